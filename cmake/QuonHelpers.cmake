@@ -1,0 +1,56 @@
+# Helpers that give every library and test the same shape: include root,
+# warnings, alias, labels and the offscreen test environment.
+
+set(QUON_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}")
+
+function(quon_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# quon_add_library(<name> [QT] [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Without SOURCES, every *.cpp / *.h / *.qrc in the calling folder belongs to it.
+function(quon_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.hpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc"
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(quon::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC "${QUON_INCLUDE_ROOT}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  quon_warnings(${name})
+endfunction()
+
+# quon_add_test(<name> LABEL <label> [SOURCES ...] [LIBS ...] [ENV ...])
+# One executable per area; without SOURCES, every *.cpp in the calling folder.
+# The test classes register themselves with QUON_TEST (tests/support/testmain.h).
+function(quon_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+      "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quon_test_support ${ARG_LIBS})
+  quon_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABEL}"
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Berlin;QUON_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+endfunction()
+
+# quon_add_bench(<name> SOURCES ... LIBS ...): built with the project, run by hand.
+function(quon_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${QUON_INCLUDE_ROOT}")
+  quon_warnings(${name})
+endfunction()

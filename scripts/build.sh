@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $QUON_BUILD_DIR).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUON_BUILD_DIR:-$root/build}
+jobs=${QUON_JOBS:-$(nproc)}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QUON_BUILD_TYPE:-RelWithDebInfo}
+fi
+cmake --build "$build" -j "$jobs"

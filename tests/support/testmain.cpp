@@ -1,0 +1,57 @@
+#include "testmain.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <cstdio>
+#include <memory>
+
+namespace QuonTest {
+
+std::vector<Registration>& registry()
+{
+    static std::vector<Registration> list;
+    return list;
+}
+
+QString sourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("QUON_SOURCE_DIR"));
+}
+
+} // namespace QuonTest
+
+// Usage: <test> [ClassName [QTest options and functions]]
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Europe/Berlin");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("quon-test"));
+    QApplication::setApplicationName(QStringLiteral("quon-test"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    QStringList args = app.arguments();
+    QString only;
+    if (args.size() > 1 && !args.at(1).startsWith('-')) {
+        only = args.at(1);
+        args.removeAt(1);
+    }
+    int failed = 0;
+    int ran = 0;
+    for (const auto& reg : QuonTest::registry()) {
+        if (!only.isEmpty() && only != QLatin1String(reg.name))
+            continue;
+        std::unique_ptr<QObject> test(reg.create());
+        failed += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+        ++ran;
+    }
+    if (ran == 0) {
+        std::fprintf(stderr, "no test class ran\n");
+        return 2;
+    }
+    std::printf("%d test classes: %d passed, %d failed\n", ran, ran - failed, failed);
+    return failed == 0 ? 0 : 1;
+}
