@@ -1,0 +1,107 @@
+#pragma once
+// DatenTyp: the typed value of the data core (variables, options). It holds
+// nothing (null), a whole number, a floating number, a text, a date, an
+// amount of money or a truth value, and converts between them.
+//
+// Type codes (getTyp) are character codes, as the program reads them:
+//   NULL_TYPE 0, BOOL_TYPE 'B' (66), DATE_TYPE 'D' (68), EURO_TYPE 'E' (69),
+//   INT_TYPE 'I' (73), ZSTRING_TYPE 'S' (83, text handed in as char*),
+//   QSTRING_TYPE 'U' (85), DOUBLE_TYPE 'd' (100, "a number").
+// Both text types behave alike; only the code tells where the text came from.
+#include <platform/core/eurotype.h>
+#include <platform/core/zdate.h>
+
+#include <QString>
+#include <QVariant>
+
+class DatenTyp
+{
+public:
+    enum Typ : int {
+        NULL_TYPE = 0,
+        BOOL_TYPE = 'B',
+        DATE_TYPE = 'D',
+        EURO_TYPE = 'E',
+        INT_TYPE = 'I',
+        ZSTRING_TYPE = 'S',
+        QSTRING_TYPE = 'U',
+        DOUBLE_TYPE = 'd',
+    };
+
+    // Flags of toQString.
+    enum TextFlag {
+        TextGrouping = EuroType::Grouping,  // numbers and money with "." groups
+        TextEuroSign = EuroType::WithEuroSign,
+        TextEmptyForZero = EuroType::EmptyForZero,
+    };
+
+    DatenTyp() = default;                       // null
+    DatenTyp(int v);                            // NOLINT: values are handed in as they are
+    DatenTyp(unsigned int v);                   // NOLINT: kept as INT_TYPE when it fits, else DOUBLE_TYPE
+    DatenTyp(qint64 v);                         // NOLINT: as above
+    DatenTyp(double v);                         // NOLINT
+    DatenTyp(bool v);                           // NOLINT
+    DatenTyp(const char* text);                 // NOLINT: ZSTRING_TYPE (UTF-8)
+    DatenTyp(const QString& text);              // NOLINT: QSTRING_TYPE
+    DatenTyp(const zDate& date);                // NOLINT
+    DatenTyp(const QDate& date);                // NOLINT
+    DatenTyp(const EuroType& money);            // NOLINT
+
+    int getTyp() const { return m_typ; }
+    bool isNull() const { return m_typ == NULL_TYPE; }
+    bool isText() const { return m_typ == ZSTRING_TYPE || m_typ == QSTRING_TYPE; }
+    bool isNumber() const { return m_typ == INT_TYPE || m_typ == DOUBLE_TYPE || m_typ == EURO_TYPE; }
+    void clear() { *this = DatenTyp(); }
+
+    // Empty: null, an empty or blank text, an invalid date, a null amount.
+    // Zero is a value, not empty.
+    bool isEmptyValue() const;
+    bool isNotEmptyValue() const { return !isEmptyValue(); }
+
+    // Conversions. `ok` (when given) tells whether the value could be read;
+    // a value that cannot be read gives 0 / null / badDate.
+    // Texts are read in German form ("1.234,56", "3,5", "12") and also with a
+    // decimal point ("3.5"); dates as zDate::fromString reads them.
+    int toInt(bool* ok = nullptr) const;          // rounds half away from zero
+    unsigned int toUInt(bool* ok = nullptr) const; // negative values fail
+    qint64 toInt64(bool* ok = nullptr) const;
+    double toDouble(bool* ok = nullptr) const;
+    bool toBool(bool* ok = nullptr) const;        // numbers: not zero; texts: "1", "ja", "true", "wahr"
+    zDate toZDate(bool* ok = nullptr) const;
+    EuroType toEuro(bool* ok = nullptr) const;
+
+    // The value as it is shown, in German: whole numbers plain ("1234"),
+    // floating numbers with a decimal comma ("3,5"; with a format, the number
+    // of decimals EuroType::calcNachkommastellen finds in it), money
+    // "1234,56" (flags as EuroType::getText; with a format, its decimals),
+    // dates "dd.MM.yyyy" (or the format, as zDate::getString), truth values
+    // "1"/"0", texts unchanged, null "".
+    QString toQString(int flags = 0, const QString& format = QString()) const;
+
+    // Natural QVariant (int, double, bool, QString, QDate, EuroType) and back.
+    QVariant toVariant() const;
+    static DatenTyp fromVariant(const QVariant& v);
+
+    // Lossless typed text, for stores that keep values as text:
+    // "" null, "I:12", "d:3.5", "B:1", "U:text", "S:text", "D:2024-12-31",
+    // "E:123456" (cents). fromStorageText of anything malformed gives null and
+    // *ok false.
+    QString toStorageText() const;
+    static DatenTyp fromStorageText(const QString& text, bool* ok = nullptr);
+
+    // Same type family and same value: numbers compare exactly by value
+    // across whole, floating and money; the two text types compare as texts;
+    // null equals only null.
+    bool operator==(const DatenTyp& o) const;
+    bool operator!=(const DatenTyp& o) const { return !(*this == o); }
+
+private:
+    int m_typ = NULL_TYPE;
+    qint64 m_int = 0;           // INT_TYPE, BOOL_TYPE
+    double m_double = 0.0;      // DOUBLE_TYPE
+    QString m_text;             // text types
+    zDate m_date;               // DATE_TYPE
+    EuroType m_euro;            // EURO_TYPE
+};
+
+Q_DECLARE_METATYPE(DatenTyp)
