@@ -1,0 +1,129 @@
+#include "kxcommonapplication.h"
+
+#include "kxmainwindow.h"
+#include "kxtestrun.h"
+
+#include <platform/system/log.h>
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMetaObject>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+QPointer<QWidget>& mainWidgetSlot()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void logStep(const char* step)
+{
+    kx_logInfo(QStringLiteral("kxCommonApplication: %1").arg(QLatin1String(step)));
+}
+} // namespace
+
+bool kx_installGermanTranslations()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    static QTranslator* qtBase = nullptr;
+    static bool loaded = false;
+    if (qtBase || !QCoreApplication::instance())
+        return loaded;
+    qtBase = new QTranslator(QCoreApplication::instance());
+    const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    loaded = qtBase->load(QStringLiteral("qtbase_de"), dir);
+    if (loaded)
+        QCoreApplication::installTranslator(qtBase);
+    else
+        kx_logWarning(QStringLiteral("Qt-Übersetzung qtbase_de nicht gefunden in %1").arg(dir));
+    return loaded;
+}
+
+int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options)
+{
+    KLT::testrun::configure(options);
+    const bool testRun = kx_isAnyTest();
+
+    logStep("setupProgramMode");
+    hooks.setupProgramMode();
+    kx_installGermanTranslations();
+    logStep("initAllLocal");
+    hooks.initAllLocal();
+    logStep("createMainWidget");
+    QWidget* widget = hooks.createMainWidget();
+
+    int exitCode = 1;
+    if (!widget) {
+        kx_logFatalError(QStringLiteral("Das Hauptfenster konnte nicht erstellt werden."));
+    } else {
+        if (!kxCommonApplication::commonMainWidget())
+            kxCommonApplication::setMainWidget(widget);
+        auto* mainWindow = qobject_cast<kxCommonMainWindow*>(widget);
+        if (testRun) {
+            // The test driver: the window stays hidden, the run's answer is the exit code.
+            QTimer::singleShot(0, widget, [mainWindow, options] {
+                int result = 0;
+                if (mainWindow)
+                    result = mainWindow->runAutomatedTests(options.plainArguments(), options);
+                QCoreApplication::exit(result);
+            });
+        } else {
+            widget->show();
+            if (mainWindow)
+                QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->doAfterShowMainWindow(); });
+        }
+        logStep("exec");
+        exitCode = QApplication::exec();
+    }
+
+    logStep("deleteMainWidget");
+    hooks.deleteMainWidget();
+    logStep("shutdownLocal");
+    hooks.shutdownLocal();
+    return exitCode;
+}
+
+kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalApplication)
+    : QApplication(argc, argv), m_options(argv, argc), m_terminal(terminalApplication)
+{
+}
+
+kxCommonApplication::~kxCommonApplication() = default;
+
+int kxCommonApplication::main()
+{
+    m_exitCode = kx_runApplication(*this, m_options);
+    return m_exitCode;
+}
+
+void kxCommonApplication::setMainWidget(QWidget* widget)
+{
+    mainWidgetSlot() = widget;
+}
+
+QWidget* kxCommonApplication::commonMainWidget()
+{
+    return mainWidgetSlot().data();
+}
+
+QWidget* kxCommonApplication::appMainWidget(bool activeModal)
+{
+    if (activeModal) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+    }
+    return commonMainWidget();
+}
+
+void kxCommonApplication::activateMainWidget()
+{
+    QWidget* widget = commonMainWidget();
+    if (!widget)
+        return;
+    if (widget->isMinimized())
+        widget->showNormal();
+    widget->raise();
+    widget->activateWindow();
+}

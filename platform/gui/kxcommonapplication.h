@@ -1,0 +1,76 @@
+#pragma once
+// The application base. The program fills five hooks; main() calls them in
+// this fixed order, all on the GUI thread:
+//
+//   1. setupProgramMode   program mode and edition
+//   2. (platform)         German Qt catalogues, locale
+//   3. initAllLocal       the program's own initialisation
+//   4. createMainWidget   the main window (registers itself as main widget)
+//      - normal run: the window is shown, then doAfterShowMainWindow runs
+//        from the event loop;
+//      - test run ("-TEST"): the window stays hidden and the test driver
+//        calls runAutomatedTests from the event loop, then quits with its answer
+//   5. event loop         until the application quits
+//   6. deleteMainWidget
+//   7. shutdownLocal
+//
+// The program-mode set-up runs before the local initialisation so that the
+// latter sees the connection names the set-up filled in.
+#include <platform/gui/startupsupportoptions.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+
+class QTranslator;
+
+// The five hooks, separate from QApplication so that the run can be driven
+// with any hook set (the application itself, or a test's).
+class kxApplicationHooks
+{
+public:
+    virtual ~kxApplicationHooks() = default;
+    virtual void setupProgramMode() = 0;
+    virtual QWidget* createMainWidget() = 0;
+    virtual void deleteMainWidget() = 0;
+    virtual void initAllLocal() = 0;
+    virtual void shutdownLocal() = 0;
+};
+
+// Runs the hooks and the event loop in the order above on the existing
+// QApplication; answers the exit code.
+int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options);
+
+// Loads Qt's own German catalogues (standard buttons read "Ja", "Nein",
+// "Abbrechen") and makes German the default locale. Answers whether the Qt
+// catalogue was found. Safe to call more than once.
+bool kx_installGermanTranslations();
+
+class kxCommonApplication : public QApplication, protected kxApplicationHooks
+{
+    Q_OBJECT
+public:
+    // terminalApplication: true for programs that show no windows.
+    kxCommonApplication(int& argc, char** argv, bool terminalApplication);
+    ~kxCommonApplication() override;
+
+    // Runs the hooks and the event loop; answers and keeps the exit code.
+    int main();
+    int exitCode() const { return m_exitCode; }
+    bool isTerminalApplication() const { return m_terminal; }
+    const StartupSupportOptions& startupOptions() const { return m_options; }
+
+    // The main widget: target of posted commands and queued slot calls.
+    static void setMainWidget(QWidget* widget);
+    static QWidget* commonMainWidget();
+    // The parent for dialogs: the active modal widget when asked for and one
+    // exists, otherwise the main widget.
+    static QWidget* appMainWidget(bool activeModal = false);
+    // Brings the main widget to the front.
+    static void activateMainWidget();
+
+private:
+    StartupSupportOptions m_options;
+    bool m_terminal;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,166 @@
+#include "kxmainwindow.h"
+
+#include "kxautosave.h"
+#include "kxcommonapplication.h"
+#include "kxwmcommand.h"
+
+#include <platform/system/log.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+kxCommonMainWindow::kxCommonMainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : KltPlatformApi::KltFramelessMainWindow(parent, flags)
+{
+}
+
+kxCommonMainWindow::~kxCommonMainWindow()
+{
+    delete m_viewController;
+    m_viewController = nullptr;
+}
+
+int kxCommonMainWindow::command(kxCommandEvt* event)
+{
+    if (!event)
+        return 0;
+    switch (event->getCommandId()) {
+    case kxcmd::Exit:
+        close();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+long kxCommonMainWindow::dispatch(kxEvent* event)
+{
+    if (event && event->getMsgID() == kxEvent::WM_TIMER && event->getWParam() == AutoSave::commandId()) {
+        AutoSave::autoSave(this, 0);
+        return 1;
+    }
+    return 0;
+}
+
+void kxCommonMainWindow::handleActivateApp(kxEvent*) {}
+
+bool kxCommonMainWindow::executeAcceleratorCommand(int)
+{
+    return true;
+}
+
+void kxCommonMainWindow::closePopups(unsigned long) {}
+
+void kxCommonMainWindow::doAfterShowMainWindow() {}
+
+int kxCommonMainWindow::runAutomatedTests(const QStringList& projectList, const StartupSupportOptions&)
+{
+    kx_logInfo(QStringLiteral("runAutomatedTests: %1 Projekte, kein Testablauf im Hauptfenster").arg(projectList.size()));
+    return 0;
+}
+
+void kxCommonMainWindow::buildMenu()
+{
+    QMenuBar* bar = mainMenuBar();
+    bar->clear();
+    QMenu* file = bar->addMenu(tr("&Datei"));
+    QAction* quit = file->addAction(tr("&Beenden"));
+    quit->setObjectName(QStringLiteral("actionBeenden"));
+    connect(quit, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, kxcmd::Exit, 0u); });
+}
+
+void kxCommonMainWindow::updateGui(unsigned long flags)
+{
+    QWidget* target = kxCommonApplication::commonMainWidget();
+    if (!target) {
+        kx_logWarning(QStringLiteral("updateGui(%1): kein Hauptfenster").arg(flags));
+        return;
+    }
+    QCoreApplication::postEvent(target, new kxUpdateGuiEvent(static_cast<quint32>(flags)));
+}
+
+void kxCommonMainWindow::specialAction(const QString& action)
+{
+    emit specialActionUnhandled(action);
+}
+
+void kxCommonMainWindow::slotTitlebarSave()
+{
+    KLT::global::PostQtWmCommand(*this, kxcmd::Save, 0u);
+}
+
+void kxCommonMainWindow::slotUpdateSaveButton()
+{
+    if (QAction* save = getTitleBarAction(Save))
+        save->setEnabled(true);
+}
+
+void kxCommonMainWindow::slotUndoRedoAvailable(bool undo, bool redo)
+{
+    if (QAction* a = getTitleBarAction(Undo))
+        a->setEnabled(undo);
+    if (QAction* a = getTitleBarAction(Redo))
+        a->setEnabled(redo);
+}
+
+void kxCommonMainWindow::customEvent(QEvent* event)
+{
+    if (event->type() == kxCommandEvt::EventType) {
+        auto* cmd = static_cast<kxCommandEvt*>(event);
+        cmd->setResult(command(cmd));
+        return;
+    }
+    if (auto* wrapped = dynamic_cast<kxEvent*>(event)) {
+        wrapped->setResult(static_cast<int>(dispatch(wrapped)));
+        return;
+    }
+    KltPlatformApi::KltFramelessMainWindow::customEvent(event);
+}
+
+void kxCommonMainWindow::resizeEvent(QResizeEvent* event)
+{
+    KltPlatformApi::KltFramelessMainWindow::resizeEvent(event);
+}
+
+kxProjectMainWindow::kxProjectMainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : kxCommonMainWindow(parent, flags)
+{
+}
+
+kxProjectMainWindow::~kxProjectMainWindow() = default;
+
+QString kxProjectMainWindow::getFName(int kind) const
+{
+    return kind == 0 ? m_fileName : QString();
+}
+
+void kxProjectMainWindow::setFName(const QString& name)
+{
+    if (name == m_fileName)
+        return;
+    m_fileName = name;
+    emit fileNameChanged(name);
+}
+
+kxSteuerMainWindow::kxSteuerMainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : kxProjectMainWindow(parent, flags)
+{
+}
+
+kxSteuerMainWindow::~kxSteuerMainWindow() = default;
+
+ViewControllerBase::ViewControllerBase(kxCommonMainWindow* window) : m_window(window) {}
+
+ViewControllerBase::~ViewControllerBase() = default;
+
+int ViewControllerBase::command(kxCommandEvt*)
+{
+    return 0;
+}
+
+void ViewControllerBase::selectDefaultViewer(bool, bool)
+{
+    ++m_defaultViewerRequests;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The main-window bases of the program's main window:
+// kxSteuerMainWindow > kxProjectMainWindow > kxCommonMainWindow >
+// KltPlatformApi::KltFramelessMainWindow > QMainWindow.
+//
+// Command events (kxCommandEvt) that reach the window go to the virtual
+// command(); other wrapped window messages (kxEvent) go to dispatch().
+// A subclass overrides what it handles and calls the base for the rest.
+#include <platform/gui/kltframelessmainwindow.h>
+#include <platform/gui/kxevent.h>
+
+#include <QString>
+#include <QStringList>
+
+class StartupSupportOptions;
+class ViewControllerBase;
+class QMenu;
+
+namespace kxcmd {
+// Commands the framework itself handles when the program does not.
+constexpr quint16 Save = 3063;
+constexpr quint16 Exit = 3068;
+// Tick of the periodic auto-save.
+constexpr quint16 AutoSaveTick = 3182;
+} // namespace kxcmd
+
+class kxCommonMainWindow : public KltPlatformApi::KltFramelessMainWindow, public kxStatusFlags
+{
+    Q_OBJECT
+public:
+    kxCommonMainWindow(QWidget* parent, Qt::WindowFlags flags);
+    ~kxCommonMainWindow() override;
+
+    // Answers 0 for an id it does not know. The base knows Exit (closes the
+    // window) and nothing else.
+    virtual int command(kxCommandEvt* event);
+    // Window messages; the base handles the auto-save tick.
+    virtual long dispatch(kxEvent* event);
+    virtual void handleActivateApp(kxEvent* event);
+    // Whether the command of an accelerator may run now; the base allows all.
+    virtual bool executeAcceleratorCommand(int commandId);
+    virtual void closePopups(unsigned long flags);
+    // Runs once from the event loop after the window was first shown.
+    virtual void doAfterShowMainWindow();
+    // The test driver's entry in a "-TEST" run; the answer is the exit code.
+    virtual int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options);
+    // The platform's standard menus; the program overrides to build its own.
+    virtual void buildMenu();
+
+    // Posts a kxUpdateGuiEvent with the flags to the main widget; nothing
+    // happens when there is no main widget.
+    static void updateGui(unsigned long flags);
+
+    ViewControllerBase* viewController() const { return m_viewController; }
+    void setMainNaviView(QWidget* view) { m_mainNaviView = view; }
+    QWidget* mainNaviView() const { return m_mainNaviView; }
+
+public slots:
+    // Named actions; the base knows none.
+    virtual void specialAction(const QString& action);
+    virtual void onBackstageShown() {}
+    virtual void onBackstageClosed() {}
+    // Title-bar actions: they post the command or emit the request signal.
+    void slotTitlebarSave();
+    void slotUndo() { emit undoRequested(); }
+    void slotRedo() { emit redoRequested(); }
+    void slotTitlebarCalculator() { emit calculatorRequested(); }
+    void slotUpdateSaveButton();
+    void slotUndoRedoAvailable(bool undo, bool redo);
+
+signals:
+    void signal_EKV_TAXPROGRAM_EXIT(int, int);
+    void backstageShown();
+    void backstageClosed();
+    void undoRequested();
+    void redoRequested();
+    void calculatorRequested();
+    void specialActionUnhandled(const QString& action);
+
+protected:
+    void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Owned by the window; the program deletes and replaces it as it needs.
+    ViewControllerBase* m_viewController = nullptr;
+
+private:
+    QWidget* m_mainNaviView = nullptr;
+};
+
+class ProjectMainWindowInterface
+{
+public:
+    virtual ~ProjectMainWindowInterface() = default;
+    // The open case's file path (kind 0), empty when there is none.
+    virtual QString getFName(int kind = 0) const = 0;
+    virtual void setFName(const QString& name) = 0;
+};
+
+class kxProjectMainWindow : public kxCommonMainWindow, public ProjectMainWindowInterface
+{
+    Q_OBJECT
+public:
+    kxProjectMainWindow(QWidget* parent, Qt::WindowFlags flags);
+    ~kxProjectMainWindow() override;
+
+    QString getFName(int kind = 0) const override;
+    void setFName(const QString& name) override;
+
+signals:
+    void fileNameChanged(const QString& name);
+
+private:
+    QString m_fileName;
+};
+
+class kxSteuerMainWindow : public kxProjectMainWindow
+{
+    Q_OBJECT
+public:
+    kxSteuerMainWindow(QWidget* parent, Qt::WindowFlags flags);
+    ~kxSteuerMainWindow() override;
+};
+
+// Base of the program's view controller: commands of the views.
+class ViewControllerBase
+{
+public:
+    explicit ViewControllerBase(kxCommonMainWindow* window);
+    virtual ~ViewControllerBase();
+    // Answers 0 for an id it does not know; the base knows none.
+    virtual int command(kxCommandEvt* event);
+    // Selects the default viewer; the base has no viewers and records the request.
+    virtual void selectDefaultViewer(bool withDesktop, bool flag);
+    kxCommonMainWindow* mainWindow() const { return m_window; }
+    int defaultViewerRequests() const { return m_defaultViewerRequests; }
+
+private:
+    kxCommonMainWindow* m_window;
+    int m_defaultViewerRequests = 0;
+};
