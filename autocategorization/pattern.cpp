@@ -1,0 +1,77 @@
+#include "pattern.h"
+
+#include <boost/regex.hpp>
+
+#include <locale>
+
+namespace autocategorization_manager {
+
+namespace {
+// ECMAScript grammar; no_mod_m: "^"/"$" at the ends only, no_mod_s: "." stops at line breaks.
+constexpr boost::regex::flag_type syntax =
+    boost::regex::ECMAScript | boost::regex::no_mod_m | boost::regex::no_mod_s;
+}
+
+struct pattern::compiled {
+    boost::regex re;
+};
+
+pattern::pattern(const std::string& text) : source(text)
+{
+    auto c = std::make_shared<compiled>();
+    c->re.imbue(std::locale::classic());
+    c->re.assign(text, syntax);
+    re = std::move(c);
+}
+
+bool pattern::full_match(const std::string& input) const
+{
+    if (input.size() <= max_input)
+        return boost::regex_match(input, re->re);
+    const std::string cut = bounded(input);
+    return boost::regex_match(cut, re->re);
+}
+
+bool pattern::full_match(const std::string& input, std::vector<std::string>& groups,
+                         std::vector<std::size_t>* groupStarts) const
+{
+    const std::string cut = bounded(input);
+    boost::smatch m;
+    groups.clear();
+    if (groupStarts)
+        groupStarts->clear();
+    if (!boost::regex_match(cut, m, re->re))
+        return false;
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        groups.push_back(m[k].matched ? m[k].str() : std::string());
+        if (groupStarts)
+            groupStarts->push_back(m[k].matched ? static_cast<std::size_t>(m.position(k)) : std::string::npos);
+    }
+    return true;
+}
+
+bool pattern::search(const std::string& input) const
+{
+    if (input.size() <= max_input)
+        return boost::regex_search(input, re->re);
+    const std::string cut = bounded(input);
+    return boost::regex_search(cut, re->re);
+}
+
+bool pattern::search(const std::string& input, std::string& occurrence) const
+{
+    const std::string cut = bounded(input);
+    boost::smatch m;
+    if (!boost::regex_search(cut, m, re->re))
+        return false;
+    occurrence = m[0].str();
+    return true;
+}
+
+std::string pattern::replace_all(const std::string& input, const std::string& with) const
+{
+    return boost::regex_replace(bounded(input), re->re, with,
+                                boost::match_default | boost::regex_constants::format_literal);
+}
+
+} // namespace autocategorization_manager

@@ -1,0 +1,74 @@
+#pragma once
+// A categorisation rule with its three categories and terms, the rule lists
+// and the template term lists.
+#include <autocategorization/category.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace autocategorization_manager {
+
+namespace terms { class base; }
+using term_ptr = std::shared_ptr<terms::base>;
+
+class rule {
+public:
+    rule(category_result primaryCategory, category_result secondCategory, category_result thirdCategory,
+         std::uint32_t final, std::uint32_t exclusionGroup, std::uint32_t maxScore,
+         std::vector<term_ptr> terms, std::uint32_t sequenceNumber, std::set<std::uint32_t> suppressedRules);
+
+    const category_result& getPrimaryCategory() const { return primaryCategory; }
+    const category_result& getSecondCategory() const { return secondCategory; }
+    const category_result& getThirdCategory() const { return thirdCategory; }
+    std::uint32_t getFinal() const { return final; }
+    std::uint32_t getExclusionGroup() const { return exclusionGroup; }
+    std::uint32_t getMaxScore() const { return maxScore; }
+    const std::vector<term_ptr>& getTerms() const { return terms; }
+    std::uint32_t getSequenceNumber() const { return sequenceNumber; }
+    std::set<std::uint32_t> getSuppressedRules() const { return suppressedRules; }
+    bool isActive() const { return state == 0; }
+    void setState(std::uint32_t s) { state = s; }
+
+private:
+    category_result primaryCategory; // template id when above 0, else the first category; value = base score
+    category_result secondCategory;
+    category_result thirdCategory;
+    std::uint32_t final;             // nonzero: decides at once when it matches
+    std::uint32_t exclusionGroup;    // 0 none
+    std::uint32_t maxScore;          // base score plus all term weights
+    std::vector<term_ptr> terms;
+    std::uint32_t sequenceNumber;    // 1-based position in the main list
+    std::uint32_t state = 0;         // 0 active, 1 switched off for the current booking
+    std::set<std::uint32_t> suppressedRules;
+};
+
+namespace types {
+
+class rule_list {
+public:
+    std::size_t size() const { return rules.size(); }
+    rule& operator[](std::size_t i) { return rules[i]; }
+    const rule& operator[](std::size_t i) const { return rules[i]; }
+    void append(rule r) { rules.push_back(std::move(r)); }
+
+    // 0 not yet evaluated for the current booking, 1 with a match, 2 without.
+    std::uint32_t getEvaluationState() const { return evaluationState; }
+    void setEvaluationState(std::uint32_t s) { evaluationState = s; }
+    std::uint32_t getBestValue() const { return bestValue; }
+    void setBestValue(std::uint32_t v) { bestValue = v; }
+
+private:
+    std::vector<rule> rules;
+    std::uint32_t evaluationState = 0;
+    std::uint32_t bestValue = 0;
+};
+
+struct template_rule_list {
+    std::vector<term_ptr> terms;                // each carries the template-list flag
+    std::set<std::uint32_t> referencedRules;    // sequence numbers of main rules
+};
+
+} // namespace types
+} // namespace autocategorization_manager

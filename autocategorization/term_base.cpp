@@ -1,0 +1,260 @@
+#include "term_base.h"
+
+#include <autocategorization/constants.h>
+#include <autocategorization/inputs.h>
+#include <autocategorization/textutil.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace autocategorization_manager {
+namespace terms {
+
+term_value::term_value(std::string t) : text(std::move(t)), words(text_util::cut_blanks(text)) {}
+
+term_value::term_value(std::string t, std::set<std::uint32_t> refs)
+    : text(std::move(t)), references(std::move(refs)), words(text_util::cut_blanks(text))
+{
+}
+
+base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
+           std::int32_t weight, std::uint8_t negate, const value_list& values,
+           const value_list& placeholderValues)
+    : selector(selector), mode(mode), classCode(classCode), lineIndex(lineIndex), weight(weight),
+      negate(negate), values(values), placeholderValues(placeholderValues)
+{
+}
+
+base::~base() = default;
+
+bool base::isTemplateListTerm() const { return templateList != 0; }
+
+bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
+{
+    const auto size = static_cast<std::int64_t>(list.size());
+    std::int64_t at = lineIndex > 0 ? lineIndex - 1 : size + lineIndex;
+    if (lineIndex == 0 || at < 0 || at >= size)
+        return false;
+    out = list[static_cast<std::size_t>(at)];
+    return true;
+}
+
+value_list base::resolvePlaceholders(const std::string& bankCode, const std::string& account) const
+{
+    value_list resolved;
+    resolved.reserve(placeholderValues.size());
+    for (const term_value& v : placeholderValues) {
+        std::string t = text_util::replace_all(v.text, "@@KTO-EMPF@@", account);
+        t = text_util::replace_all(t, "@@BLZ-EMPF@@", bankCode);
+        resolved.emplace_back(std::move(t));
+    }
+    return resolved;
+}
+
+std::uint32_t base::evaluate(const inputs& in, term_match& match) const
+{
+    return evaluate(in.counterparty, in.counterpartyWords, in.purposeText, in.purposeWords,
+                    in.secondTextInput, in.secondTextWords, in.amount, in.codeText, in.bankCode,
+                    in.account, in.infoNumber, in.historyCount, match);
+}
+
+std::uint32_t base::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
+                             const std::string& purposeText, const string_list& purposeWords,
+                             const std::string& secondTextInput, const string_list& secondTextWords,
+                             const std::string& amount, const std::string& codeText,
+                             const std::string& bankCode, const std::string& account,
+                             std::uint32_t infoNumber, std::uint32_t historyCount,
+                             term_match& match) const
+{
+    const value_list resolved = resolvePlaceholders(bankCode, account);
+
+    string_list candidates;
+    std::int64_t kept = -1; // index into the non-empty candidates, -1 none
+    bool noCandidates = false;
+    const auto keepFrom = [&](const string_list& list) {
+        candidates = list;
+        if (lineIndex == 0)
+            return;
+        const auto size = static_cast<std::int64_t>(list.size());
+        const std::int64_t at = lineIndex > 0 ? lineIndex - 1 : size + lineIndex;
+        if (at < 0 || at >= size)
+            noCandidates = true;
+        else
+            kept = at;
+    };
+    const auto byLineIndex = [&](const string_list& list) {
+        if (lineIndex == 0) {
+            candidates.insert(candidates.end(), list.begin(), list.end());
+            return;
+        }
+        std::string picked;
+        if (pick_by_line_index(list, lineIndex, picked))
+            candidates.push_back(picked);
+    };
+
+    switch (selector) {
+    case selector::code_text: candidates.push_back(codeText); break;
+    case selector::amount: candidates.push_back(amount); break;
+    case selector::counterparty: candidates.push_back(counterparty); break;
+    case selector::counterparty_words: keepFrom(counterpartyWords); break;
+    case selector::purpose_text: candidates.push_back(purposeText); break;
+    case selector::purpose_words: keepFrom(purposeWords); break;
+    case selector::purpose_lines: {
+        string_list lines;
+        std::size_t from = 0;
+        for (std::size_t at; (at = purposeText.find('\n', from)) != std::string::npos; from = at + 1)
+            lines.push_back(purposeText.substr(from, at - from));
+        lines.push_back(purposeText.substr(from));
+        byLineIndex(lines);
+        break;
+    }
+    case selector::counterparty_and_purpose:
+        candidates.push_back(counterparty);
+        candidates.push_back(purposeText);
+        break;
+    case selector::counterparty_and_purpose_words:
+        byLineIndex(counterpartyWords);
+        byLineIndex(purposeWords);
+        break;
+    case selector::info_number: candidates.push_back(std::to_string(infoNumber)); break;
+    case selector::history_count: candidates.push_back(std::to_string(historyCount)); break;
+    case selector::second_text: candidates.push_back(secondTextInput); break;
+    case selector::second_text_words: keepFrom(secondTextWords); break;
+    default: break; // 7, 12 and unknown selectors read nothing
+    }
+    if (noCandidates)
+        return 0;
+
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [](const std::string& c) { return c.empty(); }),
+                     candidates.end());
+    if (candidates.empty())
+        return 0;
+    if (kept >= static_cast<std::int64_t>(candidates.size()))
+        return 0;
+
+    using predicate = bool (base::*)(const std::string&, const value_list&, term_match&) const;
+    const auto testEach = [&](predicate p, bool useKept) {
+        if (useKept && kept >= 0)
+            return (this->*p)(candidates[static_cast<std::size_t>(kept)], resolved, match);
+        for (const std::string& c : candidates)
+            if ((this->*p)(c, resolved, match))
+                return true;
+        return false;
+    };
+
+    bool hit = false;
+    switch (mode) {
+    case mode::starts: hit = testEach(&base::matchesStart, true); break;
+    case mode::ends: hit = testEach(&base::matchesEnd, true); break;
+    case mode::inside: hit = testEach(&base::matchesInside, true); break;
+    case mode::whole:
+        if (selector == selector::counterparty_words || selector == selector::purpose_words
+            || selector == selector::counterparty_and_purpose_words
+            || selector == selector::second_text_words) {
+            if (kept >= 0) {
+                hit = matchesList(candidates, static_cast<std::int32_t>(kept), resolved, match);
+            } else {
+                for (std::size_t start = 0; start < candidates.size() && !hit; ++start)
+                    hit = matchesList(candidates, static_cast<std::int32_t>(start), resolved, match);
+            }
+        } else {
+            hit = testEach(&base::matchesWhole, false);
+        }
+        break;
+    case mode::less: hit = testEach(&base::isLess, false); break;
+    case mode::greater: hit = testEach(&base::isGreater, false); break;
+    case mode::between: hit = testEach(&base::isBetween, false); break;
+    case mode::equal: hit = testEach(&base::isEqual, false); break;
+    default: break;
+    }
+    return hit ? 100 : 0;
+}
+
+bool base::matchesStart(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::matchesEnd(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::matchesInside(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::matchesWhole(const std::string&, const value_list&, term_match&) const { return false; }
+
+bool base::matchesList(string_list inputs, std::int32_t, const value_list& resolved, term_match& match) const
+{
+    for (const std::string& in : inputs)
+        if (matchesWhole(in, resolved, match))
+            return true;
+    return false;
+}
+
+bool base::isGreater(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::isLess(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::isBetween(const std::string&, const value_list&, term_match&) const { return false; }
+bool base::isEqual(const std::string&, const value_list&, term_match&) const { return false; }
+
+void base::sortedLookup(const std::string& input, term_match& match) const
+{
+    if (mode != mode::whole && mode != mode::starts)
+        return;
+    std::int64_t low = 0, high = static_cast<std::int64_t>(values.size()) - 1;
+    while (low <= high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        const term_value& v = values[static_cast<std::size_t>(middle)];
+        const int cmp = mode == mode::whole ? v.text.compare(input)
+                                            : v.text.compare(0, v.text.size(), input, 0, v.text.size());
+        if (cmp < 0) {
+            low = middle + 1;
+        } else if (cmp > 0) {
+            high = middle - 1;
+        } else {
+            match.add(v);
+            return;
+        }
+    }
+}
+
+void base::phraseLookup(const string_list& inputs, term_match& match) const
+{
+    if (values.empty() || inputs.empty())
+        return;
+    const auto matches = [&](const term_value& v) {
+        const std::size_t k = std::min(v.words.size(), inputs.size());
+        std::string phrase;
+        for (std::size_t i = 0; i < k; ++i) {
+            if (i)
+                phrase += ' ';
+            phrase += inputs[i];
+        }
+        return v.text == phrase;
+    };
+    const std::string& first = inputs.front();
+    const auto last = static_cast<std::int64_t>(values.size()) - 1;
+    std::int64_t low = 0, high = last, previous = 0;
+    bool found = false;
+    // Every step either narrows the range or repeats its middle and ends, so the
+    // loop is short; the cap only guards against a range that cannot narrow.
+    for (std::int64_t step = 0; step <= 2 * (last + 2); ++step) {
+        const std::int64_t middle = (low + high) / 2;
+        const term_value& v = values[static_cast<std::size_t>(middle)];
+        const std::string& firstWord = v.words.front();
+        if (matches(v) || firstWord == first) {
+            found = true;
+            break;
+        }
+        if (firstWord < first)
+            low = middle;
+        else
+            high = middle;
+        if (middle == previous) {
+            if (low != last - 1)
+                break;
+            low = last;
+        }
+        previous = middle;
+    }
+    if (!found)
+        return;
+    for (std::int64_t i = low; i <= high; ++i)
+        if (matches(values[static_cast<std::size_t>(i)]))
+            match.add(values[static_cast<std::size_t>(i)]);
+}
+
+} // namespace terms
+} // namespace autocategorization_manager

@@ -1,0 +1,97 @@
+#pragma once
+// A term is one condition of a rule. The base reads the booking inputs that its
+// selector names and applies the predicate that its mode names; the classes
+// derived from it override predicates or the evaluation itself.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace autocategorization_manager {
+
+struct inputs;
+
+namespace terms {
+
+struct term_value {
+    explicit term_value(std::string text);
+    term_value(std::string text, std::set<std::uint32_t> references);
+    std::string text;
+    std::set<std::uint32_t> references; // sequence numbers of main rules (template lists only)
+    std::vector<std::string> words;     // text cut at every blank
+};
+
+struct term_match {
+    std::set<std::uint32_t> references;
+    void add(const term_value& v) { references.insert(v.references.begin(), v.references.end()); }
+};
+
+using value_list = std::vector<term_value>;
+using string_list = std::vector<std::string>;
+
+class base {
+public:
+    base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
+         std::int32_t weight, std::uint8_t negate, const value_list& values,
+         const value_list& placeholderValues);
+    virtual ~base();
+
+    virtual bool isTemplateListTerm() const;
+    // The twelve inputs in their fixed order; answers 100 for a match, else 0
+    // (the template-rule term answers a score).
+    virtual std::uint32_t evaluate(const std::string& counterparty, const string_list& counterpartyWords,
+                                   const std::string& purposeText, const string_list& purposeWords,
+                                   const std::string& secondTextInput, const string_list& secondTextWords,
+                                   const std::string& amount, const std::string& codeText,
+                                   const std::string& bankCode, const std::string& account,
+                                   std::uint32_t infoNumber, std::uint32_t historyCount,
+                                   term_match& match) const;
+    virtual bool matchesStart(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool matchesEnd(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool matchesInside(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool matchesWhole(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool matchesList(string_list inputs, std::int32_t start, const value_list& resolved,
+                             term_match& match) const;
+    virtual bool isGreater(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool isLess(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool isBetween(const std::string& input, const value_list& resolved, term_match& match) const;
+    virtual bool isEqual(const std::string& input, const value_list& resolved, term_match& match) const;
+
+    // The same evaluation with the inputs as one record.
+    std::uint32_t evaluate(const inputs& in, term_match& match) const;
+
+    std::int32_t getSelector() const { return selector; }
+    std::int32_t getMode() const { return mode; }
+    std::int32_t getClassCode() const { return classCode; }
+    std::int32_t getLineIndex() const { return lineIndex; }
+    bool isNegated() const { return negate != 0; }
+    std::int32_t getWeight() const { return weight; }
+    const value_list& getValues() const { return values; }
+    const value_list& getPlaceholderValues() const { return placeholderValues; }
+    void setTemplateListFlag(bool f) { templateList = f ? 1 : 0; }
+
+protected:
+    // Placeholder values with "@@KTO-EMPF@@" and "@@BLZ-EMPF@@" filled in.
+    value_list resolvePlaceholders(const std::string& bankCode, const std::string& account) const;
+    // Template lists: binary search over the sorted values (modes 0 and 3).
+    void sortedLookup(const std::string& input, term_match& match) const;
+    // Template lists: the values that equal the phrase the inputs begin with.
+    void phraseLookup(const string_list& inputs, term_match& match) const;
+
+    std::int32_t selector;
+    std::int32_t mode;
+    std::int32_t classCode;
+    std::int32_t lineIndex;
+    std::int32_t weight;
+    std::uint8_t negate;
+    value_list values;
+    value_list placeholderValues;
+    std::uint8_t templateList = 0;
+};
+
+// An element of a list by a 1-based line index (negative: from the end); none
+// when it does not exist. Line index 0 is handled by the callers.
+bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out);
+
+} // namespace terms
+} // namespace autocategorization_manager

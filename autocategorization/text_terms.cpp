@@ -1,0 +1,185 @@
+#include "text_terms.h"
+
+#include <autocategorization/constants.h>
+#include <autocategorization/textutil.h>
+
+#include <algorithm>
+
+namespace autocategorization_manager {
+namespace terms {
+
+text::~text() = default;
+
+bool text::matchesStart(const std::string& input, const value_list& resolved, term_match& match) const
+{
+    if (isTemplateListTerm()) {
+        sortedLookup(input, match);
+        return false;
+    }
+    for (const term_value& v : resolved)
+        if (text_util::starts_with(input, v.text))
+            return true;
+    for (const term_value& v : values)
+        if (text_util::starts_with(input, v.text))
+            return true;
+    return false;
+}
+
+bool text::collecting(const std::string& input, const value_list& resolved, term_match& match,
+                      condition test) const
+{
+    for (const term_value& v : resolved)
+        if (test(input, v.text))
+            return true;
+    for (const term_value& v : values) {
+        if (!test(input, v.text))
+            continue;
+        match.add(v);
+        if (!isTemplateListTerm())
+            return true;
+    }
+    return false;
+}
+
+bool text::matchesEnd(const std::string& input, const value_list& resolved, term_match& match) const
+{
+    return collecting(input, resolved, match, &text_util::ends_with);
+}
+
+bool text::matchesInside(const std::string& input, const value_list& resolved, term_match& match) const
+{
+    return collecting(input, resolved, match, &text_util::contains);
+}
+
+bool text::matchesWhole(const std::string& input, const value_list& resolved, term_match& match) const
+{
+    if (isTemplateListTerm()) {
+        sortedLookup(input, match);
+        return false;
+    }
+    for (const term_value& v : resolved)
+        if (input == v.text)
+            return true;
+    for (const term_value& v : values)
+        if (input == v.text)
+            return true;
+    return false;
+}
+
+bool text::matchesList(string_list inputs, std::int32_t start, const value_list& resolved,
+                       term_match& match) const
+{
+    if (isTemplateListTerm()) {
+        if (start == 0) {
+            while (!inputs.empty()) {
+                if (!inputs.front().empty())
+                    phraseLookup(inputs, match);
+                inputs.erase(inputs.begin());
+            }
+        } else if (start > 0) {
+            inputs.erase(inputs.begin(),
+                         inputs.begin() + std::min<std::size_t>(static_cast<std::size_t>(start), inputs.size()));
+            phraseLookup(inputs, match);
+        }
+        return false;
+    }
+    if (start < 0)
+        return false;
+    const auto at = static_cast<std::size_t>(start);
+    const auto phraseAt = [&](const string_list& words) {
+        if (at + words.size() > inputs.size())
+            return false;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (words[i] != inputs[at + i])
+                return false;
+        return true;
+    };
+    for (const term_value& v : resolved)
+        if (phraseAt(text_util::cut_blanks(v.text)))
+            return true;
+    for (const term_value& v : values)
+        if (phraseAt(v.words))
+            return true;
+    return false;
+}
+
+regular_expression::regular_expression(std::int32_t selector, std::int32_t mode, std::int32_t classCode,
+                                       std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
+                                       const value_list& values, const value_list& placeholderValues)
+    : base(selector, mode, classCode, lineIndex, weight, negate, values, placeholderValues)
+{
+    patterns.reserve(values.size());
+    for (const term_value& v : values)
+        patterns.emplace_back(v.text);
+}
+
+regular_expression::~regular_expression() = default;
+
+std::uint32_t regular_expression::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
+                                           const std::string& purposeText, const string_list& purposeWords,
+                                           const std::string& secondTextInput,
+                                           const string_list& secondTextWords, const std::string& amount,
+                                           const std::string&, const std::string&, const std::string&,
+                                           std::uint32_t, std::uint32_t, term_match&) const
+{
+    std::string purpose = purposeText, party = counterparty;
+    std::replace(purpose.begin(), purpose.end(), '\n', ' ');
+    std::replace(party.begin(), party.end(), '\n', ' ');
+
+    string_list candidates;
+    const auto byLineIndex = [&](const string_list& list) {
+        if (lineIndex == 0) {
+            candidates.insert(candidates.end(), list.begin(), list.end());
+            return;
+        }
+        std::string picked;
+        if (pick_by_line_index(list, lineIndex, picked))
+            candidates.push_back(picked);
+    };
+
+    switch (selector) {
+    case selector::amount: candidates.push_back(amount); break;
+    case selector::counterparty: candidates.push_back(party); break;
+    case selector::counterparty_words: byLineIndex(counterpartyWords); break;
+    case selector::purpose_text: candidates.push_back(purpose); break;
+    case selector::purpose_words: byLineIndex(purposeWords); break;
+    case selector::purpose_lines: {
+        string_list tokens;
+        std::size_t from = 0;
+        while (from < purpose.size()) {
+            const std::size_t at = purpose.find('\r', from);
+            const std::size_t end = at == std::string::npos ? purpose.size() : at;
+            if (end > from)
+                tokens.push_back(purpose.substr(from, end - from));
+            from = end + 1;
+        }
+        if (tokens.size() == 1)
+            tokens.front() = purpose;
+        byLineIndex(tokens);
+        break;
+    }
+    case selector::counterparty_and_purpose:
+        candidates.push_back(party);
+        candidates.push_back(purpose);
+        break;
+    case selector::counterparty_and_purpose_words:
+        byLineIndex(counterpartyWords);
+        byLineIndex(purposeWords);
+        break;
+    case selector::second_text: candidates.push_back(secondTextInput); break;
+    case selector::second_text_words: byLineIndex(secondTextWords); break;
+    default: break;
+    }
+
+    for (const std::string& c : candidates) {
+        if (c.empty())
+            continue;
+        for (const pattern& p : patterns)
+            if (p.full_match(c))
+                return 100;
+    }
+    return 0;
+}
+
+} // namespace terms
+} // namespace autocategorization_manager

@@ -1,0 +1,50 @@
+#pragma once
+// Terms that compare the inputs with literal texts or regular expressions.
+#include <autocategorization/pattern.h>
+#include <autocategorization/term_base.h>
+
+namespace autocategorization_manager {
+namespace terms {
+
+// Literal texts, compared byte-wise. In a template term list the values are
+// sorted and the predicates only collect the references of matching values.
+class text : public base {
+public:
+    using base::base;
+    ~text() override;
+    bool matchesStart(const std::string& input, const value_list& resolved, term_match& match) const override;
+    bool matchesEnd(const std::string& input, const value_list& resolved, term_match& match) const override;
+    bool matchesInside(const std::string& input, const value_list& resolved, term_match& match) const override;
+    bool matchesWhole(const std::string& input, const value_list& resolved, term_match& match) const override;
+    bool matchesList(string_list inputs, std::int32_t start, const value_list& resolved,
+                     term_match& match) const override;
+
+private:
+    using condition = bool (*)(const std::string& input, const std::string& value);
+    bool collecting(const std::string& input, const value_list& resolved, term_match& match,
+                    condition test) const;
+};
+
+// Each value is a pattern that a whole candidate must match; the mode plays no
+// part. Construction throws for an invalid pattern.
+class regular_expression : public base {
+public:
+    regular_expression(std::int32_t selector, std::int32_t mode, std::int32_t classCode,
+                       std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
+                       const value_list& values, const value_list& placeholderValues);
+    ~regular_expression() override;
+    using base::evaluate;
+    std::uint32_t evaluate(const std::string& counterparty, const string_list& counterpartyWords,
+                           const std::string& purposeText, const string_list& purposeWords,
+                           const std::string& secondTextInput, const string_list& secondTextWords,
+                           const std::string& amount, const std::string& codeText,
+                           const std::string& bankCode, const std::string& account,
+                           std::uint32_t infoNumber, std::uint32_t historyCount,
+                           term_match& match) const override;
+
+private:
+    std::vector<pattern> patterns;
+};
+
+} // namespace terms
+} // namespace autocategorization_manager
