@@ -1,0 +1,280 @@
+#include <platform/core/datenbase.h>
+
+#include <platform/core/datenbaseregistry.h>
+#include <platform/system/log.h>
+
+#include <QStringList>
+
+namespace {
+
+// While above zero, records made on demand do not mark the tree.
+int g_quietCreation = 0;
+
+struct QuietCreation {
+    bool active;
+    explicit QuietCreation(bool on) : active(on)
+    {
+        if (active)
+            ++g_quietCreation;
+    }
+    ~QuietCreation()
+    {
+        if (active)
+            --g_quietCreation;
+    }
+};
+
+QChar personLetter(BesitzerType b)
+{
+    switch (b) {
+    case BESITZER_STPFL:
+        return QLatin1Char('M');
+    case BESITZER_EHEGATTE:
+        return QLatin1Char('F');
+    case BESITZER_BEIDE:
+        return QLatin1Char('B');
+    default:
+        return QChar();
+    }
+}
+
+} // namespace
+
+DatenBase::DatenBase(const QString& name, const QString& className) : Varlist(name), m_className(className) {}
+
+DatenBase::~DatenBase() = default;
+
+QString DatenBase::getClassName() const
+{
+    if (!m_className.isEmpty())
+        return m_className;
+    return getName().isEmpty() ? QStringLiteral("DatenBase") : getName();
+}
+
+DatenBase* DatenBase::GetParentPtr() const
+{
+    for (Varlist* p = getParentList(); p; p = p->getParentList())
+        if (auto* db = dynamic_cast<DatenBase*>(p))
+            return db;
+    return nullptr;
+}
+
+DatenBase* DatenBase::GetRootPtr()
+{
+    DatenBase* node = this;
+    while (DatenBase* up = node->GetParentPtr())
+        node = up;
+    return node;
+}
+
+const DatenBase* DatenBase::GetRootPtr() const
+{
+    return const_cast<DatenBase*>(this)->GetRootPtr();
+}
+
+DatenBase* DatenBase::GetDB(const QString& path, bool create, bool quiet, bool markCreated, bool fromRoot)
+{
+    DatenBase* start = fromRoot ? GetRootPtr() : this;
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs)) {
+        if (!quiet)
+            kx_logWarning(QStringLiteral("Ungültiger Datenpfad: \"%1\"").arg(path));
+        return nullptr;
+    }
+    Varlist* found = nullptr;
+    {
+        QuietCreation guard(create && !markCreated);
+        found = start->resolve(segs, create);
+    }
+    auto* db = dynamic_cast<DatenBase*>(found);
+    if (!db && !quiet)
+        kx_logWarning(QStringLiteral("Datenobjekt nicht gefunden: \"%1\"").arg(path));
+    return db;
+}
+
+const DatenBase* DatenBase::findDB(const QString& path) const
+{
+    return const_cast<DatenBase*>(this)->GetDB(path, false, true, false, false);
+}
+
+QList<DatenBase*> DatenBase::GetChildlist() const
+{
+    QList<DatenBase*> out;
+    for (Varlist* c : getChildlist())
+        if (auto* db = dynamic_cast<DatenBase*>(c))
+            out.append(db);
+    return out;
+}
+
+QString DatenBase::GetPath(int mode) const
+{
+    QStringList parts;
+    const Varlist* node = this;
+    while (node->getParentList()) {
+        parts.prepend(mode == 2 ? node->key().kindString() : node->key().toString());
+        node = node->getParentList();
+    }
+    if (mode == 1)
+        parts.prepend(node->key().toString());
+    return parts.join(QLatin1Char('\\'));
+}
+
+bool DatenBase::release(DatenBase*& record)
+{
+    if (!record)
+        return false;
+    Varlist* parent = record->getParentList();
+    if (!parent) {
+        KLT_LOG_ASSERT(QStringLiteral("DatenBase::release: %1 ist ein Wurzelobjekt").arg(record->getClassName()));
+        return false;
+    }
+    parent->removeChild(record);
+    record = nullptr;
+    return true;
+}
+
+void DatenBase::SetSichernNoetig()
+{
+    for (DatenBase* node = this; node; node = node->GetParentPtr())
+        node->m_sichernNoetig = true;
+}
+
+void DatenBase::ClearSichernNoetig()
+{
+    m_sichernNoetig = false;
+    for (DatenBase* c : GetChildlist())
+        c->ClearSichernNoetig();
+}
+
+BesitzerType DatenBase::GetBesitzer() const
+{
+    const QChar p = key().person;
+    if (p == QLatin1Char('M'))
+        return BESITZER_STPFL;
+    if (p == QLatin1Char('F'))
+        return BESITZER_EHEGATTE;
+    if (p == QLatin1Char('B'))
+        return BESITZER_BEIDE;
+    return BESITZER_KEINER;
+}
+
+void DatenBase::SetFlagAllChilds(quint32 flags, int depth)
+{
+    m_flags |= flags;
+    for (DatenBase* c : GetChildlist())
+        c->SetFlagAllChilds(flags, depth + 1);
+}
+
+void DatenBase::clearFlagAllChilds(quint32 flags, int depth)
+{
+    m_flags &= ~flags;
+    for (DatenBase* c : GetChildlist())
+        c->clearFlagAllChilds(flags, depth + 1);
+}
+
+void DatenBase::Clear(int mode)
+{
+    QuietCreation guard(true);
+    for (Variable* v : variables())
+        v->reset();
+    removeAllChildren();
+}
+
+void DatenBase::UpdateAll()
+{
+    for (DatenBase* c : GetChildlist())
+        c->UpdateAll();
+    Rechnung();
+}
+
+DatenBase* DatenBase::newInstance() const
+{
+    if (DatenBaseRegistry::isRegistered(getClassName())) {
+        if (DatenBase* made = DatenBaseRegistry::create(getClassName()))
+            return made;
+    }
+    return new DatenBase(getName(), m_className);
+}
+
+std::unique_ptr<DatenBase> DatenBase::clone() const
+{
+    std::unique_ptr<DatenBase> copy(newInstance());
+    copy->setKey(key());
+    copy->m_className = m_className;
+    copy->m_flags = m_flags;
+    copy->m_isAssistent = m_isAssistent;
+    copy->copyContentFrom(*this);
+    copy->m_sichernNoetig = m_sichernNoetig;
+    return copy;
+}
+
+std::unique_ptr<Varlist> DatenBase::cloneList() const
+{
+    return clone();
+}
+
+void DatenBase::KopiereDatenBase(const DatenBase& source)
+{
+    if (&source == this)
+        return;
+    // A source below this record would be freed while it is copied.
+    for (const DatenBase* p = &source; p; p = p->GetParentPtr()) {
+        if (p == this) {
+            const std::unique_ptr<DatenBase> snapshot = source.clone();
+            KopiereDatenBase(*snapshot);
+            return;
+        }
+    }
+    m_flags = source.m_flags;
+    m_isAssistent = source.m_isAssistent;
+    copyContentFrom(source);
+    SetSichernNoetig();
+}
+
+void DatenBase::SetConnectionWithClear(DatenBase* parent, DatenBase** child, DialogVariante variante,
+                                       BesitzerType besitzer)
+{
+    if (!child || !*child)
+        return;
+    DatenBase* record = *child;
+    DataPathSegment k = record->key();
+    k.variante = variante;
+    if (besitzer != BESITZER_KEINER)
+        k.person = personLetter(besitzer);
+    record->setKey(k);
+    record->Clear(0);
+    if (!parent || record->getParentList())
+        return;
+    if (parent->findChild(k)) {
+        if (!k.person.isNull()) {
+            // a second record of one person would replace the first: leave it unattached
+            KLT_LOG_ASSERT(QStringLiteral("DatenBase::SetConnectionWithClear: %1 gibt es schon").arg(k.toString()));
+            return;
+        }
+        while (parent->findChild(k))
+            ++k.index;
+        record->setKey(k);
+    }
+    parent->addChild(std::unique_ptr<Varlist>(record));
+}
+
+std::unique_ptr<Varlist> DatenBase::makeChild(const DataPathSegment& key)
+{
+    std::unique_ptr<DatenBase> made;
+    if (DatenBaseRegistry::isRegistered(key.name))
+        made.reset(DatenBaseRegistry::create(key.name));
+    if (!made)
+        made = std::make_unique<DatenBase>(key.name, key.name);
+    return made;
+}
+
+void DatenBase::variableChanged(Variable* var)
+{
+    SetSichernNoetig();
+}
+
+void DatenBase::childrenChanged()
+{
+    if (g_quietCreation == 0)
+        SetSichernNoetig();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// DatenBase: a record of the data tree. A record has a class name, a name
+// with its key (person, index, instance number, variant), variables, child
+// records, flags and the save-needed mark. Records are addressed by data
+// paths (see datapath.h) from a record or from the root.
+//
+// Ownership: a parent owns its children. A root belongs to whoever made it
+// (a case slot, a dialog).
+//
+// The case-file writer walks the tree through getClassName, key(),
+// variables() and getChildlist(); records do not write themselves.
+#include <platform/core/identifikator.h>
+#include <platform/core/varlist.h>
+
+#include <memory>
+
+typedef int DialogVariante;
+
+class DatenBase : public Varlist
+{
+public:
+    explicit DatenBase(const QString& name = QString(), const QString& className = QString());
+    ~DatenBase() override;
+
+    // The class name (by which the registry creates records); defaults to
+    // the record name, "DatenBase" for an unnamed record.
+    virtual QString getClassName() const;
+    void setClassName(const QString& className) { m_className = className; }
+
+    DatenBase* GetParentPtr() const;
+    // The nearest record above (skipping plain groups).
+    DatenBase* GetFirstParentPtr() const { return GetParentPtr(); }
+    DatenBase* GetRootPtr();
+    const DatenBase* GetRootPtr() const;
+
+    // The record at `path` below this one (or below the root with fromRoot).
+    //   create:      missing records on the way are made (by class name
+    //                through the registry, else plain records);
+    //   quiet:       false logs a warning when nothing is found;
+    //   markCreated: records made by the call mark the tree as needing a save;
+    //   fromRoot:    the path starts at the root of the tree.
+    // An empty path answers this record. A malformed path answers null and
+    // creates nothing, whatever the flags.
+    DatenBase* GetDB(const QString& path, bool create = false, bool quiet = true, bool markCreated = false,
+                     bool fromRoot = false);
+    const DatenBase* findDB(const QString& path) const;
+
+    // Child records in order (plain groups left out).
+    QList<DatenBase*> GetChildlist() const;
+
+    // The path of this record. mode 0: from the root, the root left out;
+    // mode 1: with the root's name first; mode 2: as mode 0 without index,
+    // instance number and variant (the kind of record).
+    QString GetPath(int mode = 0) const;
+
+    // Removes the record from its parent and deletes it; the pointer is set
+    // to null. A root is not deleted here (its owner does that). Removing
+    // marks the parent as needing a save.
+    static bool release(DatenBase*& record);
+
+    // Save-needed mark: set here and on every record above; cleared here and
+    // on every record below.
+    void SetSichernNoetig();
+    bool SichernNoetig() const { return m_sichernNoetig; }
+    void ClearSichernNoetig();
+
+    // Person and variant of this record (from its key).
+    BesitzerType GetBesitzer() const;
+    DialogVariante GetVariante() const { return key().variante; }
+
+    // Record flags, set or cleared here and in all records below.
+    quint32 getFlags() const { return m_flags; }
+    bool hasFlag(quint32 flag) const { return (m_flags & flag) == flag; }
+    void setFlags(quint32 flags) { m_flags = flags; }
+    void SetFlagAllChilds(quint32 flags, int depth = 0);
+    void clearFlagAllChilds(quint32 flags, int depth = 0);
+
+    bool isAssistent() const { return m_isAssistent; }
+    void setIsAssistent(bool on) { m_isAssistent = on; }
+
+    // Empty when every variable here and below is empty.
+    bool isAllEmpty() const { return IstLeerAll(); }
+
+    // Variables back to their defaults, children removed; no save mark.
+    virtual void Clear(int mode = 0);
+    // Derived values of the record; UpdateAll runs it below first, then here.
+    virtual void Rechnung() {}
+    void UpdateAll();
+
+    // A new, empty record of the same class (through the registry when the
+    // class is registered there).
+    virtual DatenBase* newInstance() const;
+    // A deep copy: same class, key, flags, variables and children.
+    std::unique_ptr<DatenBase> clone() const;
+    // Replaces the content of this record by a deep copy of `source`'s
+    // (variables, children, flags). Marks this record as needing a save.
+    void KopiereDatenBase(const DatenBase& source);
+
+    // Hangs `*child` under `parent` (when given) with variant and person,
+    // and clears it. Used by the data classes' create functions.
+    static void SetConnectionWithClear(DatenBase* parent, DatenBase** child, DialogVariante variante,
+                                       BesitzerType besitzer);
+
+    std::unique_ptr<Varlist> cloneList() const override;
+
+protected:
+    std::unique_ptr<Varlist> makeChild(const DataPathSegment& key) override;
+    void variableChanged(Variable* var) override;
+    void childrenChanged() override;
+
+private:
+    QString m_className;
+    quint32 m_flags = 0;
+    bool m_sichernNoetig = false;
+    bool m_isAssistent = false;
+    bool m_creating = false;   // inside GetDB with create
+    bool m_markCreated = false;
+};

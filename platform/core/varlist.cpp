@@ -1,0 +1,257 @@
+#include <platform/core/varlist.h>
+
+#include <platform/system/log.h>
+
+#include <algorithm>
+
+Variable::Variable(Varlist* owner, const QString& name, int index, const DatenTyp& defaultValue)
+    : DatenTyp(defaultValue), m_owner(owner), m_name(name), m_index(index), m_default(defaultValue)
+{
+}
+
+QString Variable::getFullName() const
+{
+    return m_index == 0 ? m_name : QStringLiteral("%1[%2]").arg(m_name).arg(m_index);
+}
+
+bool Variable::setValue(const DatenTyp& v)
+{
+    // Same value in the same type: no change. A type change (3 -> "3") is one.
+    if (v.getTyp() == getTyp() && v == value())
+        return false;
+    DatenTyp::operator=(v);
+    if (m_owner)
+        m_owner->variableChanged(this);
+    return true;
+}
+
+Varlist::Varlist(const QString& name)
+{
+    m_key.name = name;
+}
+
+Varlist::~Varlist() = default;
+
+Variable* Varlist::findVar(const QString& name, int index) const
+{
+    for (Variable* v : m_varOrder)
+        if (v->getIndex() == index && v->getName() == name)
+            return v;
+    return nullptr;
+}
+
+Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int index)
+{
+    if (Variable* existing = findVar(name, index))
+        return existing;
+    m_vars.push_back(std::make_unique<Variable>(this, name, index, defaultValue));
+    m_varOrder.push_back(m_vars.back().get());
+    return m_varOrder.back();
+}
+
+bool Varlist::removeVar(const QString& name, int index)
+{
+    Variable* v = findVar(name, index);
+    if (!v)
+        return false;
+    m_varOrder.erase(std::find(m_varOrder.begin(), m_varOrder.end(), v));
+    m_vars.erase(std::find_if(m_vars.begin(), m_vars.end(), [v](const auto& p) { return p.get() == v; }));
+    return true;
+}
+
+Variable* Varlist::getVar(const QString& name, const QString& path, bool create)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QString full = path.isEmpty() ? name : path + QLatin1Char('\\') + name;
+    QString listPath;
+    QString varPart;
+    if (!SeparatePath(full, listPath, varPart, QLatin1Char('\\'), true)) {
+        varPart = full;
+        listPath.clear();
+    }
+    QString varName;
+    int index = 0;
+    if (!DataPath::parseVariable(varPart, &varName, &index))
+        return nullptr;
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(listPath, &segs))
+        return nullptr;
+    if (!listPath.isEmpty() && segs.isEmpty())
+        return nullptr;
+    Varlist* list = resolve(segs, create);
+    if (!list)
+        return nullptr;
+    if (Variable* v = list->findVar(varName, index))
+        return v;
+    return create ? list->addVar(varName, DatenTyp(), index) : nullptr;
+}
+
+const Variable* Varlist::getVar(const QString& name, const QString& path) const
+{
+    return const_cast<Varlist*>(this)->getVar(name, path, false);
+}
+
+Varlist* Varlist::childAt(int i) const
+{
+    return (i >= 0 && i < childCount()) ? m_children[size_t(i)].get() : nullptr;
+}
+
+QList<Varlist*> Varlist::getChildlist() const
+{
+    QList<Varlist*> out;
+    for (const auto& c : m_children)
+        out.append(c.get());
+    return out;
+}
+
+Varlist* Varlist::findChild(const DataPathSegment& key) const
+{
+    for (const auto& c : m_children)
+        if (c->m_key == key)
+            return c.get();
+    return nullptr;
+}
+
+Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
+{
+    if (!child)
+        return nullptr;
+    if (child->m_parent) {
+        // still owned by its parent: taking it over would free it twice
+        KLT_LOG_ASSERT(QStringLiteral("Varlist::addChild: %1 hat schon ein Elternobjekt").arg(child->getName()));
+        (void)child.release();
+        return nullptr;
+    }
+    child->m_parent = this;
+    Varlist* raw = child.get();
+    auto same = std::find_if(m_children.begin(), m_children.end(),
+                             [raw](const auto& c) { return c->m_key == raw->m_key; });
+    if (same != m_children.end())
+        *same = std::move(child);
+    else
+        m_children.push_back(std::move(child));
+    childrenChanged();
+    return raw;
+}
+
+std::unique_ptr<Varlist> Varlist::takeChild(Varlist* child)
+{
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [child](const auto& c) { return c.get() == child; });
+    if (it == m_children.end())
+        return nullptr;
+    std::unique_ptr<Varlist> out = std::move(*it);
+    m_children.erase(it);
+    out->m_parent = nullptr;
+    childrenChanged();
+    return out;
+}
+
+bool Varlist::removeChild(Varlist* child)
+{
+    return takeChild(child) != nullptr;
+}
+
+void Varlist::removeAllChildren()
+{
+    if (m_children.empty())
+        return;
+    m_children.clear();
+    childrenChanged();
+}
+
+Varlist* Varlist::resolve(const QString& path, bool create)
+{
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs))
+        return nullptr;
+    return resolve(segs, create);
+}
+
+Varlist* Varlist::resolve(const QVector<DataPathSegment>& path, bool create)
+{
+    Varlist* node = this;
+    for (const DataPathSegment& seg : path) {
+        Varlist* next = node->findChild(seg);
+        if (!next) {
+            if (!create)
+                return nullptr;
+            std::unique_ptr<Varlist> made = node->makeChild(seg);
+            if (!made)
+                return nullptr;
+            made->m_key = seg;
+            next = node->addChild(std::move(made));
+        }
+        node = next;
+    }
+    return node;
+}
+
+bool Varlist::IstLeerAll() const
+{
+    for (const Variable* v : m_varOrder)
+        if (v->isNotEmptyValue())
+            return false;
+    for (const auto& c : m_children)
+        if (!c->IstLeerAll())
+            return false;
+    return true;
+}
+
+bool Varlist::SeparatePath(const QString& source, QString& head, QString& tail, QChar separator, bool fromEnd)
+{
+    const int at = fromEnd ? source.lastIndexOf(separator) : source.indexOf(separator);
+    if (at < 0) {
+        head = source;
+        tail.clear();
+        return false;
+    }
+    head = source.left(at);
+    tail = source.mid(at + 1);
+    return true;
+}
+
+std::unique_ptr<Varlist> Varlist::cloneList() const
+{
+    auto copy = std::make_unique<Varlist>(getName());
+    copy->m_key = m_key;
+    copy->copyContentFrom(*this);
+    return copy;
+}
+
+std::unique_ptr<Varlist> Varlist::makeChild(const DataPathSegment& key)
+{
+    return std::make_unique<Varlist>(key.name);
+}
+
+void Varlist::variableChanged(Variable* var)
+{
+    if (m_parent)
+        m_parent->variableChanged(var);
+}
+
+void Varlist::childrenChanged()
+{
+}
+
+void Varlist::copyContentFrom(const Varlist& source)
+{
+    for (const Variable* sv : source.m_varOrder) {
+        Variable* v = findVar(sv->getName(), sv->getIndex());
+        if (!v) {
+            v = addVar(sv->getName(), sv->defaultValue(), sv->getIndex());
+        }
+        v->assignQuietly(sv->value());
+    }
+    // Variables the source does not hold go back to their defaults.
+    for (Variable* v : m_varOrder)
+        if (!source.findVar(v->getName(), v->getIndex()))
+            v->reset();
+    m_children.clear();
+    for (const auto& c : source.m_children) {
+        std::unique_ptr<Varlist> cc = c->cloneList();
+        cc->m_parent = this;
+        m_children.push_back(std::move(cc));
+    }
+}

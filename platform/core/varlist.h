@@ -1,0 +1,130 @@
+#pragma once
+// Varlist: a named node of the data tree holding variables (in declaration
+// order) and child lists (in insertion order). Records (DatenBase) and the
+// groups of a computation are Varlists. A Variable is a DatenTyp with a name
+// and an index; changing its value through setValue tells its owner, which
+// marks the tree as needing a save.
+#include <platform/core/datapath.h>
+#include <platform/core/datentyp.h>
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Varlist;
+
+class Variable : public DatenTyp
+{
+public:
+    Variable(Varlist* owner, const QString& name, int index = 0, const DatenTyp& defaultValue = DatenTyp());
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
+
+    const QString& getName() const { return m_name; }
+    int getIndex() const { return m_index; }
+    // "name" for index 0, else "name[i]".
+    QString getFullName() const;
+    Varlist* getOwner() const { return m_owner; }
+
+    const DatenTyp& value() const { return *this; }
+    const DatenTyp& defaultValue() const { return m_default; }
+    // Returns true when the value changed; a change marks the owner.
+    bool setValue(const DatenTyp& v);
+    Variable& operator=(const DatenTyp& v)
+    {
+        setValue(v);
+        return *this;
+    }
+    // Back to the declared default, without marking.
+    void reset() { DatenTyp::operator=(m_default); }
+
+private:
+    friend class Varlist;
+    void assignQuietly(const DatenTyp& v) { DatenTyp::operator=(v); }
+
+    Varlist* m_owner;
+    QString m_name;
+    int m_index;
+    DatenTyp m_default;
+};
+
+class Varlist
+{
+public:
+    explicit Varlist(const QString& name = QString());
+    virtual ~Varlist();
+    Varlist(const Varlist&) = delete;
+    Varlist& operator=(const Varlist&) = delete;
+
+    // Identity among its siblings (name, person, index, instance, variant).
+    const DataPathSegment& key() const { return m_key; }
+    void setKey(const DataPathSegment& key) { m_key = key; }
+    const QString& getName() const { return m_key.name; }
+    void setName(const QString& name) { m_key.name = name; }
+    Varlist* getParentList() const { return m_parent; }
+
+    // Variables, in declaration order. addVar declares (no save mark); a
+    // second declaration of the same name and index answers the first.
+    Variable* addVar(const QString& name, const DatenTyp& defaultValue = DatenTyp(), int index = 0);
+    // A variable by path: `path` (may be empty) and `name` are joined with a
+    // backslash; the part before the last backslash names child lists, the
+    // last part the variable ("name" or "name[i]"). With create, missing
+    // child lists and the variable are made; a malformed path gives null
+    // and creates nothing.
+    Variable* getVar(const QString& name, const QString& path = QString(), bool create = false);
+    const Variable* getVar(const QString& name, const QString& path = QString()) const;
+    const std::vector<Variable*>& variables() const { return m_varOrder; }
+    int varCount() const { return int(m_varOrder.size()); }
+    bool removeVar(const QString& name, int index = 0);
+
+    // Child lists, in insertion order.
+    int childCount() const { return int(m_children.size()); }
+    Varlist* childAt(int i) const;
+    QList<Varlist*> getChildlist() const;
+    Varlist* findChild(const DataPathSegment& key) const;
+    // Takes ownership; a child of the same key is replaced (and deleted).
+    Varlist* addChild(std::unique_ptr<Varlist> child);
+    // Detaches a child and hands it back; null when it is not a child.
+    std::unique_ptr<Varlist> takeChild(Varlist* child);
+    bool removeChild(Varlist* child);
+    void removeAllChildren();
+
+    // Walks child lists by record path from here. With create, missing
+    // lists are made by makeChild. Malformed: null, nothing created.
+    Varlist* resolve(const QString& path, bool create = false);
+    Varlist* resolve(const QVector<DataPathSegment>& path, bool create = false);
+
+    // True when every variable here and below is empty.
+    bool IstLeerAll() const;
+
+    // Splits `source` at the first (or, fromEnd, the last) separator:
+    // "a.b.c" gives "a" and "b.c". Without a separator head is the source and
+    // tail empty. Answers whether a separator was found.
+    static bool SeparatePath(const QString& source, QString& head, QString& tail, QChar separator,
+                             bool fromEnd);
+
+    // A deep copy of this list with its variables and children.
+    virtual std::unique_ptr<Varlist> cloneList() const;
+
+protected:
+    // A new child for a path segment (create-on-demand); a plain Varlist here.
+    virtual std::unique_ptr<Varlist> makeChild(const DataPathSegment& key);
+    // Called when a variable's value changed; passes it up by default.
+    virtual void variableChanged(Variable* var);
+    // Called after the children changed (added, replaced, removed).
+    virtual void childrenChanged();
+    // Copies variables (values and defaults) and children of `source`.
+    void copyContentFrom(const Varlist& source);
+
+private:
+    friend class Variable;
+    Variable* findVar(const QString& name, int index) const;
+
+    DataPathSegment m_key;
+    Varlist* m_parent = nullptr;
+    std::vector<std::unique_ptr<Variable>> m_vars;
+    std::vector<Variable*> m_varOrder;
+    std::vector<std::unique_ptr<Varlist>> m_children;
+};
