@@ -290,7 +290,8 @@ QVariant DatenTyp::toVariant() const
 
 DatenTyp DatenTyp::fromVariant(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
+    // a null QString is still a text; only an invalid variant is null
+    if (!v.isValid())
         return DatenTyp();
     if (v.userType() == qMetaTypeId<EuroType>())
         return DatenTyp(v.value<EuroType>());
