@@ -5,6 +5,8 @@
 #include <platform/services/dialogbutton.h>
 #include <platform/widgets/kltdialog.h>
 
+#include <QSize>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -15,6 +17,21 @@ class SelectionMessageBoxBase : public Dialog
 {
     Q_OBJECT
 public:
+    // One choice button: icon key and size, title, description, note.
+    struct ButtonBase {
+        ButtonBase() = default;
+        ButtonBase(const QString& iconKey, const QSize& iconSize, const QString& title,
+                   const QString& description = QString(), const QString& note = QString())
+            : iconKey(iconKey), iconSize(iconSize), title(title), description(description), note(note)
+        {
+        }
+        QString iconKey;
+        QSize iconSize;
+        QString title;
+        QString description;
+        QString note;
+    };
+
     // buttonType: the standard button of the action bar (0: none); it closes
     // the dialog without a choice. help: empty for no help control.
     SelectionMessageBoxBase(QWidget* parent, const QString& title, const QString& text, const QString& details,
