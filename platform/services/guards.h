@@ -1,0 +1,76 @@
+#pragma once
+// Scoped guards of the services: cursors, darkening, update blocking and the
+// pause of the main progress bar while a modal question is open.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace KltServices {
+
+// Shows the wait cursor for its scope.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    // Wait cursors open now (all guards together).
+    static int depth();
+};
+
+// Takes every wait cursor away for its scope (a dialog is open) and puts
+// them back at its end.
+class NoWaitCursor {
+public:
+    NoWaitCursor();
+    ~NoWaitCursor();
+    NoWaitCursor(const NoWaitCursor&) = delete;
+    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
+
+private:
+    int m_suspended = 0;
+};
+
+// Darkens the window behind a dialog for its scope: a translucent cover
+// over the dialog parent's top-level window (the default dialog parent when
+// none is given).
+class DarkenWidgetRAII {
+public:
+    explicit DarkenWidgetRAII(QWidget* behind = nullptr);
+    ~DarkenWidgetRAII();
+    DarkenWidgetRAII(const DarkenWidgetRAII&) = delete;
+    DarkenWidgetRAII& operator=(const DarkenWidgetRAII&) = delete;
+    QWidget* cover() const { return m_cover; }
+    // The covers standing now, for tests and nesting.
+    static int activeCount();
+
+private:
+    QPointer<QWidget> m_cover;
+};
+
+// Blocks the widget's screen updates for its scope (the default dialog parent
+// when none is given) and restores the former state.
+class ScopedUpdateBlocker {
+public:
+    explicit ScopedUpdateBlocker(QWidget* widget = nullptr);
+    ~ScopedUpdateBlocker();
+    ScopedUpdateBlocker(const ScopedUpdateBlocker&) = delete;
+    ScopedUpdateBlocker& operator=(const ScopedUpdateBlocker&) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_wasEnabled = true;
+};
+
+// The main progress bar as the dialogs see it; the GUI layer installs the
+// bar's own pause and resume.
+class KltProgressBar {
+public:
+    // True when a running bar was paused (and must be resumed).
+    static bool pauseProgressBar();
+    static void resumeProgressBar();
+    static void setHandlers(std::function<bool()> pause, std::function<void()> resume);
+};
+
+} // namespace KltServices

@@ -1,0 +1,467 @@
+#include "interaction.h"
+
+#include "appcontext.h"
+
+#include <platform/system/log.h>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+
+namespace KltServices {
+namespace Interaction {
+
+namespace Kind {
+const QString Message = QStringLiteral("message");
+const QString Selection = QStringLiteral("selection");
+const QString FileOpen = QStringLiteral("file-open");
+const QString FileOpenMany = QStringLiteral("file-open-many");
+const QString FileSave = QStringLiteral("file-save");
+const QString Folder = QStringLiteral("folder");
+const QString Input = QStringLiteral("input");
+const QString Login = QStringLiteral("login");
+const QString Dialog = QStringLiteral("dialog");
+const QString Print = QStringLiteral("print");
+const QString Assert = QStringLiteral("assert");
+} // namespace Kind
+
+namespace {
+
+QList<ScriptGuard*>& guards()
+{
+    static QList<ScriptGuard*> list;
+    return list;
+}
+
+FailureHandler& defaultHandler()
+{
+    static FailureHandler handler;
+    return handler;
+}
+
+QString stripMnemonic(QString label)
+{
+    label.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return label;
+}
+
+} // namespace
+
+QString Question::describe() const
+{
+    QString s = QStringLiteral("%1 \"%2\": \"%3\"").arg(kind, title, text);
+    if (!buttons.isEmpty())
+        s += QStringLiteral(" [%1]").arg(buttons.join(QStringLiteral(" | ")));
+    return s;
+}
+
+Answer Answer::button(int index)
+{
+    Answer a;
+    a.accepted = index >= 0;
+    a.index = index;
+    return a;
+}
+
+Answer Answer::text(const QString& value)
+{
+    Answer a;
+    a.accepted = true;
+    a.value = value;
+    return a;
+}
+
+// ---- Expectation
+
+Expectation::Expectation(const QString& kind)
+    : m_kind(kind)
+{
+}
+
+Expectation& Expectation::title(const QString& piece)
+{
+    m_title = piece;
+    return *this;
+}
+
+Expectation& Expectation::text(const QString& piece)
+{
+    m_text = piece;
+    return *this;
+}
+
+Expectation& Expectation::answer(const QString& buttonLabel)
+{
+    m_byLabel = true;
+    m_label = buttonLabel;
+    m_answer = Answer();
+    return *this;
+}
+
+Expectation& Expectation::answerIndex(int index)
+{
+    m_byLabel = false;
+    m_answer = Answer::button(index);
+    return *this;
+}
+
+Expectation& Expectation::answerValue(const QString& value)
+{
+    m_byLabel = false;
+    m_answer = Answer::text(value);
+    return *this;
+}
+
+Expectation& Expectation::answerValues(const QStringList& values)
+{
+    m_byLabel = false;
+    m_answer = Answer();
+    m_answer.accepted = !values.isEmpty();
+    m_answer.values = values;
+    m_answer.value = values.value(0);
+    return *this;
+}
+
+Expectation& Expectation::answerLogin(const QString& user, const QString& password)
+{
+    m_byLabel = false;
+    m_answer = Answer::text(user);
+    m_answer.secret = password;
+    return *this;
+}
+
+Expectation& Expectation::onDialog(std::function<int(QDialog*)> work)
+{
+    m_byLabel = false;
+    m_dialogWork = std::move(work);
+    return *this;
+}
+
+Expectation& Expectation::cancel()
+{
+    m_byLabel = false;
+    m_dialogWork = nullptr;
+    m_answer = Answer::none();
+    return *this;
+}
+
+bool Expectation::matches(const Question& q) const
+{
+    return q.kind == m_kind && (m_title.isEmpty() || q.title.contains(m_title))
+        && (m_text.isEmpty() || q.text.contains(m_text));
+}
+
+QString Expectation::describe() const
+{
+    QString s = m_kind;
+    if (!m_title.isEmpty())
+        s += QStringLiteral(" Titel \"%1\"").arg(m_title);
+    if (!m_text.isEmpty())
+        s += QStringLiteral(" Text \"%1\"").arg(m_text);
+    return s;
+}
+
+// Resolves the scripted answer against the question; error receives why it
+// cannot be given.
+Answer answerFor(const Expectation& e, const Question& q, QString* error)
+{
+    if (e.m_dialogWork) {
+        QDialog* dialog = qobject_cast<QDialog*>(q.widget.data());
+        if (!dialog) {
+            *error = QStringLiteral("Die Frage %1 hat keinen Dialog zum Bearbeiten.").arg(q.describe());
+            return Answer::none();
+        }
+        const int result = e.m_dialogWork(dialog);
+        Answer a = Answer::button(result);
+        a.accepted = result == QDialog::Accepted;
+        return a;
+    }
+    if (!e.m_byLabel) {
+        if (e.m_answer.index >= q.buttons.size() && !q.buttons.isEmpty()) {
+            *error = QStringLiteral("Antwort %1 liegt außerhalb der Knöpfe von %2.").arg(e.m_answer.index).arg(q.describe());
+            return Answer::none();
+        }
+        return e.m_answer;
+    }
+    for (int i = 0; i < q.buttons.size(); ++i)
+        if (stripMnemonic(q.buttons[i]) == e.m_label)
+            return Answer::button(i);
+    *error = QStringLiteral("Knopf \"%1\" gibt es nicht in %2.").arg(e.m_label, q.describe());
+    return Answer::none();
+}
+
+// ---- ScriptGuard
+
+struct ScriptGuard::Private {
+    FailureHandler handler;
+    std::list<Expectation> expected;
+    QList<Question> asked;
+    QStringList failures;
+};
+
+ScriptGuard::ScriptGuard(FailureHandler onFailure)
+    : d(new Private)
+{
+    d->handler = std::move(onFailure);
+    guards().append(this);
+}
+
+ScriptGuard::~ScriptGuard()
+{
+    verify();
+    guards().removeAll(this);
+}
+
+Expectation& ScriptGuard::expect(const QString& kind)
+{
+    d->expected.emplace_back(kind);
+    return d->expected.back();
+}
+
+QList<Question> ScriptGuard::asked() const { return d->asked; }
+int ScriptGuard::pending() const { return int(d->expected.size()); }
+QStringList ScriptGuard::failures() const { return d->failures; }
+
+bool ScriptGuard::verify()
+{
+    for (const Expectation& e : d->expected)
+        fail(QStringLiteral("Erwartete Frage wurde nicht gestellt: %1").arg(e.describe()));
+    d->expected.clear();
+    return d->failures.isEmpty();
+}
+
+void ScriptGuard::fail(const QString& message)
+{
+    d->failures << message;
+    kx_logError(message);
+    if (d->handler)
+        d->handler(message);
+    else
+        reportFailure(message);
+}
+
+Answer ScriptGuard::take(const Question& q)
+{
+    d->asked << q;
+    if (d->expected.empty() || !d->expected.front().matches(q)) {
+        QString message = QStringLiteral("Unerwartete Frage: %1").arg(q.describe());
+        if (!d->expected.empty())
+            message += QStringLiteral(" (erwartet: %1)").arg(d->expected.front().describe());
+        fail(message);
+        return Answer::none();
+    }
+    const Expectation e = d->expected.front();
+    d->expected.pop_front();
+    QString error;
+    const Answer a = answerFor(e, q, &error);
+    if (!error.isEmpty())
+        fail(error);
+    return a;
+}
+
+void setDefaultFailureHandler(FailureHandler handler) { defaultHandler() = std::move(handler); }
+
+void reportFailure(const QString& message)
+{
+    if (defaultHandler()) {
+        defaultHandler()(message);
+        return;
+    }
+    std::fprintf(stderr, "Interaktion: %s\n", message.toLocal8Bit().constData());
+    std::abort();
+}
+
+bool isScripted() { return !guards().isEmpty(); }
+
+bool isUnitTestRun() { return QStandardPaths::isTestModeEnabled(); }
+
+Answer ask(const Question& q, const std::function<Answer()>& showReal)
+{
+    if (!guards().isEmpty())
+        return guards().last()->take(q);
+    AppContext& ctx = AppContext::instance();
+    if (isUnitTestRun() && !ctx.isTestMode() && !ctx.isTerminalApplication()) {
+        const QString message = QStringLiteral("Frage ohne Skript im Test: %1").arg(q.describe());
+        kx_logError(message);
+        reportFailure(message);
+        return Answer::none();
+    }
+    return showReal ? showReal() : Answer::none();
+}
+
+// ---- the platform's questions
+
+int askSelection(QWidget* parent, const QString& title, const QString& text, const QStringList& choiceTitles,
+                 const std::function<int()>& showReal)
+{
+    Question q;
+    q.kind = Kind::Selection;
+    q.title = title;
+    q.text = text;
+    q.buttons = choiceTitles;
+    q.widget = parent;
+    const Answer a = ask(q, [&] { return Answer::button(showReal ? showReal() : -1); });
+    return a.accepted ? a.index : -1;
+}
+
+namespace {
+
+// File dialogs of a test-mode or terminal run have nobody to answer them.
+bool noDialogs()
+{
+    AppContext& ctx = AppContext::instance();
+    return ctx.isTestMode() || ctx.isTerminalApplication();
+}
+
+Answer fileQuestion(const QString& kind, QWidget* parent, const QString& caption, const QString& proposal,
+                    const QString& filter, const std::function<Answer()>& real)
+{
+    Question q;
+    q.kind = kind;
+    q.title = caption;
+    q.proposal = proposal;
+    q.filter = filter;
+    q.widget = parent;
+    return ask(q, [&] { return noDialogs() ? Answer::none() : real(); });
+}
+
+} // namespace
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    const Answer a = fileQuestion(Kind::FileOpen, parent, caption, dir, filter, [&] {
+        const QString f = QFileDialog::getOpenFileName(DialogHelper::parentOr(parent), caption, dir, filter);
+        return f.isEmpty() ? Answer::none() : Answer::text(f);
+    });
+    return a.accepted ? a.value : QString();
+}
+
+QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    const Answer a = fileQuestion(Kind::FileOpenMany, parent, caption, dir, filter, [&] {
+        Answer r;
+        r.values = QFileDialog::getOpenFileNames(DialogHelper::parentOr(parent), caption, dir, filter);
+        r.accepted = !r.values.isEmpty();
+        return r;
+    });
+    if (!a.accepted)
+        return {};
+    return a.values.isEmpty() && !a.value.isEmpty() ? QStringList{a.value} : a.values;
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposal, const QString& filter)
+{
+    const Answer a = fileQuestion(Kind::FileSave, parent, caption, proposal, filter, [&] {
+        const QString f = QFileDialog::getSaveFileName(DialogHelper::parentOr(parent), caption, proposal, filter);
+        return f.isEmpty() ? Answer::none() : Answer::text(f);
+    });
+    return a.accepted ? a.value : QString();
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    const Answer a = fileQuestion(Kind::Folder, parent, caption, dir, QString(), [&] {
+        const QString f = QFileDialog::getExistingDirectory(DialogHelper::parentOr(parent), caption, dir);
+        return f.isEmpty() ? Answer::none() : Answer::text(f);
+    });
+    return a.accepted ? a.value : QString();
+}
+
+QString getText(QWidget* parent, const QString& title, const QString& label, const QString& proposal, bool* ok)
+{
+    Question q;
+    q.kind = Kind::Input;
+    q.title = title;
+    q.text = label;
+    q.proposal = proposal;
+    q.widget = parent;
+    const Answer a = ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        bool accepted = false;
+        const QString t = QInputDialog::getText(DialogHelper::parentOr(parent), title, label, QLineEdit::Normal,
+                                                proposal, &accepted);
+        return accepted ? Answer::text(t) : Answer::none();
+    });
+    if (ok)
+        *ok = a.accepted;
+    return a.accepted ? a.value : QString();
+}
+
+bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)
+{
+    Question q;
+    q.kind = Kind::Login;
+    q.title = title;
+    q.text = text;
+    q.proposal = user; // the user name only; the password is never part of a question
+    q.widget = parent;
+    const Answer a = ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        QDialog dlg(DialogHelper::parentOr(parent));
+        dlg.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dlg);
+        if (!text.isEmpty())
+            layout->addWidget(new QLabel(text, &dlg));
+        auto* form = new QFormLayout;
+        auto* userEdit = new QLineEdit(user, &dlg);
+        auto* passEdit = new QLineEdit(&dlg);
+        passEdit->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Benutzername:"), userEdit);
+        form->addRow(QStringLiteral("Passwort:"), passEdit);
+        layout->addLayout(form);
+        auto* box = new QDialogButtonBox(&dlg);
+        box->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
+        box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+        QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        layout->addWidget(box);
+        if (dlg.exec() != QDialog::Accepted)
+            return Answer::none();
+        Answer r = Answer::text(userEdit->text());
+        r.secret = passEdit->text();
+        passEdit->clear();
+        return r;
+    });
+    if (!a.accepted)
+        return false;
+    user = a.value;
+    password = a.secret;
+    return true;
+}
+
+int execDialog(QDialog* dialog, const QString& kind)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    Question q;
+    q.kind = kind;
+    q.title = dialog->windowTitle();
+    q.widget = dialog;
+    const Answer a = ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        const int r = dialog->exec();
+        Answer res = Answer::button(r);
+        res.accepted = r == QDialog::Accepted;
+        return res;
+    });
+    if (a.index >= 0)
+        return a.index;
+    return a.accepted ? QDialog::Accepted : QDialog::Rejected;
+}
+
+} // namespace Interaction
+} // namespace KltServices
