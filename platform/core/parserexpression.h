@@ -1,0 +1,31 @@
+#pragma once
+// Form expressions: conditions and values of form, interview and navigation
+// texts, such as "get(aa1_Geburtsdatum)!=badDate()" or
+// "getPN(getBeideEintragen)". Grammar and semantics: docs/formats.md,
+// "Expressions and text macros".
+#include <platform/core/datentyp.h>
+#include <platform/core/parserfunction.h>
+
+#include <QString>
+
+class parseStruct;
+
+// The expression's truth: a number gives its whole value (a fraction other
+// than zero gives 1), a text readable as a number gives that number, any other
+// non-empty text 1, a valid date 1, empty 0. A text that cannot be parsed
+// gives 0 and is recorded (check mode) or logged.
+int kx_execute(const QString& expression, parseStruct* ps);
+
+// The expression's value as text with its result type (numbers in plain form,
+// "1234.5", readable with QString::toDouble; dates "dd.MM.yyyy"). With
+// `reportErrors` false a text that cannot be parsed answers "" silently.
+QString kx_execute(const QString& expression, parseStruct* ps, ergType& type, bool reportErrors);
+QString kx_execute(const QString& expression, parseStruct* ps, int& type, bool reportErrors);
+
+namespace kxFormEngine {
+// The expression's value as a typed value; `ok` false on a syntax error.
+DatenTyp evaluate(const QString& expression, parseStruct* ps, bool* ok = nullptr,
+                  bool reportErrors = true);
+// Plain text of a value as the text form of kx_execute gives it.
+QString plainText(const DatenTyp& value, int* type = nullptr);
+} // namespace kxFormEngine

@@ -1,0 +1,432 @@
+#include "parserreplace.h"
+
+#include <platform/core/parserexpression.h>
+#include <platform/core/parserhooks.h>
+#include <platform/system/log.h>
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace {
+
+// Literal text travels through nested expansions with the characters that
+// carry macro syntax swapped for private-use code points, so that nothing in
+// it is read as a macro, a parameter bracket or a separator. The outermost
+// expansion swaps them back.
+const ushort kProtected[][2] = {
+    {'$', 0xE024}, {'(', 0xE028}, {')', 0xE029}, {';', 0xE03B}, {',', 0xE02C},
+};
+
+QString protect(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        for (const auto& p : kProtected)
+            if (c.unicode() == p[0]) {
+                c = QChar(p[1]);
+                break;
+            }
+    return out;
+}
+
+QString unprotect(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const ushort u = c.unicode();
+        if (u < 0xE024 || u > 0xE03B)
+            continue;
+        for (const auto& p : kProtected)
+            if (u == p[1]) {
+                c = QChar(p[0]);
+                break;
+            }
+    }
+    return out;
+}
+
+int g_expandDepth = 0;  // expansions in progress (the engine runs on one thread)
+constexpr int kMaxNesting = 32;
+
+struct Registrations {
+    QMap<QString, kxReplaceRegFuncList::RegFunc> lists;
+    int generation = 0;
+};
+Registrations& registrations()
+{
+    static Registrations r;
+    return r;
+}
+
+// Index of the ')' that closes the '(' at `open`, -1 when it is not closed.
+int closingParen(const QString& text, int open)
+{
+    int depth = 0;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool isEntityEnd(const QString& text, int semicolon)
+{
+    // "&amp;" "&#160;": a ';' that ends an HTML entity is no separator.
+    int i = semicolon - 1;
+    while (i >= 0 && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('#')))
+        --i;
+    return i >= 0 && i < semicolon - 1 && text.at(i) == QLatin1Char('&');
+}
+
+// Splits a parameter at `sep` outside nested parentheses.
+QStringList splitTopLevel(const QString& text, QChar sep, int maxParts = -1)
+{
+    QStringList parts;
+    int depth = 0, start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            depth = std::max(0, depth - 1);
+        else if (c == sep && depth == 0 && (sep != QLatin1Char(';') || !isEntityEnd(text, i))) {
+            if (maxParts > 0 && parts.size() == maxParts - 1)
+                break;
+            parts << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+bool isHtml(const RepNode* node)
+{
+    return !node->getPS() || node->getPS()->getDeco() == parseStruct::DECO_HTML;
+}
+
+DatenBase* dataSource(const RepNode* node)
+{
+    if (DatenBase* db = node->getDBPtr())
+        return db;
+    if (node->getPS() && node->getPS()->getBasePtr())
+        return node->getPS()->getBasePtr();
+    return kxFormEngine::activeCaseRoot();
+}
+
+ReplaceDefBase::REPL_STATE stateOf(const DatenTyp& v)
+{
+    if (v.isEmptyValue())
+        return ReplaceDefBase::STATE_NULL;
+    if (v.isNumber() || v.getTyp() == DatenTyp::BOOL_TYPE) {
+        const double d = v.toDouble();
+        return d == 0.0 ? ReplaceDefBase::STATE_NULL
+                        : d < 0 ? ReplaceDefBase::STATE_NEGATIV : ReplaceDefBase::STATE_POSITIV;
+    }
+    return ReplaceDefBase::STATE_POSITIV;
+}
+
+QString displayText(const DatenTyp& v)
+{
+    if (v.getTyp() == DatenTyp::EURO_TYPE)
+        return v.toQString(DatenTyp::TextGrouping);
+    return v.toQString();
+}
+
+void reportCheck(RepNode* node, const QString& text, const QString& message)
+{
+    if (node->getPS() && node->getPS()->isCheckError())
+        node->getPS()->makeError(nullptr, text, message);
+    else if (node->getRepl() && node->getRepl()->isCheckError())
+        node->getRepl()->makeError(nullptr, text, message);
+}
+
+// The engine's own macros, told apart by action code.
+enum BuiltIn {
+    B_GET, B_VAL, B_IF, B_TR, B_CUR, B_IMAGE, B_COLOR, B_SEMIBOLD, B_SEMIBOLD_ON, B_SEMIBOLD_OFF,
+    B_Y, B_DLGSUB, B_MODITITLE,
+};
+
+void builtIn(RepNode* node, const QString& params)
+{
+    switch (node->getAction()) {
+    case B_GET: {
+        const QString path = params.trimmed();
+        DatenTyp value;
+        DatenBase* from = dataSource(node);
+        if (node->getPS())
+            node->getPS()->notifyRead(path);
+        if (!from || !kxFormEngine::readValue(from, path, value)) {
+            if (from)
+                reportCheck(node, path, QStringLiteral(" unbekannt"));
+            value = DatenTyp();
+        }
+        if (node->getRepl())
+            node->getRepl()->setState(stateOf(value));
+        node->setDestLiteral(displayText(value));
+        break;
+    }
+    case B_VAL: {
+        const DatenTyp value = kxFormEngine::evaluate(params, node->getPS());
+        if (node->getRepl())
+            node->getRepl()->setState(stateOf(value));
+        node->setDestLiteral(displayText(value));
+        break;
+    }
+    case B_IF: {
+        const QStringList parts = splitTopLevel(params, QLatin1Char(';'), 3);
+        const bool yes = kx_execute(parts.value(0), node->getPS()) != 0;
+        node->setDest(yes ? parts.value(1) : parts.value(2));
+        break;
+    }
+    case B_TR:
+        node->setDest(kxFormEngine::translate(params.trimmed()));
+        break;
+    case B_CUR:
+        node->setDestLiteral(QStringLiteral("€"));
+        break;
+    case B_IMAGE: {
+        const QString src = kxFormEngine::imageSource(params.trimmed());
+        if (isHtml(node) && !src.isEmpty())
+            node->setDestLiteral(QStringLiteral("<img src=\"%1\"/>").arg(src));
+        else
+            node->clearDest();
+        break;
+    }
+    case B_COLOR:
+        node->setDestLiteral(kxFormEngine::color(params.trimmed()));
+        break;
+    case B_SEMIBOLD:
+        node->setDestLiteral(QStringLiteral("font-weight:600"));
+        break;
+    case B_SEMIBOLD_ON:
+        node->setDestLiteral(isHtml(node) ? QStringLiteral("<span style=\"font-weight:600\">") : QString());
+        break;
+    case B_SEMIBOLD_OFF:
+        node->setDestLiteral(isHtml(node) ? QStringLiteral("</span>") : QString());
+        break;
+    case B_Y: {
+        bool ok = true;
+        const QString t = params.trimmed();
+        const int offset = t.isEmpty() ? 0 : t.toInt(&ok);
+        if (!ok) {
+            KLT_LOG_ASSERT(QStringLiteral("$Y: Jahresabstand \"%1\" ist keine Zahl.").arg(t));
+            break;  // the macro stays as it stands
+        }
+        int year = node->getPS() ? node->getPS()->getSteuerJahr() : 0;
+        if (year <= 0)
+            year = kxFormEngine::steuerJahr();
+        node->setDestLiteral(QString::number(year + offset));
+        break;
+    }
+    case B_DLGSUB: {
+        const QStringList parts = splitTopLevel(params, QLatin1Char(','), 2);
+        const QString target = parts.value(0).trimmed();
+        if (isHtml(node)) {
+            node->setDestLiteral(QStringLiteral("<a href=\"dlgsub:///%1\">").arg(target));
+            node->addDest(parts.value(1));
+            node->addDestLiteral(QStringLiteral("</a>"));
+        } else {
+            node->setDest(parts.value(1));
+        }
+        break;
+    }
+    case B_MODITITLE: {
+        const QStringList parts = splitTopLevel(params, QLatin1Char(','), 2);
+        bool ok = true;
+        const int kind = parts.value(0).trimmed().isEmpty() ? 0 : parts.value(0).trimmed().toInt(&ok);
+        bool modeOk = true;
+        const qint64 mode = parts.size() > 1 ? parts.value(1).trimmed().toLongLong(&modeOk) : -1;
+        if (!ok || !modeOk) {
+            KLT_LOG_ASSERT(QStringLiteral("$MODITITLE: Parameter \"%1\" nicht lesbar.").arg(params));
+            break;
+        }
+        node->setDestLiteral(kxFormEngine::modiTitle(kind, mode));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void addBuiltIns(ReplaceDefBase& t)
+{
+    const struct { const char* name; int action; } table[] = {
+        {"$GET", B_GET}, {"$VAL", B_VAL}, {"$IF", B_IF}, {"$TR", B_TR}, {"$CUR", B_CUR},
+        {"$IMAGE", B_IMAGE}, {"$COLOR", B_COLOR}, {"$SEMIBOLD", B_SEMIBOLD},
+        {"$SEMIBOLD_ON", B_SEMIBOLD_ON}, {"$SEMIBOLD_OFF", B_SEMIBOLD_OFF}, {"$Y", B_Y},
+        {"$DLGSUB", B_DLGSUB}, {"$MODITITLE", B_MODITITLE},
+    };
+    for (const auto& e : table)
+        t.add(QLatin1String(e.name), &builtIn, e.action, RepNode::DEPEND_NONE, false, false);
+}
+
+QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int nesting, bool& changed)
+{
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const int at = text.indexOf(QLatin1Char('$'), i);
+        if (at < 0) {
+            out += text.midRef(i);
+            break;
+        }
+        out += text.midRef(i, at - i);
+        const ReplaceDefBase::Entry* entry = table.matchAt(text, at);
+        if (!entry || !entry->handler) {
+            out += QLatin1Char('$');
+            i = at + 1;
+            continue;
+        }
+        int end = at + entry->name.size();
+        QString params;
+        if (end < n && text.at(end) == QLatin1Char('(')) {
+            const int close = closingParen(text, end);
+            if (close >= 0) {
+                params = text.mid(end + 1, close - end - 1);
+                end = close + 1;
+            }
+        }
+        RepNode node(entry->action, ps, &table, text.mid(at, end - at));
+        entry->handler(&node, params);
+        changed = true;
+        const QString dest = node.protectedDest();
+        if (nesting >= kMaxNesting) {
+            KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
+            out += protect(dest);
+        } else {
+            bool inner = false;
+            out += expand(dest, ps, table, nesting + 1, inner);
+        }
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
+
+RepNode::RepNode(int action, parseStruct* ps, ReplaceDefBase* repl, const QString& original)
+    : m_action(action), m_ps(ps), m_repl(repl), m_dest(protect(original))
+{
+}
+
+DatenBase* RepNode::getDBPtr() const
+{
+    return m_ps ? m_ps->getDBPtr() : nullptr;
+}
+
+QString RepNode::getDest() const { return unprotect(m_dest); }
+void RepNode::setDest(const QString& text) { m_dest = text; }
+void RepNode::addDest(const QString& text) { m_dest += text; }
+void RepNode::setDestLiteral(const QString& text) { m_dest = protect(text); }
+void RepNode::addDestLiteral(const QString& text) { m_dest += protect(text); }
+void RepNode::clearDest() { m_dest.clear(); }
+
+void ReplaceDefBase::add(const QString& name, kxReplaceHandler handler, int action, int depend, bool flag1,
+                         bool flag2)
+{
+    if (!name.startsWith(QLatin1Char('$')) || name.size() < 2) {
+        KLT_LOG_ASSERT(QStringLiteral("Makroname \"%1\" beginnt nicht mit $.").arg(name));
+        return;
+    }
+    if (!m_entries.contains(name))
+        m_order.append(name);
+    m_entries.insert(name, Entry{name, handler, action, depend, flag1, flag2});
+    m_maxLength = std::max(m_maxLength, int(name.size()));
+}
+
+const ReplaceDefBase::Entry* ReplaceDefBase::find(const QString& name) const
+{
+    auto it = m_entries.constFind(name);
+    return it == m_entries.constEnd() ? nullptr : &it.value();
+}
+
+const ReplaceDefBase::Entry* ReplaceDefBase::matchAt(const QString& text, int pos) const
+{
+    int run = pos + 1;
+    const int limit = std::min(int(text.size()), pos + m_maxLength);
+    while (run < limit) {
+        const QChar c = text.at(run);
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() > 127)
+            break;
+        ++run;
+    }
+    for (int end = run; end > pos + 1; --end) {
+        auto it = m_entries.constFind(text.mid(pos, end - pos));
+        if (it != m_entries.constEnd())
+            return &it.value();
+    }
+    return nullptr;
+}
+
+kxReplaceRegFuncList::kxReplaceRegFuncList(const char* listName, RegFunc func)
+    : m_name(QString::fromUtf8(listName))
+{
+    auto& r = registrations();
+    r.lists.insert(m_name, func);
+    ++r.generation;
+}
+
+kxReplaceRegFuncList::~kxReplaceRegFuncList()
+{
+    auto& r = registrations();
+    r.lists.remove(m_name);
+    ++r.generation;
+}
+
+QStringList kxReplaceRegFuncList::listNames()
+{
+    return registrations().lists.keys();
+}
+
+ReplaceDefBase& kxFormEngine::replaceTable()
+{
+    static ReplaceDefBase* table = nullptr;
+    static int builtGeneration = -1;
+    auto& r = registrations();
+    if (!table || builtGeneration != r.generation) {
+        // Keep the check mode of the table a caller may have switched on.
+        const bool check = table && table->isCheckError();
+        delete table;
+        table = new ReplaceDefBase;
+        table->setCheckError(check);
+        addBuiltIns(*table);
+        for (auto it = r.lists.cbegin(); it != r.lists.cend(); ++it)
+            if (it.value())
+                it.value()(*table);
+        builtGeneration = r.generation;
+    }
+    return *table;
+}
+
+QString kx_macroLiteral(const QString& text)
+{
+    return protect(text);
+}
+
+QString kx_replaceMacroText(const QString& text, parseStruct* ps, bool* changed)
+{
+    bool any = false;
+    QString result;
+    if (text.contains(QLatin1Char('$'))) {
+        ReplaceDefBase& table = kxFormEngine::replaceTable();
+        if (g_expandDepth == 0)
+            table.setState(ReplaceDefBase::STATE_UNSET);
+        ++g_expandDepth;
+        result = expand(text, ps, table, g_expandDepth, any);
+        --g_expandDepth;
+    } else {
+        result = text;
+    }
+    if (changed)
+        *changed = any;
+    // A handler's own expansion keeps literal parts protected until the
+    // outermost expansion hands the text out.
+    return g_expandDepth == 0 ? unprotect(result) : result;
+}
