@@ -3,7 +3,10 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/system/log.h>
 
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,13 @@ struct QuietCreation {
     }
 };
 
+// Records made on demand and not yet checked by clearEmptyCachedDBs.
+QSet<DatenBase*>& onDemandCache()
+{
+    static QSet<DatenBase*> cache;
+    return cache;
+}
+
 QChar personLetter(BesitzerType b)
 {
     switch (b) {
@@ -42,7 +52,11 @@ QChar personLetter(BesitzerType b)
 
 DatenBase::DatenBase(const QString& name, const QString& className) : Varlist(name), m_className(className) {}
 
-DatenBase::~DatenBase() = default;
+DatenBase::~DatenBase()
+{
+    if (m_cachedOnDemand)
+        onDemandCache().remove(this);
+}
 
 QString DatenBase::getClassName() const
 {
@@ -90,6 +104,64 @@ DatenBase* DatenBase::GetDB(const QString& path, bool create, bool quiet, bool m
     if (!db && !quiet)
         kx_logWarning(QStringLiteral("Datenobjekt nicht gefunden: \"%1\"").arg(path));
     return db;
+}
+
+DatenBase* DatenBase::GetDB(const QString& path, DatenBase** lastFound, bool create, bool quiet, bool markCreated,
+                            bool fromRoot)
+{
+    DatenBase* found = GetDB(path, create, quiet, markCreated, fromRoot);
+    if (!lastFound)
+        return found;
+    if (found) {
+        *lastFound = found;
+        return found;
+    }
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs)) {
+        *lastFound = nullptr;
+        return nullptr;
+    }
+    DatenBase* node = fromRoot ? GetRootPtr() : this;
+    DatenBase* deepest = node;
+    Varlist* walk = node;
+    for (const DataPathSegment& seg : segs) {
+        walk = walk->findChild(seg);
+        if (!walk)
+            break;
+        if (auto* db = dynamic_cast<DatenBase*>(walk))
+            deepest = db;
+    }
+    *lastFound = deepest;
+    return nullptr;
+}
+
+bool DatenBase::switchCacheMap()
+{
+    return !onDemandCache().isEmpty();
+}
+
+int DatenBase::clearEmptyCachedDBs()
+{
+    QSet<DatenBase*>& cache = onDemandCache();
+    int removed = 0;
+    QuietCreation guard(true);
+    // Deepest first, so that a parent made on demand is empty once its
+    // empty children are gone.
+    while (!cache.isEmpty()) {
+        QList<DatenBase*> pending = cache.values();
+        std::sort(pending.begin(), pending.end(), [](DatenBase* a, DatenBase* b) {
+            return a->GetPath(1).count(QLatin1Char('\\')) > b->GetPath(1).count(QLatin1Char('\\'));
+        });
+        DatenBase* record = pending.first();
+        cache.remove(record);
+        record->m_cachedOnDemand = false;
+        if (record->getParentList() && record->IstLeerAll() && !record->SichernNoetig()) {
+            DatenBase* doomed = record;
+            release(doomed);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 const DatenBase* DatenBase::findDB(const QString& path) const
@@ -217,13 +289,12 @@ void DatenBase::KopiereDatenBase(const DatenBase& source)
 {
     if (&source == this)
         return;
-    // A source below this record would be freed while it is copied.
-    for (const DatenBase* p = &source; p; p = p->GetParentPtr()) {
-        if (p == this) {
-            const std::unique_ptr<DatenBase> snapshot = source.clone();
-            KopiereDatenBase(*snapshot);
-            return;
-        }
+    // Within one tree the source may lie below or above this record and
+    // change while it is copied: copy from a snapshot then.
+    if (source.GetRootPtr() == GetRootPtr()) {
+        const std::unique_ptr<DatenBase> snapshot = source.clone();
+        KopiereDatenBase(*snapshot);
+        return;
     }
     m_flags = source.m_flags;
     m_isAssistent = source.m_isAssistent;
@@ -265,6 +336,11 @@ std::unique_ptr<Varlist> DatenBase::makeChild(const DataPathSegment& key)
         made.reset(DatenBaseRegistry::create(key.name));
     if (!made)
         made = std::make_unique<DatenBase>(key.name, key.name);
+    // only records made without a save mark are candidates for the clean-up
+    if (g_quietCreation > 0) {
+        made->m_cachedOnDemand = true;
+        onDemandCache().insert(made.get());
+    }
     return made;
 }
 

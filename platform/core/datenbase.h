@@ -43,7 +43,19 @@ public:
     // creates nothing, whatever the flags.
     DatenBase* GetDB(const QString& path, bool create = false, bool quiet = true, bool markCreated = false,
                      bool fromRoot = false);
+    // As above; *lastFound (when given) receives the deepest record the
+    // path reached, this record when not even the first step exists, and
+    // null for a malformed path.
+    DatenBase* GetDB(const QString& path, DatenBase** lastFound, bool create, bool quiet, bool markCreated,
+                     bool fromRoot);
     const DatenBase* findDB(const QString& path) const;
+
+    // Records made on demand without a save mark are remembered until the
+    // next clean-up. switchCacheMap answers whether any are waiting;
+    // clearEmptyCachedDBs removes those that are still entirely empty
+    // (without a save mark) and forgets the others.
+    static bool switchCacheMap();
+    static int clearEmptyCachedDBs();
 
     // Child records in order (plain groups left out).
     QList<DatenBase*> GetChildlist() const;
@@ -113,6 +125,5 @@ private:
     quint32 m_flags = 0;
     bool m_sichernNoetig = false;
     bool m_isAssistent = false;
-    bool m_creating = false;   // inside GetDB with create
-    bool m_markCreated = false;
+    bool m_cachedOnDemand = false;
 };

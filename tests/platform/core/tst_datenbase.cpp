@@ -140,6 +140,46 @@ private slots:
         QCOMPARE(root->GetDB(QStringLiteral("Losst_[M]\\Bds003_[1](1)"))->GetVariante(), 1);
     }
 
+    void lastFoundOnTheWay()
+    {
+        auto root = sampleCase();
+        DatenBase* last = nullptr;
+        QVERIFY(!root->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Fehlt_\\Tiefer_"), &last, false, true, false, false));
+        QCOMPARE(last, root->GetDB(QStringLiteral("Ad_[M]\\Sts0000_")));
+        QVERIFY(!root->GetDB(QStringLiteral("Fehlt_"), &last, false, true, false, false));
+        QCOMPARE(last, root.get());
+        QVERIFY(!root->GetDB(QStringLiteral("Ad_[?]"), &last, false, true, false, false));
+        QCOMPARE(last, static_cast<DatenBase*>(nullptr));
+    }
+
+    // Lookups that create records must not leave empty ones behind.
+    void emptyRecordsMadeOnDemandAreDropped()
+    {
+        DatenBase::clearEmptyCachedDBs();
+        auto root = sampleCase();
+        DatenBase::clearEmptyCachedDBs();   // forget the sample's own records
+        const int before = countRecords(root.get());
+        QVERIFY(!DatenBase::switchCacheMap());
+
+        root->GetDB(QStringLiteral("Leer_[M]\\Leer0001_\\Leer0002_"), true);
+        root->getVar(QStringLiteral("Voll_[M]\\Voll0001_\\v1_Wert"), QString(), true)->setValue(DatenTyp(5));
+        QVERIFY(DatenBase::switchCacheMap());
+        root->ClearSichernNoetig();
+
+        QCOMPARE(DatenBase::clearEmptyCachedDBs(), 3);
+        QVERIFY(!DatenBase::switchCacheMap());
+        QVERIFY(!root->GetDB(QStringLiteral("Leer_[M]")));
+        QCOMPARE(root->getVar(QStringLiteral("Voll_[M]\\Voll0001_\\v1_Wert"))->toInt(), 5);
+        QCOMPARE(countRecords(root.get()), before + 2);
+        // dropping them is no change of the case
+        QVERIFY(!root->SichernNoetig());
+
+        // a record made with a save mark is kept, though empty
+        root->GetDB(QStringLiteral("Gemerkt_[M]"), true, true, true);
+        QCOMPARE(DatenBase::clearEmptyCachedDBs(), 0);
+        QVERIFY(root->GetDB(QStringLiteral("Gemerkt_[M]")));
+    }
+
     void variables()
     {
         auto root = sampleCase();
@@ -238,6 +278,11 @@ private slots:
         DatenBase* ad = target.GetDB(QStringLiteral("Ad_[M]"));
         ad->KopiereDatenBase(*ad->GetDB(QStringLiteral("Sts0000_")));
         QVERIFY(ad->GetDB(QStringLiteral("Sts0003_")));
+        // nor does copying the whole tree into one of its records
+        DatenBase* gef = target.GetDB(QStringLiteral("Gef_[M]"));
+        gef->KopiereDatenBase(target);
+        QVERIFY(target.GetDB(QStringLiteral("Gef_[M]\\Gef_[M]\\Gef0050_[2]")));
+        QVERIFY(target.GetDB(QStringLiteral("Gef_[M]\\Ad_[M]\\Sts0003_")));
     }
 
     void dataClassByName()
