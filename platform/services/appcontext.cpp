@@ -5,6 +5,7 @@
 #include "message.h"
 
 #include <platform/system/log.h>
+#include <platform/system/osinfo.h>
 
 #include <QApplication>
 #include <QUrl>
@@ -138,9 +139,18 @@ Parser& Parser::instance()
     return p;
 }
 
-Parser::Config Parser::getActDialogConfig() { return Config(); }
+ParserConfig Parser::getActDialogConfig() { return ParserConfig(); }
 
-QString Parser::replaceMacro(const QString& text, const Config&) const { return KltServices::replaceMacro(text); }
+ParserConfig Parser::getPlainConfig() { return ParserConfig(); }
+
+QString Parser::replaceMacro(const QString& text, const ParserConfig&) const
+{
+    return KltServices::replaceMacro(text);
+}
+
+bool Platform::isMac() { return OSVersionInfo::isPlatform(KltPlatformApi::OsInfo::PlatformMac); }
+
+bool Platform::isWindows() { return OSVersionInfo::isPlatform(KltPlatformApi::OsInfo::PlatformWindows); }
 
 void installPlatformHooks() { KltPlatformApi::setAssertMessageHook(&assertMessage); }
 

@@ -19,11 +19,22 @@ public:
     // No widgets can be shown: a core application, or marked so explicitly.
     bool isTerminalApplication() const;
     void setTerminalApplication(bool on) { m_terminal = on; }
+    // The sibling product's edition changes looks (icons, titles); the GUI
+    // layer sets it from the program-wide state at start-up.
+    bool isFenkoVersion() const { return m_fenko; }
+    void setFenkoVersion(bool on) { m_fenko = on; }
 
 private:
     AppContext();
     bool m_testMode = false;
     bool m_terminal = false;
+    bool m_fenko = false;
+};
+
+class Platform {
+public:
+    static bool isMac();
+    static bool isWindows();
 };
 
 // Sets the program's test mode for a scope.
@@ -70,15 +81,21 @@ public:
 
 // The macro parser as the dialogs use it: the active dialog's configuration
 // selects the case and person the macros refer to.
+// The configuration names the case and person the macros refer to; the
+// macro replacer installed above receives only the text for now, so every
+// configuration expands the same way.
+struct ParserConfig {
+    int person = 0;
+    QString dialogPath;
+};
+
 class Parser {
 public:
-    struct Config {
-        int person = 0;
-        QString dialogPath;
-    };
+    using Config = ParserConfig;
     static Parser& instance();
-    static Config getActDialogConfig();
-    QString replaceMacro(const QString& text, const Config& config) const;
+    static ParserConfig getActDialogConfig();
+    static ParserConfig getPlainConfig();
+    QString replaceMacro(const QString& text, const ParserConfig& config = ParserConfig()) const;
 };
 
 // Installs the services' hooks into the system layer (the assertion message).

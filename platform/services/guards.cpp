@@ -16,17 +16,19 @@ std::function<void()> g_resume;
 
 bool haveGui() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// Keeps the cover over the whole window when it is resized.
+// Keeps the cover over the whole window when it is resized; nests turnOn.
 class Cover : public QWidget {
 public:
-    explicit Cover(QWidget* window)
+    Cover(QWidget* window, const QColor& color, double opacity)
         : QWidget(window)
     {
         setObjectName(QStringLiteral("DarkenWidgetCover"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAutoFillBackground(true);
+        QColor c = color;
+        c.setAlphaF(qBound(0.0, opacity, 1.0));
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+        pal.setColor(QPalette::Window, c);
         setPalette(pal);
         setGeometry(window->rect());
         window->installEventFilter(this);
@@ -35,6 +37,7 @@ public:
         ++g_covers;
     }
     ~Cover() override { --g_covers; }
+    int uses = 1;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -44,6 +47,12 @@ protected:
         return false;
     }
 };
+
+Cover* coverOf(const QWidget* window)
+{
+    return window ? window->findChild<Cover*>(QStringLiteral("DarkenWidgetCover"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
 } // namespace
 
 WaitCursor::WaitCursor()
@@ -56,7 +65,8 @@ WaitCursor::WaitCursor()
 WaitCursor::~WaitCursor()
 {
     --g_waitDepth;
-    if (haveGui())
+    // Cursor::deactivate may have taken the cursor away already.
+    if (haveGui() && QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
 
@@ -78,6 +88,46 @@ NoWaitCursor::~NoWaitCursor()
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+void Cursor::activate()
+{
+    if (haveGui())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void Cursor::deactivate()
+{
+    if (!haveGui())
+        return;
+    while (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void DarkenWidget::turnOn(QWidget* widget, const QColor& color, double opacity)
+{
+    if (!haveGui() || !widget)
+        return;
+    QWidget* window = widget->window();
+    if (Cover* c = coverOf(window))
+        ++c->uses;
+    else
+        new Cover(window, color, opacity);
+}
+
+void DarkenWidget::turnOff(QWidget* widget)
+{
+    if (!widget)
+        return;
+    Cover* c = coverOf(widget->window());
+    if (c && --c->uses == 0)
+        delete c;
+}
+
+bool DarkenWidget::isOn(const QWidget* widget) { return widget && coverOf(widget->window()); }
+
+QColor DarkenWidget::getDefaultBackgroundColor() { return QColor(0, 0, 0); }
+
+double DarkenWidget::getDefaultOpacitiy() { return 0.45; }
+
 DarkenWidgetRAII::DarkenWidgetRAII(QWidget* behind)
 {
     if (!haveGui())
@@ -85,10 +135,13 @@ DarkenWidgetRAII::DarkenWidgetRAII(QWidget* behind)
     QWidget* w = behind ? behind : DialogHelper::getDialogParent();
     if (!w)
         return;
-    m_cover = new Cover(w->window());
+    m_window = w->window();
+    DarkenWidget::turnOn(m_window);
 }
 
-DarkenWidgetRAII::~DarkenWidgetRAII() { delete m_cover.data(); }
+DarkenWidgetRAII::~DarkenWidgetRAII() { DarkenWidget::turnOff(m_window); }
+
+QWidget* DarkenWidgetRAII::cover() const { return coverOf(m_window); }
 
 int DarkenWidgetRAII::activeCount() { return g_covers; }
 

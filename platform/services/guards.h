@@ -1,6 +1,7 @@
 #pragma once
 // Scoped guards of the services: cursors, darkening, update blocking and the
 // pause of the main progress bar while a modal question is open.
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,26 @@ private:
     int m_suspended = 0;
 };
 
+// Switches the wait cursor on and off outside a scope.
+class Cursor {
+public:
+    static void activate();
+    // Takes every wait cursor away.
+    static void deactivate();
+};
+
+// Darkening of a window by a translucent cover over it. turnOn and turnOff
+// nest per window: the cover goes when the last turnOn is turned off.
+class DarkenWidget {
+public:
+    static void turnOn(QWidget* widget, const QColor& color = getDefaultBackgroundColor(),
+                       double opacity = getDefaultOpacitiy());
+    static void turnOff(QWidget* widget);
+    static bool isOn(const QWidget* widget);
+    static QColor getDefaultBackgroundColor();
+    static double getDefaultOpacitiy();
+};
+
 // Darkens the window behind a dialog for its scope: a translucent cover
 // over the dialog parent's top-level window (the default dialog parent when
 // none is given).
@@ -41,12 +62,12 @@ public:
     ~DarkenWidgetRAII();
     DarkenWidgetRAII(const DarkenWidgetRAII&) = delete;
     DarkenWidgetRAII& operator=(const DarkenWidgetRAII&) = delete;
-    QWidget* cover() const { return m_cover; }
+    QWidget* cover() const;
     // The covers standing now, for tests and nesting.
     static int activeCount();
 
 private:
-    QPointer<QWidget> m_cover;
+    QPointer<QWidget> m_window;
 };
 
 // Blocks the widget's screen updates for its scope (the default dialog parent

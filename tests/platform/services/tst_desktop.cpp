@@ -107,6 +107,34 @@ private slots:
         QVERIFY(!darken.cover());
     }
 
+    void darkeningNestsPerWindow()
+    {
+        QWidget window;
+        auto* page = new QWidget(&window);
+        DarkenWidget::turnOn(page, DarkenWidget::getDefaultBackgroundColor(), DarkenWidget::getDefaultOpacitiy());
+        {
+            DarkenWidgetRAII dialog(&window);
+            QCOMPARE(DarkenWidgetRAII::activeCount(), 1); // one cover for both
+        }
+        QVERIFY(DarkenWidget::isOn(&window));
+        DarkenWidget::turnOff(page);
+        QVERIFY(!DarkenWidget::isOn(&window));
+        DarkenWidget::turnOff(page); // once too often is harmless
+        QCOMPARE(DarkenWidgetRAII::activeCount(), 0);
+    }
+
+    void cursorDeactivateTakesEveryWaitCursor()
+    {
+        {
+            WaitCursor a;
+            Cursor::activate();
+            Cursor::deactivate();
+            QVERIFY(!QApplication::overrideCursor());
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(WaitCursor::depth(), 0);
+    }
+
     void updateBlockerRestoresFormerState()
     {
         QWidget w;
