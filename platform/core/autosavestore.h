@@ -1,0 +1,45 @@
+#pragma once
+// The file side of auto-save: where this instance's auto-save copy lives,
+// when it was written last, and which copies crashed instances left behind.
+// While an instance has a copy it holds the copy's lock ("<copy>.lck"), so a
+// copy without a live holder belongs to an instance that is gone and can be
+// recovered. The timer and the writing through the main window are the
+// platform GUI's AutoSave.
+#include <platform/core/zdate.h>
+
+#include <QString>
+#include <QStringList>
+
+class AutoSaveStore
+{
+public:
+    // "<app data>/autosave/autosave-<pid>.quon" unless set otherwise.
+    static QString autoSaveName();
+    static void setAutoSaveName(const QString& path);
+    static QString autoSaveFolder();
+    static bool isAutoSaveName(const QString& path);
+
+    // The interval of the periodic copy: the platform's argument counts
+    // tenths of a second (3182 is 318.2 s); at least one second.
+    static int intervalMsFromArgument(int argument);
+
+    // Time of day of the last copy, 00:00:00 when none was written since the
+    // last clean-up. A valid t replaces it; the previous value is answered.
+    static zTime autoSaveTime(const zTime& t = zTime::badTime());
+    // Whether the last copy is older than the interval (or there is none).
+    static bool isDue(int intervalMs);
+
+    // To be called after a copy was written: takes the copy's lock and
+    // notes the time.
+    static void noteWritten();
+    // Removes the copy and its lock; the time goes back to 00:00:00.
+    static void cleanUp();
+
+    // Copies left by instances that are gone, newest first.
+    static QStringList recoverableCopies();
+
+    // Set while the open case was loaded from an auto-save copy; the loader
+    // sets and clears it.
+    static bool isInRecoverAutoSave();
+    static void setInRecoverAutoSave(bool on);
+};

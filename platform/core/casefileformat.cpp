@@ -1,0 +1,49 @@
+#include "casefileformat.h"
+
+#include <QCoreApplication>
+
+namespace CaseFile {
+
+const char* const RootElement = "quoncase";
+const char* const ProgramId = "quon";
+const char* const LockSuffix = ".lck";
+const char* const FileExtension = ".quon";
+
+QString errorText(DB_ERROR r)
+{
+    switch (r) {
+    case ErrRead:
+        return QStringLiteral("Die Datei konnte nicht gelesen werden.");
+    case ErrForeign:
+        return QStringLiteral("Die Datei ist keine Falldatei dieses Programms.");
+    case ErrDamaged:
+        return QStringLiteral("Die Datei ist beschädigt oder unvollständig und kann nicht geöffnet werden.");
+    case ErrNewerFormat:
+        return QStringLiteral("Die Datei wurde mit einer neueren Programmversion gespeichert und kann nicht geöffnet werden.");
+    case ErrEmpty:
+        return QStringLiteral("Die Datei ist leer.");
+    case ErrPreviousYear:
+        return QStringLiteral("Die Datei enthält Daten des Vorjahres. Bitte übernehmen Sie die Daten mit der Datenübernahme.");
+    case ErrWrongKind:
+        return QStringLiteral("Die Datei passt nicht zur gewählten Programmart.");
+    case ErrTaxYear:
+        return QStringLiteral("Die Datei gehört zu einem Steuerjahr, das dieses Programm nicht öffnen kann.");
+    case ErrWrite:
+        return QStringLiteral("Die Datei konnte nicht gespeichert werden. Die bisherige Datei ist unverändert.");
+    case ErrNotAFile:
+        return QStringLiteral("Die angegebene Datei existiert nicht oder ist keine Datei.");
+    case LoadedWithRemark:
+        return QStringLiteral("Die Datei wurde geöffnet. Einige Angaben der Datei konnten nicht übernommen werden.");
+    case ErrNoCase:
+        return QStringLiteral("Es ist kein Fall geöffnet.");
+    case ErrPath:
+        return QStringLiteral("Der Speicherort existiert nicht.");
+    default:
+        break;
+    }
+    if (r >= 0)
+        return QString();
+    return QStringLiteral("Beim Zugriff auf die Datei ist ein Fehler aufgetreten (Fehler %1).").arg(r);
+}
+
+} // namespace CaseFile

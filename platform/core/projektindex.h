@@ -1,0 +1,106 @@
+#pragma once
+// Case slots. The platform keeps several cases at once, each in a slot
+// addressed by a ProjektIndex: the active slot holds the case the user works
+// on; takeovers and batch runs load further cases into free slots and free
+// them again. A slot's case is a Steuer: the root record of the case's data
+// tree, with what the case file's header says about it.
+#include <platform/core/datenbase.h>
+#include <platform/core/datentyp.h>
+#include <platform/core/zdate.h>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The properties of a case that travel inside its file ("FileProperties").
+using FilePropertiesDict = QMap<QString, DatenTyp>;
+
+struct CasePerson {
+    QString name;          // display name
+    zDate verstorben;      // date of death, badDate when alive
+    bool operator==(const CasePerson& o) const { return name == o.name && verstorben == o.verstorben; }
+};
+
+class Steuer : public DatenBase
+{
+public:
+    Steuer();
+    QString getClassName() const override { return QStringLiteral("Steuer"); }
+
+    // The program mode and tax year the case belongs to; a new case takes
+    // the current ones.
+    quint32 getModi() const { return m_modi; }
+    void setModi(quint32 mode) { m_modi = mode; }
+    int getSteuerjahr() const { return m_steuerjahr; }
+    void setSteuerjahr(int year) { m_steuerjahr = year; }
+
+    // The persons of the case in order (taxpayer, spouse, further persons),
+    // as the header of its file shows them.
+    const QList<CasePerson>& personen() const { return m_personen; }
+    void setPersonen(const QList<CasePerson>& persons) { m_personen = persons; }
+
+    // Set when the case was loaded as previous-year data (a takeover source).
+    bool isVorjahresdaten() const { return m_vorjahr; }
+    void setVorjahresdaten(bool on) { m_vorjahr = on; }
+
+    // FileProperties of this case. For the active case the program's
+    // options section "FileProperties" is the live copy; see FallInfo.
+    FilePropertiesDict& fileProperties() { return m_fileProperties; }
+    const FilePropertiesDict& fileProperties() const { return m_fileProperties; }
+
+    // Completes the case's filter of tax topics; the filter code registers
+    // how (nothing happens without it).
+    void ensureFilter();
+    using FilterHook = std::function<void(Steuer*)>;
+    static void setEnsureFilterHook(FilterHook hook);
+
+    // A deep copy with header values and properties.
+    std::unique_ptr<Steuer> cloneCase() const;
+
+private:
+    quint32 m_modi = 0;
+    int m_steuerjahr = 0;
+    QList<CasePerson> m_personen;
+    bool m_vorjahr = false;
+    FilePropertiesDict m_fileProperties;
+};
+
+class ProjektIndex
+{
+public:
+    static constexpr int SlotCount = 16;
+
+    ProjektIndex() = default;                    // the default slot 0
+    ProjektIndex(int slot) : m_slot(slot) {}     // NOLINT: slots are handed around as numbers
+    int slot() const { return m_slot; }
+    operator int() const { return m_slot; }      // NOLINT
+    bool isValid() const { return m_slot >= 0 && m_slot < SlotCount; }
+
+    static ProjektIndex activeIndex();
+    static void setActiveIndex(ProjektIndex index);
+    static ProjektIndex invalid() { return ProjektIndex(-1); }
+
+private:
+    int m_slot = 0;
+};
+
+// The case of a slot, null when it is empty (or the index is invalid).
+Steuer* GetSteuerPtr(ProjektIndex slot);
+// Puts a new, empty case into the slot (the old one is deleted) and answers it.
+Steuer* kx_neuesProjekt(ProjektIndex slot);
+// A free slot other than the active one; invalid when all are taken.
+ProjektIndex kx_getNextFreeSteuerPtrIndex();
+// Empties the slot: with deleteCase the case is deleted, without it the
+// slot keeps an empty case.
+void DeleteSteuerPtr(bool deleteCase, ProjektIndex slot);
+// Copies the whole case of source into target (replacing it); with
+// withProperties the FileProperties go along. False for an empty source or
+// an invalid slot.
+bool KopiereSteuerPtr(ProjektIndex source, ProjektIndex target, bool withProperties);
+// Hands a case to a slot (the old one is deleted); the loader uses it.
+void kx_setSteuerPtr(ProjektIndex slot, std::unique_ptr<Steuer> steuer);
+// Empties every slot; for tests and at shutdown.
+void kx_deleteAllSteuerPtr();
