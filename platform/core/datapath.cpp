@@ -144,3 +144,111 @@ QString DataPath::join(const QVector<DataPathSegment>& segments)
         parts << s.toString();
     return parts.join(QLatin1Char('\\'));
 }
+
+namespace {
+
+// The name part of a component, before any qualifier.
+QString bareName(const QString& component)
+{
+    int end = 0;
+    while (end < component.size() && component.at(end) != QLatin1Char('[') && component.at(end) != QLatin1Char('{')
+           && component.at(end) != QLatin1Char('('))
+        ++end;
+    return component.left(end);
+}
+
+} // namespace
+
+kxPath::kxPath(const QString& path)
+{
+    if (!path.isEmpty())
+        m_parts = path.split(QLatin1Char('\\'));
+}
+
+kxPath kxPath::left(int n) const
+{
+    kxPath p;
+    p.m_parts = m_parts.mid(0, qMax(0, n));
+    return p;
+}
+
+void kxPath::truncate(int n)
+{
+    m_parts = m_parts.mid(0, qMax(0, n));
+}
+
+kxPath& kxPath::append(const QString& component)
+{
+    m_parts += kxPath(component).m_parts;
+    return *this;
+}
+
+kxPath& kxPath::append(const kxPath& tail)
+{
+    m_parts += tail.m_parts;
+    return *this;
+}
+
+kxPath& kxPath::remove(int pos, int n)
+{
+    if (pos < 0 || pos >= m_parts.size())
+        return *this;
+    const int last = (n < 0) ? m_parts.size() : qMin(m_parts.size(), pos + n);
+    m_parts.erase(m_parts.begin() + pos, m_parts.begin() + last);
+    return *this;
+}
+
+QString kxPath::canonical(const QString& component)
+{
+    DataPathSegment seg;
+    return DataPath::parseSegment(component, &seg) ? seg.toString() : component;
+}
+
+bool kxPath::startsWith(const kxPath& prefix) const
+{
+    if (prefix.count() > count())
+        return false;
+    for (int i = 0; i < prefix.count(); ++i)
+        if (canonical(m_parts.at(i)) != canonical(prefix.m_parts.at(i)))
+            return false;
+    return true;
+}
+
+bool kxPath::containsName(const QString& name) const
+{
+    for (const QString& p : m_parts)
+        if (bareName(p) == name)
+            return true;
+    return false;
+}
+
+int kxPath::getBesitzer() const
+{
+    for (const QString& p : m_parts) {
+        DataPathSegment seg;
+        if (!DataPath::parseSegment(p, &seg) || seg.person.isNull())
+            continue;
+        if (seg.person == QLatin1Char('M'))
+            return 1;
+        if (seg.person == QLatin1Char('F'))
+            return 2;
+        return 3;
+    }
+    return 0;
+}
+
+bool kxPath::isVariableDataPath() const
+{
+    if (m_parts.size() < 2)
+        return false;
+    for (int i = 0; i + 1 < m_parts.size(); ++i)
+        if (!bareName(m_parts.at(i)).endsWith(QLatin1Char('_')))
+            return false;
+    const QString lastName = bareName(m_parts.last());
+    return DataPath::isValidName(lastName) && !lastName.endsWith(QLatin1Char('_'));
+}
+
+bool kxPath::operator==(const kxPath& o) const
+{
+    return count() == o.count() && startsWith(o);
+}

@@ -10,6 +10,7 @@
 // Anything else (empty segments, unknown qualifiers, signs, spaces) is
 // malformed and resolves to nothing.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct DataPathSegment
@@ -44,4 +45,48 @@ public:
     static bool parseVariable(const QString& text, QString* name, int* index);
     static QString join(const QVector<DataPathSegment>& segments);
     static bool isValidName(const QString& name);
+};
+
+// kxPath: a data or dialog path as a value, compared component-wise.
+// Components are the texts between backslashes; a component that reads as
+// a record segment compares in its canonical form ("Sts0000_[0]" equals
+// "Sts0000_"), any other component as written. Dialog paths ("AA[M]\AA0001",
+// "ZMM_PRIVAT[M]\ZMM0001(16)") are paths like any other.
+class kxPath
+{
+public:
+    kxPath() = default;
+    explicit kxPath(const QString& path);
+
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    int count() const { return m_parts.size(); }
+    int length() const { return m_parts.size(); }
+    QString at(int i) const { return m_parts.value(i); }
+    const QStringList& components() const { return m_parts; }
+
+    kxPath left(int n) const;
+    void truncate(int n);
+    kxPath& append(const QString& component);
+    kxPath& append(const kxPath& tail);
+    // Removes n components from pos on; n < 0 removes to the end.
+    kxPath& remove(int pos, int n);
+
+    // Path-wise prefix: "A_[M]\B_" starts with "A_[M]", not with "A_".
+    bool startsWith(const kxPath& prefix) const;
+    // A component whose name (without its qualifiers) is `name`.
+    bool containsName(const QString& name) const;
+    // The person of the first component that names one: 1 taxpayer ("[M]"),
+    // 2 spouse ("[F]"), 3 both ("[B]"), 0 none.
+    int getBesitzer() const;
+    // A data path that ends in a variable: at least two components, every
+    // component but the last a record ("..._"), the last one not.
+    bool isVariableDataPath() const;
+
+    QString toString() const { return m_parts.join(QLatin1Char('\\')); }
+    bool operator==(const kxPath& o) const;
+    bool operator!=(const kxPath& o) const { return !(*this == o); }
+
+private:
+    static QString canonical(const QString& component);
+    QStringList m_parts;
 };
