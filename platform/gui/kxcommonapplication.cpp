@@ -3,9 +3,12 @@
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
 
+#include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 
+#include <QDir>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QMetaObject>
 #include <QTimer>
@@ -45,6 +48,9 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
 {
     KLT::testrun::configure(options);
     const bool testRun = kx_isAnyTest();
+    // Dialogs of the services find their parent and the test mode here.
+    KltServices::AppContext::instance().setTestMode(testRun);
+    KltServices::DialogHelper::setMainWidgetProvider(&kxCommonApplication::commonMainWidget);
 
     logStep("setupProgramMode");
     hooks.setupProgramMode();
@@ -61,6 +67,8 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
         if (!kxCommonApplication::commonMainWidget())
             kxCommonApplication::setMainWidget(widget);
         auto* mainWindow = qobject_cast<kxCommonMainWindow*>(widget);
+        if (mainWindow)
+            mainWindow->buildMenu();
         if (testRun) {
             // The test driver: the window stays hidden, the run's answer is the exit code.
             QTimer::singleShot(0, widget, [mainWindow, options] {
@@ -88,6 +96,16 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
 kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalApplication)
     : QApplication(argc, argv), m_options(argv, argc), m_terminal(terminalApplication)
 {
+    // The log file: the "-LOG" switch names it, otherwise "<program>.log" in
+    // the per-user data folder.
+    QString logPath = m_options.value(QLatin1String(StartupSupportOptions::LOG));
+    if (logPath.isEmpty()) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QDir().mkpath(dir);
+        logPath = QDir(dir).filePath(QCoreApplication::applicationName() + QStringLiteral(".log"));
+    }
+    kx_openLogFile(logPath);
+    KltServices::AppContext::instance().setTerminalApplication(terminalApplication);
 }
 
 kxCommonApplication::~kxCommonApplication() = default;

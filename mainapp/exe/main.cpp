@@ -1,0 +1,6 @@
+#include <mainapp/kxquonapplication.h>
+
+int main(int argc, char** argv)
+{
+    return quonMain(argc, argv);
+}

@@ -1,0 +1,246 @@
+// Case files, takeover, import and export of the main window.
+//
+// For now each member does the least its callers rely on; the case-file,
+// takeover and import code fills them in place. What each does now is said
+// at the member.
+#include "kxqvkmainwindow.h"
+
+#include "commandids.h"
+
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QApplication>
+
+bool kxQvkMainWindow::isClientManagementMode()
+{
+    // For now: no client-management link exists, so never.
+    return false;
+}
+
+bool kxQvkMainWindow::isAssociationMode()
+{
+    // For now: no association exchange exists, so never.
+    return false;
+}
+
+bool kxQvkMainWindow::isPlatformCase()
+{
+    return isClientManagementMode();
+}
+
+bool kxQvkMainWindow::isPlanspielModus()
+{
+    return m_planspielModus;
+}
+
+int kxQvkMainWindow::switchPlanspielModus(kxCommandEvt* event, int)
+{
+    // For now only the flag: the what-if copy of the case comes with the case files.
+    if (!event)
+        return 0;
+    switch (event->getCommandId()) {
+    case cmd::PlanspielEin:
+    case cmd::PlanspielUmschalten:
+        m_planspielModus = event->getCommandId() == cmd::PlanspielEin ? true : !m_planspielModus;
+        break;
+    case cmd::PlanspielAus:
+        m_planspielModus = false;
+        break;
+    default:
+        return 0;
+    }
+    setMainCaption();
+    return 1;
+}
+
+bool kxQvkMainWindow::endPlanspielModus(bool silent)
+{
+    if (!m_planspielModus)
+        return false;
+    if (!silent) {
+        const int answer = KltServices::Message::yesNoQuestion(
+            this, QStringLiteral("$TR(Planspielmodus) aktiv"),
+            QStringLiteral("$TR(Der_Planspielmodus) ist aktiviert. Zum Ausführen der gewählten Funktion") +
+                QStringLiteral(" muss $TR(der_Planspielmodus) zunächst ausgeschaltet werden. Soll $TR(der_Planspielmodus)") +
+                QStringLiteral(" jetzt ausgeschaltet und mit der gewählten Funktion fortgefahren werden?"));
+        if (answer != KLT::DialogButton::Yes)
+            return m_planspielModus;
+    }
+    kxCommandEvt leave(this, cmd::PlanspielAus);
+    switchPlanspielModus(&leave, 0);
+    return m_planspielModus;
+}
+
+void kxQvkMainWindow::switchLotse(const bool& on, int)
+{
+    // For now only the option; asking where to start comes with the interview.
+    kxOptionsGlobal::updateOptionData(DatenTyp(on ? 1 : 0), QStringLiteral("Lotse"), QString());
+}
+
+int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex, int, const QString&)
+{
+    // For now nothing is saved (0): the case-file writer is wired in here.
+    kx_logWarning(QStringLiteral("saveCase: Speichern ist noch nicht angebunden"));
+    return 0;
+}
+
+int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex, int, const QString&)
+{
+    // For now nothing is saved (0), as saveCase.
+    kx_logWarning(QStringLiteral("saveCaseFirstTime: Speichern ist noch nicht angebunden"));
+    return 0;
+}
+
+bool kxQvkMainWindow::askToSaveChanges()
+{
+    // For now: true at once when no case was set up; the save question comes
+    // with the case files (nothing can have unsaved changes before).
+    QCoreApplication::processEvents();
+    return true;
+}
+
+int kxQvkMainWindow::updateLastProject(const QString&)
+{
+    // For now the recent-case list is not kept; callers use no result.
+    return 0;
+}
+
+void kxQvkMainWindow::afterCaseLoaded(bool)
+{
+    // For now only the GUI update the after-load hook asks for.
+    updateGui(0x28);
+}
+
+void kxQvkMainWindow::slotDoAfterLaden()
+{
+    // For now: the GUI rebuild after opening comes with the command handling.
+    setMainCaption();
+}
+
+int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt*)
+{
+    // For now: caption only; the remaining GUI steps come with the case files.
+    setMainCaption();
+    return 1;
+}
+
+int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
+{
+    // For now only the flag the new case clears; the case's set-up comes with the case files.
+    kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
+    return 1;
+}
+
+bool kxQvkMainWindow::closeSpecialViews()
+{
+    // For now: only the what-if part; no special viewers exist yet.
+    if (m_planspielModus && endPlanspielModus(false))
+        return true;
+    return false;
+}
+
+void kxQvkMainWindow::openDefaultDialog()
+{
+    // For now: the dialog engine that opens "DEFAULTDLG" is not there; logged.
+    kx_logInfo(QStringLiteral("openDefaultDialog: DEFAULTDLG"));
+}
+
+int kxQvkMainWindow::startDue(kxCommandEvt*)
+{
+    // For now: no takeover yet; 0 = did not run.
+    return 0;
+}
+
+int kxQvkMainWindow::stapelDatenuebernahme(kxCommandEvt*)
+{
+    // For now: no batch takeover yet; 0 = cancelled.
+    return 0;
+}
+
+int kxQvkMainWindow::runDatenuebernahmeAusProgrammAuswahl(const QString&)
+{
+    // For now: closes the dialogs as the takeover does; the takeover itself comes later.
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+    return 1;
+}
+
+int kxQvkMainWindow::fOpen_Import_DUE_VA(kxCommandEvt*)
+{
+    // For now: nothing is imported.
+    return 1;
+}
+
+int kxQvkMainWindow::fOpen_Import_DUE_ZM(kxCommandEvt*)
+{
+    // For now: nothing is imported.
+    return 1;
+}
+
+int kxQvkMainWindow::startTeilDue(kxCommandEvt*)
+{
+    // For now: no partial takeover yet.
+    return 0;
+}
+
+int kxQvkMainWindow::openHandbuch(kxCommandEvt*)
+{
+    // For now: no handbook viewer yet.
+    return 0;
+}
+
+void kxQvkMainWindow::deleteFileAfterDue()
+{
+    // For now: outside mode 512 nothing happens; the mode-512 path comes with the takeover.
+    if (!KLT::Project::isModiActive(0x200))
+        return;
+    speichernFrageAfterDatenuebernameDialog();
+}
+
+void kxQvkMainWindow::speichernFrageAfterDatenuebernameDialog()
+{
+    // For now: the save question after a takeover comes with the takeover.
+    setMainCaption();
+}
+
+void kxQvkMainWindow::askForSaveAfterDUE()
+{
+    speichernFrageAfterDatenuebernameDialog();
+}
+
+void kxQvkMainWindow::importFromOtherPrograms(int kind)
+{
+    // For now: no import assistants yet; logged.
+    kx_logInfo(QStringLiteral("importFromOtherPrograms: %1").arg(kind));
+}
+
+void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath, bool)
+{
+    // For now: no takeover from the cash-basis module yet; logged.
+    kx_logInfo(QStringLiteral("uebernahmeAusEUR: %1 %2").arg(cmd).arg(dlgpath));
+}
+
+void kxQvkMainWindow::uebernahmeAusEURfuerMOSS()
+{
+    // For now: no takeover from the cash-basis module yet.
+}
+
+void kxQvkMainWindow::doRegelmaessigBuchenAfterLoad()
+{
+    // For now: no logbook or account module yet, so no regular bookings run.
+}
+
+void kxQvkMainWindow::bearbeiten_activated(int commandId)
+{
+    // For now: the Edit menu marks the change as the handler does; its actions come with it.
+    Q_UNUSED(commandId);
+    m_changeMarker = 1;
+}
+
+void kxQvkMainWindow::openKalender(int&)
+{
+    // For now: no appointment calendar yet.
+}
