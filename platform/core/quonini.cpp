@@ -1,0 +1,217 @@
+#include <platform/core/quonini.h>
+
+#include <platform/system/log.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+struct IniDefaults {
+    QString applicationName = QStringLiteral("quon");
+    QString mainSection;
+    QString lastYearSection;
+    QString folder;
+};
+
+IniDefaults& defaults()
+{
+    static IniDefaults d;
+    return d;
+}
+
+// A hand-written value with commas comes back from QSettings as a list.
+QString variantText(const QVariant& v)
+{
+    if (v.type() == QVariant::StringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+QString moveAside(const QString& path)
+{
+    QString target = path + QStringLiteral(".defekt");
+    if (QFile::exists(target))
+        target = path + QStringLiteral(".defekt-")
+                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    return QFile::rename(path, target) ? target : QString();
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> QuonIni::openChecked(const QString& path, bool* readOk)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    bool ok = true;
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isReadable() || settings->status() == QSettings::AccessError)) {
+        kx_logError(QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden; es gelten die Voreinstellungen.")
+                        .arg(QDir::toNativeSeparators(path)));
+        ok = false;
+    } else if (settings->status() == QSettings::FormatError) {
+        settings.reset();
+        const QString moved = moveAside(path);
+        QString usedPath = path;
+        if (moved.isEmpty()) {
+            // The broken file stays as it is; this run writes beside it.
+            usedPath = path + QStringLiteral(".neu");
+            kx_logError(QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft und konnte nicht beiseitegelegt werden; "
+                                       "es gelten die Voreinstellungen, Änderungen gehen nach %2.")
+                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(usedPath)));
+        } else {
+            kx_logError(QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft; sie wurde als %2 aufbewahrt, "
+                                       "es gelten die Voreinstellungen.")
+                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(moved)));
+        }
+        ok = false;
+        settings = std::make_unique<QSettings>(usedPath, QSettings::IniFormat);
+        if (settings->status() != QSettings::NoError)
+            settings->clear();
+    }
+    if (readOk)
+        *readOk = ok;
+    return settings;
+}
+
+bool QuonIni::syncChecked(QSettings& settings)
+{
+    const QString dir = QFileInfo(settings.fileName()).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        kx_logError(QStringLiteral("Der Ordner %1 für die Einstellungen kann nicht angelegt werden.")
+                        .arg(QDir::toNativeSeparators(dir)));
+        return false;
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        kx_logError(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
+                        .arg(QDir::toNativeSeparators(settings.fileName())));
+        return false;
+    }
+    return true;
+}
+
+QuonIni::QuonIni()
+{
+    m_settings = openChecked(getDefaultIniPath(), &m_valid);
+    m_group = defaults().mainSection;
+}
+
+QuonIni::QuonIni(const QString& applicationName, const QString& file, QSettings::Format)
+{
+    const QString path = file.isEmpty() ? getDefaultIniPath(applicationName) : file;
+    m_settings = openChecked(path, &m_valid);
+}
+
+QuonIni::~QuonIni() = default;
+
+QString QuonIni::fullKey(const QString& key) const
+{
+    return m_group.isEmpty() ? key : m_group + QLatin1Char('/') + key;
+}
+
+QString QuonIni::getString(const QString& key, const QString& defaultValue) const
+{
+    const QString k = fullKey(key);
+    if (!m_settings->contains(k))
+        return defaultValue;
+    return variantText(m_settings->value(k));
+}
+
+void QuonIni::writeString(const QString& key, const QString& value)
+{
+    m_settings->setValue(fullKey(key), value);
+    syncChecked(*m_settings);
+}
+
+int QuonIni::getInt(const QString& key, int defaultValue) const
+{
+    bool ok = false;
+    const int v = getString(key).trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+unsigned QuonIni::getUInt(const QString& key, unsigned defaultValue) const
+{
+    bool ok = false;
+    const unsigned v = getString(key).trimmed().toUInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+void QuonIni::writeInt(const QString& key, qint64 value, bool)
+{
+    writeString(key, QString::number(value));
+}
+
+bool QuonIni::contains(const QString& key) const
+{
+    return m_settings->contains(fullKey(key));
+}
+
+void QuonIni::remove(const QString& key)
+{
+    m_settings->remove(fullKey(key));
+    syncChecked(*m_settings);
+}
+
+QString QuonIni::fileName() const
+{
+    return m_settings->fileName();
+}
+
+bool QuonIni::isValid() const
+{
+    return m_valid;
+}
+
+bool QuonIni::existsLastYear() const
+{
+    const QString section = defaults().lastYearSection;
+    return !section.isEmpty() && m_settings->childGroups().contains(section);
+}
+
+void QuonIni::setApplicationName(const QString& name)
+{
+    defaults().applicationName = name;
+}
+
+QString QuonIni::applicationName()
+{
+    return defaults().applicationName;
+}
+
+void QuonIni::setDefaultMainSection(const QString& section, bool lastYear)
+{
+    (lastYear ? defaults().lastYearSection : defaults().mainSection) = section;
+}
+
+QString QuonIni::getDefaultMainSection(bool lastYear)
+{
+    return lastYear ? defaults().lastYearSection : defaults().mainSection;
+}
+
+QString QuonIni::getDefaultIniPath(const QString& applicationName)
+{
+    const QString name = applicationName.isEmpty() ? defaults().applicationName : applicationName;
+    return iniFolder() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
+void QuonIni::setIniFolder(const QString& folder)
+{
+    defaults().folder = folder;
+}
+
+QString QuonIni::iniFolder()
+{
+    if (!defaults().folder.isEmpty())
+        return defaults().folder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+void QuonIni::resetDefaults()
+{
+    defaults() = IniDefaults();
+}
