@@ -1,0 +1,200 @@
+// The lock of the open case, the auto-save copy and the case's document
+// folder: what another instance sees, what a crash leaves, what clean-up
+// removes.
+#include <tests/support/testmain.h>
+
+#include <platform/core/autosavestore.h>
+#include <platform/core/casefile.h>
+#include <platform/core/caselock.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/optionsglobal.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Another instance: a child process that takes the lock file and waits.
+class OtherInstance
+{
+public:
+    explicit OtherInstance(const QString& lockPath)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            const char ok = lock.tryLock(0) ? '1' : '0';
+            if (::write(fds[1], &ok, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        char ok = '0';
+        m_locked = ::read(fds[0], &ok, 1) == 1 && ok == '1';
+        ::close(fds[0]);
+    }
+    ~OtherInstance() { stop(); }
+    bool locked() const { return m_locked; }
+    // Ends the instance as a crash would: the lock file stays behind.
+    void stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+class CaseFileLockTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void init()
+    {
+        CaseLock::release();
+        AutoSaveStore::setAutoSaveName(path(QStringLiteral("as/autosave-eigen.quon")));
+        QDir().mkpath(path(QStringLiteral("as")));
+        AutoSaveStore::cleanUp();
+        kx_deleteAllSteuerPtr();
+        ProjektIndex::setActiveIndex(0);
+    }
+
+    void cleanupTestCase()
+    {
+        CaseLock::release();
+        AutoSaveStore::cleanUp();
+        AutoSaveStore::setAutoSaveName(QString());
+    }
+
+    void ownLockMovesWithTheCase()
+    {
+        const QString a = path(QStringLiteral("a.quon"));
+        const QString b = path(QStringLiteral("b.quon"));
+        QVERIFY(CaseLock::lock(a));
+        QVERIFY(QFileInfo::exists(a + QStringLiteral(".lck")));
+        QVERIFY(!CaseLock::isLockedByOther(a)); // our own lock
+        QCOMPARE(CaseLock::lockedFile(), a);
+        QVERIFY(CaseLock::lock(b));
+        QVERIFY(!QFileInfo::exists(a + QStringLiteral(".lck")));
+        QVERIFY(QFileInfo::exists(b + QStringLiteral(".lck")));
+        CaseLock::release();
+        QVERIFY(!QFileInfo::exists(b + QStringLiteral(".lck")));
+        QVERIFY(CaseLock::lockedFile().isEmpty());
+        QVERIFY(!CaseLock::isLockedByOther(b)); // no lock file: nothing is created
+        QVERIFY(!QFileInfo::exists(b + QStringLiteral(".lck")));
+    }
+
+    void lockOfAnotherInstanceAndItsCrash()
+    {
+        const QString file = path(QStringLiteral("fremd.quon"));
+        OtherInstance other(CaseLock::lockPath(file));
+        QVERIFY(other.locked());
+        QVERIFY(CaseLock::isLockedByOther(file));
+        QVERIFY(!CaseLock::lock(file));
+        QVERIFY(CaseLock::lockedFile().isEmpty());
+
+        other.stop(); // crashed: its lock file is stale now
+        QVERIFY(QFileInfo::exists(CaseLock::lockPath(file)));
+        QVERIFY(!CaseLock::isLockedByOther(file));
+        QVERIFY(CaseLock::lock(file));
+        QCOMPARE(CaseLock::lockedFile(), file);
+    }
+
+    void autoSaveTimeAndCopy()
+    {
+        QCOMPARE(AutoSaveStore::autoSaveTime(), zTime(0, 0, 0));
+        QVERIFY(AutoSaveStore::isDue(60000));
+        const QString copy = AutoSaveStore::autoSaveName();
+        QVERIFY(AutoSaveStore::isAutoSaveName(copy));
+        QVERIFY(!AutoSaveStore::isAutoSaveName(path(QStringLiteral("as/anders.quon"))));
+
+        kx_neuesProjekt(0)->GetDB(QStringLiteral("Ad_"), true)->addVar(QStringLiteral("x"))->setValue(DatenTyp(1));
+        QCOMPARE(KLT::global::kx_sichernDB(copy, 0), DB_ERROR(0));
+        AutoSaveStore::noteWritten();
+        QVERIFY(AutoSaveStore::autoSaveTime() != zTime(0, 0, 0));
+        QVERIFY(!AutoSaveStore::isDue(60000));
+        QVERIFY(QFileInfo::exists(copy + QStringLiteral(".lck")));
+
+        // Kept across a clean-up as the save wrapper does it.
+        const zTime t = AutoSaveStore::autoSaveTime(zTime::badTime());
+        AutoSaveStore::cleanUp();
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".lck")));
+        QCOMPARE(AutoSaveStore::autoSaveTime(t), zTime(0, 0, 0));
+        QCOMPARE(AutoSaveStore::autoSaveTime(), t);
+        QCOMPARE(AutoSaveStore::intervalMsFromArgument(3182), 318200);
+        QCOMPARE(AutoSaveStore::intervalMsFromArgument(0), 1000);
+    }
+
+    // A copy whose instance is gone can be recovered; loading it marks the
+    // case as restored until a real save.
+    void copiesOfCrashedInstancesAreRecovered()
+    {
+        kx_neuesProjekt(0)->GetDB(QStringLiteral("Ad_"), true)->addVar(QStringLiteral("x"))->setValue(DatenTyp(7));
+        const QString crashed = path(QStringLiteral("as/autosave-4711.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(crashed, 0), DB_ERROR(0));
+        const QString running = path(QStringLiteral("as/autosave-4712.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(running, 0), DB_ERROR(0));
+        OtherInstance alive(running + QStringLiteral(".lck"));
+        QVERIFY(alive.locked());
+        QCOMPARE(KLT::global::kx_sichernDB(AutoSaveStore::autoSaveName(), 0), DB_ERROR(0));
+        AutoSaveStore::noteWritten();
+
+        QCOMPARE(AutoSaveStore::recoverableCopies(), QStringList{crashed});
+
+        kx_neuesProjekt(0);
+        QCOMPARE(KLT::global::kx_ladenDB(crashed, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+        QVERIFY(AutoSaveStore::isInRecoverAutoSave());
+        QCOMPARE(GetSteuerPtr(0)->GetDB(QStringLiteral("Ad_"))->getVar(QStringLiteral("x"))->toInt(), 7);
+        QCOMPARE(KLT::global::kx_sichernDB(AutoSaveStore::autoSaveName(), 0), DB_ERROR(0));
+        QVERIFY(AutoSaveStore::isInRecoverAutoSave()); // a copy is no real save
+        QCOMPARE(KLT::global::kx_sichernDB(path(QStringLiteral("gerettet.quon")), 0), DB_ERROR(0));
+        QVERIFY(!AutoSaveStore::isInRecoverAutoSave());
+        QFile::remove(crashed);
+    }
+
+    void documentFolderIsRemovedByCleanup()
+    {
+        const QString src = path(QStringLiteral("beleg.pdf"));
+        QFile f(src);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+        f.close();
+        const QString copy = DocumentContainer::addDocument(2, src);
+        QVERIFY(QFileInfo::exists(copy));
+        const QString second = DocumentContainer::addDocument(2, src);
+        QVERIFY(second != copy);
+        QCOMPARE(DocumentContainer::documents(2).size(), 2);
+        QVERIFY(DocumentContainer::documents(3).isEmpty());
+        const QString folder = DocumentContainer::folder(2);
+        DocumentContainer::cleanup(2);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(DocumentContainer::documents(2).isEmpty());
+        QVERIFY(DocumentContainer::addDocument(2, path(QStringLiteral("fehlt.pdf"))).isEmpty());
+    }
+};
+
+QUON_TEST(CaseFileLockTest)
+#include "tst_casefilelock.moc"
