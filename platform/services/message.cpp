@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
+
 using KLT::DialogButton::ButtonType;
 namespace DB = KLT::DialogButton;
 
@@ -256,3 +259,21 @@ Hinweis::Hinweis(QWidget* parent, const QString& text, const QString& title)
     : kltMessageBase(parent, text, false, title, MessageIcon::Information, DB::Ok, DB::Ok)
 {
 }
+
+namespace KLT {
+namespace global {
+
+void ShowLastError(QWidget* parent)
+{
+    const int error = errno;
+    if (error == 0) {
+        kx_logWarning(QStringLiteral("ShowLastError: kein Systemfehler gemeldet"));
+        return;
+    }
+    const QString text = QStringLiteral("Systemfehler %1: %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    kx_logError(text);
+    kltMessageError(parent, text, false, QStringLiteral("Fehler"));
+}
+
+} // namespace global
+} // namespace KLT

@@ -155,3 +155,13 @@ class Hinweis : public kltMessageBase {
 public:
     Hinweis(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Hinweis"));
 };
+
+namespace KLT {
+namespace global {
+
+// Tells the user the operating system's last error (errno) in an error
+// message; without an error only a log line is written.
+void ShowLastError(QWidget* parent = nullptr);
+
+} // namespace global
+} // namespace KLT

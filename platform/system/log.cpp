@@ -170,6 +170,7 @@ bool LogFile::isOpen() const { return d->file.isOpen(); }
 
 bool LogFile::append(const QByteArray& line)
 {
+    QMutexLocker lock(&state().mutex);
     if (!d->file.isOpen() && !d->file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const bool ok = d->file.write(line) == line.size();
@@ -179,12 +180,12 @@ bool LogFile::append(const QByteArray& line)
 
 int LogFile::log(int type, const QString& text, int messageNumber)
 {
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
     if (!d->file.isOpen() && !d->file.open(QIODevice::WriteOnly | QIODevice::Append))
         return 0;
     const LogLevel level = type == Error ? LogLevel::Error : LogLevel::Info;
     const int number = messageNumber == 0 ? -1 : messageNumber;
-    LogState& s = state();
-    QMutexLocker lock(&s.mutex);
     const qint64 before = d->file.size();
     write(level, number, text, this);
     return d->file.size() > before ? 1 : 0;

@@ -7,6 +7,9 @@
 #include <platform/system/testflags.h>
 
 #include <QDialog>
+
+#include <cerrno>
+#include <memory>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +35,27 @@ struct DefaultHandlerSwap {
     explicit DefaultHandlerSwap(Collector& c) { setDefaultFailureHandler(c.handler()); }
     ~DefaultHandlerSwap() { setDefaultFailureHandler(&failRunningTest); }
 };
+
+// Works the next modal dialog once it is open; a dialog the function does not
+// take is closed after a few seconds so a fault cannot hang the test.
+void workModal(QObject* owner, std::function<bool(QWidget*)> work)
+{
+    auto* timer = new QTimer(owner);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, work] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && work(modal)) {
+            timer->deleteLater();
+            timer->stop();
+        } else if (++*tries > 300) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
 
 // Shows one of the platform's messages and answers what it answered.
 unsigned int showKind(int which)
@@ -305,26 +329,80 @@ private slots:
         QCOMPARE(execDialog(&dlg, Kind::Print), int(QDialog::Rejected));
     }
 
+    void realMessageBoxHasGermanButtons_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("press"); // empty: close with Escape
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<uint>("answer");
+        const QStringList ync{"Abbrechen", "Ja", "Nein"};
+        QTest::newRow("yes/no/cancel, Nein") << 3 << "Nein" << ync << uint(DB::No);
+        QTest::newRow("yes/no/cancel, Escape") << 3 << "" << ync << uint(DB::Cancel);
+        QTest::newRow("yes/no, Escape") << 4 << "" << QStringList{"Ja", "Nein"} << uint(DB::No);
+        QTest::newRow("ok, Escape") << 0 << "" << QStringList{"OK"} << uint(DB::Ok);
+    }
     void realMessageBoxHasGermanButtons()
     {
-        // The real box of a normal run: a timer presses "Nein" on it.
+        // The real box of a normal run, worked by a timer.
+        QFETCH(int, flags);
+        QFETCH(QString, press);
+        QFETCH(QStringList, labels);
+        QFETCH(uint, answer);
         QStandardPaths::setTestModeEnabled(false);
-        QStringList labels;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QStringList seen;
+        workModal(this, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box)
-                return;
+                return false;
             for (QAbstractButton* b : box->buttons())
-                labels << b->text();
+                seen << b->text();
+            if (press.isEmpty())
+                QTest::keyClick(box, Qt::Key_Escape);
             for (QAbstractButton* b : box->buttons())
-                if (b->text() == QLatin1String("Nein"))
+                if (b->text() == press)
                     b->click();
+            return true;
         });
-        const int answer = Message::yesNoQuestion(nullptr, QStringLiteral("Frage"), QStringLiteral("Wirklich?"));
+        const kxError box(nullptr, QStringLiteral("Wirklich?"), false, QStringLiteral("Frage"), unsigned(flags));
         QStandardPaths::setTestModeEnabled(true);
-        labels.sort();
-        QCOMPARE(labels, QStringList({"Ja", "Nein"}));
-        QCOMPARE(answer, int(DB::No));
+        seen.sort();
+        QCOMPARE(seen, labels);
+        QCOMPARE(box.answer(), answer);
+    }
+
+    void realLoginMasksThePassword()
+    {
+        QStandardPaths::setTestModeEnabled(false);
+        bool masked = false;
+        workModal(this, [&](QWidget* dlg) {
+            const QList<QLineEdit*> edits = dlg->findChildren<QLineEdit*>();
+            if (edits.size() != 2)
+                return false;
+            masked = edits[1]->echoMode() == QLineEdit::Password;
+            edits[0]->setText(QStringLiteral("anna"));
+            edits[1]->setText(QStringLiteral("geheim"));
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Anmelden"))
+                    b->click();
+            return true;
+        });
+        QString user = QStringLiteral("vorschlag"), password;
+        const bool ok = getLogin(nullptr, QStringLiteral("Anmeldung"), QStringLiteral("Bitte anmelden"), user, password);
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(ok);
+        QVERIFY(masked);
+        QCOMPARE(user, QStringLiteral("anna"));
+        QCOMPARE(password, QStringLiteral("geheim"));
+    }
+
+    void lastSystemErrorIsShown()
+    {
+        ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("Systemfehler 2:")).answer(QStringLiteral("OK"));
+        errno = ENOENT;
+        KLT::global::ShowLastError();
+        errno = 0;
+        KLT::global::ShowLastError(); // nothing to tell: no question
     }
 
     void assertNeverBlocksInTests()
