@@ -2,6 +2,7 @@
 
 #include "testflags.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -101,6 +102,13 @@ void kx_logError(const QString& text) { write(LogLevel::Error, -1, text); }
 void kx_logError(int n, const QString& text) { write(LogLevel::Error, n, text); }
 void kx_logFatalError(const QString& text) { write(LogLevel::Fatal, -1, text); }
 void kx_logFatalError(int n, const QString& text) { write(LogLevel::Fatal, n, text); }
+
+void DebugOutput(const QString& text, bool toLog)
+{
+    qDebug().noquote() << text;
+    if (toLog)
+        write(LogLevel::Debug, -1, text);
+}
 
 void kx_logSetKontext(const QString& context, const QString& second, const QString& third)
 {
@@ -259,6 +267,7 @@ QString levelName(LogLevel level)
     case LogLevel::Fatal: return QStringLiteral("FATAL");
     case LogLevel::Assert: return QStringLiteral("ASSERT");
     case LogLevel::Section: return QStringLiteral("SECTION");
+    case LogLevel::Debug: return QStringLiteral("DEBUG");
     }
     return QString();
 }

@@ -17,6 +17,10 @@ void kx_logError(int messageNumber, const QString& text);
 void kx_logFatalError(const QString& text);
 void kx_logFatalError(int messageNumber, const QString& text);
 
+// A developer's debug line: always to the Qt debug output; with toLog also
+// into the log at level DEBUG.
+void DebugOutput(const QString& text, bool toLog = true);
+
 // The context shown with the following lines (a test case, a file); the two
 // further texts are appended when not empty. An empty context clears it.
 void kx_logSetKontext(const QString& context, const QString& second = QString(),
@@ -72,7 +76,7 @@ bool klt_logAssert(const char* file, int line, const QString& text);
 
 namespace KltPlatformApi {
 
-enum class LogLevel { Info, Warning, Error, Fatal, Assert, Section };
+enum class LogLevel { Info, Warning, Error, Fatal, Assert, Section, Debug };
 
 struct LogEntry {
     QDateTime time;

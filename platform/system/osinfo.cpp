@@ -1,6 +1,8 @@
 #include "osinfo.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -130,6 +132,13 @@ bool isProcessDPIUnaware(const void*, QString* why)
 bool klt_isRunningOnWine() { return KltPlatformApi::OsInfo::instance().isRunningOnWine(); }
 
 void kx_Sleep(unsigned long milliseconds) { QThread::msleep(milliseconds); }
+
+QString getDatenCppCompileDateTimeString()
+{
+    const QDateTime built = QDateTime(QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy")),
+                                      QTime::fromString(QStringLiteral(__TIME__), QStringLiteral("hh:mm:ss")));
+    return built.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
 
 } // namespace global
 } // namespace KLT

@@ -74,6 +74,8 @@ namespace global {
 bool isProcessDPIUnaware(const void* startupOptions = nullptr, QString* why = nullptr);
 bool klt_isRunningOnWine();
 void kx_Sleep(unsigned long milliseconds);
+// When the platform layer was built, "dd.MM.yyyy hh:mm:ss".
+QString getDatenCppCompileDateTimeString();
 
 } // namespace global
 } // namespace KLT

@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("error numbered") << 5 << LogLevel::Error << 19 << true;
         QTest::newRow("fatal") << 6 << LogLevel::Fatal << -1 << true;
         QTest::newRow("fatal numbered") << 7 << LogLevel::Fatal << 20 << true;
+        QTest::newRow("debug output") << 8 << LogLevel::Debug << -1 << false;
     }
     void levels()
     {
@@ -77,6 +78,7 @@ private slots:
         case 5: kx_logError(number, text); break;
         case 6: kx_logFatalError(text); break;
         case 7: kx_logFatalError(number, text); break;
+        case 8: DebugOutput(text, true); break;
         }
         const QList<LogEntry> entries = LogCapture::entries();
         QCOMPARE(entries.size(), 1);
@@ -89,6 +91,12 @@ private slots:
             QVERIFY(entries[0].line.contains(QStringLiteral("[%1]").arg(number)));
         QCOMPARE(LogCapture::errorWritten(), error);
         QCOMPARE(LogCapture::fatalWritten(), level == LogLevel::Fatal);
+    }
+
+    void debugOutputWithoutLog()
+    {
+        DebugOutput(QStringLiteral("nur Debug"), false);
+        QVERIFY(LogCapture::entries().isEmpty());
     }
 
     void errorFlagStaysUntilClear()

@@ -40,6 +40,14 @@ private slots:
         QVERIFY(!KLT::global::klt_isRunningOnWine());
     }
 
+    void compileTimeIsADate()
+    {
+        const QDateTime t = QDateTime::fromString(KLT::global::getDatenCppCompileDateTimeString(),
+                                                  QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        QVERIFY(t.isValid());
+        QVERIFY(t <= QDateTime::currentDateTime());
+    }
+
     void overrideIsScopedAndAnswers()
     {
         FakeOs fake;
