@@ -89,15 +89,15 @@ Expectation::Expectation(const QString& kind)
 {
 }
 
-Expectation& Expectation::title(const QString& piece)
+Expectation& Expectation::title(const QString& fragment)
 {
-    m_title = piece;
+    m_title = fragment;
     return *this;
 }
 
-Expectation& Expectation::text(const QString& piece)
+Expectation& Expectation::text(const QString& fragment)
 {
-    m_text = piece;
+    m_text = fragment;
     return *this;
 }
 

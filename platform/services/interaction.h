@@ -67,12 +67,12 @@ struct Answer {
 using FailureHandler = std::function<void(const QString& message)>;
 
 // One expected question. Title and text match when they contain the given
-// piece; kind always has to match.
+// fragment; kind always has to match.
 class Expectation {
 public:
     explicit Expectation(const QString& kind);
-    Expectation& title(const QString& piece);
-    Expectation& text(const QString& piece);
+    Expectation& title(const QString& fragment);
+    Expectation& text(const QString& fragment);
     // Press the button (or take the choice) with this label.
     Expectation& answer(const QString& buttonLabel);
     Expectation& answerIndex(int index);
