@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/projektindex.h>
 #include <platform/core/translation.h>
 
 namespace {
@@ -66,7 +67,7 @@ bool kxFormEngine::readValue(DatenBase* from, const QString& path, DatenTyp& val
 DatenBase* kxFormEngine::activeCaseRoot()
 {
     const auto& h = kx_formEngineHooks();
-    return h.activeCaseRoot ? h.activeCaseRoot() : nullptr;
+    return h.activeCaseRoot ? h.activeCaseRoot() : GetSteuerPtr(ProjektIndex::activeIndex());
 }
 
 QString kxFormEngine::translate(const QString& key)

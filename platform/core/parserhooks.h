@@ -17,7 +17,7 @@ struct kxFormEngineHooks {
     bool (*readValue)(DatenBase* from, const QString& path, DatenTyp& value) = nullptr;
 
     // Root data object of the active case, used by texts evaluated without a
-    // data object. Default: none (no case open).
+    // data object. Default: the case of the active slot (none when no case is open).
     DatenBase* (*activeCaseRoot)() = nullptr;
 
     // Texts of the program. Defaults: the translation table for $TR; no

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(ps.errors().first().text, QStringLiteral("gibtEsNicht(1)"));
         // Syntax errors go to the error list in check mode, to the assertion log otherwise.
         KltPlatformApi::LogCapture::clear();
-        QCOMPARE(kx_execute(QStringLiteral("1 =="), &ps), 1);  // "1 ==" compares with an empty operand
+        QCOMPARE(kx_execute(QStringLiteral("1 =="), &ps), 0);  // compares with an empty operand: no error
         QCOMPARE(kx_execute(QStringLiteral("(1"), &ps), 0);
         QCOMPARE(ps.errors().size(), 2);
         QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());

@@ -1,0 +1,23 @@
+// The function bodies by id. The families of bodies (tax computation,
+// navigation and filter, filing, persons, takeover, banking) enter their
+// functions here as they are built; an id without a body is not handled.
+#include "assfunc.h"
+
+#include <array>
+
+namespace {
+
+const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies()
+{
+    static const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction> table{};
+    return table;
+}
+
+} // namespace
+
+AssiFunctionBody assiFunctionBody(int id)
+{
+    if (id < 0 || id >= ParserFunctionNames::UnknownFunction)
+        return nullptr;
+    return bodies()[std::size_t(id)];
+}
