@@ -2,6 +2,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <locale>
 
 namespace autocategorization_manager {
@@ -24,23 +25,27 @@ pattern::pattern(const std::string& text) : source(text)
     re = std::move(c);
 }
 
+namespace {
+// The part of an input a pattern sees, without copying it.
+std::string::const_iterator boundEnd(const std::string& input)
+{
+    return input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), pattern::max_input));
+}
+} // namespace
+
 bool pattern::full_match(const std::string& input) const
 {
-    if (input.size() <= max_input)
-        return boost::regex_match(input, re->re);
-    const std::string cut = bounded(input);
-    return boost::regex_match(cut, re->re);
+    return boost::regex_match(input.begin(), boundEnd(input), re->re);
 }
 
 bool pattern::full_match(const std::string& input, std::vector<std::string>& groups,
                          std::vector<std::size_t>* groupStarts) const
 {
-    const std::string cut = bounded(input);
-    boost::smatch m;
+    boost::match_results<std::string::const_iterator> m;
     groups.clear();
     if (groupStarts)
         groupStarts->clear();
-    if (!boost::regex_match(cut, m, re->re))
+    if (!boost::regex_match(input.begin(), boundEnd(input), m, re->re))
         return false;
     for (std::size_t k = 0; k < m.size(); ++k) {
         groups.push_back(m[k].matched ? m[k].str() : std::string());
@@ -52,17 +57,13 @@ bool pattern::full_match(const std::string& input, std::vector<std::string>& gro
 
 bool pattern::search(const std::string& input) const
 {
-    if (input.size() <= max_input)
-        return boost::regex_search(input, re->re);
-    const std::string cut = bounded(input);
-    return boost::regex_search(cut, re->re);
+    return boost::regex_search(input.begin(), boundEnd(input), re->re);
 }
 
 bool pattern::search(const std::string& input, std::string& occurrence) const
 {
-    const std::string cut = bounded(input);
-    boost::smatch m;
-    if (!boost::regex_search(cut, m, re->re))
+    boost::match_results<std::string::const_iterator> m;
+    if (!boost::regex_search(input.begin(), boundEnd(input), m, re->re))
         return false;
     occurrence = m[0].str();
     return true;

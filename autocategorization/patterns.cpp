@@ -1,5 +1,7 @@
 #include "patterns.h"
 
+#include <autocategorization/constants.h>
+
 namespace autocategorization_manager {
 
 const char* const engine_version = "1.0.000.0";

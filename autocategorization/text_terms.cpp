@@ -122,9 +122,15 @@ std::uint32_t regular_expression::evaluate(const std::string& counterparty, cons
                                            const std::string&, const std::string&, const std::string&,
                                            std::uint32_t, std::uint32_t, term_match&) const
 {
-    std::string purpose = purposeText, party = counterparty;
-    std::replace(purpose.begin(), purpose.end(), '\n', ' ');
-    std::replace(party.begin(), party.end(), '\n', ' ');
+    // Whole texts are cut before copying: a pattern would not see more anyway.
+    // The lines of selector 6 are cut one by one when matched.
+    const auto flat = [](const std::string& text, bool cut) {
+        std::string copy = cut ? bounded(text) : text;
+        std::replace(copy.begin(), copy.end(), '\n', ' ');
+        return copy;
+    };
+    const std::string purpose = flat(purposeText, selector != selector::purpose_lines);
+    const std::string party = flat(counterparty, true);
 
     string_list candidates;
     const auto byLineIndex = [&](const string_list& list) {
