@@ -68,14 +68,31 @@ std::vector<Declaration>& declarations()
     return list;
 }
 
+// A "/" would split a key into groups in the ini; it is kept as "%2F".
+QString encodeKey(const QString& key)
+{
+    QString out = key;
+    out.replace(QLatin1Char('%'), QLatin1String("%25"));
+    out.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    return out;
+}
+
+QString decodeKey(const QString& key)
+{
+    QString out = key;
+    out.replace(QLatin1String("%2F"), QLatin1String("/"), Qt::CaseInsensitive);
+    out.replace(QLatin1String("%25"), QLatin1String("%"));
+    return out;
+}
+
 QString settingsKey(const QString& key, const QString& section)
 {
-    return section.isEmpty() ? key : section + QLatin1Char('/') + key;
+    return section.isEmpty() ? encodeKey(key) : encodeKey(section) + QLatin1Char('/') + encodeKey(key);
 }
 
 QString dontAskAgainKey(const QString& key, const QString& section)
 {
-    return DontAskAgainGroup + QLatin1Char('/') + section + QLatin1Char('|') + key;
+    return DontAskAgainGroup + QLatin1Char('/') + encodeKey(section + QLatin1Char('|') + key);
 }
 
 DatenTyp storedValue(const QVariant& v)
@@ -165,7 +182,7 @@ OptionStore::OptionStore()
         for (const QString& key : s.childKeys()) {
             const DatenTyp v = storedValue(s.value(key));
             if (!v.isNull())
-                findOrCreate(key, section)->m_stored = v;
+                findOrCreate(decodeKey(key), section)->m_stored = v;
         }
     };
     readGroup(QString());
@@ -173,13 +190,14 @@ OptionStore::OptionStore()
         if (group == DontAskAgainGroup || group == FileProperties)
             continue;
         s.beginGroup(group);
-        readGroup(group);
+        readGroup(decodeKey(group));
         s.endGroup();
     }
     s.beginGroup(DontAskAgainGroup);
-    for (const QString& entry : s.childKeys()) {
-        const int bar = entry.lastIndexOf(QLatin1Char('|'));
-        if (bar < 0 || !storedValue(s.value(entry)).toBool())
+    for (const QString& rawEntry : s.childKeys()) {
+        const QString entry = decodeKey(rawEntry);
+        const int bar = entry.indexOf(QLatin1Char('|'));
+        if (bar < 0 || !storedValue(s.value(rawEntry)).toBool())
             continue;
         if (kxOption* o = rawFind(entry.mid(bar + 1), entry.left(bar)))
             o->m_dontAskAgain = true;

@@ -3,6 +3,7 @@
 #include <platform/system/log.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 
 // Outside any namespace, as the resource macro requires.
@@ -45,27 +46,31 @@ QString unescape(const QString& s)
 }
 
 struct Table {
+    Table();
+
     QHash<QString, QString> texts;
     QStringList problems;
+    QMutex missingLock; // the table is read-only once built; only this set changes
     QSet<QString> reportedMissing;
 };
 
+Table::Table()
+{
+    initCoreResources();
+    QFile file(QStringLiteral(":/platform/core/translations/texte.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems << QStringLiteral("Die Übersetzungstabelle fehlt.");
+        kx_logError(problems.last());
+        return;
+    }
+    texts = KLT::Translation::parse(file.readAll(), &problems);
+    for (const QString& p : qAsConst(problems))
+        kx_logWarning(QStringLiteral("Übersetzungstabelle: %1").arg(p));
+}
+
 Table& table()
 {
-    static Table t = [] {
-        initCoreResources();
-        Table result;
-        QFile file(QStringLiteral(":/platform/core/translations/texte.tsv"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.problems << QStringLiteral("Die Übersetzungstabelle fehlt.");
-            kx_logError(result.problems.last());
-            return result;
-        }
-        result.texts = KLT::Translation::parse(file.readAll(), &result.problems);
-        for (const QString& p : qAsConst(result.problems))
-            kx_logWarning(QStringLiteral("Übersetzungstabelle: %1").arg(p));
-        return result;
-    }();
+    static Table t;
     return t;
 }
 
@@ -102,10 +107,16 @@ QString kx_translate(const QString& key, const parseStruct*)
     if (found)
         return t;
     Table& tab = table();
-    if (!tab.reportedMissing.contains(key)) {
-        tab.reportedMissing.insert(key);
-        kx_logWarning(QStringLiteral("Übersetzung fehlt: %1").arg(key));
+    bool first = false;
+    {
+        QMutexLocker lock(&tab.missingLock);
+        if (!tab.reportedMissing.contains(key)) {
+            tab.reportedMissing.insert(key);
+            first = true;
+        }
     }
+    if (first)
+        kx_logWarning(QStringLiteral("Übersetzung fehlt: %1").arg(key));
     return QLatin1Char('[') + key + QLatin1Char(']');
 }
 

@@ -85,6 +85,8 @@ private slots:
                                << DatenTyp(EuroType::fromCents(100501)) << DatenTyp(EuroType::fromCents(100501));
         QTest::newRow("key with colons") << "KLT::Font::Delta-1920" << "Private" << DatenTyp(-2) << none << false
                                          << DatenTyp(-2) << DatenTyp(-2);
+        QTest::newRow("key with slash and percent") << "Pfad/Teil%2F" << "Private" << DatenTyp(3) << none << false
+                                                    << DatenTyp(3) << DatenTyp(3);
     }
 
     void persistentAndRunOnlyAcrossReload()
@@ -212,8 +214,15 @@ private slots:
         ui = kxOptionsGlobal::getOptionUI(key);
         ui->setDontAskAgain(true);
         QVERIFY(ui->write());
+        kxOptionsGlobal::declareOption(QStringLiteral("Frage|mit/Strich"), QStringLiteral("Private"), DatenTyp(),
+                                       QStringLiteral("T"), QString());
+        kxOptionUI* other = kxOptionsGlobal::getOptionUI(QStringLiteral("Frage|mit/Strich"), QStringLiteral("Private"));
+        QVERIFY(other);
+        other->setDontAskAgain(true);
+        QVERIFY(other->write());
         kxOptionsGlobal::reload();
         QVERIFY(kxOptionsGlobal::getOptionUI(key)->dontAskAgain());
+        QVERIFY(kxOptionsGlobal::getOptionUI(QStringLiteral("Frage|mit/Strich"), QStringLiteral("Private"))->dontAskAgain());
 
         // An option without interface entry has no UI record.
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("OhneUI"));
