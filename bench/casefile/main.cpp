@@ -23,21 +23,37 @@ void resetPeak()
         f.write("5");
 }
 
-long peakKiB()
+long statusKiB(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
 
+long g_before = 0;
+
+void resetPeakAndNote()
+{
+    resetPeak();
+    g_before = statusKiB("VmRSS:");
+}
+
+long peakKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+// Peak resident memory of the step, and how far it rose above the memory
+// in use before the step.
 void report(const char* what, qint64 ms, long peak)
 {
-    std::printf("%-28s %8lld ms   Spitzenspeicher %8ld KiB\n", what, static_cast<long long>(ms), peak);
+    std::printf("%-22s %8lld ms   Spitze %8ld KiB   (+%ld KiB)\n", what, static_cast<long long>(ms), peak,
+                peak - g_before);
 }
 
 } // namespace
@@ -63,7 +79,7 @@ int main(int argc, char** argv)
 
     const QString file = dir.filePath(QStringLiteral("bench.quon"));
     QElapsedTimer t;
-    resetPeak();
+    resetPeakAndNote();
     t.start();
     const DB_ERROR w = KLT::global::kx_sichernDB(file, 0);
     report("Fall speichern", t.elapsed(), peakKiB());
@@ -73,7 +89,7 @@ int main(int argc, char** argv)
     }
     const qint64 bytes = QFileInfo(file).size();
 
-    resetPeak();
+    resetPeakAndNote();
     t.restart();
     const DB_ERROR r = KLT::global::kx_ladenDB(file, 1, CaseFile::AlsFall, nullptr, 0);
     report("Fall laden", t.elapsed(), peakKiB());
@@ -86,7 +102,7 @@ int main(int argc, char** argv)
     // does) and read back without any format.
     const QByteArray raw(int(bytes), 'x');
     const QString rawFile = dir.filePath(QStringLiteral("raw.bin"));
-    resetPeak();
+    resetPeakAndNote();
     t.restart();
     {
         QFile f(rawFile);
@@ -98,7 +114,7 @@ int main(int argc, char** argv)
         ::fsync(f.handle());
     }
     report("Rohdaten schreiben", t.elapsed(), peakKiB());
-    resetPeak();
+    resetPeakAndNote();
     t.restart();
     {
         QFile f(rawFile);

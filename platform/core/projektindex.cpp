@@ -6,14 +6,23 @@
 
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
 
-std::array<std::unique_ptr<Steuer>, ProjektIndex::SlotCount>& caseSlots()
+using Slots = std::array<std::unique_ptr<Steuer>, ProjektIndex::SlotCount>;
+
+// The cases are deleted with the application object, while the data core's
+// own statics still live; a process without one leaves them to the OS.
+Slots& caseSlots()
 {
-    static std::array<std::unique_ptr<Steuer>, ProjektIndex::SlotCount> s;
-    return s;
+    static Slots* s = [] {
+        qAddPostRoutine(&kx_deleteAllSteuerPtr);
+        return new Slots;
+    }();
+    return *s;
 }
 
 int& activeSlot()
