@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <map>
 #include <memory>
@@ -105,7 +104,7 @@ DatenTyp storedValue(const QVariant& v)
 
 QString defaultStorePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/options.ini");
+    return QuonIni::iniFolder() + QStringLiteral("/options.ini");
 }
 
 struct StoreSettings {

@@ -6,8 +6,9 @@
 // (interface switches such as "Lotse") and "FileProperties" (properties of
 // the open case). "Components" holds overrides of the component set.
 //
-// Storage: the ini file "options.ini" in the per-user config folder
-// (QStandardPaths::AppConfigLocation), or the file set with setStorePath.
+// Storage: the ini file "options.ini" in the folder of the program's ini
+// (QuonIni::iniFolder, the per-user config folder), or the file set with
+// setStorePath.
 // Values are written as typed text (DatenTyp::toStorageText); a value that is
 // not in that form (edited by hand) is read as text. The empty section is the
 // top level of the file; "DontAskAgain" holds the do-not-ask-again marks.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -208,6 +209,13 @@ QString QuonIni::iniFolder()
 {
     if (!defaults().folder.isEmpty())
         return defaults().folder;
+    if (QStandardPaths::isTestModeEnabled()) {
+        // Unit tests get a folder of their own per process, so no run sees
+        // the settings another run left behind.
+        static QTemporaryDir testFolder;
+        if (testFolder.isValid())
+            return testFolder.path();
+    }
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 

@@ -3,8 +3,9 @@
 // installation count, database overrides, test flags ...), and other small
 // ini files opened by name or path.
 //
-// Files live in the per-user config folder (QStandardPaths::AppConfigLocation,
-// or the folder set with setIniFolder). The program's ini is
+// Files live in the per-user config folder (QStandardPaths::AppConfigLocation;
+// with QStandardPaths' test mode on, a temporary folder per process; or the
+// folder set with setIniFolder). The program's ini is
 // "<application name>.ini"; its keys sit in the default main section when one
 // is set, otherwise at the top level. Other inis keep their keys at the top.
 // A malformed file is reported in the log, moved aside as "<file>.defekt" so
@@ -57,7 +58,8 @@ public:
     static bool getDefaultModeRegistry() { return false; }
     // Path of the ini of the given application name (empty: the program's).
     static QString getDefaultIniPath(const QString& applicationName = QString());
-    // Folder of the ini files; empty goes back to the per-user config folder.
+    // Folder of the ini files (also of the option store's file); empty goes
+    // back to the default.
     static void setIniFolder(const QString& folder);
     static QString iniFolder();
     // Back to the start state (name, sections, folder); for tests.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using KltPlatformApi::LogCapture;
@@ -78,6 +79,15 @@ private slots:
         f.close();
         QuonIni ini(QStringLiteral("KLT-Patch"), patch, QSettings::IniFormat);
         QCOMPARE(ini.getString(QStringLiteral("DoPatch")), QStringLiteral("EKV,STD"));
+    }
+
+    void testRunsKeepToThemselves()
+    {
+        QuonIni::resetDefaults();
+        const QString folder = QuonIni::iniFolder();
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(folder != QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QCOMPARE(QuonIni::getDefaultIniPath(), folder + QStringLiteral("/quon.ini"));
     }
 
     void malformedIniIsKept()
