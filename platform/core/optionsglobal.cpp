@@ -99,7 +99,11 @@ DatenTyp storedValue(const QVariant& v)
     const QString text = v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
     bool ok = false;
     const DatenTyp typed = DatenTyp::fromStorageText(text, &ok);
-    return ok ? typed : DatenTyp(text);
+    if (ok)
+        return typed;
+    // Written by hand: whole numbers as numbers, everything else as text.
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? DatenTyp(number) : DatenTyp(text);
 }
 
 QString defaultStorePath()

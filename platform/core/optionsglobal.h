@@ -10,7 +10,8 @@
 // (QuonIni::iniFolder, the per-user config folder), or the file set with
 // setStorePath.
 // Values are written as typed text (DatenTyp::toStorageText); a value that is
-// not in that form (edited by hand) is read as text. The empty section is the
+// not in that form (edited by hand) is read as a whole number when it is one,
+// else as text. The empty section is the
 // top level of the file; "DontAskAgain" holds the do-not-ask-again marks.
 // On top of the file lies a run-only layer in memory that shadows the stored
 // value for this process only. "FileProperties" never goes to the ini: it

@@ -150,13 +150,14 @@ private slots:
         QCOMPARE(kxOptionsGlobal::getBoolOption(key), expected);
     }
 
-    // A file edited by hand holds plain values; they are read as text.
+    // A file edited by hand holds plain values: numbers are read as numbers,
+    // the rest as text.
     void readsPlainValues()
     {
         writeFile(m_ini, "Lotse=true\n[Private]\nUseStartcenter=12\nSaveDir=/home/a,b\n");
         kxOptionsGlobal::reload();
         QVERIFY(kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")));
-        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), QStringLiteral("Private")).toInt(), 12);
+        QVERIFY(kxOptionsGlobal::isOptionData(DatenTyp(12), QStringLiteral("UseStartcenter"), QStringLiteral("Private")));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), QStringLiteral("Private")).toQString(),
                  QStringLiteral("/home/a,b"));
         QVERIFY(!LogCapture::errorWritten());
