@@ -1,0 +1,211 @@
+#include <tests/support/testmain.h>
+
+#include <inc/repdef/repdefsp.h>
+
+#include <platform/core/parserreplace.h>
+#include <platform/system/log.h>
+
+#include <QFile>
+#include <QMap>
+
+namespace {
+
+struct MacroRow {
+    int number;
+    QString name;
+    int action;
+    QString handler;
+};
+
+// The specified macro table, kept as a fixture beside the test.
+QList<MacroRow> specifiedMacros()
+{
+    QList<MacroRow> rows;
+    QFile f(QuonTest::sourceDir() + QStringLiteral("/tests/inc/repdef/report_macros.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    while (!f.atEnd()) {
+        const QStringList p = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(' '));
+        if (p.size() == 4)
+            rows.append({p.at(0).toInt(), p.at(1), p.at(2).toInt(), p.at(3)});
+    }
+    return rows;
+}
+
+const QMap<QString, kxReplaceHandler>& handlersByName()
+{
+    static const QMap<QString, kxReplaceHandler> map{
+        {QStringLiteral("RepStrFuncElster"), &RepStrFuncElster},
+        {QStringLiteral("RepStrFuncNotizen"), &RepStrFuncNotizen},
+        {QStringLiteral("RepStrFuncSpBescheidPrueferLine"), &RepStrFuncSpBescheidPrueferLine},
+        {QStringLiteral("RepStrFuncSpDialog"), &RepStrFuncSpDialog},
+        {QStringLiteral("RepStrFuncSpEkv"), &RepStrFuncSpEkv},
+        {QStringLiteral("RepStrFuncSpGetBescheid"), &RepStrFuncSpGetBescheid},
+        {QStringLiteral("RepStrFuncSpGetErstattung"), &RepStrFuncSpGetErstattung},
+        {QStringLiteral("RepStrFuncSpGetFabu"), &RepStrFuncSpGetFabu},
+        {QStringLiteral("RepStrFuncSpGetFbSteuer"), &RepStrFuncSpGetFbSteuer},
+        {QStringLiteral("RepStrFuncSpGetKont"), &RepStrFuncSpGetKont},
+        {QStringLiteral("RepStrFuncSpGetSteuer"), &RepStrFuncSpGetSteuer},
+        {QStringLiteral("RepStrFuncSpLhvKuerzel"), &RepStrFuncSpLhvKuerzel},
+        {QStringLiteral("RepStrFuncSpNaviImage"), &RepStrFuncSpNaviImage},
+        {QStringLiteral("RepStrFuncSpNews"), &RepStrFuncSpNews},
+        {QStringLiteral("RepStrFuncSpNimbraAccountName"), &RepStrFuncSpNimbraAccountName},
+        {QStringLiteral("RepStrFuncSpPerson"), &RepStrFuncSpPerson},
+        {QStringLiteral("RepStrFuncSpTitel"), &RepStrFuncSpTitel},
+        {QStringLiteral("RepStrFuncSpVorauszahlungHint"), &RepStrFuncSpVorauszahlungHint},
+    };
+    return map;
+}
+
+} // namespace
+
+class TstRepdefsp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        KltPlatformApi::LogCapture::clear();
+        kx_deleteAllSteuerPtr();
+    }
+
+    void tableAfterStartUp()
+    {
+        const QList<MacroRow> rows = specifiedMacros();
+        QCOMPARE(rows.size(), 109);
+        QVERIFY(kxReplaceRegFuncList::listNames().contains(QStringLiteral("001_DefVarkel")));
+        const ReplaceDefBase& table = kxFormEngine::replaceTable();
+        for (const MacroRow& row : rows) {
+            const ReplaceDefBase::Entry* e = table.find(row.name);
+            QVERIFY2(e, qPrintable(row.name));
+            QCOMPARE(e->action, row.action);
+            QVERIFY2(e->handler == handlersByName().value(row.handler), qPrintable(row.name));
+            QCOMPARE(e->depend, 255);
+            QCOMPARE(e->flag1, false);
+            QCOMPARE(e->flag2, true);
+        }
+        QCOMPARE(table.find(QStringLiteral("$GETNEUJAHRSTEUER"))->action, -1);
+        // Registration order is table order.
+        ReplaceDefBase own;
+        registerReplaceFunctions(own);
+        QCOMPARE(own.count(), 109);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(own.names().at(i), rows.at(i).name);
+    }
+
+    void longerNamesReachTheirOwnAction_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("action");
+        QTest::newRow("PERSONICONNAME") << "$PERSONICONNAME(0)" << "$PERSONICONNAME" << 28;
+        QTest::newRow("PERSONICON") << "$PERSONICON(1)" << "$PERSONICON" << 80;
+        QTest::newRow("PERSON") << "$PERSON(0)" << "$PERSON" << 4;
+        QTest::newRow("EHEPARTNERS_UNBESTIMMT") << "$EHEPARTNERS_UNBESTIMMT" << "$EHEPARTNERS_UNBESTIMMT" << 75;
+        QTest::newRow("EHEPARTNERN_UNBESTIMMT") << "$EHEPARTNERN_UNBESTIMMT." << "$EHEPARTNERN_UNBESTIMMT" << 76;
+        QTest::newRow("EHEPARTNER_UNBESTIMMT") << "$EHEPARTNER_UNBESTIMMT" << "$EHEPARTNER_UNBESTIMMT" << 77;
+        QTest::newRow("EHEPARTNER") << "$EHEPARTNER und" << "$EHEPARTNER" << 44;
+        QTest::newRow("GETBESCHEIDERLAEUTERUNGEN") << "$GETBESCHEIDERLAEUTERUNGEN(x)" << "$GETBESCHEIDERLAEUTERUNGEN" << 2;
+        QTest::newRow("GETBESCHEID") << "$GETBESCHEID(x)" << "$GETBESCHEID" << 0;
+        QTest::newRow("GET is the engine's") << "$GET(a)" << "$GET" << 0;
+    }
+    void longerNamesReachTheirOwnAction()
+    {
+        QFETCH(QString, text);
+        const ReplaceDefBase::Entry* e = kxFormEngine::replaceTable().matchAt(text, 0);
+        QVERIFY(e);
+        QTEST(e->name, "name");
+        if (e->name != QLatin1String("$GET"))
+            QTEST(e->action, "action");
+    }
+
+    // With no case open every macro answers without touching case data; the
+    // ones whose work is not built yet stay as they stood.
+    void everyMacroWithoutCase()
+    {
+        QString text;
+        for (const MacroRow& row : specifiedMacros())
+            text += row.name + QStringLiteral("(0) ");
+        QCOMPARE(kx_replaceMacroText(text, nullptr, nullptr), text);
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+    }
+
+    void doneMark_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<bool>("marksNotDone");
+        for (const QString& h : {"RepStrFuncSpTitel", "RepStrFuncElster", "RepStrFuncSpGetFabu", "RepStrFuncSpGetKont",
+                                 "RepStrFuncNotizen", "RepStrFuncSpDialog", "RepStrFuncSpNimbraAccountName",
+                                 "RepStrFuncSpNaviImage", "RepStrFuncSpEkv"})
+            QTest::newRow(qPrintable(h)) << h << true;
+        for (const QString& h : {"RepStrFuncSpGetSteuer", "RepStrFuncSpVorauszahlungHint", "RepStrFuncSpGetErstattung",
+                                 "RepStrFuncSpGetFbSteuer", "RepStrFuncSpGetBescheid", "RepStrFuncSpBescheidPrueferLine",
+                                 "RepStrFuncSpLhvKuerzel", "RepStrFuncSpNews"})
+            QTest::newRow(qPrintable(h)) << h << false;
+    }
+    void doneMark()
+    {
+        QFETCH(QString, handler);
+        QFETCH(bool, marksNotDone);
+        RepNode node(500, nullptr, nullptr, QStringLiteral("$X"));
+        node.setDone(true);
+        handlersByName().value(handler)(&node, QString());
+        QCOMPARE(node.isDone(), !marksNotDone);
+    }
+
+    void elsterReportsUnsupportedAction()
+    {
+        RepNode served(5000, nullptr, nullptr, QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
+        RepStrFuncElster(&served, QStringLiteral("x"));
+        QCOMPARE(served.getDest(), QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        RepNode other(1, nullptr, nullptr, QStringLiteral("$X"));
+        RepStrFuncElster(&other, QString());
+        QCOMPARE(other.getDest(), QString());
+        QCOMPARE(KltPlatformApi::LogCapture::asserts().size(), 1);
+        QCOMPARE(KltPlatformApi::LogCapture::asserts().first().text, QStringLiteral("RepStrFuncElster: Nicht unterstützte Aktion."));
+        QVERIFY(KltPlatformApi::LogCapture::asserts().first().file.contains(QLatin1String("repdefsp")));
+    }
+
+    void projektIndex()
+    {
+        ProjektIndex::setActiveIndex(ProjektIndex(1));
+        QCOMPARE(projektIndexFromNode(nullptr).slot(), 1);
+        RepNode bare(0, nullptr, nullptr, QString());
+        QCOMPARE(projektIndexFromNode(&bare).slot(), 1);
+        DatenBase loose(QStringLiteral("Lose"));
+        DatenBase* looseChild = loose.GetDB(QStringLiteral("Aa_[M]"), true);
+        parseStruct looseCtx(looseChild);
+        RepNode noCase(0, &looseCtx, nullptr, QString());
+        QCOMPARE(projektIndexFromNode(&noCase).slot(), 1);
+
+        kx_setSteuerPtr(ProjektIndex(5), std::make_unique<Steuer>());
+        DatenBase* aa = GetSteuerPtr(ProjektIndex(5))->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+        parseStruct inCase(aa);
+        RepNode fromData(0, &inCase, nullptr, QString());
+        QCOMPARE(projektIndexFromNode(&fromData).slot(), 5);
+        // A context whose path resolves to nothing falls back to its base.
+        parseStruct baseOnly(GetSteuerPtr(ProjektIndex(5)), QStringLiteral("Fehlt_[M]"));
+        RepNode fromBase(0, &baseOnly, nullptr, QString());
+        QCOMPARE(projektIndexFromNode(&fromBase).slot(), 5);
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+    }
+
+    void kontDbConnection_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << "";
+        QTest::newRow("any") << "SALDO";
+    }
+    void kontDbConnection()
+    {
+        QFETCH(QString, key);
+        int type = 0;
+        QCOMPARE(kontDbConnectionId(key, true, type), QStringLiteral("5"));
+        QCOMPARE(type, 1);
+    }
+};
+
+QUON_TEST(TstRepdefsp)
+#include "tst_repdefsp.moc"
