@@ -2,15 +2,16 @@
 
 #include <platform/system/log.h>
 
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <map>
 
 namespace {
 
 struct Registry {
     QMutex mutex;
-    QHash<QString, DatenBaseRegistry::Entry> entries;
+    std::map<QString, DatenBaseRegistry::Entry> entries;   // nodes stay put: find hands out pointers
 };
 
 Registry& registry()
@@ -40,12 +41,12 @@ bool DatenBaseRegistry::add(const Entry& entry)
     }
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    if (r.entries.contains(entry.className)) {
+    if (r.entries.count(entry.className)) {
         lock.unlock();
         klt_logAssert(__FILE__, __LINE__, QStringLiteral("Datenklasse %1 doppelt angemeldet").arg(entry.className));
         return false;
     }
-    r.entries.insert(entry.className, entry);
+    r.entries.emplace(entry.className, entry);
     return true;
 }
 
@@ -53,17 +54,18 @@ const DatenBaseRegistry::Entry* DatenBaseRegistry::find(const QString& className
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    auto it = r.entries.constFind(className);
+    auto it = r.entries.find(className);
     // Entries are never removed, so the pointer stays valid.
-    return it == r.entries.constEnd() ? nullptr : &it.value();
+    return it == r.entries.end() ? nullptr : &it->second;
 }
 
 QStringList DatenBaseRegistry::classNames()
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    QStringList names = r.entries.keys();
-    names.sort();
+    QStringList names;
+    for (const auto& e : r.entries)
+        names << e.first;
     return names;
 }
 

@@ -63,6 +63,19 @@ DatenTyp::DatenTyp(qint64 v)
     }
 }
 
+DatenTyp::DatenTyp(unsigned long v) : DatenTyp(static_cast<unsigned long long>(v)) {}
+
+DatenTyp::DatenTyp(unsigned long long v)
+{
+    if (v <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+        m_typ = INT_TYPE;
+        m_int = qint64(v);
+    } else {
+        m_typ = DOUBLE_TYPE;
+        m_double = double(v);
+    }
+}
+
 DatenTyp::DatenTyp(double v) : m_typ(DOUBLE_TYPE), m_double(v) {}
 DatenTyp::DatenTyp(bool v) : m_typ(BOOL_TYPE), m_int(v ? 1 : 0) {}
 DatenTyp::DatenTyp(const char* text) : m_typ(ZSTRING_TYPE), m_text(QString::fromUtf8(text)) {}

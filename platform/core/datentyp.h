@@ -39,6 +39,9 @@ public:
     DatenTyp(int v);                            // NOLINT: values are handed in as they are
     DatenTyp(unsigned int v);                   // NOLINT: kept as INT_TYPE when it fits, else DOUBLE_TYPE
     DatenTyp(qint64 v);                         // NOLINT: as above
+    DatenTyp(long v) : DatenTyp(qint64(v)) {}   // NOLINT
+    DatenTyp(unsigned long v);                  // NOLINT: DOUBLE_TYPE beyond the int range
+    DatenTyp(unsigned long long v);             // NOLINT
     DatenTyp(double v);                         // NOLINT
     DatenTyp(bool v);                           // NOLINT
     DatenTyp(const char* text);                 // NOLINT: ZSTRING_TYPE (UTF-8)
@@ -46,6 +49,8 @@ public:
     DatenTyp(const zDate& date);                // NOLINT
     DatenTyp(const QDate& date);                // NOLINT
     DatenTyp(const EuroType& money);            // NOLINT
+    // A pointer would silently become a truth value.
+    DatenTyp(const void*) = delete;
 
     int getTyp() const { return m_typ; }
     bool isNull() const { return m_typ == NULL_TYPE; }

@@ -65,6 +65,9 @@ private slots:
         QCOMPARE(DatenTyp(4000000000u).getTyp(), int(DatenTyp::DOUBLE_TYPE));
         QCOMPARE(DatenTyp(4000000000u).toInt(&ok), 0);
         QVERIFY(!ok);
+        QCOMPARE(DatenTyp(std::size_t(12)).getTyp(), int(DatenTyp::INT_TYPE));
+        QCOMPARE(DatenTyp(12L).toInt(), 12);
+        QCOMPARE(DatenTyp(qint64(1) << 40).toDouble(), 1099511627776.0);
     }
 
     void dates()
