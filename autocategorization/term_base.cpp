@@ -68,11 +68,19 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
 {
     const value_list resolved = resolvePlaceholders(bankCode, account);
 
-    string_list candidates;
+    // Candidates point into the inputs (or into `owned` for texts made here),
+    // so long booking texts are not copied per term.
+    std::vector<const std::string*> candidates;
+    string_list owned;
+    owned.reserve(2);
     std::int64_t kept = -1; // index into the non-empty candidates, -1 none
     bool noCandidates = false;
+    const auto addAll = [&](const string_list& list) {
+        for (const std::string& e : list)
+            candidates.push_back(&e);
+    };
     const auto keepFrom = [&](const string_list& list) {
-        candidates = list;
+        addAll(list);
         if (lineIndex == 0)
             return;
         const auto size = static_cast<std::int64_t>(list.size());
@@ -84,23 +92,28 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
     };
     const auto byLineIndex = [&](const string_list& list) {
         if (lineIndex == 0) {
-            candidates.insert(candidates.end(), list.begin(), list.end());
+            addAll(list);
             return;
         }
-        std::string picked;
-        if (pick_by_line_index(list, lineIndex, picked))
-            candidates.push_back(picked);
+        const auto size = static_cast<std::int64_t>(list.size());
+        const std::int64_t at = lineIndex > 0 ? lineIndex - 1 : size + lineIndex;
+        if (at >= 0 && at < size)
+            candidates.push_back(&list[static_cast<std::size_t>(at)]);
+    };
+    const auto addOwned = [&](std::string text) {
+        owned.push_back(std::move(text));
+        candidates.push_back(&owned.back());
     };
 
+    string_list lines;
     switch (selector) {
-    case selector::code_text: candidates.push_back(codeText); break;
-    case selector::amount: candidates.push_back(amount); break;
-    case selector::counterparty: candidates.push_back(counterparty); break;
+    case selector::code_text: candidates.push_back(&codeText); break;
+    case selector::amount: candidates.push_back(&amount); break;
+    case selector::counterparty: candidates.push_back(&counterparty); break;
     case selector::counterparty_words: keepFrom(counterpartyWords); break;
-    case selector::purpose_text: candidates.push_back(purposeText); break;
+    case selector::purpose_text: candidates.push_back(&purposeText); break;
     case selector::purpose_words: keepFrom(purposeWords); break;
     case selector::purpose_lines: {
-        string_list lines;
         std::size_t from = 0;
         for (std::size_t at; (at = purposeText.find('\n', from)) != std::string::npos; from = at + 1)
             lines.push_back(purposeText.substr(from, at - from));
@@ -109,16 +122,16 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
         break;
     }
     case selector::counterparty_and_purpose:
-        candidates.push_back(counterparty);
-        candidates.push_back(purposeText);
+        candidates.push_back(&counterparty);
+        candidates.push_back(&purposeText);
         break;
     case selector::counterparty_and_purpose_words:
         byLineIndex(counterpartyWords);
         byLineIndex(purposeWords);
         break;
-    case selector::info_number: candidates.push_back(std::to_string(infoNumber)); break;
-    case selector::history_count: candidates.push_back(std::to_string(historyCount)); break;
-    case selector::second_text: candidates.push_back(secondTextInput); break;
+    case selector::info_number: addOwned(std::to_string(infoNumber)); break;
+    case selector::history_count: addOwned(std::to_string(historyCount)); break;
+    case selector::second_text: candidates.push_back(&secondTextInput); break;
     case selector::second_text_words: keepFrom(secondTextWords); break;
     default: break; // 7, 12 and unknown selectors read nothing
     }
@@ -126,7 +139,7 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
         return 0;
 
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [](const std::string& c) { return c.empty(); }),
+                                    [](const std::string* c) { return c->empty(); }),
                      candidates.end());
     if (candidates.empty())
         return 0;
@@ -136,9 +149,9 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
     using predicate = bool (base::*)(const std::string&, const value_list&, term_match&) const;
     const auto testEach = [&](predicate p, bool useKept) {
         if (useKept && kept >= 0)
-            return (this->*p)(candidates[static_cast<std::size_t>(kept)], resolved, match);
-        for (const std::string& c : candidates)
-            if ((this->*p)(c, resolved, match))
+            return (this->*p)(*candidates[static_cast<std::size_t>(kept)], resolved, match);
+        for (const std::string* c : candidates)
+            if ((this->*p)(*c, resolved, match))
                 return true;
         return false;
     };
@@ -152,11 +165,15 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
         if (selector == selector::counterparty_words || selector == selector::purpose_words
             || selector == selector::counterparty_and_purpose_words
             || selector == selector::second_text_words) {
+            string_list words;
+            words.reserve(candidates.size());
+            for (const std::string* c : candidates)
+                words.push_back(*c);
             if (kept >= 0) {
-                hit = matchesList(candidates, static_cast<std::int32_t>(kept), resolved, match);
+                hit = matchesList(words, static_cast<std::int32_t>(kept), resolved, match);
             } else {
-                for (std::size_t start = 0; start < candidates.size() && !hit; ++start)
-                    hit = matchesList(candidates, static_cast<std::int32_t>(start), resolved, match);
+                for (std::size_t start = 0; start < words.size() && !hit; ++start)
+                    hit = matchesList(words, static_cast<std::int32_t>(start), resolved, match);
             }
         } else {
             hit = testEach(&base::matchesWhole, false);
