@@ -71,8 +71,8 @@ public:
     // A variable by path: `path` (may be empty) and `name` are joined with a
     // backslash; the part before the last backslash names child lists, the
     // last part the variable ("name" or "name[i]"). With create, missing
-    // child lists and the variable are made; a malformed path gives null
-    // and creates nothing.
+    // child lists and the variable are made (new child records count as a
+    // change of the tree); a malformed path gives null and creates nothing.
     Variable* getVar(const QString& name, const QString& path = QString(), bool create = false);
     const Variable* getVar(const QString& name, const QString& path = QString()) const;
     const std::vector<Variable*>& variables() const { return m_varOrder; }

@@ -209,6 +209,12 @@ private slots:
         for (const Variable* v : aa->variables())
             order << v->getFullName();
         QCOMPARE(order, (QStringList{QStringLiteral("aa_Abgabe_ETin[1]"), QStringLiteral("b"), QStringLiteral("a")}));
+        // children keep the order in which they were made
+        QStringList children;
+        for (const DatenBase* c : root->GetChildlist())
+            children << c->key().toString();
+        QCOMPARE(children, (QStringList{QStringLiteral("Ad_[M]"), QStringLiteral("Gef_[M]"), QStringLiteral("Losst_[M]"),
+                                        QStringLiteral("Ki_[M]"), QStringLiteral("Aa_[M]")}));
     }
 
     void saveNeededPropagates()
