@@ -4,6 +4,7 @@
 
 #include <autocategorization/constants.h>
 #include <autocategorization/log.h>
+#include <autocategorization/pattern.h>
 #include <autocategorization/recognizers.h>
 
 using namespace AcFixture;
@@ -270,6 +271,22 @@ private slots:
         QVERIFY(ac::recognize_split(ac::split_request::cash_fee, ac::category_id::cash_withdrawal, 7, c.in, c.lines,
                                     log, nullptr).empty());
         QCOMPARE(QString::fromStdString(log.getBuffer()), QString("Error while splitting with category\n\n\n"));
+    }
+
+    void splitByRegex()
+    {
+        ac::log::logger log;
+        log.setLevel(ac::log::ERROR);
+        log.setToBuffer(true);
+        log.setWithHeader(false);
+        const ac::pattern re(R"re(.*?((\d+)\s(\w+)\s([\d.]+),(\d\d)\s?).*)re");
+        // A booking amount of 0 keeps the parts whatever they add up to.
+        const auto parts = ac::split_by_regex("1 KFZ 1.234,50 2 HAUS 0,99", re, "{3} ({2})", 4, 5, 0, log);
+        QCOMPARE(partsText(parts), (QStringList{"KFZ (1)|-1234.50|0", "HAUS (2)|-0.99|0"}));
+        // A match that runs into the matcher's bounds is logged and yields nothing.
+        const ac::pattern exploding("((X+X+)+Y)");
+        QVERIFY(ac::split_by_regex(std::string(4096, 'X'), exploding, "{1}", 1, 1, 0, log).empty());
+        QCOMPARE(QString::fromStdString(log.getBuffer()), QString("Error in \"split_by_regex\"\n\n\n"));
     }
 
     void insurers_data()
