@@ -244,6 +244,20 @@ void DatenBase::clearFlagAllChilds(quint32 flags, int depth)
         c->clearFlagAllChilds(flags, depth + 1);
 }
 
+void DatenBase::setEditingStatusAllChilds(int status)
+{
+    m_editingStatus = status;
+    for (DatenBase* c : GetChildlist())
+        c->setEditingStatusAllChilds(status);
+}
+
+void DatenBase::updateAfterLoadingAll(int vorjahresdaten)
+{
+    for (DatenBase* c : GetChildlist())
+        c->updateAfterLoadingAll(vorjahresdaten);
+    updateAfterLoading(vorjahresdaten);
+}
+
 void DatenBase::Clear(int mode)
 {
     QuietCreation guard(true);
@@ -274,6 +288,9 @@ std::unique_ptr<DatenBase> DatenBase::clone() const
     copy->setKey(key());
     copy->m_className = m_className;
     copy->m_flags = m_flags;
+    copy->m_editingStatus = m_editingStatus;
+    copy->m_vaStBelegHashes = m_vaStBelegHashes;
+    copy->m_vaStBelegHashesVorjahr = m_vaStBelegHashesVorjahr;
     copy->m_isAssistent = m_isAssistent;
     copy->copyContentFrom(*this);
     copy->m_sichernNoetig = m_sichernNoetig;
@@ -297,6 +314,9 @@ void DatenBase::KopiereDatenBase(const DatenBase& source)
         return;
     }
     m_flags = source.m_flags;
+    m_editingStatus = source.m_editingStatus;
+    m_vaStBelegHashes = source.m_vaStBelegHashes;
+    m_vaStBelegHashesVorjahr = source.m_vaStBelegHashesVorjahr;
     m_isAssistent = source.m_isAssistent;
     copyContentFrom(source);
     SetSichernNoetig();

@@ -12,6 +12,8 @@
 #include <platform/core/identifikator.h>
 #include <platform/core/varlist.h>
 
+#include <QStringList>
+
 #include <memory>
 
 typedef int DialogVariante;
@@ -87,6 +89,19 @@ public:
     void SetFlagAllChilds(quint32 flags, int depth = 0);
     void clearFlagAllChilds(quint32 flags, int depth = 0);
 
+    // Editing status of a record (how far the user has worked on it, as the
+    // navigation shows it), set here and in all records below.
+    int getEditingStatus() const { return m_editingStatus; }
+    void setEditingStatus(int status) { m_editingStatus = status; }
+    void setEditingStatusAllChilds(int status);
+
+    // Hashes of the pre-filled receipts that fed this record (tax year and
+    // previous year).
+    const QStringList& getVaStBelegHashList() const { return m_vaStBelegHashes; }
+    const QStringList& getVaStBelegHashVorjahrList() const { return m_vaStBelegHashesVorjahr; }
+    void setVaStBelegHashList(const QStringList& hashes) { m_vaStBelegHashes = hashes; }
+    void setVaStBelegHashVorjahrList(const QStringList& hashes) { m_vaStBelegHashesVorjahr = hashes; }
+
     bool isAssistent() const { return m_isAssistent; }
     void setIsAssistent(bool on) { m_isAssistent = on; }
 
@@ -98,6 +113,12 @@ public:
     // Derived values of the record; UpdateAll runs it below first, then here.
     virtual void Rechnung() {}
     void UpdateAll();
+    // After a case was loaded: each record below, then this one, may mend
+    // what older files hold (vorjahresdaten: the data came from the
+    // previous year).
+    virtual void updateAfterLoadingCorrection() {}
+    virtual void updateAfterLoading(int vorjahresdaten) { updateAfterLoadingCorrection(); }
+    void updateAfterLoadingAll(int vorjahresdaten = 0);
 
     // A new, empty record of the same class (through the registry when the
     // class is registered there).
@@ -123,6 +144,9 @@ protected:
 private:
     QString m_className;
     quint32 m_flags = 0;
+    int m_editingStatus = 0;
+    QStringList m_vaStBelegHashes;
+    QStringList m_vaStBelegHashesVorjahr;
     bool m_sichernNoetig = false;
     bool m_isAssistent = false;
     bool m_cachedOnDemand = false;

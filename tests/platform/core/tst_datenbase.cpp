@@ -18,6 +18,10 @@ public:
         ++s_constructed;
     }
     void Rechnung() override { getVar(QStringLiteral("due_Umfang"))->setValue(DatenTyp(2)); }
+    void updateAfterLoading(int vorjahresdaten) override
+    {
+        getVar(QStringLiteral("due_fallpath"))->setValue(DatenTyp(vorjahresdaten ? "Vorjahr" : "aktuell"));
+    }
     static int s_constructed;
 };
 int TstWizzardData::s_constructed = 0;
@@ -320,6 +324,8 @@ private slots:
         QCOMPARE(copied->getVar(QStringLiteral("due_fallpath"))->toQString(0, QString()), QStringLiteral("/tmp/fall"));
         copy->UpdateAll();
         QCOMPARE(copied->getVar(QStringLiteral("due_Umfang"))->toInt(), 2);
+        copy->updateAfterLoadingAll(1);
+        QCOMPARE(copied->getVar(QStringLiteral("due_fallpath"))->toQString(0, QString()), QStringLiteral("Vorjahr"));
 
         // construct in place
         alignas(TstWizzardData) unsigned char storage[sizeof(TstWizzardData)];
@@ -351,6 +357,12 @@ private slots:
     void flagsReachAllChildren()
     {
         auto root = sampleCase();
+        root->setEditingStatusAllChilds(5);
+        root->GetDB(QStringLiteral("Gef_[M]"))->setEditingStatusAllChilds(3);
+        QCOMPARE(root->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"))->getEditingStatus(), 5);
+        QCOMPARE(root->GetDB(QStringLiteral("Gef_[M]\\Gef0050_[2]"))->getEditingStatus(), 3);
+        QCOMPARE(root->getEditingStatus(), 5);
+        QCOMPARE(root->clone()->GetDB(QStringLiteral("Gef_[M]"))->getEditingStatus(), 3);
         root->SetFlagAllChilds(0xa0000, 0);
         DatenBase* deep = root->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"));
         QVERIFY(deep->hasFlag(0xa0000));
