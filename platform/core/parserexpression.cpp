@@ -18,6 +18,12 @@ public:
 
     DatenTyp run(bool* ok)
     {
+        skipSpace();
+        if (m_pos >= m_s.size()) {  // an empty expression is the empty value
+            if (ok)
+                *ok = true;
+            return DatenTyp();
+        }
         DatenTyp v = parseOr();
         skipSpace();
         if (!m_error && m_pos < m_s.size())

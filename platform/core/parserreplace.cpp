@@ -296,7 +296,7 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
         RepNode node(entry->action, ps, &table, text.mid(at, end - at));
         entry->handler(&node, params);
         changed = true;
-        const QString dest = node.protectedDest();
+        const QString dest = node.getDest();
         if (nesting >= kMaxNesting) {
             KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
             out += protect(dest);
@@ -321,7 +321,7 @@ DatenBase* RepNode::getDBPtr() const
     return m_ps ? m_ps->getDBPtr() : nullptr;
 }
 
-QString RepNode::getDest() const { return unprotect(m_dest); }
+QString RepNode::getDestPlain() const { return unprotect(m_dest); }
 void RepNode::setDest(const QString& text) { m_dest = text; }
 void RepNode::addDest(const QString& text) { m_dest += text; }
 void RepNode::setDestLiteral(const QString& text) { m_dest = protect(text); }

@@ -34,8 +34,11 @@ public:
     DatenBase* getDBPtr() const;
     ReplaceDefBase* getRepl() const { return m_repl; }
 
-    // The replacement as text (literal parts included as they are).
-    QString getDest() const;
+    // The replacement. Literal parts stay marked, so that handing it back
+    // with setDest(getDest() + ...) keeps them literal; getDestPlain gives
+    // the text as it will be shown.
+    QString getDest() const { return m_dest; }
+    QString getDestPlain() const;
     void setDest(const QString& text);
     void addDest(const QString& text);
     void setDestLiteral(const QString& text);
@@ -43,9 +46,6 @@ public:
     void clearDest();
     void setDone(const bool& done) { m_done = done; }
     bool isDone() const { return m_done; }
-
-    // For the engine: the replacement, macro text with literal parts protected.
-    QString protectedDest() const { return m_dest; }
 
 private:
     int m_action;

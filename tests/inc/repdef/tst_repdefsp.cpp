@@ -158,11 +158,11 @@ private slots:
     {
         RepNode served(5000, nullptr, nullptr, QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
         RepStrFuncElster(&served, QStringLiteral("x"));
-        QCOMPARE(served.getDest(), QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
+        QCOMPARE(served.getDestPlain(), QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
         QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
         RepNode other(1, nullptr, nullptr, QStringLiteral("$X"));
         RepStrFuncElster(&other, QString());
-        QCOMPARE(other.getDest(), QString());
+        QCOMPARE(other.getDestPlain(), QString());
         QCOMPARE(KltPlatformApi::LogCapture::asserts().size(), 1);
         QCOMPARE(KltPlatformApi::LogCapture::asserts().first().text, QStringLiteral("RepStrFuncElster: Nicht unterstützte Aktion."));
         QVERIFY(KltPlatformApi::LogCapture::asserts().first().file.contains(QLatin1String("repdefsp")));

@@ -4,6 +4,7 @@
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserhooks.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
 #include <memory>
@@ -154,9 +155,22 @@ private slots:
     void noCaseOpen()
     {
         // Without a data object and without an open case every read is empty.
+        kx_deleteAllSteuerPtr();
         QCOMPARE(kx_execute(QStringLiteral("get(Aa_[M]\\Aa0001_\\aa1_Name)=="), nullptr), 1);
         QCOMPARE(kx_replaceMacroText(QStringLiteral("[$GET(Aa_[M]\\Aa0001_\\aa1_Name)]"), nullptr, nullptr),
                  QStringLiteral("[]"));
+        QCOMPARE(kx_execute(QString(), nullptr), 0);
+    }
+
+    void activeCaseReadWithoutContext()
+    {
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), std::make_unique<Steuer>());
+        DatenBase* aa = GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+        aa->addVar(QStringLiteral("aa1_Name"))->setValue(DatenTyp(QStringLiteral("Aktiv")));
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("$GET(Aa_[M]\\Aa0001_\\aa1_Name)"), nullptr, nullptr),
+                 QStringLiteral("Aktiv"));
+        QCOMPARE(kx_execute(QStringLiteral("get(Aa_[M]\\Aa0001_\\aa1_Name)==Aktiv"), nullptr), 1);
+        kx_deleteAllSteuerPtr();
     }
 
     void macros_data()
@@ -308,6 +322,8 @@ private:
         kxFormEngine::readValue(s_root, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Name"), name);
         if (node->getAction() == 1) {
             node->setDestLiteral(name.toQString());
+            // Handing the replacement back keeps its literal parts literal.
+            node->setDest(node->getDest());
         } else {
             // As handlers do: expand a $GET text themselves and hand the result on as macro text.
             parseStruct ps(s_root);
