@@ -72,7 +72,6 @@ kxQuonApplication::kxQuonApplication(int& argc, char** argv) : kxCommonApplicati
 {
     setApplicationName(QStringLiteral("quon"));
     setOrganizationName(QStringLiteral("quon"));
-    setApplicationDisplayName(QStringLiteral("quon"));
     setWindowIcon(QIcon(QStringLiteral(":/quon/quon.svg")));
 }
 

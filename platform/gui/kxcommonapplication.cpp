@@ -12,13 +12,51 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QTimer>
+#include <QSocketNotifier>
 #include <QTranslator>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QPointer<QWidget>& mainWidgetSlot()
 {
     static QPointer<QWidget> widget;
     return widget;
+}
+
+// SIGTERM and SIGINT close the main window as the user would, so the
+// shutdown runs in its order (the desktop session ends, Ctrl+C in a terminal).
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    if (signalPipe[1] >= 0)
+        (void)::write(signalPipe[1], &byte, 1);
+}
+
+void installTerminationHandler()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte;
+        (void)::read(signalPipe[0], &byte, 1);
+        kx_logInfo(QStringLiteral("Beenden durch Signal"));
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            main->close();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void logStep(const char* step)
@@ -105,6 +143,7 @@ kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalAp
         logPath = QDir(dir).filePath(QCoreApplication::applicationName() + QStringLiteral(".log"));
     }
     kx_openLogFile(logPath);
+    installTerminationHandler();
     KltServices::AppContext::instance().setTerminalApplication(terminalApplication);
 }
 

@@ -247,6 +247,9 @@ private:
         return out;
     }
 
+public:
+    // The modal run with its guards: darkening, no wait cursor, the progress
+    // bar paused (and resumed when this run paused it). Answers QDialog::exec.
     int guardedRun()
     {
         DarkenWidgetRAII darken;
