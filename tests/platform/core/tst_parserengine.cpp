@@ -5,6 +5,7 @@
 #include <platform/core/parserhooks.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/translation.h>
 #include <platform/system/log.h>
 
 #include <memory>
@@ -217,6 +218,13 @@ private slots:
         auto root = buildCase();
         parseStruct ps(root.get(), QStringLiteral("Aa_[M]\\Aa0001_"));
         QTEST(kx_replaceMacroText(text, &ps, nullptr), "expected");
+    }
+
+    void trUsesTheTranslationTable()
+    {
+        const QString expected = kx_translate(QStringLiteral("PROGJAHR"));
+        QVERIFY(!expected.startsWith(QLatin1Char('[')));
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("($TR(PROGJAHR))"), nullptr, nullptr), "(" + expected + ")");
     }
 
     void getSetsState()
