@@ -1,7 +1,11 @@
 #include "parserexpression.h"
 
+#include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/parserhooks.h>
+#include <platform/core/parserstringhelper.h>
 #include <platform/core/parserstruct.h>
+#include <platform/core/project.h>
 #include <platform/system/log.h>
 
 #include <QLocale>
@@ -193,11 +197,33 @@ private:
         ++m_pos;
         return DatenTyp(text);
     }
+    int digitsFrom(int pos) const
+    {
+        int n = 0;
+        while (pos + n < m_s.size() && m_s.at(pos + n).isDigit())
+            ++n;
+        return n;
+    }
     DatenTyp parseNumber()
     {
         const int start = m_pos;
         while (m_pos < m_s.size() && m_s.at(m_pos).isDigit())
             ++m_pos;
+        // A date "dd.mm.yyyy".
+        const int dayDigits = m_pos - start;
+        if (dayDigits <= 2 && m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char('.')) {
+            const int monthDigits = digitsFrom(m_pos + 1);
+            const int yearAt = m_pos + 1 + monthDigits + 1;
+            if (monthDigits >= 1 && monthDigits <= 2 && yearAt - 1 < m_s.size()
+                && m_s.at(yearAt - 1) == QLatin1Char('.') && digitsFrom(yearAt) == 4) {
+                const QString text = m_s.mid(start, yearAt + 4 - start);
+                m_pos = yearAt + 4;
+                const zDate date = zDate::fromString(text);
+                if (!date.isValid())
+                    fail(QStringLiteral("ungültiges Datum %1").arg(text));
+                return DatenTyp(date);
+            }
+        }
         bool fraction = false;
         if (m_pos + 1 < m_s.size() && m_s.at(m_pos) == QLatin1Char('.') && m_s.at(m_pos + 1).isDigit()) {
             fraction = true;
@@ -227,7 +253,10 @@ private:
                 return DatenTyp();
             return call(name, args);
         }
-        return DatenTyp(name);  // a bare word is a text
+        DatenTyp local;
+        if (m_ps && m_ps->getVar(name, local))
+            return local;  // a variable of the context
+        return DatenTyp(name);  // any other bare word is a text
     }
     // The text between the call's parentheses as it stands, parentheses
     // inside balanced, quoted texts taken whole.
@@ -261,10 +290,25 @@ private:
 
     DatenTyp call(const QString& name, const QString& args)
     {
-        if (name == QLatin1String("get"))
+        if (name == QLatin1String("get")) {
+            DatenTyp local;
+            if (m_ps && m_ps->getVar(args.trimmed(), local))
+                return local;
             return readData(args.trimmed());
+        }
         if (name == QLatin1String("badDate"))
             return DatenTyp(zDate::badDate());
+        if (name == QLatin1String("set"))
+            return DatenTyp(writeData(args) ? 1 : 0);
+        if (name == QLatin1String("isEdit")) {
+            DatenBase* from = dataSource();
+            DatenBase* record = from ? kxFormEngine::resolveObject(from, args.trimmed()) : nullptr;
+            return DatenTyp(record && !record->isAllEmpty() ? 1 : 0);
+        }
+        if (name == QLatin1String("isMVMode"))
+            return DatenTyp(KLT::Project::isModiActive(MANDVERW) ? 1 : 0);
+        if (name == QLatin1String("isFENKOVersion"))
+            return DatenTyp(GlobalInst::instance().isFENKOVersion() ? 1 : 0);
         const auto functions = kxParserfunctionFactory::getParserfunctionFactory()->functionsInOrder();
         for (kxParserfunction* f : functions) {
             QString result;
@@ -275,17 +319,74 @@ private:
         reportUnknown(name + QLatin1Char('(') + args + QLatin1Char(')'), QStringLiteral(" unbekannte Funktion"));
         return DatenTyp();
     }
-    DatenTyp readData(const QString& path)
+    DatenBase* dataSource() const
     {
         DatenBase* from = nullptr;
         if (m_ps) {
             from = m_ps->getDBPtr();
             if (!from)
                 from = m_ps->getBasePtr();
-            m_ps->notifyRead(path);
         }
+        return from ? from : kxFormEngine::activeCaseRoot();
+    }
+    // set(path,value): the value (an expression) into the variable, in the
+    // variable's own type; records on the way are made as a form entry
+    // would make them.
+    bool writeData(const QString& args)
+    {
+        QString path, valueText;
+        if (!StringHelper::separateSave(args, QStringLiteral(","), path, valueText)) {
+            fail(QStringLiteral("set braucht Pfad und Wert"));
+            return false;
+        }
+        path = path.trimmed();
+        ExpressionParser inner(valueText, m_ps);
+        bool ok = false;
+        const DatenTyp value = inner.run(&ok);
+        if (!ok) {
+            fail(inner.errorMessage());
+            return false;
+        }
+        DatenBase* from = dataSource();
         if (!from)
-            from = kxFormEngine::activeCaseRoot();
+            return false;
+        const int cut = path.lastIndexOf(QLatin1Char('\\'));
+        DatenBase* record = from;
+        if (cut >= 0) {
+            const QString records = path.left(cut);
+            record = from->GetDB(records, false, true, false, false);
+            if (!record)
+                record = from->GetDB(records, true, true, true, true);
+        }
+        Variable* var = record ? record->getVar(path.mid(cut + 1), QString(), true) : nullptr;
+        if (!var) {
+            reportUnknown(path, QStringLiteral(" unbekannt"));
+            return false;
+        }
+        var->setValue(inTypeOf(*var, value));
+        return true;
+    }
+    static DatenTyp inTypeOf(const Variable& var, const DatenTyp& value)
+    {
+        const int typ = var.defaultValue().isNull() ? var.getTyp() : var.defaultValue().getTyp();
+        if (value.isNull())
+            return value;
+        switch (typ) {
+        case DatenTyp::DATE_TYPE: return DatenTyp(value.toZDate());
+        case DatenTyp::EURO_TYPE: return DatenTyp(value.toEuro());
+        case DatenTyp::INT_TYPE: return DatenTyp(value.toInt64());
+        case DatenTyp::DOUBLE_TYPE: return DatenTyp(value.toDouble());
+        case DatenTyp::BOOL_TYPE: return DatenTyp(value.toBool());
+        case DatenTyp::ZSTRING_TYPE:
+        case DatenTyp::QSTRING_TYPE: return DatenTyp(value.toQString());
+        default: return value;
+        }
+    }
+    DatenTyp readData(const QString& path)
+    {
+        if (m_ps)
+            m_ps->notifyRead(path);
+        DatenBase* from = dataSource();
         DatenTyp value;
         if (!from || !kxFormEngine::readValue(from, path, value)) {
             if (from)
@@ -504,4 +605,10 @@ QString kx_execute(const QString& expression, parseStruct* ps, ergType& type, bo
     const QString text = kx_execute(expression, ps, t, reportErrors);
     type = ergType(t);
     return text;
+}
+
+QString KLT::global::kx_executeStr(const QString& expression, parseStruct* ps)
+{
+    int type = ERG_UNBEKANNT;
+    return kx_execute(expression, ps, type, true);
 }

@@ -22,6 +22,13 @@ int kx_execute(const QString& expression, parseStruct* ps);
 QString kx_execute(const QString& expression, parseStruct* ps, ergType& type, bool reportErrors);
 QString kx_execute(const QString& expression, parseStruct* ps, int& type, bool reportErrors);
 
+namespace KLT {
+namespace global {
+// The expression's value as text (kx_execute's text form, errors reported).
+QString kx_executeStr(const QString& expression, parseStruct* ps);
+} // namespace global
+} // namespace KLT
+
 namespace kxFormEngine {
 // The expression's value as a typed value; `ok` false on a syntax error.
 DatenTyp evaluate(const QString& expression, parseStruct* ps, bool* ok = nullptr,

@@ -190,11 +190,20 @@ void builtIn(RepNode* node, const QString& params)
         node->setDestLiteral(QStringLiteral("€"));
         break;
     case B_IMAGE: {
-        const QString src = kxFormEngine::imageSource(params.trimmed());
-        if (isHtml(node) && !src.isEmpty())
-            node->setDestLiteral(QStringLiteral("<img src=\"%1\"/>").arg(src));
-        else
+        // $IMAGE(KEY) or $IMAGE(KEY,width,height)
+        const QStringList parts = params.split(QLatin1Char(','));
+        const QString src = kxFormEngine::imageSource(parts.value(0).trimmed());
+        if (isHtml(node) && !src.isEmpty()) {
+            QString img = QStringLiteral("<img src=\"%1\"").arg(src);
+            const int w = parts.value(1).trimmed().toInt(), h = parts.value(2).trimmed().toInt();
+            if (w > 0)
+                img += QStringLiteral(" width=\"%1\"").arg(w);
+            if (h > 0)
+                img += QStringLiteral(" height=\"%1\"").arg(h);
+            node->setDestLiteral(img + QStringLiteral("/>"));
+        } else {
             node->clearDest();
+        }
         break;
     }
     case B_COLOR:

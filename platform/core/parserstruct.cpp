@@ -23,6 +23,48 @@ parseStruct::parseStruct(DatenBase* base, const QString& dbPath, kxParseCallback
 {
 }
 
+parseStruct::parseStruct(const QString& dbPath, DatenBase* base, kxParseCallback callback, int deco,
+                         const QString& text)
+    : parseStruct(base, dbPath, callback, deco, text)
+{
+}
+
+void parseStruct::initVarStack()
+{
+    m_varStack.append(QVector<LocalVar>());
+}
+
+void parseStruct::killVarStack()
+{
+    m_varStack.clear();
+}
+
+void parseStruct::setVar(const QString& name, const DatenTyp& value)
+{
+    if (m_varStack.isEmpty())
+        initVarStack();
+    for (LocalVar& v : m_varStack.last()) {
+        if (v.name == name) {
+            v.value = value;
+            return;
+        }
+    }
+    m_varStack.last().append(LocalVar{name, value});
+}
+
+bool parseStruct::getVar(const QString& name, DatenTyp& value) const
+{
+    for (int level = m_varStack.size() - 1; level >= 0; --level) {
+        for (const LocalVar& v : m_varStack.at(level)) {
+            if (v.name == name) {
+                value = v.value;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 DatenBase* parseStruct::getDBPtr() const
 {
     if (!m_base || m_dbPath.isEmpty())

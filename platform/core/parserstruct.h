@@ -2,8 +2,11 @@
 // The parse context of a text that the form engine evaluates or expands:
 // which case data the text belongs to, how its output is decorated, and the
 // check-mode error list.
+#include <platform/core/datentyp.h>
+
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class DatenBase;
 class QObject;
@@ -47,6 +50,9 @@ public:
     explicit parseStruct(DatenBase* base = nullptr, const QString& dbPath = QString(),
                          kxParseCallback callback = nullptr, int deco = DECO_HTML,
                          const QString& text = QString());
+    // The same with the path first, as dialogs build their contexts.
+    parseStruct(const QString& dbPath, DatenBase* base, kxParseCallback callback = nullptr, int deco = DECO_HTML,
+                const QString& text = QString());
 
     DatenBase* getBasePtr() const { return m_base; }
     // The object at dbPath below base (base when the path is empty; null when
@@ -71,6 +77,15 @@ public:
     void setStatus(unsigned flags) { m_status = flags; }
     void addStatus(unsigned flags) { m_status |= flags; }
 
+    // Variables of the context itself (such as "Mann0_Frau1"): an
+    // expression reads them by bare name or with get(name), before any data.
+    // initVarStack opens a level, killVarStack drops all levels; setVar sets
+    // in the newest level (opening one when there is none).
+    void initVarStack();
+    void killVarStack();
+    void setVar(const QString& name, const DatenTyp& value);
+    bool getVar(const QString& name, DatenTyp& value) const;
+
     void notifyRead(const QString& path) const;
     void setCallback(kxParseCallback cb, void* user) { m_callback = cb; m_callbackUser = user; }
 
@@ -85,4 +100,9 @@ private:
     int m_steuerKontext = -1;
     int m_steuerJahr = 0;
     unsigned m_status = 0;
+    struct LocalVar {
+        QString name;
+        DatenTyp value;
+    };
+    QVector<QVector<LocalVar>> m_varStack;
 };

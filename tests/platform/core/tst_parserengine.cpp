@@ -82,6 +82,14 @@ private slots:
         QTest::newRow("arithmetic") << "(2+3)*4-20==0" << 1;
         QTest::newRow("value as integer") << "7" << 7;
         QTest::newRow("fraction is true") << "0.25" << 1;
+        QTest::newRow("date literal") << "get(aa1_Geburtsdatum)==03.04.1970" << 1;
+        QTest::newRow("date literal differs") << "get(aa1_Geburtsdatum)==23.11.1956" << 0;
+        QTest::newRow("date order") << "get(aa1_Geburtsdatum)<01.01.1971 && get(aa1_Geburtsdatum)>31.12.1969" << 1;
+        QTest::newRow("impossible date literal") << "get(aa1_Geburtsdatum)!=30.02.1970" << 0;
+        QTest::newRow("record with data") << "isEdit(Ki_[M]\\Ki0000_\\Ki0001_{2})" << 1;
+        QTest::newRow("missing record") << "isEdit(Ki_[M]\\Ki0000_\\Ki0001_{3})" << 0;
+        QTest::newRow("context variable by bare name") << "Mann0_Frau1==1" << 1;
+        QTest::newRow("context variable with get") << "get(Mann0_Frau1)!=0" << 1;
         QTest::newRow("syntax error") << "get(aa1_Name)==(" << 0;
     }
     void expressions()
@@ -89,7 +97,9 @@ private slots:
         QFETCH(QString, expression);
         QFETCH(int, expected);
         auto root = buildCase();
-        parseStruct ps(root.get(), QStringLiteral("Aa_[M]\\Aa0001_"));
+        parseStruct ps(QStringLiteral("Aa_[M]\\Aa0001_"), root.get(), nullptr, parseStruct::DECO_LF, QString());
+        ps.initVarStack();
+        ps.setVar(QStringLiteral("Mann0_Frau1"), DatenTyp(QStringLiteral("1")));
         QCOMPARE(kx_execute(expression, &ps), expected);
     }
 
@@ -112,6 +122,26 @@ private slots:
         ergType type = ERG_UNBEKANNT;
         QTEST(kx_execute(expression, &ps, type, true), "text");
         QTEST(int(type), "type");
+    }
+
+    void setWritesInTheVariablesType()
+    {
+        auto root = buildCase();
+        parseStruct ps(root.get(), QStringLiteral("Aa_[M]\\Aa0001_"));
+        root->ClearSichernNoetig();
+        QCOMPARE(kx_execute(QStringLiteral("set(Aa_[M]\\Aa0001_\\aa1_Geburtsdatum,23.11.1956)"), &ps), 1);
+        QCOMPARE(kx_execute(QStringLiteral("get(aa1_Geburtsdatum)==23.11.1956"), &ps), 1);
+        QVERIFY(root->SichernNoetig());
+        QCOMPARE(kx_execute(QStringLiteral("set(aa1_Betrag,2+3)"), &ps), 1);
+        QCOMPARE(root->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Betrag"))->getTyp(),
+                 int(DatenTyp::EURO_TYPE));
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("$GET(aa1_Betrag)"), &ps, nullptr), QStringLiteral("5,00"));
+        // A record that is not there yet is made, as a form entry makes it.
+        QCOMPARE(kx_execute(QStringLiteral("set(Aa_[M]\\Aa0006_\\aa6_Name,\"Beispiel\")"), &ps), 1);
+        QCOMPARE(kx_execute(QStringLiteral("get(Aa_[M]\\Aa0006_\\aa6_Name)==Beispiel"), &ps), 1);
+        QCOMPARE(kx_execute(QStringLiteral("set(Aa_[M]\\1Falsch_\\x,1)"), &ps), 0);
+        parseStruct plain;
+        QCOMPARE(kx_execute(QStringLiteral("set(aa1_Name)"), &plain), 0);
     }
 
     void pluginsAskedInOrderUntilOneAnswers()
@@ -197,6 +227,8 @@ private slots:
                                   << "<span style=\"font-weight:600\">x</span> <b style=\"font-weight:600\">";
         QTest::newRow("color and image") << "$COLOR(COLOR_TEXT_GRAY)|$IMAGE(STEUERSCH_PFEILE_ROT)"
                                          << "#808080|<img src=\":/img/STEUERSCH_PFEILE_ROT.png\"/>";
+        QTest::newRow("image with size") << "$IMAGE(ICON_X,16,16) "
+                                         << "<img src=\":/img/ICON_X.png\" width=\"16\" height=\"16\"/> ";
         QTest::newRow("DLGSUB") << "$DLGSUB(AA[M]\\KI0000\\KI0001{2},<span>zum $CUR</span>)"
                                 << "<a href=\"dlgsub:///AA[M]\\KI0000\\KI0001{2}\"><span>zum €</span></a>";
         QTest::newRow("MODITITLE") << "$MODITITLE(1,512) $MODITITLE(0)" << "T1:512 T0:-1";
