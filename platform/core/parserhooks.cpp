@@ -20,7 +20,7 @@ void splitVariablePath(const QString& path, QString& records, QString& name)
     }
 }
 
-DatenBase* defaultResolveObject(DatenBase* from, const QString& path)
+DatenBase* findRecord(DatenBase* from, const QString& path)
 {
     if (!from)
         return nullptr;
@@ -29,7 +29,7 @@ DatenBase* defaultResolveObject(DatenBase* from, const QString& path)
     return from->GetDB(path, false, true, false, true);
 }
 
-bool defaultReadValue(DatenBase* from, const QString& path, DatenTyp& value)
+bool findValue(DatenBase* from, const QString& path, DatenTyp& value)
 {
     if (!from || path.isEmpty())
         return false;
@@ -54,14 +54,12 @@ kxFormEngineHooks& kx_formEngineHooks()
 
 DatenBase* kxFormEngine::resolveObject(DatenBase* from, const QString& path)
 {
-    const auto& h = kx_formEngineHooks();
-    return h.resolveObject ? h.resolveObject(from, path) : defaultResolveObject(from, path);
+    return findRecord(from, path);
 }
 
 bool kxFormEngine::readValue(DatenBase* from, const QString& path, DatenTyp& value)
 {
-    const auto& h = kx_formEngineHooks();
-    return h.readValue ? h.readValue(from, path, value) : defaultReadValue(from, path, value);
+    return findValue(from, path, value);
 }
 
 DatenBase* kxFormEngine::activeCaseRoot()

@@ -1,6 +1,6 @@
 #pragma once
 // What the form engine needs from code that lives beside or above it: the
-// case data a text reads when it carries no data object of its own, and the
+// case a text reads when it carries no data object of its own, and the
 // program's texts, colours, images and mode titles that macros insert.
 // Each hook has a default that answers as if no case were open and nothing
 // were registered; tests and the application set them.
@@ -11,11 +11,6 @@
 class DatenBase;
 
 struct kxFormEngineHooks {
-    // Data access. `from` is the object a path is read from; absolute paths
-    // (with a backslash) are resolved from its root. Default: the data tree.
-    DatenBase* (*resolveObject)(DatenBase* from, const QString& path) = nullptr;
-    bool (*readValue)(DatenBase* from, const QString& path, DatenTyp& value) = nullptr;
-
     // Root data object of the active case, used by texts evaluated without a
     // data object. Default: the case of the active slot (none when no case is open).
     DatenBase* (*activeCaseRoot)() = nullptr;
@@ -47,9 +42,11 @@ private:
 };
 
 namespace kxFormEngine {
-// The engine's data access through the hooks (with their defaults).
+// The engine's data access: the record or variable at `path`, read from
+// `from` and, for a path with backslashes not found there, from its root.
 DatenBase* resolveObject(DatenBase* from, const QString& path);
 bool readValue(DatenBase* from, const QString& path, DatenTyp& value);
+// Through the hooks, with their defaults:
 DatenBase* activeCaseRoot();
 QString translate(const QString& key);
 QString color(const QString& key);

@@ -419,6 +419,11 @@ QString kx_macroLiteral(const QString& text)
     return protect(text);
 }
 
+QString kx_macroPlain(const QString& text)
+{
+    return unprotect(text);
+}
+
 QString kx_replaceMacroText(const QString& text, parseStruct* ps, bool* changed)
 {
     bool any = false;

@@ -118,6 +118,9 @@ QString kx_replaceMacroText(const QString& text, parseStruct* ps, bool* changed)
 // Marks text from case data or from outside so that an expansion inserts it
 // exactly as it is, wherever it is embedded in macro text.
 QString kx_macroLiteral(const QString& text);
+// The text as it will be shown, literal marks removed: for a handler that
+// compares or stores what a nested expansion gave it.
+QString kx_macroPlain(const QString& text);
 
 namespace kxFormEngine {
 // The table the engine uses: its own macros and every registered list. Built

@@ -310,6 +310,7 @@ private slots:
         table.add(QStringLiteral("$TSTRAWNAME"), &TstParserEngine::nameHandler, 2, 255, false, true);
         QCOMPARE(kx_replaceMacroText(QStringLiteral("$TSTNAME!"), nullptr, nullptr), name + "!");
         QCOMPARE(kx_replaceMacroText(QStringLiteral("$TSTRAWNAME!"), nullptr, nullptr), name + "!");
+        QCOMPARE(s_plainSeen, name);
         QCOMPARE(kx_replaceMacroText("Hallo " + kx_macroLiteral(name), nullptr, nullptr), "Hallo " + name);
         s_root = nullptr;
     }
@@ -356,6 +357,7 @@ private slots:
 
 private:
     static DatenBase* s_root;
+    static QString s_plainSeen;
     static void nameHandler(RepNode* node, const QString&)
     {
         DatenTyp name;
@@ -367,7 +369,9 @@ private:
         } else {
             // As handlers do: expand a $GET text themselves and hand the result on as macro text.
             parseStruct ps(s_root);
-            node->setDest(kx_replaceMacroText(QStringLiteral("$GET(Aa_[M]\\Aa0001_\\aa1_Name)"), &ps, nullptr));
+            const QString expanded = kx_replaceMacroText(QStringLiteral("$GET(Aa_[M]\\Aa0001_\\aa1_Name)"), &ps, nullptr);
+            s_plainSeen = kx_macroPlain(expanded);
+            node->setDest(expanded);
         }
     }
     static void echoHandler(RepNode* node, const QString& params)
@@ -378,6 +382,7 @@ private:
     static void loopHandler(RepNode* node, const QString&) { node->setDest(QStringLiteral("x$TSTLOOP")); }
 };
 DatenBase* TstParserEngine::s_root = nullptr;
+QString TstParserEngine::s_plainSeen;
 
 QUON_TEST(TstParserEngine)
 #include "tst_parserengine.moc"
