@@ -79,7 +79,9 @@ bool isEntityEnd(const QString& text, int semicolon)
     int i = semicolon - 1;
     while (i >= 0 && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('#')))
         --i;
-    return i >= 0 && i < semicolon - 1 && text.at(i) == QLatin1Char('&');
+    // "&&b;" ends a condition "a&&b", not an entity "&b;".
+    return i >= 0 && i < semicolon - 2 && text.at(i) == QLatin1Char('&')
+           && (i == 0 || text.at(i - 1) != QLatin1Char('&'));
 }
 
 // Splits a parameter at `sep` outside nested parentheses.

@@ -218,7 +218,8 @@ private slots:
             << "$IF(get(Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_hatSchulgeld)==0;\n kein;\n $IF(get(Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_Schulgeld)!=0;\n  <nobr>$GET(Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_Schulgeld) $CUR</nobr>;\n  null\n))"
             << "\n \n  <nobr>500,00 €</nobr>";
         QTest::newRow("IF without else") << "[$IF(0;ja)]" << "[]";
-        QTest::newRow("IF keeps entities") << "$IF(1;a&nbsp;b;c)" << "a&nbsp;b";
+        QTest::newRow("IF keeps entities") << "$IF(1;a&nbsp;b&#160;;c)" << "a&nbsp;b&#160;";
+        QTest::newRow("IF condition ending in && word") << "$IF(1&&nix;ja;nein)" << "ja";
         QTest::newRow("VAL") << "$VAL(2*3)" << "6";
         QTest::newRow("TR") << "in $TR(TAVIREL) $TR(gespeichert)" << "in <TAVIREL> <gespeichert>";
         QTest::newRow("TR expands again") << "$TR(JAHR)" << "Jahr 2024";
