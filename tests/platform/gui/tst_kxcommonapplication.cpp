@@ -1,6 +1,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxtestrun.h>
+#include <platform/services/appcontext.h>
 #include <tests/support/testmain.h>
 
 #include <QTimer>
@@ -59,7 +60,11 @@ private slots:
         m_journal.clear();
         journal = &m_journal;
     }
-    void cleanup() { KLT::testrun::set(false); }
+    void cleanup()
+    {
+        KLT::testrun::set(false);
+        KltServices::AppContext::instance().setTestMode(false);
+    }
 
     void hooksRunInOrderAndShutDownAfterTheWindowCloses()
     {

@@ -1,0 +1,152 @@
+#include "quonfixture.h"
+
+#include <mainapp/commandids.h>
+#include <mainapp/kxqvkmainwindow.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
+
+#include <QAction>
+#include <QShortcut>
+#include <QSignalSpy>
+
+namespace {
+class TrackedTree : public kxImportTree
+{
+public:
+    explicit TrackedTree(int* deleted) : m_deleted(deleted) {}
+    ~TrackedTree() override { ++*m_deleted; }
+
+private:
+    int* m_deleted;
+};
+} // namespace
+
+class TestKxQvkMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void constructionRegistersTheWindow()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QCOMPARE(window.objectName(), QStringLiteral("kxQvkMainWindow"));
+        QCOMPARE(kxCommonApplication::commonMainWidget(), static_cast<QWidget*>(&window));
+        QVERIFY(dynamic_cast<ViewController*>(window.viewController()));
+        QVERIFY(!window.isPlanspielModus());
+        QVERIFY(!window.cloudActionFlag());
+        QVERIFY(window.importTree() == nullptr);
+        const auto shortcuts = window.findChildren<QShortcut*>();
+        QCOMPARE(shortcuts.size(), 2);
+        for (QShortcut* s : shortcuts)
+            QCOMPARE(s->context(), Qt::ApplicationShortcut);
+        QStringList keys;
+        for (QShortcut* s : shortcuts)
+            keys << s->key().toString();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"Ctrl+Alt+P", "Ctrl+Alt+S"}));
+    }
+
+    void destructionReleasesTheImportTreeAndTheRegistration()
+    {
+        QuonFixture fixture;
+        int deleted = 0;
+        {
+            kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+            window.setImportTree(new TrackedTree(&deleted));
+            window.setImportTree(new TrackedTree(&deleted));  // the former one goes
+            QCOMPARE(deleted, 1);
+        }
+        QCOMPARE(deleted, 2);
+        QCOMPARE(kxCommonApplication::commonMainWidget(), static_cast<QWidget*>(nullptr));
+        const QStringList log = KltPlatformApi::LogCapture::texts();
+        const int first = log.indexOf(QStringLiteral("kxQvkMainWindow Destructor"));
+        QVERIFY(first >= 0);
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(log.at(first + i), QStringLiteral("kxQvkMainWindow Destructor%1").arg(i));
+    }
+
+    void reshowGuard_data()
+    {
+        QTest::addColumn<int>("reshow");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("not asked") << 0 << 0;
+        QTest::newRow("asked") << 1 << 1;
+    }
+    void reshowGuard()
+    {
+        QFETCH(int, reshow);
+        QFETCH(int, shown);
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QSignalSpy spy(&window, &kxCommonMainWindow::backstageShown);
+        {
+            kxStartcenterReshowGuard guard;
+            guard.setReshow(reshow);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), shown);
+    }
+
+    void planspielModusIsLeftOnlyAfterYes()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QVERIFY(!window.endPlanspielModus(false));  // not active: nothing asked
+        kxCommandEvt on(&window, cmd::PlanspielEin);
+        QCOMPARE(window.switchPlanspielModus(&on, 0), 1);
+        QVERIFY(window.isPlanspielModus());
+        QVERIFY(window.windowTitle().contains(QStringLiteral("Planspiel")));
+        {
+            KltServices::Interaction::ScriptGuard script;
+            script.expect(KltServices::Interaction::Kind::Message).text("zunächst ausgeschaltet").answer("Nein");
+            script.expect(KltServices::Interaction::Kind::Message).title("aktiv").answer("Ja");
+            QVERIFY(window.endPlanspielModus(false));
+            QVERIFY(!window.endPlanspielModus(false));
+            QVERIFY(script.verify());
+        }
+        QVERIFY(!window.isPlanspielModus());
+        QCOMPARE(window.switchPlanspielModus(&on, 0), 1);
+        QVERIFY(!window.endPlanspielModus(true));  // silent: no question
+        kxCommandEvt other(&window, cmd::Save);
+        QCOMPARE(window.switchPlanspielModus(&other, 0), 0);
+    }
+
+    void testRunInitialisesInTheConstructor()
+    {
+        QuonFixture fixture;
+        KLT::testrun::set(true);
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QVERIFY(!window.isInitialised());
+        QCOMPARE(window.changeMarker(), 0);
+        window.bearbeiten_activated(1208);
+        QCOMPARE(window.changeMarker(), 1);
+    }
+
+    void saveAnswersNotSaved()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        kxCommandEvt save(&window, cmd::Save);
+        QCOMPARE(window.saveCase(&save, ProjektIndex::activeIndex(), 0, QString()), 0);
+    }
+
+    void exitCommandClosesTheWindow()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        window.buildMenu();
+        window.show();
+        QAction* quit = window.findChild<QAction*>(QStringLiteral("actionBeenden"));
+        QVERIFY(quit);
+        quit->trigger();
+        QVERIFY(window.isVisible());  // posted: handled from the event loop
+        QCoreApplication::sendPostedEvents(&window);
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QUON_TEST(TestKxQvkMainWindow)
+#include "tst_kxqvkmainwindow.moc"
