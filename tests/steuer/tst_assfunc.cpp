@@ -19,8 +19,8 @@ struct NameRow {
     QString name;
 };
 
-// The specified name table, kept as a fixture beside the test.
-QList<NameRow> specifiedNames()
+// The names and ids the form texts rely on, kept as a fixture beside the test.
+QList<NameRow> expectedNames()
 {
     QList<NameRow> rows;
     QFile f(QuonTest::sourceDir() + QStringLiteral("/tests/steuer/assistant_function_names.txt"));
@@ -65,7 +65,7 @@ private slots:
 
     void nameTable()
     {
-        const QList<NameRow> rows = specifiedNames();
+        const QList<NameRow> rows = expectedNames();
         QCOMPARE(rows.size(), 138);
         const ParserFunctionMgr& mgr = parserFunctionMgr();
         QCOMPARE(mgr.names().size(), 138);
@@ -92,7 +92,7 @@ private slots:
     void dispatchNotHandled()
     {
         AssiUserParserfunction f;
-        for (const NameRow& row : specifiedNames()) {
+        for (const NameRow& row : expectedNames()) {
             KltPlatformApi::LogCapture::clear();
             QString result = QStringLiteral("unverändert");
             int type = 9;

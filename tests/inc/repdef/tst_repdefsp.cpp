@@ -17,8 +17,8 @@ struct MacroRow {
     QString handler;
 };
 
-// The specified macro table, kept as a fixture beside the test.
-QList<MacroRow> specifiedMacros()
+// The macros the texts rely on, kept as a fixture beside the test.
+QList<MacroRow> expectedMacros()
 {
     QList<MacroRow> rows;
     QFile f(QuonTest::sourceDir() + QStringLiteral("/tests/inc/repdef/report_macros.txt"));
@@ -72,7 +72,7 @@ private slots:
 
     void tableAfterStartUp()
     {
-        const QList<MacroRow> rows = specifiedMacros();
+        const QList<MacroRow> rows = expectedMacros();
         QCOMPARE(rows.size(), 109);
         QVERIFY(kxReplaceRegFuncList::listNames().contains(QStringLiteral("001_DefVarkel")));
         const ReplaceDefBase& table = kxFormEngine::replaceTable();
@@ -125,7 +125,7 @@ private slots:
     void everyMacroWithoutCase()
     {
         QString text;
-        for (const MacroRow& row : specifiedMacros())
+        for (const MacroRow& row : expectedMacros())
             text += row.name + QStringLiteral("(0) ");
         QCOMPARE(kx_replaceMacroText(text, nullptr, nullptr), text);
         QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
