@@ -1,3 +1,4 @@
+#include <platform/gui/kxstartup.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/startupsupportoptions.h>
 #include <tests/support/testmain.h>
@@ -48,6 +49,23 @@ private slots:
         QCOMPARE(options.value(QStringLiteral("SPECIALVERSION")), QStringLiteral("7"));
         QVERIFY(options.has(QStringLiteral("UNINSTALL")));
         QCOMPARE(options.arguments().size(), 3);
+    }
+
+    void argumentExpansionAppendsTheExtraArguments()
+    {
+        QByteArray a0("quon"), a1("-TEST");
+        char* argv[] = {a0.data(), a1.data(), nullptr};
+        int count = 0;
+        char** plain = KLT::global::expandCommandLineArguments(argv, 2, {}, count);
+        QCOMPARE(count, 2);
+        QCOMPARE(QByteArray(plain[1]), QByteArray("-TEST"));
+        QCOMPARE(plain[2], static_cast<char*>(nullptr));
+        char** more = KLT::global::expandCommandLineArguments(
+            argv, 2, {QStringLiteral("-platform"), QStringLiteral("windows:dpiawareness=0")}, count);
+        QCOMPARE(count, 4);
+        QCOMPARE(QByteArray(more[0]), QByteArray("quon"));
+        QCOMPARE(QByteArray(more[2]), QByteArray("-platform"));
+        QCOMPARE(QByteArray(more[3]), QByteArray("windows:dpiawareness=0"));
     }
 
     void testRunState()
