@@ -107,6 +107,15 @@ int AssiCall::answerCount(qint64 count)
     return 1;
 }
 
+int AssiCall::unknownVariable(const QString& logMessage)
+{
+    if (ps && ps->isCheckError())
+        ps->makeError(nullptr, args, QStringLiteral(" unbekannt bei ") + name);
+    else
+        klt_logAssert(kSource, __LINE__, logMessage);
+    return answer0();
+}
+
 BesitzerType Besitzer::fromString(const QString& text, BesitzerType defaultValue)
 {
     const QString t = text.trimmed();

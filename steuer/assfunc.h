@@ -49,6 +49,11 @@ struct AssiCall {
     int answer0();
     int answer1();
     int answerCount(qint64 count);
+    // A variable name the computation does not know: recorded for the check
+    // (argument text and " unbekannt bei " with the function name) while the
+    // context collects check errors, else logged with `logMessage`. The
+    // answer is "0" with result type 1.
+    int unknownVariable(const QString& logMessage);
 };
 
 // A function body: 1 when it answered, 0 when it leaves the call unhandled.

@@ -261,6 +261,29 @@ private slots:
         QVERIFY(!getZorvanePlugin(0));
     }
 
+    void unknownVariableName()
+    {
+        const QString name = QStringLiteral("getSteuerberechnung"), args = QStringLiteral("ZVE_FALSCH");
+        QString result = QStringLiteral("x");
+        int type = 2;
+        parseStruct check;
+        check.setCheckError(true);
+        AssiCall inCheck{6, name, args, result, type, &check, ProjektIndex(0)};
+        QCOMPARE(inCheck.unknownVariable(QStringLiteral("Variable ZVE_FALSCH unbekannt")), 1);
+        QCOMPARE(result, QStringLiteral("0"));
+        QCOMPARE(type, 1);
+        QCOMPARE(check.errors().size(), 1);
+        QCOMPARE(check.errors().first().text + check.errors().first().message,
+                 QStringLiteral("ZVE_FALSCH unbekannt bei getSteuerberechnung"));
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+
+        parseStruct plain;
+        AssiCall outside{6, name, args, result, type, &plain, ProjektIndex(0)};
+        outside.unknownVariable(QStringLiteral("Variable ZVE_FALSCH unbekannt"));
+        QVERIFY(plain.errors().isEmpty());
+        QCOMPARE(assertTexts(), QStringList{QStringLiteral("Variable ZVE_FALSCH unbekannt")});
+    }
+
     void caseIndexOfContext()
     {
         kx_setSteuerPtr(ProjektIndex(3), std::make_unique<Steuer>());
