@@ -4,52 +4,41 @@
 #include "kxevent.h"
 #include "kxmainwindow.h"
 
+#include <platform/core/autosavestore.h>
+#include <platform/core/caselock.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
-#include <memory>
 
 namespace {
 struct AutoSaveState {
     QPointer<QTimer> timer;
-    unsigned commandId = 0;
-    int interval = 10 * 60 * 1000;
+    unsigned argument = 0;
+    int interval = 0;
     AutoSave::Writer writer;
-    QString file;
 };
 AutoSaveState& as()
 {
     static AutoSaveState s;
     return s;
 }
-
-struct LockState {
-    std::unique_ptr<QLockFile> lock;
-    QString caseFile;
-};
-LockState& ls()
-{
-    static LockState s;
-    return s;
-}
 } // namespace
 
-void AutoSave::initAutoSave(int commandId)
+void AutoSave::initAutoSave(int argument)
 {
     AutoSaveState& s = as();
-    s.commandId = static_cast<unsigned>(commandId);
+    s.argument = static_cast<unsigned>(argument);
+    s.interval = AutoSaveStore::intervalMsFromArgument(argument);
     if (!s.timer) {
         s.timer = new QTimer(QCoreApplication::instance());
         QObject::connect(s.timer, &QTimer::timeout, [] {
             QWidget* target = kxCommonApplication::commonMainWidget();
             if (!target)
                 return;
-            QCoreApplication::postEvent(
-                target, new kxEvent(static_cast<QEvent::Type>(QEvent::User + 2), target, kxEvent::WM_TIMER, as().commandId, 0));
+            QCoreApplication::postEvent(target, new kxEvent(static_cast<QEvent::Type>(QEvent::User + 2), target,
+                                                            kxEvent::WM_TIMER, as().argument, 0));
         });
     }
     s.timer->start(s.interval);
@@ -62,7 +51,7 @@ bool AutoSave::isArmed()
 
 unsigned AutoSave::commandId()
 {
-    return isArmed() ? as().commandId : 0xFFFFFFFFu;
+    return isArmed() ? as().argument : 0xFFFFFFFFu;
 }
 
 void AutoSave::setInterval(int milliseconds)
@@ -80,22 +69,22 @@ int AutoSave::interval()
 int AutoSave::autoSave(kxCommonMainWindow*, int)
 {
     AutoSaveState& s = as();
-    if (!s.writer || s.file.isEmpty())
+    if (!s.writer || !AutoSaveStore::isDue(s.interval))
         return 0;
-    if (!s.writer(s.file)) {
-        kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(s.file));
+    const QString file = AutoSaveStore::autoSaveName();
+    if (!s.writer(file)) {
+        kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(file));
         return 0;
     }
+    AutoSaveStore::noteWritten();
     return 1;
 }
 
 void AutoSave::cleanUpAutoSave()
 {
-    AutoSaveState& s = as();
-    if (s.timer)
-        s.timer->stop();
-    if (!s.file.isEmpty() && QFile::exists(s.file) && !QFile::remove(s.file))
-        kx_logError(QStringLiteral("Automatische Sicherung %1 konnte nicht entfernt werden").arg(s.file));
+    if (as().timer)
+        as().timer->stop();
+    AutoSaveStore::cleanUp();
 }
 
 void AutoSave::setWriter(Writer writer)
@@ -103,43 +92,24 @@ void AutoSave::setWriter(Writer writer)
     as().writer = std::move(writer);
 }
 
-void AutoSave::setAutoSaveFile(const QString& path)
-{
-    as().file = path;
-}
-
 QString AutoSave::autoSaveFile()
 {
-    return as().file;
+    return AutoSaveStore::autoSaveName();
 }
 
 bool LockFile::lockFile(const QString& caseFile)
 {
-    LockState& s = ls();
-    if (s.lock && s.caseFile == caseFile)
+    if (CaseLock::lockedFile() == caseFile)
         return true;
-    cleanUpLockFile();
-    auto lock = std::make_unique<QLockFile>(caseFile + QStringLiteral(".lck"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return false;
-        kx_logError(QStringLiteral("Sperrdatei für %1 konnte nicht angelegt werden").arg(caseFile));
-        return false;
-    }
-    s.lock = std::move(lock);
-    s.caseFile = caseFile;
-    return true;
+    return CaseLock::lock(caseFile);
 }
 
 QString LockFile::lockedFile()
 {
-    return ls().lock ? ls().caseFile : QString();
+    return CaseLock::lockedFile();
 }
 
 void LockFile::cleanUpLockFile()
 {
-    LockState& s = ls();
-    s.lock.reset();  // unlocks and removes the file
-    s.caseFile.clear();
+    CaseLock::release();
 }

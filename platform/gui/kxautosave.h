@@ -1,9 +1,13 @@
 #pragma once
-// Periodic auto-save and the lock file of the open case.
+// Periodic auto-save and the lock file of the open case, as the program
+// calls them. The files are the data core's (AutoSaveStore, CaseLock); this
+// is the timer and the way through the main window.
 //
-// The ticks of the auto-save timer reach the main window's dispatch() as a
-// timer message carrying the armed command id; dispatch calls autoSave().
-// Writing the case itself is the case-file code's: it registers a writer.
+// initAutoSave(argument) arms a timer whose interval the argument gives
+// (tenths of a second, see AutoSaveStore::intervalMsFromArgument); each tick
+// reaches the main window's dispatch() as a timer message carrying the
+// argument, and dispatch calls autoSave(). Writing the case itself is the
+// case-file code's: it registers the writer.
 #include <QString>
 #include <functional>
 
@@ -14,28 +18,30 @@ class AutoSave
 public:
     using Writer = std::function<bool(const QString& path)>;
 
-    // Arms the periodic timer; its ticks carry commandId.
-    static void initAutoSave(int commandId);
+    static void initAutoSave(int argument);
     static bool isArmed();
+    // The armed argument, carried by every tick; 0xFFFFFFFF when not armed.
     static unsigned commandId();
+    // Replaces the interval (tests).
     static void setInterval(int milliseconds);
     static int interval();
-    // Writes the auto-save copy through the registered writer. Answers 1 when
-    // a copy was written, 0 when there is no writer or target or it failed.
+    // Writes the auto-save copy through the registered writer when a copy
+    // is due. Answers 1 when a copy was written, 0 when there is no writer,
+    // nothing was due or the write failed (logged).
     static int autoSave(kxCommonMainWindow* window, int reason);
-    // Stops the timer and removes the auto-save copy.
+    // Stops the timer and removes the auto-save copy and its lock.
     static void cleanUpAutoSave();
 
     static void setWriter(Writer writer);
-    static void setAutoSaveFile(const QString& path);
+    // The copy's path (AutoSaveStore's name).
     static QString autoSaveFile();
 };
 
 class LockFile
 {
 public:
-    // Takes "<file>.lck" for the case file; a stale lock of a crashed
-    // instance is taken over. Answers false when another instance holds it.
+    // Takes "<file>.lck" for the case file (CaseLock); a stale lock of a
+    // crashed instance is taken over. False when another instance holds it.
     static bool lockFile(const QString& caseFile);
     static QString lockedFile();
     // Releases the lock and removes the lock file.

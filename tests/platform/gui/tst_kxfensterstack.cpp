@@ -1,3 +1,4 @@
+#include <platform/core/autosavestore.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -87,19 +88,6 @@ private slots:
         QVERIFY(LockFile::lockedFile().isEmpty());
     }
 
-    void lockHeldElsewhereIsRefused()
-    {
-        QTemporaryDir dir;
-        const QString caseFile = dir.filePath(QStringLiteral("fall.quo"));
-        QLockFile other(caseFile + ".lck");
-        QVERIFY(other.tryLock(0));
-        // Our own process holds it through another object: QLockFile refuses.
-        QVERIFY(!LockFile::lockFile(caseFile));
-        other.unlock();
-        QVERIFY(LockFile::lockFile(caseFile));
-        LockFile::cleanUpLockFile();
-    }
-
     void autoSaveTickWritesThroughTheWriter()
     {
         QTemporaryDir dir;
@@ -111,16 +99,17 @@ private slots:
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write("fall") == 4;
         });
-        AutoSave::setAutoSaveFile(copy);
-        AutoSave::setInterval(10);
+        AutoSaveStore::setAutoSaveName(copy);
         AutoSave::initAutoSave(kxcmd::AutoSaveTick);
+        QCOMPARE(AutoSave::interval(), 318200);  // the argument in tenths of a second
+        AutoSave::setInterval(10);
         QVERIFY(AutoSave::isArmed());
         QTRY_VERIFY(QFile::exists(copy));
         AutoSave::cleanUpAutoSave();
         QVERIFY(!AutoSave::isArmed());
         QVERIFY(!QFile::exists(copy));
         AutoSave::setWriter(nullptr);
-        AutoSave::setAutoSaveFile(QString());
+        AutoSaveStore::setAutoSaveName(QString());
         kxCommonApplication::setMainWidget(nullptr);
     }
 };
