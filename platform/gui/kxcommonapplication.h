@@ -5,7 +5,8 @@
 //   1. setupProgramMode   program mode and edition
 //   2. (platform)         German Qt catalogues, locale
 //   3. initAllLocal       the program's own initialisation
-//   4. createMainWidget   the main window (registers itself as main widget)
+//   4. createMainWidget   the main window (registers itself as main widget);
+//                         then its buildMenu
 //      - normal run: the window is shown, then doAfterShowMainWindow runs
 //        from the event loop;
 //      - test run ("-TEST"): the window stays hidden and the test driver
@@ -15,7 +16,10 @@
 //   7. shutdownLocal
 //
 // The program-mode set-up runs before the local initialisation so that the
-// latter sees the connection names the set-up filled in.
+// latter sees the connection names the set-up filled in. SIGTERM and SIGINT
+// close the main window, so the shutdown steps run then as well. The log
+// file is opened by the constructor ("-LOG=<file>", else "<program>.log" in
+// the per-user data folder).
 #include <platform/gui/startupsupportoptions.h>
 
 #include <QApplication>
