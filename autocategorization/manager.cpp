@@ -1,12 +1,71 @@
 #include "manager.h"
 
+#include <autocategorization/card_term.h>
 #include <autocategorization/constants.h>
+#include <autocategorization/identifier_terms.h>
+#include <autocategorization/inputs.h>
+#include <autocategorization/recognizers.h>
+#include <autocategorization/text_terms.h>
+#include <autocategorization/textutil.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
 
 namespace autocategorization_manager {
 
 namespace {
 const char* const notLoaded = "File not loaded!";
-}
+
+// A record that ends inside: the file is damaged, never read as zeros.
+struct truncated : std::runtime_error {
+    truncated() : std::runtime_error("rules file cut off inside a record") {}
+};
+} // namespace
+
+// Little-endian reads over the bytes of a rules file.
+class stream_reader {
+public:
+    explicit stream_reader(std::string b) : bytes(std::move(b)) {}
+
+    bool atEnd() const { return at >= bytes.size(); }
+    std::uint32_t un(int n)
+    {
+        if (n < 1)
+            return 0;
+        if (at + static_cast<std::size_t>(n) > bytes.size())
+            throw truncated();
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        at += static_cast<std::size_t>(n);
+        return v;
+    }
+    std::uint32_t u32() { return un(4); }
+    std::int32_t s8() { return static_cast<std::int8_t>(un(1)); }
+    std::string str(std::size_t n)
+    {
+        if (at + n > bytes.size())
+            throw truncated();
+        std::string s = bytes.substr(at, n);
+        at += n;
+        return s;
+    }
+    // A section count: false when the bytes end right before it.
+    bool count(std::uint32_t& n)
+    {
+        if (atEnd())
+            return false;
+        n = un(2);
+        return true;
+    }
+
+private:
+    std::string bytes;
+    std::size_t at = 0;
+};
 
 manager::manager()
     : rules(std::make_shared<types::rule_list>()), templateRules(std::make_shared<template_rule_map>()),
@@ -16,5 +75,501 @@ manager::manager()
 }
 
 std::string manager::getEngineVersion() const { return engine_version; }
+
+std::size_t manager::templateRuleCount() const
+{
+    std::size_t n = 0;
+    for (const auto& entry : *templateRules)
+        n += entry.second ? entry.second->size() : 0;
+    return n;
+}
+
+int manager::load(const std::string& path)
+{
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return load_result::no_definition;
+    const int result = readDefinition(file);
+    file.close();
+    return result;
+}
+
+term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typeCode, std::int32_t lineIndex,
+                             std::int32_t weight, std::uint8_t negate, const terms::value_list& values,
+                             const terms::value_list& placeholders) const
+{
+    using namespace terms;
+    switch (sel) {
+    case selector::code_text:
+    case selector::info_number:
+    case selector::history_count:
+        return std::make_shared<number>(sel, mode::equal, term_code::number, lineIndex, weight, negate, values,
+                                        placeholders);
+    case selector::amount:
+        return std::make_shared<number>(sel, md, term_code::number, lineIndex, weight, negate, values,
+                                        placeholders);
+    case selector::account_data:
+        return std::make_shared<account_data>(sel, md, term_code::account_data, lineIndex, weight, negate,
+                                              values, placeholders);
+    case selector::template_rule:
+        return std::make_shared<template_rule>(templateRules, weight, negate, values, placeholders);
+    default: break;
+    }
+#define QUON_AC_MAKE(cls) \
+    std::make_shared<terms::cls>(sel, md, term_code::cls, lineIndex, weight, negate, values, placeholders)
+    switch (typeCode) {
+    case term_code::text: return QUON_AC_MAKE(text);
+    case term_code::regular_expression: return QUON_AC_MAKE(regular_expression);
+    case term_code::credit_card_number: return QUON_AC_MAKE(credit_card_number);
+    case term_code::license_number: return QUON_AC_MAKE(license_number);
+    case term_code::zip_code: return QUON_AC_MAKE(zip_code);
+    case term_code::tax_number: return QUON_AC_MAKE(tax_number);
+    case term_code::customer_number: return QUON_AC_MAKE(customer_number);
+    case term_code::date: return QUON_AC_MAKE(date);
+    case term_code::internet_address: return QUON_AC_MAKE(internet_address);
+    case term_code::email: return QUON_AC_MAKE(email);
+    case term_code::cash_terminal: return QUON_AC_MAKE(cash_terminal);
+    case term_code::account_data: return QUON_AC_MAKE(account_data);
+    case term_code::number: return QUON_AC_MAKE(number);
+    case term_code::template_rule:
+        return std::make_shared<template_rule>(templateRules, weight, negate, values, placeholders);
+    default: return {};
+    }
+#undef QUON_AC_MAKE
+}
+
+term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typeCode, std::int32_t lineIndex,
+                             std::int32_t weight, std::uint8_t negate, const terms::value_list& values) const
+{
+    return createTerm(sel, md, typeCode, lineIndex, weight, negate, values, {});
+}
+
+term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typeCode, std::int32_t lineIndex,
+                             std::int32_t weight, std::uint8_t negate) const
+{
+    static const char* const currencies[] = {"EUR", "USD", "CAD", "AUD", "NZD", "GBP", "CHF",
+                                             "RUB", "NOK", "SEK", "PLN", "TRY", "CNY", "JPY"};
+    terms::value_list values;
+    for (const char* c : currencies)
+        values.emplace_back(c);
+    return createTerm(sel, md, typeCode, lineIndex, weight, negate, values, {});
+}
+
+namespace {
+
+std::string valueText(stream_reader& r, std::int32_t typeCode)
+{
+    const std::uint32_t tag = r.un(1);
+    switch (tag) {
+    case 0: {
+        std::string t = r.str(r.un(2));
+        return typeCode == term_code::regular_expression ? t : text_util::to_upper(std::move(t));
+    }
+    case 1: return std::to_string(static_cast<std::int32_t>(r.u32()));
+    case 2: {
+        const auto integerPart = static_cast<std::int32_t>(r.u32());
+        const auto fraction = static_cast<std::int32_t>(r.u32());
+        const std::uint32_t digits = r.un(1);
+        std::string f = std::to_string(fraction);
+        if (f.size() < digits)
+            f.insert(0, digits - f.size(), '0');
+        return std::to_string(integerPart) + "." + f;
+    }
+    default: return {};
+    }
+}
+
+struct term_header {
+    std::uint8_t negate;
+    std::int32_t weight, lineIndex, selector, mode, typeCode;
+};
+
+term_header readHeader(stream_reader& r)
+{
+    term_header h{};
+    h.negate = static_cast<std::uint8_t>(r.un(1) & 1);
+    h.weight = static_cast<std::int32_t>(r.un(1));
+    h.lineIndex = r.s8();
+    h.selector = static_cast<std::int32_t>(r.un(1));
+    h.mode = static_cast<std::int32_t>(r.un(1));
+    h.typeCode = static_cast<std::int32_t>(r.un(1));
+    return h;
+}
+
+} // namespace
+
+int manager::readDefinition(std::istream& in)
+{
+    templateTermLists.clear();
+    rules = std::make_shared<types::rule_list>();
+    templateRules = std::make_shared<template_rule_map>();
+    categoryGroups.clear();
+    groupMemberIds = std::set<std::uint32_t>();
+
+    if (in.eof())
+        return load_result::ok;
+
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        logger->error("Error while importing categorization rules\n");
+        return load_result::import_error;
+    }
+    if (bytes.size() < 6 || bytes.compare(0, 6, "ZKTACF") != 0) {
+        logger->debug("!!! No categorisation definition stream !!!");
+        return load_result::no_definition;
+    }
+
+    stream_reader r(std::move(bytes));
+    try {
+        r.str(6);
+        const std::uint32_t v1 = r.un(1), v2 = r.un(1), v3 = r.un(1);
+        const std::uint32_t day = r.un(1), month = r.un(1), year = r.un(2);
+        version = std::to_string(v1) + "." + std::to_string(v2) + "." + std::to_string(v3);
+        date = std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day);
+        if (logger->enabled(log::DEBUG))
+            logger->debug("Definition file version: " + version + "\nDate: " + date + "\n");
+
+        std::uint32_t ruleCount = 0;
+        if (r.count(ruleCount)) {
+            std::uint32_t counter = 1;
+            for (std::uint32_t i = 0; i < ruleCount; ++i) {
+                const auto firstId = static_cast<std::int32_t>(r.u32());
+                const auto secondId = static_cast<std::int32_t>(r.u32());
+                const auto thirdId = static_cast<std::int32_t>(r.u32());
+                const auto templateId = static_cast<std::int32_t>(r.u32());
+                const std::uint32_t final = r.un(1);
+                const std::uint32_t exclusion = r.u32();
+                const std::uint32_t base = r.un(1);
+                const std::uint32_t termCount = r.un(2);
+                if (firstId <= 0 && secondId <= 0 && thirdId <= 0 && templateId <= 0)
+                    continue;
+
+                std::uint32_t maxScore = base;
+                std::vector<term_ptr> ruleTerms;
+                for (std::uint32_t k = 0; k < termCount; ++k) {
+                    const term_header h = readHeader(r);
+                    if (h.typeCode >= 14)
+                        continue;
+                    maxScore += static_cast<std::uint32_t>(h.weight);
+                    terms::value_list values, placeholders;
+                    const std::uint32_t n = r.un(2);
+                    for (std::uint32_t v = 0; v < n; ++v) {
+                        std::string t = valueText(r, h.typeCode);
+                        (t.find("@@") != std::string::npos ? placeholders : values).emplace_back(std::move(t));
+                    }
+                    if (term_ptr t = createTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
+                                                values, placeholders))
+                        ruleTerms.push_back(std::move(t));
+                }
+                std::set<std::uint32_t> suppressed;
+                const std::uint32_t suppressedCount = r.un(2);
+                for (std::uint32_t k = 0; k < suppressedCount; ++k)
+                    suppressed.insert(r.un(2));
+
+                rule ru(templateId > 0 ? category_result(templateId, base) : category_result(firstId, base),
+                        category_result(secondId, base), category_result(thirdId, base), final, exclusion,
+                        maxScore, std::move(ruleTerms), counter, std::move(suppressed));
+                if (logger->enabled(log::DEBUG))
+                    logger->debug("rule for: " + std::to_string(firstId) + ";" + std::to_string(secondId) + ";"
+                                  + std::to_string(thirdId) + "; final: " + (final ? "1" : "0")
+                                  + "; terms: " + std::to_string(termCount) + "\n");
+                if (templateId > 0) {
+                    auto& list = (*templateRules)[static_cast<std::uint32_t>(templateId)];
+                    if (!list)
+                        list = std::make_shared<types::rule_list>();
+                    list->append(std::move(ru));
+                } else {
+                    ++counter;
+                    rules->append(std::move(ru));
+                }
+            }
+        }
+
+        std::uint32_t groupCount = 0;
+        r.count(groupCount);
+        for (std::uint32_t i = 0; i < groupCount; ++i) {
+            const auto id = static_cast<std::int32_t>(r.u32());
+            const std::uint32_t bonus = r.un(1);
+            const std::uint32_t memberCount = r.un(1);
+            std::vector<category_result> members;
+            for (std::uint32_t k = 0; k < memberCount; ++k) {
+                const std::uint32_t memberId = r.u32();
+                const std::uint32_t minimum = r.un(1);
+                members.emplace_back(static_cast<std::int32_t>(memberId), minimum);
+                groupMemberIds.insert(memberId);
+            }
+            categoryGroups.emplace_back(category_result(id, bonus), std::move(members));
+        }
+
+        std::uint32_t listCount = 0;
+        if (!r.count(listCount))
+            return load_result::ok;
+        for (std::uint32_t i = 0; i < listCount; ++i) {
+            types::template_rule_list list;
+            const std::uint32_t termCount = r.un(2);
+            for (std::uint32_t k = 0; k < termCount; ++k) {
+                const term_header h = readHeader(r);
+                terms::value_list values;
+                const std::uint32_t n = r.un(2);
+                for (std::uint32_t v = 0; v < n; ++v) {
+                    std::string t = valueText(r, h.typeCode);
+                    std::set<std::uint32_t> refs;
+                    const std::uint32_t refCount = r.un(2);
+                    for (std::uint32_t x = 0; x < refCount; ++x)
+                        refs.insert(r.un(2));
+                    list.referencedRules.insert(refs.begin(), refs.end());
+                    values.emplace_back(std::move(t), std::move(refs));
+                }
+                if (values.empty() || h.typeCode >= 14)
+                    continue;
+                std::stable_sort(values.begin(), values.end(),
+                                 [](const terms::term_value& a, const terms::term_value& b) { return a.text < b.text; });
+                if (term_ptr t = createTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
+                                            values, {})) {
+                    t->setTemplateListFlag(true);
+                    list.terms.push_back(std::move(t));
+                }
+            }
+            if (!list.terms.empty())
+                templateTermLists.push_back(std::move(list));
+        }
+        return load_result::ok;
+    } catch (const std::exception&) {
+        logger->error("Error while importing categorization rules\n");
+        rules = std::make_shared<types::rule_list>();
+        return load_result::import_error;
+    }
+}
+
+int manager::categoryDepth(std::int32_t d)
+{
+    const std::int32_t mid = (d % 1000000) / 10000;
+    const std::int32_t low = d % 10000;
+    const std::int32_t a = low / 256;
+    const std::int32_t b = (low - 256 * a) / 16;
+    const std::int32_t c = low - 256 * a - 16 * b;
+    if (c > 0)
+        return 5;
+    if (b > 0)
+        return 4;
+    if (a > 0)
+        return 3;
+    if (mid > 0)
+        return 2;
+    return 1;
+}
+
+std::string manager::ruleLogText(std::size_t index, const rule& r, std::int32_t id) const
+{
+    std::string t = std::to_string(index) + ";" + std::to_string(id) + ";";
+    const auto& ts = r.getTerms();
+    for (std::size_t i = 0; i < ts.size(); ++i)
+        t += std::to_string(i) + ";" + std::to_string(ts[i]->getClassCode()) + ";";
+    return t;
+}
+
+category_result manager::applyGroup(const category_group& g, std::vector<category_result>& results) const
+{
+    if (g.members.empty())
+        return category_result(0);
+    std::uint32_t sum = 0;
+    for (const category_result& m : g.members) {
+        const auto found = std::find_if(results.begin(), results.end(), [&](const category_result& r) {
+            return r.getId() == m.getId() && r.getValue() >= m.getValue();
+        });
+        if (found == results.end())
+            return category_result(0);
+        sum += found->getValue();
+    }
+    for (category_result& r : results)
+        for (const category_result& m : g.members)
+            if (r.getId() == m.getId())
+                r.setUsed(true);
+    return category_result(g.head.getId(), sum + g.head.getValue());
+}
+
+category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
+{
+    try {
+        category_result result(0);
+        for (auto& entry : *templateRules) {
+            if (entry.second) {
+                entry.second->setEvaluationState(0);
+                entry.second->setBestValue(0);
+            }
+        }
+        types::rule_list& list = *rules;
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i)
+            list[i].setState(0);
+
+        const auto switchOff = [&](std::uint32_t sequence) {
+            if (sequence >= 1 && sequence <= count)
+                list[sequence - 1].setState(1);
+        };
+
+        for (const types::template_rule_list& tl : templateTermLists) {
+            terms::term_match match;
+            for (const term_ptr& t : tl.terms)
+                t->evaluate(in, match);
+            for (std::uint32_t seq : tl.referencedRules) {
+                if (seq < 1 || seq > count)
+                    continue;
+                if (list[seq - 1].isActive() && match.references.count(seq) == 0)
+                    list[seq - 1].setState(1);
+            }
+        }
+
+        const bool logging = logger->enabled(log::DEBUG);
+        for (std::size_t i = 0; i < count; ++i) {
+            const rule& r = list[i];
+            if (!r.getFinal() || !r.isActive())
+                continue;
+            result = r.evaluate(mask, in);
+            if (result.getId() > 0) {
+                result.setText(ruleLogText(i, r, result.getId()));
+                if (logging)
+                    logger->debug("RULE_LOGGING: 1;" + result.getText());
+                return result;
+            }
+        }
+
+        std::vector<category_result> found;
+        std::set<std::uint32_t> closedGroups;
+        std::uint32_t best = 0;
+        const auto inGroup = [&](const category_result& c) {
+            return c.getId() > 0 && groupMemberIds.count(static_cast<std::uint32_t>(c.getId())) != 0;
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            const rule& r = list[i];
+            if (r.getFinal() || !r.isActive())
+                continue;
+            if (r.getMaxScore() <= best && !inGroup(r.getPrimaryCategory()) && !inGroup(r.getSecondCategory())
+                && !inGroup(r.getThirdCategory()))
+                continue;
+            if (r.getExclusionGroup() != 0 && closedGroups.count(r.getExclusionGroup()))
+                continue;
+            result = r.evaluate(mask, in);
+            if (result.getId() <= 0)
+                continue;
+            for (std::uint32_t seq : r.getSuppressedRules())
+                switchOff(seq);
+            result.setText(ruleLogText(i, r, result.getId()));
+            if (logging)
+                logger->debug("RULE_LOGGING: 1;" + result.getText());
+            if (result.getValue() > 100)
+                return result;
+            best = std::max(best, result.getValue());
+            found.push_back(result);
+            if (r.getExclusionGroup() != 0 && result.getValue() > 80)
+                closedGroups.insert(r.getExclusionGroup());
+        }
+
+        if (found.empty())
+            return category_result(0);
+        if (found.size() == 1)
+            return found.front();
+
+        std::vector<category_result> candidates;
+        for (std::size_t g = 0; g < categoryGroups.size(); ++g) {
+            category_result gr = applyGroup(categoryGroups[g], found);
+            if (gr.getId() <= 0)
+                continue;
+            gr.setText(std::to_string(g) + ";" + std::to_string(gr.getId()) + ";");
+            if (logging)
+                logger->debug("RULE_LOGGING: 2;" + gr.getText());
+            candidates.push_back(std::move(gr));
+        }
+        for (const category_result& f : found)
+            if (!f.isUsed())
+                candidates.push_back(f);
+
+        // Groups of id 0 or less can absorb every result and leave nothing.
+        if (candidates.empty())
+            return category_result(0, 0);
+        if (candidates.size() == 1)
+            return candidates.front();
+        std::uint32_t top = 0;
+        for (const category_result& c : candidates)
+            top = std::max(top, c.getValue());
+        const category_result* chosen = nullptr;
+        int depth = 0;
+        for (const category_result& c : candidates) {
+            if (c.getValue() != top)
+                continue;
+            const int d = categoryDepth(c.getId());
+            if (!chosen || d > depth) {
+                chosen = &c;
+                depth = d;
+            }
+        }
+        return *chosen;
+    } catch (const std::exception&) {
+        logger->error("Error while calculating category id for booking\n");
+        return category_result(-1);
+    }
+}
+
+category_result manager::categorize(const booking& b)
+{
+    return categorize(b, 0).category;
+}
+
+categorization_result manager::categorize(const booking& b, std::uint32_t splitRequest)
+{
+    if (rules->size() == 0)
+        return categorization_result(category_result(-1, 0));
+    try {
+        inputs in = make_inputs(b, *logger);
+        const std::uint32_t mask = b.getCategoryMask();
+        const part_categorizer byRules = [this](const inputs& partInputs, std::uint32_t m) {
+            return evaluateRules(m, partInputs);
+        };
+        if (splitRequest) {
+            std::vector<split_part> parts = recognize_split(splitRequest, 0, mask, in,
+                                                            text_util::cut_lines(in.purposeText), *logger, byRules);
+            if (parts.size() > 1) {
+                categorization_result r(category_result(1, 100));
+                r.parts = std::move(parts);
+                return r;
+            }
+        }
+
+        category_result result = evaluateRules(mask, in);
+        if (result.getId() <= 0 && (in.counterparty.empty() != in.purposeText.empty())) {
+            std::string flat = text_util::replace_all(in.purposeText, "\n", " ");
+            if (flat != in.purposeText)
+                flat = text_util::remove_all(flat + " " + in.purposeText, '\n');
+            flat = text_util::trim(flat);
+            inputs second = in;
+            const bool counterpartyEmpty = in.counterparty.empty();
+            second.counterparty = flat;
+            second.counterpartyWords = text_util::cut_words(flat);
+            if (!counterpartyEmpty) {
+                second.purposeText = in.counterparty;
+                second.purposeWords = in.counterpartyWords;
+            }
+            result = evaluateRules(mask, second);
+        }
+
+        if (splitRequest && result.getId() > 0) {
+            std::vector<split_part> parts = recognize_split(splitRequest, result.getId(), mask, in,
+                                                            text_util::cut_lines(in.purposeText), *logger, byRules);
+            if (parts.size() > 1) {
+                categorization_result r(category_result(1, 100));
+                r.parts = std::move(parts);
+                return r;
+            }
+        }
+        if (result.getId() > 0 && logger->enabled(log::DEBUG))
+            logger->debug("RULE_LOGGING: 0;" + result.getText() + "\n\n");
+        return categorization_result(result);
+    } catch (const std::exception&) {
+        logger->error("Error while calculating category id for booking\n");
+        return categorization_result(category_result(-1, 0));
+    }
+}
 
 } // namespace autocategorization_manager

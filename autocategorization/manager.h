@@ -4,9 +4,12 @@
 #include <autocategorization/booking.h>
 #include <autocategorization/category.h>
 #include <autocategorization/log.h>
+#include <autocategorization/number_terms.h>
 #include <autocategorization/rule.h>
+#include <autocategorization/term_base.h>
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -16,11 +19,54 @@
 
 namespace autocategorization_manager {
 
-using template_rule_map = std::map<std::uint32_t, std::shared_ptr<types::rule_list>>;
+struct inputs;
+class stream_reader;
+
+// Results of load and readDefinition.
+namespace load_result {
+enum : int { ok = 0, no_definition = -1, import_error = -2 };
+}
 
 class manager {
 public:
     manager();
+
+    // Reads a rules file: 0, -1 when it cannot be opened or is no rules file,
+    // -2 when it is damaged (the main rule list is then empty).
+    int load(const std::string& path);
+    // Reads the binary rules from the stream's current position.
+    int readDefinition(std::istream& in);
+    // A term of the class the selector and type code name; empty when none.
+    term_ptr createTerm(std::int32_t selector, std::int32_t mode, std::int32_t typeCode,
+                                 std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
+                                 const terms::value_list& values, const terms::value_list& placeholders) const;
+    term_ptr createTerm(std::int32_t selector, std::int32_t mode, std::int32_t typeCode,
+                                 std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
+                                 const terms::value_list& values) const;
+    // With the fourteen currency codes as values.
+    term_ptr createTerm(std::int32_t selector, std::int32_t mode, std::int32_t typeCode,
+                                 std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate) const;
+
+    // The category of a booking: above 0 a category, 0 no rule matched, -1 no
+    // rules loaded or an error. Never throws.
+    category_result categorize(const booking& b);
+    // The same with a split request (split_request bits); parts only for a
+    // booking split into two or more.
+    categorization_result categorize(const booking& b, std::uint32_t splitRequest);
+    // Depth 1 to 5 of a category id in the catalogue's hierarchy.
+    static int categoryDepth(std::int32_t id);
+
+    // Predictions from earlier bookings of the same counterparty (oldest first).
+    // None of them throws.
+    std::int32_t predictCategory(const std::vector<booking>& history, const booking& b) const;
+    std::string predictText(const std::vector<booking>& history, const booking& b) const;
+    std::string nearestDateText(const std::vector<booking>& history, const booking& b) const;
+    account_record findAccount(const booking& b) const;
+
+    std::size_t ruleCount() const { return rules->size(); }
+    std::size_t templateRuleCount() const;
+    std::size_t groupCount() const { return categoryGroups.size(); }
+    std::size_t templateListCount() const { return templateTermLists.size(); }
 
     std::string getVersion() const { return version; }
     std::string getDate() const { return date; }
@@ -43,6 +89,11 @@ public:
     void setAccounts(const std::vector<account_record>& list) { accounts = list; }
 
 private:
+    void readRules(stream_reader& r);
+    category_result evaluateRules(std::uint32_t mask, const inputs& in);
+    category_result applyGroup(const category_group& g, std::vector<category_result>& results) const;
+    std::string ruleLogText(std::size_t index, const rule& r, std::int32_t id) const;
+
     std::vector<account_record> accounts;
     std::vector<types::template_rule_list> templateTermLists;
     std::shared_ptr<types::rule_list> rules;

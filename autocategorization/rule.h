@@ -10,6 +10,7 @@
 
 namespace autocategorization_manager {
 
+struct inputs;
 namespace terms { class base; }
 using term_ptr = std::shared_ptr<terms::base>;
 
@@ -30,6 +31,10 @@ public:
     std::set<std::uint32_t> getSuppressedRules() const { return suppressedRules; }
     bool isActive() const { return state == 0; }
     void setState(std::uint32_t s) { state = s; }
+
+    // The category the mask allows, scored by the terms: category 0 when a
+    // mandatory term fails or the mask allows none of the three.
+    category_result evaluate(std::uint32_t mask, const inputs& in) const;
 
 private:
     category_result primaryCategory; // template id when above 0, else the first category; value = base score
