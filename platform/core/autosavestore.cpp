@@ -66,11 +66,6 @@ bool AutoSaveStore::isAutoSaveName(const QString& path)
     return !path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(autoSaveName()).absoluteFilePath();
 }
 
-int AutoSaveStore::intervalMsFromArgument(int argument)
-{
-    return qMax(1000, argument * 100);
-}
-
 zTime AutoSaveStore::autoSaveTime(const zTime& t)
 {
     State& s = state();

@@ -19,10 +19,6 @@ public:
     static QString autoSaveFolder();
     static bool isAutoSaveName(const QString& path);
 
-    // The interval of the periodic copy: the platform's argument counts
-    // tenths of a second (3182 is 318.2 s); at least one second.
-    static int intervalMsFromArgument(int argument);
-
     // Time of day of the last copy, 00:00:00 when none was written since the
     // last clean-up. A valid t replaces it; the previous value is answered.
     static zTime autoSaveTime(const zTime& t = zTime::badTime());

@@ -144,8 +144,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".lck")));
         QCOMPARE(AutoSaveStore::autoSaveTime(t), zTime(0, 0, 0));
         QCOMPARE(AutoSaveStore::autoSaveTime(), t);
-        QCOMPARE(AutoSaveStore::intervalMsFromArgument(3182), 318200);
-        QCOMPARE(AutoSaveStore::intervalMsFromArgument(0), 1000);
     }
 
     // A copy whose instance is gone can be recovered; loading it marks the
