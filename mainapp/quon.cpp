@@ -3,8 +3,10 @@
 #include "kxqvkmainwindow.h"
 #include "kxquonapplication.h"
 
-#include "assiuserparserfunction.h"
+#include "anlagendb2parserfunction.h"
 #include "quonmodes.h"
+
+#include <steuer/assfunc.h>
 
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

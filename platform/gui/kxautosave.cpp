@@ -16,7 +16,7 @@ namespace {
 struct AutoSaveState {
     QPointer<QTimer> timer;
     unsigned argument = 0;
-    int interval = 0;
+    int interval = 5 * 60 * 1000;
     AutoSave::Writer writer;
 };
 AutoSaveState& as()
@@ -30,7 +30,6 @@ void AutoSave::initAutoSave(int argument)
 {
     AutoSaveState& s = as();
     s.argument = static_cast<unsigned>(argument);
-    s.interval = AutoSaveStore::intervalMsFromArgument(argument);
     if (!s.timer) {
         s.timer = new QTimer(QCoreApplication::instance());
         QObject::connect(s.timer, &QTimer::timeout, [] {

@@ -3,10 +3,9 @@
 // calls them. The files are the data core's (AutoSaveStore, CaseLock); this
 // is the timer and the way through the main window.
 //
-// initAutoSave(argument) arms a timer whose interval the argument gives
-// (tenths of a second, see AutoSaveStore::intervalMsFromArgument); each tick
-// reaches the main window's dispatch() as a timer message carrying the
-// argument, and dispatch calls autoSave(). Writing the case itself is the
+// initAutoSave(timerId) arms a periodic timer (every five minutes unless
+// set otherwise); each tick reaches the main window's dispatch() as a timer
+// message carrying the id, and dispatch calls autoSave(). Writing the case itself is the
 // case-file code's: it registers the writer.
 #include <QString>
 #include <functional>
@@ -18,9 +17,9 @@ class AutoSave
 public:
     using Writer = std::function<bool(const QString& path)>;
 
-    static void initAutoSave(int argument);
+    static void initAutoSave(int timerId);
     static bool isArmed();
-    // The armed argument, carried by every tick; 0xFFFFFFFF when not armed.
+    // The armed timer id, carried by every tick; 0xFFFFFFFF when not armed.
     static unsigned commandId();
     // Replaces the interval (tests).
     static void setInterval(int milliseconds);

@@ -1,10 +1,11 @@
 #include "quonfixture.h"
 
-#include <mainapp/assiuserparserfunction.h>
+#include <mainapp/anlagendb2parserfunction.h>
 #include <mainapp/kxquonapplication.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/parserfunction.h>
 #include <platform/services/interactiontest.h>
+#include <steuer/assfunc.h>
 #include <platform/system/osinfo.h>
 #include <tests/support/testmain.h>
 

@@ -101,7 +101,7 @@ private slots:
         });
         AutoSaveStore::setAutoSaveName(copy);
         AutoSave::initAutoSave(kxcmd::AutoSaveTick);
-        QCOMPARE(AutoSave::interval(), 318200);  // the argument in tenths of a second
+        QCOMPARE(AutoSave::commandId(), 3182u);
         AutoSave::setInterval(10);
         QVERIFY(AutoSave::isArmed());
         QTRY_VERIFY(QFile::exists(copy));
