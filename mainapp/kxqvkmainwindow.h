@@ -120,6 +120,9 @@ public slots:
     void logoutCloudStep2();
     void onCloudUserLoginStateChanged();
 
+    // Posts a GUI update with flag 0x80 (person data, deferred behind a modal dialog) to the main widget.
+    void resendCallPersDatenUpdateGuiEvent();
+
     // ---- developer views (quontest.cpp)
     void showSteuerberechnungVarListDlg();
     void showGetSteuerPtrVarListDlg();

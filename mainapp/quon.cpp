@@ -294,6 +294,12 @@ void kxQvkMainWindow::setImportTree(kxImportTree* tree)
     m_importTree = tree;
 }
 
+void kxQvkMainWindow::resendCallPersDatenUpdateGuiEvent()
+{
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QCoreApplication::postEvent(main, new kxUpdateGuiEvent(0x80));
+}
+
 kxStartcenterReshowGuard::~kxStartcenterReshowGuard()
 {
     if (m_reshow == 0)

@@ -125,6 +125,26 @@ private slots:
         QCOMPARE(window.changeMarker(), 1);
     }
 
+    void personDataUpdateIsPostedToTheMainWidget()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        struct Catcher : QObject {
+            QList<quint32> flags;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == kxUpdateGuiEvent::EventType)
+                    flags << static_cast<kxUpdateGuiEvent*>(e)->flags();
+                return false;
+            }
+        } catcher;
+        window.installEventFilter(&catcher);
+        window.resendCallPersDatenUpdateGuiEvent();
+        QVERIFY(catcher.flags.isEmpty());
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(catcher.flags, QList<quint32>{0x80});
+    }
+
     void saveAnswersNotSaved()
     {
         QuonFixture fixture;
