@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -90,6 +91,19 @@ private slots:
             QVERIFY2(at > last, qPrintable(step));
             last = at;
         }
+    }
+
+    void desktopEntryIsValid()
+    {
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate not installed");
+        const QString entry = QuonTest::sourceDir() + "/resources/desktop/quon.desktop";
+        QProcess p;
+        p.start(validator, {entry});
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+        QVERIFY(QFile::exists(QuonTest::sourceDir() + "/resources/desktop/quon.svg"));
     }
 
 private:
