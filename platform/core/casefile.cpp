@@ -71,9 +71,73 @@ private:
     bool m_ok = true;
 };
 
+// XML 1.0 cannot carry every text (control characters, lone surrogates,
+// U+FFFE/U+FFFF). Such a text goes into "<name>64" as Base64 of its UTF-16LE
+// form, so it reads back exactly; every other text stays readable.
+bool isXmlSafe(const QString& text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x20) {
+            if (c != 0x9 && c != 0xA && c != 0xD)
+                return false;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeText(QXmlStreamWriter& w, const QString& name, const QString& text)
+{
+    if (isXmlSafe(text)) {
+        w.writeAttribute(name, text);
+        return;
+    }
+    QByteArray utf16;
+    utf16.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        utf16.append(char(ch.unicode() & 0xFF));
+        utf16.append(char(ch.unicode() >> 8));
+    }
+    w.writeAttribute(name + QStringLiteral("64"), QString::fromLatin1(utf16.toBase64()));
+}
+
+// The text of attribute name (or its Base64 form); null when neither is
+// there. *ok turns false for a malformed Base64 form.
+QString readText(const QXmlStreamAttributes& a, const QString& name, bool* ok = nullptr)
+{
+    if (a.hasAttribute(name))
+        return a.value(name).toString();
+    const QString coded = name + QStringLiteral("64");
+    if (!a.hasAttribute(coded))
+        return QString();
+    const auto decoded = QByteArray::fromBase64Encoding(a.value(coded).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() % 2 != 0) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    QString text;
+    text.reserve(decoded.decoded.size() / 2);
+    for (int i = 0; i < decoded.decoded.size(); i += 2)
+        text.append(QChar(ushort(uchar(decoded.decoded[i]) | (uchar(decoded.decoded[i + 1]) << 8))));
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool hasText(const QXmlStreamAttributes& a, const QString& name)
+{
+    return a.hasAttribute(name) || a.hasAttribute(name + QStringLiteral("64"));
+}
+
 void writeKey(QXmlStreamWriter& w, const DataPathSegment& k)
 {
-    w.writeAttribute(QStringLiteral("n"), k.name);
+    writeText(w, QStringLiteral("n"), k.name);
     if (!k.person.isNull())
         w.writeAttribute(QStringLiteral("p"), QString(k.person));
     if (k.index != 0)
@@ -88,13 +152,13 @@ void writeList(QXmlStreamWriter& w, const Varlist& list)
 {
     for (const Variable* v : list.variables()) {
         w.writeEmptyElement(QStringLiteral("v"));
-        w.writeAttribute(QStringLiteral("n"), v->getName());
+        writeText(w, QStringLiteral("n"), v->getName());
         if (v->getIndex() != 0)
             w.writeAttribute(QStringLiteral("i"), QString::number(v->getIndex()));
         if (!v->value().isNull())
-            w.writeAttribute(QStringLiteral("w"), v->value().toStorageText());
+            writeText(w, QStringLiteral("w"), v->value().toStorageText());
         if (!v->defaultValue().isNull())
-            w.writeAttribute(QStringLiteral("d"), v->defaultValue().toStorageText());
+            writeText(w, QStringLiteral("d"), v->defaultValue().toStorageText());
     }
     for (int i = 0; i < list.childCount(); ++i) {
         const Varlist* child = list.childAt(i);
@@ -102,7 +166,7 @@ void writeList(QXmlStreamWriter& w, const Varlist& list)
             w.writeStartElement(QStringLiteral("r"));
             writeKey(w, rec->key());
             if (rec->getClassName() != rec->getName())
-                w.writeAttribute(QStringLiteral("c"), rec->getClassName());
+                writeText(w, QStringLiteral("c"), rec->getClassName());
             if (rec->getFlags() != 0)
                 w.writeAttribute(QStringLiteral("f"), QString::number(rec->getFlags()));
             if (rec->isAssistent())
@@ -123,6 +187,8 @@ struct Reader {
     QStringList remarks;
     bool damaged = false;
     int minor = 0;
+    int depth = 0;
+    static constexpr int MaxDepth = 256; // deeper trees come from no case: a crafted file
 
     void remark(const QString& text)
     {
@@ -200,7 +266,10 @@ struct Reader {
                         continue;
                     }
                     CasePerson p;
-                    p.name = xml.attributes().value(QStringLiteral("name")).toString();
+                    bool ok = true;
+                    p.name = readText(xml.attributes(), QStringLiteral("name"), &ok);
+                    if (!ok)
+                        damaged = true;
                     const QString died = xml.attributes().value(QStringLiteral("verstorben")).toString();
                     if (!died.isEmpty()) {
                         p.verstorben = zDate(QDate::fromString(died, Qt::ISODate));
@@ -226,9 +295,11 @@ struct Reader {
                 skipUnknown(ElProps);
                 continue;
             }
-            const QString key = xml.attributes().value(QStringLiteral("k")).toString();
+            bool okText = true;
+            const QString key = readText(xml.attributes(), QStringLiteral("k"), &okText);
             bool ok = false;
-            const DatenTyp value = DatenTyp::fromStorageText(xml.attributes().value(QStringLiteral("v")).toString(), &ok);
+            const DatenTyp value = DatenTyp::fromStorageText(readText(xml.attributes(), QStringLiteral("v"), &okText), &ok);
+            ok = ok && okText;
             if (key.isEmpty() || !ok)
                 remark(QStringLiteral("Ungültige Falleigenschaft \"%1\" übersprungen").arg(key));
             else
@@ -241,7 +312,10 @@ struct Reader {
     bool readKey(DataPathSegment& k)
     {
         const QXmlStreamAttributes a = xml.attributes();
-        k.name = a.value(QStringLiteral("n")).toString();
+        bool ok = true;
+        k.name = readText(a, QStringLiteral("n"), &ok);
+        if (!ok)
+            return false;
         const QString p = a.value(QStringLiteral("p")).toString();
         if (p.size() > 1)
             return false;
@@ -258,13 +332,15 @@ struct Reader {
             const QStringRef n = xml.name();
             if (n == QLatin1String("v")) {
                 const QXmlStreamAttributes a = xml.attributes();
-                const QString name = a.value(QStringLiteral("n")).toString();
+                bool okText = true, okW = true, okD = true;
+                const QString name = readText(a, QStringLiteral("n"), &okText);
                 const int index = intAttr(QStringLiteral("i"));
-                bool okW = true, okD = true;
-                const QStringRef w = a.value(QStringLiteral("w"));
-                const QStringRef d = a.value(QStringLiteral("d"));
-                const DatenTyp value = w.isNull() ? DatenTyp() : DatenTyp::fromStorageText(w.toString(), &okW);
-                const DatenTyp def = d.isNull() ? DatenTyp() : DatenTyp::fromStorageText(d.toString(), &okD);
+                DatenTyp value, def;
+                if (hasText(a, QStringLiteral("w")))
+                    value = DatenTyp::fromStorageText(readText(a, QStringLiteral("w"), &okText), &okW);
+                if (hasText(a, QStringLiteral("d")))
+                    def = DatenTyp::fromStorageText(readText(a, QStringLiteral("d"), &okText), &okD);
+                okW = okW && okText;
                 if (name.isEmpty() || !okW || !okD) {
                     remark(QStringLiteral("Ungültiger Wert \"%1\" in %2 übersprungen").arg(name, list.getName()));
                 } else {
@@ -280,8 +356,8 @@ struct Reader {
                 }
                 std::unique_ptr<Varlist> child;
                 if (n == QLatin1String("r")) {
-                    const QString cls = xml.attributes().hasAttribute(QStringLiteral("c"))
-                                            ? xml.attributes().value(QStringLiteral("c")).toString()
+                    const QString cls = hasText(xml.attributes(), QStringLiteral("c"))
+                                            ? readText(xml.attributes(), QStringLiteral("c"))
                                             : key.name;
                     std::unique_ptr<DatenBase> rec;
                     if (DatenBaseRegistry::isRegistered(cls))
@@ -296,7 +372,12 @@ struct Reader {
                     child = std::make_unique<Varlist>(key.name);
                     child->setKey(key);
                 }
+                if (++depth > MaxDepth) {
+                    damaged = true;
+                    return;
+                }
                 readList(*child);
+                --depth;
                 list.addChild(std::move(child));
             } else {
                 skipUnknown(list.getName());
@@ -470,7 +551,7 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
         const CasePerson& p = steuer.personen().at(i);
         w.writeEmptyElement(QStringLiteral("person"));
         w.writeAttribute(QStringLiteral("index"), QString::number(i));
-        w.writeAttribute(QStringLiteral("name"), p.name);
+        writeText(w, QStringLiteral("name"), p.name);
         if (p.verstorben.isValid())
             w.writeAttribute(QStringLiteral("verstorben"), p.verstorben.toQDate().toString(Qt::ISODate));
     }
@@ -485,8 +566,8 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
             && !CasePassword::isVerifier(value.toQString()))
             value = DatenTyp(CasePassword::makeVerifier(value.toQString()));
         w.writeEmptyElement(QStringLiteral("p"));
-        w.writeAttribute(QStringLiteral("k"), it.key());
-        w.writeAttribute(QStringLiteral("v"), value.toStorageText());
+        writeText(w, QStringLiteral("k"), it.key());
+        writeText(w, QStringLiteral("v"), value.toStorageText());
     }
     w.writeEndElement(); // fileproperties
 

@@ -160,6 +160,21 @@ private slots:
         QCOMPARE(cut(readAll(again)), cut(readAll(file)));
     }
 
+    // Texts from imports may hold characters XML cannot carry; the case must
+    // still read back whole.
+    void textsWithControlCharactersReadBack()
+    {
+        Steuer* s = kx_neuesProjekt(0);
+        const QString odd = QStringLiteral("a\x01b\x0b\x1f\r\nc") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("z");
+        s->GetDB(QStringLiteral("Ad_"), true)->addVar(QStringLiteral("text"))->setValue(odd);
+        FallInfo::setActiveProperties({{QStringLiteral("Notiz"), DatenTyp(odd)}});
+        const QString file = path(QStringLiteral("steuerzeichen.quon"));
+        QCOMPARE(save(file), DB_ERROR(0));
+        QCOMPARE(KLT::global::kx_ladenDB(file, 1, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+        QCOMPARE(GetSteuerPtr(1)->GetDB(QStringLiteral("Ad_"))->getVar(QStringLiteral("text"))->toQString(), odd);
+        QCOMPARE(GetSteuerPtr(1)->fileProperties().value(QStringLiteral("Notiz")).toQString(), odd);
+    }
+
     void otherSlotsKeepTheirOwnProperties()
     {
         buildCase(3);
@@ -259,6 +274,19 @@ private slots:
                      qPrintable(QStringLiteral("%1 Bytes: %2").arg(v.size()).arg(r)));
             QCOMPARE(describe(*GetSteuerPtr(0)), before);
         }
+        // A tree nested deeper than any case (a crafted file) is refused, not
+        // followed until the stack runs out.
+        QByteArray deep = bytes.left(bytes.indexOf("<daten>") + 7);
+        for (int i = 0; i < 100000; ++i)
+            deep += "<g n=\"g\">";
+        for (int i = 0; i < 100000; ++i)
+            deep += "</g>";
+        deep += "</daten>\n";
+        deep += "<pruefsumme>" + QCryptographicHash::hash(deep, QCryptographicHash::Sha256).toHex() + "</pruefsumme>\n</quoncase>\n";
+        writeAll(file, deep);
+        QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(CaseFile::ErrDamaged));
+        QCOMPARE(describe(*GetSteuerPtr(0)), before);
+
         // The header alone stays readable when only the data part is altered.
         writeAll(file, altered);
         QCOMPARE(DateiFabrik::VarkelProjectFileInfo(file).getSteuerjahr(), 2024);
