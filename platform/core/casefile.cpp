@@ -672,6 +672,15 @@ DB_ERROR kx_sichernDB(const QString& path, ProjektIndex slot)
         return ErrPath;
     const bool active = slot.slot() == ProjektIndex::activeIndex().slot();
     FilePropertiesDict props = active ? FallInfo::activeProperties() : steuer->fileProperties();
+    // A password set in the clear is kept as its verifier from now on.
+    const QString pw = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+    if (!pw.isEmpty() && !CasePassword::isVerifier(pw)) {
+        props.insert(QLatin1String(FallInfo::KeyPasswort), DatenTyp(CasePassword::makeVerifier(pw)));
+        if (active)
+            FallInfo::setActiveProperties(props);
+        else
+            steuer->fileProperties() = props;
+    }
     const DB_ERROR r = writeCase(path, *steuer, props);
     if (r != Ok)
         return r;

@@ -427,6 +427,7 @@ private slots:
         QCOMPARE(save(file), DB_ERROR(0));
         const QByteArray bytes = readAll(file);
         QVERIFY(!bytes.contains("Klartext!"));
+        QVERIFY(CasePassword::isVerifier(FallInfo::activeProperties().value(QStringLiteral("FallPasswort")).toQString()));
 
         FilePropertiesDict fromFile;
         QCOMPARE(FallInfo::StoreIntoDictExt(file, &fromFile), 1);
