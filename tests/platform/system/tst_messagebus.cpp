@@ -1,0 +1,326 @@
+#include <tests/support/testmain.h>
+
+#include <platform/system/messagebus.h>
+#include <platform/system/wmregistry.h>
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace KltPlatformApi;
+
+Q_DECLARE_METATYPE(KltPlatformApi::PeerRole)
+Q_DECLARE_METATYPE(KltPlatformApi::BusAnswer::Status)
+
+namespace {
+
+// Sends from a worker thread while the test's event loop serves the bus.
+BusAnswer sendFromThread(const QString& endpoint, const QString& name, quint32 w = 0, qint64 l = 0,
+                         const QByteArray& payload = QByteArray())
+{
+    BusAnswer answer;
+    std::unique_ptr<QThread> t(QThread::create([&] { answer = MessageBus::send(endpoint, name, w, l, payload, 3000); }));
+    t->start();
+    QTest::qWaitFor([&] { return t->isFinished(); }, 10000);
+    t->wait();
+    return answer;
+}
+
+PeerCredentials otherUser(qintptr)
+{
+    PeerCredentials c;
+    c.pid = ::getpid();
+    c.uid = qint64(::getuid()) + 1;
+    c.gid = ::getgid();
+    return c;
+}
+
+int folderMode(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return int(st.st_mode & 0777);
+}
+
+} // namespace
+
+class MessageBusTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_tmp;
+    QString busFolder() const { return m_tmp.filePath(QStringLiteral("bus")); }
+
+private slots:
+    void cleanup() { MessageBus::setCredentialsReader(nullptr); }
+
+    void registeredIdsAreStableAndDistinct()
+    {
+        using KltPlatformApi::WinApi::Gdi::registerWindowMessage;
+        using KltPlatformApi::WinApi::Gdi::registeredMessageName;
+        const QStringList names = {wmmsg::SetForegroundWindow, wmmsg::EkvSetForegroundWindow,
+                                   wmmsg::MvSetForegroundWindow, wmmsg::GetOtherInstanceHwnd,
+                                   wmmsg::IsEkvConnectorMvMode, wmmsg::MvMessage};
+        QSet<quint32> ids;
+        for (const QString& n : names) {
+            const quint32 id = registerWindowMessage(n);
+            QVERIFY2(id >= 0xC000 && id <= 0xFFFF, qPrintable(n));
+            QCOMPARE(registerWindowMessage(n), id);
+            QCOMPARE(registerWindowMessage(n.toLower()), id);
+            QCOMPARE(registeredMessageName(id), n);
+            ids.insert(id);
+        }
+        QCOMPARE(ids.size(), names.size());
+        QCOMPARE(registerWindowMessage(QString()), 0u);
+        QVERIFY(registeredMessageName(0x111).isEmpty());
+    }
+
+    void registrationFromManyThreadsAgrees()
+    {
+        using KltPlatformApi::WinApi::Gdi::registerWindowMessage;
+        QVector<quint32> got(8);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < got.size(); ++i) {
+            threads.emplace_back(QThread::create([&got, i] {
+                for (int k = 0; k < 200; ++k)
+                    registerWindowMessage(QStringLiteral("WM_THREADED_%1").arg(k));
+                got[i] = registerWindowMessage(QStringLiteral("WM_THREADED_77"));
+            }));
+            threads.back()->start();
+        }
+        for (auto& t : threads)
+            t->wait();
+        for (quint32 id : got)
+            QCOMPARE(id, got.first());
+    }
+
+    void folderIsPrivate()
+    {
+        QVERIFY(m_tmp.isValid());
+        const QString f = m_tmp.filePath(QStringLiteral("fresh/bus"));
+        QVERIFY(MessageBus::ensureFolder(f));
+        QCOMPARE(folderMode(f), 0700);
+
+        const QString wide = m_tmp.filePath(QStringLiteral("wide"));
+        QVERIFY(QDir().mkpath(wide));
+        ::chmod(QFile::encodeName(wide).constData(), 0755);
+        QVERIFY(MessageBus::ensureFolder(wide));
+        QCOMPARE(folderMode(wide), 0700);
+
+        const QString file = m_tmp.filePath(QStringLiteral("plain"));
+        QFile pf(file);
+        QVERIFY(pf.open(QIODevice::WriteOnly));
+        pf.close();
+        const BusResult r = MessageBus::ensureFolder(file);
+        QVERIFY(!r);
+        QVERIFY(r.error.contains(QStringLiteral("kein Ordner")));
+    }
+
+    void listenReplacesStaleSocketsAndListsLiveOnes()
+    {
+        // A pid far above the kernel's limit is never running.
+        QVERIFY(MessageBus::ensureFolder(busFolder()));
+        const QString stale = busFolder() + QStringLiteral("/stale.99999999");
+        QFile sf(stale);
+        QVERIFY(sf.open(QIODevice::WriteOnly));
+        sf.close();
+        QCOMPARE(MessageBus::endpoints(QStringLiteral("stale"), busFolder()), QStringList());
+
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("stale"), busFolder()));
+        QVERIFY(!QFile::exists(stale));
+        QCOMPARE(bus.endpoint(), busFolder() + QStringLiteral("/stale.%1").arg(::getpid()));
+        QCOMPARE(MessageBus::endpoints(QStringLiteral("stale"), busFolder()), QStringList{bus.endpoint()});
+        QVERIFY(!bus.listen(QStringLiteral("bad.name"), busFolder()));
+        bus.close();
+        QCOMPARE(MessageBus::endpoints(QStringLiteral("stale"), busFolder()), QStringList());
+    }
+
+    void messageAndAnswerTravel()
+    {
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("trip"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_TRIP"), PeerRole::SameUser);
+        QList<BusMessage> got;
+        bus.setHandler([&](const BusMessage& m) {
+            got << m;
+            return BusReply{m.lParam * 2, m.payload + "-zurück"};
+        });
+        const BusAnswer a = sendFromThread(bus.endpoint(), QStringLiteral("WM_TEST_TRIP"), 0xFFFFFFFFu, -21,
+                                           QByteArray("Daten\0mit Null", 14));
+        QCOMPARE(a.status, BusAnswer::Answered);
+        QCOMPARE(a.result, qint64(-42));
+        QCOMPARE(a.payload, QByteArray("Daten\0mit Null-zurück", 22));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].name, QStringLiteral("WM_TEST_TRIP"));
+        QCOMPARE(got[0].id, KltPlatformApi::WinApi::Gdi::registerWindowMessage(QStringLiteral("WM_TEST_TRIP")));
+        QCOMPARE(got[0].wParam, 0xFFFFFFFFu);
+        QCOMPARE(got[0].sender.pid, qint64(::getpid()));
+        QCOMPARE(got[0].sender.uid, qint64(::getuid()));
+        QCOMPARE(got[0].senderExecutable, MessageBus::executableOf(::getpid()));
+    }
+
+    void senderRules_data()
+    {
+        QTest::addColumn<bool>("withRule");
+        QTest::addColumn<PeerRole>("role");
+        QTest::addColumn<qint64>("knownPeer"); // -1: our own pid
+        QTest::addColumn<bool>("foreignInstance");
+        QTest::addColumn<BusAnswer::Status>("expected");
+
+        QTest::newRow("message without rule") << false << PeerRole::SameUser << qint64(0) << false << BusAnswer::Refused;
+        QTest::newRow("same user") << true << PeerRole::SameUser << qint64(0) << false << BusAnswer::Answered;
+        QTest::newRow("instance of our executable") << true << PeerRole::ProgramInstance << qint64(0) << false << BusAnswer::Answered;
+        QTest::newRow("instance of another executable") << true << PeerRole::ProgramInstance << qint64(0) << true << BusAnswer::Refused;
+        QTest::newRow("client management not told") << true << PeerRole::ClientManagement << qint64(0) << false << BusAnswer::Refused;
+        QTest::newRow("client management other pid") << true << PeerRole::ClientManagement << qint64(1) << false << BusAnswer::Refused;
+        QTest::newRow("client management known") << true << PeerRole::ClientManagement << qint64(-1) << false << BusAnswer::Answered;
+        QTest::newRow("association platform known") << true << PeerRole::AssociationPlatform << qint64(-1) << false << BusAnswer::Answered;
+        QTest::newRow("connector other pid") << true << PeerRole::AssociationConnector << qint64(1) << false << BusAnswer::Refused;
+    }
+
+    void senderRules()
+    {
+        QFETCH(bool, withRule);
+        QFETCH(PeerRole, role);
+        QFETCH(qint64, knownPeer);
+        QFETCH(bool, foreignInstance);
+        QFETCH(BusAnswer::Status, expected);
+
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("rules"), busFolder()));
+        if (withRule)
+            bus.setSenderRule(QStringLiteral("WM_TEST_RULE"), role);
+        if (knownPeer != 0)
+            bus.setKnownPeer(role, knownPeer < 0 ? qint64(::getpid()) : knownPeer);
+        if (foreignInstance)
+            bus.setInstanceExecutables({QStringLiteral("/usr/bin/true")});
+        int calls = 0;
+        bus.setHandler([&](const BusMessage&) {
+            ++calls;
+            return BusReply{1, QByteArray()};
+        });
+        QSignalSpy refused(&bus, &MessageBus::messageRefused);
+
+        const BusAnswer a = sendFromThread(bus.endpoint(), QStringLiteral("WM_TEST_RULE"));
+        QCOMPARE(a.status, expected);
+        QCOMPARE(calls, expected == BusAnswer::Answered ? 1 : 0);
+        QCOMPARE(refused.size(), expected == BusAnswer::Answered ? 0 : 1);
+        if (expected != BusAnswer::Answered)
+            QCOMPARE(a.result, qint64(0));
+    }
+
+    void anotherUserGetsNothing()
+    {
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("user"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_USER"), PeerRole::SameUser);
+        int calls = 0;
+        bus.setHandler([&](const BusMessage&) {
+            ++calls;
+            return BusReply{1, QByteArray("geheim")};
+        });
+        QSignalSpy refused(&bus, &MessageBus::messageRefused);
+        MessageBus::setCredentialsReader(&otherUser);
+
+        const BusAnswer a = sendFromThread(bus.endpoint(), QStringLiteral("WM_TEST_USER"));
+        QCOMPARE(a.status, BusAnswer::NoAnswer);
+        QVERIFY(a.payload.isEmpty());
+        QCOMPARE(calls, 0);
+        QCOMPARE(refused.size(), 1);
+
+        MessageBus::setCredentialsReader(nullptr);
+        QCOMPARE(sendFromThread(bus.endpoint(), QStringLiteral("WM_TEST_USER")).status, BusAnswer::Answered);
+        QCOMPARE(calls, 1);
+    }
+
+    void malformedFrameEndsOnlyThatConnection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray huge(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(0xFFFFFFFFu, huge.data());
+        QTest::newRow("length above the limit") << huge;
+        QByteArray junk(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(6u, junk.data());
+        QTest::newRow("body that is no frame") << junk + QByteArray("abcdef");
+    }
+
+    void malformedFrameEndsOnlyThatConnection()
+    {
+        QFETCH(QByteArray, bytes);
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("junk"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_JUNK"), PeerRole::SameUser);
+        int calls = 0;
+        bus.setHandler([&](const BusMessage&) {
+            ++calls;
+            return BusReply{7, QByteArray()};
+        });
+        bool closed = false;
+        const QString ep = bus.endpoint();
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            QLocalSocket s;
+            s.connectToServer(ep);
+            if (!s.waitForConnected(3000))
+                return;
+            s.write(bytes);
+            s.waitForBytesWritten(3000);
+            while (s.state() == QLocalSocket::ConnectedState && s.waitForReadyRead(3000))
+                s.readAll();
+            closed = s.state() != QLocalSocket::ConnectedState;
+        }));
+        t->start();
+        QVERIFY(QTest::qWaitFor([&] { return t->isFinished(); }, 10000));
+        QVERIFY(closed);
+        QCOMPARE(calls, 0);
+        const BusAnswer a = sendFromThread(ep, QStringLiteral("WM_TEST_JUNK"));
+        QCOMPARE(a.status, BusAnswer::Answered);
+        QCOMPARE(a.result, qint64(7));
+    }
+
+    void messagesDuringAHandlersEventLoopAreAnsweredInTurn()
+    {
+        // A handler that shows a message box runs an event loop; a second
+        // sender meanwhile must get its own answer, not the first one's.
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("nested"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_NESTED"), PeerRole::SameUser);
+        bus.setHandler([&](const BusMessage& m) {
+            if (m.wParam == 1)
+                QTest::qWait(300);
+            return BusReply{qint64(m.wParam) * 10, QByteArray()};
+        });
+        BusAnswer first;
+        BusAnswer second;
+        const QString ep = bus.endpoint();
+        std::unique_ptr<QThread> t1(QThread::create([&] { first = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 1, 0, {}, 5000); }));
+        std::unique_ptr<QThread> t2(QThread::create([&] {
+            QThread::msleep(100);
+            second = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 2, 0, {}, 5000);
+        }));
+        t1->start();
+        t2->start();
+        QVERIFY(QTest::qWaitFor([&] { return t1->isFinished() && t2->isFinished(); }, 10000));
+        QCOMPARE(first.status, BusAnswer::Answered);
+        QCOMPARE(first.result, qint64(10));
+        QCOMPARE(second.status, BusAnswer::Answered);
+        QCOMPARE(second.result, qint64(20));
+    }
+
+    void unreachableEndpoint()
+    {
+        QVERIFY(MessageBus::ensureFolder(busFolder()));
+        const BusAnswer a = MessageBus::send(busFolder() + QStringLiteral("/nobody.1"), QStringLiteral("WM_X"), 0, 0, {}, 500);
+        QCOMPARE(a.status, BusAnswer::NotReachable);
+        QVERIFY(!a.error.isEmpty());
+    }
+};
+
+QUON_TEST(MessageBusTest)
+#include "tst_messagebus.moc"
