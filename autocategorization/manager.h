@@ -63,6 +63,11 @@ public:
     std::string nearestDateText(const std::vector<booking>& history, const booking& b) const;
     account_record findAccount(const booking& b) const;
 
+    // What the last read produced, for tools and diagnostics.
+    const types::rule_list& getRules() const { return *rules; }
+    const std::shared_ptr<template_rule_map>& getTemplateRules() const { return templateRules; }
+    const std::vector<category_group>& getCategoryGroups() const { return categoryGroups; }
+    const std::vector<types::template_rule_list>& getTemplateTermLists() const { return templateTermLists; }
     std::size_t ruleCount() const { return rules->size(); }
     std::size_t templateRuleCount() const;
     std::size_t groupCount() const { return categoryGroups.size(); }

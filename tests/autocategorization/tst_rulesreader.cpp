@@ -1,0 +1,231 @@
+#include <tests/support/testmain.h>
+
+#include "rulesfixture.h"
+
+#include <autocategorization/number_terms.h>
+
+using namespace AcFixture;
+
+// Reading the binary rules: header, skipped records, values, sequence numbers,
+// the template term lists, and damaged input.
+class TestRulesReader : public QObject {
+    Q_OBJECT
+private slots:
+    void headerAndEmptyFiles_data();
+    void headerAndEmptyFiles();
+    void skippedRecords();
+    void decimalValues_data();
+    void decimalValues();
+    void valueCaseAndPlaceholders();
+    void sequenceNumbers();
+    void templateListsDropEmpty();
+    void damaged_data();
+    void damaged();
+    void writerRoundTrip();
+};
+
+void TestRulesReader::headerAndEmptyFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("date");
+
+    rf::definition d;
+    d.version[0] = 2;
+    d.version[1] = 1;
+    d.version[2] = 0;
+    d.day = 3;
+    d.month = 5;
+    d.year = 2019;
+    const std::string full = rf::write(d);
+    QTest::newRow("header and three zero counts") << QByteArray::fromStdString(full) << false << 0 << "2.1.0" << "2019-5-3";
+    QTest::newRow("header alone") << QByteArray::fromStdString(full.substr(0, 13)) << false << 0 << "2.1.0" << "2019-5-3";
+    QTest::newRow("ends after the groups") << QByteArray::fromStdString(full.substr(0, 17)) << false << 0 << "2.1.0"
+                                           << "2019-5-3";
+    QTest::newRow("empty file") << QByteArray() << false << -1 << "File not loaded!" << "File not loaded!";
+    QTest::newRow("stream at its end") << QByteArray() << true << 0 << "File not loaded!" << "File not loaded!";
+    QTest::newRow("foreign file") << QByteArray("PK\x03\x04 not rules at all") << false << -1 << "File not loaded!"
+                                  << "File not loaded!";
+}
+
+void TestRulesReader::headerAndEmptyFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, atEnd);
+    QFETCH(int, result);
+    ac::manager m;
+    std::istringstream in(bytes.toStdString());
+    if (atEnd)
+        in.get(); // sets the end-of-stream state
+    QCOMPARE(m.readDefinition(in), result);
+    QTEST(QString::fromStdString(m.getVersion()), "version");
+    QTEST(QString::fromStdString(m.getDate()), "date");
+    QCOMPARE(m.ruleCount(), std::size_t(0));
+}
+
+void TestRulesReader::skippedRecords()
+{
+    rf::definition d;
+    rf::rule none = ruleOf(0, 50, {purposeHas("MIETE")}); // four ids 0: ends after its term count
+    rf::term unknown = purposeHas("STROM", 30);
+    unknown.typeCode = 14; // ends after its type code
+    d.rules = {none, ruleOf(2010256, 40, {unknown, purposeHas("MIETE", 0), purposeHas("MAI", 5)})};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    QCOMPARE(m.ruleCount(), std::size_t(1));
+    const ac::rule& r = m.getRules()[0];
+    QCOMPARE(r.getPrimaryCategory().getId(), 2010256);
+    QCOMPARE(r.getMaxScore(), 45u); // without the skipped term's 30
+    QCOMPARE(r.getTerms().size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(r.getTerms()[0]->getValues()[0].text), QString("MIETE"));
+    QCOMPARE(m.categorize(purposeBooking("MIETE MAI")).getValue(), 45u);
+}
+
+void TestRulesReader::decimalValues_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("matchingAmount");
+    QTest::addColumn<QString>("otherAmount");
+    QTest::newRow("two digits") << 2 << "12.05" << "12.05" << "12.5";
+    QTest::newRow("no padding") << 0 << "12.5" << "12.50" << "12.05";
+}
+
+void TestRulesReader::decimalValues()
+{
+    QFETCH(int, digits);
+    rf::term amount = termOf(ac::selector::amount, ac::mode::equal, {}, 0, ac::term_code::number);
+    amount.values = {rf::value::ofDecimal(12, 5, static_cast<std::uint8_t>(digits))};
+    rf::definition d;
+    d.rules = {ruleOf(2060768, 60, {amount})};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    QTEST(QString::fromStdString(m.getRules()[0].getTerms()[0]->getValues()[0].text), "text");
+    QFETCH(QString, matchingAmount);
+    QFETCH(QString, otherAmount);
+    QCOMPARE(m.categorize(purposeBooking("X", matchingAmount.toStdString())).getId(), 2060768);
+    QCOMPARE(m.categorize(purposeBooking("X", otherAmount.toStdString())).getId(), 0);
+}
+
+void TestRulesReader::valueCaseAndPlaceholders()
+{
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60,
+                      {termOf(ac::selector::purpose_text, ac::mode::inside, {"miete", "@@KTO-EMPF@@"}),
+                       termOf(ac::selector::purpose_text, ac::mode::whole, {"Miete.*"}, 0,
+                              ac::term_code::regular_expression)})};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    const auto& ts = m.getRules()[0].getTerms();
+    QCOMPARE(ts[0]->getValues().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(ts[0]->getValues()[0].text), QString("MIETE"));
+    QCOMPARE(ts[0]->getPlaceholderValues().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(ts[0]->getPlaceholderValues()[0].text), QString("@@KTO-EMPF@@"));
+    QCOMPARE(QString::fromStdString(ts[1]->getValues()[0].text), QString("Miete.*"));
+}
+
+void TestRulesReader::sequenceNumbers()
+{
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("A")}), templateRuleOf(7, 50, {purposeHas("B")}),
+               ruleOf(2010512, 60, {purposeHas("C")})};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    QCOMPARE(m.ruleCount(), std::size_t(2));
+    QCOMPARE(m.getRules()[0].getSequenceNumber(), 1u);
+    QCOMPARE(m.getRules()[1].getSequenceNumber(), 2u);
+    const auto& templates = *m.getTemplateRules();
+    QCOMPARE(templates.size(), std::size_t(1));
+    const ac::rule& t = (*templates.at(7))[0];
+    QCOMPARE(t.getSequenceNumber(), 2u);
+    QCOMPARE(t.getPrimaryCategory().getId(), 7);
+}
+
+void TestRulesReader::templateListsDropEmpty()
+{
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE")}), ruleOf(2020256, 60, {purposeHas("VERSICHERUNG")})};
+    rf::term index = termOf(ac::selector::purpose_words, ac::mode::whole, {});
+    index.values = {rf::value::ofText("VERSICHERUNG", {2}), rf::value::ofText("MIETE", {1})};
+    rf::term noValues = termOf(ac::selector::purpose_words, ac::mode::whole, {});
+    rf::template_list kept, dropped;
+    kept.terms = {index, noValues};
+    dropped.terms = {noValues};
+    d.templateLists = {kept, dropped};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    QCOMPARE(m.templateListCount(), std::size_t(1));
+    const auto& list = m.getTemplateTermLists()[0];
+    QCOMPARE(list.terms.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(list.terms[0]->getValues()[0].text), QString("MIETE")); // sorted
+    QVERIFY(list.terms[0]->isTemplateListTerm());
+    QCOMPARE(list.referencedRules, (std::set<std::uint32_t>{1, 2}));
+    // The index switches off the rule whose word is missing, the other one decides.
+    QCOMPARE(m.categorize(purposeBooking("MIETE JUNI")).getId(), 2010256);
+    QCOMPARE(m.categorize(purposeBooking("VERSICHERUNG MIETE")).getId(), 2010256);
+    QCOMPARE(m.categorize(purposeBooking("KFZ VERSICHERUNG")).getId(), 2020256);
+}
+
+void TestRulesReader::damaged_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("result");
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE")})};
+    d.groups = {groupOf(2010000, 5, {{2010256, 10}})};
+    d.writeTemplateLists = false;
+    const int size = static_cast<int>(rf::write(d).size());
+    // header 13, rule count 2, rule 20 + term count 2, term 6 + 2 + value 1 + 2 + 5, suppressed 2
+    QTest::newRow("inside the header") << 10 << -2;
+    QTest::newRow("inside the rule count") << 14 << -2;
+    QTest::newRow("inside a rule") << 25 << -2;
+    QTest::newRow("inside a text value") << 48 << -2;
+    QTest::newRow("before the suppressed list") << 55 << -2;
+    QTest::newRow("ends after the rules") << 57 << 0;
+    QTest::newRow("inside a group") << size - 4 << -2;
+    QTest::newRow("whole file") << size << 0;
+}
+
+void TestRulesReader::damaged()
+{
+    QFETCH(int, cut);
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE")})};
+    d.groups = {groupOf(2010000, 5, {{2010256, 10}})};
+    d.writeTemplateLists = false;
+    ac::manager m;
+    m.setLogLevelError();
+    m.setLogToBuffer(true);
+    QFETCH(int, result);
+    QCOMPARE(loadInto(m, rf::write(d).substr(0, static_cast<std::size_t>(cut))), result);
+    const bool ok = result == 0;
+    QCOMPARE(m.ruleCount(), std::size_t(ok ? 1 : 0));
+    QCOMPARE(QString::fromStdString(m.getLogBuffer()).contains("Error while importing categorization rules"), !ok);
+    QCOMPARE(m.categorize(purposeBooking("MIETE")).getId(), ok ? 2010256 : -1);
+}
+
+void TestRulesReader::writerRoundTrip()
+{
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE"), templateTerm({"7"}, 10)}), templateRuleOf(7, 50, {purposeHas("X")})};
+    d.rules[0].suppressed = {2, 3};
+    d.rules[0].terms[0].values.push_back(rf::value::ofInteger(-42));
+    d.groups = {groupOf(2010000, 5, {{2010256, 10}, {2010512, 20}})};
+    rf::template_list l;
+    l.terms = {termOf(ac::selector::purpose_words, ac::mode::whole, {})};
+    l.terms[0].values = {rf::value::ofText("MIETE", {1, 4})};
+    d.templateLists = {l};
+    const std::string bytes = rf::write(d);
+    rf::definition back;
+    std::string error;
+    QVERIFY2(rf::parse(bytes, back, error), error.c_str());
+    QCOMPARE(rf::write(back), bytes);
+    QCOMPARE(back.rules[0].terms[0].values[1].display(), std::string("-42"));
+    QVERIFY(!rf::parse(bytes.substr(0, bytes.size() - 1), back, error));
+    QVERIFY(!error.empty());
+}
+
+QUON_TEST(TestRulesReader)
+#include "tst_rulesreader.moc"
