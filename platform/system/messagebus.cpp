@@ -496,4 +496,14 @@ BusAnswer MessageBus::send(const QString& endpoint, const QString& messageName, 
     return a;
 }
 
+void installWindowMessageRules(MessageBus& bus)
+{
+    bus.setSenderRule(QString::fromLatin1(wmmsg::SetForegroundWindow), PeerRole::SameUser);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::EkvSetForegroundWindow), PeerRole::AssociationPlatform);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::MvSetForegroundWindow), PeerRole::ClientManagement);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::GetOtherInstanceHwnd), PeerRole::ProgramInstance);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::IsEkvConnectorMvMode), PeerRole::AssociationConnector);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::MvMessage), PeerRole::ClientManagement);
+}
+
 } // namespace KltPlatformApi

@@ -155,4 +155,11 @@ private:
     QHash<QLocalSocket*, Connection> m_connections;
 };
 
+// The sender rules of the six registered messages of the program: the
+// foreground request of another instance from any process of the user, the
+// instance query only from this program's executable, the client-management
+// messages only from the client-management peer, the association messages
+// only from the association platform or its connector.
+void installWindowMessageRules(MessageBus& bus);
+
 } // namespace KltPlatformApi

@@ -1,0 +1,164 @@
+#include <tests/support/testmain.h>
+
+#include <platform/system/messagebus.h>
+#include <platform/system/wmregistry.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <unistd.h>
+
+using namespace KltPlatformApi;
+
+namespace {
+
+PeerCredentials otherUser(qintptr)
+{
+    PeerCredentials c;
+    c.pid = 1;
+    c.uid = qint64(::getuid()) + 1;
+    c.gid = ::getgid();
+    return c;
+}
+
+QByteArray value32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+} // namespace
+
+// The peer program as a real second process against a receiver with the
+// program's sender rules.
+class WmPeerTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    MessageBus* m_bus = nullptr;
+    QStringList m_received;
+
+    // Starts the peer, tells the bus its pid in the roles asked for, lets it
+    // send and answers its output lines and exit code.
+    QStringList runPeer(const QStringList& args, const QList<PeerRole>& knownAs, int* exitCode)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(WMPEER_EXE));
+        p.setArguments(QStringList{QStringLiteral("--wait-for-go"), QStringLiteral("--timeout"), QStringLiteral("3000"),
+                                   QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus"))}
+                       + args);
+        p.start();
+        if (!p.waitForStarted(5000))
+            return {QStringLiteral("not started")};
+        for (PeerRole r : knownAs)
+            m_bus->setKnownPeer(r, p.processId());
+        p.write("go\n");
+        p.closeWriteChannel();
+        QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_tmp.isValid());
+        m_bus = new MessageBus;
+        QVERIFY(m_bus->listen(QStringLiteral("quon"), m_tmp.filePath(QStringLiteral("bus"))));
+        installWindowMessageRules(*m_bus);
+        m_received.clear();
+        m_bus->setHandler([this](const BusMessage& m) {
+            m_received << m.name;
+            if (m.name == QLatin1String(wmmsg::GetOtherInstanceHwnd))
+                return BusReply{1, value32(0xBEEF)};
+            if (m.name == QLatin1String(wmmsg::MvMessage))
+                return BusReply{qint64(m.wParam) + m.lParam, QByteArray()};
+            return BusReply{1, QByteArray()};
+        });
+    }
+
+    void cleanup()
+    {
+        MessageBus::setCredentialsReader(nullptr);
+        delete m_bus;
+        m_bus = nullptr;
+    }
+
+    void knownClientManagementPeerIsServed()
+    {
+        int rc = -2;
+        const QStringList lines = runPeer({QStringLiteral("--wparam"), QStringLiteral("102"), QStringLiteral("--lparam"),
+                                           QStringLiteral("5"), QString::fromLatin1(wmmsg::MvSetForegroundWindow),
+                                           QString::fromLatin1(wmmsg::MvMessage)},
+                                          {PeerRole::ClientManagement}, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(lines, (QStringList{QStringLiteral("WM_MV_SETFORGROUNDWINDOW answered result=1 payload="),
+                                     QStringLiteral("WM_KX_MV_MESSAGE answered result=107 payload=")}));
+        QCOMPARE(m_received, (QStringList{wmmsg::MvSetForegroundWindow, wmmsg::MvMessage}));
+    }
+
+    void instanceQueryFromAnAcceptedInstance()
+    {
+        m_bus->setInstanceExecutables({QStringLiteral(WMPEER_EXE)});
+        int rc = -2;
+        const QStringList lines = runPeer({QString::fromLatin1(wmmsg::GetOtherInstanceHwnd)}, {}, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(lines, QStringList{QStringLiteral("WM_KX_GET_OTHER_INSTANCE_HWND19 answered result=1 value=48879 payload=efbe0000")});
+    }
+
+    void allSixFromAPeerKnownInNoRole()
+    {
+        // Only the foreground request of another instance needs no more than
+        // the same user; everything else is refused and never handled.
+        int rc = -2;
+        const QStringList lines = runPeer({QStringLiteral("all")}, {}, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(lines, (QStringList{QStringLiteral("WM_KX_SETFORGROUNDWINDOW19 answered result=1 payload="),
+                                     QStringLiteral("WM_EKV_SETFORGROUNDWINDOW19 refused"),
+                                     QStringLiteral("WM_MV_SETFORGROUNDWINDOW refused"),
+                                     QStringLiteral("WM_KX_GET_OTHER_INSTANCE_HWND19 refused"),
+                                     QStringLiteral("WM_KX_ISEKVCONNECTORMVMODE_MESSAGE refused"),
+                                     QStringLiteral("WM_KX_MV_MESSAGE refused")}));
+        QCOMPARE(m_received, QStringList{wmmsg::SetForegroundWindow});
+    }
+
+    void clientManagementMessageFromAnotherPeerIsRefused()
+    {
+        m_bus->setKnownPeer(PeerRole::ClientManagement, ::getpid());
+        int rc = -2;
+        const QStringList lines = runPeer({QString::fromLatin1(wmmsg::MvMessage)}, {PeerRole::AssociationPlatform}, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(lines, QStringList{QStringLiteral("WM_KX_MV_MESSAGE refused")});
+        QVERIFY(m_received.isEmpty());
+    }
+
+    void peerOfAnotherUserGetsNothing()
+    {
+        MessageBus::setCredentialsReader(&otherUser);
+        int rc = -2;
+        const QStringList lines = runPeer({QString::fromLatin1(wmmsg::SetForegroundWindow)}, {PeerRole::ClientManagement}, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("WM_KX_SETFORGROUNDWINDOW19 no-answer")), qPrintable(lines[0]));
+        QVERIFY(m_received.isEmpty());
+    }
+
+    void peerFindsTheReceiverByName()
+    {
+        QProcess p;
+        p.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")), QStringLiteral("--list")});
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), m_bus->endpoint());
+
+        QProcess none;
+        none.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")),
+                                                QStringLiteral("--to"), QStringLiteral("niemand"), QStringLiteral("all")});
+        QVERIFY(none.waitForFinished(5000));
+        QCOMPARE(none.exitCode(), 2);
+    }
+};
+
+QUON_TEST(WmPeerTest)
+#include "tst_wmpeer.moc"
