@@ -353,6 +353,9 @@ private slots:
         QCOMPARE(save(path(QStringLiteral("fehlt/ordner/x.quon"))), DB_ERROR(CaseFile::ErrPath));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("fehlt"))));
         QCOMPARE(save(m_dir.path()), DB_ERROR(CaseFile::ErrWrite)); // a folder
+        // A folder where nobody may create files (not even root, whom plain
+        // permissions do not stop).
+        QCOMPARE(save(QStringLiteral("/proc/quon-ohne-recht.quon")), DB_ERROR(CaseFile::ErrWrite));
         QCOMPARE(save(QString()), DB_ERROR(CaseFile::ErrPath));
         QCOMPARE(save(path(QStringLiteral("leer.quon")), 9), DB_ERROR(CaseFile::ErrNoCase));
         QVERIFY(GetSteuerPtr(0)->SichernNoetig());
