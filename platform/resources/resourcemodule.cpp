@@ -1,0 +1,101 @@
+#include "resourcemodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QStandardPaths>
+
+// Outside any namespace, as the resource initialiser requires.
+static void initQmisc19Resources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(qmisc19);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+struct Override {
+    bool present = false;
+    QByteArray data;
+};
+
+QMutex overrideLock;
+QHash<QString, Override>& overrides()
+{
+    static QHash<QString, Override> map;
+    return map;
+}
+
+QString key(const QString& module, const QString& name, const QString& type)
+{
+    return module + QLatin1Char('/') + type + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+namespace KLT {
+namespace global {
+
+bool kx_loadDBResource(const QString& module, const QString& name, const QString& type, QByteArray& data)
+{
+    data.clear();
+    const QString k = key(module, name, type);
+    {
+        QMutexLocker lock(&overrideLock);
+        const auto found = overrides().constFind(k);
+        if (found != overrides().constEnd()) {
+            if (found->present)
+                data = found->data;
+            return found->present;
+        }
+    }
+    initQmisc19Resources();
+    // Names are plain identifiers; anything that could leave the module's
+    // folder of the resource tree is refused.
+    for (const QString& part : {module, type, name})
+        if (part.isEmpty() || part.contains(QLatin1Char('/')) || part.contains(QLatin1String("..")))
+            return false;
+    QFile file(QStringLiteral(":/") + k);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    data = file.readAll();
+    return true;
+}
+
+QString kx_toNativeSeparators(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void kx_setDBResourceOverride(const QString& module, const QString& name, const QString& type,
+                              const QByteArray* data)
+{
+    QMutexLocker lock(&overrideLock);
+    Override o;
+    o.present = data != nullptr;
+    if (data)
+        o.data = *data;
+    overrides().insert(key(module, name, type), o);
+}
+
+void kx_clearDBResourceOverrides()
+{
+    QMutexLocker lock(&overrideLock);
+    overrides().clear();
+}
+
+} // namespace global
+} // namespace KLT
+
+QString KLT_ApplicationDirectories::getWriteableHomeDir()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(const QString& fileName)
+{
+    return QDir(getWriteableHomeDir()).filePath(fileName);
+}
