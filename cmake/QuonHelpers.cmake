@@ -7,6 +7,13 @@ function(quon_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# With Ninja, automoc does not run again when a globbed folder gains a file, so
+# a new file's "#include \"x.moc\"" would not be found; making the sources
+# inputs of the autogen step re-runs it.
+function(quon_autogen_on_new_sources target)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
+endfunction()
+
 # quon_add_library(<name> [QT] [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Without SOURCES, every *.cpp / *.h / *.qrc in the calling folder belongs to it.
 function(quon_add_library name)
@@ -21,6 +28,7 @@ function(quon_add_library name)
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   add_library(quon::${name} ALIAS ${name})
+  quon_autogen_on_new_sources(${name} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${QUON_INCLUDE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   quon_warnings(${name})
@@ -37,6 +45,7 @@ function(quon_add_test name)
       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  quon_autogen_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quon_test_support ${ARG_LIBS})
   quon_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
