@@ -45,39 +45,8 @@ void kxQvkMainWindow::selectDefaultViewer(const bool& flag)
         viewController()->selectDefaultViewer(true, flag);
 }
 
-void kxQvkMainWindow::registerBackstageDialogs()
-{
-    // For now: no start-center dialogs exist to register.
-}
-
-void kxQvkMainWindow::showBackStage()
-{
-    // For now: no start center yet.
-    emit backstageShown();
-}
-
-void kxQvkMainWindow::showBackStageQueued()
-{
-    QMetaObject::invokeMethod(this, "showBackStage", Qt::QueuedConnection);
-}
-
-void kxQvkMainWindow::closeBackStage()
-{
-    // For now: no start center yet.
-    emit backstageClosed();
-}
-
-void kxQvkMainWindow::closeBackStage(const QString& dialogPath)
-{
-    closeBackStage();
-    kx_logInfo(QStringLiteral("closeBackStage: %1").arg(dialogPath));
-}
-
-void kxQvkMainWindow::backstageAction(QString command)
-{
-    // For now: no start-center actions yet; logged.
-    kx_logInfo(QStringLiteral("backstageAction: %1").arg(command));
-}
+// The start-center members (showBackStage, closeBackStage, backstageAction, ...)
+// live in quonbackstage.cpp.
 
 void kxQvkMainWindow::slotInitInfocenter(QWidget*)
 {
