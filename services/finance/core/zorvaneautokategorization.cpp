@@ -1,0 +1,129 @@
+#include "zorvaneautokategorization.h"
+
+#include <autocategorization/manager.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/system/log.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <tuple>
+
+namespace {
+
+const char* const rulesModule = "qmisc19";
+const char* const rulesResource = "TAMRIK_AUTOKATEGORISIERUNG_RULES";
+const char* const rulesType = "XMLRES";
+
+// Date and version from a rules file's header, to tell which one is newer;
+// false when the bytes do not start with a rules header.
+bool headerStamp(const QByteArray& bytes, std::tuple<int, int, int, int, int, int>& stamp)
+{
+    if (bytes.size() < 13 || !bytes.startsWith("ZKTACF"))
+        return false;
+    const auto u = [&](int at) { return static_cast<int>(static_cast<unsigned char>(bytes[at])); };
+    stamp = std::make_tuple(u(11) | (u(12) << 8), u(10), u(9), u(6), u(7), u(8));
+    return true;
+}
+
+QByteArray fileHead(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(13) : QByteArray();
+}
+
+// Writes the resource's rules file; the old file stays untouched unless the
+// new one was written completely.
+bool writeFromResource(const QString& path, const QByteArray& resource)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(resource) != resource.size() || !file.commit()) {
+        KLT_LOG_ASSERT(QStringLiteral("ZorvaneAutokategorization::doAutokategorization - rules.bin konnte nicht "
+                                      "geschrieben werden"));
+        return false;
+    }
+    return true;
+}
+
+bool loadResource(QByteArray& resource)
+{
+    if (KLT::global::kx_loadDBResource(rulesModule, rulesResource, rulesType, resource))
+        return true;
+    KLT_LOG_ASSERT(QStringLiteral("ZorvaneAutokategorization::doAutokategorization - rules.bin konnte nicht "
+                                  "entpackt werden"));
+    return false;
+}
+
+int loadRules(autocategorization_manager::manager& engine, const QString& path)
+{
+    const int result = engine.load(KLT::global::kx_toNativeSeparators(path).toUtf8().toStdString());
+    // A file without any main rule files nothing: as good as not loaded.
+    return result == 0 && engine.ruleCount() == 0 ? autocategorization_manager::load_result::no_definition : result;
+}
+
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// "1.234,56" -> "1234.56", as the engine reads amounts.
+std::string engineAmount(const EuroType& amount)
+{
+    QString text = amount.getText(2, EuroType::Grouping);
+    text.remove(QLatin1Char('.'));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return utf8(text);
+}
+
+} // namespace
+
+QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<KLT::BoxItem>& bookings)
+{
+    const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("rules.bin"));
+
+    QByteArray resource;
+    bool rewritten = false;
+    if (!QFile::exists(path)) {
+        if (loadResource(resource))
+            writeFromResource(path, resource);
+        rewritten = true;
+    } else if (KLT::global::kx_loadDBResource(rulesModule, rulesResource, rulesType, resource)) {
+        std::tuple<int, int, int, int, int, int> mine, shipped;
+        if (headerStamp(resource, shipped) && headerStamp(fileHead(path), mine) && mine < shipped) {
+            writeFromResource(path, resource);
+            rewritten = true;
+        }
+    }
+
+    autocategorization_manager::manager engine;
+    engine.setLogLevel();
+    int loaded = loadRules(engine, path);
+    if (loaded != 0 && QFile::exists(path)) {
+        KLT_LOG_ASSERT(QStringLiteral("ZorvaneAutokategorization::doAutokategorization - rules.bin ist beschädigt "
+                                      "oder unlesbar (Ergebnis %1)")
+                           .arg(loaded));
+        // Replaced once from the resource, unless that was just done.
+        if (!rewritten && (!resource.isEmpty() || loadResource(resource)) && writeFromResource(path, resource))
+            loaded = loadRules(engine, path);
+    }
+
+    QList<KLT::BoxItem> result;
+    result.reserve(bookings.size());
+    int failed = 0;
+    for (KLT::BoxItem item : bookings) {
+        if (item.isValid() && item.getType() == KLT::BoxItem::TypeBooking) {
+            const autocategorization_manager::booking b(
+                utf8(item.getPerson()), utf8(item.getPurpose().join(QLatin1Char(' '))), engineAmount(item.getAmount()),
+                "12", "", utf8(item.getIBAN()), 7, "0", 100, "0", 0, "", -1, -1, 100, "0",
+                autocategorization_manager::booking_date(0, 0, 0), autocategorization_manager::booking_date(0, 0, 0));
+            const std::int32_t id = engine.categorize(b).getId();
+            if (id < 0)
+                ++failed; // the booking keeps the category it had
+            else
+                item.setCategory(QString::number(id));
+        }
+        result.append(item);
+    }
+    if (failed > 0)
+        KLT_LOG_ASSERT(QStringLiteral("ZorvaneAutokategorization::doAutokategorization - %1 Buchung(en) konnten nicht "
+                                      "kategorisiert werden; ihre Kategorie bleibt unverändert")
+                           .arg(failed));
+    return result;
+}

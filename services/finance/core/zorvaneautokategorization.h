@@ -1,0 +1,20 @@
+#pragma once
+// The program's one door into the categorisation engine: files a list of
+// bank bookings into tax categories with the rules file "rules.bin".
+#include <platform/core/boxitem.h>
+
+#include <QList>
+
+class ZorvaneAutokategorization
+{
+public:
+    // The same items in the same order; every valid booking (type 1) carries
+    // the category the rules give it ("0" when no rule matched). Other items
+    // come back unchanged, and so does a booking the engine could not file:
+    // that failure is logged once per call.
+    //
+    // "rules.bin" in the writable home folder is written from the resource
+    // module when it is missing, when it does not load, and when it is older
+    // than the resource's; each call tries such a rewrite at most once.
+    static QList<KLT::BoxItem> doAutokategorization(const QList<KLT::BoxItem>& bookings);
+};
