@@ -1,0 +1,404 @@
+#include "modiselection.h"
+
+#include <platform/core/casepassword.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace ModiSelection {
+
+Stage2Action stage2Action(unsigned long command, bool takeoverFromStartCenter)
+{
+    Stage2Action a;
+    switch (command) {
+    case modicmd::Back:
+        a.kind = Stage2Action::BackToStage1;
+        break;
+    case modicmd::NoAction:
+        a.kind = Stage2Action::Post; // nothing posted, only applied
+        a.apply = true;
+        break;
+    case modicmd::ClearFilters:
+        a.kind = Stage2Action::ClearFilters;
+        break;
+    case modicmd::Import:
+    case modicmd::SampleCase:
+    case modicmd::AfterOpenFile:
+    case modicmd::TakeoverOther:
+    case modicmd::BatchTakeover:
+        a.kind = Stage2Action::Post;
+        a.posted = quint16(command);
+        a.apply = true;
+        break;
+    case modicmd::Takeover:
+        a.kind = Stage2Action::Post;
+        a.posted = takeoverFromStartCenter ? modicmd::TakeoverOther : modicmd::Takeover;
+        a.apply = true;
+        break;
+    case modicmd::OpenFile:
+        a.kind = Stage2Action::Post;
+        a.posted = takeoverFromStartCenter ? modicmd::AfterOpenFile : modicmd::OpenFile;
+        a.apply = true;
+        break;
+    case modicmd::OpenChosenFile:
+        a.kind = Stage2Action::OpenChosenFile;
+        break;
+    case modicmd::NewFile:
+    case modicmd::NewCaseImport51:
+    case modicmd::NewCaseImport50:
+        a.kind = Stage2Action::NewCase;
+        a.apply = true;
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+quint32 defaultMode(int programKind, quint32 modeFromTaxMode)
+{
+    if (programKind == 3 || (programKind == 17 && modeFromTaxMode == 2))
+        return 2;
+    return 1;
+}
+
+quint16 associationCommand(int action)
+{
+    switch (action) {
+    case 1:
+        return modicmd::NewFile;
+    case 2:
+        return modicmd::OpenFile;
+    case 3:
+        return modicmd::Takeover;
+    default:
+        return 0;
+    }
+}
+
+quint16 associationStartCommand(int answer)
+{
+    if (answer == 4)
+        answer = 3;
+    switch (answer) {
+    case 2:
+        return modicmd::OpenFile;
+    case 3:
+        return modicmd::Takeover;
+    default:
+        return 0;
+    }
+}
+
+bool newCaseSetsFilters(quint32 chosen, bool naviModeIs8)
+{
+    if ((chosen & IncomeTaxModes) && naviModeIs8)
+        return false;
+    return (chosen & FilteredModes) != 0;
+}
+
+int newCaseAllowanceKind(quint32 chosen)
+{
+    return (chosen & 2) ? 0 : -1;
+}
+
+quint32 startModeForCode(const QString& startCode, bool partnerEdition)
+{
+    const quint32 mode = kx_getProgrammmodeForStartcode(startCode);
+    if (mode == 1 && partnerEdition)
+        return 4;
+    return mode;
+}
+
+RequestRoute requestRoute(quint32 requested, quint32 current, unsigned long command, bool siblingWithAssociation)
+{
+    if (siblingWithAssociation)
+        return RequestRoute::Switch;
+    if (requested == current || requested == 0)
+        return command == 0 ? RequestRoute::End : RequestRoute::Stay;
+    if (command == 0)
+        return RequestRoute::End;
+    return RequestRoute::Switch;
+}
+
+namespace {
+bool oneOf(unsigned long command, std::initializer_list<quint16> ids)
+{
+    for (quint16 id : ids)
+        if (command == id)
+            return true;
+    return false;
+}
+} // namespace
+
+bool asksToSave(unsigned long command)
+{
+    return oneOf(command, {modicmd::NewFile, modicmd::Close, modicmd::OpenChosenFile, modicmd::NewCaseImport51,
+                           modicmd::NewCaseImport50});
+}
+
+bool leavesSpecialViews(unsigned long command)
+{
+    return oneOf(command, {modicmd::NewFile, modicmd::OpenChosenFile, modicmd::Takeover, modicmd::TakeoverOther,
+                           modicmd::BatchTakeover, modicmd::SampleCase, modicmd::NewCaseImport51,
+                           modicmd::NewCaseImport50});
+}
+
+bool closesCloudCase(unsigned long command)
+{
+    return leavesSpecialViews(command) || command == modicmd::Close;
+}
+
+bool marksFromBackstage(unsigned long command)
+{
+    return oneOf(command, {modicmd::NewFile, modicmd::OpenChosenFile, modicmd::Takeover, modicmd::SampleCase,
+                           modicmd::NewCaseImport51, modicmd::NewCaseImport50});
+}
+
+bool checksCasePassword(unsigned long command)
+{
+    return oneOf(command, {modicmd::OpenChosenFile, modicmd::Takeover, modicmd::TakeoverOther});
+}
+
+} // namespace ModiSelection
+
+// ---------------------------------------------------------------- start codes
+
+namespace {
+const quint32 knownModes[] = {0x1,    0x2,     0x4,     0x8,      0x10,      0x20,       0x80,
+                              0x100,  0x200,   0x400,   0x800,    0x1000,    0x2000,     0x4000,
+                              0x10000, 0x20000, 0x80000, 0x100000, 0x4000000};
+}
+
+quint32 kx_getProgrammmodeForStartcode(const QString& startCode)
+{
+    bool ok = false;
+    const quint32 mode = startCode.trimmed().toUInt(&ok, 10);
+    if (!ok)
+        return 0;
+    for (quint32 known : knownModes)
+        if (known == mode)
+            return mode;
+    return 0;
+}
+
+QString kx_getStartcodeForProgrammmode(quint32 mode)
+{
+    for (quint32 known : knownModes)
+        if (known == mode)
+            return QString::number(mode);
+    return QString();
+}
+
+namespace {
+struct StartCodeState {
+    QString code;
+    bool applied = false;
+};
+StartCodeState& startCode()
+{
+    static StartCodeState s;
+    return s;
+}
+} // namespace
+
+namespace kxStartCode {
+QString startModus() { return startCode().code; }
+void setStartModus(const QString& code)
+{
+    startCode().code = code;
+    startCode().applied = false;
+}
+bool isApplied() { return startCode().applied; }
+void markApplied() { startCode().applied = true; }
+void reset() { startCode() = StartCodeState(); }
+} // namespace kxStartCode
+
+bool kx_isBackStageActive()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* w : widgets)
+        if (w->objectName() == QLatin1String("KLT_StartCenter") && w->isVisible())
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- association
+
+namespace {
+std::unique_ptr<kxAssociationExchange>& association()
+{
+    static std::unique_ptr<kxAssociationExchange> a;
+    return a;
+}
+} // namespace
+
+kxAssociationExchange* kxAssociationExchange::instance()
+{
+    return association().get();
+}
+
+void kxAssociationExchange::setInstance(std::unique_ptr<kxAssociationExchange> exchange)
+{
+    association() = std::move(exchange);
+}
+
+// ---------------------------------------------------------------- cloud cases
+
+namespace {
+struct CloudHooks {
+    std::function<bool(const QString&)> isCloudCase;
+    std::function<void(QWidget*)> closeCurrent;
+};
+CloudHooks& cloudHooks()
+{
+    static CloudHooks h;
+    return h;
+}
+} // namespace
+
+namespace kxCloudCases {
+void setHooks(std::function<bool(const QString&)> isCloudCase, std::function<void(QWidget*)> closeCurrent)
+{
+    cloudHooks().isCloudCase = std::move(isCloudCase);
+    cloudHooks().closeCurrent = std::move(closeCurrent);
+}
+bool isCloudCase(const QString& path)
+{
+    return !path.isEmpty() && cloudHooks().isCloudCase && cloudHooks().isCloudCase(path);
+}
+void closeCurrent(QWidget* mainWindow)
+{
+    if (cloudHooks().closeCurrent)
+        cloudHooks().closeCurrent(mainWindow);
+}
+} // namespace kxCloudCases
+
+// ---------------------------------------------------------------- tax filters
+
+namespace {
+struct Filters {
+    quint32 main = 0;
+    quint32 sub = 0;
+};
+QHash<int, Filters>& filters()
+{
+    static QHash<int, Filters> f;
+    return f;
+}
+} // namespace
+
+namespace kxTaxFilters {
+quint32 mainFilter(ProjektIndex slot) { return filters().value(slot.slot()).main; }
+quint32 subFilter(ProjektIndex slot) { return filters().value(slot.slot()).sub; }
+void setMainFilter(ProjektIndex slot, quint32 filter) { filters()[slot.slot()].main = filter; }
+void setSubFilter(ProjektIndex slot, quint32 filter) { filters()[slot.slot()].sub = filter; }
+void clearMainFilter(ProjektIndex slot) { filters()[slot.slot()].main = 0; }
+void clearSubFilter(ProjektIndex slot) { filters()[slot.slot()].sub = 0; }
+void reset() { filters().clear(); }
+} // namespace kxTaxFilters
+
+// ---------------------------------------------------------------- case password
+
+namespace {
+struct TempPassword {
+    QString path;
+    QString password;
+};
+TempPassword& tempPassword()
+{
+    static TempPassword t;
+    return t;
+}
+} // namespace
+
+namespace kxTempCasePassword {
+void set(const QString& path, const QString& password)
+{
+    tempPassword().path = path;
+    tempPassword().password = password;
+}
+QString take(const QString& path)
+{
+    TempPassword& t = tempPassword();
+    QString out;
+    if (!t.password.isEmpty() && t.path == path)
+        out = t.password;
+    // Whoever asks gets it once; it does not outlive the load.
+    t.password.fill(QChar(0));
+    t = TempPassword();
+    return out;
+}
+bool isSet() { return !tempPassword().password.isEmpty(); }
+void clear()
+{
+    tempPassword().password.fill(QChar(0));
+    tempPassword() = TempPassword();
+}
+} // namespace kxTempCasePassword
+
+int KLT::FilePasswordDialog::checkPassword(QWidget* parent, const QString& path, const QString& verifier,
+                                           const QString& hint, bool)
+{
+    using namespace KltServices::Interaction;
+    const QString title = QStringLiteral("Kennwortgeschützter Fall");
+    QString text = QStringLiteral("Der Fall \"%1\" ist durch ein Kennwort geschützt. Bitte geben Sie das Kennwort ein.")
+                       .arg(path);
+    if (!hint.isEmpty())
+        text += QStringLiteral("\nHinweis: ") + hint;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Question q;
+        q.kind = Kind::Login;
+        q.title = title;
+        q.text = text;
+        q.widget = parent;
+        Answer a = ask(q, [&] {
+            if (KltServices::AppContext::instance().isTestMode())
+                return Answer::none();
+            QDialog dlg(parent);
+            dlg.setWindowTitle(title);
+            auto* layout = new QVBoxLayout(&dlg);
+            auto* label = new QLabel(text, &dlg);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+            auto* form = new QFormLayout;
+            auto* edit = new QLineEdit(&dlg);
+            edit->setEchoMode(QLineEdit::Password);
+            form->addRow(QStringLiteral("Kennwort:"), edit);
+            layout->addLayout(form);
+            auto* box = new QDialogButtonBox(&dlg);
+            box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+            box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+            QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+            QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+            layout->addWidget(box);
+            if (dlg.exec() != QDialog::Accepted)
+                return Answer::none();
+            Answer r;
+            r.accepted = true;
+            r.secret = edit->text();
+            edit->clear();
+            return r;
+        });
+        if (!a.accepted)
+            return 1;
+        if (CasePassword::verify(verifier, a.secret)) {
+            kxTempCasePassword::set(path, a.secret);
+            a.secret.fill(QChar(0));
+            return 0;
+        }
+        a.secret.fill(QChar(0));
+        KltServices::Message::message(parent, title, QStringLiteral("Das eingegebene Kennwort ist nicht richtig."));
+    }
+    return 1;
+}
