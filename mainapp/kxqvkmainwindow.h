@@ -66,10 +66,29 @@ public:
     int openHandbuch(kxCommandEvt* event);
 
     // ---- program modes and start center (quonmodi.cpp)
-    int handelModiSelection(unsigned long level, unsigned long command, int startUp = -1, int clientMode = 0);
+    // The staged mode switch; level 0 begin, 1 mode chosen, 2 action chosen,
+    // 99 apply. Invokable by name with two, three or four arguments.
+    Q_INVOKABLE int handelModiSelection(unsigned long level, unsigned long command, int startUp = -1,
+                                        int MandantenModus_ = 0);
     void resetModiSelection();
     int startDueForFile(PROGRAM_MODE mode, const QString& file, int*, ProjektIndex index, int*, int);
     virtual void openCase(const QString& casePath);
+
+    // ---- pending mode selection (quonmodi.cpp)
+    // The first selection at program start with the ribbon or start center.
+    int startMode(unsigned long level, unsigned long command, int startUp, int MandantenModus_);
+    // Leaves what-if mode, special viewers and direct form entry before a
+    // case action; true when the what-if mode stays on.
+    bool leaveSpecialViews();
+    // Loads entry n of the recent-projects list (1: "LastProject").
+    int menuLastProjectLaden(int entry);
+    bool modiStartUp() const { return m_modiStartUp; }
+    PROGRAM_MODE modiChosen() const { return m_modiChosen; }
+    PROGRAM_MODE modiPrevious() const { return m_modiPrevious; }
+    bool modiCommandGiven() const { return m_modiCommandGiven; }
+    quint32 savedMainFilter() const { return m_savedMainFilter; }
+    quint32 savedSubFilter() const { return m_savedSubFilter; }
+    int savedFreibetrag() const { return m_savedFreibetrag; }
 
     // ---- case clean-up around construction and destruction (quon.cpp)
     // Initialisation after a mode switch, or in test runs from the constructor.
@@ -106,7 +125,7 @@ public slots:
     void openKalender(int& kind);
 
     // ---- start center and cloud (quonmodi.cpp)
-    void slotHandleModiSelection(PROGRAM_MODE mode, unsigned long command, QString startCode);
+    void slotHandleModiSelection(PROGRAM_MODE modi, unsigned long command, QString startcode = QString());
     void registerBackstageDialogs();
     void showBackStage();
     void showBackStageQueued();
@@ -131,6 +150,10 @@ signals:
     void modeAboutToChanged(PROGRAM_MODE mode);
     void logoutCloudStep1Finished();
     void dateiClosed();
+    // Mode selection (quonmodi.cpp): the client text shown in the window, and
+    // the request to rebuild the navigation view.
+    void signal_setMandantText(const QString& text);
+    void signal_rebuildNaviView();
 
 private:
     struct ModeSelection {
@@ -151,6 +174,17 @@ private:
     bool m_cloudAction = false;
     bool m_initialised = false;
     ModeSelection m_modeSelection;
+    // Pending mode selection (quonmodi.cpp).
+    bool m_modiStartUp = false;
+    PROGRAM_MODE m_modiChosen = KEIN_MODUS;
+    PROGRAM_MODE m_modiPrevious = KEIN_MODUS;
+    bool m_modiCommandGiven = false;
+    quint32 m_savedMainFilter = 0xFFFFFFFFu;
+    quint32 m_savedSubFilter = 0xFFFFFFFFu;
+    int m_savedFreibetrag = 0;
+    // Applies a mode to the window for the selection; true when it switched.
+    bool applyModeForSelection(PROGRAM_MODE mode, int startUp);
+    int applyStage99(unsigned long command);
     int m_resetValue = 0;
     QPointer<QWidget> m_kalenderDialog;
     bool m_eurStart = false;
