@@ -14,9 +14,12 @@
 #include <platform/gui/kxmainwindow.h>
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
+class kxRibbon;
+class kxToolBar;
 class QRect;
 class QTimer;
 
@@ -37,8 +40,68 @@ public:
     // ---- framework overrides
     int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options) override;
     void buildMenu() override;
-    // Composes the caption from the program-mode name and the file name.
+    // Composes the caption anew (file, state, program name) for the title bar and the window title.
     virtual void setMainCaption();
+
+    // ---- views, mode switch, menus and caption (quoncont.cpp, quonmodeswitch.cpp,
+    //      quonmenu.cpp, quoncaption.cpp)
+    // Shows one form / a list of forms / an annex in the viewer of the kind;
+    // the list's elements stay the caller's.
+    void showViewerSeite(Identifikator* id, int viewertype, int p_cmdId);
+    void showViewerSeiten(declSlist<Identifikator>& idList, int viewertype, int p_cmdId);
+    void showAnlage(int anlId);
+    // Switches to the program mode at run time; false when refused.
+    virtual bool switchModeTo(PROGRAM_MODE mode, int cleanUpArgument);
+    // Checks a file handed in from outside before its mode is chosen.
+    bool checkFileBeforeLoad(PROGRAM_MODE mode, const QString& file);
+    int updateModeToolbar();
+    int updateModeToolbarAndConfirm();
+    int updateKontoYearState();
+    void updateMenuBar();
+    // Toolbar 1 (which 1, the second argument is kept for the callers' form);
+    // made on first use.
+    kxToolBar* getToolbar(int which, int);
+    // The ribbon; null unless the ribbon component is present.
+    kxRibbon* ribbon() const { return m_ribbon; }
+    // What the pre-load check decides for a file, without the window: the
+    // header error that refuses it (0: none), whether it got past the header
+    // checks, a previous-year file, and the mode to hand to the mode
+    // selection. ask answers the question whether to take a file of this
+    // program in mode 4 anyway.
+    struct PreloadDecision {
+        int error = 0;
+        bool pastHeader = false;
+        bool previousYear = false;
+        bool accepted = false;
+        quint32 modeToLoadWith = 0;
+        QString path;
+    };
+    using QuestionHook = std::function<bool()>;
+    static PreloadDecision decidePreload(quint32 mode, const QString& file, const QuestionHook& ask);
+    // The saved navigation order of direct form entry (1 or 2).
+    static int savedNaviOrder();
+    // The caption's two texts as last set (case text, program name).
+    QString titlebarText() const { return m_titlebarText; }
+    QString titlebarProgramname() const { return m_titlebarProgramname; }
+    void setWindowTitlebarText(const QString& text);
+    void setWindowTitlebarProgramname(const QString& text);
+    // Decides whether a file path is a case of the cloud store: answers the
+    // cloud name ("" when it is a local file). The cloud code registers it.
+    using CloudNameHook = QString (*)(const QString& file);
+    static void setCloudNameHook(CloudNameHook hook);
+    // The toolbar flags: which case-dependent toolbar actions are offered
+    // (0x80 declaration kind, 0x80000 cash-book actions, 0x8000000 form components).
+    kxStatusFlags& toolbarFlags() { return m_toolbarFlags; }
+    // What the toolbar needs of the active case's cash book; the accounting
+    // code registers where it comes from (none: no cash book).
+    struct CashBookState {
+        bool exists = false;
+        QString kontenplanName;
+        int jahresabschluss = 0;
+        bool ustPflicht = false;
+    };
+    using CashBookHook = CashBookState (*)();
+    static void setCashBookHook(CashBookHook hook);
 
     // ---- case state (quonio.cpp)
     static bool isClientManagementMode();
@@ -64,6 +127,23 @@ public:
     int fOpen_Import_DUE_ZM(kxCommandEvt* event);
     int startTeilDue(kxCommandEvt* event);
     int openHandbuch(kxCommandEvt* event);
+
+    // ---- saving, the open command, the last-project menu and a new case
+    //      (quonsave.cpp, quonopen.cpp, quonlastproject.cpp, quonnewcase.cpp)
+    // The file name proposed for the first save of the slot's case, with extension, without folder.
+    QString proposeFileName(ProjektIndex index);
+    virtual void resetProject();
+    // Opens a last-project entry (command of the entry) or the path the command carries.
+    virtual int menuLastProject(kxCommandEvt* event);
+    virtual void MenuLastProject_AfterLadenDB(int entry);
+    // Fills the last-project submenu of the file menu (creates it when missing).
+    void refreshLastProjectMenu();
+    // The write and the read of the case-file roads here; a test may replace them.
+    virtual int writeCaseFile(const QString& path, ProjektIndex index);
+    virtual int readCaseFile(const QString& path, ProjektIndex index);
+    // The takeover source of the income-surplus road, used once by the proposal.
+    QString getProjectDueFilename() const { return m_projectDueFilename; }
+    void setProjectDueFilename(const QString& file) { m_projectDueFilename = file; }
 
     // ---- program modes and start center (quonmodi.cpp)
     // The staged mode switch; level 0 begin, 1 mode chosen, 2 action chosen,
@@ -106,6 +186,13 @@ public:
     int modeSelectionIndex() const { return m_modeSelection.index; }
 
 public slots:
+    // ---- views, mode switch, menus (quoncont.cpp, quonmodeswitch.cpp, quonmenu.cpp)
+    virtual void updateSteuerData();
+    void toggleFormularDirekt();
+    virtual void initToolbar(unsigned long flags, int vt);
+    void initToolbar(unsigned long flags) { initToolbar(flags, 0); }
+    virtual void updateToolbar();
+
     // ---- appended after the framework's slots
     virtual void selectDefaultViewer(const bool& flag);
     virtual bool isPlanspielModus();
@@ -156,6 +243,16 @@ signals:
     void signal_rebuildNaviView();
 
 private:
+    QString m_projectDueFilename; // the proposal's takeover source (quonnewcase.cpp)
+    // Views, menus and caption.
+    kxToolBar* m_toolbar1 = nullptr;
+    kxRibbon* m_ribbon = nullptr;
+    QString m_titlebarText;
+    QString m_titlebarProgramname;
+    kxStatusFlags m_toolbarFlags;
+    void buildRibbon();
+    void installToolbarActions(int vt);
+
     struct ModeSelection {
         bool pending = false;
         bool fromStartCenter = false;
@@ -202,11 +299,5 @@ private:
     int m_reshow = 0;
 };
 
-// The view controller of the main window: the views' commands.
-class ViewController : public ViewControllerBase
-{
-public:
-    explicit ViewController(kxCommonMainWindow* window) : ViewControllerBase(window) {}
-    // For now it knows no command: every id goes on to the main window's switch.
-    int command(kxCommandEvt* event) override;
-};
+// The view controller of the main window.
+#include <mainapp/viewcontroller.h>

@@ -213,11 +213,6 @@ void kxQuonHooks::shutdownLocal()
 
 kxImportTree::~kxImportTree() = default;
 
-int ViewController::command(kxCommandEvt*)
-{
-    return 0;
-}
-
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));

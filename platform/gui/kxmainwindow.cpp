@@ -3,6 +3,7 @@
 #include "kxautosave.h"
 #include "kxcommonapplication.h"
 #include "kxwmcommand.h"
+#include "viewers.h"
 
 #include <platform/system/log.h>
 
@@ -153,7 +154,12 @@ kxSteuerMainWindow::~kxSteuerMainWindow() = default;
 
 ViewControllerBase::ViewControllerBase(kxCommonMainWindow* window) : m_window(window) {}
 
-ViewControllerBase::~ViewControllerBase() = default;
+ViewControllerBase::~ViewControllerBase()
+{
+    // The viewers ask their controller whether they are shown; none outlives it.
+    for (const QPointer<QWidget>& viewer : qAsConst(m_viewers))
+        delete viewer.data();
+}
 
 int ViewControllerBase::command(kxCommandEvt*)
 {
@@ -163,4 +169,5 @@ int ViewControllerBase::command(kxCommandEvt*)
 void ViewControllerBase::selectDefaultViewer(bool, bool)
 {
     ++m_defaultViewerRequests;
+    selectViewer(kxViewer::Formular, nullptr, nullptr, false, true);
 }

@@ -9,11 +9,22 @@
 #include <platform/gui/kltframelessmainwindow.h>
 #include <platform/gui/kxevent.h>
 
+#include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class StartupSupportOptions;
 class ViewControllerBase;
+// View controller types (viewers.h).
+class FormularApp;
+class FormularTypeBase;
+class kxFviewTreeNode;
+class Identifikator;
+template <typename T>
+class declSlist;
 class QMenu;
 
 namespace kxcmd {
@@ -134,7 +145,57 @@ public:
     kxCommonMainWindow* mainWindow() const { return m_window; }
     int defaultViewerRequests() const { return m_defaultViewerRequests; }
 
+    // ---- viewers of the central area (viewers.cpp)
+    // Shows the viewer of the kind, making it through kxViewerRegistry when
+    // it does not exist; with ids the pages are shown in it. Null when the
+    // kind has no viewer.
+    QWidget* selectViewer(int viewerType, declSlist<Identifikator>* ids, kxFviewTreeNode* node, bool, bool);
+    bool existViewer(int viewerType) const;
+    QWidget* getViewer(int viewerType) const;
+    void deleteViewer(int viewerType);
+    int currentViewerType() const { return m_currentViewer; }
+    // The widget the viewers live in: the window's central widget.
+    QWidget* viewerHost();
+    virtual int selectFormularViewer(declSlist<Identifikator>* ids, kxFviewTreeNode* node, int viewerType);
+    virtual int selectFormularDirektViewer(declSlist<Identifikator>* ids, kxFviewTreeNode* node);
+    // The form content of the active case, built anew with refresh or when none
+    // exists; null without a case.
+    virtual FormularTypeBase* getFInhalt(bool refresh);
+    virtual void clearFInhalt();
+    // The content as it is, without building one.
+    FormularTypeBase* currentFInhalt() const { return m_fInhalt.get(); }
+    // Goes back to the view the print dialog was opened from; answers 1.
+    virtual int handlePrintDialogMsg(bool showViewer);
+    int handlePrintDialogMsgCount() const { return m_printDialogMsgs; }
+    // The bridge between form model and GUI; the caller owns it.
+    virtual QObject* createFormModelGuiBridge();
+
+    quint32 getCurrentViewCommand() const { return currentViewCommand; }
+    void setCurrentViewCommand(quint32 id) { currentViewCommand = id; }
+    quint16 getLastCommandId() const { return lastCommandId; }
+    quint32 getReturnCommand() const { return returnCommand; }
+    bool isPrintDialogOpen() const { return printDialogOpen; }
+    quint32 getPrintCommand() const { return printCommand; }
+    FormularApp* formularViewer() const;
+    void setSecondaryView(QWidget* view) { secondaryView = view; }
+
+protected:
+    quint32 returnCommand = 0;
+    bool printDialogOpen = false;
+    quint32 printCommand = 3065;
+    QWidget* mainWidget = nullptr;
+    QPointer<QWidget> formViewer;
+    // A second view embedding its own FormularApp (found as its child).
+    QPointer<QWidget> secondaryView;
+    quint16 lastCommandId = 0;
+    quint32 currentViewCommand = 0;
+
 private:
     kxCommonMainWindow* m_window;
     int m_defaultViewerRequests = 0;
+    QMap<int, QPointer<QWidget>> m_viewers;
+    QPointer<QWidget> m_host;
+    int m_currentViewer = 0;
+    int m_printDialogMsgs = 0;
+    std::shared_ptr<FormularTypeBase> m_fInhalt;
 };

@@ -1,0 +1,65 @@
+#pragma once
+// Command surfaces of the main window's widget kit: the ribbon (tabs of
+// titled groups of buttons) and the command toolbar. Every entry carries a
+// 16-bit command id; triggering it emits commandTriggered(id), which the
+// window turns into a posted command.
+#include <QToolBar>
+#include <QWidget>
+
+class QAction;
+class QGroupBox;
+class QHBoxLayout;
+class QTabWidget;
+class QToolButton;
+
+class kxRibbon : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit kxRibbon(QWidget* parent = nullptr);
+
+    // Adds a tab (or answers the existing one of that title); answers its index.
+    int addTab(const QString& title);
+    // Adds a group to the tab; answers its index in the tab.
+    int addGroup(int tab, const QString& title);
+    // Adds a button posting the command id to the group; null for an unknown tab or group.
+    QToolButton* addButton(int tab, int group, quint16 commandId, const QString& text);
+    void clear();
+
+    int tabCount() const;
+    QString tabTitle(int tab) const;
+    QStringList groupTitles(int tab) const;
+    // The button of the command id, null when there is none.
+    QToolButton* button(quint16 commandId) const;
+    QList<quint16> commandIds() const;
+    QTabWidget* tabs() const { return m_tabs; }
+    // Shows the buttons without the tabs' page frame (the ribbon as a toolbar view).
+    void setToolbarView(bool on);
+    bool isToolbarView() const { return m_toolbarView; }
+
+signals:
+    void commandTriggered(quint16 commandId);
+
+private:
+    QTabWidget* m_tabs;
+    bool m_toolbarView = false;
+};
+
+class kxToolBar : public QToolBar
+{
+    Q_OBJECT
+public:
+    explicit kxToolBar(const QString& title, QWidget* parent = nullptr);
+
+    // Adds an action posting the command id.
+    QAction* addCommand(quint16 commandId, const QString& text);
+    // The action of the command id, null when there is none.
+    QAction* getAction(quint16 commandId) const;
+    // Removes the actions and deletes them.
+    void removeActionsAndDelete();
+    // Shows or hides the actions of the id; 0x40000000 means all of them.
+    void setActionVisible(quint32 commandId, bool visible);
+
+signals:
+    void commandTriggered(quint16 commandId);
+};
