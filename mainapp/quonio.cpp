@@ -80,34 +80,6 @@ void kxQvkMainWindow::switchLotse(const bool& on, int)
     kxOptionsGlobal::updateOptionData(DatenTyp(on ? 1 : 0), QStringLiteral("Lotse"), QString());
 }
 
-int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex, int, const QString&)
-{
-    // For now nothing is saved (0): the case-file writer is wired in here.
-    kx_logWarning(QStringLiteral("saveCase: Speichern ist noch nicht angebunden"));
-    return 0;
-}
-
-int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex, int, const QString&)
-{
-    // For now nothing is saved (0), as saveCase.
-    kx_logWarning(QStringLiteral("saveCaseFirstTime: Speichern ist noch nicht angebunden"));
-    return 0;
-}
-
-bool kxQvkMainWindow::askToSaveChanges()
-{
-    // For now: true at once when no case was set up; the save question comes
-    // with the case files (nothing can have unsaved changes before).
-    QCoreApplication::processEvents();
-    return true;
-}
-
-int kxQvkMainWindow::updateLastProject(const QString&)
-{
-    // For now the recent-case list is not kept; callers use no result.
-    return 0;
-}
-
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
     // For now only the GUI update the after-load hook asks for.
@@ -118,20 +90,6 @@ void kxQvkMainWindow::slotDoAfterLaden()
 {
     // For now: the GUI rebuild after opening comes with the command handling.
     setMainCaption();
-}
-
-int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt*)
-{
-    // For now: caption only; the remaining GUI steps come with the case files.
-    setMainCaption();
-    return 1;
-}
-
-int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
-{
-    // For now only the flag the new case clears; the case's set-up comes with the case files.
-    kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
-    return 1;
 }
 
 bool kxQvkMainWindow::closeSpecialViews()

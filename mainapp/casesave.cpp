@@ -1,0 +1,174 @@
+#include "casesave.h"
+
+#include <mandverw/mvlink.h>
+#include <platform/core/caselock.h>
+#include <platform/core/casepassword.h>
+#include <platform/core/fallinfo.h>
+#include <platform/services/interaction.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+#include <QWidget>
+
+namespace CaseSave {
+
+QString writeProtectedText()
+{
+    return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+}
+
+QString folderMissingText()
+{
+    return QStringLiteral("Das angegebene Verzeichnis existiert nicht.");
+}
+
+QString lockedText(bool clientManagement)
+{
+    const QString head = QStringLiteral(
+        "<p><b>Die Datei ist durch ein anderes Programm gesperrt. Sie können sie nicht $TR(speichern).</b></p>");
+    if (clientManagement)
+        return head + QStringLiteral("<p>Ist dies nicht der Fall, können Sie die Sperrdatei löschen. (Sie hat den "
+                                     "gleichen Dateinamen ergänzt um die Endung .lck)</p>");
+    return head + QStringLiteral(
+               "<p>Sie haben folgende Möglichkeiten:</p><ul><li>$TR(Speichern) Sie die Datei im folgenden Dialog "
+               "unter einem anderen Namen.</li><li>Beenden Sie das andere Programm und $TR(speichern) Sie die Datei "
+               "erneut.</li><li>Ist die Datei in keinem anderen Programm geöffnet, können Sie die Sperrdatei "
+               "löschen. (Sie hat den gleichen Dateinamen ergänzt um die Endung .lck)</li></ul>");
+}
+
+QString noDataText()
+{
+    return QStringLiteral("Sie können die Datei nicht $TR(speichern), da Sie noch keine Daten erfasst haben.");
+}
+
+QString replaceText()
+{
+    return QStringLiteral("Die Datei existiert schon. Möchten Sie diese Datei ersetzen?");
+}
+
+QString saveQuestionText()
+{
+    return QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt $TR(speichern)?");
+}
+
+QString withExtension(const QString& fileName, const QString& extension, bool builtInTest)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return fileName + extension;
+    if (QString(QLatin1Char('.') + suffix).compare(extension, Qt::CaseInsensitive) != 0 && !builtInTest)
+        return fileName + extension;
+    return fileName;
+}
+
+TargetCheck checkTarget(const QString& fileName)
+{
+    TargetCheck check;
+    const QFileInfo info(fileName);
+    check.folderMissing = !info.absoluteDir().exists();
+    check.writeProtected = info.exists() && !info.isWritable();
+    check.lockedByOther = CaseLock::isLockedByOther(fileName);
+    return check;
+}
+
+void showIoError(QWidget* parent, DB_ERROR result)
+{
+    if (result >= 0)
+        return;
+    QString text = CaseFile::errorText(result);
+    if (text.isEmpty())
+        text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(result);
+    kltMessageError(parent, text);
+}
+
+bool passwordAccepted(QWidget* parent, const QString& file)
+{
+    const FilePropertiesDict props = FallInfo::activeProperties();
+    if (!FallInfo::isPasswortgeschuetzt(props))
+        return true;
+    const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+    const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
+    QString text = QStringLiteral("Die Datei \"%1\" ist durch ein Passwort geschützt. Bitte geben Sie das Passwort ein.")
+                       .arg(QFileInfo(file).fileName());
+    if (!hint.isEmpty())
+        text += QStringLiteral("\nHinweis: ") + hint;
+    QString user = QFileInfo(file).fileName();
+    QString password;
+    const bool given = KltServices::Interaction::getLogin(parent, QStringLiteral("Passwort"), text, user, password);
+    return given && CasePassword::verify(verifier, password);
+}
+
+namespace Backup {
+
+QString pathFor(const QString& caseFile)
+{
+    return caseFile + QStringLiteral(".bak");
+}
+
+bool create(const QString& caseFile)
+{
+    if (!QFileInfo(caseFile).isFile())
+        return true;
+    const QString copy = pathFor(caseFile);
+    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht ersetzen").arg(copy));
+        return false;
+    }
+    if (!QFile::copy(caseFile, copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt").arg(caseFile));
+        return false;
+    }
+    return true;
+}
+
+void remove(const QString& caseFile)
+{
+    const QString copy = pathFor(caseFile);
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht löschen").arg(copy));
+}
+
+} // namespace Backup
+
+} // namespace CaseSave
+
+namespace {
+int& readyCount()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
+QString mv_getFallDateiName()
+{
+    return mv_getFileName();
+}
+
+void mv_signalReady()
+{
+    ++readyCount();
+    kx_logInfo(QStringLiteral("Mandantenverwaltung: Steuerprogramm bereit"));
+}
+
+int mv_readySignalCount()
+{
+    return readyCount();
+}
+
+int mv_abgleichFelder(int kind, bool clientToCase, quint32, const char*, const int*)
+{
+    // The mark of the follow-up after a takeover is read and reset whatever happens.
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        main->setProperty("slotDoAfterDatenuebernameDialog", 0);
+    if (kind == 4 && !clientToCase)
+        KLT_LOG_ASSERT(QStringLiteral("clientToCase Art 4 übernimmt nur in den Fall."));
+    // No client database is reachable from here: nothing to take over.
+    return 0;
+}

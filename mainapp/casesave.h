@@ -1,0 +1,64 @@
+#pragma once
+// The decisions of saving a case that need no main window: the extension
+// rule, the checks of the target file, the texts of the save road, the
+// error box of a read or write result, and the backup copy kept while a
+// case file is replaced.
+#include <platform/core/casefileformat.h>
+
+#include <QString>
+
+class QWidget;
+
+namespace CaseSave {
+
+// Texts of the save road.
+QString writeProtectedText();   // "Der Datenträger ist schreibgeschützt."
+QString folderMissingText();    // "Das angegebene Verzeichnis existiert nicht."
+QString lockedText(bool clientManagement);
+QString noDataText();           // a cash-basis case without chart of accounts
+QString replaceText();          // "Die Datei existiert schon. ..."
+QString saveQuestionText();     // the save question before another case opens
+
+// The file name with the mode's extension. A name without extension always
+// gets it; a name with another extension gets it only outside the built-in
+// tests.
+QString withExtension(const QString& fileName, const QString& extension, bool builtInTest);
+
+// What stands in the way of writing fileName where it is.
+struct TargetCheck {
+    bool folderMissing = false;
+    bool writeProtected = false;   // the file exists and cannot be written
+    bool lockedByOther = false;    // another instance holds "<file>.lck"
+    bool ok() const { return !folderMissing && !writeProtected && !lockedByOther; }
+};
+TargetCheck checkTarget(const QString& fileName);
+
+// The error box of a read or write result (title "Fehler"); nothing for a
+// result of 0 or more.
+void showIoError(QWidget* parent, DB_ERROR result);
+
+// The password of the protected case just loaded into the active slot;
+// true when it has none or the right one was given. Asked masked through
+// the interaction seam.
+bool passwordAccepted(QWidget* parent, const QString& file);
+
+// The copy of a case file kept while it is replaced: "<file>.bak".
+namespace Backup {
+QString pathFor(const QString& caseFile);
+// Copies an existing case file aside (an older copy is replaced). True
+// when there was nothing to copy or the copy was made.
+bool create(const QString& caseFile);
+// Removes the copy; called only after the new file was written.
+void remove(const QString& caseFile);
+} // namespace Backup
+
+} // namespace CaseSave
+
+// The least of the exchange with the client-management program that saving
+// and a new case need: the file name it wants the case saved under (the one
+// it sent), the ready signal after a save and the field synchronisation,
+// which takes nothing over while no client database can be reached.
+QString mv_getFallDateiName();
+void mv_signalReady();
+int mv_readySignalCount();
+int mv_abgleichFelder(int kind, bool clientToCase, quint32 mode, const char* table, const int* productYear);

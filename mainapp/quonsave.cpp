@@ -1,0 +1,211 @@
+// Saving a case and save-as.
+#include "kxqvkmainwindow.h"
+
+#include "casesave.h"
+#include "filenameproposal.h"
+
+#include <mandverw/mvlink.h>
+#include <platform/core/casefile.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxtestrun.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/testflags.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr quint32 RestoredFromAutoSave = 0x1;
+constexpr quint32 WriteProtectedMedium = 0x2;
+
+void writePrivateRunOnly(const char* key, int value)
+{
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(value), QString::fromLatin1(key), QStringLiteral("Private"));
+}
+
+QString saveFilter()
+{
+    const QString ext = CaseFileNames::currentExtensionWithPoint();
+    return QStringLiteral("Steuerfälle (*%1);;Alle Dateien (*)").arg(ext);
+}
+
+// The folder a save-as starts in: the case's own, else the program's save folder, else home.
+QString saveFolder(const QString& currentFile)
+{
+    if (!currentFile.isEmpty() && QFileInfo(currentFile).absoluteDir().exists())
+        return QFileInfo(currentFile).absolutePath();
+    const QString saveDir = kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir")).toQString();
+    if (!saveDir.isEmpty() && QDir(saveDir).exists())
+        return saveDir;
+    return QDir::homePath();
+}
+
+} // namespace
+
+int kxQvkMainWindow::writeCaseFile(const QString& path, ProjektIndex index)
+{
+    // The engine's writer; the lock moves to a really saved file and the
+    // status flags go, as after every real save.
+    const DB_ERROR r = KLT::global::kx_sichernDB(path, index);
+    if (r < 0 || path == AutoSave::autoSaveFile() || isPlanspielModus())
+        return r;
+    LockFile::cleanUpLockFile();
+    clearFlag(RestoredFromAutoSave | WriteProtectedMedium);
+    LockFile::lockFile(path);
+    return r;
+}
+
+int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, const QString& proposedName)
+{
+    if (KLT::Project::isModiActive(0x2000))
+        return 0;
+    if (FallInfo::isMusterfall() && !(KLT::global::kx_getTestFlags() & 0x4))
+        return 0;
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->saveTop(false, true, false, false);
+
+    if (isPlatformCase() && isClientManagementMode()) {
+        const QString file = mv_getFallDateiName();
+        setFName(file);
+        if (!file.isEmpty()) {
+            const QString folder = QFileInfo(file).absolutePath();
+            QDir().mkpath(folder);
+            QDir::setCurrent(folder);
+        }
+    }
+
+    // A caller that keeps the case's own name (keepList) writes to the name it hands in.
+    QString fileName = getFName();
+    if (keepList != 0 && !proposedName.isEmpty())
+        fileName = proposedName;
+
+    if (fileName.isEmpty()) {
+        writePrivateRunOnly("SaveAsCalledBySave", 1);
+        const int r = saveCaseFirstTime(nullptr, index, keepList, proposedName);
+        FallInfo::StoreIntoDict(getFName(), 3, nullptr, ProjektIndex::activeIndex());
+        return r;
+    }
+
+    bool fallBack = false;
+    if (testFlag(WriteProtectedMedium)) {
+        kltMessageError(this, CaseSave::writeProtectedText());
+        fallBack = true;
+    } else if (testFlag(RestoredFromAutoSave)) {
+        fallBack = true;
+    }
+
+    if (!fallBack) {
+        const bool builtInTest = KLT::global::kx_getTestFlags() != 0 || kx_isAnyTest();
+        const QString extended =
+            CaseSave::withExtension(fileName, CaseFileNames::currentExtensionWithPoint(), builtInTest);
+        if (extended != fileName) {
+            // The name changes only once the other file may be replaced, so a
+            // refusal leaves the case pointing at its own file.
+            if (QFileInfo::exists(extended) &&
+                KltServices::Message::replaceQuestion(this, QStringLiteral("Achtung"), CaseSave::replaceText(), 2) !=
+                    int(KLT::DialogButton::Replace))
+                return 0;
+            fileName = extended;
+            if (keepList == 0 || proposedName.isEmpty())
+                setFName(fileName);
+        }
+
+        const CaseSave::TargetCheck check = CaseSave::checkTarget(fileName);
+        if (check.folderMissing)
+            kltMessageError(this, CaseSave::folderMissingText());
+        if (check.writeProtected)
+            kltMessageError(this, CaseSave::writeProtectedText());
+        if (check.lockedByOther)
+            kltMessageError(this, CaseSave::lockedText(isClientManagementMode()));
+        fallBack = !check.ok();
+    }
+
+    if (fallBack) {
+        writePrivateRunOnly("SaveAsCalledBySave", 1);
+        return saveCaseFirstTime(nullptr, index, keepList, proposedName);
+    }
+
+    DB_ERROR r = 0;
+    {
+        KltServices::WaitCursor wait;
+        FallInfo::StoreIntoDict(fileName, 3, nullptr, ProjektIndex::activeIndex());
+        CaseSave::Backup::create(fileName);
+        r = writeCaseFile(fileName, index);
+    }
+
+    // Only a write that answered exactly 0 counts here; a positive answer is no save.
+    if (r == 0 && isClientManagementMode()) {
+        mv_setStatusFlags(2);
+        mv_signalReady();
+    }
+    CaseSave::showIoError(this, r);
+
+    if (isPlanspielModus())
+        setFName(QString());
+    else if (keepList == 0)
+        updateLastProject(fileName);
+
+    // The copy of the former file goes only once the new one is written.
+    if (r == 0)
+        CaseSave::Backup::remove(fileName);
+    return r == 0 ? 1 : 0;
+}
+
+int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int keepName, const QString& proposedName)
+{
+    if (KLT::Project::isModiActive(0x2000) || isClientManagementMode())
+        return 0;
+    if (isPlanspielModus())
+        setFName(QString());
+
+    QString offer;
+    if (!getFName().isEmpty()) {
+        offer = proposedName.isNull() ? getFName() : proposedName;
+        writePrivateRunOnly("SaveAsFirstSave", 0);
+    } else {
+        offer = proposeFileName(index);
+        writePrivateRunOnly("SaveAsFirstSave", 1);
+    }
+    if (QFileInfo(offer).isRelative())
+        offer = QDir(saveFolder(getFName())).filePath(offer);
+
+    const QString remembered = getFName();
+    const QString chosen = KltServices::Interaction::getSaveFileName(this, QStringLiteral("Speichern unter"), offer,
+                                                                     saveFilter());
+    if (chosen.isEmpty())
+        return 0;
+
+    if (keepName == 0)
+        setFName(chosen);
+    clearFlag(WriteProtectedMedium | RestoredFromAutoSave);
+    setMainCaption();
+
+    const int r = saveCase(nullptr, index, keepName, chosen);
+    if (r == 0 && keepName == 0)
+        setFName(remembered);
+
+    QDir::setCurrent(QDir::homePath());
+    if (isPlanspielModus()) {
+        updateLastProject(chosen);
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->ClearSichernNoetig();
+        setFName(QString());
+    } else if (keepName == 0) {
+        updateLastProject(getFName());
+    }
+    setMainCaption();
+    return r;
+}
+
+void kxQvkMainWindow::resetProject()
+{
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    setFName(QString());
+    setMainCaption();
+}

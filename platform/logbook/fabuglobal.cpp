@@ -1,0 +1,141 @@
+#include "fabuglobal.h"
+
+#include <platform/core/globalinst.h>
+#include <platform/system/log.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("fabu-%1").arg(++counter);
+}
+
+const char* const CreateTable =
+    "CREATE TABLE IF NOT EXISTS fabuFahrzeuge ("
+    "FahrzeugID INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "Kennzeichen TEXT NOT NULL DEFAULT '')";
+const char* const InsertFahrzeug = "INSERT INTO fabuFahrzeuge (Kennzeichen) VALUES (?)";
+const char* const FirstKennzeichen = "SELECT Kennzeichen FROM fabuFahrzeuge ORDER BY FahrzeugID";
+} // namespace
+
+FabuGlobal::FabuGlobal(const QString& databasePath) : m_path(databasePath), m_connection(nextConnectionName()) {}
+
+FabuGlobal::~FabuGlobal()
+{
+    close();
+}
+
+QString FabuGlobal::databasePath() const
+{
+    if (!m_path.isEmpty())
+        return m_path;
+    const GlobalInst& g = GlobalInst::instance();
+    const QString name = g.GetDB_Name(DbSlot);
+    if (name.isEmpty())
+        return QString();
+    return QDir(g.GetDB_Dir(DbSlot)).filePath(name);
+}
+
+void FabuGlobal::setDatabasePath(const QString& path)
+{
+    close();
+    m_path = path;
+}
+
+void FabuGlobal::close()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool FabuGlobal::open(bool create)
+{
+    const QString path = databasePath();
+    if (path.isEmpty())
+        return false;
+    if (m_db.isValid() && m_db.isOpen() && m_db.databaseName() == path)
+        return true;
+    close();
+    if (!create && !QFileInfo(path).isFile())
+        return false;
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(path);
+    if (!create)
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!m_db.open()) {
+        kx_logError(QStringLiteral("Fahrtenbuch: Datenbank %1 lässt sich nicht öffnen: %2")
+                        .arg(path, m_db.lastError().text()));
+        close();
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase* FabuGlobal::GetDBConnectFabu_Ptr()
+{
+    if (!open(false))
+        return nullptr;
+    return &m_db;
+}
+
+bool FabuGlobal::createDatabase()
+{
+    // Reopen writable: a read-only connection may be open.
+    close();
+    if (!open(true))
+        return false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QString::fromLatin1(CreateTable))) {
+        kx_logError(QStringLiteral("Fahrtenbuch: Tabelle fabuFahrzeuge: %1").arg(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+int FabuGlobal::addFahrzeug(const QString& kennzeichen)
+{
+    if (!createDatabase())
+        return -1;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(InsertFahrzeug));
+    q.addBindValue(kennzeichen);
+    if (!q.exec()) {
+        kx_logError(QStringLiteral("Fahrtenbuch: Fahrzeug nicht angelegt: %1").arg(q.lastError().text()));
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+QString FabuGlobal::firstKennzeichen()
+{
+    QSqlDatabase* db = GetDBConnectFabu_Ptr();
+    if (!db)
+        return QString();
+    QSqlQuery q(*db);
+    if (!q.exec(QString::fromLatin1(FirstKennzeichen))) {
+        kx_logError(QStringLiteral("Fahrtenbuch: Fahrzeuge nicht lesbar: %1").arg(q.lastError().text()));
+        return QString();
+    }
+    if (!q.next())
+        return QString();
+    return q.value(0).toString().trimmed();
+}
+
+FabuGlobal* GetFabuGlobal(int which)
+{
+    if (which != 1)
+        return nullptr;
+    static FabuGlobal active;
+    return &active;
+}
