@@ -201,6 +201,7 @@ term_header readHeader(stream_reader& r)
 int manager::readDefinition(std::istream& in)
 {
     templateTermLists.clear();
+    templateListReferences.clear();
     rules = std::make_shared<types::rule_list>();
     templateRules = std::make_shared<template_rule_map>();
     categoryGroups.clear();
@@ -332,8 +333,10 @@ int manager::readDefinition(std::istream& in)
                     list.terms.push_back(std::move(t));
                 }
             }
-            if (!list.terms.empty())
+            if (!list.terms.empty()) {
+                templateListReferences.emplace_back(list.referencedRules.begin(), list.referencedRules.end());
                 templateTermLists.push_back(std::move(list));
+            }
         }
         return load_result::ok;
     } catch (const std::exception&) {
@@ -410,11 +413,11 @@ category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
                 list[sequence - 1].setState(1);
         };
 
-        for (const types::template_rule_list& tl : templateTermLists) {
+        for (std::size_t l = 0; l < templateTermLists.size(); ++l) {
             terms::term_match match;
-            for (const term_ptr& t : tl.terms)
+            for (const term_ptr& t : templateTermLists[l].terms)
                 t->evaluate(in, match);
-            for (std::uint32_t seq : tl.referencedRules) {
+            for (std::uint32_t seq : templateListReferences[l]) {
                 if (seq < 1 || seq > count)
                     continue;
                 if (list[seq - 1].isActive() && match.references.count(seq) == 0)

@@ -101,6 +101,9 @@ private:
 
     std::vector<account_record> accounts;
     std::vector<types::template_rule_list> templateTermLists;
+    // The referenced rules of each template term list as a plain vector, for
+    // the walk every booking makes over them.
+    std::vector<std::vector<std::uint32_t>> templateListReferences;
     std::shared_ptr<types::rule_list> rules;
     std::shared_ptr<template_rule_map> templateRules;
     std::vector<category_group> categoryGroups;

@@ -71,8 +71,8 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
     // Candidates point into the inputs (or into `owned` for texts made here),
     // so long booking texts are not copied per term.
     std::vector<const std::string*> candidates;
-    string_list owned;
-    owned.reserve(2);
+    candidates.reserve(16);
+    string_list owned; // at most one text is made here, so pointers into it stay valid
     std::int64_t kept = -1; // index into the non-empty candidates, -1 none
     bool noCandidates = false;
     const auto addAll = [&](const string_list& list) {
@@ -170,10 +170,10 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
             for (const std::string* c : candidates)
                 words.push_back(*c);
             if (kept >= 0) {
-                hit = matchesList(words, static_cast<std::int32_t>(kept), resolved, match);
+                hit = matchesListAt(words, static_cast<std::int32_t>(kept), resolved, match);
             } else {
                 for (std::size_t start = 0; start < words.size() && !hit; ++start)
-                    hit = matchesList(words, static_cast<std::int32_t>(start), resolved, match);
+                    hit = matchesListAt(words, static_cast<std::int32_t>(start), resolved, match);
             }
         } else {
             hit = testEach(&base::matchesWhole, false);
@@ -199,6 +199,12 @@ bool base::matchesList(string_list inputs, std::int32_t, const value_list& resol
         if (matchesWhole(in, resolved, match))
             return true;
     return false;
+}
+
+bool base::matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
+                         term_match& match) const
+{
+    return matchesList(inputs, start, resolved, match);
 }
 
 bool base::isGreater(const std::string&, const value_list&, term_match&) const { return false; }

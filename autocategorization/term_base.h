@@ -71,6 +71,12 @@ public:
     void setTemplateListFlag(bool f) { templateList = f ? 1 : 0; }
 
 protected:
+    // What the common evaluation calls for mode 3 on word lists, once per start
+    // position: matchesList on a copy of the words. A class whose matchesList
+    // only reads the words overrides it to spare those copies.
+    virtual bool matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
+                               term_match& match) const;
+
     // Placeholder values with "@@KTO-EMPF@@" and "@@BLZ-EMPF@@" filled in.
     value_list resolvePlaceholders(const std::string& bankCode, const std::string& account) const;
     // Template lists: binary search over the sorted values (modes 0 and 3).

@@ -83,6 +83,19 @@ bool text::matchesList(string_list inputs, std::int32_t start, const value_list&
         }
         return false;
     }
+    return phraseAt(inputs, start, resolved);
+}
+
+bool text::matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
+                         term_match& match) const
+{
+    if (isTemplateListTerm())
+        return matchesList(inputs, start, resolved, match);
+    return phraseAt(inputs, start, resolved);
+}
+
+bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_list& resolved) const
+{
     if (start < 0)
         return false;
     const auto at = static_cast<std::size_t>(start);

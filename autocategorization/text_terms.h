@@ -19,7 +19,12 @@ public:
     bool matchesList(string_list inputs, std::int32_t start, const value_list& resolved,
                      term_match& match) const override;
 
+protected:
+    bool matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
+                       term_match& match) const override;
+
 private:
+    bool phraseAt(const string_list& inputs, std::int32_t start, const value_list& resolved) const;
     using condition = bool (*)(const std::string& input, const std::string& value);
     bool collecting(const std::string& input, const value_list& resolved, term_match& match,
                     condition test) const;
