@@ -112,8 +112,8 @@ public:
     bool operator==(const BoxItem& o) const;
     bool operator!=(const BoxItem& o) const { return !(*this == o); }
 
-    // A JSON list of items (docs/formats.md, "Booking items"). On failure the
-    // list is left empty and error tells why.
+    // A JSON list of items (docs/formats.md, "Categorisation rules",
+    // "Booking items"). On failure the list is left empty and error tells why.
     static bool fromJSON(const QString& json, QList<BoxItem>& items, ImportBoxItemError& error);
     static QString toJSON(const QList<BoxItem>& items);
     // True when all items share one source, which is then returned.
