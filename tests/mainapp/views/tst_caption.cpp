@@ -1,0 +1,117 @@
+#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/pendingplatform.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <platform/core/translation.h>
+#include <platform/system/testflags.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString cloudName(const QString& file)
+{
+    return file.endsWith(QLatin1String("cloudcache.quon")) ? QStringLiteral("Steuer Familie.2019.quon") : QString();
+}
+} // namespace
+
+class TestCaption : public QObject
+{
+    Q_OBJECT
+private slots:
+    void situations_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("sample");
+        QTest::addColumn<bool>("planspiel");
+        QTest::addColumn<bool>("startCenter");
+        QTest::addColumn<int>("programKind");
+        QTest::addColumn<quint32>("statusFlags");
+        QTest::addColumn<quint32>("testFlags");
+        QTest::addColumn<QString>("expected");  // "P" stands for the program name
+
+        QTest::newRow("sample case without file") << "VK_STD" << "" << true << false << false << 2 << 0u << 0u
+                                                  << "Musterfall - P";
+        QTest::newRow("sample case with a file is a case file")
+            << "VK_STD" << "/tmp/a/Muster.quon" << true << false << false << 2 << 0u << 0u << "Muster - P";
+        QTest::newRow("local case, VK edition") << "VK_STD" << "/tmp/a/Meier.2019.quon" << false << false << false
+                                                << 2 << 0u << 0u << "Meier.2019 - P";
+        QTest::newRow("restored and read-only")
+            << "VK_STD" << "/tmp/a/Meier.quon" << false << false << false << 2 << 3u << 0u
+            << "Meier (Wiederhergestellt) (Schreibgeschützt) - P";
+        QTest::newRow("FK edition, no file, what-if mode")
+            << "FK_STD" << "" << false << true << false << 2 << 0u << 0u << " (Änderungsmodus) P";
+        QTest::newRow("VK edition, no file, what-if mode shows no marker")
+            << "VK_STD" << "" << false << true << false << 2 << 0u << 0u << " P";
+        QTest::newRow("start center, kind 17, no tax mode")
+            << "VK_STD" << "" << false << false << true << 17 << 0u << 0u << "Morvalin P";
+        QTest::newRow("start center, FK edition, file open, kind 17")
+            << "FK_STD" << "/tmp/a/Meier.quon" << false << false << true << 17 << 0u << 0u << "Morvalin - P";
+        QTest::newRow("start center, FK edition, file open, other kind")
+            << "FK_STD" << "/tmp/a/Meier.quon" << false << false << true << 2 << 0u << 0u << " - P";
+        QTest::newRow("developer flag: absolute path with extension, suffixes kept")
+            << "VK_STD" << "/tmp/a/Meier.2019.quon" << false << false << false << 2 << 2u << TESTFLAG_DEVELOPER
+            << "(TF4) /tmp/a/Meier.2019.quon (Schreibgeschützt) - P";
+        QTest::newRow("cloud case shows its cloud name")
+            << "VK_STD" << "/tmp/cache/cloudcache.quon" << false << false << false << 2 << 0u << 0u
+            << "Steuer Familie.2019 - P";
+    }
+
+    void situations()
+    {
+        QFETCH(QString, edition);
+        QFETCH(QString, file);
+        QFETCH(bool, sample);
+        QFETCH(bool, planspiel);
+        QFETCH(bool, startCenter);
+        QFETCH(int, programKind);
+        QFETCH(quint32, statusFlags);
+        QFETCH(quint32, testFlags);
+        QFETCH(QString, expected);
+
+        QuonFixture fixture;
+        kxOptionsGlobal::setEdition(edition);
+        PendingPlatform::setProgramIs(programKind);
+        PendingPlatform::setProgramModeFromTaxMode(0x80000000u);
+        KltPlatformApi::TestFlagsGuard flags(testFlags);
+        kxQvkMainWindow::setCloudNameHook(&cloudName);
+        if (sample)
+            kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("Musterfall"),
+                                              QStringLiteral("FileProperties"));
+        QWidget startCenterWindow;
+        startCenterWindow.setObjectName(QStringLiteral("KLT_StartCenter"));
+        if (startCenter)
+            startCenterWindow.show();
+
+        const QString program = kx_translate(QStringLiteral("PROGNAMEJAHR"));
+        for (bool frameless : {false, true}) {
+            kxQvkMainWindow window(nullptr, frameless ? Qt::FramelessWindowHint : Qt::WindowFlags());
+            QCOMPARE(window.isFramelessWindow(), frameless);
+            window.setFName(file);
+            window.setFlag(statusFlags, 0);
+            if (planspiel) {
+                kxCommandEvt on(&window, 3020);
+                window.switchPlanspielModus(&on, 0);
+            }
+            window.setMainCaption();
+            // The trailing "P" stands for the program name.
+            const QString title = expected.left(expected.size() - 1) + program;
+            QCOMPARE(window.windowTitle(), title);
+            if (frameless) {
+                QCOMPARE(window.titlebarText(), expected.left(expected.size() - 1));
+                QVERIFY(window.titlebarProgramname().startsWith(QLatin1String("<strong style=\"")));
+                QVERIFY(window.titlebarProgramname().contains(program));
+                QVERIFY(!window.titlebarProgramname().contains(QLatin1String("$SEMIBOLD")));
+            } else {
+                QCOMPARE(window.titlebarText(), title);
+            }
+        }
+        kxQvkMainWindow::setCloudNameHook(nullptr);
+        kxOptionsGlobal::clearFileProperties();
+    }
+};
+
+QUON_TEST(TestCaption)
+#include "tst_caption.moc"
