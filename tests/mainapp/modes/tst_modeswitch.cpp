@@ -152,7 +152,16 @@ private slots:
         window.handelModiSelection(1, 1);
         QCOMPARE(switched.count(), 0);
 
-        window.handelModiSelection(level, command, level == 0 ? 0 : -1);
+        // Callers invoke the stages by name, with two or three arguments.
+        int result = -1;
+        const bool invoked =
+            level == 0 ? QMetaObject::invokeMethod(&window, "handelModiSelection", Q_RETURN_ARG(int, result),
+                                                   Q_ARG(unsigned long, 0ul), Q_ARG(unsigned long, command),
+                                                   Q_ARG(int, 0))
+                       : QMetaObject::invokeMethod(&window, "handelModiSelection", Q_RETURN_ARG(int, result),
+                                                   Q_ARG(unsigned long, 99ul), Q_ARG(unsigned long, command));
+        QVERIFY(invoked);
+        QCOMPARE(result, 0);
         recorder.flush();
         QCOMPARE(switched.count(), 1);
         QCOMPARE(switched.at(0).at(0).value<PROGRAM_MODE>(), PROGRAM_MODE(rebuiltIn));
