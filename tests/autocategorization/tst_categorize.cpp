@@ -13,6 +13,7 @@ private slots:
     void emptyPurposeUsesCounterparty();
     void ruleLogLines();
     void termErrorGivesMinusOneAndLogs();
+    void cashWithdrawalSplitsAfterCategory();
 };
 
 void TestCategorize::scoring_data()
@@ -132,6 +133,24 @@ void TestCategorize::termErrorGivesMinusOneAndLogs()
     QCOMPARE(loadInto(m, d), -2);
     QVERIFY(QString::fromStdString(m.getLogBuffer()).contains("Error while importing categorization rules"));
     QCOMPARE(m.categorize(purposeBooking("MIETE")).getId(), -1);
+}
+
+void TestCategorize::cashWithdrawalSplitsAfterCategory()
+{
+    rf::definition d;
+    d.rules = {ruleOf(2080256, 80, {termOf(ac::selector::counterparty, ac::mode::starts, {"AUSZAHLUNG"})})};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    const ac::booking b = bookingOf("Auszahlung mit Kundenentgelt", "GAA 1\nBERLIN\nENTGELT 2,50EUR\nX", "-102.50");
+    QCOMPARE(m.categorize(b).getId(), 2080256); // the entry's way: no split
+    const ac::categorization_result r = m.categorize(b, 2);
+    QCOMPARE(r.category.getId(), 1);
+    QCOMPARE(r.category.getValue(), 100u);
+    QCOMPARE(r.parts.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(r.parts[0].getAmountText()), QString("-100"));
+    QCOMPARE(r.parts[0].getCategoryId(), 2080256u);
+    QCOMPARE(QString::fromStdString(r.parts[1].getAmountText()), QString("-2.50"));
+    QCOMPARE(r.parts[1].getCategoryId(), 2060768u);
 }
 
 QUON_TEST(TestCategorize)
