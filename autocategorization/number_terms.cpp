@@ -161,6 +161,17 @@ bool parse_template_id(const std::string& text, std::uint32_t& id)
     return true;
 }
 
+// Lists evaluated inside one another on this thread. Cycles end by the
+// in-progress state; this bounds a long chain of distinct lists, which would
+// otherwise take one stack frame chain per list.
+thread_local int nesting = 0;
+constexpr int max_nesting = 32;
+
+struct nesting_guard {
+    nesting_guard() { ++nesting; }
+    ~nesting_guard() { --nesting; }
+};
+
 } // namespace
 
 std::uint32_t template_rule::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
@@ -185,7 +196,8 @@ std::uint32_t template_rule::evaluate(const std::string& counterparty, const str
             if (found == map->end() || !found->second)
                 continue;
             types::rule_list& list = *found->second;
-            if (list.getEvaluationState() == not_evaluated) {
+            if (list.getEvaluationState() == not_evaluated && nesting < max_nesting) {
+                const nesting_guard guard;
                 if (!prepared) {
                     in = inputs{counterparty, counterpartyWords, purposeText, purposeWords, secondTextInput,
                                 secondTextWords, amount, codeText, bankCode, account, infoNumber, historyCount};

@@ -13,6 +13,8 @@ private slots:
     void score();
     void selfReferenceEnds_data();
     void selfReferenceEnds();
+    void chainOfLists_data();
+    void chainOfLists();
     void cacheIgnoresCallersBound();
     void ruleSetFreedWithManager();
 };
@@ -79,6 +81,28 @@ void TestTemplateRule::selfReferenceEnds()
     QCOMPARE(loadInto(m, rules), 0);
     QTEST(static_cast<int>(m.categorize(purposeBooking("MIETE")).getValue()), "value");
     // A second booking starts again from a clean state.
+    QTEST(static_cast<int>(m.categorize(purposeBooking("MIETE")).getValue()), "value");
+}
+
+void TestTemplateRule::chainOfLists_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("value");
+    QTest::newRow("ten lists resolve") << 10 << 100;
+    // Far beyond any real rule set: ends without using up the stack.
+    QTest::newRow("5000 lists end") << 5000 << 0;
+}
+
+void TestTemplateRule::chainOfLists()
+{
+    QFETCH(int, length);
+    rf::definition d;
+    for (int k = 1; k < length; ++k)
+        d.rules.push_back(templateRuleOf(static_cast<std::uint32_t>(k), 100, {templateTerm({QString::number(k + 1)})}));
+    d.rules.push_back(templateRuleOf(static_cast<std::uint32_t>(length), 100, {purposeHas("MIETE")}));
+    d.rules.push_back(ruleOf(2010256, 100, {templateTerm({"1"})}));
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
     QTEST(static_cast<int>(m.categorize(purposeBooking("MIETE")).getValue()), "value");
 }
 
