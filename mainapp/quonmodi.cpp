@@ -11,7 +11,6 @@
 
 #include "modiselection.h"
 #include "pendingplatform.h"
-#include "quonmodes.h"
 
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
@@ -120,7 +119,8 @@ int kxQvkMainWindow::handelModiSelection(unsigned long level, unsigned long comm
         m_savedMainFilter = kxTaxFilters::None;
         m_savedSubFilter = kxTaxFilters::None;
         setFName(QString());
-        // The view controller has no viewers of its own yet to delete or reset.
+        if (ViewControllerBase* control = viewController())
+            control->deleteViewer(0);
         kx_neuesProjekt(ProjektIndex::activeIndex());
         closePopups(~0UL);
         setMainCaption();
@@ -133,6 +133,8 @@ int kxQvkMainWindow::handelModiSelection(unsigned long level, unsigned long comm
         if (ribbonOrBackstage()) {
             const quint32 mode = ModiSelection::defaultMode(PendingPlatform::programIs(),
                                                             PendingPlatform::programModeFromTaxMode());
+            if (hasComponent("COMPONENTSDB_OPTION_FEAT_MENUE"))
+                updateMenuBar();
             return handelModiSelection(1, mode, -1, 0);
         }
         handelModiSelection(1, m_modiChosen, -1, 0);
@@ -270,26 +272,15 @@ int kxQvkMainWindow::applyStage99(unsigned long command)
 
 bool kxQvkMainWindow::applyModeForSelection(PROGRAM_MODE mode, int startUp)
 {
-    // The window's own switch in the order the mode change needs: clean up,
-    // set the mode up again, re-initialise, clean up for the new case.
-    const quint32 before = m_modiPrevious;
-    if (mode == 0 || !KLT::Project::isModiAvailible(mode)) {
-        // An unusable target leaves the program in the mode it had, never in none.
-        if (KLT::Project::getCurrentModi() == 0)
-            KLT::Project::setCurrentModi(before);
-        return false;
-    }
-    emit modeAboutToChanged(mode);
-    cleanUpCase(2, startUp);
-    GlobalInst::instance().setRestartModi(mode);
-    QuonModes::setupProgramMode();
-    if (KLT::Project::getCurrentModi() != mode)
-        KLT::Project::setCurrentModi(mode);
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("MainWindowInitInProgress"), Private);
-    init();
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MainWindowInitInProgress"), Private);
-    cleanUpCase(1, startUp);
-    return true;
+    // The caller has set the current mode to 0 so that the switch runs even
+    // for the mode that was current. A refused switch (no mode, or one not
+    // available) must not leave the program without any mode: the mode
+    // current when the selection began comes back.
+    if (switchModeTo(mode, startUp))
+        return true;
+    if (KLT::Project::getCurrentModi() == 0)
+        KLT::Project::setCurrentModi(m_modiPrevious);
+    return false;
 }
 
 // ---------------------------------------------------------------- start mode
@@ -304,6 +295,8 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
     m_savedSubFilter = kxTaxFilters::None;
     m_savedFreibetrag = 0;
     setFName(QString());
+    if (ViewControllerBase* control = viewController())
+        control->deleteViewer(0);
     kx_neuesProjekt(ProjektIndex());
     closePopups(~0UL);
     setMainCaption();
@@ -563,9 +556,16 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
 
 bool kxQvkMainWindow::leaveSpecialViews()
 {
-    // The what-if mode first; special viewers and direct form entry are left
-    // by closeSpecialViews once they exist.
-    return closeSpecialViews();
+    if (endPlanspielModus(false))
+        return true;
+    ViewControllerBase* control = viewController();
+    if (control && control->existViewer(15))
+        control->deleteViewer(15);
+    else if (kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString()))
+        toggleFormularDirekt();
+    else if (control && control->existViewer(14))
+        selectDefaultViewer(false);
+    return false;
 }
 
 int kxQvkMainWindow::menuLastProjectLaden(int entry)
