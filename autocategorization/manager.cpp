@@ -23,7 +23,6 @@ const char* const notLoaded = "File not loaded!";
 struct truncated : std::runtime_error {
     truncated() : std::runtime_error("rules file cut off inside a record") {}
 };
-} // namespace
 
 // Little-endian reads over the bytes of a rules file.
 class stream_reader {
@@ -66,6 +65,8 @@ private:
     std::string bytes;
     std::size_t at = 0;
 };
+
+} // namespace
 
 manager::manager()
     : rules(std::make_shared<types::rule_list>()), templateRules(std::make_shared<template_rule_map>()),

@@ -20,7 +20,6 @@
 namespace autocategorization_manager {
 
 struct inputs;
-class stream_reader;
 
 // Results of load and readDefinition.
 namespace load_result {
@@ -94,7 +93,6 @@ public:
     void setAccounts(const std::vector<account_record>& list) { accounts = list; }
 
 private:
-    void readRules(stream_reader& r);
     category_result evaluateRules(std::uint32_t mask, const inputs& in);
     category_result applyGroup(const category_group& g, std::vector<category_result>& results) const;
     std::string ruleLogText(std::size_t index, const rule& r, std::int32_t id) const;
