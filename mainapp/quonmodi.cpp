@@ -9,6 +9,7 @@
 // start center, the open dialog and the cloud commands fill them in place.
 #include "kxqvkmainwindow.h"
 
+#include "lastprojects.h"
 #include "modiselection.h"
 #include "pendingplatform.h"
 
@@ -570,13 +571,15 @@ bool kxQvkMainWindow::leaveSpecialViews()
 
 int kxQvkMainWindow::menuLastProjectLaden(int entry)
 {
-    if (entry != 1)
+    // Entry 1 is the file the start center and the dialogs name as "LastProject"
+    // just before they ask for the switch; later entries come from the list.
+    const QString file = entry == 1 ? QuonIni().getString(QStringLiteral("LastProject")) : LastProjects::entry(entry);
+    if (file.isEmpty())
         return 0;
-    const QString last = QuonIni().getString(QStringLiteral("LastProject"));
-    if (last.isEmpty())
-        return 0;
-    openCase(last);
-    return 1;
+    kxCommandEvt load(this, LastProjects::commandFor(entry));
+    load.setLParam(1);
+    load.setStringParam(file);
+    return menuLastProject(&load);
 }
 
 void kxQvkMainWindow::resetModiSelection()

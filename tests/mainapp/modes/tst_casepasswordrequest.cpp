@@ -2,7 +2,9 @@
 
 #include <platform/core/casefile.h>
 #include <platform/core/fallinfo.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 
@@ -116,6 +118,40 @@ private slots:
         kxTempCasePassword::set(path, QStringLiteral("geheim"));
         QCOMPARE(kxTempCasePassword::take(path), QStringLiteral("geheim"));
         QCOMPARE(kxTempCasePassword::take(path), QString()); // once only
+    }
+
+    void chosenFileOfAnotherModeIsOpenedAfterTheSwitch()
+    {
+        ModesFixture fixture;
+        const QString path = fixture.base.dir.filePath(QStringLiteral("est.quon"));
+        Steuer steuer;
+        steuer.setModi(1);
+        steuer.setSteuerjahr(2018); // the tax year of the income-tax return mode
+        QCOMPARE(CaseFile::writeCase(path, steuer, FilePropertiesDict()), 0);
+        chooseFile(path);
+        QuonIni().writeString(QStringLiteral("LastProject"), path);
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        CommandRecorder recorder(&window);
+        KltServices::Interaction::ScriptGuard script; // an unprotected file asks nothing
+
+        window.slotHandleModiSelection(PROGRAM_MODE(1), 1316, QStringLiteral("NOTAVAILABLE"));
+        recorder.flush();
+        QCOMPARE(quint32(KLT::Project::getCurrentModi()), 1u);
+        QCOMPARE(window.getFName(), path);
+        QCOMPARE(ModesFixture::privateInt("KeinFallAngelegt"), 0);
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                               QStringLiteral("Private"))
+                    .toQString()
+                    .isEmpty());
+        QCOMPARE(window.property("fromBackstage").toString(), QStringLiteral("1"));
+
+        // Asked again for the file that is open now, it is shown, not read anew.
+        chooseFile(path);
+        kx_neuesProjekt(ProjektIndex::activeIndex())->SetSichernNoetig();
+        window.slotHandleModiSelection(PROGRAM_MODE(1), 1316, QStringLiteral("NOTAVAILABLE"));
+        recorder.flush();
+        QVERIFY(recorder.commands.isEmpty());
+        QVERIFY(GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig()); // no reload, no save question
     }
 
     void unprotectedFileAsksNothing()
