@@ -7,11 +7,16 @@ function(quon_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# With Ninja, automoc does not run again when a globbed folder gains a file, so
-# a new file's "#include \"x.moc\"" would not be found; making the sources
-# inputs of the autogen step re-runs it.
+# With Ninja, automoc's step depends only on the files it saw last time, so a
+# file added to a globbed folder would never be scanned and its
+# "#include \"x.moc\"" not found. When a target's file list changes, drop the
+# step's stamp so that it runs again.
 function(quon_autogen_on_new_sources target)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
+  set(list_var "QUON_SOURCES_OF_${target}")
+  if(DEFINED CACHE{${list_var}} AND NOT "$CACHE{${list_var}}" STREQUAL "${ARGN}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+  set(${list_var} "${ARGN}" CACHE INTERNAL "")
 endfunction()
 
 # quon_add_library(<name> [QT] [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
