@@ -92,6 +92,7 @@ private slots:
     void badRulesFileIsReplaced_data();
     void badRulesFileIsReplaced();
     void newerFileIsKept();
+    void damagedResourceIsWrittenOnce();
     void missingResourceKeepsCategories();
     void unwritableRulesFileIsReported();
 
@@ -198,6 +199,24 @@ void TestZorvaneAutokategorization::newerFileIsKept()
     writeFile(path, newer);
     ZorvaneAutokategorization::doAutokategorization({booking("b1", "Vermieter", {"Miete"}, "-800,00")});
     QCOMPARE(readAll(path), newer);
+}
+
+void TestZorvaneAutokategorization::damagedResourceIsWrittenOnce()
+{
+    const QByteArray damaged = fixtureRules(2).left(40);
+    KLT::global::kx_setDBResourceOverride("qmisc19", "TAMRIK_AUTOKATEGORISIERUNG_RULES", "XMLRES", &damaged);
+    writeFile(path, "not a rules file");
+    KLT::BoxItem a = booking("b1", "Vermieter", {"Miete"}, "-800,00");
+    a.setCategory("2010512");
+    const QList<KLT::BoxItem> out = ZorvaneAutokategorization::doAutokategorization({a});
+    QCOMPARE(categories(out), QStringList{"2010512"});
+    QCOMPARE(readAll(path), damaged);
+    QStringList texts;
+    for (const auto& r : LogCapture::asserts())
+        texts << r.text;
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[0].contains("rules.bin ist beschädigt oder unlesbar (Ergebnis -1)"));
+    QVERIFY(texts[1].contains("1 Buchung(en) konnten nicht kategorisiert werden"));
 }
 
 void TestZorvaneAutokategorization::missingResourceKeepsCategories()
