@@ -24,6 +24,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/widgets/ribbon.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -75,6 +76,13 @@ void queueSlot(QObject* target, const char* slot)
     if (target->metaObject()->indexOfMethod(signature.constData()) < 0)
         return;
     QMetaObject::invokeMethod(target, slot, Qt::QueuedConnection);
+}
+
+// Brings the ribbon to its first tab once the event loop runs.
+void queueFirstRibbonTab(QObject* ribbon)
+{
+    if (ribbon && ribbon->metaObject()->indexOfMethod("showTab(int)") >= 0)
+        QMetaObject::invokeMethod(ribbon, "showTab", Qt::QueuedConnection, Q_ARG(int, 1));
 }
 
 void reportAssociationFailure(const kxAssociationExchange::Failure& failure)
@@ -381,6 +389,7 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
                 queueSlot(this, "showBackStage");
         } else if (ribbonOrBackstage()) {
             closeBackStage();
+            queueFirstRibbonTab(ribbon());
         } else {
             KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
         }
@@ -396,6 +405,7 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
             queueSlot(this, "showBackStage");
     } else if (ribbonOrBackstage()) {
         closeBackStage();
+        queueFirstRibbonTab(ribbon());
     }
     return 0;
 }
