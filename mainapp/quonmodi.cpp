@@ -250,9 +250,6 @@ int kxQvkMainWindow::applyStage99(unsigned long command)
 {
     const PROGRAM_MODE mode = command == 1 ? m_modiChosen : m_modiPrevious;
     GlobalInst::instance().SetRebuildGUI();
-    // With no current mode the switch runs even for the mode that is current,
-    // so the window is always rebuilt.
-    KLT::Project::setCurrentModi(0);
     applyModeForSelection(mode, 0);
     restoreFilters(m_savedMainFilter, m_savedSubFilter, m_savedFreibetrag);
 
@@ -281,14 +278,16 @@ int kxQvkMainWindow::applyStage99(unsigned long command)
 
 bool kxQvkMainWindow::applyModeForSelection(PROGRAM_MODE mode, int startUp)
 {
-    // The caller has set the current mode to 0 so that the switch runs even
-    // for the mode that was current. A refused switch (no mode, or one not
-    // available) must not leave the program without any mode: the mode
-    // current when the selection began comes back.
+    // With no current mode the switch runs even for the mode that is
+    // current, so the window is always rebuilt. A refused switch (no mode, or
+    // one not available) must not leave the program without any mode: the
+    // mode it had comes back.
+    const quint32 before = KLT::Project::getCurrentModi();
+    KLT::Project::setCurrentModi(0);
     if (switchModeTo(mode, startUp))
         return true;
     if (KLT::Project::getCurrentModi() == 0)
-        KLT::Project::setCurrentModi(m_modiPrevious);
+        KLT::Project::setCurrentModi(before);
     return false;
 }
 
@@ -326,7 +325,6 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
     }
 
     GlobalInst::instance().SetRebuildGUI();
-    KLT::Project::setCurrentModi(0);
     applyModeForSelection(m_modiPrevious, 1);
     if (noStartCenter)
         setPrivate("KeinFallAngelegt", DatenTyp(1));

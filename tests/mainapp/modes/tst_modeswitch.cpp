@@ -181,6 +181,16 @@ private slots:
         QCOMPARE(quint32(KLT::Project::getCurrentModi()), 2u);
     }
 
+    void startCodeOfAModeNotAvailableKeepsTheCurrentOne()
+    {
+        ModesFixture fixture;
+        ModesFixture::setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", true);
+        kxStartCode::setStartModus(QStringLiteral("128"));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        window.handelModiSelection(0, 0, 1);
+        QCOMPARE(quint32(KLT::Project::getCurrentModi()), 2u);
+    }
+
     void stage1WaitsUnlessCtrlIsHeld_data()
     {
         QTest::addColumn<int>("modifiers");
