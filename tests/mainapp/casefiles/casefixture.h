@@ -1,0 +1,124 @@
+#pragma once
+// A main window with an empty income-tax case in the active slot, the ini,
+// options and case files in a temporary folder.
+#include <tests/mainapp/quonfixture.h>
+
+#include <mainapp/kxqvkmainwindow.h>
+#include <platform/core/casefile.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
+#include <platform/gui/kxautosave.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct CaseFixture : QuonFixture {
+    std::unique_ptr<kxQvkMainWindow> window;
+    QString folder;
+
+    explicit CaseFixture(kxQvkMainWindow* w = nullptr)
+    {
+        folder = dir.filePath(QStringLiteral("faelle"));
+        QDir().mkpath(folder);
+        KLT::Project::setAvailibleModi(0x1 | 0x2 | 0x8 | 0x200 | 0x10000 | 0x4000000);
+        KLT::Project::setCurrentModi(0x1);
+        kxOptionsGlobal::clearFileProperties();
+        window.reset(w ? w : new kxQvkMainWindow(nullptr, Qt::WindowFlags()));
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+    }
+    ~CaseFixture()
+    {
+        LockFile::cleanUpLockFile();
+        window.reset();
+        kx_deleteAllSteuerPtr();
+        kxOptionsGlobal::clearFileProperties();
+    }
+
+    QString path(const QString& name) const { return QDir(folder).filePath(name); }
+    Steuer* steuer() const { return GetSteuerPtr(ProjektIndex::activeIndex()); }
+
+    // Puts a value into the case (and so marks it as needing a save).
+    void setValue(const QString& record, const QString& variable, const QString& value)
+    {
+        DatenBase* r = steuer()->GetDB(record, true);
+        r->getVar(variable, QString(), true)->setValue(DatenTyp(value));
+    }
+    QString value(const QString& record, const QString& variable) const
+    {
+        const DatenBase* r = steuer() ? steuer()->findDB(record) : nullptr;
+        const Variable* v = r ? r->getVar(variable) : nullptr;
+        return v ? v->value().toQString() : QString();
+    }
+
+    // Writes a case file of the current mode holding one value.
+    QString writeCaseFile(const QString& name, const QString& vorname)
+    {
+        const ProjektIndex slot = kx_getNextFreeSteuerPtrIndex();
+        Steuer* s = kx_neuesProjekt(slot);
+        s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)
+            ->getVar(QStringLiteral("aa1_Vorname"), QString(), true)
+            ->setValue(DatenTyp(vorname));
+        const QString file = path(name);
+        const DB_ERROR r = KLT::global::kx_sichernDB(file, slot);
+        DeleteSteuerPtr(true, slot);
+        return r == 0 ? file : QString();
+    }
+
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeBytes(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+};
+
+// Another program instance holding a case file's lock: a child process
+// that takes the lock file and waits until it is stopped.
+class OtherInstance
+{
+public:
+    explicit OtherInstance(const QString& lockPath)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            const char ok = lock.tryLock(0) ? '1' : '0';
+            if (::write(fds[1], &ok, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        char ok = '0';
+        m_locked = m_pid > 0 && ::read(fds[0], &ok, 1) == 1 && ok == '1';
+        ::close(fds[0]);
+    }
+    ~OtherInstance()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_locked = false;
+};

@@ -1,0 +1,251 @@
+// Saving a case and save-as from the main window, with real files.
+#include "casefixture.h"
+
+#include <mainapp/casesave.h>
+#include <mainapp/commandids.h>
+#include <mainapp/lastprojects.h>
+#include <platform/core/caselock.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/testflags.h>
+#include <tests/support/testmain.h>
+
+using namespace KltServices::Interaction;
+
+namespace {
+// A window whose write answers a given result without touching the file.
+class WriteResultWindow : public kxQvkMainWindow
+{
+public:
+    explicit WriteResultWindow(int result) : kxQvkMainWindow(nullptr, Qt::WindowFlags()), m_result(result) {}
+    int writeCaseFile(const QString&, ProjektIndex) override
+    {
+        ++writes;
+        return m_result;
+    }
+    int writes = 0;
+
+private:
+    int m_result;
+};
+
+int privateOption(const char* key)
+{
+    return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), QStringLiteral("Private")).toInt();
+}
+} // namespace
+
+class TestCaseSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sampleCaseIsNeverSaved()
+    {
+        CaseFixture f;
+        FilePropertiesDict props = FallInfo::activeProperties();
+        props.insert(QLatin1String(FallInfo::KeyMusterfall), DatenTyp(true));
+        FallInfo::setActiveProperties(props);
+        f.window->setFName(f.path(QStringLiteral("Muster.quon")));
+        ScriptGuard script;
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 0);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Muster.quon"))));
+    }
+
+    void savedFileGetsTheModeExtensionLockAndLastProject()
+    {
+        CaseFixture f;
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Max"));
+        f.window->setFName(f.path(QStringLiteral("Fall")));
+        ScriptGuard script;
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        const QString file = f.path(QStringLiteral("Fall.quon"));
+        QCOMPARE(f.window->getFName(), file);
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(!f.steuer()->SichernNoetig());
+        QCOMPARE(CaseLock::lockedFile(), file);
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".lck")));
+        QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), QDir::toNativeSeparators(file));
+        QVERIFY(!QFileInfo::exists(CaseSave::Backup::pathFor(file)));
+        // What was saved reads back.
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        QCOMPARE(KLT::global::kx_ladenDB(file, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0), 0);
+        QCOMPARE(f.value(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Max"));
+    }
+
+    void refusedReplacementWritesNothing()
+    {
+        CaseFixture f;
+        const QString other = f.path(QStringLiteral("Fall.quon"));
+        CaseFixture::writeBytes(other, "anderer Fall");
+        f.window->setFName(f.path(QStringLiteral("Fall")));
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Achtung").text("existiert schon").answer("Abbrechen");
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 0);
+        QCOMPARE(CaseFixture::contents(other), QByteArray("anderer Fall"));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Fall"))));
+        // The case keeps its own name, so the next save asks again instead of replacing silently.
+        QCOMPARE(f.window->getFName(), f.path(QStringLiteral("Fall")));
+        QVERIFY(CaseLock::lockedFile().isEmpty());
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("builtInTest");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "fall" << false << "fall.quon";
+        QTest::newRow("none in built-in test") << "fall" << true << "fall.quon";
+        QTest::newRow("foreign") << "fall.txt" << false << "fall.txt.quon";
+        QTest::newRow("foreign in built-in test") << "fall.txt" << true << "fall.txt";
+        QTest::newRow("own, other case") << "Fall.QUON" << false << "Fall.QUON";
+    }
+    void extension()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, builtInTest);
+        QFETCH(QString, expected);
+        QCOMPARE(CaseSave::withExtension(name, QStringLiteral(".quon"), builtInTest), expected);
+
+        CaseFixture f;
+        KltPlatformApi::TestFlagsGuard flags(builtInTest ? TESTFLAG_NO_ASSERT_MSG : 0);
+        f.window->setFName(f.path(name));
+        ScriptGuard script;
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        QVERIFY(QFileInfo::exists(f.path(expected)));
+    }
+
+    void foreignLockLeadsToSaveAs()
+    {
+        CaseFixture f;
+        const QString locked = f.path(QStringLiteral("Gesperrt.quon"));
+        const QString other = f.path(QStringLiteral("Anders.quon"));
+        OtherInstance instance(CaseLock::lockPath(locked));
+        QVERIFY(instance.locked());
+        f.window->setFName(locked);
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Fehler").text("Sie haben folgende Möglichkeiten").answer("OK");
+        script.expect(Kind::FileSave).answerValue(other);
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        QVERIFY(!QFileInfo::exists(locked));
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(f.window->getFName(), other);
+        QCOMPARE(CaseLock::lockedFile(), other);
+        QCOMPARE(privateOption("SaveAsCalledBySave"), 1);
+        QCOMPARE(privateOption("SaveAsFirstSave"), 0);
+        QVERIFY(script.asked().at(1).proposal.endsWith(QStringLiteral("Gesperrt.quon")));
+    }
+
+    void missingFolderShowsItsMessageThenOneSaveAs()
+    {
+        CaseFixture f;
+        const QString file = f.path(QStringLiteral("fehlt/Fall.quon"));
+        f.window->setFName(file);
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Fehler").text("Das angegebene Verzeichnis existiert nicht.").answer("OK");
+        script.expect(Kind::FileSave).cancel();
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 0);
+        QCOMPARE(script.asked().size(), 2);
+        QVERIFY(!QFileInfo::exists(QFileInfo(file).absolutePath()));
+        QCOMPARE(f.window->getFName(), file);
+    }
+
+    void statusFlag_data()
+    {
+        QTest::addColumn<quint32>("flag");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("restored from auto-save") << quint32(1) << false;
+        QTest::newRow("write-protected medium") << quint32(2) << true;
+    }
+    void statusFlag()
+    {
+        QFETCH(quint32, flag);
+        QFETCH(bool, message);
+        CaseFixture f;
+        const QString first = f.path(QStringLiteral("Alt.quon"));
+        const QString chosen = f.path(QStringLiteral("Neu.quon"));
+        f.window->setFName(first);
+        f.window->setFlag(flag, 0);
+        {
+            ScriptGuard script;
+            if (message)
+                script.expect(Kind::Message).title("Fehler").text("Der Datenträger ist schreibgeschützt.").answer("OK");
+            script.expect(Kind::FileSave).answerValue(chosen);
+            QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        }
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(!f.window->testFlag(flag));
+        // The next plain save writes directly.
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("Muster"));
+        ScriptGuard none;
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        QVERIFY(!f.steuer()->SichernNoetig());
+    }
+
+    // Only a write that answered exactly 0 is a save; the copy of the former
+    // file stays unless the new one was written.
+    void writeResult_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("errorBox");
+        QTest::newRow("0 is a save") << 0 << 1 << false;
+        QTest::newRow("positive is no save") << 1 << 0 << false;
+        QTest::newRow("failure") << int(CaseFile::ErrWrite) << 0 << true;
+    }
+    void writeResult()
+    {
+        QFETCH(int, result);
+        QFETCH(int, answer);
+        QFETCH(bool, errorBox);
+        auto* window = new WriteResultWindow(result);
+        CaseFixture f(window);
+        const QString file = f.path(QStringLiteral("Fall.quon"));
+        CaseFixture::writeBytes(file, "voriger Stand");
+        window->setFName(file);
+        ScriptGuard script;
+        if (errorBox)
+            script.expect(Kind::Message).title("Fehler");
+        QCOMPARE(window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), answer);
+        QCOMPARE(window->writes, 1);
+        QCOMPARE(QFileInfo::exists(CaseSave::Backup::pathFor(file)), answer == 0);
+        if (answer == 0)
+            QCOMPARE(CaseFixture::contents(CaseSave::Backup::pathFor(file)), QByteArray("voriger Stand"));
+    }
+
+    void firstSaveOffersTheProposal()
+    {
+        CaseFixture f;
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Max"));
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("Muster"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(f.folder), QStringLiteral("SaveDir"));
+        const QString chosen = f.path(QStringLiteral("Muster.quon"));
+        ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(chosen);
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        QCOMPARE(script.asked().at(0).proposal, f.path(QStringLiteral("Muster, Max - ESt 2019.quon")));
+        QCOMPARE(privateOption("SaveAsFirstSave"), 1);
+        QCOMPARE(f.window->getFName(), chosen);
+        QVERIFY(QFileInfo::exists(chosen));
+    }
+
+    void whatIfSaveAsRecordsTheFileButKeepsNoName()
+    {
+        CaseFixture f;
+        kxCommandEvt on(f.window.get(), cmd::PlanspielEin);
+        f.window->switchPlanspielModus(&on, 0);
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("Muster"));
+        const QString chosen = f.path(QStringLiteral("Variante.quon"));
+        ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(chosen);
+        QCOMPARE(f.window->saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        QVERIFY(script.asked().at(0).proposal.endsWith(QStringLiteral("Planspiel1 - ESt 2019.quon")));
+        QVERIFY(QFileInfo::exists(chosen));
+        QVERIFY(f.window->getFName().isEmpty());
+        QVERIFY(!f.steuer()->SichernNoetig());
+        QCOMPARE(LastProjects::entry(1), QDir::toNativeSeparators(chosen));
+        // What-if saves never take the lock.
+        QVERIFY(CaseLock::lockedFile().isEmpty());
+    }
+};
+
+QUON_TEST(TestCaseSave)
+#include "tst_casesave.moc"
