@@ -13,6 +13,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwindow.h>
 
+#include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -232,6 +233,33 @@ public slots:
     // ---- developer views (quontest.cpp)
     void showSteuerberechnungVarListDlg();
     void showGetSteuerPtrVarListDlg();
+
+    // ---- start center and open dialog (quonbackstage.cpp)
+    // The show/close/backstageAction slots above live there too.
+    void hideBackStage();
+    // The link handler of the start center's pages: command strings without
+    // the "backstage." prefix and in-text links of the program's own texts.
+    void handleLink(const QString& link);
+
+public:
+    bool canShowBackStageProgress();
+    // The open dialog for a caller (types 1 and 3); path receives the choice
+    // when the dialog is accepted. Mode 0: the current mode.
+    virtual void runOpenDialog(QString& path, const PROGRAM_MODE& mode, bool takeover, const QString& title);
+    // The start center window while one exists.
+    QWidget* startCenter() const { return m_startcenterWindow; }
+    // The open dialog the start center opened, while it exists.
+    QDialog* startCenterOpenDialog() const { return m_startcenterOpenDialog; }
+
+private:
+    void runBackstageModeCommand(const struct BackstageCommand& command, class kxStartcenterReshowGuard& guard);
+    void runBackstagePageCommand(const struct BackstageCommand& command);
+    void showOpenDialogFromStartCenter(PROGRAM_MODE mode, int type);
+    void openLastProjectFromStartCenter(PROGRAM_MODE mode, const QString& key, class kxStartcenterReshowGuard& guard);
+    void deleteRecentFile(const QString& key);
+    void recordRecentFile(const QString& path);
+    void syncRecentFiles();
+    QPointer<QDialog> m_startcenterOpenDialog;
 
 signals:
     void modeAboutToChanged(PROGRAM_MODE mode);

@@ -1,0 +1,71 @@
+#include "kxlinkaction.h"
+
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/services/desktop.h>
+#include <platform/system/log.h>
+
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWidget>
+
+kxLinkAction* kxLinkAction::getSingleInstanz()
+{
+    static kxLinkAction instance;
+    return &instance;
+}
+
+QStringList kxLinkAction::allowedSlots()
+{
+    return {QStringLiteral("backstageAction"), QStringLiteral("specialAction"), QStringLiteral("nimbraAction")};
+}
+
+bool kxLinkAction::parseSlotLink(const QString& link, QString* slot, QString* argument, bool* hasArgument)
+{
+    static const QRegularExpression re(QStringLiteral("^slot:///main/([A-Za-z_][A-Za-z0-9_]*)\\((?:QString=(.*))?\\)$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(link.trimmed());
+    if (!m.hasMatch())
+        return false;
+    *slot = m.captured(1);
+    *hasArgument = m.capturedStart(2) >= 0;
+    *argument = m.captured(2);
+    return true;
+}
+
+kxLinkAction::Result kxLinkAction::doLinkAction(const QString& link, Origin origin)
+{
+    const QString text = link.trimmed();
+    if (text.startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive)) {
+        QString slot, argument;
+        bool hasArgument = false;
+        if (!parseSlotLink(text, &slot, &argument, &hasArgument)) {
+            kx_logInfo(QStringLiteral("Verweis nicht ausgeführt (unbekannte Form): %1").arg(text));
+            return Result::Unknown;
+        }
+        if (origin != Origin::ProgramText || !allowedSlots().contains(slot)) {
+            kx_logInfo(QStringLiteral("Verweis nicht ausgeführt (nicht erlaubt): %1").arg(text));
+            return Result::Refused;
+        }
+        QWidget* main = kxCommonApplication::commonMainWidget();
+        if (!main)
+            return Result::Unknown;
+        const QByteArray name = slot.toLatin1();
+        const bool ok = hasArgument
+            ? QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection, Q_ARG(QString, argument))
+            : QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection);
+        return ok ? Result::Done : Result::Unknown;
+    }
+    if (text.startsWith(QLatin1String("help:///"), Qt::CaseInsensitive)) {
+        emit helpRequested(text.mid(8));
+        return Result::Done;
+    }
+    const QUrl url(text);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+        // Outside texts may name web pages too: opening one changes nothing here.
+        return KltServices::Desktop::openUrl(url) ? Result::Done : Result::Unknown;
+    }
+    kx_logInfo(QStringLiteral("Verweis nicht ausgeführt (unbekannt): %1").arg(text));
+    return Result::Unknown;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The pages of the open dialog: recent files, folders ("Computer"), sample
+// cases and the takeover sources. Choices reach the main window through its
+// slots by name and the options and properties it reads.
+#include <platform/core/kltdateixml.h>
+#include <platform/core/project.h>
+
+#include <QDir>
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+class kxCloudFileGridWidget;
+
+// The entry lists of the dialog's file pages.
+namespace OpenDialogLists {
+constexpr int MaxEntries = 20;
+// Types 0 and 1; type 1 keeps local files only.
+QList<kltDateiXmlEntry> recentList(int type, quint32 mode);
+// Types 2 and 3 with the entries of related modes; type 3 keeps local files only.
+QList<kltDateiXmlEntry> previousYearList(int type, quint32 mode);
+// The remembered takeover folders of a mode that exist, in array order.
+QList<QDir> lastDueFolders(quint32 mode);
+} // namespace OpenDialogLists
+
+class LastFilePage : public QWidget
+{
+    Q_OBJECT
+public:
+    LastFilePage(bool handBack, bool takeover, PROGRAM_MODE mode, const QList<kltDateiXmlEntry>& entries,
+                 QWidget* parent);
+    kxCloudFileGridWidget* grid() const { return m_grid; }
+
+signals:
+    void canClose();
+    void canClose(QString filename);
+
+public slots:
+    void openFile(QString file);
+    void buttonClickedFromXMLFiles(QAbstractButton* button);
+
+private:
+    kxCloudFileGridWidget* m_grid = nullptr;
+    bool m_handBack;
+    bool m_takeover;
+    PROGRAM_MODE m_mode;
+};
+
+class OrdnerPage : public QWidget
+{
+    Q_OBJECT
+public:
+    OrdnerPage(const QList<kltDateiXmlEntry>& entries, const QList<QDir>& lastFolders, bool handBack, bool takeover,
+               QWidget* parent);
+    QList<QDir> folders() const { return m_folders; }
+    QString currentFolder() const { return m_current; }
+    // The texts of a folder button: its title and bottom text.
+    static QPair<QString, QString> folderTexts(const QDir& folder);
+
+signals:
+    void canClose();
+    void sendOrdner(QString folder);
+
+public slots:
+    void buttonClicked();
+
+private:
+    void addFolder(const QDir& dir);
+    void buildPage();
+    QWidget* createOrdnerButton(const QDir& dir);
+
+    bool m_handBack;
+    QList<QDir> m_folders;
+    QString m_current;
+};
+
+class MusterFallPage : public QWidget
+{
+    Q_OBJECT
+public:
+    MusterFallPage(PROGRAM_MODE mode, QWidget* parent);
+    kxCloudFileGridWidget* grid() const { return m_grid; }
+    // "konfigurator_verheiratet.conf2018" for 2; empty outside 1 to 5.
+    static QString configFileName(int number);
+
+signals:
+    void canClose();
+
+public slots:
+    void buttonClicked(QAbstractButton* button);
+
+private:
+    kxCloudFileGridWidget* m_grid;
+    PROGRAM_MODE m_mode;
+};
+
+class VelmoPage : public QWidget
+{
+    Q_OBJECT
+public:
+    VelmoPage(PROGRAM_MODE mode, QWidget* parent);
+signals:
+    void canClose();
+public slots:
+    void dueVelmoStart();
+    void showWorkshopVelmo();
+
+private:
+    PROGRAM_MODE m_mode;
+};
+
+class LiraboPage : public QWidget
+{
+    Q_OBJECT
+public:
+    LiraboPage(PROGRAM_MODE mode, QWidget* parent);
+signals:
+    void canClose();
+public slots:
+    void dueLiraboStart();
+
+private:
+    PROGRAM_MODE m_mode;
+};
+
+class StapelPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StapelPage(QWidget* parent);
+signals:
+    void canClose();
+};
