@@ -9,6 +9,7 @@
 //   quonmenu.cpp  menu bar and caption
 // Members marked "for now" do the least their callers rely on until the
 // subsystem that owns them is built.
+#include <mainapp/commandrouting.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwindow.h>
@@ -186,6 +187,23 @@ public:
     bool eurStartFlag() const { return m_eurStart; }
     int modeSelectionIndex() const { return m_modeSelection.index; }
 
+    // ---- command dispatch and early command handling (quoncmd.cpp, quoncmd2.cpp, auswahl.cpp)
+    // Every command event reaches command(); commandFirst gets it first and
+    // a nonzero answer ends it; what neither takes goes to the platform.
+    // Answers: 0 not taken, 1 done, 42 the top dialog could not be saved.
+    int command(kxCommandEvt* event) override;
+    virtual int commandFirst(kxCommandEvt* event);
+    // 1 for the program-mode ids 1275 to 1299 (but 1278, 1279), 0 for others.
+    int switchModeForCommand(int id);
+    static QWidget* flyoutAnchorWidget(QString objectName);
+    // The router of the entry check and the tool dialogs; 0: not its id.
+    int Aufruf_von_Tools(kxCommandEvt* event);
+    // The choice of another program's file to take data over from.
+    int datenuebernahmeDateiAusProgrammAuswahl(kxCommandEvt* event);
+    // The cash book's booking templates; null while there is no cash book.
+    CommandRouting::BookingTemplateStore* bookingTemplateStore() const;
+    // ---- end of command dispatch
+
 public slots:
     // ---- views, mode switch, menus (quoncont.cpp, quonmodeswitch.cpp, quonmenu.cpp)
     virtual void updateSteuerData();
@@ -265,6 +283,8 @@ signals:
     void modeAboutToChanged(PROGRAM_MODE mode);
     void logoutCloudStep1Finished();
     void dateiClosed();
+    // ---- command dispatch
+    void filterChanged();
     // Mode selection (quonmodi.cpp): the client text shown in the window, and
     // the request to rebuild the navigation view.
     void signal_setMandantText(const QString& text);
@@ -313,6 +333,25 @@ private:
     int m_resetValue = 0;
     QPointer<QWidget> m_kalenderDialog;
     bool m_eurStart = false;
+
+private:
+    // ---- command dispatch: rows of the main switch and the early handler
+    int forwardToViewController(kxCommandEvt* event);
+    int startTakeover(kxCommandEvt* event);
+    int showCaseProperties(int page);
+    void switchInterview(kxCommandEvt* event);
+    void switchNaviMode();
+    void saveFromCommand(kxCommandEvt* event, bool firstTime);
+    int startCertificateRetrieval(quint16 id);
+    int startUpdateCheck(kxCommandEvt* event);
+    int commandNewOrClose(kxCommandEvt* event);
+    int commandDiscardData(kxCommandEvt* event);
+    int commandModeSwitchOrExit(kxCommandEvt* event);
+    int commandBackToOutsideProgram(kxCommandEvt* event);
+    void commandContextHelp();
+    void commandThemeFilter();
+    QWidget* importTreeDialogForCommands() const { return m_importTreeDialog; }
+    // ---- end of command dispatch
 };
 
 // Asks for the start center to be shown again when the scope ends.
@@ -329,3 +368,6 @@ private:
 
 // The view controller of the main window.
 #include <mainapp/viewcontroller.h>
+
+// The logbook's data-takeover assistant (command dispatch); answers what it took over.
+int startFabuDueAssi(QWidget* parent, int, const QString& caseFile);

@@ -152,6 +152,14 @@ kxSteuerMainWindow::kxSteuerMainWindow(QWidget* parent, Qt::WindowFlags flags)
 
 kxSteuerMainWindow::~kxSteuerMainWindow() = default;
 
+int kxSteuerMainWindow::command(kxCommandEvt* event)
+{
+    const int answer = kxProjectMainWindow::command(event);
+    if (answer == 0 && event)
+        emit commandNotHandled(event->getCommandId());
+    return answer;
+}
+
 ViewControllerBase::ViewControllerBase(kxCommonMainWindow* window) : m_window(window) {}
 
 ViewControllerBase::~ViewControllerBase()

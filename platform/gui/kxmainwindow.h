@@ -130,6 +130,13 @@ class kxSteuerMainWindow : public kxProjectMainWindow
 public:
     kxSteuerMainWindow(QWidget* parent, Qt::WindowFlags flags);
     ~kxSteuerMainWindow() override;
+
+    // The platform's own command handling; an id it does not know answers 0
+    // and is announced with commandNotHandled.
+    int command(kxCommandEvt* event) override;
+
+signals:
+    void commandNotHandled(int commandId);
 };
 
 // Base of the program's view controller: commands of the views.

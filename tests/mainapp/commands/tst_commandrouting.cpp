@@ -1,4 +1,4 @@
-#include "quonfixture.h"
+#include <tests/mainapp/quonfixture.h>
 
 #include <mainapp/commandrouting.h>
 #include <platform/services/desktop.h>

@@ -1,0 +1,509 @@
+// The main window's command dispatch: commandFirst first, then the switch
+// over the rows of commandrouting.cpp, then the platform.
+#include "kxqvkmainwindow.h"
+
+#include "commandids.h"
+#include "commandids_dispatch.h"
+#include "commandrouting.h"
+
+#include <mandverw/mvlink.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxquonhelp.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QApplication>
+#include <QMetaObject>
+#include <climits>
+
+using CommandRouting::Finish;
+using CommandRouting::Row;
+
+namespace {
+
+const QString kPrivate = QStringLiteral("Private");
+const QString kRibbon = QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON");
+const QString kToolbar = QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR");
+const QString kBackstage = QStringLiteral("COMPONENTSDB_OPTION_FEAT_BACKSTAGE");
+
+QWidget* topDialog()
+{
+    kxFensterStack* stack = GetFensterStack(1);
+    return stack ? stack->GetTop() : nullptr;
+}
+
+void killAllDialogs(const kxEvent* event)
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        if (stack->GetTop())
+            stack->KillAll(event);
+}
+
+int keinFallAngelegt()
+{
+    return kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), kPrivate).toInt();
+}
+
+void setKeinFallAngelegt(int value)
+{
+    kxOptionsGlobal::updateOptionData(DatenTyp(value), QStringLiteral("KeinFallAngelegt"), kPrivate);
+}
+
+bool hasUnsavedChanges()
+{
+    const Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex());
+    return tax && tax->SichernNoetig();
+}
+
+// The event's text parameter when it carries the command's string argument.
+QString textArgument(const kxCommandEvt* event)
+{
+    return event->getParamKind() == 6 ? event->getStringParam() : QString();
+}
+
+// The case reset of the discard commands: the auto-save and lock-file
+// clean-up unless the files are kept, then the mode selection.
+void resetCaseForDiscard(kxQvkMainWindow& window, bool a, bool keepFiles)
+{
+    if (!keepFiles) {
+        kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
+        AutoSave::cleanUpAutoSave();
+        AutoSave::initAutoSave(cmd::AutoSave);
+        kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
+        LockFile::cleanUpLockFile();
+        DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    }
+    window.handelModiSelection(0, a ? 1 : 0, keepFiles ? 1 : 0, 0);
+}
+
+} // namespace
+
+int kxQvkMainWindow::command(kxCommandEvt* event)
+{
+    if (!event)
+        return 0;
+    if (const int first = commandFirst(event))
+        return first;
+
+    const quint16 id = event->getCommandId();
+    const CommandRouting::Route route = CommandRouting::commandRoute(id);
+    int own = 1;
+    switch (route.row) {
+    case Row::Platform:
+        break;
+    case Row::TopDialog:
+        // The dialog handles the command itself; its answer is not ours.
+        if (QWidget* top = topDialog())
+            QCoreApplication::sendEvent(top, event);
+        break;
+    case Row::EditMenuIfActive:
+        if (kxCommonApplication::appMainWidget(false) == QApplication::activeWindow())
+            bearbeiten_activated(id);
+        break;
+    case Row::EditMenu:
+        bearbeiten_activated(id);
+        break;
+    case Row::CashBook:
+    case Row::UmsatzUebernahme:
+        // Rows of the cash book: without an account module there is no cash book.
+        break;
+    case Row::EurTakeover:
+        QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget(), "uebernahmeAusEUR", Qt::QueuedConnection,
+                                  Q_ARG(int, id), Q_ARG(QString, textArgument(event)), Q_ARG(bool, id == 1225));
+        break;
+    case Row::EurTakeoverMoss:
+        QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget(), "uebernahmeAusEURfuerMOSS",
+                                  Qt::QueuedConnection);
+        break;
+    case Row::BookingTemplates:
+        CommandRouting::runBookingTemplateCommand(this, id, CommandRouting::dialogPathOf(topDialog()),
+                                                  bookingTemplateStore());
+        break;
+    case Row::ModeGuiRefresh:
+        updateGui(8);
+        updateModeToolbar();
+        break;
+    case Row::KontoYearState:
+        updateKontoYearState();
+        break;
+    case Row::OpenCase:
+        openCase(textArgument(event));
+        break;
+    case Row::ThemeFilter:
+        commandThemeFilter();
+        break;
+    case Row::NewOrClose:
+        own = commandNewOrClose(event);
+        break;
+    case Row::DiscardData:
+        own = commandDiscardData(event);
+        break;
+    case Row::ModeSwitchOrExit:
+        own = commandModeSwitchOrExit(event);
+        break;
+    case Row::BackToOutsideProgram:
+        own = commandBackToOutsideProgram(event);
+        break;
+    case Row::HelpByCommand:
+        kx_quonHelp(this, id, KLT::Project::getCurrentModi());
+        break;
+    case Row::ContextHelp:
+        commandContextHelp();
+        break;
+    case Row::Handbook:
+        openHandbuch(event);
+        break;
+    case Row::CourtDecisionFlyout:
+        kx_logInfo(QStringLiteral("Urteile-Flyout: noch nicht verfügbar"));
+        break;
+    case Row::VersionNotes: {
+        const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+        bool okMajor = false;
+        bool okMinor = false;
+        const int major = parts.value(0).toInt(&okMajor);
+        const int minor = parts.value(1).toInt(&okMinor);
+        KLT::QuonHelp::call(CommandRouting::versionHelpFile(), 2,
+                            CommandRouting::versionHelpPage(okMajor && okMinor, major, minor));
+        break;
+    }
+    case Row::Undo:
+    case Row::Redo:
+        // No undo store exists yet, so neither is ever possible.
+        break;
+    case Row::Calendar: {
+        int kind = id == 3032 ? 1 : 2;
+        openKalender(kind);
+        break;
+    }
+    case Row::Nothing:
+        break;
+    case Row::Companion:
+        CommandRouting::startCompanion(this, id, QCoreApplication::applicationDirPath(),
+                                       QCoreApplication::applicationFilePath());
+        break;
+    case Row::ImportTreeRefresh:
+        if (QWidget* dialog = importTreeDialogForCommands())
+            KLT::global::PostQtWmCommand(*dialog, cmd::ImportTreeRefresh, 0u);
+        break;
+    case Row::ViewControllerCommand:
+        own = viewController() ? viewController()->command(event) : 1;
+        break;
+    case Row::ImportFromOtherPrograms:
+        killAllDialogs(event);
+        importFromOtherPrograms(1340);
+        break;
+    case Row::UpdateLastProject:
+        updateLastProject(QString());
+        break;
+    case Row::ElsterHelp:
+        KLT::QuonHelp::call(GlobalInst::instance().Getquon_hlp(), 2, QStringLiteral("tech/elster.html"));
+        break;
+    }
+
+    switch (route.finish) {
+    case Finish::Done:
+        return 1;
+    case Finish::OwnAnswer:
+        return own;
+    case Finish::ThenPlatform:
+        break;
+    }
+    return kxSteuerMainWindow::command(event);
+}
+
+CommandRouting::BookingTemplateStore* kxQvkMainWindow::bookingTemplateStore() const
+{
+    // The cash book comes with the account module.
+    return nullptr;
+}
+
+void kxQvkMainWindow::commandThemeFilter()
+{
+    if (KLT::Project::isModiActive(0x10037) && viewController()) {
+        killAllDialogs(nullptr);
+        viewController()->deleteViewer(0);
+    }
+    closePopups(ULONG_MAX);
+    // The theme choice itself belongs to the declaration-kind choice.
+    emit filterChanged();
+    updateGui(8);
+}
+
+void kxQvkMainWindow::commandContextHelp()
+{
+    if (quint32(KLT::Project::getCurrentModi()) & 0x80000000u) {
+        KLT::QuonHelp::call(QString(), 2, QStringLiteral("start/inhalt_tech.html"));
+        return;
+    }
+    if (QWidget* top = topDialog()) {
+        KLT::global::PostQtWmCommand(*top, cmd::DialogHelp, 0u);
+        return;
+    }
+    // No help page or wizard shows its own help: the general help.
+    KLT::global::PostQtWmCommand(*this, cmd::GeneralHelp, 0u);
+}
+
+int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
+{
+    const quint16 id = event->getCommandId();
+    const bool close = id == cmd::Close;
+    kxCommandMutexGuard guard(this, id);
+    if (guard.count() > 1)
+        return 1;
+    if (id == cmd::NewCaseMenu && kxOptionsGlobal::isComponent(kRibbon))
+        return 1;
+
+    const int remembered = keinFallAngelegt();
+    setKeinFallAngelegt(0);
+    QString title = close ? QStringLiteral("Datei schließen?") : QStringLiteral("Neue Datei anlegen?");
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->saveTop(false, false, true, false);
+
+    QString text;
+    const bool unsaved = hasUnsavedChanges();
+    if (unsaved) {
+        title = close ? QStringLiteral("Aktuelle Datei vor dem Schließen $TR(speichern)?")
+                      : QStringLiteral("Aktuelle Datei vor dem Neuanlegen $TR(speichern)?");
+        text = cloudActionFlag() ? QStringLiteral("Mit der Abmeldung wird die Datei auf diesem Gerät geschlossen. "
+                                                  "Möchten Sie Ihre erfassten Daten jetzt speichern?")
+                                 : QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt "
+                                                  "$TR(speichern)?");
+    }
+    if (endPlanspielModus(false))
+        return 1;
+
+    if (remembered == 0 && unsaved) {
+        bool save = false;
+        if (GlobalInst::instance().isFENKOVersion()) {
+            kxError box(this, text, false, title, 3);
+            if (box.isCancel()) {
+                setCloudActionFlag(false);
+                return 1;
+            }
+            save = box.isYes();
+        } else {
+            const int answer = KltServices::Message::saveQuestion(this, title, text, KLT::DialogButton::Save);
+            if (answer == KLT::DialogButton::Cancel) {
+                setCloudActionFlag(false);
+                return 1;
+            }
+            save = answer == KLT::DialogButton::Save;
+        }
+        killAllDialogs(event);
+        if (save) {
+            kxCommandEvt saveEvent(this, cmd::Save);
+            if (saveCase(&saveEvent, ProjektIndex::activeIndex(), 0, QString()) == 0)
+                return 1;
+        }
+    } else {
+        killAllDialogs(event);
+    }
+
+    if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(5))
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
+    if (id == cmd::NewCaseMenu) {
+        // The case reset of the initialisation takes over here.
+        return 1;
+    }
+
+    if (Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex()))
+        tax->ClearSichernNoetig();
+    kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
+    AutoSave::cleanUpAutoSave();
+    AutoSave::initAutoSave(cmd::AutoSave);
+    kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
+    LockFile::cleanUpLockFile();
+    DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    const int useStartcenter = kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), kPrivate).toInt();
+
+    if (close && !isClientManagementMode())
+        setKeinFallAngelegt(1);
+    handelModiSelection(3, 0, 0, 0);
+    if (!close && GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(2) &&
+        !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
+        updateGui(8);
+    if (close) {
+        handelModiSelection(99, 0, -1, 0);
+        if (!KLT::Project::isModiActive(0x200))
+            FallInfo::StoreIntoDict(QString(), 5, nullptr, ProjektIndex::activeIndex());
+    }
+
+    QWidget* main = kxCommonApplication::commonMainWidget();
+    if (close && useStartcenter == 0) {
+        updateGui(0x6e);
+        if (!isClientManagementMode())
+            showBackStageQueued();
+        if (main)
+            QMetaObject::invokeMethod(main, "backstageAction", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("Backstage.ShowNew")));
+    } else if (close) {
+        GlobalInst::instance().ClearRebuildGUI();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (main)
+            QMetaObject::invokeMethod(main, "showBackStageQueued");
+        emit dateiClosed();
+    } else {
+        updateGui(0xe);
+        if (kxOptionsGlobal::isComponent(kToolbar)) {
+            if (kxOptionsGlobal::isProg(QStringLiteral("FK*")))
+                QMetaObject::invokeMethod(this, "showBackStage", Qt::QueuedConnection);
+        } else if (kxOptionsGlobal::isComponent(kRibbon) || kxOptionsGlobal::isComponent(kBackstage)) {
+            closeBackStage();
+        } else {
+            KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
+        }
+    }
+
+    if (id == cmd::NewFile) {
+        if (useStartcenter == 0) {
+            if (KLT::Project::isModiActive(0x200)) {
+                if (!property("eurAssiCalled").toBool()) {
+                    setProperty("eurAssiCalled", true);
+                    // The cash-basis master data dialog opens through the dialog engine.
+                    kx_logInfo(QStringLiteral("openDialog: KONT[M]\\STAMM001[0]"));
+                }
+            } else if (KLT::Project::isModiActive(8)) {
+                if (!property("gefAssiCalled").toBool()) {
+                    setProperty("gefAssiCalled", true);
+                    KLT::global::PostQtWmCommand(*this, 1353, 0u);
+                }
+            }
+        }
+        if (property("newvast").toBool()) {
+            setProperty("newvast", false);
+            KLT::global::PostQtWmCommand(*this, 1430, 0u);
+        }
+    } else if (id == cmd::NewCaseImport51 || id == cmd::NewCaseImport50) {
+        QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
+                                  Q_ARG(int, id == cmd::NewCaseImport51 ? 51 : 50));
+    }
+    return 1;
+}
+
+int kxQvkMainWindow::commandDiscardData(kxCommandEvt* event)
+{
+    const quint16 id = event->getCommandId();
+    const QString title = QStringLiteral("Neue Datei erzeugen?");
+    if (id == 1318 && hasUnsavedChanges()) {
+        if (KltServices::Message::yesNoQuestion(this, title,
+                                                QStringLiteral("Die aktuelle Datei enthält noch ungesicherte Daten. "
+                                                               "Sollen die aktuellen Daten trotzdem ohne weitere "
+                                                               "Nachfrage gelöscht werden?")) == KLT::DialogButton::No)
+            return kxSteuerMainWindow::command(event);
+    } else if (id == 1317) {
+        if (KltServices::Message::yesNoQuestion(this, title,
+                                                QStringLiteral("Sollen die aktuellen Daten ohne weitere Nachfrage "
+                                                               "und ohne eine Prüfung, ob sie zu noch ungesichert "
+                                                               "sind, gelöscht werden?")) == KLT::DialogButton::No)
+            return kxSteuerMainWindow::command(event);
+    }
+    if (id != 1314)
+        QApplication::beep();
+    if (id == 1314)
+        resetCaseForDiscard(*this, true, true);
+    else
+        resetCaseForDiscard(*this, false, false);
+    return 1;
+}
+
+int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
+{
+    const quint16 id = event->getCommandId();
+    if (QWidget* tree = importTreeDialogForCommands())
+        tree->close();
+    if (topDialog()) {
+        killAllDialogs(event);
+        return 1;
+    }
+    endPlanspielModus(true);
+    if (isPlanspielModus())
+        return 1;
+    const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"));
+    if (hasUnsavedChanges() && !testFlag(0x8000) && !askToSaveChanges()) {
+        if (lotse) {
+            switchLotse(false, 0);
+            switchLotse(false, 0);
+        }
+        return 1;
+    }
+    if (switchModeForCommand(id) != 0) {
+        if (event->getLParam() != 0)
+            KLT::global::PostQtWmCommand(*this, 1320, unsigned(event->getLParam()));
+        return 1;
+    }
+    // Exit: the auto-save is cleaned up and not armed again.
+    kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
+    AutoSave::cleanUpAutoSave();
+    kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
+    LockFile::cleanUpLockFile();
+    DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    QWidget::close();
+    return 1;
+}
+
+int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
+{
+    const quint16 id = event->getCommandId();
+    if (id == 1254) {
+        const long m = long(event->getLParam());
+        if (m == 0) {
+            kx_neuesProjekt(ProjektIndex::activeIndex());
+            mv_onMessage(MvCode::DropPeer, 0);
+            if (QWidget* main = kxCommonApplication::commonMainWidget())
+                main->show();
+        }
+        clearFlag(0x4000);
+        handelModiSelection(0, 1, 0, 2);
+        if (!kxOptionsGlobal::isComponent(kRibbon) || m != 1) {
+            if (m == 0 || kxOptionsGlobal::isComponent(kRibbon)) {
+                setKeinFallAngelegt(1);
+                KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
+            }
+        } else {
+            updateGui(0x16);
+        }
+        return 1;
+    }
+
+    const QString title = id == 1253 ? QStringLiteral("Zurück zur Mandantenverwaltung")
+                                     : QStringLiteral("Zurück zur EKV-Plattform");
+    if (topDialog()) {
+        killAllDialogs(event);
+        return 1;
+    }
+    if (endPlanspielModus(false))
+        return 1;
+    if (hasUnsavedChanges()) {
+        kxError box(this, QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt $TR(speichern)?"),
+                    false, title, 3);
+        if (box.isCancel())
+            return kxSteuerMainWindow::command(event);
+        if (box.isYes()) {
+            kxCommandEvt saveEvent(this, cmd::Save);
+            if (saveCase(&saveEvent, ProjektIndex::activeIndex(), 0, QString()) == 0)
+                return kxSteuerMainWindow::command(event);
+        }
+    } else if (!isPlatformCase()) {
+        kxError box(this, QStringLiteral("Wollen Sie einen neuen Mandanten auswählen?"), false, title, 4);
+        if (box.isNo())
+            return kxSteuerMainWindow::command(event);
+    }
+    // Neither a client-management program nor an association connector is
+    // linked here: a new project and the start screen.
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    if (kxOptionsGlobal::isComponent(kRibbon)) {
+        updateGui(0x16);
+        if (kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), kPrivate).toInt() == 0 &&
+            !isPlatformCase())
+            setKeinFallAngelegt(1);
+    }
+    return 1;
+}

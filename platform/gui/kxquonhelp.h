@@ -1,0 +1,55 @@
+#pragma once
+// The help viewer: help files are folders of local pages below the help
+// folder ("<help folder>/<help file without extension>/<page>"), opened with
+// the desktop. A test installs a Recorder: the calls are recorded and
+// nothing is opened.
+#include <platform/core/project.h>
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace KLT {
+
+class QuonHelp
+{
+public:
+    struct Call {
+        QString helpFile;   // empty: the program help file of the mode
+        int kind = 0;
+        QString page;
+        int commandId = 0;  // kx_quonHelp only
+        quint32 mode = 0;   // kx_quonHelp only
+    };
+
+    // Opens the page of the help file; false when there is no such page.
+    static bool call(const QString& helpFile, int kind, const QString& page);
+    // The folder the help files lie in (default: "help" beside the executable).
+    static void setHelpFolder(const QString& folder);
+    static QString helpFolder();
+    // The local file of a page, empty when it does not exist.
+    static QString pageFile(const QString& helpFile, const QString& page);
+
+    // Hands the call to the installed Recorder; false when there is none.
+    static bool record(const Call& call);
+
+    class Recorder
+    {
+    public:
+        Recorder();
+        ~Recorder();
+        Recorder(const Recorder&) = delete;
+        Recorder& operator=(const Recorder&) = delete;
+        QList<Call> calls;
+
+    private:
+        Recorder* m_previous;
+    };
+};
+
+} // namespace KLT
+
+// The help of a command id in a program mode: the expert help file for
+// 1605, the program help file of the mode for the others.
+bool kx_quonHelp(QWidget* parent, int commandId, PROGRAM_MODE mode);
