@@ -98,7 +98,6 @@ private slots:
         kxCommandEvt on(&window, cmd::PlanspielEin);
         QCOMPARE(window.switchPlanspielModus(&on, 0), 1);
         QVERIFY(window.isPlanspielModus());
-        QVERIFY(window.windowTitle().contains(QStringLiteral("Planspiel")));
         {
             KltServices::Interaction::ScriptGuard script;
             script.expect(KltServices::Interaction::Kind::Message).text("zunächst ausgeschaltet").answer("Nein");

@@ -81,8 +81,8 @@ private slots:
         const int code = kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"}));
         QCOMPARE(code, 0);
         QVERIFY(visible);
-        QCOMPARE(caption, QStringLiteral("quon - Einkommensteuererklärung 2018"));
-        QCOMPARE(menus, (QStringList{"&Datei", "&Hilfe"}));
+        QCOMPARE(caption, QStringLiteral(" quon 2019"));  // no case file: the program name alone
+        QCOMPARE(menus, (QStringList{"&Datei", "&Ansicht", "E&xtras", "&Hilfe"}));
         QCOMPARE(lifecycleLines(),
                  (QStringList{"kxCommonApplication: setupProgramMode", "kxCommonApplication: initAllLocal",
                               "CoInitialize: Done   - [0]", "kxCommonApplication: createMainWidget",
