@@ -65,6 +65,9 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
 {
     if (KLT::Project::isModiActive(0x2000))
         return 0;
+    // An empty slot has nothing to save; no file is asked for.
+    if (!GetSteuerPtr(index))
+        return 0;
     if (FallInfo::isMusterfall() && !(KLT::global::kx_getTestFlags() & 0x4))
         return 0;
     if (kxFensterStack* stack = GetFensterStack(1))
