@@ -122,15 +122,25 @@ void kxQvkMainWindow::refreshLastProjectMenu()
     QMenuBar* bar = mainMenuBar();
     if (!bar)
         return;
-    QMenu* file = bar->findChild<QMenu*>(QStringLiteral("menuDatei"));
+    // Only menus standing in the bar now count: a rebuilt bar leaves its former menus behind.
+    const auto shownMenu = [](const QList<QAction*>& actions, const QString& name) -> QMenu* {
+        for (QAction* a : actions)
+            if (a->menu() && a->menu()->objectName() == name)
+                return a->menu();
+        return nullptr;
+    };
+    QMenu* file = shownMenu(bar->actions(), QStringLiteral("menuDatei"));
     if (!file)
         return;
-    QMenu* last = file->findChild<QMenu*>(QStringLiteral("menuLastProject"));
+    QMenu* last = shownMenu(file->actions(), QStringLiteral("menuLastProject"));
     if (!last) {
         last = new QMenu(QStringLiteral("&Zuletzt geöffnete Fälle"), file);
         last->setObjectName(QStringLiteral("menuLastProject"));
-        QAction* before = file->findChild<QAction*>(QStringLiteral("actionBeenden"));
-        if (before && file->actions().contains(before)) {
+        QAction* before = nullptr;
+        for (QAction* a : file->actions())
+            if (a->objectName() == QLatin1String("actionBeenden"))
+                before = a;
+        if (before) {
             file->insertMenu(before, last);
             file->insertSeparator(before);
         } else {

@@ -135,7 +135,17 @@ private slots:
         LastProjects::record(a);
         f.window->buildMenu();
         f.window->refreshLastProjectMenu();
-        QMenu* last = f.window->findChild<QMenu*>(QStringLiteral("menuLastProject"));
+        f.window->buildMenu(); // a rebuilt bar gets the submenu again
+        f.window->refreshLastProjectMenu();
+        QMenu* file = nullptr;
+        for (QAction* a : f.window->mainMenuBar()->actions())
+            if (a->menu() && a->menu()->objectName() == QLatin1String("menuDatei"))
+                file = a->menu();
+        QVERIFY(file);
+        QMenu* last = nullptr;
+        for (QAction* a : file->actions())
+            if (a->menu() && a->menu()->objectName() == QLatin1String("menuLastProject"))
+                last = a->menu();
         QVERIFY(last);
         QCOMPARE(last->actions().size(), 1);
         QCOMPARE(last->actions().first()->toolTip(), native(a));
