@@ -23,6 +23,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/widgets/ribbon.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -341,9 +342,16 @@ QWidget* kxQvkMainWindow::flyoutAnchorWidget(QString objectName)
     auto* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
     if (!main)
         return nullptr;
-    // Toolbar and ribbon controls are found by their object names below the window.
-    if (QWidget* w = main->findChild<QWidget*>(objectName))
-        return w;
+    if (GlobalInst::instance().isFENKOVersion()) {
+        if (QWidget* bar = main->getToolbar(1, 0))
+            if (QWidget* w = bar->findChild<QWidget*>(objectName))
+                return w;
+        return main;
+    }
+    // The ribbon's controls carry their object names.
+    if (QWidget* ribbon = main->ribbon())
+        if (QWidget* w = ribbon->findChild<QWidget*>(objectName))
+            return w;
     return main;
 }
 

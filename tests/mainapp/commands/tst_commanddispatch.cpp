@@ -11,6 +11,7 @@
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <platform/widgets/ribbon.h>
 #include <tests/support/testmain.h>
 
 #include <QDialog>
@@ -310,6 +311,17 @@ private slots:
         QCOMPARE(w.send(1311), 0);
         QCOMPARE(w.platformIds(), QList<int>{1311});
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")).toInt(), 0);
+    }
+
+    void flyoutAnchor()
+    {
+        Window w;
+        QCOMPARE(kxQvkMainWindow::flyoutAnchorWidget(QStringLiteral("fehlt")), static_cast<QWidget*>(&w.window));
+        GlobalInst::instance().setFENKOVersion(true);
+        auto* button = new QWidget(w.window.getToolbar(1, 0));
+        button->setObjectName(QStringLiteral("fachRechtsquellen"));
+        QCOMPARE(kxQvkMainWindow::flyoutAnchorWidget(QStringLiteral("fachRechtsquellen")), button);
+        QCOMPARE(kxQvkMainWindow::flyoutAnchorWidget(QStringLiteral("fehlt")), static_cast<QWidget*>(&w.window));
     }
 
     void switchModeForCommand_data()
