@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,8 +111,8 @@ QList<quint16> kxRibbon::commandIds() const
 void kxRibbon::setToolbarView(bool on)
 {
     m_toolbarView = on;
+    // Flat, without the page frame; the tab bar stays so every tab's buttons can be reached.
     m_tabs->setDocumentMode(on);
-    m_tabs->tabBar()->setVisible(!on);
 }
 
 kxToolBar::kxToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)

@@ -33,7 +33,7 @@ public:
     QToolButton* button(quint16 commandId) const;
     QList<quint16> commandIds() const;
     QTabWidget* tabs() const { return m_tabs; }
-    // Shows the buttons without the tabs' page frame (the ribbon as a toolbar view).
+    // Shows the ribbon flat, as a toolbar view.
     void setToolbarView(bool on);
     bool isToolbarView() const { return m_toolbarView; }
 

@@ -9,6 +9,8 @@
 
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 
 class TestMainWindowViews : public QObject
 {
@@ -51,6 +53,9 @@ private slots:
         QCOMPARE(bar->actions().first()->text(), QStringLiteral("&Datei"));
         QVERIFY(window.ribbon() && window.ribbon()->isVisible());
         QVERIFY(window.ribbon()->button(3012));
+        // Every tab stays reachable, also in the toolbar view the default components ask for.
+        QVERIFY(window.ribbon()->tabs()->tabBar()->isVisible());
+        QCOMPARE(window.ribbon()->tabCount(), 3);
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Mustermann.2019 - ") + kx_translate(QStringLiteral("PROGNAMEJAHR")));
 
