@@ -7,6 +7,7 @@
 #include "commandids_dispatch.h"
 #include "commandrouting.h"
 
+#include <mainapp/opendialog/opendialog.h>
 #include <mandverw/mvlink.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
@@ -98,8 +99,8 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), sPrivate());
         return doAfterOpenFile(event);
     case FirstRow::TakeoverOpenDialog:
-        // The open dialog of the start center is built with the open-dialog pages.
-        return notYetAvailable("OpenDialog Datenübernahme", id);
+        showOpenDialogFromStartCenter(KLT::Project::getCurrentModi(), OpenDialog::Takeover);
+        return 1;
     case FirstRow::BatchTakeover:
         return stapelDatenuebernahme(event);
     case FirstRow::InterviewSwitch:

@@ -3,6 +3,7 @@
 #include <mainapp/commandids.h>
 #include <mainapp/commandids_dispatch.h>
 #include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/opendialog/opendialog.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
@@ -311,6 +312,24 @@ private slots:
         QCOMPARE(w.send(1311), 0);
         QCOMPARE(w.platformIds(), QList<int>{1311});
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")).toInt(), 0);
+    }
+
+    void takeoverOpenDialogReplacesTheFormerOne()
+    {
+        Window w;
+        KLT::Project::setAvailibleModi(0x1);
+        KLT::Project::setCurrentModi(0x1);
+        QCOMPARE(w.send(1336), 1);
+        QPointer<QDialog> first = w.window.startCenterOpenDialog();
+        auto* dialog = qobject_cast<OpenDialog*>(first.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->type(), OpenDialog::Takeover);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(w.send(1336), 1);
+        QVERIFY(w.window.startCenterOpenDialog() != first.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
     }
 
     void flyoutAnchor()
