@@ -108,11 +108,26 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
 
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (steuer) {
+        // The tax-number records of a person: in the address section dropped
+        // without a tax number, in the account data when empty; the account
+        // record's federal-state selection is set when it remains.
+        const auto taxNumberRecords = [steuer](const QString& person) {
+            DatenBase* address = recordOf(steuer, QStringLiteral("Ad_[%1]\\Ad0031_").arg(person));
+            if (address && (address->IstLeerAll() || textOf(address, QStringLiteral("ad31_Steuernummer")).isEmpty()))
+                DatenBase::release(address);
+            DatenBase* account = recordOf(steuer, QStringLiteral("Kont_[%1]\\Ad0031_").arg(person));
+            if (account && account->IstLeerAll())
+                DatenBase::release(account);
+            if (account)
+                GlobalInst::instance().SetBundesland(intOf(account, QStringLiteral("ad31_Bundesland")));
+        };
+
         DatenBase* taxpayer = recordOf(steuer, TaxpayerRecord);
         if (taxpayer && taxpayer->IstLeerAll())
             DatenBase::release(taxpayer);
         if (taxpayer)
             GlobalInst::instance().SetBundesland(intOf(taxpayer, QStringLiteral("aa1_Bundesland")));
+        taxNumberRecords(QStringLiteral("M"));
 
         DatenBase* spouse = recordOf(steuer, SpouseRecord);
         if (spouse) {
@@ -134,6 +149,7 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
                     spouse->getVar(own, QString(), true)->setValue(taxpayer->getVar(from)->value());
             }
         }
+        taxNumberRecords(QStringLiteral("F"));
         steuer->setEditingStatusAllChilds(5);
     }
 

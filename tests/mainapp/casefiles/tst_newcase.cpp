@@ -58,6 +58,25 @@ private slots:
         QVERIFY(!f.steuer()->findDB(Taxpayer));
     }
 
+    void taxNumberRecords()
+    {
+        CaseFixture f;
+        const QString addressM = QStringLiteral("Ad_[M]\\Ad0031_");
+        const QString addressF = QStringLiteral("Ad_[F]\\Ad0031_");
+        const QString accountM = QStringLiteral("Kont_[M]\\Ad0031_");
+        const QString accountF = QStringLiteral("Kont_[F]\\Ad0031_");
+        f.setValue(addressM, QStringLiteral("ad31_Steuernummer"), QStringLiteral("19/123/45678"));
+        f.setValue(addressF, QStringLiteral("ad31_Finanzamt"), QStringLiteral("Kiel-Nord")); // no tax number
+        f.setValue(accountM, QStringLiteral("ad31_Bundesland"), QStringLiteral("4"));
+        f.steuer()->GetDB(accountF, true);
+        QCOMPARE(f.window->doAfterNewCase(nullptr), 1);
+        QVERIFY(f.steuer()->findDB(addressM));
+        QVERIFY(!f.steuer()->findDB(addressF));
+        QVERIFY(f.steuer()->findDB(accountM));
+        QVERIFY(!f.steuer()->findDB(accountF));
+        QCOMPARE(GlobalInst::instance().GetBundesland(), 4);
+    }
+
     void logbookCaseIsNamedAfterItsFirstVehicle()
     {
         CaseFixture f;
