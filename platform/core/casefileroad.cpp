@@ -1,0 +1,98 @@
+#include "casefileroad.h"
+
+#include "autosavestore.h"
+#include "caselock.h"
+#include "dateifabrik.h"
+#include "documentcontainer.h"
+#include "project.h"
+
+#include <platform/system/log.h>
+
+namespace {
+
+bool isFreibetragPrognosePair(quint32 fileMode, quint32 currentMode)
+{
+    return (fileMode == PROGNOSE && currentMode == FREIBETRAG) || (fileMode == FREIBETRAG && currentMode == PROGNOSE);
+}
+
+} // namespace
+
+CaseFileRoad::CaseFileRoad(Hooks hooks) : m_hooks(std::move(hooks))
+{
+    if (!m_hooks.read)
+        m_hooks.read = &KLT::global::kx_ladenDB;
+    if (!m_hooks.write)
+        m_hooks.write = &KLT::global::kx_sichernDB;
+}
+
+DB_ERROR CaseFileRoad::writeAutoSaveCopy()
+{
+    if (!GetSteuerPtr(ProjektIndex::activeIndex()))
+        return CaseFile::ErrNoCase;
+    const DB_ERROR r = save(AutoSaveStore::autoSaveName(), ProjektIndex::activeIndex());
+    if (r >= 0)
+        AutoSaveStore::noteWritten();
+    else
+        kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(AutoSaveStore::autoSaveName()));
+    return r;
+}
+
+DB_ERROR CaseFileRoad::load(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                            DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags)
+{
+    DB_ERROR r = m_hooks.read(path, index, kind, collection, flags);
+    if (r == CaseFile::ErrWrongKind && kind == CaseFile::AlsVorjahr) {
+        const DateiFabrik::VarkelProjectInfo info(path, false);
+        if (isFreibetragPrognosePair(info.getModiToLoadWith(), KLT::Project::getCurrentModi()))
+            r = m_hooks.read(path, index, CaseFile::AlsFall, collection, flags);
+    }
+    if (m_hooks.loaded)
+        m_hooks.loaded();
+    if (!CaseFile::isSuccess(r))
+        return r;
+    if (kind == CaseFile::AlsVorjahr) {
+        // The loaded file is a takeover source, not the case's own file.
+        AutoSaveStore::cleanUp();
+        if (m_hooks.restartAutoSaveTimer)
+            m_hooks.restartAutoSaveTimer();
+        CaseLock::release();
+        DocumentContainer::cleanup(ProjektIndex::activeIndex());
+        const bool whatIf = m_hooks.whatIfMode && m_hooks.whatIfMode();
+        if (!(flags & NoAutoSaveAfterLoad) && !whatIf) {
+            writeAutoSaveCopy();
+            if (m_hooks.clearStatusFlags)
+                m_hooks.clearStatusFlags(RestoredFromAutoSave);
+        }
+    }
+    if (KLT::Project::isModiActive(EST_MODUL)) {
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->ensureFilter();
+    }
+    return r;
+}
+
+DB_ERROR CaseFileRoad::save(const QString& path, ProjektIndex index)
+{
+    Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+    const bool neededSave = active && active->SichernNoetig();
+    const DB_ERROR r = m_hooks.write(path, index);
+    if (r < 0)
+        return r;
+    if (AutoSaveStore::isAutoSaveName(path)) {
+        // The copy is no real save: the case keeps its unsaved changes.
+        if (neededSave && active)
+            active->SetSichernNoetig();
+        return r;
+    }
+    if ((m_hooks.whatIfMode && m_hooks.whatIfMode()) || (m_hooks.ioTest && m_hooks.ioTest()))
+        return r;
+    const zTime kept = AutoSaveStore::autoSaveTime(zTime::badTime());
+    AutoSaveStore::cleanUp();
+    AutoSaveStore::autoSaveTime(kept);
+    CaseLock::release();
+    writeAutoSaveCopy();
+    if (m_hooks.clearStatusFlags)
+        m_hooks.clearStatusFlags(RestoredFromAutoSave | WriteProtected);
+    CaseLock::lock(path);
+    return r;
+}
