@@ -9,6 +9,20 @@
 using namespace KltServices::Interaction;
 
 namespace {
+// Takes the command events posted to the window and keeps their ids.
+class PostedCommands : public QObject
+{
+public:
+    QList<quint16> ids;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != kxCommandEvt::EventType)
+            return false;
+        ids << static_cast<kxCommandEvt*>(e)->getCommandId();
+        return true;
+    }
+};
+
 const QString Record = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString Vorname = QStringLiteral("aa1_Vorname");
 
@@ -86,6 +100,32 @@ private slots:
         QCOMPARE(QFileInfo::exists(target), saveSucceeds);
         QCOMPARE(f.window->getFName(), saveSucceeds ? b : QString());
         QCOMPARE(f.value(Record, Vorname), saveSucceeds ? QStringLiteral("Bernd") : QStringLiteral("Neu"));
+    }
+
+    void cancelledChoice_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("followUp");
+        QTest::newRow("1315 posts the follow-up") << 1315 << true;
+        QTest::newRow("3061 does not") << 3061 << false;
+    }
+    void cancelledChoice()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, followUp);
+        CaseFixture f;
+        f.window->setFName(QStringLiteral("/offen.quon"));
+        PostedCommands posted;
+        f.window->installEventFilter(&posted);
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileOpen).cancel();
+            QCOMPARE(openCommand(*f.window, quint16(id)), 1);
+        }
+        QCoreApplication::processEvents();
+        f.window->removeEventFilter(&posted);
+        QCOMPARE(posted.ids.contains(1314), followUp);
+        QCOMPARE(f.window->getFName(), QStringLiteral("/offen.quon"));
     }
 
     void noQuestion_data()
