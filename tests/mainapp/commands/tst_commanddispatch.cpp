@@ -332,6 +332,22 @@ private slots:
         QVERIFY(first.isNull());
     }
 
+    void takeoverInVatModeAsksForTheOtherProgramsFile()
+    {
+        Window w;
+        KLT::Project::setCurrentModi(0x80);
+        const QString file = w.fixture.dir.filePath(QStringLiteral("vorjahr.quon"));
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::FileOpen).title("Datenübernahme").answerValue(file);
+        QCOMPARE(w.send(1310), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                                QStringLiteral("Private"))
+                     .toQString(),
+                 file);
+        QVERIFY(w.platformIds().isEmpty());
+    }
+
     void flyoutAnchor()
     {
         Window w;
