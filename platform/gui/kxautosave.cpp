@@ -18,6 +18,7 @@ struct AutoSaveState {
     unsigned argument = 0;
     int interval = 5 * 60 * 1000;
     AutoSave::Writer writer;
+    bool writing = false;
 };
 AutoSaveState& as()
 {
@@ -71,12 +72,20 @@ int AutoSave::autoSave(kxCommonMainWindow*, int)
     if (!s.writer || !AutoSaveStore::isDue(s.interval))
         return 0;
     const QString file = AutoSaveStore::autoSaveName();
-    if (!s.writer(file)) {
+    s.writing = true;
+    const bool written = s.writer(file);
+    s.writing = false;
+    if (!written) {
         kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(file));
         return 0;
     }
     AutoSaveStore::noteWritten();
     return 1;
+}
+
+bool AutoSave::isInAutoSave()
+{
+    return as().writing;
 }
 
 void AutoSave::cleanUpAutoSave()

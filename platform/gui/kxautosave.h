@@ -28,6 +28,8 @@ public:
     // is due. Answers 1 when a copy was written, 0 when there is no writer,
     // nothing was due or the write failed (logged).
     static int autoSave(kxCommonMainWindow* window, int reason);
+    // Whether an auto-save copy is being written right now.
+    static bool isInAutoSave();
     // Stops the timer and removes the auto-save copy and its lock.
     static void cleanUpAutoSave();
 

@@ -3,6 +3,7 @@
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
 
+#include <platform/core/quonini.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 
@@ -172,6 +173,25 @@ QWidget* kxCommonApplication::appMainWidget(bool activeModal)
             return modal;
     }
     return commonMainWidget();
+}
+
+void kxCommonApplication::readSettings()
+{
+    QWidget* widget = commonMainWidget();
+    if (!widget)
+        return;
+    const QByteArray geometry = QByteArray::fromBase64(QuonIni().getString(QStringLiteral("MainWindowGeometry")).toLatin1());
+    if (!geometry.isEmpty())
+        widget->restoreGeometry(geometry);
+}
+
+void kxCommonApplication::saveSettings(bool)
+{
+    QWidget* widget = commonMainWidget();
+    if (!widget)
+        return;
+    QuonIni ini;
+    ini.writeString(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(widget->saveGeometry().toBase64()));
 }
 
 void kxCommonApplication::activateMainWidget()

@@ -72,6 +72,10 @@ public:
     static QWidget* appMainWidget(bool activeModal = false);
     // Brings the main widget to the front.
     static void activateMainWidget();
+    // The main widget's geometry in the program ini: read when a mode is set
+    // up, saved when a case ends. onExit is kept for the callers; both save alike.
+    static void readSettings();
+    static void saveSettings(bool onExit);
 
 private:
     StartupSupportOptions m_options;

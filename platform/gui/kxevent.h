@@ -74,6 +74,13 @@ public:
     {
         return dynamic_cast<kxEventPayload<T>*>(m_payload.get()) != nullptr;
     }
+    // The payload for reading and filling in place; null when it is of another type or gone.
+    template <typename T>
+    T* payload() const
+    {
+        auto* p = dynamic_cast<kxEventPayload<T>*>(m_payload.get());
+        return p ? p->value.get() : nullptr;
+    }
     // Hands the payload's ownership to the caller; null when it is of another type or gone.
     template <typename T>
     std::unique_ptr<T> takePayload()

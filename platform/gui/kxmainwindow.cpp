@@ -2,6 +2,7 @@
 
 #include "kxautosave.h"
 #include "kxcommonapplication.h"
+#include "kxnaviview.h"
 #include "kxwmcommand.h"
 #include "viewers.h"
 
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,21 +40,57 @@ int kxCommonMainWindow::command(kxCommandEvt* event)
 
 long kxCommonMainWindow::dispatch(kxEvent* event)
 {
-    if (event && event->getMsgID() == kxEvent::WM_TIMER && event->getWParam() == AutoSave::commandId()) {
-        AutoSave::autoSave(this, 0);
-        return 1;
-    }
+    if (event && event->getMsgID() == kxEvent::WM_TIMER)
+        ++m_timerTicks;
     return 0;
 }
 
-void kxCommonMainWindow::handleActivateApp(kxEvent*) {}
+long kxCommonMainWindow::handleActivateApp(kxEvent*)
+{
+    return 0;
+}
 
 bool kxCommonMainWindow::executeAcceleratorCommand(int)
 {
     return true;
 }
 
-void kxCommonMainWindow::closePopups(unsigned long) {}
+unsigned long kxCommonMainWindow::closePopups(unsigned long)
+{
+    return 0;
+}
+
+int kxCommonMainWindow::prepareQuitWithoutInteraction()
+{
+    return 0;
+}
+
+void kxCommonMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (prepareQuitWithoutInteraction() != 0) {
+        event->ignore();
+        return;
+    }
+    KltPlatformApi::KltFramelessMainWindow::closeEvent(event);
+}
+
+void kxCommonMainWindow::deleteMainNaviView()
+{
+    delete m_mainNaviView.data();
+    m_mainNaviView = nullptr;
+}
+
+void kxCommonMainWindow::updateNaviTree()
+{
+    if (auto* view = qobject_cast<kxNaviView*>(m_mainNaviView.data()))
+        view->refresh();
+}
+
+void kxCommonMainWindow::rebuildNaviView()
+{
+    if (auto* view = qobject_cast<kxNaviView*>(m_mainNaviView.data()))
+        view->rebuild();
+}
 
 void kxCommonMainWindow::doAfterShowMainWindow() {}
 
@@ -178,4 +216,16 @@ void ViewControllerBase::selectDefaultViewer(bool, bool)
 {
     ++m_defaultViewerRequests;
     selectViewer(kxViewer::Formular, nullptr, nullptr, false, true);
+}
+
+void ViewControllerBase::reset(bool full)
+{
+    ++m_resets;
+    const auto viewers = m_viewers;
+    m_viewers.clear();
+    m_currentViewer = 0;
+    for (const QPointer<QWidget>& v : viewers)
+        delete v.data();
+    if (full)
+        m_defaultViewer = -1;
 }

@@ -45,12 +45,17 @@ public:
     // Answers 0 for an id it does not know. The base knows Exit (closes the
     // window) and nothing else.
     virtual int command(kxCommandEvt* event);
-    // Window messages; the base handles the auto-save tick.
+    // Window messages the program did not consume. The base consumes none:
+    // it notes timer ticks (the program decides whether a tick auto-saves)
+    // and answers 0.
     virtual long dispatch(kxEvent* event);
-    virtual void handleActivateApp(kxEvent* event);
+    virtual long handleActivateApp(kxEvent* event);
     // Whether the command of an accelerator may run now; the base allows all.
     virtual bool executeAcceleratorCommand(int commandId);
-    virtual void closePopups(unsigned long flags);
+    // Closes popups by flag bits; answers the bits of what was closed (the base: none).
+    virtual unsigned long closePopups(unsigned long flags);
+    // Asked before the program quits (the window's close); 1 keeps it running.
+    virtual int prepareQuitWithoutInteraction();
     // Runs once from the event loop after the window was first shown.
     virtual void doAfterShowMainWindow();
     // The test driver's entry in a "-TEST" run; the answer is the exit code.
@@ -65,6 +70,13 @@ public:
     ViewControllerBase* viewController() const { return m_viewController; }
     void setMainNaviView(QWidget* view) { m_mainNaviView = view; }
     QWidget* mainNaviView() const { return m_mainNaviView; }
+    // Deletes the navigation view, if any.
+    void deleteMainNaviView();
+    // Re-reads the navigation tree's visible state into the view / fills the view anew.
+    virtual void updateNaviTree();
+    virtual void rebuildNaviView();
+    // Timer ticks that reached the base's dispatch.
+    int timerTicksSeen() const { return m_timerTicks; }
 
 public slots:
     // Named actions; the base knows none.
@@ -91,11 +103,14 @@ signals:
 protected:
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Asks prepareQuitWithoutInteraction; a nonzero answer keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
     // Owned by the window; the program deletes and replaces it as it needs.
     ViewControllerBase* m_viewController = nullptr;
 
 private:
-    QWidget* m_mainNaviView = nullptr;
+    QPointer<QWidget> m_mainNaviView;
+    int m_timerTicks = 0;
 };
 
 class ProjectMainWindowInterface
@@ -151,6 +166,12 @@ public:
     virtual void selectDefaultViewer(bool withDesktop, bool flag);
     kxCommonMainWindow* mainWindow() const { return m_window; }
     int defaultViewerRequests() const { return m_defaultViewerRequests; }
+    // The viewer kind chosen as default (-1: the program's default).
+    void setDefaultViewer(int kind) { m_defaultViewer = kind; }
+    int defaultViewer() const { return m_defaultViewer; }
+    // Closes every viewer; full also forgets the default.
+    virtual void reset(bool full);
+    int resetCount() const { return m_resets; }
 
     // ---- viewers of the central area (viewers.cpp)
     // Shows the viewer of the kind, making it through kxViewerRegistry when
@@ -200,6 +221,8 @@ protected:
 private:
     kxCommonMainWindow* m_window;
     int m_defaultViewerRequests = 0;
+    int m_defaultViewer = -1;
+    int m_resets = 0;
     QMap<int, QPointer<QWidget>> m_viewers;
     QPointer<QWidget> m_host;
     int m_currentViewer = 0;

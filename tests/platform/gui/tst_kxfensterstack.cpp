@@ -88,7 +88,7 @@ private slots:
         QVERIFY(LockFile::lockedFile().isEmpty());
     }
 
-    void autoSaveTickWritesThroughTheWriter()
+    void autoSaveTickReachesTheWindowWhichDecides()
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("auto.sav"));
@@ -104,7 +104,12 @@ private slots:
         QCOMPARE(AutoSave::commandId(), 3182u);
         AutoSave::setInterval(10);
         QVERIFY(AutoSave::isArmed());
-        QTRY_VERIFY(QFile::exists(copy));
+        // The ticks reach dispatch; whether one writes is the program's choice,
+        // the base only notes it.
+        QTRY_VERIFY(window.timerTicksSeen() > 0);
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(AutoSave::autoSave(&window, 0), 1);
+        QVERIFY(QFile::exists(copy));
         AutoSave::cleanUpAutoSave();
         QVERIFY(!AutoSave::isArmed());
         QVERIFY(!QFile::exists(copy));

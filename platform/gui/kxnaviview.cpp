@@ -1,0 +1,114 @@
+#include "kxnaviview.h"
+
+#include <QHash>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+kxNaviTree_* g_tree = nullptr;
+int g_orderMode = 0;
+} // namespace
+
+kxNaviTree_* kxNaviTree_::getTree() { return g_tree; }
+
+void kxNaviTree_::setTree(kxNaviTree_* tree) { g_tree = tree; }
+
+int kxNaviTree_::addNode(const kxNaviNode& node)
+{
+    m_nodes.append(node);
+    return m_nodes.size() - 1;
+}
+
+const kxNaviNode* kxNaviTree_::findByPath(const QString& path) const
+{
+    for (const kxNaviNode& n : m_nodes)
+        if (n.path.compare(path, Qt::CaseInsensitive) == 0)
+            return &n;
+    return nullptr;
+}
+
+const kxNaviNode* kxNaviTree_::topLevelOf(const kxNaviNode* node) const
+{
+    int guard = m_nodes.size();
+    while (node && node->parent >= 0 && node->parent < m_nodes.size() && guard-- > 0)
+        node = &m_nodes.at(node->parent);
+    return node;
+}
+
+namespace {
+kxNaviRelevanceHook g_relevance = nullptr;
+}
+
+void kx_setNaviRelevanceHook(kxNaviRelevanceHook hook) { g_relevance = hook; }
+
+bool kx_isNaviNodeRelevant(int nodeId) { return g_relevance ? g_relevance(nodeId) : true; }
+
+void kx_setNaviTree(kxNaviTree_* tree) { kxNaviTree_::setTree(tree); }
+
+void kxNaviBaseNode::setOrderMode(int mode) { g_orderMode = mode; }
+
+int kxNaviBaseNode::orderMode() { return g_orderMode; }
+
+int kx_getOrderMode() { return g_orderMode; }
+
+kxNaviView::kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter)
+    : QWidget(parent), m_tree(tree), m_filter(filter), m_view(new QTreeWidget(this))
+{
+    m_view->setHeaderHidden(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    rebuild();
+}
+
+kxNaviView::~kxNaviView() = default;
+
+void kxNaviView::rebuild()
+{
+    ++m_rebuilds;
+    m_view->clear();
+    if (!m_tree)
+        return;
+    QHash<int, QTreeWidgetItem*> items;
+    const QList<kxNaviNode>& nodes = m_tree->nodes();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const kxNaviNode& n = nodes.at(i);
+        if (m_filter && !m_filter(n.id))
+            continue;
+        QTreeWidgetItem* parentItem = items.value(n.parent, nullptr);
+        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
+        item->setText(0, n.title.isEmpty() ? n.path : n.title);
+        item->setData(0, Qt::UserRole, n.id);
+        item->setHidden(!n.visible);
+        items.insert(i, item);
+    }
+    if (g_orderMode == 1)
+        m_view->sortItems(0, Qt::AscendingOrder);
+}
+
+void kxNaviView::refresh()
+{
+    ++m_refreshes;
+    if (!m_tree)
+        return;
+    QHash<int, bool> visible;
+    for (const kxNaviNode& n : m_tree->nodes())
+        visible.insert(n.id, n.visible);
+    QTreeWidgetItemIterator it(m_view);
+    while (*it) {
+        (*it)->setHidden(!visible.value((*it)->data(0, Qt::UserRole).toInt(), false));
+        ++it;
+    }
+}
+
+QList<int> kxNaviView::shownNodeIds() const
+{
+    QList<int> ids;
+    QTreeWidgetItemIterator it(m_view);
+    while (*it) {
+        if (!(*it)->isHidden())
+            ids << (*it)->data(0, Qt::UserRole).toInt();
+        ++it;
+    }
+    return ids;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The navigation of the main window: the tree of navigation nodes (one per
+// dialog or topic of the case) and the views that show it. A view shows only
+// the nodes its node filter lets through; the program hands the filter in.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QTreeWidget;
+
+// One node of the navigation tree.
+struct kxNaviNode {
+    int id = 0;
+    QString path;     // the dialog path the node opens, as "AA[M]\AA0001"
+    QString title;
+    bool visible = true;
+    int parent = -1;  // index of the parent node in the tree, -1 for a top-level node
+};
+
+class kxNaviTree_
+{
+public:
+    // The tree of the running program, null before one was handed in.
+    static kxNaviTree_* getTree();
+    static void setTree(kxNaviTree_* tree);
+
+    void clear() { m_nodes.clear(); }
+    int addNode(const kxNaviNode& node);
+    const QList<kxNaviNode>& nodes() const { return m_nodes; }
+    // The node of the path (compared without regard to case), null when none.
+    const kxNaviNode* findByPath(const QString& path) const;
+    const kxNaviNode* topLevelOf(const kxNaviNode* node) const;
+
+private:
+    QList<kxNaviNode> m_nodes;
+};
+
+// Whether a node is relevant to the case; the form functions register how
+// they decide. Until then every node is.
+using kxNaviRelevanceHook = bool (*)(int nodeId);
+void kx_setNaviRelevanceHook(kxNaviRelevanceHook hook);
+bool kx_isNaviNodeRelevant(int nodeId);
+
+// Hands the tree to the views that follow.
+void kx_setNaviTree(kxNaviTree_* tree);
+
+class kxNaviBaseNode
+{
+public:
+    // The order the views sort their nodes in (0 by the tree, 1 by title).
+    static void setOrderMode(int mode);
+    static int orderMode();
+};
+int kx_getOrderMode();
+
+// Base of the navigation views: a tree of the nodes the filter lets through.
+class kxNaviView : public QWidget
+{
+    Q_OBJECT
+public:
+    using NodeFilter = bool (*)(int nodeId);
+
+    kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter);
+    ~kxNaviView() override;
+
+    NodeFilter nodeFilter() const { return m_filter; }
+    kxNaviTree_* tree() const { return m_tree; }
+    // Fills the view again from the tree.
+    virtual void rebuild();
+    // Re-reads the visible state of the nodes (the tree's shape is kept).
+    virtual void refresh();
+    // Ids of the nodes shown, in the order shown.
+    QList<int> shownNodeIds() const;
+    int rebuildCount() const { return m_rebuilds; }
+    int refreshCount() const { return m_refreshes; }
+
+private:
+    kxNaviTree_* m_tree;
+    NodeFilter m_filter;
+    QTreeWidget* m_view;
+    int m_rebuilds = 0;
+    int m_refreshes = 0;
+};
+
+// The theme view: nodes grouped by topic.
+class kxNaviThemeView : public kxNaviView
+{
+    Q_OBJECT
+public:
+    kxNaviThemeView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter) : kxNaviView(parent, tree, filter) {}
+};
+
+// The tool-box view: one page per top-level node.
+class kxNaviToolBoxView : public kxNaviView
+{
+    Q_OBJECT
+public:
+    kxNaviToolBoxView(QWidget* parent, NodeFilter filter) : kxNaviView(parent, kxNaviTree_::getTree(), filter) {}
+};
+
+// The theme bar: the topics as a bar of buttons.
+class kxNaviThemeBarView : public kxNaviView
+{
+    Q_OBJECT
+public:
+    kxNaviThemeBarView(QWidget* parent, NodeFilter filter) : kxNaviView(parent, kxNaviTree_::getTree(), filter) {}
+};
