@@ -13,6 +13,7 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwindow.h>
+#include <platform/system/messagebus.h>
 
 #include <QDialog>
 #include <QPointer>
@@ -24,6 +25,7 @@ class kxRibbon;
 class kxToolBar;
 class QRect;
 class QTimer;
+class kxWindowMessageBridge;
 
 // The booking import tree; created on demand by the import code.
 class kxImportTree
@@ -187,6 +189,28 @@ public:
     bool eurStartFlag() const { return m_eurStart; }
     int modeSelectionIndex() const { return m_modeSelection.index; }
 
+    // ---- msgs: window messages, GUI rebuild, initialisation and state hooks
+    //      (quon.cpp: messages, accelerators, timer, rebuild; quonutil.cpp: the rest)
+    long dispatch(kxEvent* event) override;
+    bool executeAcceleratorCommand(int command) override;
+    long handleActivateApp(kxEvent* event) override;
+    bool hasViewerOfType(int kind);
+    // Listens for other processes' registered messages (the user's bus
+    // folder when empty); the window answers them in dispatch.
+    KltPlatformApi::BusResult startMessageBus(const QString& folder = QString());
+    kxWindowMessageBridge* messageBridge() const { return m_messageBridge; }
+    virtual void createMainNaviView();
+    virtual void resetDefaultViewer(bool select);
+    virtual void resetCase(bool a, bool keepFiles);
+    int prepareQuitWithoutInteraction() override;
+    void updateGuiAfterCaseOpened(const int& sampleKind);
+    unsigned long closePopups(unsigned long flags) override;
+    virtual void checkFormularerfassungChild(int childId, int windowMode, bool statusFlag8);
+    virtual void rebuildAfterFormularerfassung();
+    virtual bool isTTGelesen(const QString& path, const QString& name);
+    static bool loadModulesForMode(PROGRAM_MODE mode);
+    // ---- end msgs
+
     // ---- command dispatch and early command handling (quoncmd.cpp, quoncmd2.cpp, auswahl.cpp)
     // Every command event reaches command(); commandFirst gets it first and
     // a nonzero answer ends it; what neither takes goes to the platform.
@@ -252,6 +276,22 @@ public slots:
     void showSteuerberechnungVarListDlg();
     void showGetSteuerPtrVarListDlg();
 
+    // ---- msgs: slots of the state hooks and the application timer
+    void doAfterShowMainWindow() override;
+    void appTimerTimeout();
+    void UpdateDatenbankStatus();
+    // A dialog closed / saved: the dialog engine's dialogs carry "childId",
+    // "winMode", "statusFlags" and "dlgPath" as properties.
+    void checkGuiAfterClose(QWidget* dialog);
+    void checkAfterDataSaved(QWidget* dialog);
+    void ensureFilter(bool updateNavi);
+    void ensureFilter();
+    void UpdateHelpCenterFromMenu();
+    void countThemefilter(int& hidden);
+    void dialogDone();
+    void onNewsLoadStateChange();
+    // ---- end msgs
+
     // ---- start center and open dialog (quonbackstage.cpp)
     // The show/close/backstageAction slots above live there too.
     void hideBackStage();
@@ -278,6 +318,11 @@ private:
     void recordRecentFile(const QString& path);
     void syncRecentFiles();
     QPointer<QDialog> m_startcenterOpenDialog;
+
+protected:
+    // ---- msgs: GUI rebuild and the after-close check (quon.cpp)
+    void customEvent(QEvent* event) override;
+    // ---- end msgs
 
 signals:
     void modeAboutToChanged(PROGRAM_MODE mode);
@@ -333,6 +378,13 @@ private:
     int m_resetValue = 0;
     QPointer<QWidget> m_kalenderDialog;
     bool m_eurStart = false;
+    // ---- msgs
+    void fullGuiRebuild(quint32 flags);
+    void clientManagementRefresh();
+    long restoreHandling();
+    long answerQuery(kxEvent* event, bool instanceQuery);
+    kxWindowMessageBridge* m_messageBridge = nullptr;
+    // ---- end msgs
 
 private:
     // ---- command dispatch: rows of the main switch and the early handler
@@ -353,6 +405,44 @@ private:
     QWidget* importTreeDialogForCommands() const { return m_importTreeDialog; }
     // ---- end of command dispatch
 };
+
+// ---- msgs
+// The restore of the minimised window: a restore request that arrives while
+// one is handled (its question is open) answers at once.
+class kxRestoreGuard
+{
+public:
+    kxRestoreGuard() { ++s_depth; }
+    ~kxRestoreGuard() { --s_depth; }
+    kxRestoreGuard(const kxRestoreGuard&) = delete;
+    kxRestoreGuard& operator=(const kxRestoreGuard&) = delete;
+    bool nested() const { return s_depth > 1; }
+    static int depth() { return s_depth; }
+
+private:
+    static int s_depth;
+};
+
+// Which of the modules that load on demand are loaded; a diagnostic only.
+void checkDelayLoadDlls();
+
+// The programs that depend on this one and must end before it quits (the
+// client-management peer the program knows, while it runs). While there are
+// any, the user is asked to close them; answers how many still run when the
+// user gives up, 0 when none are left.
+int kx_askCloseDependentPrograms();
+using kxDependentProgramsLister = QStringList (*)();
+// Replaces how the dependent programs are found (null: the default).
+void kx_setDependentProgramsLister(kxDependentProgramsLister lister);
+
+// The data paths of a topic bit of the main filter; the filter code registers
+// it. ensureFilter widens the filter to the edited dialog's topic with it.
+using kxFilterPathsHook = QStringList (*)(int bit);
+void kx_setFilterPathsHook(kxFilterPathsHook hook);
+
+// How many theme-filter entries of the case are not shown.
+int countHiddenThemeFilterEntries(ProjektIndex index);
+// ---- end msgs
 
 // Asks for the start center to be shown again when the scope ends.
 class kxStartcenterReshowGuard

@@ -14,6 +14,18 @@
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/core/fallinfo.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxmessagebridge.h>
+#include <platform/services/guards.h>
+#include <platform/services/message.h>
+#include <platform/system/testflags.h>
+#include <platform/system/wmregistry.h>
+#include <mandverw/mvlink.h>
+#include "clientdatabase.h"
+#include "modiselection.h"
+#include "pendingplatform.h"
 #include <platform/gui/kxstartup.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
@@ -23,6 +35,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QKeySequence>
 #include <QShortcut>
 #include <cstdlib>
@@ -232,6 +249,10 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     caseVars->setContext(Qt::ApplicationShortcut);
     connect(caseVars, &QShortcut::activated, this, &kxQvkMainWindow::showGetSteuerPtrVarListDlg);
 
+    // Other processes reach the window over the bus; unit tests start it themselves.
+    if (!QStandardPaths::isTestModeEnabled())
+        startMessageBus();
+
     registerBackstageDialogs();
     setMainCaption();
     resize(1024, 720);
@@ -254,33 +275,6 @@ kxQvkMainWindow::~kxQvkMainWindow()
         kxCommonApplication::setMainWidget(nullptr);
 }
 
-void kxQvkMainWindow::init()
-{
-    // For now: the state the initialisation leaves; the case set-up comes with the command handling.
-    m_changeMarker = 0;
-    m_initialised = false;
-    m_resetValue = 0;
-}
-
-void kxQvkMainWindow::cleanUpCase(int, int)
-{
-    // For now: releases what the window holds for the case; the case itself
-    // is cleaned up by the command handling.
-    if (m_importTreeDialog) {
-        m_importTreeDialog->close();
-        delete m_importTreeDialog;
-        m_importTreeDialog = nullptr;
-    }
-    delete m_importTree;
-    m_importTree = nullptr;
-}
-
-void kxQvkMainWindow::resetVideoData()
-{
-    delete m_viewController;
-    m_viewController = nullptr;
-}
-
 void kxQvkMainWindow::setImportTree(kxImportTree* tree)
 {
     if (tree == m_importTree)
@@ -301,4 +295,360 @@ kxStartcenterReshowGuard::~kxStartcenterReshowGuard()
         return;
     if (QWidget* main = kxCommonApplication::commonMainWidget())
         QMetaObject::invokeMethod(main, "showBackStageQueued");
+}
+
+// ---------------------------------------------------------------- window messages (msgs)
+//
+// Registered messages of other processes arrive over the message bus
+// (kxWindowMessageBridge), which has checked the sender before: the same
+// user, and for the client-management and association messages the peer the
+// program knows. The queries answer in the reply's bytes, never in the
+// asking process's memory.
+
+namespace {
+
+struct RegisteredMessages {
+    quint32 kxSetForeground = 0;
+    quint32 ekvSetForeground = 0;
+    quint32 mvSetForeground = 0;
+    quint32 otherInstance = 0;
+    quint32 ekvConnectorMode = 0;
+    quint32 mvMessage = 0;
+};
+
+const RegisteredMessages& registeredMessages()
+{
+    using KltPlatformApi::WinApi::Gdi::registerWindowMessage;
+    // Static local: initialised once, thread-safe.
+    static const RegisteredMessages ids = [] {
+        RegisteredMessages r;
+        r.kxSetForeground = registerWindowMessage(QString::fromLatin1(wmmsg::SetForegroundWindow));
+        r.ekvSetForeground = registerWindowMessage(QString::fromLatin1(wmmsg::EkvSetForegroundWindow));
+        r.mvSetForeground = registerWindowMessage(QString::fromLatin1(wmmsg::MvSetForegroundWindow));
+        r.otherInstance = registerWindowMessage(QString::fromLatin1(wmmsg::GetOtherInstanceHwnd));
+        r.ekvConnectorMode = registerWindowMessage(QString::fromLatin1(wmmsg::IsEkvConnectorMvMode));
+        r.mvMessage = registerWindowMessage(QString::fromLatin1(wmmsg::MvMessage));
+        return r;
+    }();
+    return ids;
+}
+
+constexpr quint32 WM_ACTIVATEAPP = 0x1C;
+constexpr quint32 WM_QUERYOPEN = 0x13;
+constexpr quint32 WM_GETMINMAXINFO = 0x24;
+constexpr quint32 WM_KEYDOWN = 0x100;
+constexpr quint32 WM_KEYUP = 0x101;
+constexpr quint32 WM_SYSCOMMAND = 0x112;
+constexpr quint32 SC_SCREENSAVE = 0xF140;
+constexpr quint32 statusWaitingForClientManagement = 0x4000;
+
+void showPlatformRunningNote()
+{
+    KltServices::showMessage(nullptr, QStringLiteral("Hinweis"),
+                             QStringLiteral("Bitte beenden Sie zuerst das laufende Steuerprogramm."),
+                             KltServices::MessageIcon::Information, KLT::DialogButton::Ok, KLT::DialogButton::Ok);
+}
+
+bool isBackStageActive() { return kx_isBackStageActive(); }
+
+const QString ekvFailureText = QStringLiteral(
+    "Der Datenaustausch mit EKV konnte nicht durchgeführt werden auf Grund folgenden Fehlers:\n");
+
+} // namespace
+
+int kxRestoreGuard::s_depth = 0;
+
+KltPlatformApi::BusResult kxQvkMainWindow::startMessageBus(const QString& folder)
+{
+    if (!m_messageBridge)
+        m_messageBridge = new kxWindowMessageBridge(this);
+    const KltPlatformApi::BusResult r = m_messageBridge->start(folder);
+    if (!r)
+        kx_logWarning(r.error);
+    return r;
+}
+
+long kxQvkMainWindow::dispatch(kxEvent* event)
+{
+    if (!event)
+        return 0;
+    const quint32 msg = event->getMsgID();
+    if (msg == kxEvent::WM_TIMER)
+        appTimerTimeout();
+    switch (msg) {
+    case WM_GETMINMAXINFO:
+        // Qt keeps the smallest size of the window itself.
+        setMinimumSize(200, 200);
+        return 0;
+    case WM_QUERYOPEN:
+        return restoreHandling();
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (viewController() && viewController()->existViewer(1)) {
+            if (QWidget* form = findChild<QWidget*>(QStringLiteral("FormularView")))
+                QCoreApplication::postEvent(form, new kxEvent(static_cast<QEvent::Type>(QEvent::User + 4), form, msg,
+                                                              event->getWParam(), event->getLParam()));
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((event->getWParam() & 0xFFF0) == SC_SCREENSAVE)
+            return 0;
+        break;
+    default:
+        break;
+    }
+
+    const RegisteredMessages& ids = registeredMessages();
+    if (msg == ids.kxSetForeground) {
+        if (isPlatformCase())
+            showPlatformRunningNote();
+        else
+            kxCommonApplication::activateMainWidget();
+    }
+    if (msg == ids.ekvSetForeground) {
+        kxAssociationExchange* ekv = kxAssociationExchange::instance();
+        if (ekv && ekv->isConnected()) {
+            try {
+                kxCommonApplication::activateMainWidget();
+                ekv->UpdatePersData(0, 0);
+                emit signal_setMandantText(ekv->getMandantInfo(0));
+                return 1;
+            } catch (const kxAssociationExchange::Failure& failure) {
+                if (failure.code == 64) {
+                    KltServices::Message::message(nullptr, QStringLiteral("Fehler"), ekvFailureText + failure.text);
+                    QCoreApplication::quit();
+                }
+            }
+        } else {
+            showPlatformRunningNote();
+        }
+    }
+    if (msg == ids.mvSetForeground) {
+        if (isClientManagementMode()) {
+            clearFlag(statusWaitingForClientManagement);
+            show();
+            kxCommonApplication::activateMainWidget();
+        } else {
+            showPlatformRunningNote();
+        }
+    }
+    if (msg == ids.otherInstance)
+        return answerQuery(event, true);
+    if (msg == ids.ekvConnectorMode)
+        return answerQuery(event, false);
+    if (msg == ids.mvMessage) {
+        const kxBusContext* ctx = kxWindowMessageBridge::context(event);
+        return mv_onMessage(event->getWParam(), long(event->getLParam()), ctx ? ctx->message.payload : QByteArray());
+    }
+    return kxSteuerMainWindow::dispatch(event);
+}
+
+long kxQvkMainWindow::restoreHandling()
+{
+    kxRestoreGuard guard;
+    if (guard.nested())
+        return 1;
+    if (!isPlatformCase())
+        return 0;
+    if (isClientManagementMode() && testFlag(statusWaitingForClientManagement)) {
+        kltMessageHinweis(this,
+                          QStringLiteral("<b>Keine Datei geöffnet</b><p>$TR(Den_PROGNAMEN) ist noch mit der "
+                                         "Mandantenverwaltung verbunden. Um mit $TR(dem_PROGNAMEN) weiterzuarbeiten, "
+                                         "erstellen oder öffnen Sie Dateien über die Mandantenverwaltung.</p>"),
+                          false, QStringLiteral("Hinweis"));
+        return 1;
+    }
+    return 0;
+}
+
+long kxQvkMainWindow::answerQuery(kxEvent* event, bool instanceQuery)
+{
+    kxBusContext* ctx = kxWindowMessageBridge::context(event);
+    if (!ctx)
+        return 0; // only a peer on the bus can receive an answer
+    quint32 value = 0;
+    if (instanceQuery)
+        value = QApplication::activeModalWidget() ? 0u : quint32(winId());
+    else
+        value = isPlatformCase() ? 1u : 0u;
+    ctx->replyPayload = QByteArray(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(value, ctx->replyPayload.data());
+    return 1;
+}
+
+void kxQvkMainWindow::appTimerTimeout()
+{
+    if (isPlanspielModus())
+        return;
+    if (FallInfo::isMusterfall())
+        return;
+    const quint32 current = KLT::Project::getCurrentModi();
+    if (current == 0 || KLT::Project::isModiActive(0x84012200u))
+        return;
+    AutoSave::autoSave(this, 0);
+}
+
+bool kxQvkMainWindow::executeAcceleratorCommand(int command)
+{
+    const bool fenko = GlobalInst::instance().isFENKOVersion();
+    switch (command) {
+    case 1311:
+    case 3060:
+    case 3061:
+        if (fenko && isBackStageActive())
+            return false;
+        if (isClientManagementMode())
+            return false;
+        if (fenko || command != 1311)
+            return true;
+        if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"))) {
+            QMetaObject::invokeMethod(this, "backstageAction", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("Backstage.ShowNew")));
+            return false;
+        }
+        if (kxOption* o = kxOptionsGlobal::getOption(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")))
+            if (o->data().toInt() != 0)
+                return false;
+        return true;
+    case 1353:
+        if (!viewController() || viewController()->existViewer(13))
+            return false;
+        if (isBackStageActive() && PendingPlatform::programIs() != 17)
+            return false;
+        if (property("isFormularerfassung").toBool())
+            return false;
+        return KLT::Project::isModiActive(0x1003F);
+    case 3079:
+        if (fenko)
+            return !isBackStageActive();
+        // Without a ribbon there is no tab above 0.
+        return false;
+    default:
+        return kxSteuerMainWindow::executeAcceleratorCommand(command);
+    }
+}
+
+long kxQvkMainWindow::handleActivateApp(kxEvent* event)
+{
+    if (!event || event->getMsgID() != WM_ACTIVATEAPP)
+        klt_logAssert("mainapp/quon", __LINE__, QStringLiteral("Ev->getMsgID() == WM_ACTIVATEAPP"));
+    return kxSteuerMainWindow::handleActivateApp(event);
+}
+
+bool kxQvkMainWindow::hasViewerOfType(int kind)
+{
+    return viewController() && viewController()->existViewer(kind);
+}
+
+// ---------------------------------------------------------------- GUI rebuild (msgs)
+
+void kxQvkMainWindow::customEvent(QEvent* event)
+{
+    if (event->type() == kxUpdateGuiEvent::EventType) {
+        auto* update = static_cast<kxUpdateGuiEvent*>(event);
+        switch (update->handling()) {
+        case kxUpdateGuiEvent::FullRebuild:
+            fullGuiRebuild(update->flags());
+            break;
+        case kxUpdateGuiEvent::DeferredPersonData:
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                connect(dialog, SIGNAL(destroyed()), this, SLOT(resendCallPersDatenUpdateGuiEvent()));
+            break;
+        case kxUpdateGuiEvent::CheckAfterClose:
+            checkGuiAfterClose(nullptr);
+            break;
+        case kxUpdateGuiEvent::OpenDefaultDialog:
+            openDefaultDialog();
+            break;
+        case kxUpdateGuiEvent::AssociationPersonData:
+            if (kxAssociationExchange* ekv = kxAssociationExchange::instance(); ekv && ekv->isConnected()) {
+                try {
+                    ekv->UpdatePersData(0, 2);
+                } catch (const kxAssociationExchange::Failure& failure) {
+                    KltServices::Message::message(nullptr, QStringLiteral("Fehler"), ekvFailureText + failure.text);
+                    if (failure.code == 64)
+                        QCoreApplication::quit();
+                }
+            }
+            break;
+        case kxUpdateGuiEvent::ClientManagementRefresh:
+            clientManagementRefresh();
+            break;
+        case kxUpdateGuiEvent::NoHandling:
+            break;
+        }
+        return;
+    }
+    if (event->type() == kxCheckGuiAfterCloseEvent::EventType) {
+        auto* check = static_cast<kxCheckGuiAfterCloseEvent*>(event);
+        checkFormularerfassungChild(check->childId(), check->windowMode(), check->statusFlag8());
+        return;
+    }
+    kxSteuerMainWindow::customEvent(event);
+}
+
+void kxQvkMainWindow::fullGuiRebuild(quint32 flags)
+{
+    GlobalInst& g = GlobalInst::instance();
+    if (!g.rebuildGUI())
+        return;
+    KltPlatformApi::ScopePerformanceChecker checker(QStringLiteral("KX_UPDATEGUIEVENT"), 2, true);
+    KltServices::ScopedUpdateBlocker blocker(this);
+    g.ClearRebuildGUI();
+    checker.snapshot(QStringLiteral("ClearRebuildGUI"), true);
+    buildMenu();
+    checker.snapshot(QStringLiteral("buildMenu"), true);
+    const bool withDesktop = (flags & 0x1) != 0;
+    if (viewController())
+        viewController()->selectDefaultViewer(withDesktop, false);
+    checker.snapshot(withDesktop ? QStringLiteral("rebuildDesktop(true)") : QStringLiteral("rebuildDesktop"), true);
+    rebuildAfterFormularerfassung();
+    checker.snapshot(QStringLiteral("AllgemeineAngabensindvoll"), true);
+    setMainCaption();
+    checker.snapshot(QStringLiteral("setMainCaption"), true);
+    updateLastProject(QString());
+    checker.snapshot(QStringLiteral("updateLastProject"), true);
+    if (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER) {
+        checkDelayLoadDlls();
+        checker.snapshot(QStringLiteral("checkDelayLoadDlls"), true);
+    }
+    g.ClearRebuildGUI();
+    checker.snapshot(QStringLiteral("ClearRebuildGUI2"), true);
+}
+
+void kxQvkMainWindow::clientManagementRefresh()
+{
+    const int number = mv_getMandantNr();
+    if (number == 0)
+        return;
+    // The general-data record carries the client number text; the account
+    // module's master record joins once the accounting part exists.
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    DatenBase* general = steuer ? steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    if (general) {
+        const QString connection = QString::fromLatin1(ClientDatabase::ConnectionName);
+        if (QSqlDatabase::contains(connection)) {
+            const ClientDatabase::ClientNumberText row =
+                ClientDatabase::readClientNumberText(QSqlDatabase::database(connection, false), number);
+            if (!row.error.isEmpty())
+                kx_logWarning(row.error);
+            else if (row.found)
+                general->getVar(QStringLiteral("Mandantennummer"), QString(), true)->setValue(DatenTyp(row.text));
+        }
+    }
+    // The client import dialog comes with the client-management exchange.
+    kx_logInfo(QStringLiteral("Mandantenverwaltung: Mandant %1 abgeglichen").arg(number));
+}
+
+void checkDelayLoadDlls()
+{
+    // Which of the modules that load on demand are already in the process;
+    // a diagnostic only, the answer is not used.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray all = maps.readAll();
+    for (const char* module : {"libQt5Sql", "libQt5Network", "libQt5PrintSupport"})
+        if (all.contains(module))
+            return;
 }

@@ -63,8 +63,12 @@ private slots:
         const QStringList log = KltPlatformApi::LogCapture::texts();
         const int first = log.indexOf(QStringLiteral("kxQvkMainWindow Destructor"));
         QVERIFY(first >= 0);
-        for (int i = 1; i <= 5; ++i)
-            QCOMPARE(log.at(first + i), QStringLiteral("kxQvkMainWindow Destructor%1").arg(i));
+        int at = first;
+        for (int i = 1; i <= 5; ++i) {
+            const int next = log.indexOf(QStringLiteral("kxQvkMainWindow Destructor%1").arg(i), at + 1);
+            QVERIFY(next > at);
+            at = next;
+        }
     }
 
     void reshowGuard_data()

@@ -1,0 +1,505 @@
+// Initialisation of the main window and the clean-up around a case, the quit
+// preparation, the GUI after a case was opened, and the state hooks the
+// framework calls after the window was shown, after dialogs closed or saved
+// and when popups are to be closed.
+#include "kxqvkmainwindow.h"
+
+#include "modiselection.h"
+#include "zorvaneplugin.h"
+
+#include <platform/core/documentcontainer.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/core/quonini.h>
+#include <platform/gui/bookingfactory.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmessagebridge.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxtestrun.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QMetaObject>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+constexpr quint16 cmdSave = 3063;
+constexpr quint16 cmdClosePopupCommand = 3037;
+constexpr quint16 cmdDialogDone = 900;
+constexpr int autoSaveTick = 3182;
+
+QString privateSection() { return QStringLiteral("Private"); }
+
+// Slots of other parts of the window are reached by name; one that is not
+// there yet is skipped with a debug line instead of a warning per call.
+void invokeByName(QObject* target, const char* slot, Qt::ConnectionType type = Qt::DirectConnection)
+{
+    if (target->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) < 0) {
+        DebugOutput(QStringLiteral("%1 fehlt noch").arg(QLatin1String(slot)), false);
+        return;
+    }
+    QMetaObject::invokeMethod(target, slot, type);
+}
+
+// Shown unless a node is irrelevant to the case; everything in mode 8.
+bool naviNodeFilter(int nodeId)
+{
+    if (nodeId == 0)
+        return true;
+    if (KLT::Project::isModiActive(8))
+        return true;
+    return kx_isNaviNodeRelevant(nodeId);
+}
+
+kxFilterPathsHook g_filterPaths = nullptr;
+
+} // namespace
+
+void kx_setFilterPathsHook(kxFilterPathsHook hook) { g_filterPaths = hook; }
+
+// ---------------------------------------------------------------- initialisation
+
+void kxQvkMainWindow::init()
+{
+    kx_logInfo(QStringLiteral("kxQvkMainWindow::init()"));
+    kxCommonApplication::readSettings();
+    GlobalInst& g = GlobalInst::instance();
+    if (g.isFENKOVersion() && !kxOptionsGlobal::isProg(QStringLiteral("FK_MV*"))
+        && (kx_isTest(QStringLiteral("GUITEST")) || kx_isSubTest(QStringLiteral("GUI"))))
+        kxOptionsGlobal::updateOptionData(DatenTyp(0x40), QStringLiteral("DlgViewer"), QString());
+    if (kx_isAnyTest() || (viewController() && !viewController()->existViewer(17)))
+        deleteMainNaviView();
+    if (kxNaviTree_* tree = kxNaviTree_::getTree()) {
+        tree->clear();
+        kx_setNaviTree(tree);
+    }
+    if (kx_isAnyTest() || (viewController() && viewController()->currentViewerType() != 17)) {
+        createMainNaviView();
+        if (mainNaviView())
+            mainNaviView()->hide();
+    }
+    m_changeMarker = 0;
+    m_initialised = false;
+    m_resetValue = 0;
+    if (GetSteuerPtr(ProjektIndex::activeIndex())) {
+        kxTaxFilters::clearMainFilter(ProjektIndex::activeIndex());
+        kxTaxFilters::clearSubFilter(ProjektIndex::activeIndex());
+    }
+    resetDefaultViewer(false);
+    setFName(QString());
+    setMainCaption();
+    AutoSave::initAutoSave(autoSaveTick);
+    updateLastProject(QString());
+    KLT::BookingFactory::getInstance()->addPlugin(new KLT::ZorvanePlugin, 0);
+}
+
+void kxQvkMainWindow::createMainNaviView()
+{
+    if (mainNaviView())
+        return;
+    kx_logInfo(QStringLiteral("kxQvkMainWindow::createMainNaviView()"));
+    kxNaviBaseNode::setOrderMode(kx_getOrderMode());
+    kxNaviView* view = nullptr;
+    if (kx_isAnyTest() && !GlobalInst::instance().isFENKOVersion()) {
+        view = new kxNaviThemeView(this, kxNaviTree_::getTree(), &naviNodeFilter);
+    } else {
+        switch (kxOptionsGlobal::getOptionData(QStringLiteral("DlgViewer"), QString()).toInt()) {
+        case 0x10:
+            view = new kxNaviToolBoxView(this, &naviNodeFilter);
+            break;
+        case 0x40:
+            view = new kxNaviThemeBarView(this, &naviNodeFilter);
+            break;
+        default:
+            view = new kxNaviThemeView(this, kxNaviTree_::getTree(), &naviNodeFilter);
+            break;
+        }
+    }
+    setMainNaviView(view);
+}
+
+void kxQvkMainWindow::resetDefaultViewer(bool select)
+{
+    if (!viewController())
+        return;
+    viewController()->setDefaultViewer(-1);
+    if (select)
+        viewController()->selectDefaultViewer(false, false);
+}
+
+// ---------------------------------------------------------------- case clean-up
+
+void kxQvkMainWindow::cleanUpCase(int mode, int keepFiles)
+{
+    const bool endsCase = mode == 0 || mode == 1;
+    const bool dropFiles = keepFiles == 0 && (mode == 0 || mode == 2);
+    if (endsCase && m_importTree) {
+        kx_logInfo(QStringLiteral("delete ImportTree"));
+        delete m_importTree;
+        m_importTree = nullptr;
+    }
+    if (dropFiles) {
+        kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
+        AutoSave::cleanUpAutoSave();
+        kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
+        LockFile::cleanUpLockFile();
+        DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    }
+    if (endsCase && m_importTreeDialog) {
+        kx_logInfo(QStringLiteral("ImportTreeDialog->close(false);"));
+        m_importTreeDialog->close();
+        delete m_importTreeDialog;
+        m_importTreeDialog = nullptr;
+    }
+    if (mode == 1 && viewController()) {
+        kx_logInfo(QStringLiteral("control->reset(true);"));
+        viewController()->reset(true);
+    }
+    if (dropFiles) {
+        if (!isClientManagementMode()) {
+            kx_logInfo(QStringLiteral("kx_getCommonApplication()->saveSettings();"));
+            kxCommonApplication::saveSettings(false);
+        }
+        KLT::BookingFactory::getInstance()->clear();
+    }
+    if (mode == 1) {
+        kx_logInfo(QStringLiteral("neuesProjekt();"));
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+    }
+}
+
+void kxQvkMainWindow::resetVideoData()
+{
+    delete m_viewController;
+    m_viewController = nullptr;
+}
+
+void kxQvkMainWindow::resetCase(bool a, bool keepFiles)
+{
+    if (!keepFiles) {
+        kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
+        AutoSave::cleanUpAutoSave();
+        AutoSave::initAutoSave(autoSaveTick);
+        kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
+        LockFile::cleanUpLockFile();
+        DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    }
+    handelModiSelection(0, a ? 1 : 0, keepFiles ? 1 : 0, 0);
+}
+
+// ---------------------------------------------------------------- quitting
+
+int kxQvkMainWindow::prepareQuitWithoutInteraction()
+{
+    if (kxFensterStack* stack = GetFensterStack(1); stack && stack->GetTop())
+        stack->KillAll(nullptr);
+    endPlanspielModus(true);
+    if (viewController())
+        viewController()->deleteViewer(-2);
+
+    bool cancelled = false;
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    const bool unsaved = steuer && steuer->SichernNoetig();
+    auto saveSilently = [this]() {
+        kxCommandEvt save(this, cmdSave);
+        return saveCase(&save, ProjektIndex::activeIndex(), 0, QString());
+    };
+    if (AutoSave::isArmed()) {
+        if (!getFName(0).isEmpty() || unsaved) {
+            if (saveSilently() == 0)
+                cancelled = true;
+            else
+                cleanUpCase(0, 0);
+        }
+    } else if (unsaved) {
+        kxWarning question(this, QStringLiteral("Möchten Sie die erfassten Daten $TR(speichern)?"), false,
+                           GlobalInst::instance().getProgModeName(), kxMessageFlags::YesNoCancel);
+        if (question.isYes())
+            cancelled = saveSilently() == 0;
+        else if (question.isCancel())
+            cancelled = true;
+        if (!cancelled)
+            if (Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex()))
+                s->ClearSichernNoetig();
+    }
+    if (cancelled)
+        return 1;
+    if (kx_askCloseDependentPrograms() != 0)
+        return 1;
+    return kxSteuerMainWindow::prepareQuitWithoutInteraction();
+}
+
+// ---------------------------------------------------------------- after a case was opened
+
+void kxQvkMainWindow::updateGuiAfterCaseOpened(const int& sampleKind)
+{
+    slotUpdateSaveButton();
+    kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), privateSection());
+    updateGui(0x16);
+    updateGui(0x96);
+    if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"))) {
+        invokeByName(this, "updateToolbar", Qt::QueuedConnection);
+        if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"))) {
+            if (kxOptionsGlobal::isProg(QStringLiteral("FK*")))
+                invokeByName(this, "showBackStage", Qt::QueuedConnection);
+        } else {
+            closeBackStage();
+        }
+    } else if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_BACKSTAGE"))
+               && kx_isBackStageActive()) {
+        closeBackStage();
+        setProperty("musterfallFromBackstage", false);
+    }
+    if (sampleKind == 1)
+        setProperty("mustervast", true);
+    else if (sampleKind == 2)
+        setProperty("musterbescheid", true);
+    resetDefaultViewer(false);
+    rebuildNaviView();
+}
+
+// ---------------------------------------------------------------- state hooks
+
+void kxQvkMainWindow::doAfterShowMainWindow()
+{
+    kxSteuerMainWindow::doAfterShowMainWindow();
+    if (GlobalInst::instance().isFENKOVersion())
+        QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
+}
+
+void kxQvkMainWindow::onNewsLoadStateChange()
+{
+    // The news manager and the start center's news page come with the start
+    // center; without them there is nothing to reload.
+}
+
+void kxQvkMainWindow::rebuildAfterFormularerfassung()
+{
+    if (kxOptionsGlobal::getOption(QStringLiteral("Formularerfassung2"), QString()))
+        updateNaviTree();
+    else
+        rebuildNaviView();
+    m_changeMarker = 0;
+    GlobalInst::instance().ClearRebuildGUI();
+    if (ViewControllerBase* vc = viewController(); vc && !vc->existViewer(-2)) {
+        if (!vc->existViewer(0))
+            selectDefaultViewer(false);
+    }
+    kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("EurDefaultDlgBereit"), privateSection());
+}
+
+void kxQvkMainWindow::checkGuiAfterClose(QWidget* dialog)
+{
+    int childId = 0;
+    int windowMode = 0;
+    bool flag8 = true;
+    if (dialog) {
+        childId = dialog->property("childId").toInt();
+        windowMode = dialog->property("winMode").toInt();
+        flag8 = (dialog->property("statusFlags").toUInt() & 8) != 0;
+        if (metaObject()->indexOfMethod("setFocusOnOverviewPage(QString)") >= 0)
+            QMetaObject::invokeMethod(this, "setFocusOnOverviewPage", Qt::QueuedConnection,
+                                      Q_ARG(QString, dialog->property("dlgPath").toString()));
+    }
+    QCoreApplication::postEvent(this, new kxCheckGuiAfterCloseEvent(childId, windowMode, flag8));
+}
+
+void kxQvkMainWindow::checkFormularerfassungChild(int c, int, bool)
+{
+    auto defaultViewerAndToolbar = [this] {
+        if (!(viewController() && viewController()->existViewer(0)))
+            selectDefaultViewer(false);
+        if (!kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString()))
+            invokeByName(this, "updateToolbar");
+    };
+    switch (c) {
+    case 0: case 1045: case 12000: case 12800: case 15000: case 20000: case 20100:
+        updateNaviTree();
+        defaultViewerAndToolbar();
+        return;
+    case 1075:
+        defaultViewerAndToolbar();
+        return;
+    case 1092:
+        invokeByName(this, "updateToolbar");
+        return;
+    default:
+        return;
+    }
+}
+
+void kxQvkMainWindow::checkAfterDataSaved(QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    static const QSet<int> skipped = [] {
+        QSet<int> s{8082,  17400, 17402, 17410, 17412, 17414, 17425, 17427, 17429, 17480, 17485, 17490,
+                    17495, 17501, 17505, 17510, 17520, 17532, 17549, 17572, 17700, 17955, 17960, 17965};
+        for (int i = 17440; i <= 17449; ++i)
+            s.insert(i);
+        for (int i = 22020; i <= 22023; ++i)
+            s.insert(i);
+        return s;
+    }();
+    if (skipped.contains(dialog->property("childId").toInt()))
+        return;
+    bool changed = true;
+    if (AutoSave::isInAutoSave())
+        changed = dialog->property("controlHasChanged").toBool();
+    const QVariant suppress = dialog->property("STEUERBERECHNUNG_NICHTDURCHFUEHREN");
+    if (suppress.isValid() && suppress.toBool()) {
+        if (changed && viewController())
+            viewController()->clearFInhalt();
+        return;
+    }
+    if (changed)
+        invokeByName(this, "updateSteuerData");
+}
+
+unsigned long kxQvkMainWindow::closePopups(unsigned long flags)
+{
+    unsigned long result = 0;
+    if (flags & 2) {
+        KLT::global::SendQtWmCommand(*this, cmdClosePopupCommand, 0u);
+        result = 2;
+    }
+    if ((flags & 4) && m_importTreeDialog) {
+        m_importTreeDialog->close();
+        delete m_importTreeDialog;
+        m_importTreeDialog = nullptr;
+        result |= 4;
+    }
+    return kxSteuerMainWindow::closePopups(flags) | result;
+}
+
+void kxQvkMainWindow::UpdateDatenbankStatus()
+{
+    // The chart of accounts and the logbook report their status once they exist.
+    if (KLT::Project::isModiActive(512))
+        kx_logInfo(QStringLiteral("UpdateDatenbankStatus: Kontenrahmen"));
+    if (KLT::Project::isModiActive(0x4000000))
+        kx_logInfo(QStringLiteral("UpdateDatenbankStatus: Fahrtenbuch"));
+}
+
+void kxQvkMainWindow::ensureFilter() { ensureFilter(false); }
+
+void kxQvkMainWindow::ensureFilter(bool updateNavi)
+{
+    const ProjektIndex slot = ProjektIndex::activeIndex();
+    Steuer* steuer = GetSteuerPtr(slot);
+    if (!steuer)
+        return;
+    const quint32 remembered = kxTaxFilters::mainFilter(slot);
+    steuer->ensureFilter();
+    quint32 filter = kxTaxFilters::mainFilter(slot);
+    if (filter != kxTaxFilters::None && g_filterPaths) {
+        // Widen the filter to the topic of the dialog being edited.
+        QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr;
+        const QString edited = top ? top->property("editPath").toString() : QString();
+        for (int bit = 0; bit <= 24 && !edited.isEmpty(); ++bit) {
+            if (filter & (1u << bit))
+                continue;
+            bool hit = false;
+            for (const QString& path : g_filterPaths(bit))
+                if (!path.isEmpty() && edited.startsWith(path, Qt::CaseInsensitive)) {
+                    hit = true;
+                    break;
+                }
+            if (hit) {
+                filter |= 1u << bit;
+                kxTaxFilters::setMainFilter(slot, filter);
+            }
+        }
+    }
+    if (updateNavi && kxTaxFilters::mainFilter(slot) != remembered)
+        updateNaviTree();
+}
+
+bool kxQvkMainWindow::isTTGelesen(const QString& path, const QString& name)
+{
+    if (path.isEmpty() || name.isEmpty()) {
+        KLT_LOG_ASSERT(QStringLiteral("kxCommonMainWindow::isTTGelesen() Bitte Pfad und Name angeben."));
+        return false;
+    }
+    return false;
+}
+
+void kxQvkMainWindow::UpdateHelpCenterFromMenu()
+{
+    const bool shown = kxOptionsGlobal::getBoolOption(QStringLiteral("ShowInfoCenter"), QString());
+    kxOptionsGlobal::updateOptionData(DatenTyp(shown ? 0 : 1), QStringLiteral("ShowInfoCenter"), QString());
+}
+
+void kxQvkMainWindow::countThemefilter(int& hidden) { hidden = countHiddenThemeFilterEntries(ProjektIndex::activeIndex()); }
+
+void kxQvkMainWindow::dialogDone()
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        if (QWidget* top = stack->GetTop())
+            KLT::global::SendQtWmCommand(*top, cmdDialogDone, 0u);
+}
+
+bool kxQvkMainWindow::loadModulesForMode(PROGRAM_MODE)
+{
+    // The form and module libraries are linked in; nothing is loaded on demand.
+    return true;
+}
+
+// ---------------------------------------------------------------- dependent programs
+
+namespace {
+kxDependentProgramsLister g_dependentLister = nullptr;
+
+QStringList runningDependentPrograms()
+{
+    if (g_dependentLister)
+        return g_dependentLister();
+    QStringList running;
+    if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
+        if (kxWindowMessageBridge* bridge = window->messageBridge()) {
+            const qint64 peer = bridge->bus().knownPeer(KltPlatformApi::PeerRole::ClientManagement);
+            if (peer > 0 && !KltPlatformApi::MessageBus::executableOf(peer).isEmpty())
+                running << QStringLiteral("Mandantenverwaltung (Prozess %1)").arg(peer);
+        }
+    return running;
+}
+} // namespace
+
+void kx_setDependentProgramsLister(kxDependentProgramsLister lister) { g_dependentLister = lister; }
+
+int kx_askCloseDependentPrograms()
+{
+    QStringList running = runningDependentPrograms();
+    while (!running.isEmpty()) {
+        const int answer = KltServices::Message::message(
+            kxCommonApplication::appMainWidget(false), QStringLiteral("Hinweis"),
+            QStringLiteral("Bitte beenden Sie zuerst die folgenden Programme und bestätigen Sie mit OK:\n")
+                + running.join(QLatin1Char('\n')),
+            KLT::DialogButton::Ok | KLT::DialogButton::Cancel, KLT::DialogButton::Ok);
+        if (answer != KLT::DialogButton::Ok)
+            return running.size();
+        running = runningDependentPrograms();
+    }
+    return 0;
+}
+
+int countHiddenThemeFilterEntries(ProjektIndex index)
+{
+    // The theme filter's entries are the top-level topics of the navigation.
+    if (!GetSteuerPtr(index))
+        return 0;
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (!tree)
+        return 0;
+    int hidden = 0;
+    for (const kxNaviNode& n : tree->nodes())
+        if (n.parent < 0 && !n.visible)
+            ++hidden;
+    return hidden;
+}
