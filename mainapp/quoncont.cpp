@@ -39,7 +39,23 @@ void recalculate(kxCommonMainWindow* window)
         w->updateSteuerData();
 }
 
+ViewController::BescheidDownloader g_bescheidDownloader = nullptr;
+
 } // namespace
+
+void ViewController::setBescheidDownloader(BescheidDownloader downloader)
+{
+    g_bescheidDownloader = downloader;
+}
+
+bool ViewController::downloadSteuerbescheid(int besitzer)
+{
+    if (!g_bescheidDownloader) {
+        kx_logWarning(QStringLiteral("downloadSteuerbescheid(%1): kein Abruf eingerichtet").arg(besitzer));
+        return false;
+    }
+    return g_bescheidDownloader(besitzer);
+}
 
 ViewController::ViewController(kxCommonMainWindow* mainWindow) : ViewControllerBase(mainWindow)
 {
@@ -195,6 +211,12 @@ int ViewController::command(kxCommandEvt* event)
         return rebuildAnnex(2523);
     case viewcmd::RebuildAnlage2522:
         return rebuildAnnex(2522);
+
+    case viewcmd::BescheidDownload:
+        // The default submission person is the taxpayer until the person list names another.
+        return downloadSteuerbescheid(BESITZER_STPFL) ? 1 : 0;
+    case viewcmd::BescheidDownloadEhegatte:
+        return downloadSteuerbescheid(BESITZER_EHEGATTE) ? 1 : 0;
 
     default:
         return ViewControllerBase::command(event);

@@ -23,6 +23,11 @@ public:
     // The id kind of a form id: 3 for 2000-2492, 1 for 2495-2595, 2 for
     // 2596-2996, 0 outside the form ranges.
     static int formIdKind(int id);
+    // Retrieves the person's tax assessment into the case (1 taxpayer, 2
+    // spouse); true when one was retrieved. The assessment check registers it.
+    using BescheidDownloader = bool (*)(int besitzer);
+    static void setBescheidDownloader(BescheidDownloader downloader);
+    static bool downloadSteuerbescheid(int besitzer);
 
 private:
     int showMainViewer(quint16 id);

@@ -257,6 +257,22 @@ private slots:
         QCOMPARE(form->getLastPages().size(), 1);
     }
 
+    void assessmentDownloadAnswersWhetherOneCame()
+    {
+        CaseFixture f;
+        QCOMPARE(f.run(9328), 0);  // nothing registered: nothing retrieved
+        static QList<int> asked;
+        asked.clear();
+        ViewController::setBescheidDownloader([](int besitzer) {
+            asked << besitzer;
+            return besitzer == 2;
+        });
+        QCOMPARE(f.run(9328), 0);
+        QCOMPARE(f.run(9336), 1);
+        QCOMPARE(asked, (QList<int>{1, 2}));
+        ViewController::setBescheidDownloader(nullptr);
+    }
+
     void clearAndUnknownIds()
     {
         CaseFixture f;
