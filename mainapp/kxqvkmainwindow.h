@@ -137,6 +137,10 @@ public:
     // The file name proposed for the first save of the slot's case, with extension, without folder.
     QString proposeFileName(ProjektIndex index);
     virtual void resetProject();
+    // The partial takeover wizard, unless the what-if mode stays on; always 1.
+    int startTeilDueWizard(kxCommandEvt* event, const bool& flag, bool);
+    // The takeover code registers how the partial takeover wizard starts (parent, flag).
+    static void setTeilDueWizardStarter(std::function<void(QWidget*, bool)> starter);
     // Opens a last-project entry (command of the entry) or the path the command carries.
     virtual int menuLastProject(kxCommandEvt* event);
     virtual void MenuLastProject_AfterLadenDB(int entry);

@@ -14,6 +14,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/system/log.h>
 #include <platform/system/testflags.h>
 
 #include <QDir>
@@ -211,4 +212,28 @@ void kxQvkMainWindow::resetProject()
     kx_neuesProjekt(ProjektIndex::activeIndex());
     setFName(QString());
     setMainCaption();
+}
+
+namespace {
+std::function<void(QWidget*, bool)>& teilDueStarter()
+{
+    static std::function<void(QWidget*, bool)> starter;
+    return starter;
+}
+} // namespace
+
+void kxQvkMainWindow::setTeilDueWizardStarter(std::function<void(QWidget*, bool)> starter)
+{
+    teilDueStarter() = std::move(starter);
+}
+
+int kxQvkMainWindow::startTeilDueWizard(kxCommandEvt*, const bool& flag, bool)
+{
+    if (endPlanspielModus(false))
+        return 1;
+    if (teilDueStarter())
+        teilDueStarter()(this, flag);
+    else
+        kx_logWarning(QStringLiteral("Teildatenübernahme: kein Assistent angemeldet"));
+    return 1;
 }

@@ -227,6 +227,37 @@ private slots:
         QVERIFY(QFileInfo::exists(chosen));
     }
 
+    void partialTakeoverStartsOnlyOutsideWhatIf_data()
+    {
+        QTest::addColumn<bool>("whatIf");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("what-if off") << false << QString() << true;
+        QTest::newRow("what-if kept on") << true << "Nein" << false;
+        QTest::newRow("what-if left") << true << "Ja" << true;
+    }
+    void partialTakeoverStartsOnlyOutsideWhatIf()
+    {
+        QFETCH(bool, whatIf);
+        QFETCH(QString, answer);
+        QFETCH(bool, started);
+        CaseFixture f;
+        if (whatIf) {
+            kxCommandEvt on(f.window.get(), cmd::PlanspielEin);
+            f.window->switchPlanspielModus(&on, 0);
+        }
+        QList<bool> starts;
+        kxQvkMainWindow::setTeilDueWizardStarter([&starts](QWidget*, bool flag) { starts << flag; });
+        {
+            ScriptGuard script;
+            if (whatIf)
+                script.expect(Kind::Message).text("zunächst ausgeschaltet").answer(answer);
+            QCOMPARE(f.window->startTeilDueWizard(nullptr, true, false), 1);
+        }
+        kxQvkMainWindow::setTeilDueWizardStarter({});
+        QCOMPARE(starts, started ? QList<bool>{true} : QList<bool>());
+    }
+
     void whatIfSaveAsRecordsTheFileButKeepsNoName()
     {
         CaseFixture f;
