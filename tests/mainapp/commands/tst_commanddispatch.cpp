@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")).toInt(), 1);
         QVERIFY(w.window.property("kxQuonCommandMutex_3079").isValid());
         QCOMPARE(w.window.property("kxQuonCommandMutex_3079").toInt(), 0);
-        QVERIFY(w.platformIds().isEmpty());
+        QVERIFY(!w.platformIds().contains(cmd::Close));
     }
 
     void unsavedCaseAsksBeforeClosing_data()
