@@ -226,7 +226,8 @@ private slots:
             QProcess p;
             p.start(QStringLiteral(WMPEER_EXE), QStringList{QStringLiteral("--bus-dir"), busDir,
                                                             QStringLiteral("--timeout"), QStringLiteral("3000")} + args);
-            QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+            if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
+                p.kill(); // a hung peer fails the comparison below
             return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         };
 

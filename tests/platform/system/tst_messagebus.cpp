@@ -27,7 +27,8 @@ BusAnswer sendFromThread(const QString& endpoint, const QString& name, quint32 w
     BusAnswer answer;
     std::unique_ptr<QThread> t(QThread::create([&] { answer = MessageBus::send(endpoint, name, w, l, payload, 3000); }));
     t->start();
-    QTest::qWaitFor([&] { return t->isFinished(); }, 10000);
+    if (!QTest::qWaitFor([&] { return t->isFinished(); }, 10000))
+        answer.error = QStringLiteral("Der Sender hängt."); // the status stays unanswered
     t->wait();
     return answer;
 }

@@ -56,7 +56,8 @@ class WmPeerTest : public QObject
             m_bus->setKnownPeer(r, p.processId());
         p.write("go\n");
         p.closeWriteChannel();
-        QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
+            p.kill(); // a hung peer fails the comparisons of the caller
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
