@@ -385,6 +385,7 @@ void kxQvkMainWindow::openLastProjectFromStartCenter(PROGRAM_MODE mode, const QS
         guard.setReshow(1);
         return;
     }
+    kx_logInfo(QStringLiteral("Startcenter: zuletzt verwendete Datei %1").arg(path));
     setOpenFileOption(path);
     QuonIni().writeString(QStringLiteral("LastProject"), path);
     slotHandleModiSelection(mode, 1316, QStringLiteral("NOTAVAILABLE"));
