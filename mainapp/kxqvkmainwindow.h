@@ -387,6 +387,7 @@ private:
     void clientManagementRefresh();
     long restoreHandling();
     long answerQuery(kxEvent* event, bool instanceQuery);
+    void releaseEmptyRecords(int childId);
     kxWindowMessageBridge* m_messageBridge = nullptr;
     // ---- end msgs
 

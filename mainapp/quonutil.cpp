@@ -7,6 +7,7 @@
 #include "modiselection.h"
 #include "zorvaneplugin.h"
 
+#include <platform/core/datapath.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -191,6 +192,8 @@ void kxQvkMainWindow::resetCase(bool a, bool keepFiles)
         DocumentContainer::cleanup(ProjektIndex::activeIndex());
     }
     handelModiSelection(0, a ? 1 : 0, keepFiles ? 1 : 0, 0);
+    if (DatenBase::switchCacheMap())
+        DatenBase::clearEmptyCachedDBs();
 }
 
 // ---------------------------------------------------------------- quitting
@@ -232,6 +235,7 @@ int kxQvkMainWindow::prepareQuitWithoutInteraction()
         return 1;
     if (kx_askCloseDependentPrograms() != 0)
         return 1;
+    kxCloudCases::closeCurrent(this);
     return kxSteuerMainWindow::prepareQuitWithoutInteraction();
 }
 
@@ -290,6 +294,9 @@ void kxQvkMainWindow::rebuildAfterFormularerfassung()
     if (ViewControllerBase* vc = viewController(); vc && !vc->existViewer(-2)) {
         if (!vc->existViewer(0))
             selectDefaultViewer(false);
+        if (!GlobalInst::instance().IsImport() && KLT::Project::isModiActive(512)
+            && GlobalInst::instance().isFENKOVersion())
+            updateModeToolbar();
     }
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("EurDefaultDlgBereit"), privateSection());
 }
@@ -329,8 +336,50 @@ void kxQvkMainWindow::checkFormularerfassungChild(int c, int, bool)
     case 1092:
         invokeByName(this, "updateToolbar");
         return;
+    case 12640: case 12655: case 12735: case 12780:
+        updateModeToolbar();
+        return;
+    case 1080: case 1125: case 1160: case 7529: case 7534:
+        releaseEmptyRecords(c);
+        return;
     default:
         return;
+    }
+}
+
+void kxQvkMainWindow::releaseEmptyRecords(int childId)
+{
+    // Child and invoice lists left entirely empty by the closed form go,
+    // except the one the open dialog is in.
+    if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex())) {
+        auto fetch = [steuer](const char* path) {
+            return steuer->GetDB(QString::fromLatin1(path), false, true, false, false);
+        };
+        DatenBase* kinder = childId == 1125 ? fetch("Ki_[M]\\Ki0000_") : nullptr;
+        DatenBase* rechnungen1 = childId == 7534 ? fetch("Re_[M]\\Re0001_") : nullptr;
+        DatenBase* rechnungen2 = childId == 7534 ? fetch("Re_[F]\\Re0001_") : nullptr;
+        kxFensterStack* stack = GetFensterStack(1);
+        QWidget* top = stack ? stack->GetTop() : nullptr;
+        if (top) {
+            const kxPath open(top->property("dlgPath").toString());
+            if (childId == 1125 && open.containsName(QStringLiteral("KI0001")))
+                kinder = nullptr;
+            if (childId == 7534 && open.containsName(QStringLiteral("RE0002"))) {
+                if (open.getBesitzer() == 2)
+                    rechnungen2 = nullptr;
+                else
+                    rechnungen1 = nullptr;
+            }
+        }
+        for (DatenBase* list : {kinder, rechnungen1, rechnungen2})
+            if (list && list->IstLeerAll())
+                DatenBase::release(list);
+    }
+    updateNaviTree();
+    if (!(viewController() && viewController()->existViewer(-2))) {
+        if (!(viewController() && viewController()->existViewer(0)))
+            selectDefaultViewer(false);
+        invokeByName(this, "updateToolbar");
     }
 }
 

@@ -1,5 +1,6 @@
 #include <tests/mainapp/window/windowfixture.h>
 
+#include <platform/gui/kxfensterstack.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 
@@ -36,6 +37,40 @@ private slots:
         QCOMPARE(f.window->viewController()->defaultViewerRequests(), before); // deferred
         QCoreApplication::sendPostedEvents(f.window.get());
         QCOMPARE(f.window->viewController()->defaultViewerRequests() - before, defaultViewerRequests);
+    }
+
+    void closedInvoiceFormReleasesEmptyLists_data()
+    {
+        QTest::addColumn<QString>("openDialog"); // empty: no dialog open
+        QTest::addColumn<bool>("taxpayerFilled");
+        QTest::addColumn<bool>("taxpayerKept");
+        QTest::addColumn<bool>("spouseKept");
+        QTest::newRow("spouse's invoice open") << "RE[F]\\RE0002" << false << false << true;
+        QTest::newRow("taxpayer's invoice open") << "RE[M]\\RE0002" << false << true << false;
+        QTest::newRow("other dialog open") << "AA[M]\\AA0001" << false << false << false;
+        QTest::newRow("no dialog") << "" << false << false << false;
+        QTest::newRow("taxpayer's list not empty") << "" << true << true << false;
+    }
+
+    void closedInvoiceFormReleasesEmptyLists()
+    {
+        QFETCH(QString, openDialog);
+        QFETCH(bool, taxpayerFilled);
+        QFETCH(bool, taxpayerKept);
+        QFETCH(bool, spouseKept);
+        WindowFixture f;
+        DatenBase* taxpayer = f.steuer()->GetDB(QStringLiteral("Re_[M]\\Re0001_"), true);
+        QVERIFY(taxpayer && f.steuer()->GetDB(QStringLiteral("Re_[F]\\Re0001_"), true));
+        if (taxpayerFilled)
+            taxpayer->getVar(QStringLiteral("Betrag"), QString(), true)->setValue(DatenTyp(12));
+        QWidget dialog;
+        dialog.setProperty("dlgPath", openDialog);
+        if (!openDialog.isEmpty())
+            GetFensterStack(1)->push(&dialog);
+        f.window->checkFormularerfassungChild(7534, 0, false);
+        GetFensterStack(1)->remove(&dialog);
+        QCOMPARE(f.steuer()->GetDB(QStringLiteral("Re_[M]\\Re0001_")) != nullptr, taxpayerKept);
+        QCOMPARE(f.steuer()->GetDB(QStringLiteral("Re_[F]\\Re0001_")) != nullptr, spouseKept);
     }
 
     void closePopupsAddsWhatItClosed()
