@@ -6,6 +6,7 @@
 
 #include <platform/core/autosavestore.h>
 #include <platform/core/caselock.h>
+#include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct AutoSaveState {
     int interval = 5 * 60 * 1000;
     AutoSave::Writer writer;
     bool writing = false;
+    bool initialised = false; // armed once: a copy written at once restarts it
 };
 AutoSaveState& as()
 {
@@ -31,6 +33,7 @@ void AutoSave::initAutoSave(int argument)
 {
     AutoSaveState& s = as();
     s.argument = static_cast<unsigned>(argument);
+    s.initialised = true;
     if (!s.timer) {
         s.timer = new QTimer(QCoreApplication::instance());
         QObject::connect(s.timer, &QTimer::timeout, [] {
@@ -66,20 +69,27 @@ int AutoSave::interval()
     return as().interval;
 }
 
-int AutoSave::autoSave(kxCommonMainWindow*, int)
+int AutoSave::autoSave(kxCommonMainWindow* window, int reason)
 {
     AutoSaveState& s = as();
-    if (!s.writer || !AutoSaveStore::isDue(s.interval))
+    if (reason >= 0 && !AutoSaveStore::isDue(s.interval))
+        return 0;
+    auto* project = dynamic_cast<ProjectMainWindowInterface*>(window);
+    const bool throughWindow = !s.writer && project && GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!s.writer && !throughWindow)
         return 0;
     const QString file = AutoSaveStore::autoSaveName();
     s.writing = true;
-    const bool written = s.writer(file);
+    const bool written = s.writer ? s.writer(file)
+                                  : project->saveProjectFile(file, ProjektIndex::activeIndex()) >= 0;
     s.writing = false;
     if (!written) {
         kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(file));
         return 0;
     }
     AutoSaveStore::noteWritten();
+    if (reason < 0 && s.initialised && !isArmed() && s.timer)
+        s.timer->start(s.interval);
     return 1;
 }
 
@@ -120,4 +130,31 @@ QString LockFile::lockedFile()
 void LockFile::cleanUpLockFile()
 {
     CaseLock::release();
+}
+
+// ---- case files
+
+bool AutoSave::isAutoSaveName(const QString& path)
+{
+    return AutoSaveStore::isAutoSaveName(path);
+}
+
+void AutoSave::setAutoSaveFile(const QString& path)
+{
+    AutoSaveStore::setAutoSaveName(path);
+}
+
+zTime AutoSave::autoSaveTime(const zTime& t)
+{
+    return AutoSaveStore::autoSaveTime(t);
+}
+
+bool AutoSave::isInRecoverAutoSave()
+{
+    return AutoSaveStore::isInRecoverAutoSave();
+}
+
+bool LockFile::isLocked(const QString& caseFile)
+{
+    return CaseLock::isLockedByOther(caseFile);
 }

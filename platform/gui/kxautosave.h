@@ -7,6 +7,8 @@
 // set otherwise); each tick reaches the main window's dispatch() as a timer
 // message carrying the id, and dispatch calls autoSave(). Writing the case itself is the
 // case-file code's: it registers the writer.
+#include <platform/core/zdate.h>
+
 #include <QString>
 #include <functional>
 
@@ -24,9 +26,12 @@ public:
     // Replaces the interval (tests).
     static void setInterval(int milliseconds);
     static int interval();
-    // Writes the auto-save copy through the registered writer when a copy
-    // is due. Answers 1 when a copy was written, 0 when there is no writer,
-    // nothing was due or the write failed (logged).
+    // Writes the auto-save copy: reason -1 at once (the timer, stopped by a
+    // clean-up, runs again when it was armed), 0 the periodic tick, only
+    // when a copy is due. The copy goes through the registered writer, else
+    // through the window's saveProjectFile for the active case. Answers 1
+    // when a copy was written, 0 when there is nothing to write, nothing
+    // was due or the write failed (logged).
     static int autoSave(kxCommonMainWindow* window, int reason);
     // Whether an auto-save copy is being written right now.
     static bool isInAutoSave();
@@ -36,6 +41,18 @@ public:
     static void setWriter(Writer writer);
     // The copy's path (AutoSaveStore's name).
     static QString autoSaveFile();
+    // ---- case files
+    // The copy's file under the names the case-file code uses: a write
+    // there is no real save.
+    static QString getAutoSaveName() { return autoSaveFile(); }
+    static bool isAutoSaveName(const QString& path);
+    static void setAutoSaveFile(const QString& path);
+    // Time of the last copy; a valid t replaces it and the previous value
+    // is answered.
+    static zTime autoSaveTime(const zTime& t = zTime::badTime());
+    // Whether the open case was restored from an auto-save copy.
+    static bool isInRecoverAutoSave();
+    // ---- end case files
 };
 
 class LockFile
@@ -47,4 +64,6 @@ public:
     static QString lockedFile();
     // Releases the lock and removes the lock file.
     static void cleanUpLockFile();
+    // True only when another running instance holds the file's lock.
+    static bool isLocked(const QString& caseFile);
 };

@@ -6,7 +6,12 @@
 #include "kxwmcommand.h"
 #include "viewers.h"
 
+#include <platform/core/casefile.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
+
+#include <QFileInfo>
 
 #include <QAction>
 #include <QApplication>
@@ -197,6 +202,117 @@ int kxSteuerMainWindow::command(kxCommandEvt* event)
         emit commandNotHandled(event->getCommandId());
     return answer;
 }
+
+// ---- case files
+
+DB_ERROR kxSteuerMainWindow::ladenDB(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                                     DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags)
+{
+    return KLT::global::kx_ladenDB(path, index, kind, collection, flags);
+}
+
+DB_ERROR kxSteuerMainWindow::sichernDB(const QString& path, ProjektIndex index)
+{
+    return KLT::global::kx_sichernDB(path, index);
+}
+
+DB_ERROR kxSteuerMainWindow::loadProjectFile(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                                             DateiFabrik::VarkelProjectInfoInfoCollection* collection,
+                                             unsigned long flags)
+{
+    return ladenDB(path, index, kind, collection, flags);
+}
+
+DB_ERROR kxSteuerMainWindow::saveProjectFile(const QString& path, ProjektIndex index)
+{
+    return sichernDB(path, index);
+}
+
+bool kxSteuerMainWindow::openProjectByPath(const QString&)
+{
+    return false;
+}
+
+bool kxSteuerMainWindow::saveProjectByPath(const QString& path)
+{
+    return !path.isEmpty() && saveProjectFile(path, ProjektIndex::activeIndex()) == 0;
+}
+
+int kxSteuerMainWindow::fOpenNormal(kxCommandEvt*, FOF_VER, ProjektIndex, int, const QString& path)
+{
+    return openCaseFile(path, 0, false);
+}
+
+int kxSteuerMainWindow::openCaseFile(QString path, int, bool)
+{
+    if (path.isEmpty() && !fOpenForm(path, FOF_NORMAL))
+        return 0;
+    if (!QFileInfo(path).isFile())
+        return 0;
+    const QString previous = getFName(0);
+    setFName(path);
+    const DB_ERROR r = loadProjectFile(path, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0);
+    showIoError(r);
+    if (!CaseFile::isSuccess(r)) {
+        // The open case keeps its own file, so its next save goes there.
+        setFName(previous);
+        return 0;
+    }
+    updateGui(0x28);
+    return 1;
+}
+
+void kxSteuerMainWindow::showIoError(DB_ERROR error)
+{
+    if (error >= 0)
+        return;
+    QString text = CaseFile::errorText(error);
+    if (text.isEmpty())
+        text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(error);
+    if (error == CaseFile::LoadedWithRemark)
+        kltMessageHinweis(this, text);
+    else
+        kltMessageError(this, text, true);
+}
+
+bool kxSteuerMainWindow::fOpenForm(QString& path, FOF_VER kind)
+{
+    const QString caption =
+        kind == FOF_DUE ? QStringLiteral("Datei für die Datenübernahme auswählen") : QStringLiteral("Fall öffnen");
+    const QString filter =
+        QStringLiteral("Falldateien (*%1);;Alle Dateien (*)").arg(QLatin1String(CaseFile::FileExtension));
+    const QString chosen = KltServices::Interaction::getOpenFileName(this, caption, path, filter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    if (kind == FOF_OPEN)
+        setFName(chosen);
+    return true;
+}
+
+bool kxSteuerMainWindow::fSaveAsForm(QString& path)
+{
+    const QString filter = QStringLiteral("Falldateien (*%1)").arg(QLatin1String(CaseFile::FileExtension));
+    QString chosen =
+        KltServices::Interaction::getSaveFileName(this, QStringLiteral("Fall speichern unter"), path, filter);
+    if (chosen.isEmpty())
+        return false;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1String(CaseFile::FileExtension);
+    path = chosen;
+    setFName(chosen);
+    return true;
+}
+
+bool kxSteuerMainWindow::checkIfDifferentFile(const QString& path) const
+{
+    const QString open = getFName(0);
+    if (open.isEmpty())
+        return true;
+    return QFileInfo(open).absoluteFilePath() != QFileInfo(path).absoluteFilePath();
+}
+
+// ---- end case files
 
 ViewControllerBase::ViewControllerBase(kxCommonMainWindow* window) : m_window(window) {}
 

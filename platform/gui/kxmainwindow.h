@@ -6,6 +6,8 @@
 // Command events (kxCommandEvt) that reach the window go to the virtual
 // command(); other wrapped window messages (kxEvent) go to dispatch().
 // A subclass overrides what it handles and calls the base for the rest.
+#include <platform/core/casefileformat.h>
+#include <platform/core/projektindex.h>
 #include <platform/gui/kltframelessmainwindow.h>
 #include <platform/gui/kxevent.h>
 
@@ -26,6 +28,16 @@ class Identifikator;
 template <typename T>
 class declSlist;
 class QMenu;
+namespace DateiFabrik {
+class VarkelProjectInfoInfoCollection;
+}
+
+// Kinds of the platform's file chooser (fOpenForm).
+enum FOF_VER : int {
+    FOF_NORMAL = 0,
+    FOF_OPEN = 1, // a case to open: the choice becomes the window's file name
+    FOF_DUE = 2,  // a takeover source
+};
 
 namespace kxcmd {
 // Commands the framework itself handles when the program does not.
@@ -117,6 +129,21 @@ class ProjectMainWindowInterface
 {
 public:
     virtual ~ProjectMainWindowInterface() = default;
+    // ---- case files: reading and writing the case file. The program's
+    // main window wraps the platform's ladenDB and sichernDB with its own
+    // steps; the platform and the program reach them through here.
+    virtual DB_ERROR loadProjectFile(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                                     DateiFabrik::VarkelProjectInfoInfoCollection* collection,
+                                     unsigned long flags) = 0;
+    virtual DB_ERROR saveProjectFile(const QString& path, ProjektIndex index) = 0;
+    virtual DB_ERROR ladenDB(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                             DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags) = 0;
+    virtual DB_ERROR sichernDB(const QString& path, ProjektIndex index) = 0;
+    // A path handed in from outside: true when accepted (and opened).
+    virtual bool openProjectByPath(const QString& path) = 0;
+    // True only when the write answered exactly 0.
+    virtual bool saveProjectByPath(const QString& path) = 0;
+    // ---- end case files
     // The open case's file path (kind 0), empty when there is none.
     virtual QString getFName(int kind = 0) const = 0;
     virtual void setFName(const QString& name) = 0;
@@ -149,6 +176,38 @@ public:
     // The platform's own command handling; an id it does not know answers 0
     // and is announced with commandNotHandled.
     int command(kxCommandEvt* event) override;
+
+    // ---- case files
+    // The platform's reader and writer (KLT::global::kx_ladenDB and
+    // kx_sichernDB); sichernDB clears the case's save-needed mark.
+    DB_ERROR ladenDB(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                     DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags) override;
+    DB_ERROR sichernDB(const QString& path, ProjektIndex index) override;
+    // Without a program around them: the reader and writer themselves.
+    DB_ERROR loadProjectFile(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                             DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags) override;
+    DB_ERROR saveProjectFile(const QString& path, ProjektIndex index) override;
+    // The platform takes no outside open requests; the program does.
+    bool openProjectByPath(const QString& path) override;
+    bool saveProjectByPath(const QString& path) override;
+    // The platform's open command: the given file or one the user chooses,
+    // loaded as the case through openCaseFile.
+    virtual int fOpenNormal(kxCommandEvt* event, FOF_VER kind, ProjektIndex index, int, const QString& path);
+    // Opens a case file: the platform's plain road loads it as the case and
+    // shows the result; the program's window replaces it. 1 when opened.
+    virtual int openCaseFile(QString path, int unused, bool withoutGui);
+    // Tells the user a failed load or save (nothing for success; a load
+    // with remarks is a notice).
+    void showIoError(DB_ERROR error);
+    // The file chooser: path is the proposal and, on true, the chosen file;
+    // with FOF_OPEN the chosen file becomes the window's file name.
+    bool fOpenForm(QString& path, FOF_VER kind);
+    // The save-as chooser; the chosen name (with extension) becomes the
+    // window's file name.
+    bool fSaveAsForm(QString& path);
+    // Whether path names another file than the open case's.
+    bool checkIfDifferentFile(const QString& path) const;
+    // ---- end case files
 
 signals:
     void commandNotHandled(int commandId);
