@@ -68,21 +68,6 @@ QString textArgument(const kxCommandEvt* event)
     return event->getParamKind() == 6 ? event->getStringParam() : QString();
 }
 
-// The case reset of the discard commands: the auto-save and lock-file
-// clean-up unless the files are kept, then the mode selection.
-void resetCaseForDiscard(kxQvkMainWindow& window, bool a, bool keepFiles)
-{
-    if (!keepFiles) {
-        kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
-        AutoSave::cleanUpAutoSave();
-        AutoSave::initAutoSave(cmd::AutoSave);
-        kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
-        LockFile::cleanUpLockFile();
-        DocumentContainer::cleanup(ProjektIndex::activeIndex());
-    }
-    window.handelModiSelection(0, a ? 1 : 0, keepFiles ? 1 : 0, 0);
-}
-
 } // namespace
 
 int kxQvkMainWindow::command(kxCommandEvt* event)
@@ -309,7 +294,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
     if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(5))
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
     if (id == cmd::NewCaseMenu) {
-        // The case reset of the initialisation takes over here.
+        resetCase(true, false);
         return 1;
     }
 
@@ -360,6 +345,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         } else {
             KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
         }
+        resetDefaultViewer(false);
     }
 
     if (id == cmd::NewFile) {
@@ -408,9 +394,9 @@ int kxQvkMainWindow::commandDiscardData(kxCommandEvt* event)
     if (id != 1314)
         QApplication::beep();
     if (id == 1314)
-        resetCaseForDiscard(*this, true, true);
+        resetCase(true, true);
     else
-        resetCaseForDiscard(*this, false, false);
+        resetCase(false, false);
     return 1;
 }
 

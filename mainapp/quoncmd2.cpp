@@ -270,8 +270,8 @@ void kxQvkMainWindow::switchNaviMode()
         option->setDefaultData(DatenTyp(next));
         option->write();
     }
-    // The viewer reset of the initialisation: the default viewer is chosen again.
-    selectDefaultViewer(true);
+    // The default viewer is cleared and chosen again.
+    resetDefaultViewer(true);
 }
 
 void kxQvkMainWindow::saveFromCommand(kxCommandEvt* event, bool firstTime)

@@ -348,6 +348,43 @@ private slots:
         QVERIFY(w.platformIds().isEmpty());
     }
 
+    void discardData_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QString>("answer");   // to the question; empty: none asked
+        QTest::addColumn<bool>("reachesPlatform");
+        QTest::addColumn<int>("cleanUps");     // auto-save clean-ups of the reset
+        QTest::newRow("1317 always asks, no") << 1317 << false << QStringLiteral("Nein") << true << 0;
+        QTest::newRow("1317 always asks, yes") << 1317 << false << QStringLiteral("Ja") << false << 1;
+        QTest::newRow("1318 without changes") << 1318 << false << QString() << false << 1;
+        QTest::newRow("1318 with changes, no") << 1318 << true << QStringLiteral("Nein") << true << 0;
+        QTest::newRow("1319 no question") << 1319 << true << QString() << false << 1;
+        QTest::newRow("1314 keeps the files") << 1314 << true << QString() << false << 0;
+    }
+    void discardData()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, answer);
+        QFETCH(bool, reachesPlatform);
+        QFETCH(int, cleanUps);
+        Window w;
+        if (unsaved)
+            kx_neuesProjekt(ProjektIndex::activeIndex())->SetSichernNoetig();
+        KltPlatformApi::LogCapture::clear();
+        {
+            Ia::ScriptGuard script;
+            if (!answer.isEmpty())
+                script.expect(Ia::Kind::Message).title("Neue Datei erzeugen?").answer(answer);
+            w.send(quint16(id));
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(w.platformIds().contains(id), reachesPlatform);
+        QCOMPARE(logCount(QStringLiteral("AutoSave::cleanUpAutoSave()")), cleanUps);
+        DeleteSteuerPtr(true, ProjektIndex::activeIndex());
+    }
+
     void flyoutAnchor()
     {
         Window w;
