@@ -1,6 +1,6 @@
 #include "commandrouting.h"
 
-#include "commandids_dispatch.h"
+#include "commandids.h"
 
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>

@@ -3,7 +3,6 @@
 #include "kxqvkmainwindow.h"
 
 #include "commandids.h"
-#include "commandids_dispatch.h"
 #include "commandrouting.h"
 
 #include <mandverw/mvlink.h>

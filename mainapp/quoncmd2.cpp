@@ -4,7 +4,6 @@
 #include "kxqvkmainwindow.h"
 
 #include "commandids.h"
-#include "commandids_dispatch.h"
 #include "commandrouting.h"
 
 #include <mainapp/opendialog/opendialog.h>

@@ -1,7 +1,6 @@
 #include <tests/mainapp/quonfixture.h>
 
 #include <mainapp/commandids.h>
-#include <mainapp/commandids_dispatch.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <platform/core/globalinst.h>
