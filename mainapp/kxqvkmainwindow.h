@@ -153,6 +153,37 @@ public:
     QString getProjectDueFilename() const { return m_projectDueFilename; }
     void setProjectDueFilename(const QString& file) { m_projectDueFilename = file; }
 
+    // ---- case files: load and save wrappers, opening a case (quoncasefile.cpp)
+    // Every read and write of a case file passes here: the second read of a
+    // takeover load between wage-tax reduction and tax preview, the reset of
+    // auto-save and lock after a takeover load, the lock after each real
+    // save; a write to the auto-save name is no real save.
+    DB_ERROR loadProjectFile(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                             DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags) override;
+    DB_ERROR saveProjectFile(const QString& path, ProjektIndex index) override;
+    // A path from outside: taken only when it names an existing regular file
+    // with a good header; then recorded as "LastProject" and the switch to
+    // its mode requested. Nothing is recorded for a refused path.
+    bool openProjectByPath(const QString& path) override;
+    bool saveProjectByPath(const QString& path) override;
+    // The GUI after the case changed (caseChanged: the data themselves).
+    virtual void refreshAfterCaseChange(bool caseChanged);
+    void refreshCaseData(bool refresh);
+    // The regular bookings after a load, queued, unless switched off.
+    void scheduleRegularBookingsAfterLoad();
+    // Opens a case file by its header: as the case, or as previous-year data
+    // down the takeover road of its mode. Empty path: the user chooses.
+    // 1 when opened or handed to a takeover road, else 0.
+    int openCaseFile(QString path, int unused, bool withoutGui) override;
+    // Asks the password of the case just loaded (not when asked before);
+    // a refused password replaces the case by an empty one and answers
+    // false. Mode 2: no after-load step.
+    virtual bool checkFilePassword(int mode);
+    int fOpenNormal(kxCommandEvt* event, FOF_VER kind, ProjektIndex index, int n, const QString& path) override;
+    // True when the what-if mode stays on (the user kept it).
+    bool checkPlanspielModus(bool switchOffSilently);
+    // ---- end case files
+
     // ---- program modes and start center (quonmodi.cpp)
     // The staged mode switch; level 0 begin, 1 mode chosen, 2 action chosen,
     // 99 apply. Invokable by name with two, three or four arguments.

@@ -1,0 +1,346 @@
+// Case files in the main window: the load and save wrappers around the
+// platform's reader and writer, the entries for a bare path, the refresh
+// after a case change, and the opening road by the file's header with the
+// case password.
+#include "kxqvkmainwindow.h"
+
+#include "commandids.h"
+#include "modiselection.h"
+
+#include <platform/core/casefile.h>
+#include <platform/core/casefileroad.h>
+#include <platform/core/dateifabrik.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxtestrun.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/services/guards.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr quint16 LogbookModeSwitch = 1320;
+
+// Modes whose previous-year files go to that mode's own takeover file choice.
+constexpr quint32 OwnTakeoverModes[] = {0x20000, 0x80, 0x100, 0x1000, 0x4000, 0x80000, 0x100000, 0x800, 8};
+
+bool isComponent(const char* name)
+{
+    return kxOptionsGlobal::isComponent(QString::fromLatin1(name));
+}
+
+bool ribbonOrBackstage()
+{
+    return isComponent("COMPONENTSDB_OPTION_FEAT_RIBBON") || isComponent("COMPONENTSDB_OPTION_FEAT_BACKSTAGE");
+}
+
+void writePrivate(const char* key, const DatenTyp& value)
+{
+    kxOptionsGlobal::updateOptionData(value, QString::fromLatin1(key), QStringLiteral("Private"));
+}
+
+void makeHomeDirCurrentDir()
+{
+    QDir::setCurrent(QDir::homePath());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- load and save wrappers
+
+DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
+                                          DateiFabrik::VarkelProjectInfoInfoCollection* collection,
+                                          unsigned long flags)
+{
+    CaseFileRoad::Hooks hooks;
+    hooks.read = [this](const QString& p, ProjektIndex i, VORJAHRESDATEN k,
+                        DateiFabrik::VarkelProjectInfoInfoCollection* c, unsigned long f) { return ladenDB(p, i, k, c, f); };
+    hooks.write = [this](const QString& p, ProjektIndex i) { return sichernDB(p, i); };
+    hooks.whatIfMode = [this] { return isPlanspielModus(); };
+    hooks.clearStatusFlags = [this](quint32 f) { clearFlag(f); };
+    hooks.restartAutoSaveTimer = [] { AutoSave::initAutoSave(kxcmd::AutoSaveTick); };
+    return CaseFileRoad(std::move(hooks)).load(path, index, kind, collection, flags);
+}
+
+DB_ERROR kxQvkMainWindow::saveProjectFile(const QString& path, ProjektIndex index)
+{
+    CaseFileRoad::Hooks hooks;
+    hooks.read = [this](const QString& p, ProjektIndex i, VORJAHRESDATEN k,
+                        DateiFabrik::VarkelProjectInfoInfoCollection* c, unsigned long f) { return ladenDB(p, i, k, c, f); };
+    hooks.write = [this](const QString& p, ProjektIndex i) { return sichernDB(p, i); };
+    hooks.whatIfMode = [this] { return isPlanspielModus(); };
+    hooks.clearStatusFlags = [this](quint32 f) { clearFlag(f); };
+    return CaseFileRoad(std::move(hooks)).save(path, index);
+}
+
+bool kxQvkMainWindow::saveProjectByPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return saveProjectFile(path, ProjektIndex::activeIndex()) == 0;
+}
+
+bool kxQvkMainWindow::openProjectByPath(const QString& path)
+{
+    if (checkPlanspielModus(false))
+        return false;
+    if (path.isEmpty())
+        return false;
+    if (isPlatformCase()) {
+        kltMessageError(this, QStringLiteral("Mandantenfälle können nur über die Plattform bearbeitet werden."), false,
+                        QStringLiteral("Fehler"));
+        return false;
+    }
+    // The path comes from outside: only an existing regular file is taken,
+    // and nothing is recorded before its header has been checked.
+    const QString file = QDir::toNativeSeparators(path);
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isFile())
+        return false;
+    if (!checkIfDifferentFile(file))
+        return false;
+
+    const quint32 kept = KLT::Project::getCurrentModi();
+    DateiFabrik::VarkelProjectInfo header(file, false);
+    const quint32 mode = header.getModiToLoadWith();
+    const bool available = mode != 0 && KLT::Project::isModiAvailible(mode);
+    if (available)
+        KLT::Project::setCurrentModi(mode);
+    if (mode != kept)
+        header.reset(false);
+    const DB_ERROR e = header.getErrorValue(CaseFile::AlsFall);
+    KLT::Project::setCurrentModi(kept);
+    if (e != 0) {
+        showIoError(e);
+        return false;
+    }
+
+    QuonIni().writeString(QStringLiteral("LastProject"), file);
+    writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
+    if (available)
+        slotHandleModiSelection(PROGRAM_MODE(mode), cmd::ModeSelection, QStringLiteral("NOTAVAILABLE"));
+    return true;
+}
+
+void kxQvkMainWindow::refreshAfterCaseChange(bool caseChanged)
+{
+    emit signal_rebuildNaviView();
+    refreshCaseData(caseChanged);
+    if (viewController())
+        viewController()->reset(true);
+    makeHomeDirCurrentDir();
+    updateGui(0x28);
+    if (!getFName(0).isEmpty())
+        scheduleRegularBookingsAfterLoad();
+    if (caseChanged && KLT::Project::isModiActive(0x4000200))
+        updateGui(0x80);
+}
+
+void kxQvkMainWindow::refreshCaseData(bool refresh)
+{
+    if (!refresh)
+        return;
+    // The person list and the vehicle records come with their subsystems;
+    // the case's derived values are recomputed here.
+    if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+        steuer->UpdateAll();
+}
+
+void kxQvkMainWindow::scheduleRegularBookingsAfterLoad()
+{
+    if (kxOptionsGlobal::getBoolOption(QStringLiteral("doEueDueNotCallRegelmaessigBuchen"), QStringLiteral("Private")))
+        return;
+    QMetaObject::invokeMethod(this, "doRegelmaessigBuchenAfterLoad", Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- opening a case
+
+bool kxQvkMainWindow::checkPlanspielModus(bool switchOffSilently)
+{
+    return endPlanspielModus(switchOffSilently);
+}
+
+int kxQvkMainWindow::fOpenNormal(kxCommandEvt* event, FOF_VER kind, ProjektIndex index, int n, const QString& path)
+{
+    if (leaveSpecialViews())
+        return 1;
+    return kxSteuerMainWindow::fOpenNormal(event, kind, index, n, path);
+}
+
+int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
+{
+    if (leaveSpecialViews())
+        return 0;
+    // A failed open leaves the open case with its own file name, so that its
+    // next save does not go to the file that failed to open.
+    const QString previousName = getFName(0);
+    if (path.isEmpty()) {
+        QString chosen = previousName;
+        if (!fOpenForm(chosen, FOF_OPEN))
+            return 0;
+    } else {
+        if (!QFileInfo(path).isFile())
+            return 0;
+        if (!kx_isAnyTest() && !checkIfDifferentFile(path))
+            return 0;
+        setFName(path);
+    }
+    const QString file = getFName(0);
+    if (file.isEmpty())
+        return 0;
+
+    KltServices::WaitCursor wait;
+    const DateiFabrik::VarkelProjectInfo info(file, false);
+    VORJAHRESDATEN kind = CaseFile::AlsFall;
+    if (info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear
+        || kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"))) {
+        kind = CaseFile::AlsVorjahr;
+        const quint32 mode = info.getModiToLoadWith();
+        const bool hasOwnRoad =
+            std::find(std::begin(OwnTakeoverModes), std::end(OwnTakeoverModes), mode) != std::end(OwnTakeoverModes);
+        if (hasOwnRoad && KLT::Project::isModiAvailible(mode)) {
+            // That mode's takeover file choice takes the file; nothing is loaded here.
+            setFName(previousName);
+            writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
+            if (!QMetaObject::invokeMethod(this, "startDueAuswahl", Qt::DirectConnection,
+                                           Q_ARG(PROGRAM_MODE, PROGRAM_MODE(mode)), Q_ARG(QString, file))) {
+                KLT_LOG_ASSERT(QStringLiteral("startDueAuswahl nicht erreichbar"));
+                return 0;
+            }
+            return 1;
+        }
+        if (mode == FAHRTENBUCH) {
+            setFName(previousName);
+            const int r = startFabuDueAssi(this, 0, file);
+            if (r == 0)
+                return 0;
+            writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
+            slotHandleModiSelection(PROGRAM_MODE(mode), LogbookModeSwitch, QString());
+            return r;
+        }
+        // A cash-basis file (0x200) has no start assistant of its own yet:
+        // it goes the plain takeover load like any other mode.
+    }
+
+    DateiFabrik::VarkelProjectInfoInfoCollection collection;
+    const DB_ERROR r = loadProjectFile(file, ProjektIndex::activeIndex(), kind, &collection, 0);
+    showIoError(r);
+    const bool loaded = CaseFile::isSuccess(r);
+    if (!loaded) {
+        setFName(previousName);
+    } else if (!checkFilePassword(1)) {
+        // A refused password ends the open: the protected data are gone
+        // already (an empty case took their place), nothing of the file is
+        // taken over, shown or recorded.
+        return 0;
+    }
+
+    if (loaded && kind == CaseFile::AlsVorjahr) {
+        if (checkPlanspielModus(false))
+            return 1;
+        closePopups(0);
+        const QString source = file;
+        // The loaded data belong to a case without a file until it is saved.
+        setFName(QString());
+        if (collection.showAuswahldialog()) {
+            GlobalInst::instance().setDatenuebernahmeModus(1);
+            writePrivate("DatenuebernahmeAusProgrammAuswahl", DatenTyp(8));
+            const int t = runDatenuebernahmeAusProgrammAuswahl(source);
+            QWidget* main = kxCommonApplication::commonMainWidget();
+            if (t == 1) {
+                refreshAfterCaseChange(true);
+                if (main)
+                    QCoreApplication::postEvent(main, new kxUpdateGuiEvent(0));
+                if (isComponent("COMPONENTSDB_OPTION_FEAT_RIBBON")) {
+                    KltServices::ScopedUpdateBlocker blocker(this);
+                    closeBackStage();
+                    QMetaObject::invokeMethod(this, "updateToolbar", Qt::QueuedConnection);
+                    resetDefaultViewer(false);
+                }
+                updateGui(0xe);
+                return 1;
+            }
+            // The takeover was not done: back to the start.
+            if (main)
+                QCoreApplication::postEvent(main, new kxUpdateGuiEvent(0));
+            showBackStage();
+            return 0;
+        }
+    }
+
+    // Clean-up and GUI after a load (also a takeover load without choice).
+    if (viewController())
+        viewController()->reset(true);
+    makeHomeDirCurrentDir();
+    if (!withoutGui) {
+        if (loaded) {
+            KltServices::ScopedUpdateBlocker blocker(this);
+            writePrivate("KeinFallAngelegt", DatenTyp(0));
+            QMetaObject::invokeMethod(this, "updateToolbar", Qt::QueuedConnection);
+            if (isComponent("COMPONENTSDB_OPTION_FEAT_TOOLBAR")) {
+                // The sibling edition goes back to its start page.
+                if (GlobalInst::instance().isFENKOVersion())
+                    QMetaObject::invokeMethod(this, "showBackStageQueued", Qt::QueuedConnection);
+            } else if (ribbonOrBackstage()) {
+                closeBackStage();
+            } else {
+                KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
+            }
+            resetDefaultViewer(false);
+            updateGui(0xe);
+        } else if (ribbonOrBackstage()) {
+            showBackStage();
+        }
+        if (!getFName(0).isEmpty())
+            scheduleRegularBookingsAfterLoad();
+    } else if (loaded) {
+        kx_logInfo(QStringLiteral("try %1").arg(QStringLiteral("UpdateAll")));
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->UpdateAll();
+    }
+    return loaded ? 1 : 0;
+}
+
+bool kxQvkMainWindow::checkFilePassword(int mode)
+{
+    int p = 0;
+    // A takeover road that asked the source's password itself marks it with 1.
+    const DatenTyp asked = kxOptionsGlobal::getOptionData(QStringLiteral("PasswortAbgefragt"), QStringLiteral("Private"));
+    if (asked.isEmptyValue() || asked.toInt() == 0) {
+        const FilePropertiesDict props = FallInfo::activeProperties();
+        if (FallInfo::isPasswortgeschuetzt(props)) {
+            const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
+            const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+            QWidget* parent = kxCommonApplication::commonMainWidget();
+            p = KLT::FilePasswordDialog::checkPassword(parent ? parent : this, getFName(0), verifier, hint, false);
+        }
+    }
+    // The case is loaded: the password is needed no longer.
+    kxTempCasePassword::clear();
+    // Emptied, not set: a value here would skip the question for the next file.
+    writePrivate("PasswortAbgefragt", DatenTyp(QString()));
+    if (p == 0) {
+        if (mode != 2)
+            QTimer::singleShot(0, this, SLOT(slotDoAfterLaden()));
+        return true;
+    }
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    FallInfo::Clear();
+    setFName(QString());
+    if (ribbonOrBackstage())
+        KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
+    return false;
+}
