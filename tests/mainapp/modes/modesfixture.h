@@ -35,7 +35,11 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == kxCommandEvt::EventType) {
-            commands << static_cast<kxCommandEvt*>(event)->getCommandId();
+            // Closing the pop-ups (3037) is sent, not posted, by every case action
+            // that leaves special views; these tests look at the action posted.
+            const int id = static_cast<kxCommandEvt*>(event)->getCommandId();
+            if (id != 3037)
+                commands << id;
             return true;
         }
         if (event->type() == kxUpdateGuiEvent::EventType) {
