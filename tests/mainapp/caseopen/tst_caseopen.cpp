@@ -188,6 +188,48 @@ private slots:
         QCOMPARE(LockFile::lockedFile(), b); // a normal open leaves the lock alone
     }
 
+    // Without a path the user chooses the file; a cancelled choice changes nothing.
+    void emptyPathAsksForTheFile()
+    {
+        Fixture f;
+        const QString file = f.writeCase(QStringLiteral("gewaehlt.quon"), EST, 2019, QStringLiteral("gewählt"));
+        f.fillActive(QStringLiteral("bisher"));
+        const QString before = activeCase();
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileOpen).cancel();
+            QCOMPARE(f.window->openCaseFile(QString(), 0, false), 0);
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(activeCase(), before);
+        QVERIFY(f.window->getFName(0).isEmpty());
+        QVERIFY(f.window->kinds.isEmpty());
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileOpen).answerValue(file);
+            QCOMPARE(f.window->fOpenNormal(nullptr, FOF_OPEN, 0, 0, QString()), 1);
+            QVERIFY(script.verify());
+        }
+        QVERIFY(activeCase().contains(QStringLiteral("gewählt")));
+        QCOMPARE(f.window->getFName(0), file);
+    }
+
+    // The what-if mode kept on: the open command does nothing.
+    void openCommandInWhatIfModeKeptOn()
+    {
+        Fixture f;
+        const QString file = f.writeCase(QStringLiteral("spiel.quon"), EST, 2019, QStringLiteral("spiel"));
+        kxCommandEvt on(f.window.get(), 3020);
+        f.window->switchPlanspielModus(&on, 0);
+        ScriptGuard script;
+        script.expect(Kind::Message).answer(QStringLiteral("Nein"));
+        QCOMPARE(f.window->fOpenNormal(nullptr, FOF_OPEN, 0, 0, file), 1);
+        QVERIFY(script.verify());
+        QVERIFY(f.window->kinds.isEmpty());
+        QVERIFY(f.window->isPlanspielModus());
+        QVERIFY(f.window->getFName(0).isEmpty());
+    }
+
     void autoSaveCopyIsNoRealSave_data()
     {
         QTest::addColumn<bool>("unsaved");
