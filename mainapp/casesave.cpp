@@ -2,9 +2,7 @@
 
 #include <mandverw/mvlink.h>
 #include <platform/core/caselock.h>
-#include <platform/core/casepassword.h>
 #include <platform/core/fallinfo.h>
-#include <platform/services/interaction.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -85,23 +83,6 @@ void showIoError(QWidget* parent, DB_ERROR result)
     if (text.isEmpty())
         text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(result);
     kltMessageError(parent, text);
-}
-
-bool passwordAccepted(QWidget* parent, const QString& file)
-{
-    const FilePropertiesDict props = FallInfo::activeProperties();
-    if (!FallInfo::isPasswortgeschuetzt(props))
-        return true;
-    const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
-    const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
-    QString text = QStringLiteral("Die Datei \"%1\" ist durch ein Passwort geschützt. Bitte geben Sie das Passwort ein.")
-                       .arg(QFileInfo(file).fileName());
-    if (!hint.isEmpty())
-        text += QStringLiteral("\nHinweis: ") + hint;
-    QString user = QFileInfo(file).fileName();
-    QString password;
-    const bool given = KltServices::Interaction::getLogin(parent, QStringLiteral("Passwort"), text, user, password);
-    return given && CasePassword::verify(verifier, password);
 }
 
 namespace Backup {

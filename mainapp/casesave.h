@@ -37,11 +37,6 @@ TargetCheck checkTarget(const QString& fileName);
 // result of 0 or more.
 void showIoError(QWidget* parent, DB_ERROR result);
 
-// The password of the protected case just loaded into the active slot;
-// true when it has none or the right one was given. Asked masked through
-// the interaction seam.
-bool passwordAccepted(QWidget* parent, const QString& file);
-
 // The copy of a case file kept while it is replaced: "<file>.bak".
 namespace Backup {
 QString pathFor(const QString& caseFile);

@@ -94,14 +94,12 @@ int kxQvkMainWindow::menuLastProject(kxCommandEvt* event)
         KLT_LOG_ASSERT(QStringLiteral("HAS_STRING_VALUE == m_LParamType Kein Stringwert gesetzt."));
     setFName(file);
     const DB_ERROR r = readCaseFile(file, ProjektIndex::activeIndex());
-    CaseSave::showIoError(this, r);
+    showIoError(r);
     if (!CaseFile::isSuccess(r)) {
         // A file that cannot be read leaves the open case with its name.
         setFName(previous);
-    } else if (!CaseSave::passwordAccepted(this, file)) {
-        kx_neuesProjekt(ProjektIndex::activeIndex());
-        FallInfo::Clear();
-        setFName(QString());
+    } else if (!checkFilePassword(0)) {
+        // The refused case is already replaced by an empty one; nothing is recorded.
     } else {
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
         updateLastProject(file);

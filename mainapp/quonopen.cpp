@@ -55,7 +55,7 @@ void killAllDialogs()
 
 int kxQvkMainWindow::readCaseFile(const QString& path, ProjektIndex index)
 {
-    return KLT::global::kx_ladenDB(path, index, CaseFile::AlsFall, nullptr, 0);
+    return loadProjectFile(path, index, CaseFile::AlsFall, nullptr, 0);
 }
 
 int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
@@ -90,7 +90,7 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     const QString previous = getFName();
     setFName(file);
     const DB_ERROR r = readCaseFile(file, ProjektIndex::activeIndex());
-    CaseSave::showIoError(this, r);
+    showIoError(r);
     if (!CaseFile::isSuccess(r)) {
         // The open case stays, and with it its file name.
         setFName(previous);
@@ -99,11 +99,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     }
     {
         KltServices::WaitCursor wait;
-        if (!CaseSave::passwordAccepted(this, file)) {
-            // A refused password never leaves the protected case open.
-            kx_neuesProjekt(ProjektIndex::activeIndex());
-            FallInfo::Clear();
-            setFName(QString());
+        if (!checkFilePassword(0)) {
+            // The refused case is already replaced by an empty one; nothing is recorded.
             setMainCaption();
             if (isPlatformCase())
                 KLT::global::SendQtWmCommand(*this, 3068, 0u);

@@ -51,15 +51,8 @@ QString saveFolder(const QString& currentFile)
 
 int kxQvkMainWindow::writeCaseFile(const QString& path, ProjektIndex index)
 {
-    // The engine's writer; the lock moves to a really saved file and the
-    // status flags go, as after every real save.
-    const DB_ERROR r = KLT::global::kx_sichernDB(path, index);
-    if (r < 0 || path == AutoSave::autoSaveFile() || isPlanspielModus())
-        return r;
-    LockFile::cleanUpLockFile();
-    clearFlag(RestoredFromAutoSave | WriteProtectedMedium);
-    LockFile::lockFile(path);
-    return r;
+    // Through the save wrapper: lock, auto-save and status flags follow a real save.
+    return saveProjectFile(path, index);
 }
 
 int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, const QString& proposedName)
@@ -148,7 +141,7 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
         mv_setStatusFlags(2);
         mv_signalReady();
     }
-    CaseSave::showIoError(this, r);
+    showIoError(r);
 
     if (isPlanspielModus())
         setFName(QString());

@@ -179,7 +179,7 @@ private slots:
 
         ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(b);
-        script.expect(Kind::Login).answerLogin(QString(), QStringLiteral("falsch"));
+        script.expect(Kind::Login).title("Kennwortgeschützter Fall").cancel();
         QCOMPARE(openCommand(*f.window, 1315), 0);
         QVERIFY(f.window->getFName().isEmpty());
         QVERIFY(f.value(Record, Vorname).isEmpty());
