@@ -355,6 +355,8 @@ private:
     QPointer<QDialog> m_startcenterOpenDialog;
 
 protected:
+    // Closing the program also takes the start center down with it.
+    void closeEvent(QCloseEvent* event) override;
     // ---- msgs: GUI rebuild and the after-close check (quon.cpp)
     void customEvent(QEvent* event) override;
     // ---- end msgs

@@ -25,6 +25,7 @@
 #include <platform/system/testflags.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -118,6 +119,26 @@ void kxQvkMainWindow::closeBackStage(const QString&)
             show();
     }
     emit backstageClosed();
+}
+
+void kxQvkMainWindow::closeEvent(QCloseEvent* event)
+{
+    // The start center goes first, so it sees no close of its own that would
+    // ask for the end of the program once more.
+    const bool hadStartCenter = m_startcenterWindow;
+    if (m_startcenterWindow) {
+        m_startcenterWindow->setVisible(false);
+        delete m_startcenterWindow.data();
+    }
+    kxSteuerMainWindow::closeEvent(event);
+    if (!event->isAccepted()) {
+        if (hadStartCenter)
+            showBackStageQueued();
+        return;
+    }
+    // A hidden main window does not end the event loop by closing.
+    if (hadStartCenter && kxCommonApplication::commonMainWidget() == this)
+        QCoreApplication::quit();
 }
 
 bool kxQvkMainWindow::canShowBackStageProgress()

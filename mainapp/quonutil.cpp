@@ -275,6 +275,10 @@ void kxQvkMainWindow::doAfterShowMainWindow()
     kxSteuerMainWindow::doAfterShowMainWindow();
     if (GlobalInst::instance().isFENKOVersion())
         QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
+    // Without an open case the start center is the first surface the user
+    // sees; test runs stay headless.
+    if (!kx_isAnyTest() && getFName().isEmpty())
+        showBackStage();
 }
 
 void kxQvkMainWindow::onNewsLoadStateChange()

@@ -72,7 +72,8 @@ private slots:
             auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
             if (!w)
                 return QCoreApplication::exit(99);
-            visible = w->isVisible();
+            // Without a case the start center stands in for the main window.
+            visible = !w->isVisible() && w->startCenter() && w->startCenter()->isVisible();
             caption = w->windowTitle();
             for (QAction* a : w->mainMenuBar()->actions())
                 menus << a->text();
@@ -94,6 +95,30 @@ private slots:
         QCOMPARE(KltPlatformApi::comInitCount(), 0);  // initialised and uninitialised once
         QVERIFY(kxOptionsGlobal::getBoolOption(QStringLiteral("enableIndoRedo"), QStringLiteral("Private")));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("validateDataABAactive"), QStringLiteral("Printer")).toInt(), 0);
+    }
+
+    void closingTheStartCenterEndsTheProgram()
+    {
+        QuonFixture fixture;
+        kxQuonHooks hooks;
+        bool shown = false;
+        QTimer::singleShot(50, [&] {
+            auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+            if (!w || !w->startCenter())
+                return QCoreApplication::exit(99);
+            shown = w->startCenter()->isVisible();
+            w->startCenter()->close();  // the window's own close button
+        });
+        // A start center that does not let the program end would hang here.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
+        guard.start(10000);
+        const int code = kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"}));
+        QVERIFY(shown);
+        QCOMPARE(code, 0);
+        QVERIFY(lifecycleLines().contains(QStringLiteral("kxCommonApplication: shutdownLocal")));
+        QCOMPARE(kxCommonApplication::commonMainWidget(), static_cast<QWidget*>(nullptr));
     }
 
     void testRunRunsHeadlessAndEnds()

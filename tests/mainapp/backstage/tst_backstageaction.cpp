@@ -116,6 +116,7 @@ private slots:
     void withoutOwnStartCenterOnlyTheMainWindowShows()
     {
         QuonFixture fixture;
+        kxOptionsGlobal::updateOptionData(0, QStringLiteral("UseStartcenter"), QStringLiteral("Private"));
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         window.showBackStage();
         QVERIFY(window.isVisible());

@@ -414,6 +414,7 @@ private slots:
         ModesFixture::setComponent("COMPONENTSDB_OPTION_FEAT_TOOLBAR", false);
         kxOptionsGlobal::setEdition(edition);
         kxStartCode::setStartModus(startCode);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("UseStartcenter"), QStringLiteral("Private"));
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         CommandRecorder recorder(&window);
         QSignalSpy switched(&window, &kxQvkMainWindow::modeAboutToChanged);

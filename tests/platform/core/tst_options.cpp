@@ -235,7 +235,7 @@ private slots:
     void builtInDeclarations()
     {
         const QString priv = QStringLiteral("Private");
-        QVERIFY(kxOptionsGlobal::isOptionData(DatenTyp(0), QStringLiteral("UseStartcenter"), priv));
+        QVERIFY(kxOptionsGlobal::isOptionData(DatenTyp(1), QStringLiteral("UseStartcenter"), priv));
         QVERIFY(!kxOptionsGlobal::getOptionUI(QStringLiteral("UseStartcenter"), priv));
         kxOptionUI* ui = kxOptionsGlobal::getOptionUI(QStringLiteral("InetUpdateQuietAutoCheck"), priv);
         QVERIFY(ui);
@@ -243,11 +243,11 @@ private slots:
         QVERIFY(kxOptionsGlobal::getOptionUI(QStringLiteral("TechhelpAddFormulardirekt")));
         QVERIFY(kxOptionsGlobal::getOptionUI(QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")));
         // A stored value replaces the default, the default stays behind it.
-        QVERIFY(kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("UseStartcenter"), priv));
+        QVERIFY(kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("UseStartcenter"), priv));
         kxOptionsGlobal::reload();
         kxOption* o = kxOptionsGlobal::getOption(QStringLiteral("UseStartcenter"), priv);
-        QCOMPARE(o->data().toInt(), 1);
-        QCOMPARE(o->defaultData().toInt(), 0);
+        QCOMPARE(o->data().toInt(), 0);
+        QCOMPARE(o->defaultData().toInt(), 1);
     }
 
     void setDataLastsAfterWriteOnly()
