@@ -2,6 +2,7 @@
 // A main window with an empty income-tax case in the active slot, the ini,
 // options and case files in a temporary folder.
 #include <tests/mainapp/quonfixture.h>
+#include <tests/support/otherinstance.h>
 
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/casefile.h>
@@ -83,42 +84,4 @@ struct CaseFixture : QuonFixture {
     }
 };
 
-// Another program instance holding a case file's lock: a child process
-// that takes the lock file and waits until it is stopped.
-class OtherInstance
-{
-public:
-    explicit OtherInstance(const QString& lockPath)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            QLockFile lock(lockPath);
-            lock.setStaleLockTime(0);
-            const char ok = lock.tryLock(0) ? '1' : '0';
-            if (::write(fds[1], &ok, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(fds[1]);
-        char ok = '0';
-        m_locked = m_pid > 0 && ::read(fds[0], &ok, 1) == 1 && ok == '1';
-        ::close(fds[0]);
-    }
-    ~OtherInstance()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_locked = false;
-};
+using QuonTest::OtherInstance;
