@@ -69,6 +69,17 @@ QString currentExtensionWithPoint()
     return extensionWithPoint(KLT::Project::getCurrentModi());
 }
 
+QStringList allExtensionsWithPoint()
+{
+    QStringList out;
+    for (const ModeNames& row : Modes) {
+        const QString ext = QString::fromUtf8(row.extension);
+        if (!out.contains(ext))
+            out << ext;
+    }
+    return out;
+}
+
 QString shortDescription(quint32 mode, int taxYear)
 {
     const ModeNames* row = rowFor(mode);

@@ -18,6 +18,8 @@ namespace CaseFileNames {
 // the income-tax family; the other modules have their own).
 QString extensionWithPoint(quint32 mode);
 QString currentExtensionWithPoint();
+// Every extension the program's case files have, each once.
+QStringList allExtensionsWithPoint();
 // The mode's short description with the tax year ("ESt 2019"); empty for
 // no mode.
 QString shortDescription(quint32 mode, int taxYear);

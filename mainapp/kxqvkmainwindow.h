@@ -191,7 +191,17 @@ public:
                                         int MandantenModus_ = 0);
     void resetModiSelection();
     int startDueForFile(PROGRAM_MODE mode, const QString& file, int*, ProjektIndex index, int*, int);
-    virtual void openCase(const QString& casePath);
+    // Opens a case file (or "LastProject" for an empty path): -1 not opened or
+    // cancelled, 0 opened in the current mode or refused, 1 opened after a
+    // change of program mode.
+    virtual int openCase(const QString& casePath);
+    // Drops the case's auto-save copy, lock and documents (unless keepFiles)
+    // and restarts the mode selection.
+    void closeCaseToModeSelection(bool command, bool keepFiles);
+    // True when the file was handed to the next year's program.
+    bool openInNextYearProgramm(const QString& path);
+    // Whether the file holds data of the year before.
+    static bool fileHasDatenVorjahr(const QString& path);
 
     // ---- pending mode selection (quonmodi.cpp)
     // The first selection at program start with the ribbon or start center.
@@ -349,6 +359,10 @@ private:
     void runBackstagePageCommand(const struct BackstageCommand& command);
     void showOpenDialogFromStartCenter(PROGRAM_MODE mode, int type);
     void openLastProjectFromStartCenter(PROGRAM_MODE mode, const QString& key, class kxStartcenterReshowGuard& guard);
+    // "OeffnenWeitere": a file chosen on the computer (quonbackstageopen.cpp).
+    void openOtherFileFromStartCenter(PROGRAM_MODE mode, class kxStartcenterReshowGuard& guard);
+    // "DueProject": a file of last year's list as a takeover source.
+    void takeOverFromLastYearFile(PROGRAM_MODE mode, const QString& key);
     void deleteRecentFile(const QString& key);
     void recordRecentFile(const QString& path);
     void syncRecentFiles();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHash>
 #include <QLabel>
@@ -347,6 +348,25 @@ void clear()
 }
 } // namespace kxTempCasePassword
 
+namespace kxCasePasswordMark {
+namespace {
+QString& markedPath()
+{
+    static QString path;
+    return path;
+}
+QString normalised(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+} // namespace
+void set(const QString& path) { markedPath() = path.isEmpty() ? QString() : normalised(path); }
+bool isFor(const QString& path) { return !path.isEmpty() && !markedPath().isEmpty() && markedPath() == normalised(path); }
+void clear() { markedPath().clear(); }
+} // namespace kxCasePasswordMark
+
 int KLT::FilePasswordDialog::checkPassword(QWidget* parent, const QString& path, const QString& verifier,
                                            const QString& hint, bool)
 {
@@ -394,6 +414,7 @@ int KLT::FilePasswordDialog::checkPassword(QWidget* parent, const QString& path,
             return 1;
         if (CasePassword::verify(verifier, a.secret)) {
             kxTempCasePassword::set(path, a.secret);
+            kxCasePasswordMark::set(path);
             a.secret.fill(QChar(0));
             return 0;
         }

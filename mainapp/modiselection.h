@@ -166,6 +166,14 @@ bool isSet();
 void clear();
 } // namespace kxTempCasePassword
 
+// Which file's password was asked and accepted in the open now running: the
+// open wrapper skips its own question only for that one file.
+namespace kxCasePasswordMark {
+void set(const QString& path);
+bool isFor(const QString& path);
+void clear();
+} // namespace kxCasePasswordMark
+
 namespace KLT {
 // Asks for the password of a protected case before it is opened.
 class FilePasswordDialog

@@ -2,6 +2,7 @@
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
 #include "kxqvkmainwindow.h"
+#include "notavailable.h"
 
 #include "casesave.h"
 #include "lastprojects.h"
@@ -316,12 +317,13 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
             QMetaObject::invokeMethod(this, "startDueAuswahl", Qt::DirectConnection, Q_ARG(PROGRAM_MODE, mode),
                                       Q_ARG(QString, QString()));
         else
-            kx_logInfo(QStringLiteral("Datenübernahme-Auswahl: noch nicht verfügbar"));
+            kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
         break;
     case A::OeffnenWeitere:
+        openOtherFileFromStartCenter(mode, guard);
+        break;
     case A::DueProject:
-        // The file chooser of these two is built with the open step.
-        kx_logInfo(QStringLiteral("backstageAction: noch nicht verfügbar"));
+        takeOverFromLastYearFile(mode, c.key);
         break;
     case A::None:
         break;

@@ -6,9 +6,12 @@
 
 #include "commandids.h"
 #include "modiselection.h"
+#include "notavailable.h"
 
 #include <platform/core/casefile.h>
+#include <platform/core/autosavestore.h>
 #include <platform/core/casefileroad.h>
+#include <platform/core/caselock.h>
 #include <platform/core/dateifabrik.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
@@ -72,7 +75,13 @@ DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex inde
     hooks.whatIfMode = [this] { return isPlanspielModus(); };
     hooks.clearStatusFlags = [this](quint32 f) { clearFlag(f); };
     hooks.restartAutoSaveTimer = [] { AutoSave::initAutoSave(kxcmd::AutoSaveTick); };
-    return CaseFileRoad(std::move(hooks)).load(path, index, kind, collection, flags);
+    const DB_ERROR r = CaseFileRoad(std::move(hooks)).load(path, index, kind, collection, flags);
+    // Another case is open now: the former one's lock goes with it (the new
+    // case is locked by its first save).
+    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex()
+        && !AutoSaveStore::isAutoSaveName(path) && QFileInfo(CaseLock::lockedFile()).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        CaseLock::release();
+    return r;
 }
 
 DB_ERROR kxQvkMainWindow::saveProjectFile(const QString& path, ProjektIndex index)
@@ -217,7 +226,9 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
             if (!QMetaObject::invokeMethod(this, "startDueAuswahl", Qt::DirectConnection,
                                            Q_ARG(PROGRAM_MODE, PROGRAM_MODE(mode)), Q_ARG(QString, file))) {
-                KLT_LOG_ASSERT(QStringLiteral("startDueAuswahl nicht erreichbar"));
+                // The takeover choice is not built yet.
+                writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(QString()));
+                kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme aus einer Vorjahresdatei"));
                 return 0;
             }
             return 1;
@@ -231,8 +242,11 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             slotHandleModiSelection(PROGRAM_MODE(mode), LogbookModeSwitch, QString());
             return r;
         }
-        // A cash-basis file (0x200) has no start assistant of its own yet:
-        // it goes the plain takeover load like any other mode.
+        // The takeover that would take the loaded data over into a new case
+        // is not built yet: a previous-year file is never made the case.
+        setFName(previousName);
+        kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme aus einer Vorjahresdatei"));
+        return 0;
     }
 
     DateiFabrik::VarkelProjectInfoInfoCollection collection;
@@ -241,6 +255,9 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
     const bool loaded = CaseFile::isSuccess(r);
     if (!loaded) {
         setFName(previousName);
+        // The password asked for this file served this open only.
+        kxCasePasswordMark::clear();
+        kxTempCasePassword::clear();
     } else if (!checkFilePassword(1)) {
         // A refused password ends the open: the protected data are gone
         // already (an empty case took their place), nothing of the file is
@@ -318,8 +335,12 @@ bool kxQvkMainWindow::checkFilePassword(int mode)
 {
     int p = 0;
     // A takeover road that asked the source's password itself marks it with 1.
+    // A road that asked and accepted this file's password before the load
+    // marks it; the mark names the one file, so another file is always asked.
     const DatenTyp asked = kxOptionsGlobal::getOptionData(QStringLiteral("PasswortAbgefragt"), QStringLiteral("Private"));
-    if (asked.isEmptyValue() || asked.toInt() == 0) {
+    const bool askedForThisFile =
+        !asked.isEmptyValue() && asked.toInt() != 0 && kxCasePasswordMark::isFor(getFName(0));
+    if (!askedForThisFile) {
         const FilePropertiesDict props = FallInfo::activeProperties();
         if (FallInfo::isPasswortgeschuetzt(props)) {
             const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
@@ -328,8 +349,9 @@ bool kxQvkMainWindow::checkFilePassword(int mode)
             p = KLT::FilePasswordDialog::checkPassword(parent ? parent : this, getFName(0), verifier, hint, false);
         }
     }
-    // The case is loaded: the password is needed no longer.
+    // The case is loaded: the password and the mark are needed no longer.
     kxTempCasePassword::clear();
+    kxCasePasswordMark::clear();
     // Emptied, not set: a value here would skip the question for the next file.
     writePrivate("PasswortAbgefragt", DatenTyp(QString()));
     if (p == 0) {

@@ -2,6 +2,7 @@
 // before the main switch, runs its own rows and hands the view and tool ids
 // on. Which id goes where is decided in commandrouting.cpp.
 #include "kxqvkmainwindow.h"
+#include "notavailable.h"
 
 #include "commandids.h"
 #include "commandrouting.h"
@@ -367,9 +368,9 @@ int kxQvkMainWindow::datenuebernahmeDateiAusProgrammAuswahl(kxCommandEvt*)
     return runDatenuebernahmeAusProgrammAuswahl(file);
 }
 
-int startFabuDueAssi(QWidget*, int, const QString& caseFile)
+int startFabuDueAssi(QWidget* parent, int, const QString&)
 {
     // The logbook's takeover assistant comes with the logbook module; nothing is taken over.
-    kx_logInfo(QStringLiteral("startFabuDueAssi: kein Fahrtenbuchmodul %1").arg(caseFile));
+    kxNotAvailable::tell(parent, QStringLiteral("Die Übernahme in das Fahrtenbuch"));
     return 0;
 }

@@ -4,6 +4,7 @@
 // takeover and import code fills them in place. What each does now is said
 // at the member.
 #include "kxqvkmainwindow.h"
+#include "notavailable.h"
 
 #include "commandids.h"
 
@@ -120,21 +121,20 @@ int kxQvkMainWindow::stapelDatenuebernahme(kxCommandEvt*)
 
 int kxQvkMainWindow::runDatenuebernahmeAusProgrammAuswahl(const QString&)
 {
-    // For now: closes the dialogs as the takeover does; the takeover itself comes later.
-    if (kxFensterStack* stack = GetFensterStack(1))
-        stack->KillAll(nullptr);
-    return 1;
+    // The takeover wizard is not built yet: nothing is taken over.
+    kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
+    return 0;
 }
 
 int kxQvkMainWindow::fOpen_Import_DUE_VA(kxCommandEvt*)
 {
-    // For now: nothing is imported.
+    kxNotAvailable::tell(this, QStringLiteral("Die Übernahme der Umsatzsteuer-Voranmeldungen"));
     return 1;
 }
 
 int kxQvkMainWindow::fOpen_Import_DUE_ZM(kxCommandEvt*)
 {
-    // For now: nothing is imported.
+    kxNotAvailable::tell(this, QStringLiteral("Die Übernahme der Zusammenfassenden Meldungen"));
     return 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "lastprojects.h"
 #include "modiselection.h"
+#include "notavailable.h"
 #include "pendingplatform.h"
 
 #include <platform/core/fallinfo.h>
@@ -414,6 +415,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
 {
     QWidget* main = mainWidgetOr(this);
     setPrivate("PasswortAbgefragt", DatenTyp(0));
+    kxCasePasswordMark::clear();
     main->setProperty("fromBackstage", QStringLiteral("0"));
 
     if (endPlanspielModus(false))
@@ -494,6 +496,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
                     dict.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString(), false);
                 if (refused != 0) {
                     setPrivate("PasswortAbgefragt", DatenTyp(0));
+                    kxCasePasswordMark::clear();
                     if (kxCloudCases::isCloudCase(absolute)) {
                         // Release the cloud lock the open road took.
                         setFName(absolute);
@@ -603,16 +606,12 @@ void kxQvkMainWindow::resetModiSelection()
 
 int kxQvkMainWindow::startDueForFile(PROGRAM_MODE, const QString&, int*, ProjektIndex, int*, int)
 {
-    // For now: no takeover yet; callers use no result.
+    // The takeover wizard is not built yet; callers use no result.
+    kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
     return 0;
 }
 
-void kxQvkMainWindow::openCase(const QString& casePath)
-{
-    // For now: the file name only; reading the case comes with the case files.
-    setFName(casePath);
-    setMainCaption();
-}
+// The open-case step (openCase) lives in quonopencase.cpp.
 
 void kxQvkMainWindow::selectDefaultViewer(const bool& flag)
 {

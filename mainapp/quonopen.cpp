@@ -70,6 +70,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             file = mv_getFileName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return 1;
+        if (!checkIfDifferentFile(file))
+            return 1;
     } else {
         file = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Öffnen"), openFolder(getFName()),
                                                          openFilter());
@@ -79,6 +81,9 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             return 1;
         }
         if (!QFileInfo(file).isFile())
+            return 1;
+        // The case that is open already is not read again over its unsaved changes.
+        if (!checkIfDifferentFile(file))
             return 1;
         if (id == OpenWithQuestion && !askToSaveChanges()) {
             QDir::setCurrent(QDir::homePath());

@@ -1,5 +1,6 @@
 // Saving a case and save-as.
 #include "kxqvkmainwindow.h"
+#include "notavailable.h"
 
 #include "casesave.h"
 #include "filenameproposal.h"
@@ -227,6 +228,6 @@ int kxQvkMainWindow::startTeilDueWizard(kxCommandEvt*, const bool& flag, bool)
     if (teilDueStarter())
         teilDueStarter()(this, flag);
     else
-        kx_logWarning(QStringLiteral("Teildatenübernahme: kein Assistent angemeldet"));
+        kxNotAvailable::tell(this, QStringLiteral("Die Teildatenübernahme"));
     return 1;
 }

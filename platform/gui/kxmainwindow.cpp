@@ -7,6 +7,8 @@
 #include "viewers.h"
 
 #include <platform/core/casefile.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -197,6 +199,22 @@ kxSteuerMainWindow::~kxSteuerMainWindow() = default;
 
 int kxSteuerMainWindow::command(kxCommandEvt* event)
 {
+    // 1316: the file a start center, dialog or mode switch chose, named by
+    // "DatenuebernahmeDateiAusProgrammAuswahl" or else by "LastProject", is
+    // opened as the case.
+    if (event && event->getCommandId() == 1316) {
+        const QString key = QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl");
+        QString file = kxOptionsGlobal::getOptionData(key, QStringLiteral("Private")).toQString();
+        if (file.isEmpty())
+            file = QuonIni().getString(QStringLiteral("LastProject"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(QString()), key, QStringLiteral("Private"));
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+            kx_logInfo(QStringLiteral("1316: keine Datei zum Öffnen"));
+            return 1;
+        }
+        openCaseFile(file, 0, false);
+        return 1;
+    }
     const int answer = kxProjectMainWindow::command(event);
     if (answer == 0 && event)
         emit commandNotHandled(event->getCommandId());

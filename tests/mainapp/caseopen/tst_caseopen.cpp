@@ -185,7 +185,9 @@ private slots:
         QCOMPARE(f.window->kinds, QList<int>{0});
         QCOMPARE(privateText("KeinFallAngelegt"), QStringLiteral("0"));
         QTRY_COMPARE(f.window->afterLoad, 1);
-        QCOMPARE(LockFile::lockedFile(), b); // a normal open leaves the lock alone
+        // Another case is open now: the former case's lock is released.
+        QVERIFY(LockFile::lockedFile().isEmpty());
+        QVERIFY(!QFileInfo::exists(b + QStringLiteral(".lck")));
     }
 
     // Without a path the user chooses the file; a cancelled choice changes nothing.
@@ -346,16 +348,46 @@ private slots:
         QVERIFY(f.window->testFlag(1));
     }
 
-    void previousYearFileGoesTheTakeoverRoad()
+    // The takeover from a previous-year file is not built: the user is told
+    // so and the open case stays, with its file name; nothing is loaded.
+    void previousYearFileIsNeverMadeTheCase_data()
     {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Vorjahresdatei") << false << 2018 << QString();
+        QTest::newRow("Übernahme erzwungen") << true << 2019 << QString();
+        QTest::newRow("geschützte Vorjahresdatei") << false << 2018 << QStringLiteral("Sesam");
+    }
+
+    void previousYearFileIsNeverMadeTheCase()
+    {
+        QFETCH(bool, forced);
+        QFETCH(int, year);
+        QFETCH(QString, password);
         Fixture f;
-        const QString file = f.writeCase(QStringLiteral("vorjahr.quon"), EST, 2018, QStringLiteral("alt"));
+        const QString file = f.writeCase(QStringLiteral("vorjahr.quon"), EST, year, QStringLiteral("alt"), password);
         f.fillActive(QStringLiteral("jetzt"));
-        QCOMPARE(f.window->openCaseFile(file, 0, false), 1);
-        QCOMPARE(f.window->kinds, QList<int>{1});
-        QVERIFY(f.window->getFName(0).isEmpty()); // the data belong to a case without a file
-        QVERIFY(activeCase().contains(QStringLiteral("alt")));
-        QVERIFY(GetSteuerPtr(0)->isVorjahresdaten());
+        const QString own = f.path(QStringLiteral("jetzt.quon"));
+        f.window->setFName(own);
+        const QString before = activeCase();
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(forced), QStringLiteral("DUE_ERZWINGEN"),
+                                                       QStringLiteral("Private"));
+        int r = -1;
+        {
+            ScriptGuard script;
+            script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("noch nicht verfügbar"))
+                .answer(QStringLiteral("OK"));
+            r = f.window->openCaseFile(file, 0, false);
+            QVERIFY(script.verify());
+        }
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("DUE_ERZWINGEN"),
+                                                       QStringLiteral("Private"));
+        QCOMPARE(r, 0);
+        QVERIFY(f.window->kinds.isEmpty());
+        QCOMPARE(activeCase(), before);
+        QCOMPARE(f.window->getFName(0), own);
+        QVERIFY(!GetSteuerPtr(0)->isVorjahresdaten());
     }
 
     void previousYearFileOfAModeWithItsOwnTakeover()
@@ -373,20 +405,6 @@ private slots:
         QCOMPARE(privateText("DatenuebernahmeDateiAusProgrammAuswahl"), file);
         QCOMPARE(f.window->takeoverChoices.size(), 1);
         QCOMPARE(f.window->takeoverChoices.first(), qMakePair(quint32(USTVA), file));
-    }
-
-    void forcedTakeoverLoadsCurrentFileAsPreviousYear()
-    {
-        Fixture f;
-        const QString file = f.writeCase(QStringLiteral("aktuell.quon"), EST, 2019, QStringLiteral("neu"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(true), QStringLiteral("DUE_ERZWINGEN"),
-                                                       QStringLiteral("Private"));
-        const int r = f.window->openCaseFile(file, 0, false);
-        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("DUE_ERZWINGEN"),
-                                                       QStringLiteral("Private"));
-        QCOMPARE(r, 1);
-        QCOMPARE(f.window->kinds, QList<int>{1});
-        QVERIFY(f.window->getFName(0).isEmpty());
     }
 
     void withoutGuiRecomputesTheCase()
@@ -424,8 +442,6 @@ private slots:
         QTest::addColumn<int>("year");
         QTest::newRow("abgebrochen, Fall") << true << 2019;
         QTest::newRow("dreimal falsch, Fall") << false << 2019;
-        QTest::newRow("abgebrochen, Vorjahr") << true << 2018;
-        QTest::newRow("dreimal falsch, Vorjahr") << false << 2018;
     }
 
     void refusedPasswordStopsTheOpen()
@@ -463,6 +479,7 @@ private slots:
         QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
         f.window->setFName(file);
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("PasswortAbgefragt"), QStringLiteral("Private"));
+        kxCasePasswordMark::set(file);
         {
             ScriptGuard script; // a question would fail here
             QVERIFY(f.window->checkFilePassword(2));
@@ -477,6 +494,57 @@ private slots:
         QVERIFY(f.window->checkFilePassword(1));
         QVERIFY(script.verify());
         QTRY_COMPARE(f.window->afterLoad, 1);
+    }
+
+    // The "asked already" mark names one file: a second protected file with
+    // another password is asked for its own, also after a damaged protected
+    // file whose open failed once its password was accepted.
+    void passwordMarkBelongsToOneFile()
+    {
+        Fixture f;
+        const QString first =
+            f.writeCase(QStringLiteral("erster.quon"), EST, 2019, QStringLiteral("eins"), QStringLiteral("Sesam"));
+        const QString second =
+            f.writeCase(QStringLiteral("zweiter.quon"), EST, 2019, QStringLiteral("zwei"), QStringLiteral("Tulpe"));
+        const QString damaged = f.path(QStringLiteral("kaputt.quon"));
+        {
+            QByteArray bytes = contents(first);
+            writeBytes(damaged, bytes.left(bytes.size() - 200));
+        }
+        QCOMPARE(DateiFabrik::VarkelProjectInfo(damaged).getErrorValue(CaseFile::AlsFall), DB_ERROR(0));
+
+        // A road asked and accepted the first file's password ...
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("PasswortAbgefragt"), QStringLiteral("Private"));
+        kxCasePasswordMark::set(first);
+        // ... but the second file is opened: its own password is asked.
+        {
+            ScriptGuard script;
+            script.expect(Kind::Login).title(PasswordTitle).answerLogin(QString(), QStringLiteral("Tulpe"));
+            QCOMPARE(f.window->openCaseFile(second, 0, false), 1);
+            QVERIFY(script.verify());
+        }
+        QVERIFY(activeCase().contains(QStringLiteral("zwei")));
+
+        // The damaged protected file: password accepted, the open fails.
+        {
+            ScriptGuard script;
+            script.expect(Kind::Login).title(PasswordTitle).answerLogin(QString(), QStringLiteral("Sesam"));
+            script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("beschädigt"))
+                .answer(QStringLiteral("OK"));
+            QCOMPARE(f.window->openCase(damaged), -1);
+            QVERIFY(script.verify());
+        }
+        QVERIFY(!kxCasePasswordMark::isFor(damaged));
+        // The next protected file is asked for again.
+        {
+            ScriptGuard script;
+            script.expect(Kind::Login).title(PasswordTitle).answerLogin(QString(), QStringLiteral("Tulpe"));
+            QVERIFY(f.window->openCase(second) >= 0);
+            QVERIFY(script.verify());
+        }
+        QVERIFY(activeCase().contains(QStringLiteral("zwei")));
+        QCOMPARE(f.window->getFName(0), second);
+        QVERIFY(!kxTempCasePassword::isSet());
     }
 
     // Bad files: a clear error, and the open case, its file and its lock stay.

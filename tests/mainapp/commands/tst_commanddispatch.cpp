@@ -101,7 +101,12 @@ private slots:
         QFETCH(bool, reachesPlatform);
         Window w;
         KLT::QuonHelp::Recorder help;
+        Ia::ScriptGuard script;
+        // The takeover behind 1209 is not built: the user is told so.
+        if (id == 1209)
+            script.expect(Ia::Kind::Message).title("Hinweis").text("noch nicht verfügbar").answer("OK");
         QCOMPARE(w.send(quint16(id)), answer);
+        QVERIFY(script.verify());
         QCOMPARE(w.platformIds(), reachesPlatform ? QList<int>{id} : QList<int>{});
     }
 
@@ -338,6 +343,7 @@ private slots:
         const QString file = w.fixture.dir.filePath(QStringLiteral("vorjahr.quon"));
         Ia::ScriptGuard script;
         script.expect(Ia::Kind::FileOpen).title("Datenübernahme").answerValue(file);
+        script.expect(Ia::Kind::Message).title("Hinweis").text("Datenübernahme").answer("OK");
         QCOMPARE(w.send(1310), 1);
         QVERIFY(script.verify());
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
