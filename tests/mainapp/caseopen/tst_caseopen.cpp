@@ -17,6 +17,7 @@
 #include <platform/core/quonini.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxwmcommand.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
 
@@ -494,6 +495,100 @@ private slots:
         QVERIFY(f.window->checkFilePassword(1));
         QVERIFY(script.verify());
         QTRY_COMPARE(f.window->afterLoad, 1);
+    }
+
+    // The open-case step: the file given or "LastProject"; a failed open
+    // leaves no case and "LastProject" as it was.
+    void openCaseStep_data()
+    {
+        QTest::addColumn<QString>("given");   // "gut", "fehlt" or empty
+        QTest::addColumn<QString>("last");    // "anderer" or empty
+        QTest::addColumn<int>("result");
+        QTest::newRow("leerer Pfad ohne LastProject") << QString() << QString() << -1;
+        QTest::newRow("fehlende Datei, LastProject zurück") << QStringLiteral("fehlt") << QStringLiteral("anderer") << -1;
+        QTest::newRow("Datei im laufenden Modus") << QStringLiteral("gut") << QString() << 0;
+        QTest::newRow("leerer Pfad öffnet LastProject") << QString() << QStringLiteral("anderer") << 0;
+    }
+
+    void openCaseStep()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, last);
+        QFETCH(int, result);
+        Fixture f;
+        const QString good = f.writeCase(QStringLiteral("gut.quon"), EST, 2019, QStringLiteral("gutwert"));
+        const QString other = f.writeCase(QStringLiteral("anderer.quon"), EST, 2019, QStringLiteral("andererwert"));
+        const QString path = given == QLatin1String("gut") ? good
+                             : given == QLatin1String("fehlt") ? f.path(QStringLiteral("fehlt.quon"))
+                                                               : QString();
+        QuonIni().writeString(QStringLiteral("LastProject"), last.isEmpty() ? QString() : other);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
+
+        {
+            ScriptGuard script;
+            // Nothing to open: the open wrapper lets the user choose; cancelled here.
+            if (path.isEmpty() && last.isEmpty())
+                script.expect(Kind::FileOpen).cancel();
+            QCOMPARE(f.window->openCase(path), result);
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private")).toInt(), 0);
+        if (result < 0) {
+            QVERIFY(f.window->getFName(0).isEmpty());
+            QCOMPARE(privateText("KeinFallAngelegt"), QStringLiteral("1"));
+            QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), last.isEmpty() ? QString() : other);
+        } else {
+            const QString opened = path.isEmpty() ? other : path;
+            QCOMPARE(f.window->getFName(0), opened);
+            QVERIFY(activeCase().contains(path.isEmpty() ? QStringLiteral("andererwert") : QStringLiteral("gutwert")));
+            QCOMPARE(privateText("KeinFallAngelegt"), QStringLiteral("0")); // untouched by the step
+        }
+    }
+
+    // Unsaved changes: Cancel keeps everything; a save that fails ends the
+    // step too, so the changes the user wanted kept are not replaced.
+    void openCaseStepSettlesTheOpenCase_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Abbrechen") << QStringLiteral("Abbrechen");
+        QTest::newRow("Ja, Speichern scheitert") << QStringLiteral("Ja");
+    }
+
+    void openCaseStepSettlesTheOpenCase()
+    {
+        QFETCH(QString, answer);
+        Fixture f;
+        const QString good = f.writeCase(QStringLiteral("gut.quon"), EST, 2019, QStringLiteral("gutwert"));
+        f.fillActive(QStringLiteral("ungespeichert"));
+        const QString own = f.path(QStringLiteral("fehlt/eigen.quon")); // its folder is missing
+        f.window->setFName(own);
+        const QString before = activeCase();
+        QVERIFY(GetSteuerPtr(0)->SichernNoetig());
+        ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Achtung")).answer(answer);
+        if (answer == QLatin1String("Ja")) {
+            script.expect(Kind::Message).text(QStringLiteral("Verzeichnis existiert nicht")).answer(QStringLiteral("OK"));
+            script.expect(Kind::FileSave).cancel();
+        }
+        QCOMPARE(f.window->openCase(good), -1);
+        QVERIFY(script.verify());
+        QCOMPARE(activeCase(), before);
+        QCOMPARE(f.window->getFName(0), own);
+        QVERIFY(GetSteuerPtr(0)->SichernNoetig());
+    }
+
+    // 1316 posted to the window opens the chosen file (the stay-in-mode road
+    // of the mode switch) and clears the choice.
+    void chosenFileCommandOpensTheFile()
+    {
+        Fixture f;
+        const QString file = f.writeCase(QStringLiteral("gewaehlt.quon"), EST, 2019, QStringLiteral("gewählt"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(file), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                          QStringLiteral("Private"));
+        KLT::global::PostQtWmCommand(*f.window, 1316, 0u);
+        QTRY_COMPARE(f.window->getFName(0), file);
+        QVERIFY(activeCase().contains(QStringLiteral("gewählt")));
+        QVERIFY(privateText("DatenuebernahmeDateiAusProgrammAuswahl").isEmpty());
     }
 
     // The "asked already" mark names one file: a second protected file with
