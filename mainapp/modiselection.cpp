@@ -1,6 +1,7 @@
 #include "modiselection.h"
 
 #include <platform/core/casepassword.h>
+#include <platform/core/fallinfo.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -422,4 +423,115 @@ int KLT::FilePasswordDialog::checkPassword(QWidget* parent, const QString& path,
         KltServices::Message::message(parent, title, QStringLiteral("Das eingegebene Kennwort ist nicht richtig."));
     }
     return 1;
+}
+
+namespace {
+
+// The new password with its repetition and an optional hint, in one dialog.
+KltServices::Interaction::Answer askNewPassword(QWidget* parent, const QString& file)
+{
+    using namespace KltServices::Interaction;
+    const QString title = QStringLiteral("Kennwort festlegen");
+    Question q;
+    q.kind = Kind::Login;
+    q.title = title;
+    q.text = QStringLiteral("Bitte geben Sie das Kennwort für \"%1\" zweimal ein. Der Hinweis hilft Ihnen, sich an das "
+                            "Kennwort zu erinnern; er wird nicht verschlüsselt.")
+                 .arg(QFileInfo(file).fileName());
+    q.widget = parent;
+    return ask(q, [&] {
+        if (KltServices::AppContext::instance().isTestMode())
+            return Answer::none();
+        QDialog dlg(parent);
+        dlg.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dlg);
+        auto* label = new QLabel(q.text, &dlg);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* form = new QFormLayout;
+        auto* first = new QLineEdit(&dlg);
+        auto* second = new QLineEdit(&dlg);
+        auto* hint = new QLineEdit(&dlg);
+        first->setEchoMode(QLineEdit::Password);
+        second->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Kennwort:"), first);
+        form->addRow(QStringLiteral("Wiederholung:"), second);
+        form->addRow(QStringLiteral("Hinweis:"), hint);
+        layout->addLayout(form);
+        auto* wrong = new QLabel(&dlg);
+        wrong->setStyleSheet(QStringLiteral("color: #b00020"));
+        layout->addWidget(wrong);
+        auto* box = new QDialogButtonBox(&dlg);
+        box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+        QObject::connect(box, &QDialogButtonBox::accepted, &dlg, [&] {
+            if (first->text().isEmpty())
+                wrong->setText(QStringLiteral("Bitte geben Sie ein Kennwort ein."));
+            else if (first->text() != second->text())
+                wrong->setText(QStringLiteral("Die beiden Eingaben stimmen nicht überein."));
+            else
+                dlg.accept();
+        });
+        QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        layout->addWidget(box);
+        const bool ok = dlg.exec() == QDialog::Accepted;
+        Answer r;
+        if (ok) {
+            r.accepted = true;
+            r.secret = first->text();
+            r.value = hint->text();
+        }
+        first->clear();
+        second->clear();
+        return r;
+    });
+}
+
+} // namespace
+
+bool KLT::ChangeFilePasswordDialog::setPassword(QWidget* parent, const QString& file, bool offer, bool)
+{
+    if (!offer)
+        return false;
+    FilePropertiesDict props = FallInfo::activeProperties();
+    const bool isProtected = FallInfo::isPasswortgeschuetzt(props);
+    const QString title = QStringLiteral("Kennwortschutz");
+    bool wantsNew = false;
+    if (isProtected) {
+        using KLT::DialogButton::Yes;
+        using KLT::DialogButton::No;
+        using KLT::DialogButton::Cancel;
+        KltServices::Message box(parent, title,
+                                 QStringLiteral("Der Fall ist durch ein Kennwort geschützt. Soll die neue Datei das "
+                                                "Kennwort behalten?"),
+                                 Yes | No | Cancel, Yes);
+        box.setButtonText(Yes, QStringLiteral("Beibehalten"));
+        box.setButtonText(No, QStringLiteral("Ändern"));
+        box.setButtonText(Cancel, QStringLiteral("Entfernen"));
+        const int choice = box.exec();
+        if (choice == int(Cancel)) {
+            FallInfo::setPasswort(props, QString());
+            FallInfo::setActiveProperties(props);
+            return true;
+        }
+        wantsNew = choice == int(No);
+    } else {
+        wantsNew = KltServices::Message::yesNoQuestion(parent, title,
+                                                       QStringLiteral("Möchten Sie die Datei mit einem Kennwort schützen?"),
+                                                       KLT::DialogButton::No)
+                   == int(KLT::DialogButton::Yes);
+    }
+    if (!wantsNew)
+        return false;
+    KltServices::Interaction::Answer a = askNewPassword(parent, file);
+    if (!a.accepted || a.secret.isEmpty()) {
+        a.secret.fill(QChar(0));
+        return false;
+    }
+    FallInfo::setPasswort(props, a.secret, a.value);
+    FallInfo::setActiveProperties(props);
+    // The case now open is opened with this password: keep it for the write.
+    kxTempCasePassword::set(file, a.secret);
+    a.secret.fill(QChar(0));
+    return true;
 }

@@ -175,6 +175,17 @@ void clear();
 } // namespace kxCasePasswordMark
 
 namespace KLT {
+// Offers, at save-as, to protect the new file with a password, or to keep,
+// change or remove the protection it has. The password itself is never kept:
+// the case's FileProperties get its verifier.
+class ChangeFilePasswordDialog
+{
+public:
+    // Answers true when the protection was set, changed or removed, false
+    // when it stays as it was.
+    static bool setPassword(QWidget* parent, const QString& file, bool offer, bool force);
+};
+
 // Asks for the password of a protected case before it is opened.
 class FilePasswordDialog
 {

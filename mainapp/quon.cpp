@@ -482,6 +482,12 @@ void kxQvkMainWindow::appTimerTimeout()
         return;
     if (FallInfo::isMusterfall())
         return;
+    // A takeover (or export) wizard running changes the case piece by piece:
+    // no copy of a half-taken-over case. The wizards mark their run on the
+    // main widget.
+    QWidget* main = kxCommonApplication::commonMainWidget();
+    if (property("isWizzardActive").toBool() || (main && main->property("isWizzardActive").toBool()))
+        return;
     const quint32 current = KLT::Project::getCurrentModi();
     if (current == 0 || KLT::Project::isModiActive(0x84012200u))
         return;

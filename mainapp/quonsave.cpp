@@ -1,5 +1,6 @@
 // Saving a case and save-as.
 #include "kxqvkmainwindow.h"
+#include "modiselection.h"
 #include "notavailable.h"
 
 #include "casesave.h"
@@ -181,12 +182,22 @@ int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int ke
 
     if (keepName == 0)
         setFName(chosen);
+    // Only a save that succeeds clears these; a failed one keeps them.
+    const quint32 keptFlags = flags() & (WriteProtectedMedium | RestoredFromAutoSave);
     clearFlag(WriteProtectedMedium | RestoredFromAutoSave);
     setMainCaption();
+    const FilePropertiesDict keptProperties = FallInfo::activeProperties();
+    KLT::ChangeFilePasswordDialog::setPassword(this, chosen, true, false);
 
     const int r = saveCase(nullptr, index, keepName, chosen);
-    if (r == 0 && keepName == 0)
-        setFName(remembered);
+    if (r == 0) {
+        // Nothing was written: the case keeps its former name, flags and protection.
+        if (keepName == 0)
+            setFName(remembered);
+        setFlag(keptFlags, 0);
+        FallInfo::setActiveProperties(keptProperties);
+        kxTempCasePassword::clear();
+    }
 
     QDir::setCurrent(QDir::homePath());
     if (isPlanspielModus()) {

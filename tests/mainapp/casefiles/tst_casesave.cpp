@@ -4,6 +4,11 @@
 #include <mainapp/casesave.h>
 #include <mainapp/commandids.h>
 #include <mainapp/lastprojects.h>
+#include <mainapp/modiselection.h>
+#include <platform/core/casefilewriter.h>
+#include <platform/core/casepassword.h>
+#include <platform/core/dateifabrik.h>
+#include <platform/core/fallinfo.h>
 #include <platform/core/caselock.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
@@ -124,6 +129,7 @@ private slots:
         ScriptGuard script;
         script.expect(Kind::Message).title("Fehler").text("Sie haben folgende Möglichkeiten").answer("OK");
         script.expect(Kind::FileSave).answerValue(other);
+        script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
         QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         QVERIFY(!QFileInfo::exists(locked));
         QVERIFY(QFileInfo::exists(other));
@@ -169,6 +175,7 @@ private slots:
             if (message)
                 script.expect(Kind::Message).title("Fehler").text("Der Datenträger ist schreibgeschützt.").answer("OK");
             script.expect(Kind::FileSave).answerValue(chosen);
+            script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
             QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         }
         QVERIFY(!QFileInfo::exists(first));
@@ -220,6 +227,7 @@ private slots:
         const QString chosen = f.path(QStringLiteral("Muster.quon"));
         ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(chosen);
+        script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
         QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         QCOMPARE(script.asked().at(0).proposal, f.path(QStringLiteral("Muster, Max - ESt 2019.quon")));
         QCOMPARE(privateOption("SaveAsFirstSave"), 1);
@@ -267,6 +275,7 @@ private slots:
         const QString chosen = f.path(QStringLiteral("Variante.quon"));
         ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(chosen);
+        script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
         QCOMPARE(f.window->saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         QVERIFY(script.asked().at(0).proposal.endsWith(QStringLiteral("Planspiel1 - ESt 2019.quon")));
         QVERIFY(QFileInfo::exists(chosen));
@@ -275,6 +284,78 @@ private slots:
         QCOMPARE(LastProjects::entry(1), QDir::toNativeSeparators(chosen));
         // What-if saves never take the lock.
         QVERIFY(CaseLock::lockedFile().isEmpty());
+    }
+
+    // Save-as offers the password: set on an open case, changed on a
+    // protected one, removed; the written file asks exactly that password.
+    void saveAsSetsChangesOrRemovesThePassword_data()
+    {
+        QTest::addColumn<QString>("before");   // password of the open case, empty: none
+        QTest::addColumn<QString>("choice");   // button of the offer
+        QTest::addColumn<QString>("after");    // password the new file has, empty: none
+        QTest::newRow("setzen") << QString() << QStringLiteral("Ja") << QStringLiteral("Sesam");
+        QTest::newRow("nicht setzen") << QString() << QStringLiteral("Nein") << QString();
+        QTest::newRow("ändern") << QStringLiteral("Alt") << QStringLiteral("Ändern") << QStringLiteral("Neu");
+        QTest::newRow("behalten") << QStringLiteral("Alt") << QStringLiteral("Beibehalten") << QStringLiteral("Alt");
+        QTest::newRow("entfernen") << QStringLiteral("Alt") << QStringLiteral("Entfernen") << QString();
+    }
+
+    void saveAsSetsChangesOrRemovesThePassword()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, choice);
+        QFETCH(QString, after);
+        CaseFixture f;
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("Geheimrat"));
+        if (!before.isEmpty()) {
+            FilePropertiesDict props = FallInfo::activeProperties();
+            FallInfo::setPasswort(props, before, QStringLiteral("alter Hinweis"));
+            FallInfo::setActiveProperties(props);
+        }
+        const QString chosen = f.path(QStringLiteral("Geschuetzt.quon"));
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileSave).answerValue(chosen);
+            script.expect(Kind::Message).title("Kennwortschutz").answer(choice);
+            if (choice == QLatin1String("Ja") || choice == QStringLiteral("Ändern"))
+                script.expect(Kind::Login).title("Kennwort festlegen").answerLogin(QStringLiteral("Haustier"), after);
+            QCOMPARE(f.window->saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+            QVERIFY(script.verify());
+        }
+        const FilePropertiesDict written = DateiFabrik::VarkelProjectInfo(chosen).fileProperties();
+        QCOMPARE(FallInfo::isPasswortgeschuetzt(written), !after.isEmpty());
+        if (!after.isEmpty()) {
+            const QString verifier = written.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+            QVERIFY(CasePassword::verify(verifier, after));
+            if (after != before && !before.isEmpty())
+                QVERIFY(!CasePassword::verify(verifier, before));
+        }
+    }
+
+    // A save-as that writes nothing keeps the case's name, its status flags
+    // and its protection as they were.
+    void failedSaveAsKeepsNameFlagsAndProtection()
+    {
+        CaseFixture f;
+        const QString own = f.path(QStringLiteral("Eigen.quon"));
+        f.window->setFName(own);
+        f.window->setFlag(1, 0); // restored from an auto-save copy
+        const QString chosen = f.path(QStringLiteral("Neu.quon"));
+        CaseFileWriter::setFailAtWrite(1);
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileSave).answerValue(chosen);
+            script.expect(Kind::Message).title("Kennwortschutz").answer("Ja");
+            script.expect(Kind::Login).title("Kennwort festlegen").answerLogin(QString(), QStringLiteral("Sesam"));
+            script.expect(Kind::Message).title("Fehler").answer("OK");
+            QCOMPARE(f.window->saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString()), 0);
+        }
+        CaseFileWriter::setFailAtWrite(0);
+        QVERIFY(!QFileInfo::exists(chosen));
+        QCOMPARE(f.window->getFName(), own);
+        QVERIFY(f.window->testFlag(1));
+        QVERIFY(!FallInfo::isPasswortgeschuetzt(FallInfo::activeProperties()));
+        QVERIFY(!kxTempCasePassword::isSet());
     }
 };
 

@@ -92,9 +92,10 @@ private slots:
         ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(b);
         script.expect(Kind::Message).title("Achtung").answer("Speichern");
-        if (saveSucceeds)
+        if (saveSucceeds) {
             script.expect(Kind::FileSave).answerValue(target);
-        else
+            script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
+        } else
             script.expect(Kind::FileSave).cancel();
         QCOMPARE(openCommand(*f.window, 3061), 1);
         QCOMPARE(QFileInfo::exists(target), saveSucceeds);

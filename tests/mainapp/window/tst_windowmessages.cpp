@@ -49,15 +49,17 @@ private slots:
         QTest::addColumn<bool>("sample");
         QTest::addColumn<quint32>("modes");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("income tax") << false << false << 1u << true;
-        QTest::newRow("wage-tax reduction") << false << false << 2u << true;
-        QTest::newRow("what-if mode") << true << false << 1u << false;
-        QTest::newRow("sample case") << false << true << 1u << false;
-        QTest::newRow("no mode") << false << false << 0u << false;
-        QTest::newRow("cash basis 512") << false << false << 512u << false;
-        QTest::newRow("mode 8192") << false << false << 8192u << false;
-        QTest::newRow("mode 0x10000") << false << false << 0x10000u << false;
-        QTest::newRow("logbook 0x4000000") << false << false << 0x4000000u << false;
+        QTest::addColumn<int>("takeover"); // 1: a takeover wizard is running
+        QTest::newRow("income tax") << false << false << 1u << true << 0;
+        QTest::newRow("takeover running") << false << false << 1u << false << 1;
+        QTest::newRow("wage-tax reduction") << false << false << 2u << true << 0;
+        QTest::newRow("what-if mode") << true << false << 1u << false << 0;
+        QTest::newRow("sample case") << false << true << 1u << false << 0;
+        QTest::newRow("no mode") << false << false << 0u << false << 0;
+        QTest::newRow("cash basis 512") << false << false << 512u << false << 0;
+        QTest::newRow("mode 8192") << false << false << 8192u << false << 0;
+        QTest::newRow("mode 0x10000") << false << false << 0x10000u << false << 0;
+        QTest::newRow("logbook 0x4000000") << false << false << 0x4000000u << false << 0;
     }
 
     void autoSaveTick()
@@ -66,7 +68,9 @@ private slots:
         QFETCH(bool, sample);
         QFETCH(quint32, modes);
         QFETCH(bool, saved);
+        QFETCH(int, takeover);
         WindowFixture f;
+        f.window->setProperty("isWizzardActive", takeover != 0);
         int writes = 0;
         AutoSave::setWriter([&](const QString&) {
             ++writes;
@@ -90,6 +94,7 @@ private slots:
         QCOMPARE(f.window->timerTicksSeen(), ticks + 1); // the platform sees every tick
         AutoSave::setInterval(5 * 60 * 1000);
         kxOptionsGlobal::clearFileProperties();
+
     }
 
     void timerTicksArriveFromTheAutoSaveTimer()
