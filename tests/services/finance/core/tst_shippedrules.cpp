@@ -3,6 +3,7 @@
 #include <platform/resources/resourcemodule.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 
+#include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -352,6 +353,82 @@ const Booking table[] = {
      "-22,50", "0", false},
     {"present for a friend", "Max Mustermann", "Geburtstagsgeschenk", "-20,00", "0", false},
     {"transfer to savings", "Erika Musterfrau", "Umbuchung Sparkonto", "-500,00", EVERYDAY, false},
+
+    // Written after the rules were widened, as a check that they generalise:
+    // the same kinds of booking in other words.
+    {"later: salary by transfer", "Muster Software AG", "SVWZ+ GEHALTSZAHLUNG 09/2024", "4.012,00", "1010256",
+     false},
+    {"later: cooperative rent, long", "Gemeinnuetzige Wohnungsgenossenschaft Nord eG",
+     "EREF+ NG-2024-09-0815|MREF+ 4711|SVWZ+ NUTZUNGSGEBUEHR OKT. 2024 WHG 12", "-598,40", "2010256", true},
+    {"later: cooperative rent, Dauernutzung", "Beamten-Wohnungs-Verein eG", "Dauernutzungsentgelt 10/2024",
+     "-633,00", "2010256", false},
+    {"later: waste fee of a district", "Landkreis Musterkreis", "Abfallgebühr 2024 Kassenzeichen 123456",
+     "-142,00", "2010512", true},
+    {"later: street cleaning and waste", "Stadt Musterstadt Stadtkasse",
+     "GRUNDBESITZABGABEN STRASSENREINIGUNG MUELLABFUHR 3.QU.", "-98,12", "2010512", false},
+    {"later: multi-storey car park", "Contipark Parkgaragengesellschaft mbH", "Parkhaus Altstadt 12.09.2024",
+     "-9,00", "2110000", true},
+    {"later: card fee at the savings bank", "Kreissparkasse Musterkreis", "ENTGELT GIROCARD 2024", "-12,00",
+     "2060768", false},
+    {"later: charity, no donation word", "Deutsches Rotes Kreuz Kreisverband e.V.", "DAUERAUFTRAG 09/2024",
+     "-20,00", "0|2030256", true},
+    {"later: charity, Foerdermitglied", "Greenpeace e.V.", "FOERDERMITGLIEDSCHAFT 09/2024 FM-NR 123456",
+     "-15,00", "2030256", false},
+    {"later: donation to a hospice", "Hospizverein Musterstadt e.V.", "Spende in Gedenken an Maria Schulz",
+     "-100,00", "2030256", true},
+    {"later: tennis club", "Tennisclub Rot-Weiss e.V.", "Mitgliedsbeitrag 2025", "-180,00", "2030512", false},
+    {"later: AOK with Beitraege", "AOK Rheinland/Hamburg", "Beitraege 09/2024 KV PV Versichertennr. A123456789",
+     "-421,00", "2020256", true},
+    {"later: Barmer by direct debit", "BARMER",
+     "EREF+ BA2024090001|MREF+ BARMER-12345|CRED+ DE77ZZZ00000000001|SVWZ+ Beitrag 09.2024", "-399,00", "2020256",
+     true},
+    {"later: BKK by name", "SBK Siemens-Betriebskrankenkasse", "BEITRAG 09/24", "-372,00", "2020256", true},
+    {"later: Pflege from a private insurer", "Signal Iduna Krankenversicherung a.G.",
+     "Beitrag Pflegepflichtversicherung 10/2024", "-39,90", "2020288", false},
+    {"later: electrician with umlaut", "Elektro-Müller GmbH & Co. KG", "Rechnung 2024-1234 Zählerschrank",
+     "-1.890,00", "2070256", true},
+    {"later: heating engineer", "Heizung Sanitär Weber", "RG 2024-0815 HEIZUNGSWARTUNG", "-245,00", "2070256",
+     false},
+    {"later: gardener by Gaertnerei", "Gaertnerei Blume", "Rechnung Grabpflege und Heckenschnitt", "-160,00",
+     "2071024", true},
+    {"later: office cleaning firm", "CleanTeam Gebäudereinigung GmbH", "RE 09/2024 Treppenhaus", "-92,00",
+     "2071280", true},
+    {"later: laboratory in purpose", "Dr. med. Klaus Weber", "LABORRECHNUNG 2024-555", "-27,50", "2090256", true},
+    {"later: dental technician", "Zahntechnik Schmitt GmbH", "Eigenanteil Krone Rechnung 4711", "-520,00",
+     "2090256", false},
+    {"later: medical supplies, orthopaedic", "Orthopädietechnik Krüger GmbH", "Eigenanteil Einlagen 2024",
+     "-60,00", "2090000", true},
+    {"later: pharmacy mail order", "DocMorris N.V.", "Bestellung 987654321", "-24,70", "2090512", false},
+    {"later: hearing aid acoustician", "Hörakustik Meister", "Rechnung Hörgeräteversorgung Eigenanteil",
+     "-1.200,00", "2090768", false},
+    {"later: union ver.di by debit", "ver.di", "MITGLIEDSBEITRAG 10/2024 MITGL 12345678", "-29,50", "2100512",
+     false},
+    {"later: church tax prepayment", "Finanzamt Hamburg-Nord", "Kirchensteuer Vorauszahlung IV/2024", "-62,00",
+     "2040000", false},
+    {"later: Kita fee of a parish", "Ev. Kindertagesstätte Regenbogen", "Elternbeitrag Oktober 2024",
+     "-195,00", "2050256", false},
+    {"later: household cheque, other form", "Minijob-Zentrale", "Haushaltsscheck-Verfahren 1. HJ 2025",
+     "-132,40", "2071280", false},
+    {"later: income tax by STNR", "Finanzamt Musterstadt", "EST 2023 STNR 12/345/67890 NACHZAHLUNG", "-312,00",
+     "2120256", false},
+    {"later: tax refund by STNR", "Finanzamt Musterstadt", "EST 2023 STNR 12/345/67890", "1.204,00", "1050256",
+     false},
+    {"later: interest in words", "Volksbank Musterstadt eG", "Zinsen Sparbuch 2024", "3,12", "1070256", false},
+    {"later: parking garage at the station", "Parkhaus Hauptbahnhof GmbH", "Kartenzahlung 12.09.2024", "-6,00",
+     "2110000", false},
+    {"later: supermarket Kaufland", "Kaufland Dienstleistung", "Kartenzahlung girocard", "-54,30", EVERYDAY,
+     false},
+    {"later: bakery", "Baeckerei Schmidt", "Kartenzahlung 08:12", "-4,80", EVERYDAY, false},
+    {"later: clothes store TK Maxx", "TK Maxx", "Kartenzahlung 12.09.2024", "-39,99", EVERYDAY, false},
+    {"later: bank refunds its fees", "Sparkasse Musterstadt", "ERSTATTUNG ENTGELT KONTOFUEHRUNG 2021", "84,60",
+     "0|2060256|2060768", true},
+    {"later: pharmacy by the park", "Park-Apotheke", "Kartenzahlung", "-12,40", "2090512", false},
+    {"later: credit card's annual fee", "Volksbank Musterstadt eG", "JAHRESBEITRAG KREDITKARTE 2025", "-29,00",
+     "2060768", false},
+    {"later: insurer's annual premium", "Allianz Versicherungs-AG", "Jahresbeitrag 2025 Vers.-Nr. 12/345678",
+     "-142,00", "2020000", false},
+    {"later: nursing service", "Ambulanter Pflegedienst Sonnenschein",
+     "Rechnung 09/2024 Eigenanteil nach Pflegeversicherung", "-210,00", "2070512", false},
 };
 
 #undef EVERYDAY
@@ -386,6 +463,7 @@ private slots:
     void bookings_data();
     void bookings();
     void rate();
+    void previousReleaseIsReplaced();
 
 private:
     QSet<QString> m_known;
@@ -455,6 +533,30 @@ void TestShippedRules::rate()
     const double share = double(right) / out.size();
     qInfo("%d of %d bookings right (%.1f %%)", right, int(out.size()), 100.0 * share);
     QVERIFY2(share >= 0.95, qPrintable(QStringLiteral("only %1 of %2 right").arg(right).arg(out.size())));
+}
+
+// A rules file the first release wrote into the home folder (1.0.0 of
+// 2024-11-30, here one rule filing everything as not relevant) gives way to
+// the shipped rules, so widened rules reach those who have the program already.
+void TestShippedRules::previousReleaseIsReplaced()
+{
+    QByteArray old("ZKTACF");
+    QDataStream out(&old, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8(1) << quint8(0) << quint8(0) << quint8(30) << quint8(11) << quint16(2024);
+    out << quint16(1) << quint32(9000000) << quint32(0) << quint32(0) << quint32(0) << quint8(0) << quint32(0)
+        << quint8(50) << quint16(0) << quint16(0);
+    const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir("rules.bin");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(old), qint64(old.size()));
+    file.close();
+
+    const Booking& salary = table[0];
+    QCOMPARE(ZorvaneAutokategorization::doAutokategorization({itemOf(salary, 0)}).value(0).getCategory(),
+             QString::fromUtf8(salary.expected));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() != old);
 }
 
 QUON_TEST(TestShippedRules)
