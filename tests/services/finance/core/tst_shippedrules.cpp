@@ -429,6 +429,11 @@ const Booking table[] = {
      "-142,00", "2020000", false},
     {"later: nursing service", "Ambulanter Pflegedienst Sonnenschein",
      "Rechnung 09/2024 Eigenanteil nach Pflegeversicherung", "-210,00", "2070512", false},
+    {"later: statutory fund, short name", "Die Techniker", "Beitrag 10/2024 Versichertennummer T123456789",
+     "-388,00", "2020256", false},
+    {"later: flowers at a nursery garden", "Gaertnerei Blume", "Kartenzahlung 12.10.2024", "-18,50", EVERYDAY,
+     false},
+    {"later: gym", "McFit GmbH", "MITGLIEDSBEITRAG 10/2024 VERTRAG 123456", "-24,90", EVERYDAY, false},
 };
 
 #undef EVERYDAY
