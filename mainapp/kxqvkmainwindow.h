@@ -323,6 +323,9 @@ public slots:
 
     // ---- msgs: slots of the state hooks and the application timer
     void doAfterShowMainWindow() override;
+    // The first plain argument of the command line that names an existing
+    // file, absolute; empty when there is none.
+    static QString commandLineCaseFile();
     void appTimerTimeout();
     void UpdateDatenbankStatus();
     // A dialog closed / saved: the dialog engine's dialogs carry "childId",

@@ -24,6 +24,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 #include <QTimer>
@@ -275,10 +276,39 @@ void kxQvkMainWindow::doAfterShowMainWindow()
     kxSteuerMainWindow::doAfterShowMainWindow();
     if (GlobalInst::instance().isFENKOVersion())
         QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
+    // A case file named on the command line is opened through the road for
+    // outside paths (only an existing file with a good header is taken).
+    if (!kx_isAnyTest() && getFName().isEmpty()) {
+        if (const QString file = commandLineCaseFile(); !file.isEmpty()) {
+            QTimer::singleShot(0, this, [this, file] {
+                if (!openProjectByPath(file)) {
+                    kltMessageError(this, QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(file), false,
+                                    QStringLiteral("Fehler"));
+                    showBackStage();
+                }
+            });
+            return;
+        }
+    }
     // Without an open case the start center is the first surface the user
     // sees; test runs stay headless.
     if (!kx_isAnyTest() && getFName().isEmpty())
         showBackStage();
+}
+
+QString kxQvkMainWindow::commandLineCaseFile()
+{
+    auto* app = qobject_cast<kxCommonApplication*>(QCoreApplication::instance());
+    if (!app)
+        return QString();
+    for (const QString& argument : app->startupOptions().plainArguments()) {
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QFileInfo info(argument);
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return QString();
 }
 
 void kxQvkMainWindow::onNewsLoadStateChange()
