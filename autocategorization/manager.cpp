@@ -1,5 +1,6 @@
 #include "manager.h"
 
+#include <autocategorization/byte_reader.h>
 #include <autocategorization/card_term.h>
 #include <autocategorization/constants.h>
 #include <autocategorization/identifier_terms.h>
@@ -19,52 +20,8 @@ namespace autocategorization_manager {
 namespace {
 const char* const notLoaded = "File not loaded!";
 
-// A record that ends inside: the file is damaged, never read as zeros.
-struct truncated : std::runtime_error {
-    truncated() : std::runtime_error("rules file cut off inside a record") {}
-};
-
-// Little-endian reads over the bytes of a rules file.
-class stream_reader {
-public:
-    explicit stream_reader(std::string b) : bytes(std::move(b)) {}
-
-    bool atEnd() const { return at >= bytes.size(); }
-    std::uint32_t un(int n)
-    {
-        if (n < 1)
-            return 0;
-        if (at + static_cast<std::size_t>(n) > bytes.size())
-            throw truncated();
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-        at += static_cast<std::size_t>(n);
-        return v;
-    }
-    std::uint32_t u32() { return un(4); }
-    std::int32_t s8() { return static_cast<std::int8_t>(un(1)); }
-    std::string str(std::size_t n)
-    {
-        if (at + n > bytes.size())
-            throw truncated();
-        std::string s = bytes.substr(at, n);
-        at += n;
-        return s;
-    }
-    // A section count: false when the bytes end right before it.
-    bool count(std::uint32_t& n)
-    {
-        if (atEnd())
-            return false;
-        n = un(2);
-        return true;
-    }
-
-private:
-    std::string bytes;
-    std::size_t at = 0;
-};
+using stream_reader = rules_file::byte_reader;
+namespace record_size = rules_file::record_size;
 
 } // namespace
 
@@ -234,7 +191,7 @@ int manager::readDefinition(std::istream& in)
             logger->debug("Definition file version: " + version + "\nDate: " + date + "\n");
 
         std::uint32_t ruleCount = 0;
-        if (r.count(ruleCount)) {
+        if (r.section(ruleCount, record_size::rule, "rules")) {
             std::uint32_t counter = 1;
             for (std::uint32_t i = 0; i < ruleCount; ++i) {
                 const auto firstId = static_cast<std::int32_t>(r.u32());
@@ -244,9 +201,11 @@ int manager::readDefinition(std::istream& in)
                 const std::uint32_t final = r.un(1);
                 const std::uint32_t exclusion = r.u32();
                 const std::uint32_t base = r.un(1);
-                const std::uint32_t termCount = r.un(2);
-                if (firstId <= 0 && secondId <= 0 && thirdId <= 0 && templateId <= 0)
+                if (firstId <= 0 && secondId <= 0 && thirdId <= 0 && templateId <= 0) {
+                    r.un(2); // the term count of a record without body: no terms follow
                     continue;
+                }
+                const std::uint32_t termCount = r.count(2, record_size::term, "terms");
 
                 std::uint32_t maxScore = base;
                 std::vector<term_ptr> ruleTerms;
@@ -256,7 +215,7 @@ int manager::readDefinition(std::istream& in)
                         continue;
                     maxScore += static_cast<std::uint32_t>(h.weight);
                     terms::value_list values, placeholders;
-                    const std::uint32_t n = r.un(2);
+                    const std::uint32_t n = r.count(2, record_size::value, "values");
                     for (std::uint32_t v = 0; v < n; ++v) {
                         std::string t = valueText(r, h.typeCode);
                         (t.find("@@") != std::string::npos ? placeholders : values).emplace_back(std::move(t));
@@ -266,7 +225,7 @@ int manager::readDefinition(std::istream& in)
                         ruleTerms.push_back(std::move(t));
                 }
                 std::set<std::uint32_t> suppressed;
-                const std::uint32_t suppressedCount = r.un(2);
+                const std::uint32_t suppressedCount = r.count(2, record_size::suppressed, "suppressed rules");
                 for (std::uint32_t k = 0; k < suppressedCount; ++k)
                     suppressed.insert(r.un(2));
 
@@ -290,11 +249,11 @@ int manager::readDefinition(std::istream& in)
         }
 
         std::uint32_t groupCount = 0;
-        r.count(groupCount);
+        r.section(groupCount, record_size::group, "groups");
         for (std::uint32_t i = 0; i < groupCount; ++i) {
             const auto id = static_cast<std::int32_t>(r.u32());
             const std::uint32_t bonus = r.un(1);
-            const std::uint32_t memberCount = r.un(1);
+            const std::uint32_t memberCount = r.count(1, record_size::group_member, "group members");
             std::vector<category_result> members;
             for (std::uint32_t k = 0; k < memberCount; ++k) {
                 const std::uint32_t memberId = r.u32();
@@ -306,19 +265,19 @@ int manager::readDefinition(std::istream& in)
         }
 
         std::uint32_t listCount = 0;
-        if (!r.count(listCount))
+        if (!r.section(listCount, record_size::template_list, "template lists"))
             return load_result::ok;
         for (std::uint32_t i = 0; i < listCount; ++i) {
             types::template_rule_list list;
-            const std::uint32_t termCount = r.un(2);
+            const std::uint32_t termCount = r.count(2, record_size::template_term, "template terms");
             for (std::uint32_t k = 0; k < termCount; ++k) {
                 const term_header h = readHeader(r);
                 terms::value_list values;
-                const std::uint32_t n = r.un(2);
+                const std::uint32_t n = r.count(2, record_size::template_value, "template values");
                 for (std::uint32_t v = 0; v < n; ++v) {
                     std::string t = valueText(r, h.typeCode);
                     std::set<std::uint32_t> refs;
-                    const std::uint32_t refCount = r.un(2);
+                    const std::uint32_t refCount = r.count(2, record_size::reference, "references");
                     for (std::uint32_t x = 0; x < refCount; ++x)
                         refs.insert(r.un(2));
                     list.referencedRules.insert(refs.begin(), refs.end());

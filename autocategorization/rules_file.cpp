@@ -1,5 +1,7 @@
 #include "rules_file.h"
 
+#include "byte_reader.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -113,29 +115,11 @@ public:
     std::string out;
 };
 
-class reader {
+// The records of the file, read with the counts bounded by the bytes left.
+class reader : public byte_reader {
 public:
-    explicit reader(const std::string& b) : bytes(b) {}
-    bool atEnd() const { return at >= bytes.size(); }
-    std::uint32_t un(int n, const char* what)
-    {
-        if (at + static_cast<std::size_t>(n) > bytes.size())
-            throw std::runtime_error(std::string("cut off inside ") + what + " at byte "
-                                     + std::to_string(bytes.size()));
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-        at += static_cast<std::size_t>(n);
-        return v;
-    }
-    std::string str(std::size_t n, const char* what)
-    {
-        if (at + n > bytes.size())
-            throw std::runtime_error(std::string("cut off inside ") + what);
-        std::string s = bytes.substr(at, n);
-        at += n;
-        return s;
-    }
+    using byte_reader::byte_reader;
+
     value valueRecord(bool withReferences)
     {
         value v;
@@ -151,7 +135,7 @@ public:
         default: break;
         }
         if (withReferences) {
-            const std::uint32_t n = un(2, "references");
+            const std::uint32_t n = count(2, record_size::reference, "references");
             for (std::uint32_t i = 0; i < n; ++i)
                 v.references.push_back(static_cast<std::uint16_t>(un(2, "references")));
         }
@@ -168,10 +152,6 @@ public:
         t.typeCode = static_cast<std::uint8_t>(un(1, "term"));
         return t;
     }
-
-private:
-    const std::string& bytes;
-    std::size_t at = 0;
 };
 
 } // namespace
@@ -196,9 +176,14 @@ std::string write(const definition& d)
         w.u8(r.final);
         w.u32(r.exclusionGroup);
         w.u8(r.baseScore);
-        w.count(r.terms);
-        if (!r.hasBody())
+        if (!r.hasBody()) {
+            const std::size_t n = r.terms.size() + r.termCountOnly;
+            if (n > 0xFFFF)
+                throw std::length_error("more than 65535 entries in one list");
+            w.u16(static_cast<std::uint32_t>(n));
             continue;
+        }
+        w.count(r.terms);
         for (const term& t : r.terms) {
             w.termHeader(t);
             if (t.typeCode >= 14)
@@ -264,9 +249,9 @@ bool parse(const std::string& bytes, definition& d, std::string& error)
         d.year = static_cast<std::uint16_t>(r.un(2, "header"));
 
         d.writeGroups = d.writeTemplateLists = false;
-        if (r.atEnd())
+        std::uint32_t ruleCount = 0;
+        if (!r.section(ruleCount, record_size::rule, "rules"))
             return true;
-        const std::uint32_t ruleCount = r.un(2, "rule count");
         for (std::uint32_t i = 0; i < ruleCount; ++i) {
             rule ru;
             ru.first = r.un(4, "rule");
@@ -276,35 +261,36 @@ bool parse(const std::string& bytes, definition& d, std::string& error)
             ru.final = static_cast<std::uint8_t>(r.un(1, "rule"));
             ru.exclusionGroup = r.un(4, "rule");
             ru.baseScore = static_cast<std::uint8_t>(r.un(1, "rule"));
-            const std::uint32_t termCount = r.un(2, "rule");
             if (!ru.hasBody()) {
-                ru.terms.resize(termCount); // kept only as a count: no term records follow
+                // Kept only as a count: no term records follow.
+                ru.termCountOnly = static_cast<std::uint16_t>(r.un(2, "rule"));
                 d.rules.push_back(std::move(ru));
                 continue;
             }
+            const std::uint32_t termCount = r.count(2, record_size::term, "terms");
             for (std::uint32_t k = 0; k < termCount; ++k) {
                 term t = r.termHeader();
                 if (t.typeCode < 14) {
-                    const std::uint32_t n = r.un(2, "term");
+                    const std::uint32_t n = r.count(2, record_size::value, "values");
                     for (std::uint32_t v = 0; v < n; ++v)
                         t.values.push_back(r.valueRecord(false));
                 }
                 ru.terms.push_back(std::move(t));
             }
-            const std::uint32_t suppressed = r.un(2, "suppressed rules");
+            const std::uint32_t suppressed = r.count(2, record_size::suppressed, "suppressed rules");
             for (std::uint32_t k = 0; k < suppressed; ++k)
                 ru.suppressed.push_back(static_cast<std::uint16_t>(r.un(2, "suppressed rules")));
             d.rules.push_back(std::move(ru));
         }
-        if (r.atEnd())
+        std::uint32_t groupCount = 0;
+        if (!r.section(groupCount, record_size::group, "groups"))
             return true;
         d.writeGroups = true;
-        const std::uint32_t groupCount = r.un(2, "group count");
         for (std::uint32_t i = 0; i < groupCount; ++i) {
             group g;
             g.id = r.un(4, "group");
             g.bonus = static_cast<std::uint8_t>(r.un(1, "group"));
-            const std::uint32_t members = r.un(1, "group");
+            const std::uint32_t members = r.count(1, record_size::group_member, "group members");
             for (std::uint32_t k = 0; k < members; ++k) {
                 group_member m;
                 m.id = r.un(4, "group member");
@@ -313,16 +299,16 @@ bool parse(const std::string& bytes, definition& d, std::string& error)
             }
             d.groups.push_back(std::move(g));
         }
-        if (r.atEnd())
+        std::uint32_t listCount = 0;
+        if (!r.section(listCount, record_size::template_list, "template lists"))
             return true;
         d.writeTemplateLists = true;
-        const std::uint32_t listCount = r.un(2, "template list count");
         for (std::uint32_t i = 0; i < listCount; ++i) {
             template_list l;
-            const std::uint32_t terms = r.un(2, "template list");
+            const std::uint32_t terms = r.count(2, record_size::template_term, "template terms");
             for (std::uint32_t k = 0; k < terms; ++k) {
                 term t = r.termHeader();
-                const std::uint32_t n = r.un(2, "template term");
+                const std::uint32_t n = r.count(2, record_size::template_value, "template values");
                 for (std::uint32_t v = 0; v < n; ++v)
                     t.values.push_back(r.valueRecord(true));
                 l.terms.push_back(std::move(t));

@@ -53,6 +53,10 @@ struct rule {
     std::uint32_t exclusionGroup = 0;
     std::uint8_t baseScore = 0;
     std::vector<term> terms;        // not written when no id is above 0
+    // A record without body keeps only its term count: read from a file it
+    // stands here (no term records follow it), and is written after the
+    // count of `terms`.
+    std::uint16_t termCountOnly = 0;
     std::vector<std::uint16_t> suppressed;
 
     // Records whose four ids are all 0 or negative end after their term count.
@@ -90,7 +94,9 @@ struct definition {
 std::string write(const definition& d);
 
 // Reads the records back. False with a technical error text (for
-// the dumper and tests) when the magic is wrong or a record is cut off.
+// the dumper and tests) when the magic is wrong, a record is cut off or a
+// count promises more records than the bytes left can hold (byte_reader.h);
+// the work is linear in the size of the bytes.
 bool parse(const std::string& bytes, definition& out, std::string& error);
 
 } // namespace rules_file

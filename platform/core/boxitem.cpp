@@ -1,5 +1,7 @@
 #include "boxitem.h"
 
+#include <platform/core/jsonreader.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,9 +160,9 @@ bool fromObject(const QJsonObject& o, BoxItem& item)
 bool BoxItem::fromJSON(const QString& json, QList<BoxItem>& items, ImportBoxItemError& error)
 {
     items.clear();
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isArray()) {
+    const JsonReader::Result read = JsonReader::read(json);
+    const QJsonDocument& doc = read.document;
+    if (!read || !doc.isArray()) {
         error = ImportBoxItemInvalidJson;
         return false;
     }
@@ -169,16 +171,16 @@ bool BoxItem::fromJSON(const QString& json, QList<BoxItem>& items, ImportBoxItem
         error = ImportBoxItemNoItems;
         return false;
     }
-    QList<BoxItem> read;
+    QList<BoxItem> taken;
     for (const QJsonValue& v : list) {
         BoxItem item;
         if (!v.isObject() || !fromObject(v.toObject(), item)) {
             error = ImportBoxItemInvalidItem;
             return false;
         }
-        read.append(item);
+        taken.append(item);
     }
-    items = read;
+    items = taken;
     error = ImportBoxItemNoError;
     return true;
 }

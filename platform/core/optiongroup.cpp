@@ -1,5 +1,6 @@
 #include "optiongroup.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
@@ -13,10 +14,11 @@ kxOptionGroup::kxOptionGroup(const QString& name, const QString& section) : m_na
     const QString text = stored.isText() ? stored.toQString() : QString();
     if (text.isEmpty())
         return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) {
-        kx_logInfo(QStringLiteral("Optionsgruppe %1 ist nicht lesbar und wird leer begonnen").arg(name));
+    const KLT::JsonReader::Result read = KLT::JsonReader::read(text);
+    const QJsonDocument& doc = read.document;
+    if (!read || !doc.isArray()) {
+        kx_logInfo(QStringLiteral("Optionsgruppe %1 ist nicht lesbar und wird leer begonnen%2")
+                       .arg(name, read ? QString() : QStringLiteral(": ") + read.error));
         return;
     }
     for (const QJsonValue& item : doc.array()) {

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Levels of nesting in progress on this thread, over all parsers: a nested
+// evaluation (set's value, a plug-in that evaluates its arguments) counts on.
+thread_local int t_nesting = 0;
+
 // Recursive descent over the expression text; one instance per evaluation.
 class ExpressionParser
 {
@@ -22,6 +26,12 @@ public:
 
     DatenTyp run(bool* ok)
     {
+        const Nest nest(*this);
+        if (!nest) {
+            if (ok)
+                *ok = false;
+            return DatenTyp();
+        }
         skipSpace();
         if (m_pos >= m_s.size()) {  // an empty expression is the empty value
             if (ok)
@@ -44,6 +54,25 @@ private:
     int m_pos = 0;
     bool m_error = false;
     QString m_message;
+
+    // One level of nesting while it lives; false (and the parse failed) past
+    // the limit.
+    class Nest
+    {
+    public:
+        explicit Nest(ExpressionParser& p) : m_ok(++t_nesting <= kx_maxExpressionNesting)
+        {
+            if (!m_ok)
+                p.fail(QStringLiteral("zu tief verschachtelt (mehr als %1 Ebenen)").arg(kx_maxExpressionNesting));
+        }
+        ~Nest() { --t_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        explicit operator bool() const { return m_ok; }
+
+    private:
+        bool m_ok;
+    };
 
     void fail(const QString& message)
     {
@@ -154,14 +183,28 @@ private:
     }
     DatenTyp parseUnary()
     {
-        if (take("!"))
-            return DatenTyp(truth(parseUnary()) ? 0 : 1);
-        if (take("-"))
-            return arith(DatenTyp(0), parseUnary(), '-');
+        if (m_error)
+            return DatenTyp();
+        if (take("!")) {
+            const Nest nest(*this);
+            if (!nest)
+                return DatenTyp();
+            const DatenTyp v = parseUnary();
+            return m_error ? DatenTyp() : DatenTyp(truth(v) ? 0 : 1);
+        }
+        if (take("-")) {
+            const Nest nest(*this);
+            if (!nest)
+                return DatenTyp();
+            const DatenTyp v = parseUnary();
+            return m_error ? DatenTyp() : arith(DatenTyp(0), v, '-');
+        }
         return parsePrimary();
     }
     DatenTyp parsePrimary()
     {
+        if (m_error)
+            return DatenTyp();
         skipSpace();
         if (m_pos >= m_s.size()) {
             fail(QStringLiteral("Operand fehlt"));
@@ -170,6 +213,9 @@ private:
         const QChar c = m_s.at(m_pos);
         if (c == QLatin1Char('(')) {
             ++m_pos;
+            const Nest nest(*this);
+            if (!nest)
+                return DatenTyp();
             DatenTyp v = parseOr();
             if (!take(")"))
                 fail(QStringLiteral("')' fehlt"));
@@ -533,10 +579,16 @@ private:
 
 void reportSyntax(const QString& expression, parseStruct* ps, const QString& message)
 {
-    if (ps && ps->isCheckError())
+    if (ps && ps->isCheckError()) {
         ps->makeError(nullptr, expression, QStringLiteral(" Syntaxfehler: ") + message);
-    else
-        KLT_LOG_ASSERT(QStringLiteral("Ausdruck \"%1\" ist fehlerhaft: %2").arg(expression, message));
+    } else {
+        // The log shows the start of a long expression only.
+        constexpr int shown = 200;
+        const QString text = expression.size() <= shown
+                                 ? expression
+                                 : expression.left(shown) + QStringLiteral("… (%1 Zeichen)").arg(expression.size());
+        KLT_LOG_ASSERT(QStringLiteral("Ausdruck \"%1\" ist fehlerhaft: %2").arg(text, message));
+    }
 }
 
 } // namespace

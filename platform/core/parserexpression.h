@@ -10,6 +10,12 @@
 
 class parseStruct;
 
+// The deepest nesting an expression may have: parentheses, "!" and unary
+// "-" each open a level, and so does an evaluation started while another
+// runs on the same thread (the value of set, a plug-in evaluating its
+// arguments). A deeper text is a syntax error "zu tief verschachtelt".
+constexpr int kx_maxExpressionNesting = 256;
+
 // The expression's truth: a number gives its whole value (a fraction other
 // than zero gives 1), a text readable as a number gives that number, any other
 // non-empty text 1, a valid date 1, empty 0. A text that cannot be parsed

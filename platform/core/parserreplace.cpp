@@ -48,6 +48,7 @@ QString unprotect(const QString& text)
 
 int g_expandDepth = 0;  // expansions in progress (the engine runs on one thread)
 constexpr int kMaxNesting = 32;
+constexpr int kMaxYearOffset = kx_maxYearOffset;
 
 struct Registrations {
     QMap<QString, kxReplaceRegFuncList::RegFunc> lists;
@@ -59,19 +60,39 @@ Registrations& registrations()
     return r;
 }
 
-// Index of the ')' that closes the '(' at `open`, -1 when it is not closed.
-int closingParen(const QString& text, int open)
+// For each '(' of a text the index of the ')' that closes it, -1 when none
+// does; found in one pass, so that a text full of unclosed "$NAME(" costs
+// linear time. A ')' without its '(' closes nothing.
+class ClosingParens
 {
-    int depth = 0;
-    for (int i = open; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0)
-            return i;
+public:
+    explicit ClosingParens(const QString& text) : m_text(text) {}
+    int of(int open)
+    {
+        if (!m_built)
+            build();
+        return m_close.value(open, -1);
     }
-    return -1;
-}
+
+private:
+    void build()
+    {
+        m_built = true;
+        QVector<int> open;
+        for (int i = 0; i < m_text.size(); ++i) {
+            const QChar c = m_text.at(i);
+            if (c == QLatin1Char('(')) {
+                open.append(i);
+            } else if (c == QLatin1Char(')') && !open.isEmpty()) {
+                m_close.insert(open.last(), i);
+                open.removeLast();
+            }
+        }
+    }
+    const QString& m_text;
+    QHash<int, int> m_close;
+    bool m_built = false;
+};
 
 bool isEntityEnd(const QString& text, int semicolon)
 {
@@ -224,14 +245,17 @@ void builtIn(RepNode* node, const QString& params)
         bool ok = true;
         const QString t = params.trimmed();
         const int offset = t.isEmpty() ? 0 : t.toInt(&ok);
-        if (!ok) {
-            KLT_LOG_ASSERT(QStringLiteral("$Y: Jahresabstand \"%1\" ist keine Zahl.").arg(t));
+        if (!ok || offset < -kMaxYearOffset || offset > kMaxYearOffset) {
+            KLT_LOG_ASSERT(QStringLiteral("$Y: Jahresabstand \"%1\" ist keine Zahl von %2 bis %3.")
+                               .arg(t.left(40))
+                               .arg(-kMaxYearOffset)
+                               .arg(kMaxYearOffset));
             break;  // the macro stays as it stands
         }
         int year = node->getPS() ? node->getPS()->getSteuerJahr() : 0;
         if (year <= 0)
             year = kxFormEngine::steuerJahr();
-        node->setDestLiteral(QString::number(year + offset));
+        node->setDestLiteral(QString::number(qint64(year) + offset));
         break;
     }
     case B_DLGSUB: {
@@ -280,6 +304,7 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
 {
     QString out;
     out.reserve(text.size());
+    ClosingParens parens(text);
     int i = 0;
     const int n = text.size();
     while (i < n) {
@@ -298,7 +323,7 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
         int end = at + entry->name.size();
         QString params;
         if (end < n && text.at(end) == QLatin1Char('(')) {
-            const int close = closingParen(text, end);
+            const int close = parens.of(end);
             if (close >= 0) {
                 params = text.mid(end + 1, close - end - 1);
                 end = close + 1;

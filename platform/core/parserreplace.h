@@ -110,6 +110,10 @@ private:
     QString m_name;
 };
 
+// The largest distance in years $Y(n) takes, either way; any other n is a
+// malformed macro (logged, the macro stays as it stands).
+constexpr int kx_maxYearOffset = 100;
+
 // Expands every macro in `text`. `changed` (when given) tells whether any
 // macro was found. A handler's result is expanded again (up to a nesting
 // depth of 32); values from data are inserted literally.

@@ -31,6 +31,7 @@ const char* const timeFormat = "yyyy-MM-dd hh:mm:ss.zzz";
 struct LogState {
     QMutex mutex{QMutex::Recursive};
     std::deque<LogEntry> entries;
+    qint64 entryBytes = 0; // of the entries, as LogCapture::maxBytes counts them
     QList<AssertRecord> asserts;
     bool errorWritten = false;
     bool fatalWritten = false;
@@ -65,6 +66,11 @@ QString formatLine(const LogEntry& e)
     return line;
 }
 
+qint64 bytesOf(const LogEntry& e)
+{
+    return 2 * (qint64(e.context.size()) + e.text.size() + e.line.size());
+}
+
 // One line into the capture, the open file and, when asked for, stderr.
 void write(LogLevel level, int number, const QString& text, LogFile* onlyFile = nullptr)
 {
@@ -87,9 +93,14 @@ void write(LogLevel level, int number, const QString& text, LogFile* onlyFile = 
         target->append(e.line.toUtf8() + '\n');
     if (s.echo)
         std::fprintf(stderr, "%s\n", e.line.toLocal8Bit().constData());
+    s.entryBytes += bytesOf(e);
     s.entries.push_back(std::move(e));
-    while (s.entries.size() > size_t(KltPlatformApi::LogCapture::maxEntries))
+    while (s.entries.size() > 1
+           && (s.entries.size() > size_t(KltPlatformApi::LogCapture::maxEntries)
+               || s.entryBytes > KltPlatformApi::LogCapture::maxBytes)) {
+        s.entryBytes -= bytesOf(s.entries.front());
         s.entries.pop_front();
+    }
 }
 
 } // namespace
@@ -248,6 +259,8 @@ bool klt_logAssert(const char* file, int line, const QString& text)
         LogState& s = state();
         QMutexLocker lock(&s.mutex);
         s.asserts.append(AssertRecord{source, line, text});
+        while (s.asserts.size() > KltPlatformApi::LogCapture::maxAsserts)
+            s.asserts.removeFirst();
         write(LogLevel::Assert, -1, QStringLiteral("%1(%2): %3").arg(source).arg(line).arg(text));
     }
     if (KLT::global::kx_getTestFlags() & TESTFLAG_NO_ASSERT_MSG)
@@ -330,6 +343,7 @@ void LogCapture::clear()
     LogState& s = state();
     QMutexLocker lock(&s.mutex);
     s.entries.clear();
+    s.entryBytes = 0;
     s.asserts.clear();
     s.errorWritten = false;
     s.fatalWritten = false;

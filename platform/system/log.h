@@ -94,11 +94,16 @@ struct AssertRecord {
 };
 
 // What the log took in since start or the last clear. The capture keeps the
-// newest maxEntries lines so a long run does not grow without bound; the
-// error flag and the assert list are not bounded by that.
+// newest lines, at most maxEntries of them and at most maxBytes of text
+// (context, text and formatted line counted in UTF-16 bytes; the newest line
+// is kept whatever its size), so a long run or a flood of long lines does
+// not grow without bound. The error flag is not bounded by that; the assert
+// list keeps the newest maxAsserts records.
 class LogCapture {
 public:
     static constexpr int maxEntries = 20000;
+    static constexpr qint64 maxBytes = 8 * 1024 * 1024;
+    static constexpr int maxAsserts = 1000;
 
     static QList<LogEntry> entries();
     static QStringList lines();          // the formatted lines

@@ -276,7 +276,7 @@ bool MessageBus::acceptsSender(const QString& messageName, const PeerCredentials
         return refuse(QStringLiteral("Der Absender gehört einem anderen Benutzer."));
     const auto it = m_rules.constFind(messageName.toUpper());
     if (it == m_rules.constEnd())
-        return refuse(QStringLiteral("Die Nachricht %1 wird nicht angenommen.").arg(messageName));
+        return refuse(QStringLiteral("Für die Nachricht gilt keine Absenderregel."));
     const PeerRole role = it.value();
     switch (role) {
     case PeerRole::SameUser:
@@ -332,6 +332,9 @@ void MessageBus::onNewConnection()
             continue;
         }
         c.executable = executableOf(c.credentials.pid);
+        // One more byte than a connection may hold, so that a full buffer
+        // shows as too much input.
+        socket->setReadBufferSize(maxPendingInput + 1);
         m_connections.insert(socket, c);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
@@ -343,21 +346,47 @@ void MessageBus::onNewConnection()
     }
 }
 
+QString MessageBus::nameForLog(const QString& messageName)
+{
+    if (messageName.size() <= logNameLength)
+        return messageName;
+    return messageName.left(logNameLength) + QStringLiteral("… (%1 Zeichen)").arg(messageName.size());
+}
+
 void MessageBus::onReadyRead(QLocalSocket* socket)
 {
     QPointer<QLocalSocket> guard(socket);
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
-    it->buffer += socket->readAll();
+    // Takes what arrived; false (and the connection ended) when more input
+    // waits than a connection may hold, or more answers than it may owe: a
+    // sender that does not wait for its answers.
+    auto takeInput = [this, socket](QHash<QLocalSocket*, Connection>::iterator at) {
+        at->buffer += socket->readAll();
+        if (at->buffer.size() <= maxPendingInput && socket->bytesToWrite() <= maxPendingInput)
+            return true;
+        kx_logWarning(QStringLiteral("Nachrichtenaustausch: zu viele unbeantwortete Daten von Prozess %1, Verbindung beendet.")
+                          .arg(at->credentials.pid));
+        m_connections.erase(at);
+        socket->abort();
+        socket->deleteLater();
+        return false;
+    };
+    if (!takeInput(it))
+        return;
     // A handler may run an event loop (a message box); frames that arrive
-    // meanwhile wait in the buffer and are answered in order afterwards.
+    // meanwhile wait, in the socket's buffer of bounded size (the signal
+    // that brought us here is not sent again while we are in it) or in
+    // ours, and are answered in order afterwards.
     if (socket->property("quonBusBusy").toBool())
         return;
     socket->setProperty("quonBusBusy", true);
     for (;;) {
         it = m_connections.find(socket);
         if (it == m_connections.end())
+            return;
+        if (!takeInput(it))
             return;
         QByteArray body;
         const int got = takeFrame(it->buffer, body);
@@ -375,9 +404,13 @@ void MessageBus::onReadyRead(QLocalSocket* socket)
         in.setVersion(QDataStream::Qt_5_15);
         BusMessage msg;
         quint32 senderId = 0;
-        if (readHeader(in, kindRequest))
+        // The name's length in bytes stands after header and id; a name
+        // longer than the limit is not even read.
+        const bool nameFits = body.size() >= 15 && qFromBigEndian<quint32>(body.constData() + 11) <= quint32(2 * maxNameLength);
+        if (nameFits && readHeader(in, kindRequest))
             in >> senderId >> msg.name >> msg.wParam >> msg.lParam >> msg.payload;
-        if (in.status() != QDataStream::Ok || !in.atEnd() || msg.name.isEmpty()) {
+        if (!nameFits || in.status() != QDataStream::Ok || !in.atEnd() || msg.name.isEmpty()
+            || msg.name.size() > maxNameLength) {
             kx_logWarning(QStringLiteral("Nachrichtenaustausch: ungültige Nachricht von Prozess %1, Verbindung beendet.")
                               .arg(it->credentials.pid));
             m_connections.erase(it);
@@ -385,20 +418,23 @@ void MessageBus::onReadyRead(QLocalSocket* socket)
             socket->deleteLater();
             return;
         }
-        msg.id = WinApi::Gdi::registerWindowMessage(msg.name);
         msg.sender = it->credentials;
         msg.senderExecutable = it->executable;
 
+        // The sender first: a refused message leaves nothing behind but one
+        // log line with its name cut short.
         QString reason;
         QByteArray reply;
         if (!acceptsSender(msg.name, msg.sender, msg.senderExecutable, &reason)) {
+            const QString shown = nameForLog(msg.name);
             kx_logWarning(QStringLiteral("Nachrichtenaustausch: %1 von Prozess %2 abgewiesen: %3")
-                              .arg(msg.name)
+                              .arg(shown)
                               .arg(msg.sender.pid)
                               .arg(reason));
-            emit messageRefused(msg.name, msg.sender.pid, reason);
+            emit messageRefused(shown, msg.sender.pid, reason);
             reply = encodeReply(replyRefused, 0, QByteArray());
         } else {
+            msg.id = WinApi::Gdi::registerWindowMessage(msg.name);
             BusReply answer;
             if (m_handler)
                 answer = m_handler(msg);
@@ -435,6 +471,17 @@ QStringList MessageBus::endpoints(const QString& name, const QString& folder)
 
 BusAnswer MessageBus::send(const QString& endpoint, const QString& messageName, quint32 wParam,
                            qint64 lParam, const QByteArray& payload, int timeoutMs)
+{
+    if (messageName.isEmpty() || messageName.size() > maxNameLength) {
+        BusAnswer a;
+        a.error = QStringLiteral("Der Name der Nachricht ist leer oder länger als %1 Zeichen.").arg(maxNameLength);
+        return a;
+    }
+    return sendUnchecked(endpoint, messageName, wParam, lParam, payload, timeoutMs);
+}
+
+BusAnswer MessageBus::sendUnchecked(const QString& endpoint, const QString& messageName, quint32 wParam,
+                                    qint64 lParam, const QByteArray& payload, int timeoutMs)
 {
     BusAnswer a;
     const QString folder = QFileInfo(endpoint).absolutePath();
@@ -486,7 +533,7 @@ BusAnswer MessageBus::send(const QString& endpoint, const QString& messageName, 
     socket.disconnectFromServer();
     if (status == replyRefused) {
         a.status = BusAnswer::Refused;
-        a.error = QStringLiteral("Die Nachricht %1 wurde abgewiesen.").arg(messageName);
+        a.error = QStringLiteral("Die Nachricht %1 wurde abgewiesen.").arg(nameForLog(messageName));
         return a;
     }
     a.status = BusAnswer::Answered;

@@ -11,12 +11,26 @@
 // this program, or the client-management or association peer the program
 // was told about). A message without a rule is not delivered. Answers travel
 // back as values in the reply; no memory of another process is touched.
+//
+// A message costs the receiver bounded work and keeps nothing unless it is
+// accepted: the sender is checked before anything else, the name is
+// registered (wmregistry.h) only for an accepted message, and a refusal is
+// logged once with the name cut to logNameLength characters. Limits:
+// - a frame is at most maxFrameSize (1 MiB) either way;
+// - a name has at most maxNameLength (255) characters; a frame with a longer
+//   name is malformed and ends its connection, as any malformed frame does;
+// - a connection holds at most maxPendingInput (4 MiB) of input not yet
+//   answered (frames that arrive while a handler runs an event loop wait
+//   there), and owes at most as much of answers its sender has not read; a
+//   connection with more is closed.
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "wmregistry.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -84,6 +98,12 @@ public:
 
     // The largest frame accepted, either way.
     static constexpr int maxFrameSize = 1 << 20;
+    // The longest message name accepted, either way.
+    static constexpr int maxNameLength = WinApi::Gdi::maxMessageNameLength;
+    // Input a connection may hold before it is answered.
+    static constexpr int maxPendingInput = 4 * (maxFrameSize + 4);
+    // How much of a refused message's name the log shows.
+    static constexpr int logNameLength = 64;
 
     explicit MessageBus(QObject* parent = nullptr);
     ~MessageBus() override;
@@ -129,9 +149,17 @@ public:
     static QStringList endpoints(const QString& name, const QString& folder = QString());
     // Sends one message and waits for its answer (blocking; not for a
     // receiver on the same thread).
+    // A name that is empty or longer than maxNameLength is not sent.
     static BusAnswer send(const QString& endpoint, const QString& messageName, quint32 wParam,
                           qint64 lParam, const QByteArray& payload = QByteArray(),
                           int timeoutMs = 5000);
+    // As send, without the check of the name: for a peer program that plays
+    // a misbehaving sender against a receiver under test.
+    static BusAnswer sendUnchecked(const QString& endpoint, const QString& messageName, quint32 wParam,
+                                   qint64 lParam, const QByteArray& payload = QByteArray(),
+                                   int timeoutMs = 5000);
+    // The name as the log shows it: at most logNameLength characters.
+    static QString nameForLog(const QString& messageName);
 
 signals:
     void messageRefused(const QString& messageName, qint64 pid, const QString& reason);

@@ -17,6 +17,7 @@ struct Registry {
     QMutex mutex;
     QHash<QString, quint32> byName; // upper-cased name -> id
     QHash<quint32, QString> byId;   // id -> name as first registered
+    qint64 chars = 0;                // characters of all registered names
 };
 
 Registry& registry()
@@ -41,7 +42,7 @@ quint32 preferredId(const QString& key)
 
 quint32 registerWindowMessage(const QString& name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || name.size() > maxMessageNameLength)
         return 0;
     const QString key = name.toUpper();
     Registry& r = registry();
@@ -49,14 +50,22 @@ quint32 registerWindowMessage(const QString& name)
     const auto it = r.byName.constFind(key);
     if (it != r.byName.constEnd())
         return it.value();
-    if (r.byId.size() >= int(idCount))
-        return 0; // the range is full, as the system's table would be
+    if (r.byId.size() >= int(idCount) || r.chars + name.size() > maxRegisteredNameChars)
+        return 0; // the table is full, as the system's would be
     quint32 id = preferredId(key);
     while (r.byId.contains(id))
         id = firstId + ((id - firstId + 1) % idCount);
     r.byName.insert(key, id);
     r.byId.insert(id, name);
+    r.chars += name.size();
     return id;
+}
+
+int registeredMessageCount()
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.byId.size();
 }
 
 QString registeredMessageName(quint32 id)

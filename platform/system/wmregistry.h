@@ -6,6 +6,12 @@
 // Between processes the messages travel over the message bus
 // (messagebus.h), which carries the name, so two processes need not agree
 // on the numbers.
+//
+// Limits: a name has at most maxMessageNameLength (255) characters, as an
+// atom's name on the system this layer stands in for; a longer name is not
+// registered. The registry holds at most 16,384 names and at most
+// maxRegisteredNameChars (512 Ki) characters of names in all; a name past
+// either limit is not registered either. Such a name answers 0.
 #include <QString>
 #include <QtGlobal>
 
@@ -13,9 +19,15 @@ namespace KltPlatformApi {
 namespace WinApi {
 namespace Gdi {
 
+constexpr int maxMessageNameLength = 255;
+constexpr int maxRegisteredNameChars = 512 * 1024;
+
 // The id of the named message; registers it on first use. Thread-safe.
-// An empty name answers 0 (no message).
+// An empty name, a name longer than maxMessageNameLength and a new name the
+// full registry cannot take answer 0 (no message).
 quint32 registerWindowMessage(const QString& name);
+// How many names are registered.
+int registeredMessageCount();
 // The name a registered id stands for; empty for an id never handed out.
 QString registeredMessageName(quint32 id);
 

@@ -22,6 +22,8 @@ private slots:
     void damaged_data();
     void damaged();
     void writerRoundTrip();
+    void countBeyondTheBytesLeft_data();
+    void countBeyondTheBytesLeft();
 };
 
 void TestRulesReader::headerAndEmptyFiles_data()
@@ -225,6 +227,66 @@ void TestRulesReader::writerRoundTrip()
     QCOMPARE(back.rules[0].terms[0].values[1].display(), std::string("-42"));
     QVERIFY(!rf::parse(bytes.substr(0, bytes.size() - 1), back, error));
     QVERIFY(!error.empty());
+}
+
+void TestRulesReader::countBeyondTheBytesLeft_data()
+{
+    QTest::addColumn<int>("offset"); // of the count in the file below
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("what");
+    // header 13; rule count 13; rule 15, its term count 37; term 39, its value
+    // count 45; value 47; suppressed count 55; group count 57; group 59, its
+    // member count 64; member 65; template list count 70; list 72 (term
+    // count); term 74, its value count 80; value 82 (tag, length, "MIETE"),
+    // its reference count 90 and the reference.
+    QTest::newRow("rules") << 13 << 2 << "rules";
+    QTest::newRow("terms") << 37 << 2 << "terms";
+    QTest::newRow("values") << 45 << 2 << "values";
+    QTest::newRow("suppressed rules") << 55 << 2 << "suppressed rules";
+    QTest::newRow("groups") << 57 << 2 << "groups";
+    QTest::newRow("group members") << 64 << 1 << "group members";
+    QTest::newRow("template lists") << 70 << 2 << "template lists";
+    QTest::newRow("template terms") << 72 << 2 << "template terms";
+    QTest::newRow("template values") << 80 << 2 << "template values";
+    QTest::newRow("references") << 90 << 2 << "references";
+}
+
+void TestRulesReader::countBeyondTheBytesLeft()
+{
+    // Both readers take a count only when its records can fit into the
+    // bytes left, and say so at once.
+    QFETCH(int, offset);
+    QFETCH(int, width);
+    QFETCH(QString, what);
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE")})};
+    d.groups = {groupOf(2010000, 5, {{2010256, 10}})};
+    rf::template_list l;
+    l.terms = {termOf(ac::selector::purpose_words, ac::mode::whole, {})};
+    l.terms[0].values = {rf::value::ofText("MIETE", {1})};
+    d.templateLists = {l};
+    std::string bytes = rf::write(d);
+    QCOMPARE(bytes.size(), std::size_t(94));
+    rf::definition back;
+    std::string error;
+    QVERIFY2(rf::parse(bytes, back, error), error.c_str());
+    ac::manager fine;
+    QCOMPARE(loadInto(fine, bytes), 0);
+
+    for (int i = 0; i < width; ++i)
+        bytes[static_cast<std::size_t>(offset + i)] = '\xff';
+    QVERIFY(!rf::parse(bytes, back, error));
+    const QString text = QString::fromStdString(error);
+    QVERIFY2(text.startsWith(QStringLiteral("count of %1 %2 at byte %3 needs more than")
+                                 .arg(width == 1 ? 255 : 65535)
+                                 .arg(what)
+                                 .arg(offset)),
+             error.c_str());
+    ac::manager m;
+    m.setLogLevelError();
+    m.setLogToBuffer(true);
+    QCOMPARE(loadInto(m, bytes), -2);
+    QCOMPARE(m.ruleCount(), std::size_t(0));
 }
 
 QUON_TEST(TestRulesReader)

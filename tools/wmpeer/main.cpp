@@ -5,6 +5,9 @@
 //   <name> no-answer: <text>
 //   <name> not-reachable: <text>
 // With --wait-for-go it sends only after a line arrives on its standard input.
+// To play a misbehaving sender: --name-length pads each name with "X" to
+// that many characters, --repeat sends each message that many times (one
+// connection each), --unchecked skips the sender's own check of the name.
 // Exit code: 0 when every message was answered, 1 when one was refused or
 // not answered, 2 for a usage error or when no receiver was found.
 #include <platform/system/messagebus.h>
@@ -62,7 +65,14 @@ int main(int argc, char** argv)
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Empfänger auflisten."));
     const QCommandLineOption waitForGo(QStringLiteral("wait-for-go"),
                                        QStringLiteral("Erst senden, wenn eine Zeile auf der Standardeingabe ankommt."));
-    parser.addOptions({busDir, endpoint, to, wparam, lparam, payload, payloadHex, timeout, list, waitForGo});
+    const QCommandLineOption nameLength(QStringLiteral("name-length"),
+                                        QStringLiteral("Namen mit \"X\" auf so viele Zeichen auffüllen."), QStringLiteral("n"));
+    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Jede Nachricht so oft senden."),
+                                    QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption unchecked(QStringLiteral("unchecked"),
+                                       QStringLiteral("Namen ungeprüft senden (ein fehlerhafter Absender)."));
+    parser.addOptions({busDir, endpoint, to, wparam, lparam, payload, payloadHex, timeout, list, waitForGo,
+                       nameLength, repeat, unchecked});
     parser.addPositionalArgument(QStringLiteral("message"), QStringLiteral("Name der Nachricht, oder \"all\" für die sechs bekannten."));
     parser.process(app);
 
@@ -83,14 +93,22 @@ int main(int argc, char** argv)
     qint64 w = 0;
     qint64 l = 0;
     int waitMs = 0;
+    qint64 times = 1;
     {
         qint64 t = 0;
+        qint64 length = 0;
         if (messages.isEmpty() || !parseNumber(parser.value(wparam), w) || w < 0 || w > 0xFFFFFFFFll
-            || !parseNumber(parser.value(lparam), l) || !parseNumber(parser.value(timeout), t) || t <= 0) {
-            err << "wmpeer: Nachricht, wParam, lParam oder Wartezeit fehlt oder ist ungültig\n";
+            || !parseNumber(parser.value(lparam), l) || !parseNumber(parser.value(timeout), t) || t <= 0
+            || !parseNumber(parser.value(repeat), times) || times < 1 || times > 100000
+            || (parser.isSet(nameLength)
+                && (!parseNumber(parser.value(nameLength), length) || length < 1 || length > MessageBus::maxFrameSize / 2))) {
+            err << "wmpeer: Nachricht, wParam, lParam, Wartezeit, Anzahl oder Namenslänge fehlt oder ist ungültig\n";
             return 2;
         }
         waitMs = int(qMin<qint64>(t, 600000));
+        for (QString& m : messages)
+            if (m.size() < length)
+                m += QString(int(length) - m.size(), QLatin1Char('X'));
     }
     QByteArray data = parser.value(payload).toUtf8();
     if (parser.isSet(payloadHex))
@@ -114,8 +132,15 @@ int main(int argc, char** argv)
     }
 
     int rc = 0;
-    for (const QString& name : messages) {
-        const BusAnswer a = MessageBus::send(target, name, quint32(w), l, data, waitMs);
+    QStringList sends;
+    for (const QString& name : messages)
+        for (qint64 i = 0; i < times; ++i)
+            sends << name;
+    for (const QString& fullName : sends) {
+        const BusAnswer a = parser.isSet(unchecked)
+                                ? MessageBus::sendUnchecked(target, fullName, quint32(w), l, data, waitMs)
+                                : MessageBus::send(target, fullName, quint32(w), l, data, waitMs);
+        const QString name = MessageBus::nameForLog(fullName);
         switch (a.status) {
         case BusAnswer::Answered:
             out << name << " answered result=" << a.result;

@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(texts.first(), QStringLiteral("5"));
     }
 
+    void captureIsBoundedInBytes()
+    {
+        // Twenty lines of a mebibyte each: the capture keeps the newest that
+        // fit into its bytes (text and formatted line, two bytes a character).
+        const int chars = 512 * 1024;
+        for (int i = 0; i < 20; ++i)
+            kx_logWarning(QString::number(i % 10) + QString(chars, QLatin1Char('w')));
+        const QList<LogEntry> e = LogCapture::entries();
+        qint64 bytes = 0;
+        for (const LogEntry& x : e)
+            bytes += 2 * (x.context.size() + x.text.size() + x.line.size());
+        QVERIFY2(bytes <= LogCapture::maxBytes, qPrintable(QString::number(bytes)));
+        QVERIFY(e.size() >= 3);
+        QVERIFY(e.last().text.startsWith(QStringLiteral("9w")));
+
+        // A single line above the bound is still kept as the newest.
+        kx_logWarning(QString(int(LogCapture::maxBytes), QLatin1Char('x')));
+        QCOMPARE(LogCapture::entries().size(), 1);
+        kx_logInfo(QStringLiteral("danach"));
+        QCOMPARE(LogCapture::texts(), QStringList{QStringLiteral("danach")});
+    }
+
+    void assertListIsBounded()
+    {
+        KltPlatformApi::TestFlagsGuard flags(TESTFLAG_NO_ASSERT_MSG);
+        for (int i = 0; i < LogCapture::maxAsserts + 7; ++i)
+            KLT_LOG_ASSERT(QString::number(i));
+        const QList<AssertRecord> a = LogCapture::asserts();
+        QCOMPARE(a.size(), LogCapture::maxAsserts);
+        QCOMPARE(a.first().text, QStringLiteral("7"));
+        QVERIFY(LogCapture::errorWritten());
+    }
+
     void lastLogTimeFollowsLines()
     {
         kx_logInfo(QStringLiteral("eins"));

@@ -1,5 +1,6 @@
 #include <tests/support/testmain.h>
 
+#include <platform/system/log.h>
 #include <platform/system/messagebus.h>
 #include <platform/system/wmregistry.h>
 
@@ -314,6 +315,118 @@ private slots:
         QCOMPARE(second.result, qint64(20));
     }
 
+    void refusedMessageLeavesOneShortLineAndNoName()
+    {
+        // (That a refused name is not registered shows only with a sender
+        // in another process: tst_wmpeer.)
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("refuse"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_KNOWN"), PeerRole::ClientManagement);
+        int calls = 0;
+        bus.setHandler([&](const BusMessage&) {
+            ++calls;
+            return BusReply{1, QByteArray()};
+        });
+        QSignalSpy refused(&bus, &MessageBus::messageRefused);
+        LogCapture::clear();
+
+        const QString unknown = QStringLiteral("WM_UNKNOWN_") + QString(200, QLatin1Char('Q'));
+        QCOMPARE(sendFromThread(bus.endpoint(), unknown).status, BusAnswer::Refused);
+        QCOMPARE(sendFromThread(bus.endpoint(), QStringLiteral("WM_TEST_KNOWN")).status, BusAnswer::Refused);
+        QCOMPARE(calls, 0);
+
+        const QStringList warnings = LogCapture::texts(LogLevel::Warning);
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings[0], QStringLiteral("Nachrichtenaustausch: %1 von Prozess %2 abgewiesen: Für die Nachricht gilt keine Absenderregel.")
+                                  .arg(MessageBus::nameForLog(unknown))
+                                  .arg(::getpid()));
+        QCOMPARE(warnings[0].count(QStringLiteral("WM_UNKNOWN_")), 1);
+        QVERIFY(!warnings[0].contains(unknown));
+        QVERIFY(warnings[1].contains(QStringLiteral("WM_TEST_KNOWN von Prozess")));
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(refused[0][0].toString(), MessageBus::nameForLog(unknown));
+        QCOMPARE(MessageBus::nameForLog(unknown).size(), MessageBus::logNameLength + QStringLiteral("… (211 Zeichen)").size());
+    }
+
+    void nameLongerThanTheLimitIsMalformed()
+    {
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("longname"), busFolder()));
+        const QString longest = QStringLiteral("WM_") + QString(MessageBus::maxNameLength - 3, QLatin1Char('L'));
+        bus.setSenderRule(longest, PeerRole::SameUser);
+        bus.setSenderRule(longest + QLatin1Char('L'), PeerRole::SameUser);
+        bus.setHandler([&](const BusMessage& m) { return BusReply{m.name.size(), QByteArray()}; });
+        LogCapture::clear();
+
+        const BusAnswer atLimit = sendFromThread(bus.endpoint(), longest);
+        QCOMPARE(atLimit.status, BusAnswer::Answered);
+        QCOMPARE(atLimit.result, qint64(MessageBus::maxNameLength));
+
+        BusAnswer over;
+        std::unique_ptr<QThread> t(QThread::create(
+            [&] { over = MessageBus::sendUnchecked(bus.endpoint(), longest + QLatin1Char('L'), 0, 0, {}, 3000); }));
+        t->start();
+        QVERIFY(QTest::qWaitFor([&] { return t->isFinished(); }, 10000));
+        QCOMPARE(over.status, BusAnswer::NoAnswer);
+        QVERIFY(LogCapture::texts(LogLevel::Warning).join('\n').contains(QStringLiteral("ungültige Nachricht")));
+        // The sender's own check keeps such a name at home.
+        const BusAnswer local = MessageBus::send(bus.endpoint(), longest + QLatin1Char('L'), 0, 0);
+        QCOMPARE(local.status, BusAnswer::NotReachable);
+        QVERIFY(local.error.contains(QStringLiteral("255 Zeichen")));
+    }
+
+    void tooMuchInputDuringAHandlersEventLoopClosesTheConnection()
+    {
+        MessageBus bus;
+        QVERIFY(bus.listen(QStringLiteral("pending"), busFolder()));
+        bus.setSenderRule(QStringLiteral("WM_TEST_PENDING"), PeerRole::SameUser);
+        int calls = 0;
+        bus.setHandler([&](const BusMessage& m) {
+            ++calls;
+            if (m.wParam == 1)
+                QTest::qWait(500); // a message box
+            return BusReply{7, QByteArray()};
+        });
+        const QString ep = bus.endpoint();
+        // The frame of a valid message, as send builds it.
+        QByteArray body;
+        {
+            QDataStream out(&body, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_5_15);
+            out << quint32(0x51574D42) << quint16(1) << quint8(1) << quint32(0) << QStringLiteral("WM_TEST_PENDING")
+                << quint32(1) << qint64(0) << QByteArray();
+        }
+        QByteArray frame(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(body.size()), frame.data());
+        frame += body;
+        bool closed = false;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            QLocalSocket s;
+            s.connectToServer(ep);
+            if (!s.waitForConnected(3000))
+                return;
+            s.write(frame);
+            s.waitForBytesWritten(3000);
+            // Never reads the answer and keeps sending while the handler waits.
+            const QByteArray chunk(256 * 1024, 'x');
+            for (int i = 0; i < 40 && s.state() == QLocalSocket::ConnectedState; ++i) {
+                s.write(chunk);
+                if (!s.waitForBytesWritten(300))
+                    break; // the receiver takes no more for now
+            }
+            while (s.state() == QLocalSocket::ConnectedState && s.waitForReadyRead(3000))
+                s.readAll();
+            closed = s.state() != QLocalSocket::ConnectedState;
+        }));
+        t->start();
+        QVERIFY(QTest::qWaitFor([&] { return t->isFinished(); }, 15000));
+        QVERIFY(closed);
+        QCOMPARE(calls, 1);
+        QVERIFY(LogCapture::texts(LogLevel::Warning).join('\n').contains(QStringLiteral("zu viele unbeantwortete Daten")));
+        QCOMPARE(sendFromThread(ep, QStringLiteral("WM_TEST_PENDING"), 2).status, BusAnswer::Answered);
+        QCOMPARE(calls, 2);
+    }
+
     void unreachableEndpoint()
     {
         QVERIFY(MessageBus::ensureFolder(busFolder()));
@@ -323,5 +436,37 @@ private slots:
     }
 };
 
+// The registry's own limits; its own class, since it fills the registry of
+// the process.
+class WindowMessageRegistryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void registryIsBoundedInLengthAndBytes()
+    {
+        using namespace KltPlatformApi::WinApi::Gdi;
+        const QString early = QStringLiteral("WM_REGISTERED_EARLY");
+        const quint32 earlyId = registerWindowMessage(early);
+        QVERIFY(earlyId != 0);
+        QCOMPARE(registerWindowMessage(QString(maxMessageNameLength + 1, QLatin1Char('N'))), 0u);
+        QVERIFY(registerWindowMessage(QString(maxMessageNameLength, QLatin1Char('N'))) != 0);
+
+        int added = 0;
+        const int before = registeredMessageCount();
+        for (int i = 0; i < 4000; ++i) {
+            const QString name = QStringLiteral("WM_FILL_%1_").arg(i).leftJustified(maxMessageNameLength, QLatin1Char('F'));
+            if (registerWindowMessage(name) == 0)
+                break;
+            ++added;
+        }
+        // 512 Ki characters hold about 2,000 names of 255 characters.
+        QVERIFY2(added > 1900 && added < 2100, qPrintable(QString::number(added)));
+        QCOMPARE(registeredMessageCount(), before + added);
+        QCOMPARE(registerWindowMessage(QString(maxMessageNameLength, QLatin1Char('Z'))), 0u);
+        QCOMPARE(registerWindowMessage(early), earlyId); // known names keep their id
+    }
+};
+
 QUON_TEST(MessageBusTest)
+QUON_TEST(WindowMessageRegistryTest)
 #include "tst_messagebus.moc"

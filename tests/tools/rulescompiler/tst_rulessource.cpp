@@ -1,9 +1,13 @@
+#include <tests/support/residentmemory.h>
 #include <tests/support/testmain.h>
 
 #include <autocategorization/manager.h>
 #include <tools/rulescompiler/rulessource.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <sstream>
 
@@ -33,6 +37,7 @@ private slots:
     void errors_data();
     void errors();
     void shippedRulesRoundTrip();
+    void claimedTermCountsCostNothing();
 };
 
 void TestRulesSource::compilesToRecords()
@@ -121,6 +126,45 @@ void TestRulesSource::shippedRulesRoundTrip()
     const RulesSource::Result r2 = RulesSource::compile(RulesSource::dump(back).toJson(), &again, &catalogue);
     QVERIFY2(r2.ok, qPrintable(r2.error));
     QVERIFY(rf::write(again) == bytes);
+}
+
+
+void TestRulesSource::claimedTermCountsCostNothing()
+{
+    // 730 records without body, each claiming 65,535 terms: 19 KB that the
+    // dumper once turned into 1.6 GB of empty terms.
+    std::string bytes = std::string(rf::magic, 6) + std::string("\x01\x00\x00\x01\x01\xe8\x07", 7);
+    const int records = 730;
+    bytes += std::string(1, char(records & 0xFF)) + std::string(1, char(records >> 8));
+    for (int i = 0; i < records; ++i)
+        bytes += std::string(22, '\0') + "\xff\xff";
+    QVERIFY(bytes.size() > 17000 && bytes.size() < 20000);
+
+    const qint64 before = QuonTest::residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    rf::definition d;
+    std::string error;
+    QVERIFY2(rf::parse(bytes, d, error), error.c_str());
+    const QJsonDocument dumped = RulesSource::dump(d);
+    const qint64 grown = QuonTest::residentBytes() - before;
+    QVERIFY2(grown < 32 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(d.rules.size(), std::size_t(records));
+    QCOMPARE(d.rules[0].termCountOnly, std::uint16_t(65535));
+    QVERIFY(d.rules[0].terms.empty());
+    QVERIFY(dumped.object().value("rules").toArray().isEmpty()); // such records carry nothing the engine keeps
+    QCOMPARE(rf::write(d), bytes);
+
+    // The same claim in a record with a body is a count the bytes cannot hold.
+    const std::string withBody = bytes.substr(0, 13) + std::string("\x01\x00", 2) + std::string("\x01\x00\x00\x00", 4)
+                                 + std::string(18, '\0') + "\xff\xff";
+    QVERIFY(!rf::parse(withBody, d, error));
+    QVERIFY2(QString::fromStdString(error).startsWith("count of 65535 terms at byte 37"), error.c_str());
+    autocategorization_manager::manager engine;
+    engine.setLogLevelError();
+    std::istringstream in(withBody);
+    QCOMPARE(engine.readDefinition(in), -2);
 }
 
 QUON_TEST(TestRulesSource)

@@ -1,9 +1,13 @@
+#include <tests/support/residentmemory.h>
 #include <tests/support/testmain.h>
 
 #include <platform/system/messagebus.h>
+#include <platform/system/log.h>
 #include <platform/system/wmregistry.h>
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -56,8 +60,17 @@ class WmPeerTest : public QObject
             m_bus->setKnownPeer(r, p.processId());
         p.write("go\n");
         p.closeWriteChannel();
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
+        // Serve the bus until the peer ends: an event loop answers at once,
+        // where polling would add its interval to every message.
+        QEventLoop loop;
+        connect(&p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (p.state() != QProcess::NotRunning)
+            loop.exec();
+        if (p.state() != QProcess::NotRunning) {
             p.kill(); // a hung peer fails the comparisons of the caller
+            p.waitForFinished(3000);
+        }
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -143,6 +156,62 @@ private slots:
         QCOMPARE(rc, 1);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QStringLiteral("WM_KX_SETFORGROUNDWINDOW19 no-answer")), qPrintable(lines[0]));
+        QVERIFY(m_received.isEmpty());
+    }
+
+    void floodOfLongNamesCostsNothing_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<QString>("ending"); // how each of the frames ends at the peer
+        // Above the name limit: malformed, the connection ends unanswered.
+        QTest::newRow("100,000 characters") << 100000 << QStringLiteral(" no-answer: ");
+        // Within the limit but without a rule: refused, nothing kept.
+        QTest::newRow("255 characters") << MessageBus::maxNameLength << QStringLiteral(" refused");
+    }
+
+    void floodOfLongNamesCostsNothing()
+    {
+        QFETCH(int, nameLength);
+        QFETCH(QString, ending);
+        using KltPlatformApi::WinApi::Gdi::registeredMessageCount;
+        // Warm up the receiving side once so the measurement sees the flood only.
+        int rc = -2;
+        runPeer({QString::fromLatin1(wmmsg::SetForegroundWindow)}, {}, &rc);
+        QCOMPARE(rc, 0);
+        const qint64 before = QuonTest::residentBytes();
+        const int registered = registeredMessageCount();
+        LogCapture::clear();
+
+        const QStringList lines = runPeer({QStringLiteral("--unchecked"), QStringLiteral("--repeat"), QStringLiteral("500"),
+                                           QStringLiteral("--name-length"), QString::number(nameLength),
+                                           QStringLiteral("WM_FLOOD_")},
+                                          {}, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(lines.size(), 500);
+        QVERIFY2(lines.last().contains(ending), qPrintable(lines.last()));
+        const qint64 grown = QuonTest::residentBytes() - before;
+        QVERIFY2(grown < 8 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        QCOMPARE(registeredMessageCount(), registered);
+        // One short warning per frame, never the whole name.
+        const QStringList warnings = LogCapture::texts(LogLevel::Warning);
+        QCOMPARE(warnings.size(), 500);
+        for (const QString& w : warnings)
+            QVERIFY2(w.size() < 300, qPrintable(w.left(300)));
+
+        // The receiver still serves a valid message.
+        const QStringList after = runPeer({QString::fromLatin1(wmmsg::SetForegroundWindow)}, {}, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(after, QStringList{QStringLiteral("WM_KX_SETFORGROUNDWINDOW19 answered result=1 payload=")});
+    }
+
+    void peerChecksTheNameItself()
+    {
+        int rc = -2;
+        const QStringList lines = runPeer({QStringLiteral("--name-length"), QStringLiteral("300"), QStringLiteral("WM_LONG_")}, {}, &rc);
+        QCOMPARE(rc, 2);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("not-reachable: Der Name der Nachricht ist leer oder länger als 255 Zeichen.")),
+                 qPrintable(lines[0]));
         QVERIFY(m_received.isEmpty());
     }
 

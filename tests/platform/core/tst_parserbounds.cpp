@@ -1,0 +1,120 @@
+#include <tests/support/testmain.h>
+
+#include <platform/core/parserexpression.h>
+#include <platform/core/parserhooks.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/parserstruct.h>
+#include <platform/system/log.h>
+
+#include <QElapsedTimer>
+
+using KltPlatformApi::LogCapture;
+
+// What a hostile or damaged text may cost the expression parser and the
+// macro expander: bounded nesting, linear time, bounded numbers.
+class TstParserBounds : public QObject
+{
+    Q_OBJECT
+
+    static QString repeated(const char* part, int times) { return QString::fromLatin1(part).repeated(times); }
+
+private slots:
+    void init() { LogCapture::clear(); }
+
+    void deepNestingIsASyntaxError_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("1 MiB of (") << repeated("(", 1 << 20);
+        QTest::newRow("balanced 100,000 deep") << repeated("(", 100000) + QStringLiteral("1") + repeated(")", 100000);
+        QTest::newRow("200,000 !") << repeated("!", 200000) + QStringLiteral("1");
+        QTest::newRow("200,000 -") << repeated("-", 200000) + QStringLiteral("1");
+        QTest::newRow("! and ( alternating") << repeated("!(", 50000) + QStringLiteral("1") + repeated(")", 50000);
+        QTest::newRow("one level above the limit")
+            << repeated("(", kx_maxExpressionNesting) + QStringLiteral("1") + repeated(")", kx_maxExpressionNesting);
+        QTest::newRow("nested set values") << repeated("set(a,", 5000) + QStringLiteral("1") + repeated(")", 5000);
+    }
+    void deepNestingIsASyntaxError()
+    {
+        QFETCH(QString, expression);
+        bool ok = true;
+        const DatenTyp v = kxFormEngine::evaluate(expression, nullptr, &ok);
+        QVERIFY(!ok);
+        QVERIFY(v.isNull());
+        const auto asserts = LogCapture::asserts();
+        QCOMPARE(asserts.size(), 1);
+        QVERIFY2(asserts[0].text.contains(QStringLiteral("zu tief verschachtelt (mehr als %1 Ebenen)").arg(kx_maxExpressionNesting)),
+                 qPrintable(asserts[0].text.right(100)));
+        QVERIFY2(asserts[0].text.size() < 400, "the log shows only the start of the expression");
+        QCOMPARE(kx_execute(expression, nullptr), 0);
+    }
+
+    void nestingWithinTheLimit()
+    {
+        // The expression itself is the first level.
+        const int parens = kx_maxExpressionNesting - 1;
+        QCOMPARE(kx_execute(repeated("(", parens) + QStringLiteral("7") + repeated(")", parens), nullptr), 7);
+        QCOMPARE(kx_execute(repeated("!", parens) + QStringLiteral("0"), nullptr), 1);
+        QCOMPARE(kx_execute(repeated("-", parens) + QStringLiteral("3"), nullptr), -3);
+        QVERIFY(LogCapture::asserts().isEmpty());
+    }
+
+    void deepNestingThroughVal()
+    {
+        const QString inner = repeated("(", 100000) + QStringLiteral("1") + repeated(")", 100000);
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(%1)]").arg(inner), nullptr, nullptr), QStringLiteral("[]"));
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(%1)]").arg(repeated("!", 200000) + QStringLiteral("1")), nullptr, nullptr),
+                 QStringLiteral("[]"));
+        QCOMPARE(LogCapture::asserts().size(), 2);
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(((2*3)))]"), nullptr, nullptr), QStringLiteral("[6]"));
+    }
+
+    void unclosedMacrosTakeLinearTime()
+    {
+        // Each unclosed "$GET(" used to scan to the end of the text.
+        const int count = 64000;
+        const QString text = repeated("$GET(", count) + QStringLiteral("x");
+        QElapsedTimer clock;
+        clock.start();
+        const QString out = kx_replaceMacroText(text, nullptr, nullptr);
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(out, repeated("(", count) + QStringLiteral("x"));
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        // A closed one after unclosed ones still gets its parameter.
+        kxFormEngineHooks hooks;
+        hooks.translate = [](const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); };
+        kxFormEngineHooksScope scope(hooks);
+        QCOMPARE(kx_replaceMacroText(repeated("$TR(", 3) + QStringLiteral("$TR(A) $TR((B)C)"), nullptr, nullptr),
+                 QStringLiteral("<>(<>(<>(<A> <(B)C>"));
+    }
+
+    void yearOffsetIsBounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("upper bound") << "$Y(100)" << "2123" << false;
+        QTest::newRow("lower bound") << "$Y(-100)" << "1923" << false;
+        QTest::newRow("blanks") << "$Y( 2 )" << "2025" << false;
+        QTest::newRow("above") << "$Y(101)" << "$Y(101)" << true;
+        QTest::newRow("below") << "$Y(-101)" << "$Y(-101)" << true;
+        QTest::newRow("int max") << "$Y(2147483647)" << "$Y(2147483647)" << true;
+        QTest::newRow("int min") << "$Y(-2147483648)" << "$Y(-2147483648)" << true;
+        QTest::newRow("beyond int") << "$Y(99999999999)" << "$Y(99999999999)" << true;
+        QTest::newRow("no number") << "$Y(x)" << "$Y(x)" << true;
+    }
+    void yearOffsetIsBounded()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, malformed);
+        kxFormEngineHooks hooks;
+        hooks.steuerJahr = [] { return 2023; };
+        kxFormEngineHooksScope scope(hooks);
+        QTEST(kx_replaceMacroText(text, nullptr, nullptr), "expected");
+        QCOMPARE(LogCapture::asserts().size(), malformed ? 1 : 0);
+        if (malformed)
+            QVERIFY(LogCapture::asserts().first().text.contains(QStringLiteral("von -100 bis 100")));
+    }
+};
+
+QUON_TEST(TstParserBounds)
+#include "tst_parserbounds.moc"
