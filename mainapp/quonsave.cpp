@@ -8,6 +8,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>
@@ -183,9 +184,14 @@ int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int ke
     clearFlag(WriteProtectedMedium | RestoredFromAutoSave);
     setMainCaption();
 
+    // A sample case is written without its sample marks; it is an ordinary
+    // case from then on only when the written file became its file.
+    const FilePropertiesDict sampleMarks = SampleCaseGenerator::takeSampleMarks();
     const int r = saveCase(nullptr, index, keepName, chosen);
     if (r == 0 && keepName == 0)
         setFName(remembered);
+    if (r == 0 || keepName != 0)
+        SampleCaseGenerator::restoreSampleMarks(sampleMarks);
 
     QDir::setCurrent(QDir::homePath());
     if (isPlanspielModus()) {
