@@ -98,6 +98,21 @@ private slots:
         QVERIFY(!FallInfo::isMusterfall());
     }
 
+    // The request is for a configuration only: a case file opens as always.
+    void caseFileWithRequestOpensAsTheCase()
+    {
+        CaseFixture f;
+        GlobalInst::instance().setSteuerjahr(2018);
+        const QString file = f.writeCaseFile(QStringLiteral("fall.quon"), QStringLiteral("Carla"));
+        requestSample();
+        ScriptGuard script;
+        QCOMPARE(f.window->openCaseFile(file, 0, false), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(f.value(Stpfl, Vorname), QStringLiteral("Carla"));
+        QCOMPARE(f.window->getFName(), file);
+        QVERIFY(!FallInfo::isMusterfall());
+    }
+
     void badConfigurationIsToldAndKeepsTheOpenCase_data()
     {
         QTest::addColumn<QByteArray>("bytes");   // null: the file is missing
