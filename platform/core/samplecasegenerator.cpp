@@ -209,6 +209,8 @@ FilePropertiesDict SampleCaseGenerator::takeSampleMarks()
 {
     FilePropertiesDict props = FallInfo::activeProperties();
     FilePropertiesDict taken;
+    if (!FallInfo::isMusterfall(&props))
+        return taken;
     for (const QString& key : sampleMarkKeys()) {
         if (props.contains(key))
             taken.insert(key, props.take(key));

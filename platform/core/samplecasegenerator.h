@@ -54,8 +54,8 @@ public:
 
     // The FileProperties keys that make a case a sample case.
     static QStringList sampleMarkKeys();
-    // Removes the sample marks from the active case's properties and hands
-    // back what was removed (empty for an ordinary case).
+    // Removes the sample marks from the active case's properties when it is
+    // a sample case and hands back what was removed (empty otherwise).
     static FilePropertiesDict takeSampleMarks();
     // Puts marks taken before back.
     static void restoreSampleMarks(const FilePropertiesDict& marks);

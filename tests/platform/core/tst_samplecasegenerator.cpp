@@ -311,6 +311,11 @@ private slots:
         SampleCaseGenerator::restoreSampleMarks(taken);
         QVERIFY(FallInfo::isMusterfall());
         QVERIFY(FallInfo::activeProperties().value(QStringLiteral("BankingFall")).toBool());
+
+        // An ordinary case keeps what it has.
+        FallInfo::setActiveProperties({{QStringLiteral("VaStFall"), DatenTyp(1)}});
+        QVERIFY(SampleCaseGenerator::takeSampleMarks().isEmpty());
+        QVERIFY(FallInfo::activeProperties().contains(QStringLiteral("VaStFall")));
     }
 };
 
