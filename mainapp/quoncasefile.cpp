@@ -17,6 +17,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxtestrun.h>
@@ -201,7 +202,8 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         if (!fOpenForm(chosen, FOF_OPEN))
             return 0;
     } else {
-        if (!QFileInfo(path).isFile())
+        // A missing sample-case configuration goes on to the read, which tells the user.
+        if (!QFileInfo(path).isFile() && !SampleCaseGenerator::isRequested(path))
             return 0;
         if (!kx_isAnyTest() && !checkIfDifferentFile(path))
             return 0;

@@ -276,8 +276,9 @@ void kxQvkMainWindow::switchNaviMode()
 
 void kxQvkMainWindow::saveFromCommand(kxCommandEvt* event, bool firstTime)
 {
+    // A sample case is never saved over; save-as writes it as an ordinary case.
     const bool sample = kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
-    if (sample && (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER) == 0)
+    if (sample && !firstTime && (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER) == 0)
         return;
     if (KLT::Project::isModiActive(0x200) && kx_execute(QStringLiteral("getKont(JAHRESABSCHLUSS)"), nullptr) == 2)
         return;

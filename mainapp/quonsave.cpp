@@ -10,6 +10,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>
@@ -189,15 +190,21 @@ int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int ke
     const FilePropertiesDict keptProperties = FallInfo::activeProperties();
     KLT::ChangeFilePasswordDialog::setPassword(this, chosen, true, false);
 
+    // A sample case is written without its sample marks; it is an ordinary
+    // case from then on only when the written file became its file.
+    const FilePropertiesDict sampleMarks = SampleCaseGenerator::takeSampleMarks();
     const int r = saveCase(nullptr, index, keepName, chosen);
     if (r == 0) {
-        // Nothing was written: the case keeps its former name, flags and protection.
+        // Nothing was written: the case keeps its former name, flags,
+        // protection and sample marks.
         if (keepName == 0)
             setFName(remembered);
         setFlag(keptFlags, 0);
         FallInfo::setActiveProperties(keptProperties);
         kxTempCasePassword::clear();
     }
+    if (r == 0 || keepName != 0)
+        SampleCaseGenerator::restoreSampleMarks(sampleMarks);
 
     QDir::setCurrent(QDir::homePath());
     if (isPlanspielModus()) {

@@ -9,6 +9,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -226,11 +227,29 @@ int kxSteuerMainWindow::command(kxCommandEvt* event)
 DB_ERROR kxSteuerMainWindow::ladenDB(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
                                      DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags)
 {
+    m_readErrorCode = 0;
+    m_readErrorText.clear();
+    if (kind == CaseFile::AlsFall && SampleCaseGenerator::isRequested(path)) {
+        // The request holds for this one open, whatever comes of it.
+        SampleCaseGenerator::clearRequest();
+        const SampleCaseGenerator::Result r = SampleCaseGenerator::generate(path, index);
+        if (!r.ok()) {
+            m_readErrorCode = r.error;
+            m_readErrorText = r.text;
+            return r.error;
+        }
+        // The case is no file: a save must not go over the configuration.
+        if (index.slot() == ProjektIndex::activeIndex().slot())
+            setFName(QString());
+        return CaseFile::Ok;
+    }
     return KLT::global::kx_ladenDB(path, index, kind, collection, flags);
 }
 
 DB_ERROR kxSteuerMainWindow::sichernDB(const QString& path, ProjektIndex index)
 {
+    m_readErrorCode = 0;
+    m_readErrorText.clear();
     return KLT::global::kx_sichernDB(path, index);
 }
 
@@ -282,9 +301,12 @@ int kxSteuerMainWindow::openCaseFile(QString path, int, bool)
 
 void kxSteuerMainWindow::showIoError(DB_ERROR error)
 {
+    const QString readText = m_readErrorCode == error ? m_readErrorText : QString();
+    m_readErrorCode = 0;
+    m_readErrorText.clear();
     if (error >= 0)
         return;
-    QString text = CaseFile::errorText(error);
+    QString text = readText.isEmpty() ? CaseFile::errorText(error) : readText;
     if (text.isEmpty())
         text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(error);
     if (error == CaseFile::LoadedWithRemark)

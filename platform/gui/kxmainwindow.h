@@ -179,7 +179,11 @@ public:
 
     // ---- case files
     // The platform's reader and writer (KLT::global::kx_ladenDB and
-    // kx_sichernDB); sichernDB clears the case's save-needed mark.
+    // kx_sichernDB); sichernDB clears the case's save-needed mark. When the
+    // sample-case page asked for it (SampleCaseGenerator::isRequested), a
+    // load as the case runs the sample-case generator on the configuration
+    // instead, switches that request off, and leaves the generated case
+    // without a file name; a bad configuration changes nothing.
     DB_ERROR ladenDB(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
                      DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags) override;
     DB_ERROR sichernDB(const QString& path, ProjektIndex index) override;
@@ -211,6 +215,12 @@ public:
 
 signals:
     void commandNotHandled(int commandId);
+
+private:
+    // What the last read said beyond its result code (a sample-case
+    // configuration names its fault); showIoError shows it for that code.
+    DB_ERROR m_readErrorCode = 0;
+    QString m_readErrorText;
 };
 
 // Base of the program's view controller: commands of the views.

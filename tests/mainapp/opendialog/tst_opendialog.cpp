@@ -2,6 +2,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/fallinfo.h>
 #include <platform/core/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
@@ -173,10 +174,8 @@ private slots:
         QSignalSpy closes(&page, &MusterFallPage::canClose);
         const QList<kxFileButton*> buttons = page.grid()->buttons();
         QCOMPARE(buttons.size(), 5);
-        // No generator configuration ships yet: the open step reports the missing file.
+        // The configurations ship beside the executable: the case opens without a question.
         Interaction::ScriptGuard script;
-        script.expect(Interaction::Kind::Message).title(QStringLiteral("Fehler"))
-            .text(QStringLiteral("existiert nicht")).answer(QStringLiteral("OK"));
         buttons.at(1)->click();
         QVERIFY(script.verify());
         QCOMPARE(closes.count(), 1);
@@ -185,6 +184,19 @@ private slots:
         // Only for this run.
         QVERIFY(kxOptionsGlobal::getOption(QStringLiteral("MusterfallGeneratorAktiv"), QStringLiteral("Private"))
                     ->hasRunOnlyValue());
+
+        // The generated married couple is the open case, a sample without a file.
+        const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        QVERIFY(steuer);
+        const DatenBase* spouse = steuer->findDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+        QVERIFY(spouse && spouse->getVar(QStringLiteral("aa1_Vorname")));
+        QCOMPARE(spouse->getVar(QStringLiteral("aa1_Vorname"))->value().toQString(), QStringLiteral("Sandra"));
+        QVERIFY(FallInfo::isMusterfall());
+        QCOMPARE(window.getFName(), QString());
+        // The request is used up.
+        QVERIFY(!kxOptionsGlobal::getBoolOption(QStringLiteral("MusterfallGeneratorAktiv"), QStringLiteral("Private")));
+        kx_deleteAllSteuerPtr();
+        kxOptionsGlobal::clearFileProperties();
     }
 
     void stapelPageClosesWithoutProperties()
