@@ -9,6 +9,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -28,6 +29,8 @@
 #include <QMetaObject>
 #include <QSet>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -210,11 +213,19 @@ int kxQvkMainWindow::prepareQuitWithoutInteraction()
     bool cancelled = false;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     const bool unsaved = steuer && steuer->SichernNoetig();
-    auto saveSilently = [this]() {
+    std::function<int()> saveSilently = [this]() {
         kxCommandEvt save(this, cmdSave);
         return saveCase(&save, ProjektIndex::activeIndex(), 0, QString());
     };
-    if (AutoSave::isArmed()) {
+    // A sample case is never saved over: with changes it is asked about and
+    // saved under a new name, or its changes are dropped.
+    const bool sample = FallInfo::isMusterfall();
+    if (sample) {
+        saveSilently = [this]() {
+            return saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString());
+        };
+    }
+    if (AutoSave::isArmed() && !sample) {
         if (!getFName(0).isEmpty() || unsaved) {
             if (saveSilently() == 0)
                 cancelled = true;

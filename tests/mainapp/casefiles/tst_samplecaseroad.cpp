@@ -167,6 +167,7 @@ private slots:
         const QString chosen = f.path(QStringLiteral("Meier.quon"));
         ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(chosen);
+        script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
         QCOMPARE(run(*f.window, cmd::FirstSave), 1);
         QVERIFY(script.verify());
 
@@ -210,6 +211,7 @@ private slots:
         const QString chosen = f.path(QStringLiteral("fehlt/Becker.quon"));
         ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(chosen);
+        script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("existiert nicht"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileSave).cancel();
