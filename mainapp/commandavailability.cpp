@@ -6,6 +6,7 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxquonhelp.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
@@ -122,6 +123,15 @@ int notYetAvailable(quint16 id)
     }
     kx_logInfo(QStringLiteral("%1 (%2): noch nicht verfügbar").arg(QString::fromUtf8(row->step)).arg(id));
     return 1;
+}
+
+int answerAtOnce(QWidget* parent, quint16 id)
+{
+    const int answer = notYetAvailable(id);
+    if (const Unbuilt* row = unbuilt(id))
+        kltMessageHinweis(parent,
+                          QStringLiteral("Diese Funktion ist noch nicht verfügbar: %1.").arg(QString::fromUtf8(row->function)));
+    return answer;
 }
 
 } // namespace CommandAvailability

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+class QWidget;
+
 namespace CommandAvailability {
 
 // How the dispatch meets a command of a function that is not built.
@@ -45,7 +47,12 @@ QString toolTip(quint16 id);
 bool answersAtOnce(quint16 id);
 // The dispatch's answer for a command whose function is not built: logs
 // "<step> (<id>): noch nicht verfügbar" and answers 1 (taken, nothing done).
+// Rows that may run without the user asking (update check, certificate
+// retrieval) only log.
 int notYetAvailable(quint16 id);
+// The early handler's answer: the same, and the user is told which function
+// is missing (a notice on parent).
+int answerAtOnce(QWidget* parent, quint16 id);
 
 // The version-notes page for a version "major.minor..."; empty when the
 // version cannot be read.

@@ -62,10 +62,10 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     if (!event)
         return 0;
     const quint16 id = event->getCommandId();
-    // A command whose function is not built is taken here and changes nothing;
-    // its menu entries are disabled by the same table.
+    // A command whose function is not built is taken here, says so and
+    // changes nothing; its menu entries are disabled by the same table.
     if (CommandAvailability::answersAtOnce(id))
-        return notYetAvailable(id);
+        return CommandAvailability::answerAtOnce(this, id);
     switch (CommandRouting::firstRoute(id)) {
     case FirstRow::None:
         return 0;

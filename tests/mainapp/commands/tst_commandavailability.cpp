@@ -5,6 +5,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 
 using CommandAvailability::Unbuilt;
+namespace Ia = KltServices::Interaction;
 
 class TestCommandAvailability : public QObject
 {
@@ -26,21 +28,31 @@ private slots:
     {
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("notice");  // what the user is told; empty: the log alone
         for (const Unbuilt& row : CommandAvailability::unbuiltTable())
             for (int id = row.first; id <= row.last; ++id)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(id).arg(QString::fromUtf8(row.function))))
-                    << id << QString::fromUtf8(row.step);
+                    << id << QString::fromUtf8(row.step)
+                    << (row.answer == CommandAvailability::Answer::AtOnce
+                            ? QStringLiteral("Diese Funktion ist noch nicht verfügbar: %1.")
+                                  .arg(QString::fromUtf8(row.function))
+                            : QString());
     }
     void everyUnbuiltCommandEndsNotAvailable()
     {
         QFETCH(int, id);
         QFETCH(QString, step);
+        QFETCH(QString, notice);
         QuonFixture fixture;
         KLT::Project::setCurrentModi(0x1);
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         QSignalSpy platform(&window, &kxSteuerMainWindow::commandNotHandled);
         KltPlatformApi::LogCapture::clear();
+        Ia::ScriptGuard script;
+        if (!notice.isEmpty())
+            script.expect(Ia::Kind::Message).title("Hinweis").text(notice).answer("OK");
         QCOMPARE(KLT::global::SendQtWmCommand(window, quint16(id), 0u), 1);
+        QVERIFY(script.verify());
         QVERIFY(platform.isEmpty());
         QVERIFY(KltPlatformApi::LogCapture::texts().contains(
             QStringLiteral("%1 (%2): noch nicht verfügbar").arg(step).arg(id)));
