@@ -212,13 +212,26 @@ void kxQvkMainWindow::buildMenu()
     buildRibbon();
     initToolbar(0, viewController() ? viewController()->currentViewerType() : 0);
 
-    // The former menus and shortcuts go with the actions they own.
-    delete findChild<QObject*>(AcceleratorHolder, Qt::FindDirectChildrenOnly);
+    // The former entries lose their shortcuts at once; their menus go once
+    // the event loop runs again, since a menu entry may have led here.
+    for (kxCommandAction* former : findChildren<kxCommandAction*>()) {
+        removeAction(former);
+        former->setShortcuts({});
+        former->setObjectName(QString());
+        former->disconnect(this);
+    }
+    if (QObject* formerHolder = findChild<QObject*>(AcceleratorHolder, Qt::FindDirectChildrenOnly)) {
+        formerHolder->setObjectName(QString());
+        formerHolder->deleteLater();
+    }
     // Without a menu bar to show none is made just to be removed.
-    QMenuBar* bar = withoutMenuBar() && !isFramelessWindow() ? qobject_cast<QMenuBar*>(menuWidget()) : mainMenuBar();
+    QMenuBar* bar = (withoutMenuBar() && !isFramelessWindow()) ? qobject_cast<QMenuBar*>(menuWidget()) : mainMenuBar();
     if (bar) {
         bar->clear();
-        qDeleteAll(bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+        for (QMenu* former : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+            former->setObjectName(QString());
+            former->deleteLater();
+        }
     }
 
     if (withoutMenuBar()) {

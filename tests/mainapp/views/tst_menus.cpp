@@ -365,6 +365,30 @@ private slots:
         window.buildMenu();
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("menu_1216")));
         QCOMPARE(window.findChildren<QAction*>(QStringLiteral("menu_3063")).size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+    }
+
+    // An entry that rebuilds the menus while its own menu is being triggered
+    // (a last-project entry loads a case) leaves the program standing, and
+    // the shortcut of the rebuilt entry is the only one.
+    void rebuildFromAMenuEntry()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        CommandWindow window;
+        window.buildMenu();
+        QAction* save = window.findChild<QAction*>(QStringLiteral("menu_3063"));
+        connect(save, &QAction::triggered, &window, [&window] { window.buildMenu(); });
+        save->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{3063});  // posted once, by the entry that was triggered
+        window.ids.clear();
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{3063});
     }
 
     void caseDependentActions_data()
