@@ -103,6 +103,15 @@ class TestMenus : public QObject
 {
     Q_OBJECT
 private slots:
+    // A simulated key press leaves its modifiers as the application's state;
+    // the next test must not see Strg still held.
+    void cleanup()
+    {
+        QWidget anyWidget;
+        QTest::keyRelease(&anyWidget, Qt::Key_Control);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    }
+
     void surfacesFollowTheComponents_data()
     {
         QTest::addColumn<bool>("ribbon");
