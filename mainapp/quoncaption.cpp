@@ -72,7 +72,8 @@ void kxQvkMainWindow::setMainCaption()
 
     caption += (!file.isEmpty() || sample) ? QStringLiteral(" - ") : QStringLiteral(" ");
 
-    const QString programName = kx_translate(QStringLiteral("PROGNAMEJAHR"));
+    // The name carries the tax year of the mode set up ("$Y()" in the table).
+    const QString programName = kx_replaceMacroText(kx_translate(QStringLiteral("PROGNAMEJAHR")), nullptr, nullptr);
     QString rich;
     if (isFramelessWindow()) {
         rich = kx_replaceMacroText(QStringLiteral("<strong style=\"$SEMIBOLD\">"), nullptr, nullptr) + programName

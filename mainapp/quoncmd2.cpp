@@ -4,6 +4,7 @@
 #include "kxqvkmainwindow.h"
 #include "notavailable.h"
 
+#include "commandavailability.h"
 #include "commandids.h"
 #include "commandrouting.h"
 
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using CommandAvailability::notYetAvailable;
 using CommandRouting::FirstRow;
 
 namespace {
@@ -43,14 +45,6 @@ void postToMain(quint16 id, unsigned param)
 {
     if (QWidget* main = kxCommonApplication::commonMainWidget())
         KLT::global::PostQtWmCommand(*main, id, param);
-}
-
-// A function of a part that is not there yet: the command is taken and the
-// step is logged so that it can be traced.
-int notYetAvailable(const char* what, quint16 id)
-{
-    kx_logInfo(QStringLiteral("%1 (%2): noch nicht verfügbar").arg(QLatin1String(what)).arg(id));
-    return 1;
 }
 
 } // namespace
@@ -69,6 +63,10 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     if (!event)
         return 0;
     const quint16 id = event->getCommandId();
+    // A command whose function is not built is taken here, says so and
+    // changes nothing; its menu entries are disabled by the same table.
+    if (CommandAvailability::answersAtOnce(id))
+        return CommandAvailability::answerAtOnce(this, id);
     switch (CommandRouting::firstRoute(id)) {
     case FirstRow::None:
         return 0;
@@ -86,7 +84,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         return doAfterNewCase(event);
     case FirstRow::CheckNewReceipts:
         // The certificate retrieval of the filing module asks the server here once it exists.
-        return notYetAvailable("checkNewBelegeFromServer", id);
+        return notYetAvailable(id);
     case FirstRow::CaseProperties:
         return showCaseProperties(id == cmd::CasePropertiesMain ? 0 : -3);
     case FirstRow::TakeoverStart:
@@ -124,7 +122,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         return 1;
     case FirstRow::BatchFilingDialog:
         kx_logInfo(QStringLiteral("Stapelabgabe: %1").arg(CommandRouting::batchSelectionFor(id)));
-        return notYetAvailable("kltElsterStapelDlg", id);
+        return notYetAvailable(id);
     case FirstRow::CloseStartCenterToTax:
         closeBackStage(QStringLiteral("STEUER[M]"));
         return 1;
@@ -132,11 +130,11 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::TransmissionReport:
     case FirstRow::LastSentReturn:
         // The ELSTER documents come with the filing module.
-        return notYetAvailable("ELSTER-Dokumente", id);
+        return notYetAvailable(id);
     case FirstRow::CertificateAssistant:
         return startCertificateRetrieval(id);
     case FirstRow::CertificatesAll:
-        return notYetAvailable("showAllBelege", id);
+        return notYetAvailable(id);
     case FirstRow::CertificateHints:
         // No certificate has been retrieved into a case yet.
         kltMessageWarnung(KltServices::DialogHelper::getDialogParent(),
@@ -156,7 +154,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         return startUpdateCheck(event);
     case FirstRow::ProfilePage:
         kx_logInfo(QStringLiteral("Profilseite: %1").arg(CommandRouting::profilePageFor(id)));
-        return notYetAvailable("kxProfilesPropertiesDlg", id);
+        return notYetAvailable(id);
     case FirstRow::Workshop: {
         const QString target = kx_translate(QStringLiteral("WORKSHOP_ELSTERZERTIFIKAT"));
         const QUrl url = QUrl::fromUserInput(target);
@@ -298,7 +296,7 @@ int kxQvkMainWindow::startCertificateRetrieval(quint16 id)
                                                    QStringLiteral("IDM_ELSTER_VAST_BELEGEABRUFASSISTENT_AUTOMATIK"),
                                                    sPrivate());
     // The ELSTER module check and the retrieval assistant come with the filing module.
-    notYetAvailable("kltBelegabrufAssistent", id);
+    notYetAvailable(id);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0),
                                                    QStringLiteral("IDM_ELSTER_VAST_BELEGEABRUFASSISTENT_AUTOMATIK"),
                                                    sPrivate());
@@ -316,7 +314,7 @@ int kxQvkMainWindow::startUpdateCheck(kxCommandEvt* event)
     if (kx_isAnyTest())
         return 1;
     // The update process comes with the update service.
-    return notYetAvailable("kxInet::checkUpdateProcess", event->getCommandId());
+    return notYetAvailable(event->getCommandId());
 }
 
 int kxQvkMainWindow::switchModeForCommand(int id)

@@ -1,8 +1,10 @@
 // Menu bar, toolbar 1 and ribbon of the main window. One table of command
 // entries feeds all three; which surfaces exist the components decide, which
-// entries they offer the program mode and the build.
+// entries they offer the program mode and the edition; entries whose
+// function is not built are shown disabled, their tooltip saying so.
 #include "kxqvkmainwindow.h"
 
+#include "commandavailability.h"
 #include "commandids.h"
 #include "viewcommandids.h"
 
@@ -24,42 +26,131 @@ namespace {
 const QString FeatRibbon = QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON");
 const QString FeatMenue = QStringLiteral("COMPONENTSDB_OPTION_FEAT_MENUE");
 const QString FeatToolbar = QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR");
+// Holds the shortcut actions while the window has no menu bar.
+const QString AcceleratorHolder = QStringLiteral("quonAccelerators");
 
-constexpr quint32 AllModes = 0;
-constexpr quint32 TaxModes = 0x1 | 0x2 | 0x4 | 0x8 | 0x10000;
-constexpr quint32 FilingModes = 0x10035 | 0x2 | 0x8 | 0x80 | 0x100 | 0x200 | 0x20000;
+// Program modes (bits of PROGRAM_MODE).
+constexpr quint32 ModeEst = 0x1;            // income-tax return
+constexpr quint32 ModeLstErm = 0x2;         // wage-tax reduction
+constexpr quint32 ModeSteuer = 0x4;
+constexpr quint32 ModeGef = 0x8;            // assessment declaration
+constexpr quint32 ModeUst = 0x80;           // VAT return
+constexpr quint32 ModeGewSt = 0x100;        // trade-tax return
+constexpr quint32 ModeEur = 0x200;          // income-surplus (cash-basis) accounting
+constexpr quint32 ModeTest1024 = 0x400;
+constexpr quint32 ModeTest2048 = 0x800;
+constexpr quint32 ModeMandverw = 0x2000;    // client management
+constexpr quint32 ModeGehalt = 0x4000;      // salary calculator
+constexpr quint32 ModePrognose = 0x10000;   // income-tax forecast
+constexpr quint32 ModeUstVa = 0x20000;      // VAT advance return
+constexpr quint32 ModeZuzahlung = 0x80000;
+constexpr quint32 ModeMinijob = 0x100000;
+constexpr quint32 ModeFahrtenbuch = 0x4000000;
+constexpr quint32 ModeEstModul = 0x10035;   // the income-tax family
 
-struct Entry {
-    const char* menu;    // menu title
-    const char* tab;     // ribbon tab
-    const char* group;   // ribbon group
-    quint16 id;
-    const char* text;
-    quint32 modes;       // offered while one of these modes is active; 0: always
-    bool siblingToo;     // offered in the sibling-product build
+// Open asks to save the open case first (1315 opens without asking).
+constexpr quint16 OpenWithQuestion = 3061;
+
+constexpr quint32 AllModes = 0;  // offered whatever mode is current
+// Modes that hold a case to save.
+constexpr quint32 CaseModes = ~ModeMandverw;
+// Modes whose forms the main viewer shows (the others answer without a view).
+constexpr quint32 FormModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModeUst | ModeGewSt | ModeTest1024
+                              | ModeTest2048 | ModeGehalt | ModeUstVa | ModeMinijob;
+// Declarations with a navigation by forms and by dialogs.
+constexpr quint32 DeclarationModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeUstVa;
+// Modes with a tax computation view.
+constexpr quint32 TaxModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModePrognose | ModeTest1024 | ModeTest2048;
+// Modes that print and file.
+constexpr quint32 FilingModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeEur | ModeUstVa;
+constexpr quint32 PrintModes = FilingModes | ModeGehalt | ModeZuzahlung | ModeMinijob | ModeFahrtenbuch;
+
+// Editions an entry belongs to.
+enum Edition : quint8 {
+    MainProduct = 0x1,
+    SiblingProduct = 0x2,  // GlobalInst::isFENKOVersion
+    AllEditions = MainProduct | SiblingProduct,
 };
 
+// Surfaces that show an entry.
+enum Surface : quint8 {
+    OnMenu = 0x1,
+    OnRibbon = 0x2,
+    OnToolbar = 0x4,           // toolbar 1 outside form entry
+    OnFormEntryToolbar = 0x8,  // toolbar 1 of the form viewer
+};
+
+struct Entry {
+    quint16 id;
+    const char* text;       // menu text with its mnemonic
+    const char* shortText;  // toolbar and ribbon text
+    const char* menu;       // menu title
+    const char* tab;        // ribbon tab
+    const char* group;      // ribbon group
+    quint8 surfaces;
+    quint32 modes;          // offered while one of these modes is active; AllModes: always
+    quint8 editions;
+    QKeySequence::StandardKey key;  // the usual key of the desktop, if any
+    const char* fixedKey;           // the key where the desktop has none for it
+};
+
+constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
+constexpr quint8 MenuAndRibbon = OnMenu | OnRibbon;
+
+// One table feeds the menu bar, the ribbon and toolbar 1, in this order.
 const Entry entries[] = {
-    {"&Datei", "Start", "Datei", cmd::NewFile, "&Neu", AllModes, true},
-    {"&Datei", "Start", "Datei", cmd::OpenCase, "Ö&ffnen...", AllModes, true},
-    {"&Datei", "Start", "Datei", cmd::Save, "&Speichern", AllModes, true},
-    {"&Datei", "Start", "Datei", cmd::Close, "S&chließen", AllModes, true},
-    {"&Datei", "Start", "Drucken", 3065, "&Drucken...", AllModes, true},
-    {"&Datei", "Start", "Drucken", 3066, "&Elektronisch übermitteln", FilingModes, true},
-    {"&Datei", nullptr, nullptr, cmd::Exit, "&Beenden", AllModes, true},
-    {"&Ansicht", "Ansicht", "Ansicht", viewcmd::MainViewer, "&Formulare", AllModes, true},
-    {"&Ansicht", "Ansicht", "Ansicht", viewcmd::NaviFormulare, "Navigation nach F&ormularen", AllModes, true},
-    {"&Ansicht", "Ansicht", "Ansicht", viewcmd::NaviDialoge, "Navigation nach &Dialogen", AllModes, true},
-    {"&Ansicht", "Ansicht", "Berechnung", viewcmd::Computation, "&Steuerberechnung", TaxModes, true},
-    {"&Ansicht", "Ansicht", "Berechnung", viewcmd::RefreshForms, "&Aktualisieren", AllModes, true},
-    {"E&xtras", "Extras", "Planspiel", cmd::PlanspielEin, "Planspiel &einschalten", 0x10035, false},
-    {"E&xtras", "Extras", "Planspiel", cmd::PlanspielAus, "Planspiel &ausschalten", 0x10035, false},
-    {"E&xtras", "Extras", "Buchhaltung", viewcmd::Jahresabschluss, "&Jahresabschluss", 0x200, true},
+    {cmd::NewFile, "&Neu", "Neu", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, AllModes, AllEditions,
+     QKeySequence::New, nullptr},
+    {OpenWithQuestion, "Ö&ffnen...", "Öffnen", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, AllModes,
+     AllEditions, QKeySequence::Open, nullptr},
+    {cmd::Save, "&Speichern", "Speichern", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, CaseModes,
+     AllEditions, QKeySequence::Save, nullptr},
+    {cmd::FirstSave, "Speichern &unter...", "Speichern unter", "&Datei", "Start", "Datei", MenuAndRibbon, CaseModes,
+     AllEditions, QKeySequence::SaveAs, "Ctrl+Shift+S"},
+    {cmd::Close, "S&chließen", "Schließen", "&Datei", "Start", "Datei", MenuAndRibbon, AllModes, AllEditions, NoKey,
+     nullptr},
+    {cmd::PrintAndSubmit, "&Drucken...", "Drucken", "&Datei", "Start", "Drucken",
+     MenuAndRibbon | OnToolbar | OnFormEntryToolbar, PrintModes, AllEditions, QKeySequence::Print, nullptr},
+    {3066, "&Elektronisch übermitteln", "Elektronisch übermitteln", "&Datei", "Start", "Drucken", MenuAndRibbon,
+     FilingModes, AllEditions, NoKey, nullptr},
+    {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
+
+    {viewcmd::MainViewer, "&Formulare", "Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, FormModes,
+     AllEditions, NoKey, nullptr},
+    {viewcmd::NaviFormulare, "Navigation nach F&ormularen", "Navigation nach Formularen", "&Ansicht", "Ansicht",
+     "Ansicht", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    {viewcmd::NaviDialoge, "Navigation nach &Dialogen", "Navigation nach Dialogen", "&Ansicht", "Ansicht", "Ansicht",
+     MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    {viewcmd::Computation, "&Steuerberechnung", "Steuerberechnung", "&Ansicht", "Ansicht", "Berechnung",
+     MenuAndRibbon | OnToolbar, TaxModes, AllEditions, NoKey, nullptr},
+    {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
+     MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
+
+    {cmd::PlanspielEin, "Planspiel &einschalten", "Planspiel einschalten", "E&xtras", "Extras", "Planspiel",
+     MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+    {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
+     MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+    {viewcmd::FeststellungAktion, "&Feststellung", "Feststellung", "E&xtras", nullptr, nullptr, OnToolbar, ModeGef,
+     AllEditions, NoKey, nullptr},
+    {viewcmd::Jahresabschluss, "&Jahresabschluss", "Jahresabschluss", "E&xtras", "Extras", "Buchhaltung",
+     MenuAndRibbon | OnToolbar, ModeEur, AllEditions, NoKey, nullptr},
+    {viewcmd::EueFormular, "&EÜR-Formulare", "EÜR-Formulare", "E&xtras", nullptr, nullptr, OnToolbar, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
+     OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
+
+    {cmd::ContextHelp, "&Hilfe", "Hilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
+     QKeySequence::HelpContents, "F1"},
+    {cmd::GeneralHelp, "&Fachhilfe", "Fachhilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
+     NoKey, nullptr},
+    {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr},
 };
 
 bool offered(const Entry& e)
 {
-    if (!e.siblingToo && GlobalInst::instance().isFENKOVersion())
+    const quint8 edition = GlobalInst::instance().isFENKOVersion() ? SiblingProduct : MainProduct;
+    if (!(e.editions & edition))
         return false;
     return e.modes == AllModes || KLT::Project::isModiActive(e.modes);
 }
@@ -69,14 +160,44 @@ bool withRibbon()
     return kxOptionsGlobal::isComponent(FeatRibbon);
 }
 
+bool withoutMenuBar()
+{
+    return withRibbon() && !kxOptionsGlobal::isComponent(FeatMenue);
+}
+
 kxQvkMainWindow::CashBookHook g_cashBookHook = nullptr;
 
+// An entry whose function is not built is shown disabled and says so.
+void markAvailability(QAction* action, quint16 id)
+{
+    const QString reason = CommandAvailability::toolTip(id);
+    if (auto* command = qobject_cast<kxCommandAction*>(action)) {
+        command->setUnavailable(reason);
+    } else {
+        action->setEnabled(reason.isEmpty());
+        action->setToolTip(reason);
+    }
+}
+
+// Visible and enabled follow the case together; an entry without its
+// function stays disabled while visible.
 void setShown(QAction* action, bool on)
 {
     if (!action)
         return;
     action->setVisible(on);
-    action->setEnabled(on);
+    action->setEnabled(on && CommandAvailability::isAvailable(quint16(action->data().toInt())));
+}
+
+// The desktop's keys for the entry, else its own.
+QList<QKeySequence> keysOf(const Entry& e)
+{
+    QList<QKeySequence> keys;
+    if (e.key != NoKey)
+        keys = QKeySequence::keyBindings(e.key);
+    if (keys.isEmpty() && e.fixedKey)
+        keys << QKeySequence(QString::fromLatin1(e.fixedKey), QKeySequence::PortableText);
+    return keys;
 }
 
 } // namespace
@@ -91,47 +212,86 @@ void kxQvkMainWindow::buildMenu()
     buildRibbon();
     initToolbar(0, viewController() ? viewController()->currentViewerType() : 0);
 
-    if (withRibbon() && !kxOptionsGlobal::isComponent(FeatMenue)) {
-        if (isFramelessWindow())
-            mainMenuBar()->hide();
-        else
+    // The former entries lose their shortcuts at once; their menus go once
+    // the event loop runs again, since a menu entry may have led here.
+    for (kxCommandAction* former : findChildren<kxCommandAction*>()) {
+        removeAction(former);
+        former->setShortcuts({});
+        former->setObjectName(QString());
+        former->disconnect(this);
+    }
+    if (QObject* formerHolder = findChild<QObject*>(AcceleratorHolder, Qt::FindDirectChildrenOnly)) {
+        formerHolder->setObjectName(QString());
+        formerHolder->deleteLater();
+    }
+    // Without a menu bar to show none is made just to be removed.
+    QMenuBar* bar = (withoutMenuBar() && !isFramelessWindow()) ? qobject_cast<QMenuBar*>(menuWidget()) : mainMenuBar();
+    if (bar) {
+        bar->clear();
+        for (QMenu* former : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+            former->setObjectName(QString());
+            former->deleteLater();
+        }
+    }
+
+    if (withoutMenuBar()) {
+        if (bar && isFramelessWindow())
+            bar->hide();
+        else if (bar)
             setMenuBar(nullptr);
-        return;
-    }
-    QMenuBar* bar = mainMenuBar();
-    if (!bar) {
+        bar = nullptr;
+    } else if (!bar) {
         klt_logAssert("mainapp/quonmenu", __LINE__, QStringLiteral("Kein Menu gefunden - kxQvkMainWindow::buildMenu "));
-        return;
     }
-    bar->clear();
+
+    // Without a menu bar the shortcuts still need actions of the window.
+    QObject* holder = nullptr;
+    if (!bar) {
+        holder = new QObject(this);
+        holder->setObjectName(AcceleratorHolder);
+    }
+
     QHash<QString, QMenu*> menus;
     for (const Entry& e : entries) {
-        if (!offered(e))
+        if (!(e.surfaces & OnMenu) || !e.menu || !offered(e))
             continue;
-        const QString title = QString::fromUtf8(e.menu);
-        QMenu*& menu = menus[title];
-        if (!menu) {
-            menu = bar->addMenu(title);
-            menu->setObjectName(QStringLiteral("menu") + QString(title).remove(QLatin1Char('&')));
+        const QList<QKeySequence> keys = keysOf(e);
+        QMenu* menu = nullptr;
+        if (bar) {
+            const QString title = QString::fromUtf8(e.menu);
+            QMenu*& m = menus[title];
+            if (!m) {
+                m = bar->addMenu(title);
+                m->setObjectName(QStringLiteral("menu") + QString(title).remove(QLatin1Char('&')));
+                m->setToolTipsVisible(true);
+            }
+            menu = m;
+        } else if (keys.isEmpty()) {
+            continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf8(e.text));
-        action->setData(int(e.id));
-        action->setObjectName(QStringLiteral("menu_%1").arg(e.id));
-        const quint16 id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { KLT::global::PostQtWmCommand(*this, id, 0u); });
-        if (id == cmd::Exit) {
-            action->setObjectName(QStringLiteral("actionBeenden"));
-            action->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
-        }
+        auto* action = new kxCommandAction(e.id, QString::fromUtf8(e.text), menu ? static_cast<QObject*>(menu) : holder);
+        action->setObjectName(e.id == cmd::Exit ? QStringLiteral("actionBeenden") : QStringLiteral("menu_%1").arg(e.id));
+        action->setShortcuts(keys);
+        markAvailability(action, e.id);
+        if (menu)
+            menu->addAction(action);
+        // Also an action of the window, so its shortcut works whichever surface is shown.
+        addAction(action);
+        connect(action, &kxCommandAction::commandTriggered, this, [this](quint16 id, bool byShortcut) {
+            if (byShortcut && !executeAcceleratorCommand(id))
+                return;
+            KLT::global::PostQtWmCommand(*this, id, 0u);
+        });
     }
-    QMenu* help = bar->addMenu(tr("&Hilfe"));
-    help->setObjectName(QStringLiteral("menuHilfe"));
+    if (!bar)
+        return;
     bar->show();
+    refreshLastProjectMenu();
 }
 
 void kxQvkMainWindow::updateMenuBar()
 {
-    if (withRibbon() && !kxOptionsGlobal::isComponent(FeatMenue)) {
+    if (withoutMenuBar()) {
         if (isFramelessWindow())
             mainMenuBar()->hide();
         else
@@ -163,13 +323,16 @@ void kxQvkMainWindow::buildRibbon()
     }
     m_ribbon->clear();
     for (const Entry& e : entries) {
-        if (!e.tab || !offered(e))
+        if (!(e.surfaces & OnRibbon) || !e.tab || !offered(e))
             continue;
         const int tab = m_ribbon->addTab(QString::fromUtf8(e.tab));
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(e.group));
         if (group < 0)
             group = m_ribbon->addGroup(tab, QString::fromUtf8(e.group));
-        m_ribbon->addButton(tab, group, e.id, QString(QString::fromUtf8(e.text)).remove(QLatin1Char('&')));
+        QToolButton* button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
+        const QString reason = CommandAvailability::toolTip(e.id);
+        button->setEnabled(reason.isEmpty());
+        button->setToolTip(reason);
     }
     m_ribbon->setToolbarView(kxOptionsGlobal::isComponent(FeatToolbar));
 }
@@ -191,21 +354,13 @@ kxToolBar* kxQvkMainWindow::getToolbar(int which, int)
 void kxQvkMainWindow::installToolbarActions(int vt)
 {
     kxToolBar* bar = getToolbar(1, 0);
-    if (vt == kxViewer::Formular) {
-        // Form entry: the form viewer's own actions.
-        bar->addCommand(viewcmd::FormularerfassungInstalliert, QStringLiteral("Formularerfassung"));
-        bar->addCommand(viewcmd::RefreshForms, QStringLiteral("Aktualisieren"));
-        bar->addCommand(3065, QStringLiteral("Drucken"));
-        return;
+    // Form entry has the form viewer's own actions.
+    const quint8 surface = vt == kxViewer::Formular ? OnFormEntryToolbar : OnToolbar;
+    for (const Entry& e : entries) {
+        if (!(e.surfaces & surface) || !offered(e))
+            continue;
+        markAvailability(bar->addCommand(e.id, QString::fromUtf8(e.shortText)), e.id);
     }
-    bar->addCommand(cmd::NewFile, QStringLiteral("Neu"));
-    bar->addCommand(cmd::OpenCase, QStringLiteral("Öffnen"));
-    bar->addCommand(cmd::Save, QStringLiteral("Speichern"));
-    bar->addCommand(3065, QStringLiteral("Drucken"));
-    bar->addCommand(viewcmd::Computation, QStringLiteral("Steuerberechnung"));
-    bar->addCommand(viewcmd::FeststellungAktion, QStringLiteral("Feststellung"));
-    bar->addCommand(viewcmd::Jahresabschluss, QStringLiteral("Jahresabschluss"));
-    bar->addCommand(viewcmd::EueFormular, QStringLiteral("EÜR-Formulare"));
 }
 
 void kxQvkMainWindow::initToolbar(unsigned long, int vt)

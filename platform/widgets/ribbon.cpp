@@ -1,6 +1,6 @@
 #include "ribbon.h"
 
-#include <QAction>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QTabWidget>
@@ -151,4 +151,29 @@ void kxToolBar::setActionVisible(quint32 commandId, bool visible)
     for (QAction* a : actions())
         if (commandId == 0x40000000u || (a->data().isValid() && quint32(a->data().toInt()) == commandId))
             a->setVisible(visible);
+}
+
+kxCommandAction::kxCommandAction(quint16 commandId, const QString& text, QObject* parent)
+    : QAction(text, parent), m_commandId(commandId)
+{
+    setData(int(commandId));
+    connect(this, &QAction::triggered, this, [this] { emit commandTriggered(m_commandId, m_byShortcut); });
+}
+
+void kxCommandAction::setUnavailable(const QString& reason)
+{
+    setEnabled(reason.isEmpty());
+    // An empty tooltip gives QAction's own: the text without its mnemonic.
+    setToolTip(reason);
+}
+
+bool kxCommandAction::event(QEvent* event)
+{
+    if (event->type() != QEvent::Shortcut)
+        return QAction::event(event);
+    // QAction triggers from within its shortcut event.
+    m_byShortcut = true;
+    const bool handled = QAction::event(event);
+    m_byShortcut = false;
+    return handled;
 }

@@ -3,10 +3,10 @@
 // titled groups of buttons) and the command toolbar. Every entry carries a
 // 16-bit command id; triggering it emits commandTriggered(id), which the
 // window turns into a posted command.
+#include <QAction>
 #include <QToolBar>
 #include <QWidget>
 
-class QAction;
 class QGroupBox;
 class QHBoxLayout;
 class QTabWidget;
@@ -62,4 +62,28 @@ public:
 
 signals:
     void commandTriggered(quint16 commandId);
+};
+
+// A menu entry with a command id. Triggering it emits commandTriggered(id,
+// byShortcut); byShortcut tells a press of its shortcut from a click, since
+// the window lets shortcuts through its accelerator gate first.
+class kxCommandAction : public QAction
+{
+    Q_OBJECT
+public:
+    kxCommandAction(quint16 commandId, const QString& text, QObject* parent);
+    quint16 commandId() const { return m_commandId; }
+    // Disabled, the tooltip telling why; an empty reason enables it again
+    // with its plain tooltip.
+    void setUnavailable(const QString& reason);
+
+signals:
+    void commandTriggered(quint16 commandId, bool byShortcut);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    quint16 m_commandId;
+    bool m_byShortcut = false;
 };

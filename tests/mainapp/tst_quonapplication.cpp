@@ -82,7 +82,7 @@ private slots:
         const int code = kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"}));
         QCOMPARE(code, 0);
         QVERIFY(visible);
-        QCOMPARE(caption, QStringLiteral(" quon 2019"));  // no case file: the program name alone
+        QCOMPARE(caption, QStringLiteral(" quon 2018"));  // no case file: the program name with the income-tax year
         QCOMPARE(menus, (QStringList{"&Datei", "&Ansicht", "E&xtras", "&Hilfe"}));
         QCOMPARE(lifecycleLines(),
                  (QStringList{"kxCommonApplication: setupProgramMode", "kxCommonApplication: initAllLocal",

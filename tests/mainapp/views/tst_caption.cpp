@@ -1,13 +1,17 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/pendingplatform.h>
+#include <mainapp/quonmodes.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <platform/core/casefile.h>
+#include <platform/core/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/system/testflags.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 QString cloudName(const QString& file)
@@ -85,7 +89,7 @@ private slots:
         if (startCenter)
             startCenterWindow.show();
 
-        const QString program = kx_translate(QStringLiteral("PROGNAMEJAHR"));
+        const QString program = QStringLiteral("quon %1").arg(GlobalInst::instance().getSteuerjahr_4(0));
         for (bool frameless : {false, true}) {
             kxQvkMainWindow window(nullptr, frameless ? Qt::FramelessWindowHint : Qt::WindowFlags());
             QCOMPARE(window.isFramelessWindow(), frameless);
@@ -110,6 +114,55 @@ private slots:
         }
         kxQvkMainWindow::setCloudNameHook(nullptr);
         kxOptionsGlobal::clearFileProperties();
+    }
+
+    // The caption names the tax year the mode is set up for, as does the mode's own name.
+    void captionYearIsTheModesTaxYear_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<int>("year");
+        QTest::newRow("income tax") << 0x1u << 2018;
+        QTest::newRow("wage-tax reduction") << 0x2u << 2019;
+        QTest::newRow("mode 4 keeps 2018 though its name says 2019") << 0x4u << 2018;
+        QTest::newRow("assessment declaration") << 0x8u << 2018;
+        QTest::newRow("VAT return") << 0x80u << 2018;
+        QTest::newRow("cash-basis accounting") << 0x200u << 2019;
+        QTest::newRow("income-tax forecast") << 0x10000u << 2019;
+        QTest::newRow("logbook") << 0x4000000u << 2019;
+    }
+    void captionYearIsTheModesTaxYear()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(int, year);
+        QuonFixture fixture;
+        kxOptionsGlobal::setEdition(QStringLiteral("VK_STD"));
+        QVERIFY(QuonModes::setupMode(mode));
+        QCOMPARE(GlobalInst::instance().getSteuerjahr_4(0), year);
+        const QString name = QStringLiteral("quon %1").arg(year);
+        for (bool frameless : {false, true}) {
+            kxQvkMainWindow window(nullptr, frameless ? Qt::FramelessWindowHint : Qt::WindowFlags());
+            window.setFName(QStringLiteral("/tmp/a/Meier.quon"));
+            window.setMainCaption();
+            QCOMPARE(window.windowTitle(), QStringLiteral("Meier - ") + name);
+        }
+        // Texts that name the program with its year say the same.
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("$TR(Der_PROGNAMEJAHR)"), nullptr, nullptr),
+                 QStringLiteral("Das Programm ") + name);
+        const QString modeName = GlobalInst::instance().getProgModeName();
+        if (modeName.contains(QRegularExpression(QStringLiteral("\\d{4}"))) && mode != 0x4u)
+            QVERIFY2(modeName.endsWith(QString::number(year)), qPrintable(modeName));
+    }
+
+    // The sample case is a case of the income-tax mode's year.
+    void sampleCaseMatchesTheIncomeTaxMode()
+    {
+        QuonFixture fixture;
+        QVERIFY(QuonModes::setupMode(0x1));
+        const CaseFile::HeaderResult head =
+            CaseFile::readHeader(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"));
+        QCOMPARE(int(head.error), int(CaseFile::Ok));
+        QCOMPARE(head.header.steuerjahr, GlobalInst::instance().getSteuerjahr_4(0));
+        QCOMPARE(head.header.modi, quint32(KLT::Project::getCurrentModi()));
     }
 };
 

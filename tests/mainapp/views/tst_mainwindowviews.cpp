@@ -55,9 +55,9 @@ private slots:
         QVERIFY(window.ribbon()->button(3012));
         // Every tab stays reachable, also in the toolbar view the default components ask for.
         QVERIFY(window.ribbon()->tabs()->tabBar()->isVisible());
-        QCOMPARE(window.ribbon()->tabCount(), 3);
+        QCOMPARE(window.ribbon()->tabCount(), 4);
 
-        QCOMPARE(window.windowTitle(), QStringLiteral("Mustermann.2019 - ") + kx_translate(QStringLiteral("PROGNAMEJAHR")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mustermann.2019 - quon %1").arg(GlobalInst::instance().getSteuerjahr_4(0)));
 
         // The form of the record, opened by its number as the window's command handling forwards it.
         kxFormPaths::registerForm(2001, QStringLiteral("Aa_[M]\\Aa0001_"));

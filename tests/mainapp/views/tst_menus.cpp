@@ -1,11 +1,17 @@
+#include <mainapp/commandavailability.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/ribbon.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,18 +30,72 @@ kxQvkMainWindow::CashBookState book()
     return g_book;
 }
 
-// Records the command ids that reach the window.
+// Records the command ids that reach the window and those the accelerator gate is asked for.
 class CommandWindow : public kxQvkMainWindow
 {
 public:
     CommandWindow() : kxQvkMainWindow(nullptr, Qt::WindowFlags()) {}
     QList<int> ids;
+    QList<int> gateAsked;
     int command(kxCommandEvt* event) override
     {
         ids << event->getCommandId();
         return 1;
     }
+    bool executeAcceleratorCommand(int command) override
+    {
+        gateAsked << command;
+        return kxQvkMainWindow::executeAcceleratorCommand(command);
+    }
 };
+
+bool activate(QWidget& window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// The command ids and texts each surface shows for the current mode.
+struct Surfaces {
+    QList<int> menu, toolbar, ribbon;
+    QStringList texts, menuTitles;
+    QList<int> all() const { return menu + toolbar + ribbon; }
+};
+
+Surfaces surfacesOf()
+{
+    Surfaces s;
+    {
+        kxQvkMainWindow classic(nullptr, Qt::WindowFlags());
+        classic.buildMenu();
+        for (QAction* top : classic.mainMenuBar()->actions()) {
+            s.menuTitles << top->text().remove(QLatin1Char('&'));
+            for (QAction* a : top->menu()->actions()) {
+                if (a->data().isValid())
+                    s.menu << a->data().toInt();
+                s.texts << a->text();
+            }
+        }
+        for (QAction* a : classic.getToolbar(1, 0)->actions()) {
+            s.toolbar << a->data().toInt();
+            s.texts << a->text();
+        }
+    }
+    setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", true);
+    {
+        kxQvkMainWindow ribbon(nullptr, Qt::WindowFlags());
+        ribbon.buildMenu();
+        for (quint16 id : ribbon.ribbon()->commandIds()) {
+            s.ribbon << id;
+            s.texts << ribbon.ribbon()->button(id)->text();
+        }
+        for (int i = 0; i < ribbon.ribbon()->tabCount(); ++i)
+            s.texts << ribbon.ribbon()->tabTitle(i) << ribbon.ribbon()->groupTitles(i);
+    }
+    setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", false);
+    return s;
+}
 
 } // namespace
 
@@ -43,6 +103,15 @@ class TestMenus : public QObject
 {
     Q_OBJECT
 private slots:
+    // A simulated key press leaves its modifiers as the application's state;
+    // the next test must not see Strg still held.
+    void cleanup()
+    {
+        QWidget anyWidget;
+        QTest::keyRelease(&anyWidget, Qt::Key_Control);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    }
+
     void surfacesFollowTheComponents_data()
     {
         QTest::addColumn<bool>("ribbon");
@@ -96,33 +165,239 @@ private slots:
         QCOMPARE(window.ids, (QList<int>{8800, 3063}));
     }
 
-    void entriesFollowTheProgramMode_data()
+    // Every surface offers an entry only where its mode and edition fit; the
+    // other declaration kinds stay out of the income-tax mode.
+    void entriesFollowModeAndEdition_data()
     {
         QTest::addColumn<quint32>("mode");
         QTest::addColumn<bool>("sibling");
-        QTest::addColumn<bool>("planspiel");
-        QTest::addColumn<bool>("computation");
-        QTest::addColumn<bool>("yearEnd");
-        QTest::newRow("income tax") << 0x1u << false << true << true << false;
-        QTest::newRow("income tax, sibling build") << 0x1u << true << false << true << false;
-        QTest::newRow("income-surplus accounting") << 0x200u << false << false << false << true;
+        QTest::addColumn<QList<int>>("present");
+        QTest::addColumn<QList<int>>("absent");
+        const QList<int> file{3060, 3061, 3063, 3064, 3079, 3068};
+        QTest::newRow("income tax") << 0x1u << false
+                                    << file + QList<int>{3065, 3066, 3012, 1380, 1409, 8800, 3252, 3020, 3021, 1606}
+                                    << QList<int>{2010, 1216, 1238};
+        QTest::newRow("income tax, sibling build: no what-if mode")
+            << 0x1u << true << file + QList<int>{8800} << QList<int>{3020, 3021, 2010, 1216, 1238};
+        QTest::newRow("income-tax forecast") << 0x10000u << false << file + QList<int>{8800, 3020}
+                                             << QList<int>{3012, 2010, 1216, 1238};
+        QTest::newRow("assessment declaration") << 0x8u << false << file + QList<int>{2010, 8800, 3066}
+                                                << QList<int>{3020, 1216, 1238};
+        QTest::newRow("VAT return") << 0x80u << false << file + QList<int>{3012, 3065, 3066}
+                                    << QList<int>{8800, 3020, 2010, 1216, 1238};
+        QTest::newRow("cash-basis accounting") << 0x200u << false << file + QList<int>{1216, 1238, 3065, 3066}
+                                               << QList<int>{8800, 3012, 3020, 2010};
+        QTest::newRow("client management: nothing to save")
+            << 0x2000u << false << QList<int>{3060, 3061, 3079} << QList<int>{3063, 3064, 3065, 8800, 1216};
     }
-    void entriesFollowTheProgramMode()
+    void entriesFollowModeAndEdition()
     {
         QFETCH(quint32, mode);
         QFETCH(bool, sibling);
-        QFETCH(bool, planspiel);
-        QFETCH(bool, computation);
-        QFETCH(bool, yearEnd);
+        QFETCH(QList<int>, present);
+        QFETCH(QList<int>, absent);
         QuonFixture fixture;
         KLT::Project::setCurrentModi(mode);
         GlobalInst::instance().setFENKOVersion(sibling);
+        const Surfaces shown = surfacesOf();
+        for (int id : present)
+            QVERIFY2(shown.all().contains(id), qPrintable(QStringLiteral("%1 fehlt").arg(id)));
+        for (int id : absent) {
+            QVERIFY2(!shown.menu.contains(id), qPrintable(QStringLiteral("%1 im Menü").arg(id)));
+            QVERIFY2(!shown.toolbar.contains(id), qPrintable(QStringLiteral("%1 in der Symbolleiste").arg(id)));
+            QVERIFY2(!shown.ribbon.contains(id), qPrintable(QStringLiteral("%1 im Ribbon").arg(id)));
+        }
+    }
+
+    // What a user of the income-tax mode reads: no entry of another declaration kind.
+    void incomeTaxShowsNoOtherDeclarationKind()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        const Surfaces shown = surfacesOf();
+        QVERIFY(!shown.texts.isEmpty());
+        for (const QString& text : shown.texts)
+            for (const char* other : {"Feststellung", "Jahresabschluss", "EÜR"})
+                QVERIFY2(!text.contains(QString::fromUtf8(other)), qPrintable(text));
+        QCOMPARE(shown.menuTitles, (QStringList{"Datei", "Ansicht", "Extras", "Hilfe"}));
+    }
+
+    // The user sees the entry, cannot take it, and its tooltip says what is missing.
+    void unbuiltEntriesAreDisabledWithTooltip_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("toolTip");  // empty: built, enabled
+        QTest::newRow("print and submission") << 0x1u << 3065 << "Noch nicht verfügbar: Drucken und Abgabe";
+        QTest::newRow("electronic filing") << 0x1u << 3066 << "Noch nicht verfügbar: Elektronische Übermittlung";
+        QTest::newRow("year-end closing") << 0x200u << 1216 << "Noch nicht verfügbar: Jahresabschluss";
+        QTest::newRow("help without help files") << 0x1u << 1606 << "Noch nicht verfügbar: Hilfe";
+        QTest::newRow("save is built") << 0x1u << 3063 << "";
+        QTest::newRow("tax computation is built") << 0x1u << 8800 << "";
+    }
+    void unbuiltEntriesAreDisabledWithTooltip()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(int, id);
+        QFETCH(QString, toolTip);
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(mode);
+        const bool enabled = toolTip.isEmpty();
+
+        kxQvkMainWindow classic(nullptr, Qt::WindowFlags());
+        classic.buildMenu();
+        auto* action = classic.findChild<QAction*>(QStringLiteral("menu_%1").arg(id));
+        QVERIFY(action);
+        QCOMPARE(action->isEnabled(), enabled);
+        if (!enabled)
+            QCOMPARE(action->toolTip(), toolTip);
+        auto* menu = qobject_cast<QMenu*>(action->parent());
+        QVERIFY(menu && menu->toolTipsVisible());
+        if (QAction* onToolbar = classic.getToolbar(1, 0)->getAction(quint16(id))) {
+            QCOMPARE(onToolbar->isEnabled(), enabled);
+            if (!enabled)
+                QCOMPARE(onToolbar->toolTip(), toolTip);
+        }
+
+        setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", true);
+        kxQvkMainWindow ribbon(nullptr, Qt::WindowFlags());
+        ribbon.buildMenu();
+        QToolButton* button = ribbon.ribbon()->button(quint16(id));
+        QVERIFY(button);
+        QCOMPARE(button->isEnabled(), enabled);
+        QCOMPARE(button->toolTip(), toolTip);
+    }
+
+    // With the help page installed the help entries are enabled.
+    void helpEntriesFollowTheInstalledHelp()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        QVERIFY(QDir(fixture.dir.path()).mkpath(QStringLiteral("help/fachhilfe")));
+        QFile index(fixture.dir.filePath(QStringLiteral("help/fachhilfe/index.html")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.close();
+        KLT::QuonHelp::setHelpFolder(fixture.dir.filePath(QStringLiteral("help")));
+        GlobalInst::instance().Setfachhilf_hlp(QStringLiteral("fachhilfe.xml"));
+        CommandWindow window;
+        window.buildMenu();
+        KLT::QuonHelp::setHelpFolder(QString());
+        QVERIFY(window.findChild<QAction*>(QStringLiteral("menu_1606"))->isEnabled());
+        QVERIFY(window.findChild<QAction*>(QStringLiteral("menu_1605"))->isEnabled());
+        QVERIFY(!window.findChild<QAction*>(QStringLiteral("menu_1683"))->isEnabled());
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{1606});
+    }
+
+    // A key press reaches the window as the entry's command, through the
+    // accelerator gate; a click does not ask the gate.
+    void shortcutsPostTheirCommand_data()
+    {
+        QTest::addColumn<bool>("ribbonOnly");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("id");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Strg+N new case") << false << int(Qt::Key_N) << ctrl << 3060;
+        QTest::newRow("Strg+O open") << false << int(Qt::Key_O) << ctrl << 3061;
+        QTest::newRow("Strg+S save") << false << int(Qt::Key_S) << ctrl << 3063;
+        QTest::newRow("Strg+Umschalt+S save as") << false << int(Qt::Key_S) << (ctrl | int(Qt::ShiftModifier))
+                                                 << 3064;
+        QTest::newRow("Strg+S without a menu bar") << true << int(Qt::Key_S) << ctrl << 3063;
+    }
+    void shortcutsPostTheirCommand()
+    {
+        QFETCH(bool, ribbonOnly);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, id);
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", ribbonOnly);
+        setComponent("COMPONENTSDB_OPTION_FEAT_MENUE", !ribbonOnly);
+        CommandWindow window;
+        window.buildMenu();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.menuWidget() == nullptr, ribbonOnly);
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{id});
+        QCOMPARE(window.gateAsked, QList<int>{id});
+    }
+
+    void refusedByTheGateNothingIsPosted()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        GlobalInst::instance().setFENKOVersion(true);
+        CommandWindow window;
+        window.buildMenu();
+        QVERIFY(activate(window));
+        QWidget startCenter;  // the sibling build takes no new case from the keyboard in the start center
+        startCenter.setObjectName(QStringLiteral("KLT_StartCenter"));
+        startCenter.show();
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.gateAsked, QList<int>{3060});
+        QVERIFY(window.ids.isEmpty());
+        window.findChild<QAction*>(QStringLiteral("menu_3060"))->trigger();
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{3060});
+    }
+
+    void helpKeyOnlyWhereHelpExists()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        CommandWindow window;
+        window.buildMenu();
+        QCOMPARE(window.findChild<QAction*>(QStringLiteral("menu_1606"))->shortcut(), QKeySequence(Qt::Key_F1));
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCoreApplication::sendPostedEvents(&window);
+        QVERIFY(window.ids.isEmpty());
+    }
+
+    // A rebuilt menu bar holds the menus of the mode now, not those of before.
+    void rebuildLeavesNoFormerMenus()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x200);
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         window.buildMenu();
-        QCOMPARE(window.findChild<QAction*>(QStringLiteral("menu_3020")) != nullptr, planspiel);
-        QCOMPARE(window.findChild<QAction*>(QStringLiteral("menu_8800")) != nullptr, computation);
-        QCOMPARE(window.findChild<QAction*>(QStringLiteral("menu_1216")) != nullptr, yearEnd);
-        QVERIFY(window.findChild<QAction*>(QStringLiteral("actionBeenden")));
+        QVERIFY(window.findChild<QAction*>(QStringLiteral("menu_1216")));
+        KLT::Project::setCurrentModi(0x1);
+        window.buildMenu();
+        QVERIFY(!window.findChild<QAction*>(QStringLiteral("menu_1216")));
+        QCOMPARE(window.findChildren<QAction*>(QStringLiteral("menu_3063")).size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+    }
+
+    // An entry that rebuilds the menus while its own menu is being triggered
+    // (a last-project entry loads a case) leaves the program standing, and
+    // the shortcut of the rebuilt entry is the only one.
+    void rebuildFromAMenuEntry()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
+        CommandWindow window;
+        window.buildMenu();
+        QAction* save = window.findChild<QAction*>(QStringLiteral("menu_3063"));
+        connect(save, &QAction::triggered, &window, [&window] { window.buildMenu(); });
+        save->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{3063});  // posted once, by the entry that was triggered
+        window.ids.clear();
+        QVERIFY(activate(window));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.ids, QList<int>{3063});
     }
 
     void caseDependentActions_data()
@@ -183,11 +458,16 @@ private slots:
         window.toolbarFlags().setFlag(flags, 0);
         window.updateToolbar();
         kxToolBar* bar = window.getToolbar(1, 0);
+        // Each action is there only in its own mode; one whose function is
+        // not built stays disabled while shown.
         for (auto [id, shown] : {std::pair<int, bool>{2010, show2010}, {1216, show1216}, {1238, show1238}}) {
             QAction* action = bar->getAction(quint16(id));
-            QVERIFY(action);
+            const bool ofTheMode = mode == (id == 2010 ? 0x8u : 0x200u);
+            QVERIFY2((action != nullptr) == ofTheMode, qPrintable(QString::number(id)));
+            if (!action)
+                continue;
             QVERIFY2(action->isVisible() == shown, qPrintable(QString::number(id)));
-            QCOMPARE(action->isEnabled(), action->isVisible());
+            QCOMPARE(action->isEnabled(), shown && CommandAvailability::isAvailable(quint16(id)));
         }
         kxQvkMainWindow::setCashBookHook(nullptr);
     }
@@ -195,6 +475,7 @@ private slots:
     void siblingFormEntryKeepsAnInstalledToolbar()
     {
         QuonFixture fixture;
+        KLT::Project::setCurrentModi(0x1);
         GlobalInst::instance().setFENKOVersion(true);
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("Formularerfassung"));
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());

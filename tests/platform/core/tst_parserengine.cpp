@@ -1,6 +1,7 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserhooks.h>
 #include <platform/core/parserreplace.h>
@@ -255,9 +256,12 @@ private slots:
 
     void trUsesTheTranslationTable()
     {
-        const QString expected = kx_translate(QStringLiteral("PROGJAHR"));
+        const QString expected = kx_translate(QStringLiteral("DEFAULTTEXT_SUCHE"));
         QVERIFY(!expected.startsWith(QLatin1Char('[')));
-        QCOMPARE(kx_replaceMacroText(QStringLiteral("($TR(PROGJAHR))"), nullptr, nullptr), "(" + expected + ")");
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("($TR(DEFAULTTEXT_SUCHE))"), nullptr, nullptr), "(" + expected + ")");
+        // A translation that names the year gets the program's tax year.
+        QCOMPARE(kx_replaceMacroText(QStringLiteral("($TR(PROGJAHR))"), nullptr, nullptr),
+                 QStringLiteral("(%1)").arg(GlobalInst::instance().getSteuerjahr_4(0)));
     }
 
     void getSetsState()

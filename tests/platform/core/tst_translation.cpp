@@ -55,8 +55,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << "Kein Makro" << "Kein Makro";
-        QTest::newRow("two") << "Datei jetzt $TR(speichern) mit $TR(PROGNAMEJAHR)?"
-                             << "Datei jetzt speichern mit quon 2019?";
+        QTest::newRow("two") << "Datei jetzt $TR(speichern) mit $TR(Speichern unter)?"
+                             << "Datei jetzt speichern mit Speichern unter?";
+        // Other macros in a translation are left to the macro engine.
+        QTest::newRow("year left to the macro engine") << "$TR(PROGNAMEJAHR)" << "quon $Y()";
         QTest::newRow("miss in text") << "a $TR(GIBT_ES_NICHT_3) b" << "a [GIBT_ES_NICHT_3] b";
         QTest::newRow("unclosed stays") << "a $TR(speichern" << "a $TR(speichern";
     }
