@@ -349,6 +349,8 @@ private:
     void runBackstagePageCommand(const struct BackstageCommand& command);
     void showOpenDialogFromStartCenter(PROGRAM_MODE mode, int type);
     void openLastProjectFromStartCenter(PROGRAM_MODE mode, const QString& key, class kxStartcenterReshowGuard& guard);
+    // "OeffnenWeitere": the file chooser, then the open through the mode switch.
+    void openOtherFileFromStartCenter(quint32 mode, class kxStartcenterReshowGuard& guard);
     void deleteRecentFile(const QString& key);
     void recordRecentFile(const QString& path);
     void syncRecentFiles();

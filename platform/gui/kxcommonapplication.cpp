@@ -27,6 +27,12 @@ QPointer<QWidget>& mainWidgetSlot()
     return widget;
 }
 
+kxCommonApplication::FileOpenTypesProvider& fileOpenTypesSlot()
+{
+    static kxCommonApplication::FileOpenTypesProvider provider = nullptr;
+    return provider;
+}
+
 // SIGTERM and SIGINT close the main window as the user would, so the
 // shutdown runs in its order (the desktop session ends, Ctrl+C in a terminal).
 int signalPipe[2] = {-1, -1};
@@ -50,7 +56,7 @@ void installTerminationHandler()
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->close();
         else
-            QCoreApplication::quit();
+            kx_quitOrHideApplication();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -121,8 +127,14 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
             if (mainWindow)
                 QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->doAfterShowMainWindow(); });
         }
+        // Only an explicit end quits (kx_quitOrHideApplication): the main
+        // window is hidden behind the start center, so the last dialog or
+        // window closing must not end the loop.
+        const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         logStep("exec");
         exitCode = QApplication::exec();
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     }
 
     logStep("deleteMainWidget");
@@ -130,6 +142,12 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
     logStep("shutdownLocal");
     hooks.shutdownLocal();
     return exitCode;
+}
+
+void kx_quitOrHideApplication()
+{
+    kx_logInfo(QStringLiteral("Programmende"));
+    QCoreApplication::quit();
 }
 
 kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalApplication)
@@ -203,4 +221,25 @@ void kxCommonApplication::activateMainWidget()
         widget->showNormal();
     widget->raise();
     widget->activateWindow();
+}
+
+void kxCommonApplication::setFileOpenTypesProvider(FileOpenTypesProvider provider)
+{
+    fileOpenTypesSlot() = provider;
+}
+
+QStringList kxCommonApplication::getFileOpenTypes(int kind)
+{
+    const QString all = QStringLiteral("Alle Dateien (*)");
+    QStringList types;
+    if (FileOpenTypesProvider provider = fileOpenTypesSlot())
+        types = provider(kind);
+    types.removeAll(all);
+    types.append(all);
+    return types;
+}
+
+QString kxCommonApplication::fileOpenFilter(int kind)
+{
+    return getFileOpenTypes(kind).join(QStringLiteral(";;"));
 }
