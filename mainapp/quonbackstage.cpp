@@ -59,15 +59,19 @@ bool caseIsOpen()
 
 // After a request that may create or open a case, and once the commands it
 // queued have run: a case that is now open replaces the start center by the
-// main window. A request that was cancelled or failed leaves the start
-// center where it is.
-void leaveStartCenterOnceCaseIsOpen(kxQvkMainWindow* window)
+// main window. A new case counts as open by KeinFallAngelegt, an opened one
+// by the file name the open leaves (a failed open clears it). A request that
+// was cancelled or failed leaves the start center where it is.
+enum class CaseCheck { Created, Opened };
+void leaveStartCenterOnceCaseIsOpen(kxQvkMainWindow* window, CaseCheck check)
 {
     QPointer<kxQvkMainWindow> guard(window);
     QMetaObject::invokeMethod(
         window,
-        [guard] {
-            if (!guard || !useOwnStartCenter() || !caseIsOpen())
+        [guard, check] {
+            if (!guard || !useOwnStartCenter())
+                return;
+            if (check == CaseCheck::Created ? !caseIsOpen() : guard->getFName(0).isEmpty())
                 return;
             QWidget* startCenter = guard->startCenter();
             if (startCenter && startCenter->isVisible())
@@ -132,7 +136,7 @@ void kxQvkMainWindow::registerBackstageDialogs()
     // its open dialog or a file chooser) leads into the main window.
     connect(this, &kxProjectMainWindow::fileNameChanged, this, [this](const QString& path) {
         if (!path.isEmpty())
-            leaveStartCenterOnceCaseIsOpen(this);
+            leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Opened);
     });
 }
 
@@ -343,7 +347,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         break;
     case A::New:
         slotHandleModiSelection(mode, 3060, QString());
-        leaveStartCenterOnceCaseIsOpen(this);
+        leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Created);
         if (c.mode == 512 && KLT::Project::isModiActive(512)) {
             setProperty("eurAssiCalled", true);
             if (hasMethod(this, "openDialog(QString)"))

@@ -150,7 +150,9 @@ int windowHeight(const QRect& available)
 
 QSize windowSize(const QRect& available)
 {
-    const int width = available.isNull() ? WindowWidth : qMin(WindowWidth, available.width());
+    // The window manager's frame comes on top of the width (the height keeps
+    // its 70 pixels for the title bar).
+    const int width = available.isNull() ? WindowWidth : qMin(WindowWidth, available.width() - FrameAllowance);
     return QSize(width, windowHeight(available));
 }
 
@@ -158,7 +160,7 @@ QSize minimumSize(const QRect& available)
 {
     if (available.isNull())
         return QSize(MinimumWidth, MinimumHeight);
-    return QSize(qMin(MinimumWidth, available.width()), qMin(MinimumHeight, windowHeight(available)));
+    return QSize(qMin(MinimumWidth, available.width() - FrameAllowance), qMin(MinimumHeight, windowHeight(available)));
 }
 
 QPoint windowPosition(const QRect& available, int width, int height)
@@ -169,6 +171,9 @@ QPoint windowPosition(const QRect& available, int width, int height)
 
 bool backButtonVisible()
 {
+    auto* window = qobject_cast<kxProjectMainWindow*>(kxCommonApplication::commonMainWidget());
+    if (window && !window->getFName(0).isEmpty())
+        return true;
     const kxOption* none = kxOptionsGlobal::getOption(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
     return none && !none->data().isNull() && none->data().toInt() == 0;
 }

@@ -38,7 +38,7 @@ QVector<quint32> buttonModes();
 // rect: no screen).
 int windowHeight(const QRect& available);
 // The window's first size: WindowWidth by windowHeight, narrowed to the
-// available width of a smaller screen.
+// available width of a smaller screen (less the frame).
 QSize windowSize(const QRect& available);
 // The smallest size the user can make it: what the content needs, within
 // the available geometry.
@@ -46,15 +46,17 @@ QSize minimumSize(const QRect& available);
 // Top-left corner centring the window on the available geometry; a window
 // wider or taller than the screen starts at its top-left corner.
 QPoint windowPosition(const QRect& available, int width, int height);
-// Whether "Zurück zur Eingabe" is offered: only while a case is open
-// (Private/KeinFallAngelegt present and 0).
+// Whether "Zurück zur Eingabe" is offered: only while a case is open (the
+// main window holds a case file, or Private/KeinFallAngelegt is present and 0).
 bool backButtonVisible();
 // Width of the left column for the pixel size of the normal font.
 int leftWidth(int fontPixelSize);
 constexpr int WindowWidth = 1110;
 constexpr int DefaultLeftWidth = 455;
-constexpr int MinimumWidth = 800;
+constexpr int MinimumWidth = 920;
 constexpr int MinimumHeight = 560;
+// Room left beside the window for the window manager's frame.
+constexpr int FrameAllowance = 20;
 } // namespace StartCenterRules
 
 class KLT_ModiButton : public QAbstractButton
