@@ -222,10 +222,9 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
     }
     if (kxCommonApplication::commonMainWidget() != this)
         return;
-    // The case is closed with the program: the next start begins without one.
+    // The case is closed with the program (the application ends its loop on
+    // this accepted close): the next start begins without one.
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);
-    // Closing windows never ends the event loop by itself; this does.
-    kx_quitOrHideApplication();
 }
 
 bool kxQvkMainWindow::canShowBackStageProgress()

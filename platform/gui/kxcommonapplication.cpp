@@ -66,6 +66,24 @@ void installTerminationHandler()
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// Ends the event loop once a close of the main widget was accepted (the user
+// closed it, its end command, SIGTERM). Nothing else closing or hiding ends
+// the loop. The close is handed to the widget here so that its answer is
+// known; the widget's own handling is unchanged.
+class MainWidgetCloseWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != kxCommonApplication::commonMainWidget())
+            return false;
+        static_cast<QObject*>(watched)->event(event);
+        if (event->isAccepted())
+            kx_quitOrHideApplication();
+        return true;
+    }
+};
+
 void logStep(const char* step)
 {
     kx_logInfo(QStringLiteral("kxCommonApplication: %1").arg(QLatin1String(step)));
@@ -132,8 +150,12 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
         // window closing must not end the loop.
         const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        MainWidgetCloseWatcher closeWatcher;
+        widget->installEventFilter(&closeWatcher);
         logStep("exec");
         exitCode = QApplication::exec();
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            main->removeEventFilter(&closeWatcher);
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     }
 

@@ -17,10 +17,11 @@
 //
 // The program-mode set-up runs before the local initialisation so that the
 // latter sees the connection names the set-up filled in. The event loop ends
-// only through kx_quitOrHideApplication (or QCoreApplication::exit): hiding
-// or closing windows never ends it, because the main window is hidden while
-// the start center stands in for it and a dialog closing then would leave no
-// visible window. SIGTERM and SIGINT close the main window as the user
+// only through kx_quitOrHideApplication, which runs when a close of the main
+// widget was accepted (or QCoreApplication::exit): hiding or closing other
+// windows never ends it, because the main window is hidden while the start
+// center stands in for it and a dialog closing then would leave no visible
+// window. SIGTERM and SIGINT close the main window as the user
 // would, so the shutdown steps run then as well. The log
 // file is opened by the constructor ("-LOG=<file>", else "<program>.log" in
 // the per-user data folder).
@@ -49,8 +50,8 @@ public:
 // QApplication; answers the exit code.
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options);
 
-// The one way the program ends: the event loop quits (exit code 0). Called by
-// the main window once its close was accepted; logged.
+// The one way the program ends: the event loop quits (exit code 0). Called
+// once a close of the main widget was accepted; logged.
 void kx_quitOrHideApplication();
 
 // Loads Qt's own German catalogues (standard buttons read "Ja", "Nein",
