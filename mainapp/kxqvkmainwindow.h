@@ -362,9 +362,9 @@ private:
     void runBackstagePageCommand(const struct BackstageCommand& command);
     void showOpenDialogFromStartCenter(PROGRAM_MODE mode, int type);
     void openLastProjectFromStartCenter(PROGRAM_MODE mode, const QString& key, class kxStartcenterReshowGuard& guard);
-    // "OeffnenWeitere": a file chosen on the computer (quonbackstageopen.cpp).
-    void openOtherFileFromStartCenter(PROGRAM_MODE mode, class kxStartcenterReshowGuard& guard);
-    // "DueProject": a file of last year's list as a takeover source.
+    // "OeffnenWeitere": the file chooser, then the open through the mode switch.
+    void openOtherFileFromStartCenter(quint32 mode, class kxStartcenterReshowGuard& guard);
+    // "DueProject": a file of last year's list as a takeover source (quonbackstageopen.cpp).
     void takeOverFromLastYearFile(PROGRAM_MODE mode, const QString& key);
     void deleteRecentFile(const QString& key);
     void recordRecentFile(const QString& path);

@@ -5,6 +5,7 @@
 #include "notavailable.h"
 
 #include "casesave.h"
+#include "filenameproposal.h"
 #include "lastprojects.h"
 
 #include <mainapp/backstage/backstagecommand.h>
@@ -48,6 +49,77 @@ void setOpenFileOption(const QString& path)
 {
     kxOptionsGlobal::updateOptionData(DatenTyp(path), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"), Private);
 }
+
+// A case is open once the roads that create or open one have cleared
+// Private/KeinFallAngelegt; the program's end sets it again.
+bool caseIsOpen()
+{
+    const kxOption* none = kxOptionsGlobal::getOption(QStringLiteral("KeinFallAngelegt"), Private);
+    return none && !none->data().isNull() && none->data().toInt() == 0;
+}
+
+// After a request that may create or open a case, and once the commands it
+// queued have run: a case that is now open replaces the start center by the
+// main window. A new case counts as open by KeinFallAngelegt, an opened one
+// by the file name the open leaves (a failed open clears it). A request that
+// was cancelled or failed leaves the start center where it is.
+enum class CaseCheck { Created, Opened };
+void leaveStartCenterOnceCaseIsOpen(kxQvkMainWindow* window, CaseCheck check)
+{
+    QPointer<kxQvkMainWindow> guard(window);
+    QMetaObject::invokeMethod(
+        window,
+        [guard, check] {
+            if (!guard || !useOwnStartCenter())
+                return;
+            if (check == CaseCheck::Created ? !caseIsOpen() : guard->getFName(0).isEmpty())
+                return;
+            QWidget* startCenter = guard->startCenter();
+            if (startCenter && startCenter->isVisible())
+                guard->closeBackStage(QString());
+        },
+        Qt::QueuedConnection);
+}
+
+// The program's case files for the file choosers: every extension of the mode
+// table once, named by the first mode that uses it, all of them combined first.
+QStringList caseFileOpenTypes(int)
+{
+    QStringList patterns;
+    QStringList types;
+    for (int bit = 0; bit < 32; ++bit) {
+        const quint32 mode = 1u << bit;
+        const QString pattern = QLatin1Char('*') + CaseFileNames::extensionWithPoint(mode);
+        if (patterns.contains(pattern))
+            continue;
+        QString title = StartCenterRules::modeTitle(mode);
+        if (title.isEmpty())
+            title = CaseFileNames::shortDescription(mode, 0).section(QLatin1Char(' '), 0, 0);
+        if (title.isEmpty())
+            continue;
+        patterns << pattern;
+        types << QStringLiteral("%1 (%2)").arg(title, pattern);
+    }
+    types.prepend(QStringLiteral("Steuerfälle (%1)").arg(patterns.join(QLatin1Char(' '))));
+    return types;
+}
+
+// The folder the file chooser of "OeffnenWeitere" starts in: the folder the
+// open dialog handed over, else the folder of the last case, else the save
+// folder, else home.
+QString chooserStartFolder(const QString& fromOpenDialog)
+{
+    const QString handed = fromOpenDialog.trimmed();
+    if (!handed.isEmpty() && QFileInfo(handed).isDir())
+        return handed;
+    const QString last = QuonIni().getString(QStringLiteral("LastProject"));
+    if (!last.isEmpty() && QFileInfo(last).absoluteDir().exists())
+        return QFileInfo(last).absolutePath();
+    const QString saveDir = kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir")).toQString();
+    if (!saveDir.isEmpty() && QDir(saveDir).exists())
+        return saveDir;
+    return QDir::homePath();
+}
 } // namespace
 
 // ---- visibility
@@ -58,6 +130,15 @@ void kxQvkMainWindow::registerBackstageDialogs()
     // center (UseStartcenter) is the one in use.
     if (!kxOptionsGlobal::isProg(QStringLiteral("*VK*")) && !kxOptionsGlobal::isProg(QStringLiteral("*FK*")))
         KLT_LOG_ASSERT(QStringLiteral("Edition nicht behandelt: %1").arg(kxOptionsGlobal::edition()));
+    // The file choosers of the start center and the open dialog offer the
+    // program's case files.
+    kxCommonApplication::setFileOpenTypesProvider(&caseFileOpenTypes);
+    // A case file that became the open one (from the start center's tiles,
+    // its open dialog or a file chooser) leads into the main window.
+    connect(this, &kxProjectMainWindow::fileNameChanged, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Opened);
+    });
 }
 
 void kxQvkMainWindow::showBackStage()
@@ -116,8 +197,11 @@ void kxQvkMainWindow::closeBackStage(const QString&)
             m_startcenterWindow->setVisible(false);
             delete m_startcenterWindow.data();
         }
+        // The main window takes the start center's place in front.
         if (!isVisible())
             show();
+        raise();
+        activateWindow();
     }
     emit backstageClosed();
 }
@@ -137,9 +221,11 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
             showBackStageQueued();
         return;
     }
-    // A hidden main window does not end the event loop by closing.
-    if (hadStartCenter && kxCommonApplication::commonMainWidget() == this)
-        QCoreApplication::quit();
+    if (kxCommonApplication::commonMainWidget() != this)
+        return;
+    // The case is closed with the program (the application ends its loop on
+    // this accepted close): the next start begins without one.
+    kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);
 }
 
 bool kxQvkMainWindow::canShowBackStageProgress()
@@ -261,6 +347,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         break;
     case A::New:
         slotHandleModiSelection(mode, 3060, QString());
+        leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Created);
         if (c.mode == 512 && KLT::Project::isModiActive(512)) {
             setProperty("eurAssiCalled", true);
             if (hasMethod(this, "openDialog(QString)"))
@@ -320,7 +407,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
             kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
         break;
     case A::OeffnenWeitere:
-        openOtherFileFromStartCenter(mode, guard);
+        openOtherFileFromStartCenter(c.mode, guard);
         break;
     case A::DueProject:
         takeOverFromLastYearFile(mode, c.key);
@@ -328,6 +415,83 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
     case A::None:
         break;
     }
+}
+
+void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterReshowGuard& guard)
+{
+    constexpr quint32 AnyFileType = 0x80000000u;
+    setOpenFileOption(QString());
+    const quint32 savedAvailable = KLT::Project::getAvailibleModi();
+    const quint32 savedCurrent = KLT::Project::getCurrentModi();
+    auto restoreModes = [&] {
+        KLT::Project::setAvailibleModi(savedAvailable);
+        KLT::Project::setCurrentModi(savedCurrent);
+    };
+    if (mode == AnyFileType)
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("ShowAllFileTypes"), Private);
+    else
+        KLT::Project::setAvailibleModi(mode);
+    KLT::Project::setCurrentModi(PROGRAM_MODE(mode));
+
+    // A file the takeover choice picked beforehand is used once.
+    QString path;
+    const QString chosenBefore = QStringLiteral("DatenuebernahmeDateiVomAktuellenJahrAusProgrammAuswahl");
+    if (kxOptionsGlobal::getOption(chosenBefore, Private)) {
+        path = kxOptionsGlobal::getOptionData(chosenBefore, Private).toQString();
+        kxOptionsGlobal::updateOptionData(DatenTyp(QString()), chosenBefore, Private);
+    }
+    if (path.isEmpty()) {
+        const QString fromOpenDialog = property("PathFromOpenDialog").toString();
+        path = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Fall öffnen"),
+                                                         chooserStartFolder(fromOpenDialog),
+                                                         kxCommonApplication::fileOpenFilter(1));
+        setProperty("PathFromOpenDialog", QVariant());
+        if (path.isEmpty()) {
+            guard.setReshow(1);
+            // Started from the open dialog's folder page: the dialog comes back there.
+            if (!fromOpenDialog.isEmpty()) {
+                showOpenDialogFromStartCenter(PROGRAM_MODE(mode), OpenDialog::Open);
+                if (auto* dialog = qobject_cast<OpenDialog*>(m_startcenterOpenDialog.data()))
+                    dialog->selectStartPage();
+            }
+        }
+    }
+    auto drop = [&](DB_ERROR error) {
+        if (error != 0)
+            CaseSave::showIoError(this, error);
+        path.clear();
+        guard.setReshow(1);
+    };
+    if (!path.isEmpty() && mode != AnyFileType) {
+        const DB_ERROR error = DateiFabrik::VarkelProjectInfo(path, false).getErrorValue(CaseFile::AlsFall);
+        // A version too new for this program is the open step's to judge.
+        if (error != 0 && error != -11)
+            drop(error);
+    }
+    kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("ShowAllFileTypes"), Private);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        restoreModes();
+        return;
+    }
+    path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const DateiFabrik::VarkelProjectInfo header(path, false);
+    if (header.getErrorValue(CaseFile::AlsFall) == -6) {
+        kltMessageError(this,
+                        QStringLiteral("Die Datei %1 kann nicht geladen werden, da es sich um eine Vorjahresdatei "
+                                       "handelt. Bitte benutzen Sie die Datenübernahme um die Daten aus dieser "
+                                       "Vorjahresdatei in eine neue Datei zu übernehmen.")
+                            .arg(path),
+                        false, QStringLiteral("Fehler"));
+        restoreModes();
+        guard.setReshow(1);
+        return;
+    }
+    const quint32 fileMode = header.getModiToLoadWith();
+    const quint32 openIn = (fileMode & 1u) ? 1u : fileMode;
+    restoreModes();
+    QuonIni().writeString(QStringLiteral("LastProject"), path);
+    setOpenFileOption(path);
+    slotHandleModiSelection(PROGRAM_MODE(openIn), 1316, QStringLiteral("NOTAVAILABLE"));
 }
 
 void kxQvkMainWindow::runBackstagePageCommand(const BackstageCommand& c)

@@ -148,9 +148,34 @@ int windowHeight(const QRect& available)
     return qMin(available.height() - 70, 898);
 }
 
+QSize windowSize(const QRect& available)
+{
+    // The window manager's frame comes on top of the width (the height keeps
+    // its 70 pixels for the title bar).
+    const int width = available.isNull() ? WindowWidth : qMin(WindowWidth, available.width() - FrameAllowance);
+    return QSize(width, windowHeight(available));
+}
+
+QSize minimumSize(const QRect& available)
+{
+    if (available.isNull())
+        return QSize(MinimumWidth, MinimumHeight);
+    return QSize(qMin(MinimumWidth, available.width() - FrameAllowance), qMin(MinimumHeight, windowHeight(available)));
+}
+
 QPoint windowPosition(const QRect& available, int width, int height)
 {
-    return QPoint(available.x() + (available.width() - width) / 2, available.y() + (available.height() - height) / 2);
+    return QPoint(available.x() + qMax(0, (available.width() - width) / 2),
+                  available.y() + qMax(0, (available.height() - height) / 2));
+}
+
+bool backButtonVisible()
+{
+    auto* window = qobject_cast<kxProjectMainWindow*>(kxCommonApplication::commonMainWidget());
+    if (window && !window->getFName(0).isEmpty())
+        return true;
+    const kxOption* none = kxOptionsGlobal::getOption(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
+    return none && !none->data().isNull() && none->data().toInt() == 0;
 }
 
 int leftWidth(int fontPixelSize)
@@ -302,7 +327,7 @@ KLT_StartCenterWidget::KLT_StartCenterWidget(QWidget* parent) : QWidget(parent, 
     bottom->addStretch(1);
     grid->addWidget(m_bottomBar, r, 0, 1, 2);
 
-    connect(&m_modeGroup, QOverload<int>::of(&QButtonGroup::buttonReleased), this,
+    connect(&m_modeGroup, &QButtonGroup::idReleased, this,
             QOverload<int>::of(&KLT_StartCenterWidget::changeModi));
     changeModi(m_modeGroup.checkedId());
 
@@ -727,8 +752,12 @@ void KLT_StartCenterWidget::resizeEvent(QResizeEvent* e)
 void KLT_StartCenterWidget::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    const DatenTyp none = kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
-    m_backButton->setVisible(!(!none.isNull() && none.toInt() != 0));
+    m_backButton->setVisible(StartCenterRules::backButtonVisible());
+}
+
+QWidget* KLT_StartCenterWidget::backButton() const
+{
+    return m_backButton;
 }
 
 // ---- window
@@ -745,12 +774,13 @@ KLT_StartCenter::KLT_StartCenter(QWidget* parent, Qt::WindowFlags flags) : QMain
             setWindowTitle(app->windowTitle());
     setContentsMargins(0, 0, 0, 0);
     const QRect available = KltServices::Desktop::screenGeometry(nullptr);
-    const int height = StartCenterRules::windowHeight(available);
     setCentralWidget(new KLT_StartCenterWidget(this));
-    setFixedWidth(StartCenterRules::WindowWidth);
-    setFixedHeight(height);
+    // Resizable, and never larger than a small screen can show.
+    const QSize size = StartCenterRules::windowSize(available);
+    setMinimumSize(StartCenterRules::minimumSize(available));
+    resize(size);
     if (!available.isNull())
-        move(StartCenterRules::windowPosition(available, StartCenterRules::WindowWidth, height));
+        move(StartCenterRules::windowPosition(available, size.width(), size.height()));
     installEventFilter(this);
 }
 

@@ -37,12 +37,26 @@ QVector<quint32> buttonModes();
 // Window height for the available geometry of the primary screen (a null
 // rect: no screen).
 int windowHeight(const QRect& available);
-// Top-left corner centring the window on the available geometry.
+// The window's first size: WindowWidth by windowHeight, narrowed to the
+// available width of a smaller screen (less the frame).
+QSize windowSize(const QRect& available);
+// The smallest size the user can make it: what the content needs, within
+// the available geometry.
+QSize minimumSize(const QRect& available);
+// Top-left corner centring the window on the available geometry; a window
+// wider or taller than the screen starts at its top-left corner.
 QPoint windowPosition(const QRect& available, int width, int height);
+// Whether "Zurück zur Eingabe" is offered: only while a case is open (the
+// main window holds a case file, or Private/KeinFallAngelegt is present and 0).
+bool backButtonVisible();
 // Width of the left column for the pixel size of the normal font.
 int leftWidth(int fontPixelSize);
 constexpr int WindowWidth = 1110;
 constexpr int DefaultLeftWidth = 455;
+constexpr int MinimumWidth = 920;
+constexpr int MinimumHeight = 560;
+// Room left beside the window for the window manager's frame.
+constexpr int FrameAllowance = 20;
 } // namespace StartCenterRules
 
 class KLT_ModiButton : public QAbstractButton
@@ -74,6 +88,7 @@ public:
     QWidget* recentRow() const;
     QList<kxFileButton*> recentButtons() const;
     bool hasPinSeparator() const { return m_pinSeparator != nullptr; }
+    QWidget* backButton() const;
     int leftWidth() const { return m_leftWidth; }
 
     // The context menu of a recent-file button; each action carries its

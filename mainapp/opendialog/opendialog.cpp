@@ -322,8 +322,8 @@ void OpenDialog::openFileDialog(QString folder)
             path = QuonIni().getString(QStringLiteral("LastProject"));
         start = path.isEmpty() ? QDir::homePath() : QFileInfo(path).absolutePath();
     }
-    QString file = KltServices::Interaction::getOpenFileName(
-        this, title, start, QStringLiteral("Steuerfälle (*.quon);;Alle Dateien (*)"));
+    QString file = KltServices::Interaction::getOpenFileName(this, title, start,
+                                                             kxCommonApplication::fileOpenFilter(previousYear ? 2 : 1));
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         if (!info.exists()) {

@@ -262,7 +262,8 @@ OrdnerPage::OrdnerPage(const QList<kltDateiXmlEntry>& entries, const QList<QDir>
     }
     addFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     if (!takeover) {
-        const QString saveDir = kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), Private).toQString();
+        // The save folder: the general option the save road keeps.
+        const QString saveDir = kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir")).toQString();
         if (!saveDir.isEmpty() && QDir(saveDir).exists())
             addFolder(QDir(saveDir));
         if (kxProjectMainWindow* main = mainWindow()) {

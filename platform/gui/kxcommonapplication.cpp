@@ -27,6 +27,12 @@ QPointer<QWidget>& mainWidgetSlot()
     return widget;
 }
 
+kxCommonApplication::FileOpenTypesProvider& fileOpenTypesSlot()
+{
+    static kxCommonApplication::FileOpenTypesProvider provider = nullptr;
+    return provider;
+}
+
 // SIGTERM and SIGINT close the main window as the user would, so the
 // shutdown runs in its order (the desktop session ends, Ctrl+C in a terminal).
 int signalPipe[2] = {-1, -1};
@@ -50,7 +56,7 @@ void installTerminationHandler()
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->close();
         else
-            QCoreApplication::quit();
+            kx_quitOrHideApplication();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -59,6 +65,24 @@ void installTerminationHandler()
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
 }
+
+// Ends the event loop once a close of the main widget was accepted (the user
+// closed it, its end command, SIGTERM). Nothing else closing or hiding ends
+// the loop. The close is handed to the widget here so that its answer is
+// known; the widget's own handling is unchanged.
+class MainWidgetCloseWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != kxCommonApplication::commonMainWidget())
+            return false;
+        static_cast<QObject*>(watched)->event(event);
+        if (event->isAccepted())
+            kx_quitOrHideApplication();
+        return true;
+    }
+};
 
 void logStep(const char* step)
 {
@@ -121,8 +145,18 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
             if (mainWindow)
                 QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->doAfterShowMainWindow(); });
         }
+        // Only an explicit end quits (kx_quitOrHideApplication): the main
+        // window is hidden behind the start center, so the last dialog or
+        // window closing must not end the loop.
+        const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        MainWidgetCloseWatcher closeWatcher;
+        widget->installEventFilter(&closeWatcher);
         logStep("exec");
         exitCode = QApplication::exec();
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            main->removeEventFilter(&closeWatcher);
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     }
 
     logStep("deleteMainWidget");
@@ -130,6 +164,12 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
     logStep("shutdownLocal");
     hooks.shutdownLocal();
     return exitCode;
+}
+
+void kx_quitOrHideApplication()
+{
+    kx_logInfo(QStringLiteral("Programmende"));
+    QCoreApplication::quit();
 }
 
 kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalApplication)
@@ -203,4 +243,25 @@ void kxCommonApplication::activateMainWidget()
         widget->showNormal();
     widget->raise();
     widget->activateWindow();
+}
+
+void kxCommonApplication::setFileOpenTypesProvider(FileOpenTypesProvider provider)
+{
+    fileOpenTypesSlot() = provider;
+}
+
+QStringList kxCommonApplication::getFileOpenTypes(int kind)
+{
+    const QString all = QStringLiteral("Alle Dateien (*)");
+    QStringList types;
+    if (FileOpenTypesProvider provider = fileOpenTypesSlot())
+        types = provider(kind);
+    types.removeAll(all);
+    types.append(all);
+    return types;
+}
+
+QString kxCommonApplication::fileOpenFilter(int kind)
+{
+    return getFileOpenTypes(kind).join(QStringLiteral(";;"));
 }

@@ -16,8 +16,13 @@
 //   7. shutdownLocal
 //
 // The program-mode set-up runs before the local initialisation so that the
-// latter sees the connection names the set-up filled in. SIGTERM and SIGINT
-// close the main window, so the shutdown steps run then as well. The log
+// latter sees the connection names the set-up filled in. The event loop ends
+// only through kx_quitOrHideApplication, which runs when a close of the main
+// widget was accepted (or QCoreApplication::exit): hiding or closing other
+// windows never ends it, because the main window is hidden while the start
+// center stands in for it and a dialog closing then would leave no visible
+// window. SIGTERM and SIGINT close the main window as the user
+// would, so the shutdown steps run then as well. The log
 // file is opened by the constructor ("-LOG=<file>", else "<program>.log" in
 // the per-user data folder).
 #include <platform/gui/startupsupportoptions.h>
@@ -44,6 +49,10 @@ public:
 // Runs the hooks and the event loop in the order above on the existing
 // QApplication; answers the exit code.
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options);
+
+// The one way the program ends: the event loop quits (exit code 0). Called
+// once a close of the main widget was accepted; logged.
+void kx_quitOrHideApplication();
 
 // Loads Qt's own German catalogues (standard buttons read "Ja", "Nein",
 // "Abbrechen") and makes German the default locale. Answers whether the Qt
@@ -76,6 +85,16 @@ public:
     // up, saved when a case ends. onExit is kept for the callers; both save alike.
     static void readSettings();
     static void saveSettings(bool onExit);
+
+    // The file types the program opens, as file-chooser filters ("Name
+    // (*.a *.b)"), the combined entry first and "Alle Dateien (*)" last.
+    // kind 1: case files, 2: previous-year files. The program fills in its
+    // types at start-up; without them only "Alle Dateien (*)" is offered.
+    using FileOpenTypesProvider = QStringList (*)(int kind);
+    static void setFileOpenTypesProvider(FileOpenTypesProvider provider);
+    static QStringList getFileOpenTypes(int kind);
+    // The same joined with ";;" for a file chooser.
+    static QString fileOpenFilter(int kind);
 
 private:
     StartupSupportOptions m_options;
