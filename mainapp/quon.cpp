@@ -5,6 +5,7 @@
 
 #include "anlagendb2parserfunction.h"
 #include "quonmodes.h"
+#include "quonstartup.h"
 
 #include <steuer/assfunc.h>
 
@@ -106,6 +107,7 @@ QWidget* kxQuonHooks::createMainWidget()
     const Qt::WindowFlags flags =
         OSVersionInfo::isPlatform(1) ? Qt::WindowFlags(0x0800D801) : Qt::WindowFlags();
     auto* window = new kxQvkMainWindow(nullptr, flags);
+    QuonStartup::registerWindowHooks(window);
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("enableIndoRedo"), QStringLiteral("Private"));
     if (!window->isFramelessWindow())
         return window;
@@ -215,6 +217,10 @@ void kxQuonHooks::initAllLocal()
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("validateDataABAactive"),
                                                    QStringLiteral("Printer"));
     checker.snapshot(QStringLiteral("updateOptionDataNotPersistent"), true);
+
+    // Every hook and registry the lower layers leave to the program.
+    QuonStartup::registerProgramHooks();
+    checker.snapshot(QStringLiteral("registerProgramHooks"), true);
 }
 
 void kxQuonHooks::shutdownLocal()
@@ -223,6 +229,7 @@ void kxQuonHooks::shutdownLocal()
     // Protocol, undo store, database connections, person lists, the submission
     // agent and the booking factory are released by their owners once they exist.
     DeleteSteuerPtr(true, ProjektIndex::activeIndex());
+    QuonStartup::releaseProgramHooks();
     CoUninitialize();
 }
 

@@ -263,7 +263,11 @@ bool klt_logAssert(const char* file, int line, const QString& text)
             s.asserts.removeFirst();
         write(LogLevel::Assert, -1, QStringLiteral("%1(%2): %3").arg(source).arg(line).arg(text));
     }
-    if (KLT::global::kx_getTestFlags() & TESTFLAG_NO_ASSERT_MSG)
+    // A user's machine has no debugger to switch to: a normal run (no test
+    // flag set) only logs. Runs with test flags ask, unless the flag
+    // TESTFLAG_NO_ASSERT_MSG forbids the message.
+    const quint32 flags = KLT::global::kx_getTestFlags();
+    if (flags == 0 || (flags & TESTFLAG_NO_ASSERT_MSG))
         return false;
     KltPlatformApi::AssertMessageHook hook = g_assertHook.load();
     return hook ? hook(source, line, text) : false;

@@ -68,9 +68,10 @@ void kx_deleteLogFile();
 LogFile* kx_getLogFile();
 
 // An internal consistency failure: recorded with source file and line and
-// logged. True when the user asked for a break into the debugger; that is
-// only ever asked through the message hook of a higher layer, never under
-// TESTFLAG_NO_ASSERT_MSG.
+// logged. True when the developer asked for a break into the debugger; that
+// is only ever asked through the message hook of a higher layer, only in a
+// run with test flags set, and never under TESTFLAG_NO_ASSERT_MSG. A normal
+// run (no test flag) only logs: no message box in front of the user.
 bool klt_logAssert(const char* file, int line, const QString& text);
 #define KLT_LOG_ASSERT(text) ::klt_logAssert(__FILE__, __LINE__, (text))
 
@@ -116,7 +117,7 @@ public:
     static void clear();
 };
 
-// Asked by klt_logAssert when no test flag forbids a message: shows the
+// Asked by klt_logAssert in a run with test flags when none forbids a message: shows the
 // failure to the developer; true asks for a break into the debugger. The
 // services layer installs it; without it nothing is shown.
 using AssertMessageHook = bool (*)(const QString& file, int line, const QString& text);

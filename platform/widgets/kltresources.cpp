@@ -4,9 +4,22 @@
 #include <QFile>
 #include <QHash>
 
+// The kit's images live in this static library: register them once.
+static void initImages()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(platform_widgets);
+        return true;
+    }();
+    (void)loaded;
+}
+
 namespace {
 QString imageFile(const QString& key)
 {
+    initImages();
+    if (key.isEmpty())
+        return QString();
     for (const char* ext : {".png", ".svg"}) {
         const QString candidate = QStringLiteral(":/icons/") + key + QLatin1String(ext);
         if (QFile::exists(candidate))
@@ -33,6 +46,11 @@ bool kx_existPixmap(const QString& key, const QString& prefix)
     return !imageFile(prefix + QLatin1Char('_') + key).isEmpty();
 }
 
+QString kx_imageFile(const QString& key)
+{
+    return imageFile(key);
+}
+
 namespace KLT {
 
 QFont Font::normal(int size)
@@ -51,6 +69,22 @@ QColor Palette::color(const QString& name)
         {QStringLiteral("COLOR_MAINMENU_BACKGROUND"), QColor(0x1f, 0x4e, 0x79)},
         {QStringLiteral("COLOR_BACKGROUND"), QColor(0xf4, 0xf4, 0xf4)},
         {QStringLiteral("COLOR_TEXT"), QColor(0x33, 0x33, 0x33)},
+        {QStringLiteral("COLOR_TEXT_GRAY"), QColor(0x80, 0x80, 0x80)},
+        {QStringLiteral("COLOR_TEXT_BLUE"), QColor(0x1f, 0x4e, 0x79)},
+        {QStringLiteral("COLOR_TEXT_GREEN"), QColor(0x2e, 0x7d, 0x32)},
+        {QStringLiteral("COLOR_TEXT_HIGHLIGHT"), QColor(0x00, 0x6f, 0xb3)},
+        {QStringLiteral("COLOR_IMPORTANT_TEXT"), QColor(0xc6, 0x28, 0x28)},
+        {QStringLiteral("COLOR_CTRL_NECESSARY"), QColor(0xff, 0xf3, 0xc4)},
+        {QStringLiteral("COLOR_FOCUS"), QColor(0x00, 0x78, 0xd4)},
+        {QStringLiteral("COLOR_HEADER_BACKGROUND"), QColor(0xe3, 0xe9, 0xf0)},
+        {QStringLiteral("COLOR_TACHO_HAIRLINE"), QColor(0xb0, 0xb0, 0xb0)},
+        {QStringLiteral("COLOR_BOOKINGS_COMMON_BLUE"), QColor(0x1f, 0x4e, 0x79)},
+        {QStringLiteral("COLOR_BOOKINGS_TREEVIEW_BACKGROUND"), QColor(0xff, 0xff, 0xff)},
+        {QStringLiteral("COLOR_BOOKINGS_TREEVIEW_HEADER_FONTCOLOR"), QColor(0x33, 0x33, 0x33)},
+        {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_NORMAL"), QColor(0xc8, 0xc8, 0xc8)},
+        {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_HOVER"), QColor(0x00, 0x6f, 0xb3)},
+        {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_PRESSED"), QColor(0x1f, 0x4e, 0x79)},
+        {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_FOCUS"), QColor(0x00, 0x78, 0xd4)},
     };
     return colours.value(name);
 }

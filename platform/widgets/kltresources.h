@@ -13,6 +13,9 @@ QIcon kx_getIcon(const QString& key);
 QPixmap kx_getPixmap(const QString& key);
 // Whether "<prefix>_<key>" has an image.
 bool kx_existPixmap(const QString& key, const QString& prefix);
+// The resource path of the key's image (":/icons/<key>.png" or ".svg"),
+// empty when the key has none.
+QString kx_imageFile(const QString& key);
 
 namespace KLT {
 

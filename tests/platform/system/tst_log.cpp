@@ -274,8 +274,9 @@ private slots:
         QTest::addColumn<bool>("hookAnswer");
         QTest::addColumn<int>("hookCalls");
         QTest::addColumn<bool>("result");
-        QTest::newRow("no flag, break wanted") << quint32(0) << true << 1 << true;
-        QTest::newRow("no flag, go on") << quint32(TESTFLAG_DEVELOPER) << false << 1 << false;
+        QTest::newRow("normal run only logs") << quint32(0) << true << 0 << false;
+        QTest::newRow("test flag, break wanted") << quint32(TESTFLAG_DEVELOPER) << true << 1 << true;
+        QTest::newRow("test flag, go on") << quint32(TESTFLAG_DEVELOPER) << false << 1 << false;
         QTest::newRow("no message flag") << quint32(TESTFLAG_NO_ASSERT_MSG) << true << 0 << false;
         QTest::newRow("no message flag among others") << quint32(TESTFLAG_NO_ASSERT_MSG | 0x3) << true << 0 << false;
     }
