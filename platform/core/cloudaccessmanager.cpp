@@ -1,5 +1,6 @@
 #include "cloudaccessmanager.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
@@ -186,7 +187,7 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         return answer;
     }
     if (status >= 400) {
-        const QJsonObject error = QJsonDocument::fromJson(answer.body).object();
+        const QJsonObject error = KLT::JsonReader::read(answer.body, 64 * 1024).document.object();
         const QString code = error.value(QStringLiteral("error")).toString();
         QString text = error.value(QStringLiteral("text")).toString().left(500);
         if (text.isEmpty())
@@ -223,9 +224,9 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         return answer;
     }
     if (expectJson) {
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        const KLT::JsonReader::Result read = KLT::JsonReader::read(answer.body);
+        const QJsonDocument& doc = read.document;
+        if (!read || !doc.isObject()) {
             answer.error = Error(ErrorType::InvalidAnswer, QStringLiteral("Die Antwort des Onlinedienstes ist ungültig."), status);
             return answer;
         }

@@ -1,6 +1,7 @@
 #include "dienststate.h"
 
 #include <platform/core/casepassword.h>
+#include <platform/core/jsonreader.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -34,11 +35,10 @@ QByteArray newToken()
 
 bool parseObject(const QByteArray& body, QJsonObject* out)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const KLT::JsonReader::Result read = KLT::JsonReader::read(body, 32 * 1024 * 1024);
+    if (!read || !read.document.isObject())
         return false;
-    *out = doc.object();
+    *out = read.document.object();
     return true;
 }
 
