@@ -54,6 +54,43 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+bool setAccount(const QString& dataDir, const QString& id, const QString& name, const QString& password,
+                int identityStatus, QString* error)
+{
+    if (id.trimmed().isEmpty() || name.trimmed().isEmpty() || password.isEmpty()) {
+        *error = QStringLiteral("Kennung, Name und Passwort dürfen nicht leer sein.");
+        return false;
+    }
+    const QString path = QDir(dataDir).filePath(QStringLiteral("accounts.json"));
+    QJsonObject root;
+    QFile file(path);
+    if (file.exists() && (!file.open(QIODevice::ReadOnly) || !parseObject(file.readAll(), &root))) {
+        *error = QStringLiteral("Die Kontendatei ist beschädigt.");
+        return false;
+    }
+    QJsonArray kept;
+    for (const QJsonValue& v : root.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            continue;
+        if (o.value(QStringLiteral("id")).toString() == id) {
+            *error = QStringLiteral("Die Kennung %1 gehört schon einem anderen Konto.").arg(id);
+            return false;
+        }
+        kept.append(o);
+    }
+    kept.append(QJsonObject{{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("passwordHash"), CasePassword::makeVerifier(password)},
+                            {QStringLiteral("identityStatus"), identityStatus}});
+    root.insert(QStringLiteral("accounts"), kept);
+    if (!writeFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+        *error = QStringLiteral("Die Kontendatei kann nicht geschrieben werden.");
+        return false;
+    }
+    return true;
+}
+
 Reply jsonReply(int status, const QJsonObject& object)
 {
     Reply reply;

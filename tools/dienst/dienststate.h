@@ -79,6 +79,11 @@ private:
     std::mutex m_mutex;
 };
 
+// Adds or replaces (by name, letter case ignored) an account in the data
+// folder's accounts.json, keeping only a salted hash of the password.
+bool setAccount(const QString& dataDir, const QString& id, const QString& name, const QString& password,
+                int identityStatus, QString* error);
+
 Reply jsonReply(int status, const QJsonObject& object);
 Reply errorReply(int status, const QString& code, const QString& text);
 

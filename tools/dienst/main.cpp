@@ -9,6 +9,11 @@
 // --cert <pem> --key <pem>, --token-lifetime <seconds>,
 // --stall-after <bytes> (file contents stop after that many bytes and the
 // connection hangs, so a client's time-out can be exercised).
+//
+// Setting up an account instead of serving:
+//   dienst --data <dir> --set-account <name> --account-id <id> [--identity-status <n>]
+// reads the password as one UTF-8 line from standard input (never from the
+// command line) and stores only its salted hash.
 #include "dienststate.h"
 
 #include <httplib.h>
@@ -71,8 +76,27 @@ int main(int argc, char** argv)
                                       QStringLiteral("seconds"), QStringLiteral("3600"));
     const QCommandLineOption stall(QStringLiteral("stall-after"), QStringLiteral("Dateiinhalte nach so vielen Bytes anhalten."),
                                    QStringLiteral("bytes"), QStringLiteral("-1"));
-    parser.addOptions({data, port, cert, key, lifetime, stall});
+    const QCommandLineOption setName(QStringLiteral("set-account"), QStringLiteral("Konto einrichten (Passwort von der Standardeingabe)."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption setId(QStringLiteral("account-id"), QStringLiteral("Kennung des Kontos."), QStringLiteral("id"));
+    const QCommandLineOption setStatus(QStringLiteral("identity-status"), QStringLiteral("Identitätsstatus des Kontos."),
+                                       QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus});
     parser.process(app);
+
+    if (parser.isSet(setName)) {
+        QTextStream in(stdin);
+        in.setCodec("UTF-8");
+        const QString password = in.readLine();
+        QString error;
+        if (!parser.isSet(data) || !QFileInfo(parser.value(data)).isDir()
+            || !Dienst::setAccount(parser.value(data), parser.value(setId), parser.value(setName), password,
+                                   parser.value(setStatus).toInt(), &error)) {
+            err << "dienst: " << (error.isEmpty() ? QStringLiteral("--data <dir> is required") : error) << "\n";
+            return 2;
+        }
+        return 0;
+    }
 
     bool okPort = false, okLifetime = false, okStall = false;
     const int portNumber = parser.value(port).toInt(&okPort);

@@ -336,6 +336,32 @@ private slots:
         }
     }
 
+    void accountSetUpByTheTool()
+    {
+        const QString password = QStringLiteral("Jörgs Paßwort");
+        QProcess tool;
+        tool.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), m_data, QStringLiteral("--set-account"),
+                                                QStringLiteral("Jörg"), QStringLiteral("--account-id"),
+                                                QStringLiteral("1003"), QStringLiteral("--identity-status"),
+                                                QStringLiteral("4")});
+        QVERIFY(tool.waitForStarted(5000));
+        tool.write(password.toUtf8() + '\n');
+        tool.closeWriteChannel();
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray accounts = readFile(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(!accounts.contains(password.toUtf8()));
+        QVERIFY(accounts.contains("anna"));  // the others are kept
+
+        startService();
+        auto cloud = client(QStringLiteral("pc-joerg"));
+        QVERIFY(cloud->login(QStringLiteral("jörg"), password).isOk());
+        int status = 0;
+        QVERIFY(cloud->identityStatus(status).isOk());
+        QCOMPARE(status, 4);
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+    }
+
     void baseUrl_data()
     {
         QTest::addColumn<QString>("url");
