@@ -3,6 +3,7 @@
 #include "dienstfixture.h"
 
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/cloudsecretstore.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
@@ -360,6 +361,25 @@ private slots:
         QVERIFY(cloud->identityStatus(status).isOk());
         QCOMPARE(status, 4);
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+    }
+
+    void passwordOnlyInTheSecretStore()
+    {
+        const QString secret = QStringLiteral("Schlüssel-%1").arg(QCoreApplication::applicationPid());
+        QElapsedTimer clock;
+        clock.start();
+        const bool stored = kxCloudSecretStore::storePassword(QStringLiteral("quon-test"), secret);
+        QString back;
+        QCOMPARE(kxCloudSecretStore::readPassword(QStringLiteral("quon-test"), back), stored);
+        QCOMPARE(back, stored ? secret : QString());
+        kxCloudSecretStore::removePassword(QStringLiteral("quon-test"));
+        QVERIFY(!kxCloudSecretStore::readPassword(QStringLiteral("quon-test"), back));
+        QVERIFY(clock.elapsed() < 20000);
+        // Without a secret store nothing falls back to a plain file.
+        const QByteArray options = readFile(kxOptionsGlobal::storePath());
+        QVERIFY(!options.contains(secret.toUtf8()));
+        const QString log = KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n'));
+        QVERIFY(!log.contains(secret));
     }
 
     void baseUrl_data()
