@@ -292,10 +292,14 @@ private slots:
         QFETCH(bool, stopService);
         QFETCH(ErrorType, expected);
         startService({QStringLiteral("--stall-after"), QStringLiteral("4096")});
-        auto cloud = client(QStringLiteral("pc-anna"), 300);
+        auto cloud = client(QStringLiteral("pc-anna"));
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
         const int id = lockedFileOfAnna(*cloud, QByteArray(200000, 'x'));
         QVERIFY(id > 0);
+        // A short stall time only for the download that stalls.
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 300, QStringLiteral("pc-anna"));
+        cloud->reloadOptions();
+        QVERIFY(cloud->isLoggedIn());
 
         int timeouts = 0;
         connect(cloud.get(), &kxCloudAccessManager::timeout, this, [&](QNetworkReply* reply, QTimer* timer) {
