@@ -1,0 +1,54 @@
+#include "nimbrautils.h"
+
+#include <platform/core/cloudaccessmanager.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString folder(const QString& name, bool nativeSeparators)
+{
+    const QString path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                         + QStringLiteral("/cloud/") + name);
+    QDir().mkpath(path);
+    return nativeSeparators ? QDir::toNativeSeparators(path) : path;
+}
+
+} // namespace
+
+QString kxNimbraUtils::cloudFileDirectory(bool nativeSeparators)
+{
+    return folder(QStringLiteral("work"), nativeSeparators);
+}
+
+QString kxNimbraUtils::cloudDueFileDirectory(bool nativeSeparators)
+{
+    return folder(QStringLiteral("takeover"), nativeSeparators);
+}
+
+QString kxNimbraUtils::cloudBackupFileDirectory(bool nativeSeparators)
+{
+    return folder(QStringLiteral("backup"), nativeSeparators);
+}
+
+bool kxNimbraUtils::isNimbraFall(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QFileInfo file(QDir::fromNativeSeparators(path));
+    const QString work = cloudFileDirectory(false);
+    const QString dir = QDir::cleanPath(file.absolutePath());
+    // Compare the resolved folders too, so a link to the working folder counts.
+    if (dir == work)
+        return true;
+    const QString canonicalWork = QFileInfo(work).canonicalFilePath();
+    const QString canonicalDir = QFileInfo(dir).canonicalFilePath();
+    return !canonicalDir.isEmpty() && canonicalDir == canonicalWork;
+}
+
+bool kxNimbraUtils::isCloudActive()
+{
+    return kxCloudAccessManager::getInstance()->isConfigured();
+}

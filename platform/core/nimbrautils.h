@@ -1,0 +1,19 @@
+#pragma once
+// The local folders of the cloud store and the question whether a case file
+// is a cloud case. A cloud case is worked on as a copy in the working folder;
+// takeover downloads and backup copies have folders of their own. All three
+// lie in the per-user data folder and are made on first use.
+#include <QString>
+
+class kxNimbraUtils
+{
+public:
+    // With nativeSeparators the path is given in the platform's form.
+    static QString cloudFileDirectory(bool nativeSeparators);
+    static QString cloudDueFileDirectory(bool nativeSeparators);
+    static QString cloudBackupFileDirectory(bool nativeSeparators);
+    // Whether the file lies directly in the working folder.
+    static bool isNimbraFall(const QString& path);
+    // Whether the cloud service is set up for this installation.
+    static bool isCloudActive();
+};

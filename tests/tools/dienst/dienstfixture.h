@@ -1,0 +1,146 @@
+#pragma once
+// A running stand-in service for a test: a data folder with the accounts a
+// test names (salted hashes, never a clear password on disk), a test
+// certificate authority and a server certificate made with OpenSSL at run
+// time, and the service started on a free port of 127.0.0.1.
+#include <platform/core/casepassword.h>
+#include <platform/core/optionsglobal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+struct DienstAccount {
+    QString id;
+    QString name;
+    QString password;
+    int identityStatus = 0;
+};
+
+class DienstCertificates
+{
+public:
+    // CA, a server certificate it signed for 127.0.0.1, and a foreign
+    // self-signed one for the same address. False when OpenSSL failed.
+    bool make(const QString& dir)
+    {
+        m_dir = dir;
+        const QString cnf = path(QStringLiteral("san.cnf"));
+        QFile f(cnf);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+        f.close();
+        const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+        return run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                   + QStringList{QStringLiteral("-keyout"), path("ca.key"), QStringLiteral("-out"), path("ca.pem"),
+                                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=quon test CA")})
+            && run(QStringList{QStringLiteral("req")} + ec
+                   + QStringList{QStringLiteral("-keyout"), path("server.key"), QStringLiteral("-out"),
+                                 path("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")})
+            && run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
+                    QStringLiteral("-CA"), path("ca.pem"), QStringLiteral("-CAkey"), path("ca.key"),
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                    QStringLiteral("-extfile"), cnf, QStringLiteral("-out"), path("server.pem")})
+            && run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                   + QStringList{QStringLiteral("-keyout"), path("foreign.key"), QStringLiteral("-out"),
+                                 path("foreign.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                 QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    }
+    QString path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    QString path(const char* name) const { return path(QString::fromLatin1(name)); }
+
+private:
+    static bool run(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("openssl"), args);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished(2000);
+            return false;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            qWarning("openssl: %s", p.readAll().constData());
+            return false;
+        }
+        return true;
+    }
+    QString m_dir;
+};
+
+class DienstProcess
+{
+public:
+    ~DienstProcess() { stop(); }
+
+    static void writeAccounts(const QString& dataDir, const QList<DienstAccount>& accounts)
+    {
+        QJsonArray list;
+        for (const DienstAccount& a : accounts) {
+            list.append(QJsonObject{{QStringLiteral("id"), a.id},
+                                    {QStringLiteral("name"), a.name},
+                                    {QStringLiteral("passwordHash"), CasePassword::makeVerifier(a.password, 1000)},
+                                    {QStringLiteral("identityStatus"), a.identityStatus}});
+        }
+        QFile f(QDir(dataDir).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
+    }
+
+    // Starts the service; the port it printed is port() afterwards (0 on failure).
+    bool start(const QString& dataDir, const QString& cert, const QString& key, const QStringList& extra = {})
+    {
+        m_port = 0;
+        QStringList args{QStringLiteral("--data"), dataDir};
+        if (!cert.isEmpty())
+            args << QStringLiteral("--cert") << cert << QStringLiteral("--key") << key;
+        args << extra;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(DIENST_EXE), args);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        static const QRegularExpression re(QStringLiteral("^dienst listening on https?://127\\.0\\.0\\.1:(\\d+)"));
+        for (int i = 0; i < 50 && !m_process.canReadLine(); ++i)
+            m_process.waitForReadyRead(200);
+        const QRegularExpressionMatch m = re.match(QString::fromUtf8(m_process.readLine()));
+        m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return m_port > 0;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// Points the cloud options at the service (for this process only).
+inline void setCloudOptions(const QString& baseUrl, const QString& caFile, int stallMs, const QString& clientId)
+{
+    const QString section = QStringLiteral("Cloud");
+    kxOptionsGlobal::updateOptionDataNotPersistent(baseUrl, QStringLiteral("BaseUrl"), section);
+    kxOptionsGlobal::updateOptionDataNotPersistent(caFile, QStringLiteral("CaFile"), section);
+    kxOptionsGlobal::updateOptionDataNotPersistent(stallMs, QStringLiteral("StallTimeoutMs"), section);
+    kxOptionsGlobal::updateOptionDataNotPersistent(clientId, QStringLiteral("ClientId"), section);
+}

@@ -1,0 +1,412 @@
+// The cloud client against the running stand-in service: logins, the store
+// with its locks, stalled and dropped transfers, and the server certificate.
+#include "dienstfixture.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/cloudsecretstore.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/system/log.h>
+#include <tests/support/testmain.h>
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+using ErrorType = kxCloudAccessManager::Error::ErrorType;
+Q_DECLARE_METATYPE(ErrorType)
+
+namespace QTest {
+template <>
+inline char* toString(const ErrorType& type)
+{
+    return qstrdup(QByteArray::number(int(type)).constData());
+}
+} // namespace QTest
+
+class tst_CloudAccessManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    DienstCertificates m_certs;
+    QString m_data;
+    std::unique_ptr<DienstProcess> m_service;
+
+    const QString annaPassword = QStringLiteral("Grüße-Ä1ß");
+
+    void startService(const QStringList& extra = {}, const QString& cert = QStringLiteral("server"))
+    {
+        m_service = std::make_unique<DienstProcess>();
+        QVERIFY(m_service->start(m_data, m_certs.path(cert + QStringLiteral(".pem")),
+                                 m_certs.path(cert + QStringLiteral(".key")), extra));
+    }
+    std::unique_ptr<kxCloudAccessManager> client(const QString& clientId, int stallMs = 5000)
+    {
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), stallMs, clientId);
+        return std::make_unique<kxCloudAccessManager>();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(m_root.path()).filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Anna's file with content, locked by her installation "pc-anna".
+    int lockedFileOfAnna(kxCloudAccessManager& anna, const QByteArray& content)
+    {
+        int id = -1;
+        if (!anna.getFileId(id, QStringLiteral("/x/Steuerfall Anna.qst"), QStringLiteral("EST"), true).isOk())
+            return -1;
+        kxCloudFileInfo info;
+        info.fileId = id;
+        if (!anna.lockFile(info).isOk() || !anna.upload(id, writeFile(QStringLiteral("anna.qst"), content)).isOk())
+            return -1;
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_root.isValid());
+        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
+        QVERIFY(m_certs.make(m_root.path()));
+    }
+    void init()
+    {
+        static int run = 0;
+        m_data = QDir(m_root.path()).filePath(QStringLiteral("data%1").arg(++run));
+        QVERIFY(QDir().mkpath(m_data));
+        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), annaPassword, 2},
+                                              {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+    }
+    void cleanup() { m_service.reset(); }
+    void cleanupTestCase() { kxOptionsGlobal::setStorePath(QString()); }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<ErrorType>("expected");
+        QTest::newRow("right, umlauts in the password") << "anna" << annaPassword << ErrorType::Ok;
+        QTest::newRow("name in other letter case") << "Anna" << annaPassword << ErrorType::Ok;
+        QTest::newRow("wrong password") << "anna" << "Grusse-A1ss" << ErrorType::WrongCredentials;
+        QTest::newRow("empty password") << "anna" << "" << ErrorType::WrongCredentials;
+        QTest::newRow("unknown account") << "carla" << annaPassword << ErrorType::WrongCredentials;
+    }
+    void login()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(ErrorType, expected);
+        startService();
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QSignalSpy in(cloud.get(), &kxCloudAccessManager::userLoggedIn);
+        QSignalSpy out(cloud.get(), &kxCloudAccessManager::userLoggedOut);
+        KltPlatformApi::LogCapture::clear();
+
+        const kxCloudAccessManager::Error error = cloud->login(name, password);
+        QCOMPARE(error.type(), expected);
+        QCOMPARE(cloud->isLoggedIn(), expected == ErrorType::Ok);
+        QCOMPARE(in.count(), expected == ErrorType::Ok ? 1 : 0);
+        if (expected == ErrorType::Ok) {
+            QCOMPARE(cloud->accountId(), QStringLiteral("1001"));
+            QCOMPARE(cloud->accountName(), QStringLiteral("anna"));
+            int status = -1;
+            QVERIFY(cloud->identityStatus(status).isOk());
+            QCOMPARE(status, 2);
+            QVERIFY(cloud->logout().isOk());
+            QCOMPARE(out.count(), 1);
+            QVERIFY(!cloud->isLoggedIn());
+            // The token is gone on the service's side too.
+            QCOMPARE(cloud->identityStatus(status).type(), ErrorType::NotLoggedIn);
+        } else {
+            QVERIFY(cloud->accountId().isEmpty());
+            QCOMPARE(error.text(), QStringLiteral("Benutzername oder Passwort ist falsch."));
+        }
+        // Neither the service nor the program writes the password down.
+        const QString calls = QString::fromUtf8(readFile(QDir(m_data).filePath(QStringLiteral("calls.log"))));
+        QVERIFY(calls.contains(QStringLiteral("POST /api/v1/login")));
+        const QString log = KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n'));
+        if (!password.isEmpty()) {
+            QVERIFY(!calls.contains(password));
+            QVERIFY(!log.contains(password));
+        }
+    }
+
+    void otherAccountOrInstallation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<ErrorType>("lock");
+        QTest::addColumn<ErrorType>("download");
+        QTest::addColumn<ErrorType>("upload");
+        QTest::addColumn<ErrorType>("remove");
+        QTest::newRow("another account") << "bert" << "bert-pw" << "pc-bert" << ErrorType::NotFound
+                                         << ErrorType::NotFound << ErrorType::NotFound << ErrorType::NotFound;
+        QTest::newRow("same account, another computer") << "anna" << annaPassword << "pc-anna-2" << ErrorType::Locked
+                                                        << ErrorType::Ok << ErrorType::Locked << ErrorType::Locked;
+    }
+    void otherAccountOrInstallation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, clientId);
+        startService();
+        auto anna = client(QStringLiteral("pc-anna"));
+        QVERIFY(anna->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*anna, "Inhalt von Anna");
+        QVERIFY(id > 0);
+
+        auto other = client(clientId);
+        QVERIFY(other->login(name, password).isOk());
+        kxCloudFileInfo info;
+        info.fileId = id;
+        const QString target = writeFile(QStringLiteral("target.qst"), "alt");
+        QTEST(other->lockFile(info).type(), "lock");
+        QTEST(other->download(info, target).type(), "download");
+        QTEST(other->upload(id, writeFile(QStringLiteral("other.qst"), "fremd")).type(), "upload");
+        QTEST(other->deleteFile(id).type(), "remove");
+
+        // The owner's copy is unchanged and still hers.
+        QVERIFY(anna->download(info, target).isOk());
+        QCOMPARE(readFile(target), QByteArray("Inhalt von Anna"));
+        QVERIFY(anna->unlockFile(info).isOk());
+    }
+
+    void lockStates()
+    {
+        startService();
+        auto first = client(QStringLiteral("pc-anna"));
+        QVERIFY(first->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*first, "Fall");
+        auto second = client(QStringLiteral("pc-anna-2"));
+        QVERIFY(second->login(QStringLiteral("anna"), annaPassword).isOk());
+
+        auto stateSeenBy = [id](kxCloudAccessManager& cloud) {
+            QList<kxCloudFileInfo> list;
+            if (!cloud.loadFileList(list, 0, 3).isOk())
+                return kxCloudFileInfo();
+            for (const kxCloudFileInfo& f : list) {
+                if (f.fileId == id)
+                    return f;
+            }
+            return kxCloudFileInfo();
+        };
+        kxCloudFileInfo seen = stateSeenBy(*first);
+        QCOMPARE(seen.lockState, 2);
+        QVERIFY(seen.lockedFromMe);
+        QCOMPARE(seen.fileName, QStringLiteral("Steuerfall Anna"));
+        QCOMPARE(seen.saveUserName, QStringLiteral("anna"));
+        seen = stateSeenBy(*second);
+        QCOMPARE(seen.lockState, 2);
+        QVERIFY(!seen.lockedFromMe);
+
+        // The first computer goes away without giving the lock back: still marked open.
+        QVERIFY(first->logout().isOk());
+        seen = stateSeenBy(*second);
+        QCOMPARE(seen.lockState, 3);
+        QCOMPARE(second->lockFile(seen).type(), ErrorType::Locked);
+        QVERIFY(second->lockFile(seen, true).isOk());
+        seen = stateSeenBy(*second);
+        QCOMPARE(seen.lockState, 2);
+        QVERIFY(seen.lockedFromMe);
+        QVERIFY(second->unlockFile(seen).isOk());
+        QCOMPARE(stateSeenBy(*second).lockState, 1);
+    }
+
+    void roundTrip()
+    {
+        startService();
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        QByteArray content;
+        for (int i = 0; i < 5000; ++i)
+            content += QByteArray::number(i) + "\x00\xff Fall\r\n";
+        int id = -1;
+        QVERIFY(cloud->getFileId(id, QStringLiteral("Fall.qst"), QStringLiteral("EST"), true).isOk());
+        kxCloudFileInfo info;
+        info.fileId = id;
+        // Without content the store answers "empty" (16): a new case is made from it.
+        QCOMPARE(cloud->download(info, QDir(m_root.path()).filePath(QStringLiteral("leer.qst"))).type(), ErrorType::Empty);
+        QList<kxCloudFileInfo> list;
+        QVERIFY(cloud->loadFileList(list, 2, 3).isOk());
+        QVERIFY(list.isEmpty());
+
+        QVERIFY(cloud->lockFile(info).isOk());
+        QVERIFY(cloud->upload(id, writeFile(QStringLiteral("fall.qst"), content)).isOk());
+        QVERIFY(cloud->loadFileList(list, 2, 3).isOk());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().size, qint64(content.size()));
+        QVERIFY(cloud->loadFileList(list, 0, 1).isOk());
+        QVERIFY(list.isEmpty());  // certificates only
+
+        const QString working = QDir(kxNimbraUtils::cloudFileDirectory(false)).filePath(QStringLiteral("%1.qst").arg(id));
+        QVERIFY(cloud->download(info, working).isOk());
+        QCOMPARE(readFile(working), content);
+        QVERIFY(kxNimbraUtils::isNimbraFall(working));
+        QVERIFY(!kxNimbraUtils::isNimbraFall(QDir(m_root.path()).filePath(QStringLiteral("fall.qst"))));
+        QVERIFY(cloud->unlockFile(info).isOk());
+        QVERIFY(cloud->deleteFile(id).isOk());
+        QCOMPARE(cloud->fileInfo(id, info).type(), ErrorType::NotFound);
+
+        QString debug;
+        cloud->getDebugInformation(debug);
+        QVERIFY(debug.contains(QStringLiteral("Token: ****")));
+        QVERIFY(cloud->logout().isOk());
+        QFile::remove(working);
+    }
+
+    void expiredToken()
+    {
+        startService({QStringLiteral("--token-lifetime"), QStringLiteral("1")});
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        QTest::qWait(1200);
+        QVERIFY(!cloud->isLoggedIn());
+        QList<kxCloudFileInfo> list;
+        QCOMPARE(cloud->loadFileList(list, 0, 3).type(), ErrorType::NotLoggedIn);
+    }
+
+    void stalledTransfer_data()
+    {
+        QTest::addColumn<bool>("stopService");
+        QTest::addColumn<ErrorType>("expected");
+        QTest::newRow("nobody waits longer") << false << ErrorType::Timeout;
+        QTest::newRow("service stopped mid-transfer") << true << ErrorType::Network;
+    }
+    void stalledTransfer()
+    {
+        QFETCH(bool, stopService);
+        QFETCH(ErrorType, expected);
+        startService({QStringLiteral("--stall-after"), QStringLiteral("4096")});
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*cloud, QByteArray(200000, 'x'));
+        QVERIFY(id > 0);
+        // A short stall time only for the download that stalls.
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 300, QStringLiteral("pc-anna"));
+        cloud->reloadOptions();
+        QVERIFY(cloud->isLoggedIn());
+
+        int timeouts = 0;
+        connect(cloud.get(), &kxCloudAccessManager::timeout, this, [&](QNetworkReply* reply, QTimer* timer) {
+            ++timeouts;
+            QVERIFY(reply);
+            if (stopService && timeouts == 1) {
+                m_service->stop();
+                timer->start();  // wait on: the dropped connection ends it
+            }
+        });
+        const QString target = writeFile(QStringLiteral("stalled.qst"), "vorher");
+        kxCloudFileInfo info;
+        info.fileId = id;
+        const kxCloudAccessManager::Error error = cloud->download(info, target);
+        QCOMPARE(error.type(), expected);
+        QVERIFY(!error.text().isEmpty());
+        QVERIFY(timeouts >= 1);
+        QCOMPARE(readFile(target), QByteArray("vorher"));
+    }
+
+    void serverCertificate_data()
+    {
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<ErrorType>("expected");
+        QTest::newRow("signed by the test CA") << "server" << ErrorType::Ok;
+        QTest::newRow("foreign self-signed certificate") << "foreign" << ErrorType::Network;
+    }
+    void serverCertificate()
+    {
+        QFETCH(QString, cert);
+        QFETCH(ErrorType, expected);
+        startService({}, cert);
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QCOMPARE(cloud->login(QStringLiteral("anna"), annaPassword).type(), expected);
+        QCOMPARE(cloud->isLoggedIn(), expected == ErrorType::Ok);
+        if (expected != ErrorType::Ok) {
+            // The password never reached the service.
+            QVERIFY(!readFile(QDir(m_data).filePath(QStringLiteral("calls.log"))).contains("login"));
+        }
+    }
+
+    void accountSetUpByTheTool()
+    {
+        const QString password = QStringLiteral("Jörgs Paßwort");
+        QProcess tool;
+        tool.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), m_data, QStringLiteral("--set-account"),
+                                                QStringLiteral("Jörg"), QStringLiteral("--account-id"),
+                                                QStringLiteral("1003"), QStringLiteral("--identity-status"),
+                                                QStringLiteral("4")});
+        QVERIFY(tool.waitForStarted(5000));
+        tool.write(password.toUtf8() + '\n');
+        tool.closeWriteChannel();
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray accounts = readFile(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(!accounts.contains(password.toUtf8()));
+        QVERIFY(accounts.contains("anna"));  // the others are kept
+
+        startService();
+        auto cloud = client(QStringLiteral("pc-joerg"));
+        QVERIFY(cloud->login(QStringLiteral("jörg"), password).isOk());
+        int status = 0;
+        QVERIFY(cloud->identityStatus(status).isOk());
+        QCOMPARE(status, 4);
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+    }
+
+    void passwordOnlyInTheSecretStore()
+    {
+        const QString secret = QStringLiteral("Schlüssel-%1").arg(QCoreApplication::applicationPid());
+        QElapsedTimer clock;
+        clock.start();
+        const bool stored = kxCloudSecretStore::storePassword(QStringLiteral("quon-test"), secret);
+        QString back;
+        QCOMPARE(kxCloudSecretStore::readPassword(QStringLiteral("quon-test"), back), stored);
+        QCOMPARE(back, stored ? secret : QString());
+        kxCloudSecretStore::removePassword(QStringLiteral("quon-test"));
+        QVERIFY(!kxCloudSecretStore::readPassword(QStringLiteral("quon-test"), back));
+        QVERIFY(clock.elapsed() < 20000);
+        // Without a secret store nothing falls back to a plain file.
+        const QByteArray options = readFile(kxOptionsGlobal::storePath());
+        QVERIFY(!options.contains(secret.toUtf8()));
+        const QString log = KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n'));
+        QVERIFY(!log.contains(secret));
+    }
+
+    void baseUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("https") << "https://dienst.example:8443" << true;
+        QTest::newRow("plain http on this computer") << "http://127.0.0.1:8080" << true;
+        QTest::newRow("plain http elsewhere") << "http://dienst.example" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1" << false;
+    }
+    void baseUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, configured);
+        setCloudOptions(url, QString(), 1000, QStringLiteral("pc"));
+        kxCloudAccessManager cloud;
+        QCOMPARE(cloud.isConfigured(), configured);
+        if (!configured)
+            QCOMPARE(cloud.login(QStringLiteral("anna"), annaPassword).type(), ErrorType::NotConfigured);
+    }
+};
+
+QUON_TEST(tst_CloudAccessManager)
+#include "tst_cloudaccessmanager.moc"

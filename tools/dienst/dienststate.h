@@ -1,0 +1,90 @@
+#pragma once
+// The stand-in service's state and its answers: accounts, sessions and the
+// cloud case store over a data folder. Transport-free, so the HTTP side in
+// main.cpp only hands requests in and answers out. Every call is serialised
+// by one mutex; the service is small and its files are small.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <mutex>
+
+namespace Dienst {
+
+struct Request {
+    QString method;             // "GET", "POST", "PUT", "DELETE"
+    QString path;               // without the query
+    QMap<QString, QString> query;
+    QByteArray authorization;   // the Authorization header
+    QString clientId;           // the X-Client-Id header: one installation
+    QByteArray body;
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QByteArray sha256;          // for file contents: X-Content-SHA256
+};
+
+struct Options {
+    QString dataDir;
+    int tokenLifetimeSeconds = 3600;
+};
+
+class State
+{
+public:
+    explicit State(const Options& options);
+
+    Reply handle(const Request& request);
+
+private:
+    struct Session {
+        QString accountId;
+        QString clientId;
+        QDateTime expires;
+    };
+    struct Account {
+        QString id;
+        QString name;
+        QString passwordHash;
+        int identityStatus = 0;
+    };
+
+    Reply route(const Request& request, QString* accountForLog);
+    Reply login(const Request& request, QString* accountForLog);
+    Reply listFiles(const Request& request, const Session& session);
+    Reply createFile(const Request& request, const Session& session);
+    Reply fileCall(const Request& request, const Session& session, int fileId, const QString& tail);
+
+    const Session* sessionOf(const Request& request);
+    bool sessionAlive(const QString& sessionKey) const;
+    bool readAccounts(QList<Account>* out, QString* error) const;
+    const Account* findAccount(const QList<Account>& accounts, const QString& id) const;
+
+    bool loadIndex(QJsonObject* index) const;
+    bool saveIndex(const QJsonObject& index) const;
+    QString contentPath(int fileId) const;
+    QJsonObject describe(const QJsonObject& file, const Session& session) const;
+    int lockStateOf(const QJsonObject& file) const;
+
+    void logCall(const Request& request, int status, const QString& account) const;
+
+    Options m_options;
+    QHash<QByteArray, Session> m_sessions;  // key: SHA-256 of the token
+    std::mutex m_mutex;
+};
+
+// Adds or replaces (by name, letter case ignored) an account in the data
+// folder's accounts.json, keeping only a salted hash of the password.
+bool setAccount(const QString& dataDir, const QString& id, const QString& name, const QString& password,
+                int identityStatus, QString* error);
+
+Reply jsonReply(int status, const QJsonObject& object);
+Reply errorReply(int status, const QString& code, const QString& text);
+
+} // namespace Dienst

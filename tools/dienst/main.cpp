@@ -1,0 +1,179 @@
+// dienst: the stand-in for the program's online services, an HTTP/JSON
+// server on 127.0.0.1 over a data folder (see docs/formats.md, "Online
+// services"). It never listens on another address. With --cert and --key it
+// speaks TLS only. On start it prints one line
+//   dienst listening on https://127.0.0.1:<port>
+// and serves until it is stopped (SIGTERM, SIGINT).
+//
+// Options: --data <dir> (required), --port <n> (0: any free port),
+// --cert <pem> --key <pem>, --token-lifetime <seconds>,
+// --stall-after <bytes> (file contents stop after that many bytes and the
+// connection hangs, so a client's time-out can be exercised).
+//
+// Setting up an account instead of serving:
+//   dienst --data <dir> --set-account <name> --account-id <id> [--identity-status <n>]
+// reads the password as one UTF-8 line from standard input (never from the
+// command line) and stores only its salted hash.
+#include "dienststate.h"
+
+#include <httplib.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+namespace {
+
+httplib::Server* g_server = nullptr;
+std::atomic<bool> g_stopping{false};
+
+void onSignal(int)
+{
+    g_stopping = true;
+    if (g_server)
+        g_server->stop();
+}
+
+Dienst::Request toRequest(const httplib::Request& req)
+{
+    Dienst::Request out;
+    out.method = QString::fromStdString(req.method);
+    out.path = QString::fromStdString(req.path);
+    for (const auto& param : req.params)
+        out.query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
+    out.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
+    out.clientId = QString::fromStdString(req.get_header_value("X-Client-Id"));
+    out.body = QByteArray::fromStdString(req.body);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dienst"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stellvertretender Onlinedienst auf 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Datenordner."), QStringLiteral("dir"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: frei)."), QStringLiteral("n"),
+                                  QStringLiteral("0"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("Zertifikat (PEM)."), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Schlüssel (PEM)."), QStringLiteral("file"));
+    const QCommandLineOption lifetime(QStringLiteral("token-lifetime"), QStringLiteral("Gültigkeit einer Anmeldung."),
+                                      QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption stall(QStringLiteral("stall-after"), QStringLiteral("Dateiinhalte nach so vielen Bytes anhalten."),
+                                   QStringLiteral("bytes"), QStringLiteral("-1"));
+    const QCommandLineOption setName(QStringLiteral("set-account"), QStringLiteral("Konto einrichten (Passwort von der Standardeingabe)."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption setId(QStringLiteral("account-id"), QStringLiteral("Kennung des Kontos."), QStringLiteral("id"));
+    const QCommandLineOption setStatus(QStringLiteral("identity-status"), QStringLiteral("Identitätsstatus des Kontos."),
+                                       QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus});
+    parser.process(app);
+
+    if (parser.isSet(setName)) {
+        QTextStream in(stdin);
+        in.setCodec("UTF-8");
+        const QString password = in.readLine();
+        QString error;
+        if (!parser.isSet(data) || !QFileInfo(parser.value(data)).isDir()
+            || !Dienst::setAccount(parser.value(data), parser.value(setId), parser.value(setName), password,
+                                   parser.value(setStatus).toInt(), &error)) {
+            err << "dienst: " << (error.isEmpty() ? QStringLiteral("--data <dir> is required") : error) << "\n";
+            return 2;
+        }
+        return 0;
+    }
+
+    bool okPort = false, okLifetime = false, okStall = false;
+    const int portNumber = parser.value(port).toInt(&okPort);
+    const int lifetimeSeconds = parser.value(lifetime).toInt(&okLifetime);
+    const long long stallAfter = parser.value(stall).toLongLong(&okStall);
+    if (!parser.isSet(data) || !okPort || portNumber < 0 || portNumber > 65535 || !okLifetime || lifetimeSeconds < 1
+        || !okStall || parser.isSet(cert) != parser.isSet(key)) {
+        err << "dienst: --data <dir> is required; --cert and --key go together\n";
+        return 2;
+    }
+    if (!QFileInfo(parser.value(data)).isDir()) {
+        err << "dienst: no such folder: " << parser.value(data) << "\n";
+        return 2;
+    }
+
+    Dienst::Options options;
+    options.dataDir = parser.value(data);
+    options.tokenLifetimeSeconds = lifetimeSeconds;
+    Dienst::State state(options);
+
+    std::unique_ptr<httplib::Server> server;
+    const bool tls = parser.isSet(cert);
+    if (tls)
+        server = std::make_unique<httplib::SSLServer>(QFile::encodeName(parser.value(cert)).constData(),
+                                                      QFile::encodeName(parser.value(key)).constData());
+    else
+        server = std::make_unique<httplib::Server>();
+    if (!server->is_valid()) {
+        err << "dienst: the certificate or key cannot be read\n";
+        return 2;
+    }
+    server->set_payload_max_length(64 * 1024 * 1024);
+    server->set_read_timeout(10, 0);
+    server->set_write_timeout(10, 0);
+
+    auto handler = [&state, stallAfter](const httplib::Request& req, httplib::Response& res) {
+        const Dienst::Reply reply = state.handle(toRequest(req));
+        res.status = reply.status;
+        if (!reply.sha256.isEmpty())
+            res.set_header("X-Content-SHA256", reply.sha256.toStdString());
+        const std::string contentType = reply.contentType.toStdString();
+        if (stallAfter < 0 || !reply.sha256.size()) {
+            res.set_content(reply.body.toStdString(), contentType);
+            return;
+        }
+        // The announced length stays the full one; after stallAfter bytes the
+        // connection hangs until the service is stopped (bounded at 60 s).
+        const auto body = std::make_shared<std::string>(reply.body.toStdString());
+        res.set_content_provider(body->size(), contentType,
+                                 [body, stallAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t limit = std::min<size_t>(body->size(), size_t(stallAfter));
+                                     if (offset < limit) {
+                                         sink.write(body->data() + offset, std::min(length, limit - offset));
+                                         return true;
+                                     }
+                                     for (int i = 0; i < 600 && !g_stopping; ++i)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                     return false;
+                                 });
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+
+    const int bound = portNumber == 0 ? server->bind_to_any_port("127.0.0.1")
+                                      : (server->bind_to_port("127.0.0.1", portNumber) ? portNumber : -1);
+    if (bound <= 0) {
+        err << "dienst: cannot listen on 127.0.0.1\n";
+        return 1;
+    }
+    g_server = server.get();
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    out << "dienst listening on " << (tls ? "https" : "http") << "://127.0.0.1:" << bound << "\n";
+    out.flush();
+    server->listen_after_bind();
+    g_server = nullptr;
+    return 0;
+}
