@@ -21,6 +21,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -96,6 +97,7 @@ void kxQvkMainWindow::init()
     setFName(QString());
     setMainCaption();
     AutoSave::initAutoSave(autoSaveTick);
+    installCasePasswordAsk();
     updateLastProject(QString());
     KLT::BookingFactory::getInstance()->addPlugin(new KLT::ZorvanePlugin, 0);
 }
@@ -275,6 +277,9 @@ void kxQvkMainWindow::doAfterShowMainWindow()
     kxSteuerMainWindow::doAfterShowMainWindow();
     if (GlobalInst::instance().isFENKOVersion())
         QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
+    // Unsaved changes a crashed instance left are offered first.
+    if (!kx_isAnyTest() && !KltServices::AppContext::instance().isTestMode())
+        recoverAutoSave();
     // Without an open case the start center is the first surface the user
     // sees; test runs stay headless.
     if (!kx_isAnyTest() && getFName().isEmpty())
