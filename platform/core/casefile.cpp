@@ -300,6 +300,9 @@ public:
             EVP_MD_CTX_free(m_hash);
     }
     qint64 size() const override { return qMin(m_file.size(), m_limit); }
+    // The reader sees no byte past the limit (the front of the file first,
+    // then the whole file).
+    void setLimit(qint64 limit) { m_limit = limit; }
     bool failed() const { return m_failed; }
     // Hashes what the XML reader left unread up to the tag; then the
     // digest in lower-case hex.
@@ -718,7 +721,9 @@ LoadResult readCase(const QString& path)
     r.startsAsCaseFile = startsAsCaseFile(file);
     r.xml.setDevice(&device);
     auto steuer = std::make_unique<Steuer>();
+    device.setLimit(MaxFrontSize);
     result.error = readFront(r, result.header, steuer->fileProperties());
+    device.setLimit(MaxFileSize);
     if (result.error == Ok && tail.tagAt < 0)
         result.error = ErrDamaged; // cut off before its checksum
     if (result.error != Ok)

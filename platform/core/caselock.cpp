@@ -45,7 +45,7 @@ bool heldOpen(const QString& file)
         if (!numeric)
             continue;
         QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        const QStringList entries = fds.entryList(QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& fd : entries) {
             if (QFile::symLinkTarget(fds.filePath(fd)) == target)
                 return true;
