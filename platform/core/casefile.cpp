@@ -19,6 +19,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <openssl/evp.h>
 
 namespace {
@@ -90,7 +94,7 @@ public:
     // Without a writer the bytes are only collected (the part to encrypt).
     explicit XmlOut(CaseFileWriter* writer) : m_writer(writer)
     {
-        m_buf.reserve(writer ? CaseFileWriter::chunkSize() + 4096 : 64 * 1024);
+        m_store.resize(size_t(writer ? CaseFileWriter::chunkSize() : 64 * 1024) + 4096);
         if (writer) {
             m_hash = EVP_MD_CTX_new();
             m_ok = m_hash && EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr) == 1;
@@ -98,6 +102,7 @@ public:
     }
     ~XmlOut()
     {
+        wipe();
         if (m_hash)
             EVP_MD_CTX_free(m_hash);
     }
@@ -105,51 +110,157 @@ public:
     XmlOut& operator=(const XmlOut&) = delete;
 
     bool ok() const { return m_ok; }
-    QByteArray& collected() { return m_buf; }
+    QByteArray collected() const { return QByteArray(m_store.data(), int(m_len)); }
+    // Overwrites what was collected (the clear text of a protected case).
+    void wipe()
+    {
+        std::fill(m_store.begin(), m_store.begin() + std::ptrdiff_t(m_len), '\0');
+        m_len = 0;
+    }
 
-    void raw(const char* s) { m_buf.append(s); }
-    void raw(const QByteArray& s) { m_buf.append(s); }
-    void raw(char c) { m_buf.append(c); }
-    void number(qint64 n) { m_buf.append(QByteArray::number(n)); }
-    void unsignedNumber(quint64 n) { m_buf.append(QByteArray::number(n)); }
+    void raw(const char* s) { put(s, std::strlen(s)); }
+    void raw(const QByteArray& s) { put(s.constData(), size_t(s.size())); }
+    void raw(char c)
+    {
+        char* d = room(1);
+        *d = c;
+        m_len += 1;
+    }
+    void number(qint64 n) { numberText("", n); }
+    void unsignedNumber(quint64 n) { raw(QByteArray::number(n)); }
+
+    // A value in its typed text form (DatenTyp::toStorageText), written
+    // without building the text first for the common types.
+    void value(const char* name, const DatenTyp& v)
+    {
+        switch (v.getTyp()) {
+        case DatenTyp::INT_TYPE:
+            numberAttr(name, "I:", v.toInt64());
+            return;
+        case DatenTyp::EURO_TYPE:
+            numberAttr(name, "E:", v.toEuro().cents());
+            return;
+        case DatenTyp::BOOL_TYPE:
+            open(name);
+            raw(v.toBool() ? "B:1\"" : "B:0\"");
+            return;
+        case DatenTyp::DATE_TYPE: {
+            int y = 0, m = 0, d = 0;
+            v.toZDate().toQDate().getDate(&y, &m, &d);
+            if (y < 1 || y > 9999)
+                break;
+            open(name);
+            char* p = room(14);
+            p[0] = 'D';
+            p[1] = ':';
+            p[2] = char('0' + y / 1000);
+            p[3] = char('0' + y / 100 % 10);
+            p[4] = char('0' + y / 10 % 10);
+            p[5] = char('0' + y % 10);
+            p[6] = '-';
+            p[7] = char('0' + m / 10);
+            p[8] = char('0' + m % 10);
+            p[9] = '-';
+            p[10] = char('0' + d / 10);
+            p[11] = char('0' + d % 10);
+            p[12] = '"';
+            m_len += 13;
+            return;
+        }
+        case DatenTyp::QSTRING_TYPE:
+            text(name, v.toQString(), "U:");
+            return;
+        case DatenTyp::ZSTRING_TYPE:
+            text(name, v.toQString(), "S:");
+            return;
+        default:
+            break;
+        }
+        text(name, v.toStorageText());
+    }
 
     // name="value" with the value escaped; a text XML cannot carry goes
     // into name64 as Base64 of its UTF-16LE form.
-    void text(const char* name, const QString& value)
+    void text(const char* name, const QString& value, const char* prefix = nullptr)
     {
+        const ushort* src = value.utf16();
+        const int n = value.size();
+        // One pass tells the common case (plain ASCII, nothing to escape),
+        // which is copied as it is.
+        bool plain = true;
+        for (int i = 0; i < n; ++i) {
+            const ushort c = src[i];
+            if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            open(name);
+            if (prefix)
+                raw(prefix);
+            char* d = room(size_t(n) + 1);
+            for (int i = 0; i < n; ++i)
+                d[i] = char(src[i]);
+            d[n] = '"';
+            m_len += size_t(n) + 1;
+            return;
+        }
         if (!isXmlSafe(value)) {
+            const QString full = prefix ? QLatin1String(prefix) + value : value;
             QByteArray utf16;
-            utf16.reserve(value.size() * 2);
-            for (const QChar ch : value) {
+            utf16.reserve(full.size() * 2);
+            for (const QChar ch : full) {
                 utf16.append(char(ch.unicode() & 0xFF));
                 utf16.append(char(ch.unicode() >> 8));
             }
-            m_buf.append(' ').append(name).append("64=\"").append(utf16.toBase64()).append('"');
+            raw(' ');
+            raw(name);
+            raw("64=\"");
+            raw(utf16.toBase64());
+            raw('"');
             return;
         }
-        m_buf.append(' ').append(name).append("=\"");
-        escaped(value);
-        m_buf.append('"');
+        open(name);
+        if (prefix)
+            raw(prefix);
+        const QByteArray utf8 = value.toUtf8();
+        char* d = room(size_t(utf8.size()) * 6 + 1);
+        size_t k = 0;
+        for (const char c : utf8) {
+            const char* esc = nullptr;
+            switch (c) {
+            case '&': esc = "&amp;"; break;
+            case '<': esc = "&lt;"; break;
+            case '>': esc = "&gt;"; break;
+            case '"': esc = "&quot;"; break;
+            case '\t': esc = "&#9;"; break;   // kept as they are, not turned into blanks
+            case '\n': esc = "&#10;"; break;
+            case '\r': esc = "&#13;"; break;
+            default: d[k++] = c; continue;
+            }
+            for (; *esc; ++esc)
+                d[k++] = *esc;
+        }
+        d[k++] = '"';
+        m_len += k;
     }
-    void attr(const char* name, qint64 n)
-    {
-        m_buf.append(' ').append(name).append("=\"").append(QByteArray::number(n)).append('"');
-    }
+    void attr(const char* name, qint64 n) { numberAttr(name, "", n); }
 
     // Hands the bytes collected so far to the writer once a chunk is full.
     void maybeFlush()
     {
-        if (m_writer && m_buf.size() >= CaseFileWriter::chunkSize())
+        if (m_writer && m_len >= size_t(CaseFileWriter::chunkSize()))
             flush();
     }
     bool flush()
     {
-        if (!m_writer || m_buf.isEmpty())
+        if (!m_writer || m_len == 0)
             return m_ok;
         if (m_ok)
-            m_ok = EVP_DigestUpdate(m_hash, m_buf.constData(), size_t(m_buf.size())) == 1
-                   && m_writer->write(m_buf);
-        m_buf.clear();
+            m_ok = EVP_DigestUpdate(m_hash, m_store.data(), m_len) == 1
+                   && m_writer->write(m_store.data(), qint64(m_len));
+        m_len = 0;
         return m_ok;
     }
     // Lower-case hex of the SHA-256 over every byte flushed so far.
@@ -165,46 +276,56 @@ public:
     }
 
 private:
-    void escaped(const QString& value)
+    // Room for n more bytes at the end; the buffer grows for a long value.
+    char* room(size_t n)
     {
-        const QChar* p = value.constData();
-        const int n = value.size();
-        bool ascii = true;
-        for (int i = 0; i < n; ++i) {
-            if (p[i].unicode() >= 0x80) {
-                ascii = false;
-                break;
-            }
-        }
-        if (!ascii) {
-            escapedUtf8(value.toUtf8());
-            return;
-        }
-        for (int i = 0; i < n; ++i)
-            escapeChar(char(p[i].unicode()));
+        if (m_len + n > m_store.size())
+            m_store.resize(std::max(m_store.size() * 2, m_len + n));
+        return m_store.data() + m_len;
     }
-    void escapedUtf8(const QByteArray& utf8)
+    void put(const char* s, size_t n)
     {
-        for (const char c : utf8)
-            escapeChar(c);
+        std::memcpy(room(n), s, n);
+        m_len += n;
     }
-    void escapeChar(char c)
+    // ' name="'
+    void open(const char* name)
     {
-        switch (c) {
-        case '&': m_buf.append("&amp;"); break;
-        case '<': m_buf.append("&lt;"); break;
-        case '>': m_buf.append("&gt;"); break;
-        case '"': m_buf.append("&quot;"); break;
-        case '\t': m_buf.append("&#9;"); break;   // kept as they are, not turned into blanks
-        case '\n': m_buf.append("&#10;"); break;
-        case '\r': m_buf.append("&#13;"); break;
-        default: m_buf.append(c); break;
-        }
+        const size_t n = std::strlen(name);
+        char* d = room(n + 3);
+        d[0] = ' ';
+        std::memcpy(d + 1, name, n);
+        d[n + 1] = '=';
+        d[n + 2] = '"';
+        m_len += n + 3;
+    }
+    void numberText(const char* prefix, qint64 n)
+    {
+        // Digits by hand: QByteArray::number would allocate for each value.
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            *--p = '-';
+        raw(prefix);
+        put(p, size_t(end - p));
+    }
+    void numberAttr(const char* name, const char* prefix, qint64 n)
+    {
+        open(name);
+        numberText(prefix, n);
+        raw('"');
     }
 
     CaseFileWriter* m_writer = nullptr;
     EVP_MD_CTX* m_hash = nullptr;
-    QByteArray m_buf;
+    std::vector<char> m_store;
+    size_t m_len = 0;
     bool m_ok = true;
 };
 
@@ -231,9 +352,9 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
         if (v->getIndex() != 0)
             w.attr("i", v->getIndex());
         if (!v->value().isNull())
-            w.text("w", v->value().toStorageText());
+            w.value("w", v->value());
         if (!v->defaultValue().isNull())
-            w.text("d", v->defaultValue().toStorageText());
+            w.value("d", v->defaultValue());
         w.raw("/>\n");
         w.maybeFlush();
     }
@@ -863,8 +984,10 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     } else {
         XmlOut plain(nullptr);
         writeData(plain, steuer);
-        const QByteArray sealed = CasePassword::seal(key, plain.collected(), sealedContext(verifier));
-        plain.collected().fill('\0');
+        QByteArray clear = plain.collected();
+        const QByteArray sealed = CasePassword::seal(key, clear, sealedContext(verifier));
+        clear.fill('\0');
+        plain.wipe();
         if (sealed.isEmpty()) {
             kx_logError(QStringLiteral("Falldatei %1: Verschlüsselung fehlgeschlagen").arg(path));
             return ErrWrite;
