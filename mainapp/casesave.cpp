@@ -25,10 +25,13 @@ QString folderMissingText()
     return QStringLiteral("Das angegebene Verzeichnis existiert nicht.");
 }
 
-QString lockedText(bool clientManagement)
+QString lockedText(bool clientManagement, const QString& caseFile)
 {
-    const QString head = QStringLiteral(
+    QString head = QStringLiteral(
         "<p><b>Die Datei ist durch ein anderes Programm gesperrt. Sie können sie nicht $TR(speichern).</b></p>");
+    const QString holder = caseFile.isEmpty() ? QString() : CaseLock::holderText(caseFile);
+    if (!holder.isEmpty())
+        head += QStringLiteral("<p>Gesperrt von: %1</p>").arg(holder.toHtmlEscaped());
     if (clientManagement)
         return head + QStringLiteral("<p>Ist dies nicht der Fall, können Sie die Sperrdatei löschen. (Sie hat den "
                                      "gleichen Dateinamen ergänzt um die Endung .lck)</p>");
@@ -77,7 +80,8 @@ TargetCheck checkTarget(const QString& fileName)
 
 void showIoError(QWidget* parent, DB_ERROR result)
 {
-    if (result >= 0)
+    // A refused case password was told by the password dialog itself.
+    if (result >= 0 || result == CaseFile::ErrPassword)
         return;
     QString text = CaseFile::errorText(result);
     if (text.isEmpty())

@@ -14,7 +14,8 @@ namespace CaseSave {
 // Texts of the save road.
 QString writeProtectedText();   // "Der Datenträger ist schreibgeschützt."
 QString folderMissingText();    // "Das angegebene Verzeichnis existiert nicht."
-QString lockedText(bool clientManagement);
+// With the case file, who holds its lock is added (process id, host, program).
+QString lockedText(bool clientManagement, const QString& caseFile = QString());
 QString noDataText();           // a cash-basis case without chart of accounts
 QString replaceText();          // "Die Datei existiert schon. ..."
 QString saveQuestionText();     // the save question before another case opens

@@ -179,6 +179,14 @@ public:
     // a refused password replaces the case by an empty one and answers
     // false. Mode 2: no after-load step.
     virtual bool checkFilePassword(int mode);
+    // Offers the auto-save copies a crashed instance left (of caseFile
+    // only, or all when empty) and loads the one the user takes; the window
+    // then marks the case as restored (status flag 1, so its next save goes
+    // to save-as). 1 when a copy was loaded (quonautosave.cpp).
+    int recoverAutoSave(const QString& caseFile = QString());
+    // Lets the case-file reader ask the password of a protected case
+    // through the password dialog (called once at start-up).
+    static void installCasePasswordAsk();
     int fOpenNormal(kxCommandEvt* event, FOF_VER kind, ProjektIndex index, int n, const QString& path) override;
     // True when the what-if mode stays on (the user kept it).
     bool checkPlanspielModus(bool switchOffSilently);

@@ -530,8 +530,8 @@ bool KLT::ChangeFilePasswordDialog::setPassword(QWidget* parent, const QString& 
     }
     FallInfo::setPasswort(props, a.secret, a.value);
     FallInfo::setActiveProperties(props);
-    // The case now open is opened with this password: keep it for the write.
-    kxTempCasePassword::set(file, a.secret);
+    // The verifier made here keeps the data key for the writes that follow;
+    // the password itself is not kept.
     a.secret.fill(QChar(0));
     return true;
 }

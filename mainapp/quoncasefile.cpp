@@ -266,6 +266,9 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         // taken over, shown or recorded.
         return 0;
     }
+    // Unsaved changes of this case that a crashed instance left.
+    if (loaded && kind == CaseFile::AlsFall)
+        recoverAutoSave(file);
 
     if (loaded && kind == CaseFile::AlsVorjahr) {
         if (checkPlanspielModus(false))

@@ -122,7 +122,7 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
         if (check.writeProtected)
             kltMessageError(this, CaseSave::writeProtectedText());
         if (check.lockedByOther)
-            kltMessageError(this, CaseSave::lockedText(isClientManagementMode()));
+            kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), fileName));
         fallBack = !check.ok();
     }
 
@@ -137,6 +137,13 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
         FallInfo::StoreIntoDict(fileName, 3, nullptr, ProjektIndex::activeIndex());
         CaseSave::Backup::create(fileName);
         r = writeCaseFile(fileName, index);
+    }
+    if (r == CaseFile::ErrLocked) {
+        // Another instance took the lock after the check: nothing was written.
+        CaseSave::Backup::remove(fileName);
+        kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), fileName));
+        writePrivateRunOnly("SaveAsCalledBySave", 1);
+        return saveCaseFirstTime(nullptr, index, keepList, proposedName);
     }
 
     // Only a write that answered exactly 0 counts here; a positive answer is no save.

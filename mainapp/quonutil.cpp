@@ -22,6 +22,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -100,6 +101,7 @@ void kxQvkMainWindow::init()
     setFName(QString());
     setMainCaption();
     AutoSave::initAutoSave(autoSaveTick);
+    installCasePasswordAsk();
     updateLastProject(QString());
     KLT::BookingFactory::getInstance()->addPlugin(new KLT::ZorvanePlugin, 0);
 }
@@ -287,6 +289,9 @@ void kxQvkMainWindow::doAfterShowMainWindow()
     kxSteuerMainWindow::doAfterShowMainWindow();
     if (GlobalInst::instance().isFENKOVersion())
         QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
+    // Unsaved changes a crashed instance left are offered first.
+    if (!kx_isAnyTest() && !KltServices::AppContext::instance().isTestMode())
+        recoverAutoSave();
     // A case file named on the command line is opened through the road for
     // outside paths (only an existing file with a good header is taken).
     if (!kx_isAnyTest() && getFName().isEmpty()) {

@@ -1,5 +1,8 @@
 // Saves and loads a case of 50,000 variables and prints time and peak
-// memory of each, beside writing and reading the same number of bytes raw.
+// memory of each, against the limits of the format in the same run: a
+// durable write of the same bytes (QSaveFile with commit, as the case writer
+// syncs) and a plain QXmlStreamReader token pass over the same file. Each
+// step runs several times; the best time counts.
 #include <platform/core/casefile.h>
 #include <platform/core/globalinst.h>
 
@@ -7,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -48,13 +53,6 @@ long peakKiB()
     return statusKiB("VmHWM:");
 }
 
-// Peak resident memory of the step, and how far it rose above the memory
-// in use before the step.
-void report(const char* what, qint64 ms, long peak)
-{
-    std::printf("%-22s %8lld ms   Spitze %8ld KiB   (+%ld KiB)\n", what, static_cast<long long>(ms), peak,
-                peak - g_before);
-}
 
 } // namespace
 
@@ -78,53 +76,75 @@ int main(int argc, char** argv)
     }
 
     const QString file = dir.filePath(QStringLiteral("bench.quon"));
+    // QUON_BENCH_RUNS: how often each step runs (for a profiler: many).
+    const int Runs = qMax(1, qEnvironmentVariableIntValue("QUON_BENCH_RUNS") ? qEnvironmentVariableIntValue("QUON_BENCH_RUNS") : 5);
     QElapsedTimer t;
-    resetPeakAndNote();
-    t.start();
-    const DB_ERROR w = KLT::global::kx_sichernDB(file, 0);
-    report("Fall speichern", t.elapsed(), peakKiB());
-    if (w != 0) {
-        std::fprintf(stderr, "Speichern fehlgeschlagen: %d\n", w);
-        return 1;
-    }
-    const qint64 bytes = QFileInfo(file).size();
+    qint64 save = -1, load = -1, durable = -1, tokens = -1;
+    long savePeak = 0, loadPeak = 0;
+    auto best = [](qint64& slot, qint64 ms) { slot = slot < 0 ? ms : qMin(slot, ms); };
 
-    resetPeakAndNote();
-    t.restart();
-    const DB_ERROR r = KLT::global::kx_ladenDB(file, 1, CaseFile::AlsFall, nullptr, 0);
-    report("Fall laden", t.elapsed(), peakKiB());
-    if (r != 0) {
-        std::fprintf(stderr, "Laden fehlgeschlagen: %d\n", r);
-        return 1;
-    }
-
-    // The same number of bytes, written (and synced, as the case writer
-    // does) and read back without any format.
-    const QByteArray raw(int(bytes), 'x');
-    const QString rawFile = dir.filePath(QStringLiteral("raw.bin"));
-    resetPeakAndNote();
-    t.restart();
-    {
-        QFile f(rawFile);
-        if (!f.open(QIODevice::WriteOnly))
+    for (int run = 0; run < Runs; ++run) {
+        resetPeakAndNote();
+        t.start();
+        const DB_ERROR w = KLT::global::kx_sichernDB(file, 0);
+        best(save, t.nsecsElapsed() / 1000);
+        savePeak = peakKiB() - g_before;
+        if (w != 0) {
+            std::fprintf(stderr, "Speichern fehlgeschlagen: %d\n", w);
             return 1;
-        for (qint64 off = 0; off < bytes; off += 64 * 1024)
-            f.write(raw.constData() + off, qMin<qint64>(64 * 1024, bytes - off));
-        f.flush();
-        ::fsync(f.handle());
+        }
     }
-    report("Rohdaten schreiben", t.elapsed(), peakKiB());
-    resetPeakAndNote();
-    t.restart();
-    {
-        QFile f(rawFile);
+    QFile saved(file);
+    if (!saved.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+
+    for (int run = 0; run < Runs; ++run) {
+        resetPeakAndNote();
+        t.restart();
+        const DB_ERROR r = KLT::global::kx_ladenDB(file, 1, CaseFile::AlsFall, nullptr, 0);
+        best(load, t.nsecsElapsed() / 1000);
+        loadPeak = peakKiB() - g_before;
+        if (r != 0) {
+            std::fprintf(stderr, "Laden fehlgeschlagen: %d\n", r);
+            return 1;
+        }
+    }
+
+    // The same bytes written durably.
+    const QString rawFile = dir.filePath(QStringLiteral("raw.quon"));
+    for (int run = 0; run < Runs; ++run) {
+        t.restart();
+        QSaveFile f(rawFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            return 1;
+        best(durable, t.nsecsElapsed() / 1000);
+    }
+    // Every token of the same file, read and dropped.
+    for (int run = 0; run < Runs; ++run) {
+        t.restart();
+        QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             return 1;
-        const QByteArray back = f.readAll();
-        if (back.size() != bytes)
+        QXmlStreamReader xml(&f);
+        qint64 n = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++n;
+        }
+        if (xml.hasError() || n < variables)
             return 1;
+        best(tokens, t.nsecsElapsed() / 1000);
     }
-    report("Rohdaten lesen", t.elapsed(), peakKiB());
-    std::printf("%d Variablen, Dateigröße %lld Bytes\n", variables, static_cast<long long>(bytes));
+
+    std::printf("%d Variablen, Dateigröße %lld Bytes, beste von %d Läufen\n", variables,
+                static_cast<long long>(bytes.size()), Runs);
+    std::printf("%-34s %9.2f ms   Spitze +%ld KiB\n", "Fall speichern", save / 1000.0, savePeak);
+    std::printf("%-34s %9.2f ms\n", "gleiche Bytes dauerhaft schreiben", durable / 1000.0);
+    std::printf("%-34s %9.2f ms   Spitze +%ld KiB\n", "Fall laden", load / 1000.0, loadPeak);
+    std::printf("%-34s %9.2f ms\n", "XML-Token der Datei lesen", tokens / 1000.0);
+    std::printf("Speichern: %.1f-fach des dauerhaften Schreibens (Ziel unter 3)\n", double(save) / qMax<qint64>(1, durable));
+    std::printf("Laden: %.1f-fach des Token-Durchlaufs (Ziel unter 5)\n", double(load) / qMax<qint64>(1, tokens));
     return 0;
 }

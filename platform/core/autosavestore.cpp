@@ -1,6 +1,7 @@
 #include "autosavestore.h"
 
 #include "casefileformat.h"
+#include "caselock.h"
 
 #include <platform/system/log.h>
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -21,6 +23,9 @@ struct State {
     QDateTime lastWritten;
     std::unique_ptr<QLockFile> guard;
     bool inRecover = false;
+    QString origin;
+    QString adopted;                        // a crashed instance's copy being recovered
+    std::unique_ptr<QLockFile> adoptedGuard;
 };
 
 State& state()
@@ -32,6 +37,19 @@ State& state()
 QString lockOf(const QString& copy)
 {
     return copy + QLatin1String(CaseFile::LockSuffix);
+}
+
+QString noteOf(const QString& copy)
+{
+    return copy + QStringLiteral(".fall");
+}
+
+void removeCopyFiles(const QString& copy)
+{
+    for (const QString& f : {copy, noteOf(copy)}) {
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            kx_logError(QStringLiteral("Die automatische Sicherung %1 konnte nicht entfernt werden").arg(f));
+    }
 }
 
 } // namespace
@@ -81,18 +99,38 @@ bool AutoSaveStore::isDue(int intervalMs)
     return !s.lastWritten.isValid() || s.lastWritten.msecsTo(QDateTime::currentDateTime()) >= intervalMs;
 }
 
+bool AutoSaveStore::prepareFolder()
+{
+    const QString folder = QFileInfo(autoSaveName()).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    // The copies hold the user's tax data: only the user may read them.
+    if (QDir().mkpath(folder)
+        && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return true;
+    kx_logError(QStringLiteral("Der Ordner der automatischen Sicherung %1 konnte nicht angelegt werden").arg(folder));
+    return false;
+}
+
+void AutoSaveStore::setOrigin(const QString& caseFile)
+{
+    state().origin = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absoluteFilePath();
+}
+
 void AutoSaveStore::noteWritten()
 {
     State& s = state();
     const QString copy = autoSaveName();
     if (!s.guard) {
         auto guard = std::make_unique<QLockFile>(lockOf(copy));
-        guard->setStaleLockTime(0);
-        if (guard->tryLock(0))
+        if (CaseLock::take(*guard, lockOf(copy)))
             s.guard = std::move(guard);
         else
             kx_logWarning(QStringLiteral("Die Sperre der automatischen Sicherung %1 konnte nicht gesetzt werden").arg(copy));
     }
+    QSaveFile note(noteOf(copy));
+    if (!note.open(QIODevice::WriteOnly) || note.write(s.origin.toUtf8()) < 0 || !note.commit())
+        kx_logWarning(QStringLiteral("Zur automatischen Sicherung %1 konnte der Fall nicht vermerkt werden").arg(copy));
     s.lastWritten = QDateTime::currentDateTime();
     s.lastTime = zTime(s.lastWritten.time());
 }
@@ -101,31 +139,80 @@ void AutoSaveStore::cleanUp()
 {
     State& s = state();
     const QString copy = autoSaveName();
-    if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        kx_logError(QStringLiteral("Die automatische Sicherung %1 konnte nicht entfernt werden").arg(copy));
+    removeCopyFiles(copy);
     s.guard.reset();
     s.lastTime = zTime(0, 0, 0);
     s.lastWritten = QDateTime();
 }
 
-QStringList AutoSaveStore::recoverableCopies()
+QStringList AutoSaveStore::recoverableCopies(const QString& caseFile)
 {
     QDir dir(autoSaveFolder());
     const QString own = QFileInfo(autoSaveName()).absoluteFilePath();
+    const QString wanted = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absoluteFilePath();
     QStringList result;
     const auto entries = dir.entryInfoList({QStringLiteral("*") + QLatin1String(CaseFile::FileExtension)},
                                            QDir::Files, QDir::Time);
     for (const QFileInfo& fi : entries) {
-        if (fi.absoluteFilePath() == own)
+        const QString copy = fi.absoluteFilePath();
+        if (copy == own || copy == state().adopted)
             continue;
-        QLockFile probe(lockOf(fi.absoluteFilePath()));
-        probe.setStaleLockTime(0);
-        if (!probe.tryLock(0))
+        if (!wanted.isEmpty() && originOf(copy) != wanted)
+            continue;
+        QLockFile probe(lockOf(copy));
+        if (!CaseLock::take(probe, lockOf(copy)))
             continue; // its instance still runs
         probe.unlock();
-        result << fi.absoluteFilePath();
+        result << copy;
     }
     return result;
+}
+
+QString AutoSaveStore::originOf(const QString& copy)
+{
+    QFile note(noteOf(copy));
+    if (!note.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(note.read(64 * 1024)).trimmed();
+}
+
+bool AutoSaveStore::adoptCopy(const QString& copy)
+{
+    State& s = state();
+    const QString file = QFileInfo(copy).absoluteFilePath();
+    if (s.adopted == file)
+        return true;
+    auto guard = std::make_unique<QLockFile>(lockOf(file));
+    if (!CaseLock::take(*guard, lockOf(file)))
+        return false;
+    s.adoptedGuard = std::move(guard);
+    s.adopted = file;
+    return true;
+}
+
+void AutoSaveStore::discardCopy(const QString& copy)
+{
+    State& s = state();
+    const QString file = QFileInfo(copy).absoluteFilePath();
+    if (file == s.adopted) {
+        discardAdopted();
+        return;
+    }
+    QLockFile probe(lockOf(file));
+    if (!CaseLock::take(probe, lockOf(file)))
+        return; // another instance took it meanwhile
+    removeCopyFiles(file);
+    probe.unlock();
+}
+
+void AutoSaveStore::discardAdopted()
+{
+    State& s = state();
+    if (s.adopted.isEmpty())
+        return;
+    removeCopyFiles(s.adopted);
+    s.adoptedGuard.reset(); // unlocks and removes the lock file
+    s.adopted.clear();
 }
 
 bool AutoSaveStore::isInRecoverAutoSave()

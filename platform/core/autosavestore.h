@@ -25,14 +25,31 @@ public:
     // Whether the last copy is older than the interval (or there is none).
     static bool isDue(int intervalMs);
 
-    // To be called after a copy was written: takes the copy's lock and
-    // notes the time.
+    // Creates the auto-save folder (readable by the user only) when it is
+    // missing; false when it cannot be made.
+    static bool prepareFolder();
+    // The case file the next copy belongs to (empty: a case without file).
+    static void setOrigin(const QString& caseFile);
+    // To be called after a copy was written: takes the copy's lock, notes
+    // the time and records beside the copy ("<copy>.fall") which case
+    // file it belongs to.
     static void noteWritten();
     // Removes the copy and its lock; the time goes back to 00:00:00.
     static void cleanUp();
 
-    // Copies left by instances that are gone, newest first.
-    static QStringList recoverableCopies();
+    // Copies left by instances that are gone, newest first; with a case
+    // file, only the copies of that case.
+    static QStringList recoverableCopies(const QString& caseFile = QString());
+    // The case file a copy belongs to, empty when it had none.
+    static QString originOf(const QString& copy);
+    // Takes a crashed instance's copy over while its data are recovered
+    // (its lock, so no other instance offers it). False when another
+    // instance took it first.
+    static bool adoptCopy(const QString& copy);
+    // Removes a copy of a crashed instance with its lock and its note.
+    static void discardCopy(const QString& copy);
+    // Removes the copy taken over with adoptCopy: its data are saved now.
+    static void discardAdopted();
 
     // Set while the open case was loaded from an auto-save copy; the loader
     // sets and clears it.

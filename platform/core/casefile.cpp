@@ -19,6 +19,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <openssl/evp.h>
+
 namespace {
 
 const QString ElHeader = QStringLiteral("header");
@@ -26,50 +32,6 @@ const QString ElProps = QStringLiteral("fileproperties");
 const QString ElData = QStringLiteral("daten");
 const QByteArray ChecksumTag = QByteArrayLiteral("<pruefsumme>");
 const QByteArray ChecksumEnd = QByteArrayLiteral("</pruefsumme>");
-
-// Collects the XML into chunks for the writer and hashes every byte.
-class ChunkDevice : public QIODevice
-{
-public:
-    explicit ChunkDevice(CaseFileWriter& writer) : m_writer(writer), m_hash(QCryptographicHash::Sha256)
-    {
-        open(QIODevice::WriteOnly);
-    }
-    bool flushChunk()
-    {
-        if (m_pending.isEmpty())
-            return m_ok;
-        m_ok = m_ok && m_writer.write(m_pending);
-        m_pending.clear();
-        return m_ok;
-    }
-    bool ok() const { return m_ok; }
-    QByteArray digestSoFar() const { return m_hash.result().toHex(); }
-    bool writeRaw(const QByteArray& bytes)
-    {
-        m_pending += bytes;
-        return flushChunk();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        if (!m_ok)
-            return -1;
-        m_hash.addData(data, int(len));
-        m_pending.append(data, int(len));
-        if (m_pending.size() >= CaseFileWriter::chunkSize())
-            flushChunk();
-        return m_ok ? len : -1;
-    }
-
-private:
-    CaseFileWriter& m_writer;
-    QCryptographicHash m_hash;
-    QByteArray m_pending;
-    bool m_ok = true;
-};
 
 // XML 1.0 cannot carry every text (control characters, lone surrogates,
 // U+FFFE/U+FFFF). Such a text goes into "<name>64" as Base64 of its UTF-16LE
@@ -91,21 +53,6 @@ bool isXmlSafe(const QString& text)
         }
     }
     return true;
-}
-
-void writeText(QXmlStreamWriter& w, const QString& name, const QString& text)
-{
-    if (isXmlSafe(text)) {
-        w.writeAttribute(name, text);
-        return;
-    }
-    QByteArray utf16;
-    utf16.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        utf16.append(char(ch.unicode() & 0xFF));
-        utf16.append(char(ch.unicode() >> 8));
-    }
-    w.writeAttribute(name + QStringLiteral("64"), QString::fromLatin1(utf16.toBase64()));
 }
 
 // The text of attribute name (or its Base64 form); null when neither is
@@ -135,52 +82,395 @@ bool hasText(const QXmlStreamAttributes& a, const QString& name)
     return a.hasAttribute(name) || a.hasAttribute(name + QStringLiteral("64"));
 }
 
-void writeKey(QXmlStreamWriter& w, const DataPathSegment& k)
+// ---- writing ---------------------------------------------------------
+
+// The document is written by hand, not through QXmlStreamWriter: a case
+// has tens of thousands of small elements and the generic writer's codec
+// and escaping cost most of a save. Every byte goes through the SHA-256 of
+// the checksum and out to the case writer in chunks.
+class XmlOut
 {
-    writeText(w, QStringLiteral("n"), k.name);
+public:
+    // Without a writer the bytes are only collected (the part to encrypt).
+    explicit XmlOut(CaseFileWriter* writer) : m_writer(writer)
+    {
+        m_store.resize(size_t(writer ? CaseFileWriter::chunkSize() : 64 * 1024) + 4096);
+        if (writer) {
+            m_hash = EVP_MD_CTX_new();
+            m_ok = m_hash && EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr) == 1;
+        }
+    }
+    ~XmlOut()
+    {
+        wipe();
+        if (m_hash)
+            EVP_MD_CTX_free(m_hash);
+    }
+    XmlOut(const XmlOut&) = delete;
+    XmlOut& operator=(const XmlOut&) = delete;
+
+    bool ok() const { return m_ok; }
+    QByteArray collected() const { return QByteArray(m_store.data(), int(m_len)); }
+    // Overwrites what was collected (the clear text of a protected case).
+    void wipe()
+    {
+        std::fill(m_store.begin(), m_store.begin() + std::ptrdiff_t(m_len), '\0');
+        m_len = 0;
+    }
+
+    void raw(const char* s) { put(s, std::strlen(s)); }
+    void raw(const QByteArray& s) { put(s.constData(), size_t(s.size())); }
+    void raw(char c)
+    {
+        char* d = room(1);
+        *d = c;
+        m_len += 1;
+    }
+    void number(qint64 n) { numberText("", n); }
+    void unsignedNumber(quint64 n) { raw(QByteArray::number(n)); }
+
+    // A value in its typed text form (DatenTyp::toStorageText), written
+    // without building the text first for the common types.
+    void value(const char* name, const DatenTyp& v)
+    {
+        switch (v.getTyp()) {
+        case DatenTyp::INT_TYPE:
+            numberAttr(name, "I:", v.toInt64());
+            return;
+        case DatenTyp::EURO_TYPE:
+            numberAttr(name, "E:", v.toEuro().cents());
+            return;
+        case DatenTyp::BOOL_TYPE:
+            open(name);
+            raw(v.toBool() ? "B:1\"" : "B:0\"");
+            return;
+        case DatenTyp::DATE_TYPE: {
+            int y = 0, m = 0, d = 0;
+            v.toZDate().toQDate().getDate(&y, &m, &d);
+            if (y < 1 || y > 9999)
+                break;
+            open(name);
+            char* p = room(14);
+            p[0] = 'D';
+            p[1] = ':';
+            p[2] = char('0' + y / 1000);
+            p[3] = char('0' + y / 100 % 10);
+            p[4] = char('0' + y / 10 % 10);
+            p[5] = char('0' + y % 10);
+            p[6] = '-';
+            p[7] = char('0' + m / 10);
+            p[8] = char('0' + m % 10);
+            p[9] = '-';
+            p[10] = char('0' + d / 10);
+            p[11] = char('0' + d % 10);
+            p[12] = '"';
+            m_len += 13;
+            return;
+        }
+        case DatenTyp::QSTRING_TYPE:
+            text(name, v.toQString(), "U:");
+            return;
+        case DatenTyp::ZSTRING_TYPE:
+            text(name, v.toQString(), "S:");
+            return;
+        default:
+            break;
+        }
+        text(name, v.toStorageText());
+    }
+
+    // name="value" with the value escaped; a text XML cannot carry goes
+    // into name64 as Base64 of its UTF-16LE form.
+    void text(const char* name, const QString& value, const char* prefix = nullptr)
+    {
+        const ushort* src = value.utf16();
+        const int n = value.size();
+        // One pass tells the common case (plain ASCII, nothing to escape),
+        // which is copied as it is.
+        bool plain = true;
+        for (int i = 0; i < n; ++i) {
+            const ushort c = src[i];
+            if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            open(name);
+            if (prefix)
+                raw(prefix);
+            char* d = room(size_t(n) + 1);
+            for (int i = 0; i < n; ++i)
+                d[i] = char(src[i]);
+            d[n] = '"';
+            m_len += size_t(n) + 1;
+            return;
+        }
+        if (!isXmlSafe(value)) {
+            const QString full = prefix ? QLatin1String(prefix) + value : value;
+            QByteArray utf16;
+            utf16.reserve(full.size() * 2);
+            for (const QChar ch : full) {
+                utf16.append(char(ch.unicode() & 0xFF));
+                utf16.append(char(ch.unicode() >> 8));
+            }
+            raw(' ');
+            raw(name);
+            raw("64=\"");
+            raw(utf16.toBase64());
+            raw('"');
+            return;
+        }
+        open(name);
+        if (prefix)
+            raw(prefix);
+        const QByteArray utf8 = value.toUtf8();
+        char* d = room(size_t(utf8.size()) * 6 + 1);
+        size_t k = 0;
+        for (const char c : utf8) {
+            const char* esc = nullptr;
+            switch (c) {
+            case '&': esc = "&amp;"; break;
+            case '<': esc = "&lt;"; break;
+            case '>': esc = "&gt;"; break;
+            case '"': esc = "&quot;"; break;
+            case '\t': esc = "&#9;"; break;   // kept as they are, not turned into blanks
+            case '\n': esc = "&#10;"; break;
+            case '\r': esc = "&#13;"; break;
+            default: d[k++] = c; continue;
+            }
+            for (; *esc; ++esc)
+                d[k++] = *esc;
+        }
+        d[k++] = '"';
+        m_len += k;
+    }
+    void attr(const char* name, qint64 n) { numberAttr(name, "", n); }
+
+    // Hands the bytes collected so far to the writer once a chunk is full.
+    void maybeFlush()
+    {
+        if (m_writer && m_len >= size_t(CaseFileWriter::chunkSize()))
+            flush();
+    }
+    bool flush()
+    {
+        if (!m_writer || m_len == 0)
+            return m_ok;
+        if (m_ok)
+            m_ok = EVP_DigestUpdate(m_hash, m_store.data(), m_len) == 1
+                   && m_writer->write(m_store.data(), qint64(m_len));
+        m_len = 0;
+        return m_ok;
+    }
+    // Lower-case hex of the SHA-256 over every byte flushed so far.
+    QByteArray digest()
+    {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_hash, md, &len) != 1) {
+            m_ok = false;
+            return QByteArray();
+        }
+        return QByteArray(reinterpret_cast<const char*>(md), int(len)).toHex();
+    }
+
+private:
+    // Room for n more bytes at the end; the buffer grows for a long value.
+    char* room(size_t n)
+    {
+        if (m_len + n > m_store.size())
+            m_store.resize(std::max(m_store.size() * 2, m_len + n));
+        return m_store.data() + m_len;
+    }
+    void put(const char* s, size_t n)
+    {
+        std::memcpy(room(n), s, n);
+        m_len += n;
+    }
+    // ' name="'
+    void open(const char* name)
+    {
+        const size_t n = std::strlen(name);
+        char* d = room(n + 3);
+        d[0] = ' ';
+        std::memcpy(d + 1, name, n);
+        d[n + 1] = '=';
+        d[n + 2] = '"';
+        m_len += n + 3;
+    }
+    void numberText(const char* prefix, qint64 n)
+    {
+        // Digits by hand: QByteArray::number would allocate for each value.
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            *--p = '-';
+        raw(prefix);
+        put(p, size_t(end - p));
+    }
+    void numberAttr(const char* name, const char* prefix, qint64 n)
+    {
+        open(name);
+        numberText(prefix, n);
+        raw('"');
+    }
+
+    CaseFileWriter* m_writer = nullptr;
+    EVP_MD_CTX* m_hash = nullptr;
+    std::vector<char> m_store;
+    size_t m_len = 0;
+    bool m_ok = true;
+};
+
+void writeKey(XmlOut& w, const DataPathSegment& k)
+{
+    w.text("n", k.name);
     if (!k.person.isNull())
-        w.writeAttribute(QStringLiteral("p"), QString(k.person));
+        w.text("p", QString(k.person));
     if (k.index != 0)
-        w.writeAttribute(QStringLiteral("x"), QString::number(k.index));
+        w.attr("x", k.index);
     if (k.nummer >= 0)
-        w.writeAttribute(QStringLiteral("u"), QString::number(k.nummer));
+        w.attr("u", k.nummer);
     if (k.variante != 0)
-        w.writeAttribute(QStringLiteral("a"), QString::number(k.variante));
+        w.attr("a", k.variante);
 }
 
-void writeList(QXmlStreamWriter& w, const Varlist& list)
+void writeList(XmlOut& w, const Varlist& list, int depth)
 {
+    const QByteArray indent(depth, ' ');
     for (const Variable* v : list.variables()) {
-        w.writeEmptyElement(QStringLiteral("v"));
-        writeText(w, QStringLiteral("n"), v->getName());
+        w.raw(indent);
+        w.raw("<v");
+        w.text("n", v->getName());
         if (v->getIndex() != 0)
-            w.writeAttribute(QStringLiteral("i"), QString::number(v->getIndex()));
+            w.attr("i", v->getIndex());
         if (!v->value().isNull())
-            writeText(w, QStringLiteral("w"), v->value().toStorageText());
+            w.value("w", v->value());
         if (!v->defaultValue().isNull())
-            writeText(w, QStringLiteral("d"), v->defaultValue().toStorageText());
+            w.value("d", v->defaultValue());
+        w.raw("/>\n");
+        w.maybeFlush();
     }
     for (int i = 0; i < list.childCount(); ++i) {
         const Varlist* child = list.childAt(i);
-        if (const auto* rec = dynamic_cast<const DatenBase*>(child)) {
-            w.writeStartElement(QStringLiteral("r"));
+        w.raw(indent);
+        const auto* rec = dynamic_cast<const DatenBase*>(child);
+        if (rec) {
+            w.raw("<r");
             writeKey(w, rec->key());
             if (rec->getClassName() != rec->getName())
-                writeText(w, QStringLiteral("c"), rec->getClassName());
+                w.text("c", rec->getClassName());
             if (rec->getFlags() != 0)
-                w.writeAttribute(QStringLiteral("f"), QString::number(rec->getFlags()));
+                w.attr("f", qint64(rec->getFlags()));
             if (rec->isAssistent())
-                w.writeAttribute(QStringLiteral("as"), QStringLiteral("1"));
+                w.raw(" as=\"1\"");
         } else {
-            w.writeStartElement(QStringLiteral("g"));
+            w.raw("<g");
             writeKey(w, child->key());
         }
-        writeList(w, *child);
-        w.writeEndElement();
+        w.raw(">\n");
+        writeList(w, *child, depth + 1);
+        w.raw(indent);
+        w.raw(rec ? "</r>\n" : "</g>\n");
+        w.maybeFlush();
     }
 }
 
+void writeData(XmlOut& w, const Steuer& steuer)
+{
+    w.raw(" <daten");
+    if (steuer.getFlags() != 0)
+        w.attr("f", qint64(steuer.getFlags()));
+    w.raw(">\n");
+    writeList(w, steuer, 2);
+    w.raw(" </daten>\n");
+}
+
+// What the encrypted part of a protected case is bound to: its verifier,
+// so neither can be swapped for another's.
+QByteArray sealedContext(const QString& verifier)
+{
+    return QByteArrayLiteral("quon-fall-1:") + verifier.toUtf8();
+}
+
 // ---- reading ---------------------------------------------------------
+
+// The file as the XML reader sees it: read in pieces (the file is never
+// held whole), every byte before the checksum tag hashed on the way, and
+// nothing past the limit handed out.
+class HashingDevice : public QIODevice
+{
+public:
+    HashingDevice(QFile& file, qint64 hashUpTo, qint64 limit)
+        : m_file(file), m_hashUpTo(hashUpTo), m_limit(limit), m_hash(EVP_MD_CTX_new())
+    {
+        if (m_hash)
+            EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~HashingDevice() override
+    {
+        if (m_hash)
+            EVP_MD_CTX_free(m_hash);
+    }
+    qint64 size() const override { return qMin(m_file.size(), m_limit); }
+    // The reader sees no byte past the limit (the front of the file first,
+    // then the whole file).
+    void setLimit(qint64 limit) { m_limit = limit; }
+    bool failed() const { return m_failed; }
+    // Hashes what the XML reader left unread up to the tag; then the
+    // digest in lower-case hex.
+    QByteArray digest()
+    {
+        char buf[64 * 1024];
+        while (!m_failed && m_pos < m_hashUpTo) {
+            const qint64 n = readData(buf, qMin<qint64>(sizeof buf, m_hashUpTo - m_pos));
+            if (n <= 0)
+                break;
+        }
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        if (m_failed || m_pos < m_hashUpTo || !m_hash || EVP_DigestFinal_ex(m_hash, md, &len) != 1)
+            return QByteArray();
+        return QByteArray(reinterpret_cast<const char*>(md), int(len)).toHex();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (m_failed)
+            return -1;
+        max = qMin(max, m_limit - m_pos);
+        if (max <= 0)
+            return 0;
+        const qint64 n = m_file.read(data, max);
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        if (m_hash && m_pos < m_hashUpTo)
+            EVP_DigestUpdate(m_hash, data, size_t(qMin(n, m_hashUpTo - m_pos)));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile& m_file;
+    qint64 m_hashUpTo;
+    qint64 m_limit;
+    qint64 m_pos = 0;
+    EVP_MD_CTX* m_hash;
+    bool m_failed = false;
+};
+
 
 struct Reader {
     QXmlStreamReader xml;
@@ -188,6 +478,7 @@ struct Reader {
     bool damaged = false;
     int minor = 0;
     int depth = 0;
+    bool startsAsCaseFile = false; // the raw bytes open with our root element
     static constexpr int MaxDepth = 256; // deeper trees come from no case: a crafted file
 
     void remark(const QString& text)
@@ -220,8 +511,11 @@ struct Reader {
                 return CaseFile::ErrNewerFormat;
             return CaseFile::Ok;
         }
-        // Not XML at all, or no element: not one of our files.
-        return CaseFile::ErrForeign;
+        // No root element. When the file starts as one of ours, the XML
+        // reader stopped on broken content (such as invalid UTF-8 it met
+        // while decoding ahead): the file is damaged. Else it is not one of
+        // our files.
+        return startsAsCaseFile ? CaseFile::ErrDamaged : CaseFile::ErrForeign;
     }
 
     void skipUnknown(const QString& where)
@@ -393,7 +687,8 @@ namespace CaseFile {
 
 namespace {
 
-// Checks that path names a readable, non-empty regular file.
+// Checks that path names a readable, non-empty regular file of a size a
+// case file can have.
 DB_ERROR checkFile(const QString& path)
 {
     if (path.isEmpty())
@@ -403,7 +698,18 @@ DB_ERROR checkFile(const QString& path)
         return ErrNotAFile;
     if (fi.size() == 0)
         return ErrEmpty;
+    if (fi.size() > MaxFileSize)
+        return ErrTooLarge;
     return Ok;
+}
+
+// Whether the first bytes are the start of one of our files: the XML
+// declaration, then the root element of this program.
+bool startsAsCaseFile(QFile& file)
+{
+    const QByteArray head = file.peek(1024);
+    const int root = head.indexOf(QByteArray("<") + RootElement);
+    return root >= 0 && head.indexOf(QByteArray("program=\"") + ProgramId + '"', root) > root;
 }
 
 DB_ERROR readFront(Reader& r, CaseFileHeader& header, FilePropertiesDict& props)
@@ -422,6 +728,76 @@ DB_ERROR readFront(Reader& r, CaseFileHeader& header, FilePropertiesDict& props)
         return ErrDamaged;
     if (!r.readProps(props))
         return ErrDamaged;
+    // A verifier of a form this program cannot take (an iteration count
+    // beyond the bound would keep each try busy for minutes) comes from no
+    // real case.
+    const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+    if (CasePassword::looksLikeVerifier(verifier) && !CasePassword::isVerifier(verifier))
+        return ErrDamaged;
+    return Ok;
+}
+
+struct Tail {
+    qint64 tagAt = -1;     // offset of the checksum tag
+    QByteArray stored;     // the checksum it holds
+};
+
+// The checksum sits at the end of the file: found in its last bytes, so
+// the hash can be taken on the way through the file.
+Tail readTail(QFile& file)
+{
+    Tail t;
+    const qint64 size = file.size();
+    const qint64 from = qMax<qint64>(0, size - 64 * 1024);
+    if (!file.seek(from))
+        return t;
+    const QByteArray tail = file.read(size - from);
+    file.seek(0);
+    const int tag = tail.lastIndexOf(ChecksumTag);
+    const int tagEnd = tag < 0 ? -1 : tail.indexOf(ChecksumEnd, tag);
+    if (tag < 0 || tagEnd < 0)
+        return t;
+    t.tagAt = from + tag;
+    t.stored = tail.mid(tag + ChecksumTag.size(), tagEnd - tag - ChecksumTag.size()).trimmed();
+    return t;
+}
+
+// The data of a protected case: decrypted with the case's key, asked from
+// the user when this process does not know it yet.
+DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, const FilePropertiesDict& props)
+{
+    if (r.xml.attributes().value(QStringLiteral("verfahren")) != QLatin1String("aes-256-gcm"))
+        return ErrDamaged;
+    const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+    if (!CasePassword::isVerifier(verifier))
+        return ErrDamaged;
+    const auto sealed = QByteArray::fromBase64Encoding(r.xml.readElementText().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (r.xml.hasError() || !sealed)
+        return ErrDamaged;
+    QByteArray key = CasePassword::dataKey(verifier);
+    if (key.isEmpty()) {
+        const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
+        if (!CasePassword::ask(path, verifier, hint))
+            return ErrPassword;
+        key = CasePassword::dataKey(verifier);
+    }
+    QByteArray plain;
+    if (!CasePassword::open(key, sealed.decoded, sealedContext(verifier), &plain))
+        return ErrDamaged;
+    Reader inner;
+    inner.minor = r.minor;
+    inner.xml.addData(plain);
+    if (!inner.xml.readNextStartElement() || inner.xml.name() != ElData)
+        return ErrDamaged;
+    steuer.setFlags(quint32(inner.xml.attributes().value(QStringLiteral("f")).toULongLong()));
+    inner.readList(steuer);
+    while (!inner.damaged && !inner.xml.atEnd())
+        inner.xml.readNext();
+    for (const QString& remark : inner.remarks)
+        r.remark(remark);
+    if (inner.damaged || inner.xml.hasError())
+        return ErrDamaged;
     return Ok;
 }
 
@@ -438,9 +814,14 @@ HeaderResult readHeader(const QString& path)
         result.error = ErrRead;
         return result;
     }
+    // Only the front is read, and no further than its bound.
+    HashingDevice device(file, 0, MaxFrontSize);
     Reader r;
-    r.xml.setDevice(&file);
+    r.startsAsCaseFile = startsAsCaseFile(file);
+    r.xml.setDevice(&device);
     result.error = readFront(r, result.header, result.fileProperties);
+    if (device.failed())
+        result.error = ErrRead;
     return result;
 }
 
@@ -455,43 +836,39 @@ LoadResult readCase(const QString& path)
         result.error = ErrRead;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = ErrRead;
-        return result;
-    }
-    file.close();
-
+    const Tail tail = readTail(file);
+    HashingDevice device(file, tail.tagAt < 0 ? 0 : tail.tagAt, MaxFileSize);
     Reader r;
-    r.xml.addData(bytes);
+    r.startsAsCaseFile = startsAsCaseFile(file);
+    r.xml.setDevice(&device);
     auto steuer = std::make_unique<Steuer>();
+    device.setLimit(MaxFrontSize);
     result.error = readFront(r, result.header, steuer->fileProperties());
+    device.setLimit(MaxFileSize);
+    if (result.error == Ok && tail.tagAt < 0)
+        result.error = ErrDamaged; // cut off before its checksum
     if (result.error != Ok)
         return result;
 
-    // Everything before the checksum must hash to it: this catches a cut-off
-    // or altered file before any of it is taken.
-    const int tag = bytes.lastIndexOf(ChecksumTag);
-    const int tagEnd = tag < 0 ? -1 : bytes.indexOf(ChecksumEnd, tag);
-    if (tag < 0 || tagEnd < 0) {
+    if (!r.xml.readNextStartElement()) {
         result.error = ErrDamaged;
         return result;
     }
-    const QByteArray stored = bytes.mid(tag + ChecksumTag.size(), tagEnd - tag - ChecksumTag.size()).trimmed();
-    const QByteArray actual = QCryptographicHash::hash(bytes.left(tag), QCryptographicHash::Sha256).toHex();
-    if (stored != actual) {
+    if (r.xml.name() == ElData) {
+        steuer->setFlags(quint32(r.xml.attributes().value(QStringLiteral("f")).toULongLong()));
+        r.readList(*steuer);
+    } else if (r.xml.name() == QLatin1String("geschuetzt")) {
+        const DB_ERROR sealed = readSealed(r, path, *steuer, steuer->fileProperties());
+        if (sealed != Ok) {
+            result.error = sealed;
+            return result;
+        }
+    } else {
         result.error = ErrDamaged;
         return result;
     }
-
-    if (!r.xml.readNextStartElement() || r.xml.name() != ElData) {
-        result.error = ErrDamaged;
-        return result;
-    }
-    steuer->setFlags(quint32(r.xml.attributes().value(QStringLiteral("f")).toULongLong()));
-    r.readList(*steuer);
     if (r.damaged || r.xml.hasError()) {
-        result.error = ErrDamaged;
+        result.error = device.failed() ? ErrRead : ErrDamaged;
         return result;
     }
     // The checksum, then the end of the root.
@@ -499,15 +876,22 @@ LoadResult readCase(const QString& path)
     while (r.xml.readNextStartElement()) {
         if (r.xml.name() == QLatin1String("pruefsumme") && !checksumSeen) {
             checksumSeen = true;
-            r.xml.readElementText();
+            if (r.xml.readElementText().trimmed().toLatin1() != tail.stored)
+                r.damaged = true;
         } else {
             r.skipUnknown(QLatin1String(RootElement));
         }
     }
     while (!r.xml.atEnd())
         r.xml.readNext();
-    if (r.xml.hasError() || !checksumSeen) {
-        result.error = ErrDamaged;
+    if (r.xml.hasError() || !checksumSeen || r.damaged) {
+        result.error = device.failed() ? ErrRead : ErrDamaged;
+        return result;
+    }
+    // Everything before the checksum must hash to it: a cut-off or altered
+    // file is refused, and the case built aside is dropped.
+    if (device.digest() != tail.stored) {
+        result.error = device.failed() ? ErrRead : ErrDamaged;
         return result;
     }
 
@@ -525,69 +909,100 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
                    QString* errorText)
 {
     CaseFileWriter writer(path);
-    if (!writer.open()) {
-        if (errorText)
-            *errorText = writer.errorString();
-        return QFileInfo(path).absoluteDir().exists() ? ErrWrite : ErrPath;
-    }
-    ChunkDevice device(writer);
-    QXmlStreamWriter w(&device);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
-    w.writeStartDocument();
-    w.writeStartElement(QLatin1String(RootElement));
-    w.writeAttribute(QStringLiteral("program"), QLatin1String(ProgramId));
-    w.writeAttribute(QStringLiteral("format"), QStringLiteral("%1.%2").arg(FormatMajor).arg(FormatMinor));
-
-    w.writeStartElement(ElHeader);
-    w.writeTextElement(QStringLiteral("modus"), QString::number(steuer.getModi()));
-    w.writeTextElement(QStringLiteral("steuerjahr"), QString::number(steuer.getSteuerjahr()));
-    const int programYear = GlobalInst::instance().getSteuerjahr();
-    const bool vorjahr = steuer.isVorjahresdaten() || (programYear > 0 && steuer.getSteuerjahr() < programYear);
-    w.writeTextElement(QStringLiteral("vorjahr"), vorjahr ? QStringLiteral("1") : QStringLiteral("0"));
-    w.writeTextElement(QStringLiteral("gespeichert"), QDateTime::currentDateTime().toString(Qt::ISODate));
-    w.writeStartElement(QStringLiteral("personen"));
-    for (int i = 0; i < steuer.personen().size(); ++i) {
-        const CasePerson& p = steuer.personen().at(i);
-        w.writeEmptyElement(QStringLiteral("person"));
-        w.writeAttribute(QStringLiteral("index"), QString::number(i));
-        writeText(w, QStringLiteral("name"), p.name);
-        if (p.verstorben.isValid())
-            w.writeAttribute(QStringLiteral("verstorben"), p.verstorben.toQDate().toString(Qt::ISODate));
-    }
-    w.writeEndElement(); // personen
-    w.writeEndElement(); // header
-
-    w.writeStartElement(ElProps);
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        DatenTyp value = it.value();
-        // The password is never written in the clear, whatever the caller holds.
-        if (it.key() == QLatin1String(FallInfo::KeyPasswort) && !value.isEmptyValue()
-            && !CasePassword::isVerifier(value.toQString()))
-            value = DatenTyp(CasePassword::makeVerifier(value.toQString()));
-        w.writeEmptyElement(QStringLiteral("p"));
-        writeText(w, QStringLiteral("k"), it.key());
-        writeText(w, QStringLiteral("v"), value.toStorageText());
-    }
-    w.writeEndElement(); // fileproperties
-
-    w.writeStartElement(ElData);
-    if (steuer.getFlags() != 0)
-        w.writeAttribute(QStringLiteral("f"), QString::number(steuer.getFlags()));
-    writeList(w, steuer);
-    w.writeEndElement(); // daten
-    w.writeCharacters(QStringLiteral("\n"));
-
-    bool ok = !w.hasError() && device.flushChunk();
-    ok = ok && device.writeRaw(ChecksumTag + device.digestSoFar() + ChecksumEnd + "\n</" + RootElement + ">\n");
-    ok = ok && writer.commit();
-    if (!ok) {
+    auto failed = [&]() {
         const QString why = writer.errorString().isEmpty() ? QStringLiteral("Schreibfehler") : writer.errorString();
         kx_logError(QStringLiteral("Falldatei %1 konnte nicht geschrieben werden: %2").arg(path, why));
         if (errorText)
             *errorText = why;
-        return ErrWrite;
+        const DB_ERROR r = writer.result();
+        return r == Ok ? DB_ERROR(ErrWrite) : r;
+    };
+    if (!writer.open())
+        return failed();
+
+    // The password is never written in the clear, whatever the caller holds.
+    FilePropertiesDict props = properties;
+    const QString pwKey = QLatin1String(FallInfo::KeyPasswort);
+    const QString pw = props.value(pwKey).toQString();
+    if (!pw.isEmpty() && !CasePassword::isVerifier(pw))
+        props.insert(pwKey, DatenTyp(CasePassword::makeVerifier(pw)));
+    // A protected case's data are written encrypted when its key is known
+    // here (it was set or opened with its password in this process).
+    QByteArray key;
+    QString verifier;
+    if (FallInfo::isPasswortgeschuetzt(props)) {
+        verifier = props.value(pwKey).toQString();
+        QString current;
+        key = CasePassword::dataKey(verifier, &current);
+        if (!key.isEmpty() && current != verifier) {
+            verifier = current;
+            props.insert(pwKey, DatenTyp(current));
+        }
+        if (key.isEmpty())
+            kx_logWarning(QStringLiteral("Falldatei %1: Schlüssel des Kennworts unbekannt, Daten unverschlüsselt gespeichert").arg(path));
     }
+
+    XmlOut w(&writer);
+    w.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
+    w.raw(RootElement);
+    w.raw(" program=\"");
+    w.raw(ProgramId);
+    w.raw("\" format=\"");
+    w.number(FormatMajor);
+    w.raw('.');
+    w.number(FormatMinor);
+    w.raw("\">\n <header>\n  <modus>");
+    w.unsignedNumber(steuer.getModi());
+    w.raw("</modus>\n  <steuerjahr>");
+    w.number(steuer.getSteuerjahr());
+    w.raw("</steuerjahr>\n  <vorjahr>");
+    const int programYear = GlobalInst::instance().getSteuerjahr();
+    const bool vorjahr = steuer.isVorjahresdaten() || (programYear > 0 && steuer.getSteuerjahr() < programYear);
+    w.raw(vorjahr ? "1" : "0");
+    w.raw("</vorjahr>\n  <gespeichert>");
+    w.raw(QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1());
+    w.raw("</gespeichert>\n  <personen>\n");
+    for (int i = 0; i < steuer.personen().size(); ++i) {
+        const CasePerson& p = steuer.personen().at(i);
+        w.raw("   <person");
+        w.attr("index", i);
+        w.text("name", p.name);
+        if (p.verstorben.isValid())
+            w.text("verstorben", p.verstorben.toQDate().toString(Qt::ISODate));
+        w.raw("/>\n");
+    }
+    w.raw("  </personen>\n </header>\n <fileproperties>\n");
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        w.raw("  <p");
+        w.text("k", it.key());
+        w.text("v", it.value().toStorageText());
+        w.raw("/>\n");
+    }
+    w.raw(" </fileproperties>\n");
+    if (key.isEmpty()) {
+        writeData(w, steuer);
+    } else {
+        XmlOut plain(nullptr);
+        writeData(plain, steuer);
+        QByteArray clear = plain.collected();
+        const QByteArray sealed = CasePassword::seal(key, clear, sealedContext(verifier));
+        clear.fill('\0');
+        plain.wipe();
+        if (sealed.isEmpty()) {
+            kx_logError(QStringLiteral("Falldatei %1: Verschlüsselung fehlgeschlagen").arg(path));
+            return ErrWrite;
+        }
+        w.raw(" <geschuetzt verfahren=\"aes-256-gcm\">");
+        w.raw(sealed.toBase64());
+        w.raw("</geschuetzt>\n");
+    }
+
+    bool ok = w.flush();
+    const QByteArray digest = w.digest();
+    ok = ok && w.ok() && writer.write(ChecksumTag + digest + ChecksumEnd + "\n</" + RootElement + ">\n");
+    ok = ok && writer.commit();
+    if (!ok)
+        return failed();
     return Ok;
 }
 
@@ -673,9 +1088,15 @@ DB_ERROR kx_sichernDB(const QString& path, ProjektIndex slot)
     const bool active = slot.slot() == ProjektIndex::activeIndex().slot();
     FilePropertiesDict props = active ? FallInfo::activeProperties() : steuer->fileProperties();
     // A password set in the clear is kept as its verifier from now on.
+    // A verifier of the older form whose password was given in this
+    // process is replaced by one of the current form (with a data key).
     const QString pw = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
-    if (!pw.isEmpty() && !CasePassword::isVerifier(pw)) {
-        props.insert(QLatin1String(FallInfo::KeyPasswort), DatenTyp(CasePassword::makeVerifier(pw)));
+    QString current;
+    const bool older = !pw.isEmpty() && CasePassword::isVerifier(pw) && !CasePassword::isCurrentForm(pw)
+                       && !CasePassword::dataKey(pw, &current).isEmpty();
+    if (older || (!pw.isEmpty() && !CasePassword::isVerifier(pw))) {
+        props.insert(QLatin1String(FallInfo::KeyPasswort),
+                     DatenTyp(older ? current : CasePassword::makeVerifier(pw)));
         if (active)
             FallInfo::setActiveProperties(props);
         else

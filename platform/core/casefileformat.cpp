@@ -38,6 +38,19 @@ QString errorText(DB_ERROR r)
         return QStringLiteral("Es ist kein Fall geöffnet.");
     case ErrPath:
         return QStringLiteral("Der Speicherort existiert nicht.");
+    case ErrDiskFull:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei. Die Datei wurde nicht gespeichert, die bisherige Datei ist unverändert.");
+    case ErrReadOnly:
+        return QStringLiteral("Am Speicherort darf nicht geschrieben werden: er ist schreibgeschützt oder Ihnen fehlt die Berechtigung. Die bisherige Datei ist unverändert.");
+    case ErrPathTooLong:
+        return QStringLiteral("Der Pfad oder der Dateiname ist zu lang. Bitte wählen Sie einen kürzeren Namen oder einen anderen Ordner. Die bisherige Datei ist unverändert.");
+    case ErrLocked:
+        return QStringLiteral("Die Datei ist durch ein anderes Programm gesperrt und wurde nicht gespeichert. Die bisherige Datei ist unverändert.");
+    case ErrTooLarge:
+        return QStringLiteral("Die Datei ist größer als %1 MiB und damit keine Falldatei dieses Programms. Sie wird nicht geöffnet.")
+            .arg(MaxFileSize / (1024 * 1024));
+    case ErrPassword:
+        return QStringLiteral("Der Fall ist durch ein Kennwort geschützt. Ohne das richtige Kennwort kann er nicht geöffnet werden.");
     default:
         break;
     }

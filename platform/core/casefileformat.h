@@ -23,7 +23,21 @@ enum Error : int {
     LoadedWithRemark = -11,  // loaded; parts of the file were skipped
     ErrNoCase = -12,         // the slot holds no case
     ErrPath = -13,           // no path given, or its folder does not exist
+    ErrDiskFull = -14,       // the medium is full; the old file is unchanged
+    ErrReadOnly = -15,       // no write access to the folder or file; the old file is unchanged
+    ErrPathTooLong = -16,    // the path or a name in it is too long for the system
+    ErrLocked = -17,         // another instance holds the case's lock; nothing written
+    ErrTooLarge = -18,       // larger than any case file (MaxFileSize); not read
+    ErrPassword = -19,       // protected and the right password was not given; nothing loaded
 };
+
+// A case file larger than this is refused before it is read: the largest
+// real cases are a few MiB, so this leaves room and bounds what a hostile
+// file can make the reader hold.
+constexpr qint64 MaxFileSize = 256ll * 1024 * 1024;
+// The header and the FileProperties must end within this many bytes of
+// the start; the start center reads no further.
+constexpr qint64 MaxFrontSize = 4ll * 1024 * 1024;
 
 // What a load does with the file.
 enum VORJAHRESDATEN : int {
@@ -41,7 +55,8 @@ QString errorText(DB_ERROR r);
 extern const char* const RootElement;      // "quoncase"
 extern const char* const ProgramId;        // "quon"
 constexpr int FormatMajor = 1;             // a newer major version is refused
-constexpr int FormatMinor = 0;             // a newer minor version loads with a remark
+constexpr int FormatMinor = 1;             // a newer minor version loads with a remark
+                                           // (1.1: data of a protected case encrypted)
 extern const char* const LockSuffix;       // ".lck"
 extern const char* const FileExtension;    // ".quon"
 

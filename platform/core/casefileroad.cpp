@@ -29,11 +29,15 @@ DB_ERROR CaseFileRoad::writeAutoSaveCopy()
 {
     if (!GetSteuerPtr(ProjektIndex::activeIndex()))
         return CaseFile::ErrNoCase;
+    // A fresh installation has no auto-save folder yet.
+    AutoSaveStore::prepareFolder();
+    AutoSaveStore::setOrigin(CaseLock::lockedFile());
     const DB_ERROR r = save(AutoSaveStore::autoSaveName(), ProjektIndex::activeIndex());
     if (r >= 0)
         AutoSaveStore::noteWritten();
     else
-        kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen").arg(AutoSaveStore::autoSaveName()));
+        kx_logError(QStringLiteral("Automatische Sicherung nach %1 fehlgeschlagen: %2")
+                        .arg(AutoSaveStore::autoSaveName(), CaseFile::errorText(r)));
     return r;
 }
 
@@ -75,10 +79,20 @@ DB_ERROR CaseFileRoad::save(const QString& path, ProjektIndex index)
 {
     Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
     const bool neededSave = active && active->SichernNoetig();
+    const bool copy = AutoSaveStore::isAutoSaveName(path);
+    // The copy has its own lock. Any other write takes the file's lock
+    // before its first byte and holds it to the end, so two instances never
+    // both write one case: the second is told and nothing is written.
+    std::unique_ptr<CaseLock::SaveGuard> guard;
+    if (!copy) {
+        guard = std::make_unique<CaseLock::SaveGuard>(path);
+        if (!guard->locked())
+            return CaseFile::ErrLocked;
+    }
     const DB_ERROR r = m_hooks.write(path, index);
     if (r < 0)
-        return r;
-    if (AutoSaveStore::isAutoSaveName(path)) {
+        return r; // a lock taken for this save goes again, the old one stays
+    if (copy) {
         // The copy is no real save: the case keeps its unsaved changes.
         if (neededSave && active)
             active->SetSichernNoetig();
@@ -86,13 +100,16 @@ DB_ERROR CaseFileRoad::save(const QString& path, ProjektIndex index)
     }
     if ((m_hooks.whatIfMode && m_hooks.whatIfMode()) || (m_hooks.ioTest && m_hooks.ioTest()))
         return r;
+    // Real save: the written file's lock is the case's lock from now on
+    // (the old file's lock goes), and it covers the fresh copy too.
+    guard->commit();
     const zTime kept = AutoSaveStore::autoSaveTime(zTime::badTime());
     AutoSaveStore::cleanUp();
     AutoSaveStore::autoSaveTime(kept);
-    CaseLock::release();
+    // A recovered copy has done its work once its data are saved.
+    AutoSaveStore::discardAdopted();
     writeAutoSaveCopy();
     if (m_hooks.clearStatusFlags)
         m_hooks.clearStatusFlags(RestoredFromAutoSave | WriteProtected);
-    CaseLock::lock(path);
     return r;
 }

@@ -3,7 +3,7 @@
 // the platform's reader and writer: the second read of a takeover load
 // between wage-tax reduction and tax preview, the reset of auto-save and
 // lock after a takeover load, the rule that a write of the auto-save copy is
-// no real save, and the lock taken after each real save. The window hands
+// no real save, and the lock taken before each save and kept after a real one. The window hands
 // in what is its own (reader and writer, what-if mode, status flags, the
 // auto-save timer) as hooks, so the road runs and is tested without it.
 #include <platform/core/casefile.h>
@@ -40,10 +40,14 @@ public:
     // the what-if mode forbid it, a fresh auto-save copy is written.
     DB_ERROR load(const QString& path, ProjektIndex index, VORJAHRESDATEN kind,
                   DateiFabrik::VarkelProjectInfoInfoCollection* collection, unsigned long flags);
-    // Writes through the writer. A write to the auto-save name, in what-if
-    // mode or in the I/O test leaves lock, auto-save and status flags alone
-    // (the auto-save copy also keeps the case's save-needed mark); a real
-    // save moves the lock to the written file and writes a fresh copy.
+    // Writes through the writer. Every write but the auto-save copy takes
+    // the file's lock first and holds it through the save; when another
+    // instance holds it, nothing is written and the answer is ErrLocked. A
+    // write to the auto-save name, in what-if mode or in the I/O test
+    // leaves lock, auto-save and status flags alone (the auto-save copy
+    // also keeps the case's save-needed mark); a real save keeps the lock
+    // of the written file (releasing the old one), writes a fresh copy
+    // under it and removes a recovered copy.
     DB_ERROR save(const QString& path, ProjektIndex index);
 
     // Writes the auto-save copy of the active case now (no real save).

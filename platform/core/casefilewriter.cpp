@@ -1,27 +1,63 @@
 #include "casefilewriter.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 int g_failAt = 0;
+int g_failErrno = EIO;
 int g_writes = 0;
-int g_chunk = 64 * 1024;
+int g_chunk = 256 * 1024;
 
 // The rename is only durable once the folder's entry is on disk too.
-bool syncFolder(const QString& folder)
+bool syncFolder(const QByteArray& folder)
 {
-    const QByteArray native = QFile::encodeName(folder);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+QByteArray folderOf(const QByteArray& file)
+{
+    const int slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : file.left(slash);
+}
+
+// A name the system cannot take at all: a part longer than NAME_MAX bytes
+// or a whole path longer than PATH_MAX.
+bool nameTooLong(const QByteArray& native)
+{
+    if (native.size() >= PATH_MAX)
+        return true;
+    for (const QByteArray& part : native.split('/')) {
+        if (part.size() > NAME_MAX)
+            return true;
+    }
+    return false;
+}
+
+mode_t newFileMode()
+{
+    // umask can only be read by setting it; done once.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return 0666 & ~mask;
 }
 } // namespace
 
@@ -29,15 +65,25 @@ CaseFileWriter::CaseFileWriter(const QString& path) : m_path(path) {}
 
 CaseFileWriter::~CaseFileWriter()
 {
-    if (m_file) {
-        m_file->cancelWriting();
-        delete m_file;
+    discard();
+}
+
+void CaseFileWriter::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
     }
 }
 
-void CaseFileWriter::setFailAtWrite(int n)
+void CaseFileWriter::setFailAtWrite(int n, int systemError)
 {
     g_failAt = n;
+    g_failErrno = systemError != 0 ? systemError : EIO;
 }
 
 int CaseFileWriter::writesOfLastSave()
@@ -61,65 +107,147 @@ bool CaseFileWriter::failHere()
     return g_failAt > 0 && g_writes == g_failAt;
 }
 
+DB_ERROR CaseFileWriter::resultFor(int e)
+{
+    switch (e) {
+    case 0:
+        return CaseFile::Ok;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return CaseFile::ErrDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return CaseFile::ErrReadOnly;
+    case ENOENT:
+    case ENOTDIR:
+        return CaseFile::ErrPath;
+    case ENAMETOOLONG:
+        return CaseFile::ErrPathTooLong;
+    default:
+        return CaseFile::ErrWrite;
+    }
+}
+
+QString CaseFileWriter::reasonFor(int e)
+{
+    switch (resultFor(e)) {
+    case CaseFile::ErrDiskFull:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
+    case CaseFile::ErrReadOnly:
+        return QStringLiteral("Am Speicherort darf nicht geschrieben werden (schreibgeschützt oder keine Berechtigung).");
+    case CaseFile::ErrPath:
+        return QStringLiteral("Der Ordner existiert nicht.");
+    case CaseFile::ErrPathTooLong:
+        return QStringLiteral("Der Pfad oder der Dateiname ist zu lang.");
+    default:
+        return QStringLiteral("Schreibfehler (%1).").arg(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+
+DB_ERROR CaseFileWriter::result() const
+{
+    if (!m_failed)
+        return CaseFile::Ok;
+    return m_errno == EISDIR ? CaseFile::ErrWrite : resultFor(m_errno);
+}
+
+bool CaseFileWriter::fail(int systemError, const QString& text)
+{
+    m_errno = systemError;
+    m_error = text.isEmpty() ? reasonFor(systemError) : text;
+    m_failed = true;
+    discard();
+    return false;
+}
+
 bool CaseFileWriter::open()
 {
     g_writes = 0;
     m_failed = false;
-    const QFileInfo target(m_path);
-    if (m_path.isEmpty() || !target.absoluteDir().exists()) {
-        m_error = QStringLiteral("Der Ordner von %1 existiert nicht.").arg(m_path);
-        m_failed = true;
-        return false;
+    m_errno = 0;
+    m_error.clear();
+    if (m_path.isEmpty())
+        return fail(ENOENT);
+    QByteArray native = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
+    if (nameTooLong(native))
+        return fail(ENAMETOOLONG);
+    // A symbolic link stays one: its target is replaced.
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const QString target = QFileInfo(m_path).canonicalFilePath();
+        if (!target.isEmpty())
+            native = QFile::encodeName(target);
     }
-    if (target.isDir()) {
-        m_error = QStringLiteral("%1 ist ein Ordner.").arg(m_path);
-        m_failed = true;
-        return false;
+    const QByteArray folder = folderOf(native);
+    struct stat fst;
+    if (::stat(folder.constData(), &fst) != 0)
+        return fail(errno);
+    if (!S_ISDIR(fst.st_mode))
+        return fail(ENOTDIR);
+    mode_t mode = newFileMode();
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR, QStringLiteral("%1 ist ein Ordner.").arg(m_path));
+        mode = st.st_mode & 07777;
     }
-    m_file = new QSaveFile(m_path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = m_file->errorString();
-        m_failed = true;
-        return false;
+    m_target = native;
+    QByteArray temp = folder + "/.quonsave-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // The folder is there: a file system that takes no new files in it
+        // (such as /proc) answers "no such file".
+        const int e = errno;
+        return fail(e == ENOENT || e == ENOTDIR ? EACCES : e);
     }
+    m_fd = fd;
+    m_temp = temp;
+    if (::fchmod(m_fd, mode) != 0 && errno != EPERM)
+        return fail(errno);
     return true;
 }
 
 bool CaseFileWriter::write(const QByteArray& bytes)
 {
-    if (m_failed || !m_file)
+    return write(bytes.constData(), bytes.size());
+}
+
+bool CaseFileWriter::write(const char* data, qint64 size)
+{
+    if (m_failed || m_fd < 0)
         return false;
-    if (failHere()) {
-        m_error = QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
-        m_failed = true;
-        return false;
-    }
-    if (m_file->write(bytes) != bytes.size()) {
-        m_error = m_file->errorString();
-        m_failed = true;
-        return false;
+    if (failHere())
+        return fail(g_failErrno);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        data += n;
+        size -= n;
     }
     return true;
 }
 
 bool CaseFileWriter::commit()
 {
-    if (m_failed || !m_file)
+    if (m_failed || m_fd < 0)
         return false;
-    if (failHere()) {
-        m_error = QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
-        m_failed = true;
-        return false;
-    }
-    const bool ok = m_file->commit();
-    if (!ok)
-        m_error = m_file->errorString();
-    delete m_file;
-    m_file = nullptr;
-    if (!ok) {
-        m_failed = true;
-        return false;
-    }
-    syncFolder(QFileInfo(m_path).absolutePath());
+    if (failHere())
+        return fail(g_failErrno);
+    // A full disk may show only here, when the data reach the medium.
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temp.clear();
+    syncFolder(folderOf(m_target));
     return true;
 }

@@ -4,10 +4,14 @@
 
 #include <platform/system/log.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +31,64 @@ QString normalised(const QString& path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Whether any process this user may look at has the file open (a lock
+// holder keeps its lock file open while it holds it).
+bool heldOpen(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : entries) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether nobody holds the native lock on the file.
+bool nativeLockFree(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd); // also drops the probe's own lock
+    return free;
+}
+
+// tryLock, and a lock file that cannot be read (empty or garbled after a
+// power cut) taken over when no process holds it: QLockFile alone would
+// keep such a file for ever, as locks here never go stale by age.
+bool takeLock(QLockFile& lock, const QString& lockFile)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app))
+        return false; // a readable lock of a live instance
+    if (heldOpen(lockFile) || !nativeLockFree(lockFile))
+        return false;
+    kx_logWarning(QStringLiteral("Die Sperrdatei %1 ist leer oder nicht lesbar und wird von keinem Programm gehalten; "
+                                 "sie wird als verwaist entfernt.")
+                      .arg(lockFile));
+    if (!QFile::remove(lockFile))
+        return false;
+    return lock.tryLock(0);
+}
+
 } // namespace
 
 QString CaseLock::lockPath(const QString& caseFile)
@@ -37,21 +99,20 @@ QString CaseLock::lockPath(const QString& caseFile)
 bool CaseLock::lock(const QString& caseFile)
 {
     State& s = state();
+    if (caseFile.isEmpty())
+        return false;
     const QString file = normalised(caseFile);
     if (s.lock && s.caseFile == file)
         return true;
-    release();
-    if (caseFile.isEmpty())
-        return false;
     auto lock = std::make_unique<QLockFile>(lockPath(file));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!takeLock(*lock, lockPath(file))) {
         if (lock->error() == QLockFile::LockFailedError)
             kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt").arg(file));
         else
             kx_logError(QStringLiteral("Die Sperrdatei für %1 konnte nicht angelegt werden").arg(file));
         return false;
     }
+    release();
     s.lock = std::move(lock);
     s.caseFile = file;
     return true;
@@ -81,8 +142,7 @@ bool CaseLock::isLockedByOther(const QString& caseFile)
     if (!QFileInfo::exists(lck))
         return false;
     QLockFile probe(lck);
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
+    if (takeLock(probe, lck)) {
         // A stale lock of a crashed instance: it is gone now.
         probe.unlock();
         return false;
@@ -90,4 +150,54 @@ bool CaseLock::isLockedByOther(const QString& caseFile)
     // A live holder, or a lock file we may not even look at: either way the
     // case is not ours to write.
     return probe.error() == QLockFile::LockFailedError || probe.error() == QLockFile::PermissionError;
+}
+
+bool CaseLock::take(QLockFile& lock, const QString& lockFile)
+{
+    return takeLock(lock, lockFile);
+}
+
+QString CaseLock::holderText(const QString& caseFile)
+{
+    if (caseFile.isEmpty())
+        return QString();
+    QLockFile probe(lockPath(normalised(caseFile)));
+    qint64 pid = 0;
+    QString host, app;
+    if (!probe.getLockInfo(&pid, &host, &app))
+        return QString();
+    return QStringLiteral("Prozess %1 auf Rechner %2, Programm %3")
+        .arg(pid)
+        .arg(host.isEmpty() ? QStringLiteral("(unbekannt)") : host, app.isEmpty() ? QStringLiteral("(unbekannt)") : app);
+}
+
+CaseLock::SaveGuard::SaveGuard(const QString& caseFile) : m_file(normalised(caseFile))
+{
+    if (caseFile.isEmpty())
+        return;
+    const State& s = state();
+    if (s.lock && s.caseFile == m_file) {
+        m_locked = true; // the case's own lock covers this save
+        return;
+    }
+    auto lock = std::make_unique<QLockFile>(lockPath(m_file));
+    if (!takeLock(*lock, lockPath(m_file))) {
+        kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt (%2)")
+                          .arg(m_file, holderText(m_file)));
+        return;
+    }
+    m_lock = std::move(lock);
+    m_locked = true;
+}
+
+CaseLock::SaveGuard::~SaveGuard() = default; // an uncommitted lock is released with its QLockFile
+
+void CaseLock::SaveGuard::commit()
+{
+    if (!m_locked || !m_lock)
+        return;
+    State& s = state();
+    release();
+    s.lock = std::move(m_lock);
+    s.caseFile = m_file;
 }

@@ -7,9 +7,12 @@
 #include <platform/core/autosavestore.h>
 #include <platform/core/caselock.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -79,6 +82,9 @@ int AutoSave::autoSave(kxCommonMainWindow* window, int reason)
     if (!s.writer && !throughWindow)
         return 0;
     const QString file = AutoSaveStore::autoSaveName();
+    // A fresh installation has no auto-save folder yet.
+    AutoSaveStore::prepareFolder();
+    AutoSaveStore::setOrigin(project ? project->getFName(0) : QString());
     s.writing = true;
     const bool written = s.writer ? s.writer(file)
                                   : project->saveProjectFile(file, ProjektIndex::activeIndex()) >= 0;
@@ -157,4 +163,55 @@ bool AutoSave::isInRecoverAutoSave()
 bool LockFile::isLocked(const QString& caseFile)
 {
     return CaseLock::isLockedByOther(caseFile);
+}
+
+// ---- recovery
+
+namespace {
+QString recoveryText(const QString& copy, const QString& origin)
+{
+    const QString when = QFileInfo(copy).lastModified().toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm 'Uhr'"));
+    const QString which = origin.isEmpty() ? QStringLiteral("Für einen Fall ohne Dateinamen")
+                                           : QStringLiteral("Für den Fall \"%1\"").arg(origin);
+    return QStringLiteral("%1 gibt es eine automatische Sicherung vom %2 mit Änderungen, die nicht gespeichert wurden: "
+                          "das Programm wurde unerwartet beendet.\n\n"
+                          "Möchten Sie die automatische Sicherung jetzt öffnen? Bei \"Nein\" wird sie gelöscht.")
+        .arg(which, when);
+}
+} // namespace
+
+int AutoSave::offerRecovery(kxCommonMainWindow* window, const QString& caseFile)
+{
+    auto* project = dynamic_cast<ProjectMainWindowInterface*>(window);
+    if (!project)
+        return 0;
+    const QStringList copies = AutoSaveStore::recoverableCopies(caseFile);
+    for (const QString& copy : copies) {
+        const QString origin = AutoSaveStore::originOf(copy);
+        if (!AutoSaveStore::adoptCopy(copy))
+            continue; // another instance is recovering it
+        const int answer =
+            KltServices::Message::yesNoQuestion(window, QStringLiteral("Automatische Sicherung"),
+                                                recoveryText(copy, origin), KLT::DialogButton::Yes);
+        if (answer != int(KLT::DialogButton::Yes)) {
+            AutoSaveStore::discardCopy(copy);
+            kx_logInfo(QStringLiteral("Automatische Sicherung %1 verworfen").arg(copy));
+            continue;
+        }
+        const DB_ERROR r =
+            project->loadProjectFile(copy, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0);
+        if (!CaseFile::isSuccess(r)) {
+            // Kept for a later try; the user is told why it did not open.
+            KltServices::Message::message(window, QStringLiteral("Fehler"),
+                                          QStringLiteral("Die automatische Sicherung konnte nicht geöffnet werden. %1")
+                                              .arg(CaseFile::errorText(r)));
+            return -1;
+        }
+        // The recovered case answers to its own file again; the copy goes
+        // once the case is saved.
+        project->setFName(origin);
+        kx_logInfo(QStringLiteral("Automatische Sicherung %1 wiederhergestellt").arg(copy));
+        return 1;
+    }
+    return 0;
 }

@@ -52,6 +52,14 @@ public:
     static zTime autoSaveTime(const zTime& t = zTime::badTime());
     // Whether the open case was restored from an auto-save copy.
     static bool isInRecoverAutoSave();
+    // Offers the copies that crashed instances left (for caseFile only the
+    // copies of that case, else all), newest first, one question each. A
+    // copy the user takes is loaded as the case through the window (which
+    // then answers to the copy's own case file; the copy goes once the case
+    // is saved); a declined copy is removed. Answers 1 when a copy was
+    // loaded, 0 when none was taken, -1 when the taken copy could not be
+    // loaded (it stays, the user is told).
+    static int offerRecovery(kxCommonMainWindow* window, const QString& caseFile = QString());
     // ---- end case files
 };
 

@@ -140,6 +140,22 @@ private slots:
         QVERIFY(script.asked().at(1).proposal.endsWith(QStringLiteral("Gesperrt.quon")));
     }
 
+    // The write itself takes the lock first: a lock that another instance
+    // holds by then is never ignored, and the message names its holder.
+    void lockHeldAtTheWriteStopsIt()
+    {
+        CaseFixture f;
+        const QString locked = f.path(QStringLiteral("Spaet.quon"));
+        OtherInstance instance(CaseLock::lockPath(locked));
+        QVERIFY(instance.locked());
+        QCOMPARE(f.window->saveProjectFile(locked, ProjektIndex::activeIndex()), DB_ERROR(CaseFile::ErrLocked));
+        QVERIFY(!QFileInfo::exists(locked));
+        QVERIFY(CaseLock::lockedFile().isEmpty());
+        const QString text = CaseSave::lockedText(false, locked);
+        QVERIFY2(text.contains(QStringLiteral("Gesperrt von: Prozess ")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Sie haben folgende Möglichkeiten")));
+    }
+
     void missingFolderShowsItsMessageThenOneSaveAs()
     {
         CaseFixture f;

@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(save(m_dir.path()), DB_ERROR(CaseFile::ErrWrite)); // a folder
         // A folder where nobody may create files (not even root, whom plain
         // permissions do not stop).
-        QCOMPARE(save(QStringLiteral("/proc/quon-ohne-recht.quon")), DB_ERROR(CaseFile::ErrWrite));
+        QCOMPARE(save(QStringLiteral("/proc/quon-ohne-recht.quon")), DB_ERROR(CaseFile::ErrReadOnly));
         QCOMPARE(save(QString()), DB_ERROR(CaseFile::ErrPath));
         QCOMPARE(save(path(QStringLiteral("leer.quon")), 9), DB_ERROR(CaseFile::ErrNoCase));
         QVERIFY(GetSteuerPtr(0)->SichernNoetig());

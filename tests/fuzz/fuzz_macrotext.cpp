@@ -1,0 +1,12 @@
+// Text macros (kx_replaceMacroText) on arbitrary text.
+#include "fuzzsupport.h"
+
+#include <platform/core/parserreplace.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QuonFuzz::ensureApp();
+    bool changed = false;
+    (void)kx_replaceMacroText(QuonFuzz::text(data, size), nullptr, &changed);
+    return 0;
+}
