@@ -147,10 +147,11 @@ void zWinDialog::clearPage()
 
 QString zWinDialog::expand(const QString& text) const
 {
+    // Literal marks of outside text come off here, also where no macro is left.
     if (!text.contains(QLatin1Char('$')))
-        return text;
+        return kx_macroPlain(text);
     parseStruct ps(m_data);
-    return kx_replaceMacroText(text, &ps, nullptr);
+    return kx_macroPlain(kx_replaceMacroText(text, &ps, nullptr));
 }
 
 bool zWinDialog::condition(const QString& expression) const

@@ -96,13 +96,16 @@ private slots:
     // values are in the record at the end.
     void twoPageWizardEndToEnd()
     {
+        QWidget mainWidget;
+        kxCommonApplication::setMainWidget(&mainWidget);
         std::unique_ptr<JournalWizzard> w(build());
         KltServices::Interaction::ScriptGuard script;
         bool refusedWhileEmpty = false, hiddenAtFirst = false, shownAfterToggle = false, greeting = false;
         bool activeWhileRunning = false;
         script.expect(KltServices::Interaction::Kind::Dialog).title("Testassistent").onDialog([&](QDialog* host) {
             auto* wiz = host->findChild<kltOverlayWizzardDialog*>();
-            activeWhileRunning = kltWizzardRunGuard::isActive() || !kxCommonApplication::commonMainWidget();
+            activeWhileRunning = kltWizzardRunGuard::isActive()
+                && mainWidget.property("isWizzardActive").toString() == QLatin1String("true");
             auto* page1 = static_cast<JournalPage*>(wiz->currentPage());
             refusedWhileEmpty = !wiz->next() && wiz->currentPage() == page1;
             auto* name = qobject_cast<kxEdit*>(page1->getControl("tw_Name"));
@@ -130,6 +133,8 @@ private slots:
         QVERIFY(greeting);
         QVERIFY(activeWhileRunning);
         QVERIFY(!kltWizzardRunGuard::isActive());
+        QVERIFY(!mainWidget.property("isWizzardActive").toBool());
+        kxCommonApplication::setMainWidget(nullptr);
         QCOMPARE(w->getState(), int(kltOverlayWizzardDialog::StateFinished));
         QVERIFY(w->hasStatus(kltOverlayWizzardDialog::StatusFinished));
         DatenBase* rec = w->GetEditDaten();
@@ -150,6 +155,8 @@ private slots:
 
     void cancelClearsTheGuardAndLeavesNoFinish()
     {
+        QWidget mainWidget;
+        kxCommonApplication::setMainWidget(&mainWidget);
         std::unique_ptr<JournalWizzard> w(build());
         KltServices::Interaction::ScriptGuard script;
         script.expect(KltServices::Interaction::Kind::Dialog).onDialog([&](QDialog* host) {
@@ -167,6 +174,8 @@ private slots:
         QCOMPARE(w->inits, 1);
         QCOMPARE(w->getState(), int(kltOverlayWizzardDialog::StateCancelled));
         QVERIFY(!kltWizzardRunGuard::isActive());
+        QVERIFY(!mainWidget.property("isWizzardActive").toBool());
+        kxCommonApplication::setMainWidget(nullptr);
     }
 
     void overjumpedPageIsSkippedAndLastPageRules()
