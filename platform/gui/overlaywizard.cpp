@@ -208,7 +208,10 @@ void kltOverlayWizzardDialog::showPage(int index)
 
 void kltOverlayWizzardDialog::updateButtons()
 {
-    const bool last = m_current >= 0 && visibleNeighbour(m_current, 1) < 0;
+    // State 8 (as the current page allows it) makes the current page the last.
+    kltOverlayWizzardPage* page = currentPage();
+    const int state = page ? page->progressAllowed(m_state) : m_state;
+    const bool last = m_current >= 0 && (visibleNeighbour(m_current, 1) < 0 || (state & StateLastPage));
     const bool first = visibleNeighbour(m_current, -1) < 0;
     m_back->setEnabled(!first && !(last && m_noReturnFromLast));
     m_next->setVisible(!last);
@@ -230,7 +233,7 @@ bool kltOverlayWizzardDialog::next()
     if (!page)
         return false;
     const int target = visibleNeighbour(m_current, 1);
-    if (target < 0)
+    if (target < 0 || !m_next->isVisibleTo(this))
         return finish();
     if (!page->eingabeOk())
         return false;

@@ -57,7 +57,8 @@ class kltOverlayWizzardDialog : public kltOverlayWizzardBase
 {
     Q_OBJECT
 public:
-    // Wizard states; set-up wizards end with StateFinished.
+    // Wizard states; set-up wizards end with StateFinished. In StateLastPage
+    // the current page is the last one: it shows Finish instead of Forward.
     enum State { StateNormal = 1, StateRunning = 4, StateLastPage = 8, StateFinished = 16, StateCancelled = 32 };
     // Status flags.
     enum Status : quint32 { StatusFinished = 0x200 };
@@ -145,7 +146,7 @@ public:
     virtual void initBeforeShow() {}
     virtual void doBeforeShow() {}
     virtual void doAfterShow();
-    // Whether the wizard may go on from this page in the state.
+    // The state the page allows in the wizard's state (the base: that state).
     virtual int progressAllowed(int state) { return state; }
     // Forward or finish; the base refuses while the plausibility check
     // fails and tells the user its first headline.

@@ -178,6 +178,31 @@ private slots:
         kxCommonApplication::setMainWidget(nullptr);
     }
 
+    void stateEightMakesTheCurrentPageTheLast()
+    {
+        std::unique_ptr<JournalWizzard> w(build());
+        KltServices::Interaction::ScriptGuard script;
+        bool finishShown = false, forwardHidden = false, forwardAgain = false;
+        script.expect(KltServices::Interaction::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wiz = host->findChild<kltOverlayWizzardDialog*>();
+            wiz->setState(kltOverlayWizzardDialog::StateLastPage);
+            finishShown = wiz->finishButton()->isVisibleTo(wiz);
+            forwardHidden = !wiz->nextButton()->isVisibleTo(wiz);
+            wiz->setState(kltOverlayWizzardDialog::StateNormal);
+            forwardAgain = wiz->nextButton()->isVisibleTo(wiz) && !wiz->finishButton()->isVisibleTo(wiz);
+            wiz->setState(kltOverlayWizzardDialog::StateLastPage);
+            wiz->GetEditDaten()->getVar("tw_Name")->setValue(DatenTyp(QString("X")));
+            wiz->finishButton()->click();
+            return host->result();
+        });
+        QCOMPARE(w->showWizzard(4), int(QDialog::Accepted));
+        QVERIFY(finishShown);
+        QVERIFY(forwardHidden);
+        QVERIFY(forwardAgain);
+        QCOMPARE(w->getState(), int(kltOverlayWizzardDialog::StateFinished));
+        QVERIFY(!m_journal.contains("90002 tryToReadXml"));
+    }
+
     void overjumpedPageIsSkippedAndLastPageRules()
     {
         std::unique_ptr<JournalWizzard> w(build());
