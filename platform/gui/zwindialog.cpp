@@ -377,6 +377,9 @@ void zWinDialog::edited(const QString& varname)
 
 void zWinDialog::postEditGui(const QString& varName)
 {
+    // Derived values first, so the page shows what the edit changed.
+    if (m_data)
+        m_data->UpdateAll();
     refreshControls();
 }
 

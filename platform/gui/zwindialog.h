@@ -2,7 +2,7 @@
 // zWinDialog: a dialog page built from dialog XML (grammar: docs/formats.md,
 // "Dialog XML"). Controls are bound to variables of the page's edit data by
 // their varname; a user's change goes into the record at once, and then
-// postEditGui runs (by default: conditions and texts are evaluated again).
+// postEditGui runs (by default: derived values, then conditions and texts).
 // Conditions and texts are evaluated with the form engine on the edit data.
 #include <QByteArray>
 #include <QDialog>
@@ -85,7 +85,8 @@ public slots:
     virtual void slot_doLink(const QString& link) {}
 
 protected:
-    // After the user changed the variable's control; the base re-evaluates.
+    // After the user changed the variable's control; the base computes the
+    // record's derived values (UpdateAll) and re-evaluates the page.
     virtual void postEditGui(const QString& varName);
 
 private:

@@ -32,6 +32,20 @@ std::unique_ptr<DatenBase> record()
     return r;
 }
 
+class CountingRecord : public DatenBase
+{
+public:
+    CountingRecord() : DatenBase(QStringLiteral("Rec"))
+    {
+        addVar(QStringLiteral("a"), DatenTyp(0));
+        addVar(QStringLiteral("anzahlText"), DatenTyp(QString()));
+    }
+    void Rechnung() override
+    {
+        getVar(QStringLiteral("anzahlText"))->setValue(DatenTyp(QStringLiteral("%1 gewählt").arg(getVar("a")->toInt())));
+    }
+};
+
 } // namespace
 
 class TestZWinDialog : public QObject
@@ -160,6 +174,22 @@ private slots:
         rec->getVar("a")->setValue(DatenTyp(1));
         d.refreshControls();
         QVERIFY(d.getControl("faq")->isHidden());
+    }
+
+    void anEditComputesDerivedValuesBeforeThePageShowsThem()
+    {
+        CountingRecord rec;
+        zWinDialog d(nullptr, zResId(1));
+        d.SetEditDaten(&rec);
+        QVERIFY(d.readXml(page("<control varname=\"a\" ctrltype=\"kxCheckBox\" ctrlid=\"1\"><text>A</text></control>"
+                               "<control varname=\"info\" ctrltype=\"kxStaticText\" ctrlid=\"-1\">"
+                               "<text>$GET(anzahlText)</text></control>"), false));
+        qobject_cast<QAbstractButton*>(d.getControl("a"))->click();
+        QCOMPARE(qobject_cast<QLabel*>(d.getControl("info"))->text(), QStringLiteral("1 gewählt"));
+        d.setFirstFocusWidget("info");
+        QCOMPARE(d.firstFocusWidget(), d.getControl("info"));
+        d.setFirstFocusWidget("gibtsnicht");
+        QVERIFY(!d.firstFocusWidget());
     }
 
     void malformedXmlLeavesAnEmptyPage()
