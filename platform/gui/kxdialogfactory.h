@@ -1,4 +1,8 @@
 #pragma once
+class DatenBase;
+class QString;
+class kltOverlayWizzardDialog;
+
 // Settings of the dialog factory that every case dialog it builds follows.
 class kxDialogFactory
 {
@@ -6,4 +10,7 @@ public:
     // Whether dialog frames carry a status bar; true until a mode says otherwise.
     static void setDlgFrameWithStatusbar(bool withStatusbar);
     static bool dlgFrameWithStatusbar();
+    // Creates the record of the registered class as the wizard's edit data
+    // (owned by the wizard); null for an unknown class.
+    static DatenBase* buildDatenBasePtr(kltOverlayWizzardDialog* dialog, const QString& className);
 };

@@ -1,0 +1,486 @@
+#include "zwindialog.h"
+
+#include <platform/core/datenbase.h>
+#include <platform/core/parserexpression.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/parserstruct.h>
+#include <platform/system/log.h>
+#include <platform/widgets/kxcontrols.h>
+
+#include <QDomDocument>
+#include <QFile>
+#include <QGridLayout>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+// ---- page resources
+
+namespace {
+QMutex g_overrideLock;
+QHash<QString, QByteArray>& overrides()
+{
+    static QHash<QString, QByteArray> map; // a null array hides the resource
+    return map;
+}
+QString resourceKey(const QString& module, int number, const QString& type)
+{
+    return module + QLatin1Char('/') + type + QLatin1Char('/') + QString::number(number);
+}
+} // namespace
+
+QByteArray kxResourceDll::loadResource(int number, const QString& type) const
+{
+    if (type.isEmpty() || type.contains(QLatin1Char('/')) || type.contains(QLatin1String("..")))
+        return QByteArray();
+    const QString key = resourceKey(m_module, number, type);
+    {
+        QMutexLocker lock(&g_overrideLock);
+        const auto found = overrides().constFind(key);
+        if (found != overrides().constEnd())
+            return *found;
+    }
+    QFile file(QStringLiteral(":/") + key);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray data = file.readAll();
+    if (data.isNull())
+        data = QByteArray("");
+    return data;
+}
+
+void kxResourceDll::setOverride(const QString& module, int number, const QString& type, const QByteArray* data)
+{
+    QMutexLocker lock(&g_overrideLock);
+    overrides().insert(resourceKey(module, number, type), data ? *data : QByteArray());
+}
+
+void kxResourceDll::clearOverrides()
+{
+    QMutexLocker lock(&g_overrideLock);
+    overrides().clear();
+}
+
+kxResourceDll* kx_getXmlResourceDll(int which)
+{
+    static kxResourceDll pages(QStringLiteral("qdlg19"));
+    return which == 1 ? &pages : nullptr;
+}
+
+QByteArray loadResource(kxResourceDll* dll, int number, const QString& type)
+{
+    return dll ? dll->loadResource(number, type) : QByteArray();
+}
+
+// ---- the page
+
+struct zWinDialog::Control {
+    QString varname;
+    QString type;
+    int id = -1;
+    QWidget* widget = nullptr;
+    kxControl* control = nullptr;
+    QLabel* label = nullptr; // label of an edit field
+    QString text, onText, offText, tooltip;
+    QStringList hideConditions;
+    QString necessary; // headline; empty: not required
+    QString enable;    // expression or "true"/"false"; empty: enabled
+    bool plausi = false;
+    bool placed = false;
+};
+
+namespace {
+QString childText(const QDomElement& e, const QString& name)
+{
+    return e.firstChildElement(name).text();
+}
+
+int columnOf(const QString& name, int fallback)
+{
+    static const QHash<QString, int> cols = {{QStringLiteral("infocol"), 0}, {QStringLiteral("txt"), 1},
+                                             {QStringLiteral("ctrlstart"), 2}, {QStringLiteral("btncol"), 3},
+                                             {QStringLiteral("max"), 3}, {QStringLiteral("default"), 1}};
+    return cols.value(name, fallback);
+}
+} // namespace
+
+zWinDialog::zWinDialog(QWidget* parent, const zResId& resId, int size)
+    : QDialog(parent)
+    , m_resId(resId)
+{
+    setObjectName(QStringLiteral("zWinDialog%1").arg(resId.number()));
+    new QVBoxLayout(this);
+}
+
+zWinDialog::~zWinDialog()
+{
+    qDeleteAll(m_controls);
+}
+
+void zWinDialog::SetEditDaten(DatenBase* data)
+{
+    m_data = data;
+    refreshControls();
+}
+
+QWidget* zWinDialog::getControl(const QString& varname) const
+{
+    const Control* c = m_byName.value(varname);
+    return c ? c->widget : nullptr;
+}
+
+void zWinDialog::setFocusTo(const QString& varname)
+{
+    if (QWidget* w = getControl(varname))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void zWinDialog::clearPage()
+{
+    delete m_body;
+    m_body = nullptr;
+    qDeleteAll(m_controls);
+    m_controls.clear();
+    m_byName.clear();
+    m_caption.clear();
+}
+
+QString zWinDialog::expand(const QString& text) const
+{
+    // Literal marks of outside text come off here, also where no macro is left.
+    if (!text.contains(QLatin1Char('$')))
+        return kx_macroPlain(text);
+    parseStruct ps(m_data);
+    return kx_macroPlain(kx_replaceMacroText(text, &ps, nullptr));
+}
+
+bool zWinDialog::condition(const QString& expression) const
+{
+    parseStruct ps(m_data);
+    return kx_execute(expression, &ps) != 0;
+}
+
+bool zWinDialog::readXml(const QString& text, bool reportErrors)
+{
+    clearPage();
+    m_xmlError.clear();
+    QDomDocument doc;
+    QString message;
+    int line = 0, col = 0;
+    QDomElement dialog;
+    if (!doc.setContent(text, &message, &line, &col)) {
+        m_xmlError = QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(col).arg(message);
+    } else {
+        const QDomElement root = doc.documentElement();
+        dialog = root.tagName() == QLatin1String("dialog") ? root : root.firstChildElement(QStringLiteral("dialog"));
+        if (dialog.isNull())
+            m_xmlError = QStringLiteral("kein Element dialog");
+    }
+    if (!m_xmlError.isEmpty()) {
+        if (reportErrors)
+            KLT_LOG_ASSERT(QStringLiteral("Dialogbeschreibung %1 fehlerhaft: %2").arg(m_resId.number()).arg(m_xmlError));
+        return false;
+    }
+
+    m_caption = childText(dialog, QStringLiteral("title"));
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    QHash<QString, QString> paragraphTitles;
+    QList<QPair<QString, QString>> inlineOrder; // ("para", name) or ("ctrl", varname) without a layout
+
+    auto addControl = [&](const QDomElement& e, bool plausi) {
+        auto* c = new Control;
+        c->varname = e.attribute(QStringLiteral("varname"));
+        c->type = e.attribute(QStringLiteral("ctrltype"));
+        const QString id = e.hasAttribute(QStringLiteral("ctrlid")) ? e.attribute(QStringLiteral("ctrlid"))
+                                                                   : e.attribute(QStringLiteral("controlid"));
+        c->id = QString(id).remove(QLatin1Char(' ')).toInt();
+        c->text = childText(e, QStringLiteral("text"));
+        c->onText = childText(e, QStringLiteral("antext"));
+        c->offText = childText(e, QStringLiteral("austext"));
+        c->enable = e.attribute(QStringLiteral("enable"));
+        c->plausi = plausi;
+        for (QDomElement cond = e.firstChildElement(QStringLiteral("condition")); !cond.isNull();
+             cond = cond.nextSiblingElement(QStringLiteral("condition")))
+            if (cond.attribute(QStringLiteral("action")) == QLatin1String("hide"))
+                c->hideConditions << cond.text();
+        const QDomElement nec = e.firstChildElement(QStringLiteral("necessary"));
+        if (!nec.isNull()) {
+            c->necessary = childText(nec, QStringLiteral("headline"));
+            if (c->necessary.isEmpty())
+                c->necessary = QStringLiteral("Bitte tragen Sie einen Wert ein.");
+        }
+        if (c->type == QLatin1String("kxEdit")) {
+            auto* w = new kxEdit(m_body);
+            if (e.attribute(QStringLiteral("echomode")).compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+                w->setEchoMode(QLineEdit::Password);
+            c->label = new QLabel(m_body);
+            c->label->setBuddy(w);
+            connect(w, &kxEdit::edited, this, [this, c] { edited(c->varname); });
+            c->widget = w;
+            c->control = w;
+        } else if (c->type == QLatin1String("kxActionButton")) {
+            auto* w = new kxActionButton(m_body);
+            w->setLink(e.attribute(QStringLiteral("onclick")));
+            connect(w, &kxActionButton::linkActivated, this, &zWinDialog::slot_doLink);
+            c->widget = w;
+            c->control = w;
+        } else if (c->type == QLatin1String("kxOnOffToggle") || c->type == QLatin1String("kxCheckBox")) {
+            kxCheckBox* w = c->type == QLatin1String("kxCheckBox") ? new kxCheckBox(m_body) : new kxOnOffToggle(m_body);
+            connect(w, &kxCheckBox::edited, this, [this, c] { edited(c->varname); });
+            connect(w, &kxCheckBox::linkActivated, this, &zWinDialog::slot_doLink);
+            c->widget = w;
+            c->control = w;
+        } else if (c->type == QLatin1String("kxCheckLabel")) {
+            auto* w = new kxCheckLabel(m_body);
+            connect(w, &kxCheckLabel::edited, this, [this, c] { edited(c->varname); });
+            c->widget = w;
+            c->control = w;
+        } else if (c->type == QLatin1String("kxPlausiBox")) {
+            auto* w = new kxPlausiBox(m_body);
+            w->setImportance(e.attribute(QStringLiteral("important"), QStringLiteral("hint")));
+            connect(w, &QLabel::linkActivated, this, &zWinDialog::slot_doLink);
+            c->widget = w;
+            c->control = w;
+        } else {
+            // kxStaticText and kinds this engine does not know are shown as text.
+            if (c->type != QLatin1String("kxStaticText"))
+                kx_logWarning(QStringLiteral("Dialog %1: Steuerelement %2 unbekannter Art %3, als Text gezeigt")
+                                   .arg(m_resId.number()).arg(c->varname, c->type));
+            auto* w = new kxStaticText(m_body);
+            connect(w, &QLabel::linkActivated, this, &zWinDialog::slot_doLink);
+            c->widget = w;
+            c->control = w;
+        }
+        c->widget->setObjectName(c->varname);
+        m_controls << c;
+        if (!c->varname.isEmpty() && !m_byName.contains(c->varname))
+            m_byName.insert(c->varname, c);
+        inlineOrder << qMakePair(QStringLiteral("ctrl"), c->varname);
+    };
+
+    for (QDomElement e = dialog.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("paragraph")) {
+            const QString name = e.attribute(QStringLiteral("name"));
+            paragraphTitles.insert(name, childText(e, QStringLiteral("titel")));
+            inlineOrder << qMakePair(QStringLiteral("para"), name);
+        } else if (tag == QLatin1String("control")) {
+            addControl(e, false);
+        } else if (tag == QLatin1String("plausis")) {
+            for (QDomElement p = e.firstChildElement(QStringLiteral("control")); !p.isNull();
+                 p = p.nextSiblingElement(QStringLiteral("control")))
+                addControl(p, true);
+        } else if (tag == QLatin1String("tooltips")) {
+            for (QDomElement t = e.firstChildElement(QStringLiteral("ttip")); !t.isNull();
+                 t = t.nextSiblingElement(QStringLiteral("ttip"))) {
+                const QString name = t.hasAttribute(QStringLiteral("varname")) ? t.attribute(QStringLiteral("varname"))
+                                                                              : t.attribute(QStringLiteral("name"));
+                if (Control* c = m_byName.value(name))
+                    c->tooltip = t.text();
+            }
+        }
+    }
+
+    auto heading = [&](const QString& paragraph) {
+        const QString title = paragraphTitles.value(paragraph);
+        if (title.isEmpty())
+            return;
+        auto* l = new kxStaticText(m_body);
+        l->setObjectName(paragraph);
+        l->setText(QStringLiteral("<b>%1</b>").arg(expand(title)));
+        connect(l, &QLabel::linkActivated, this, &zWinDialog::slot_doLink);
+        column->addWidget(l);
+    };
+    auto place = [&](QGridLayout* grid, int row, Control* c, int from, int to) {
+        if (c->label && from > 1) {
+            grid->addWidget(c->label, row, 1);
+        } else if (c->label) {
+            grid->addWidget(c->label, row, from);
+            from = qMin(from + 1, 3);
+            to = qMax(to, from);
+        }
+        grid->addWidget(c->widget, row, from, 1, to - from + 1);
+        c->placed = true;
+    };
+
+    const QDomElement layoutEl = dialog.firstChildElement(QStringLiteral("layout"));
+    if (!layoutEl.isNull()) {
+        for (QDomElement para = layoutEl.firstChildElement(QStringLiteral("para")); !para.isNull();
+             para = para.nextSiblingElement(QStringLiteral("para"))) {
+            heading(para.attribute(QStringLiteral("name")));
+            auto* grid = new QGridLayout;
+            grid->setColumnStretch(3, 1);
+            column->addLayout(grid);
+            int row = 0;
+            for (QDomElement r = para.firstChildElement(QStringLiteral("row")); !r.isNull();
+                 r = r.nextSiblingElement(QStringLiteral("row")), ++row) {
+                const bool noindent = r.attribute(QStringLiteral("noindent")) == QLatin1String("true");
+                for (QDomElement ctrl = r.firstChildElement(QStringLiteral("ctrl")); !ctrl.isNull();
+                     ctrl = ctrl.nextSiblingElement(QStringLiteral("ctrl"))) {
+                    Control* c = m_byName.value(ctrl.attribute(QStringLiteral("varname")));
+                    if (!c || c->placed)
+                        continue;
+                    const QString col = ctrl.attribute(QStringLiteral("col"), QStringLiteral("max"));
+                    const int to = columnOf(col, 3);
+                    const int from = ctrl.hasAttribute(QStringLiteral("fromcol"))
+                        ? columnOf(ctrl.attribute(QStringLiteral("fromcol")), 1)
+                        : (col == QLatin1String("max") ? (noindent ? 0 : 1) : to);
+                    place(grid, row, c, qMin(from, to), qMax(from, to));
+                }
+            }
+        }
+    }
+    // Without a layout (or left out of it), controls follow in page order.
+    auto* rest = new QGridLayout;
+    rest->setColumnStretch(3, 1);
+    column->addLayout(rest);
+    int row = 0;
+    for (const auto& item : qAsConst(inlineOrder)) {
+        if (item.first == QLatin1String("para")) {
+            if (layoutEl.isNull())
+                heading(item.second);
+            continue;
+        }
+        for (Control* c : qAsConst(m_controls))
+            if (c->varname == item.second && !c->placed)
+                place(rest, row++, c, 1, 3);
+    }
+    column->addStretch(1);
+    for (Control* c : qAsConst(m_controls))
+        bind(*c);
+    refreshControls();
+    return true;
+}
+
+void zWinDialog::bind(Control& c)
+{
+    if (c.label)
+        c.label->setText(c.text);
+}
+
+void zWinDialog::edited(const QString& varname)
+{
+    Control* c = m_byName.value(varname);
+    if (!c || !m_data || !c->control->holdsValue())
+        return;
+    if (Variable* var = m_data->getVar(varname, QString(), true)) {
+        const QVariant v = c->control->controlValue();
+        if (v.type() == QVariant::Int)
+            var->setValue(DatenTyp(v.toInt()));
+        else
+            var->setValue(DatenTyp(v.toString()));
+    }
+    postEditGui(varname);
+}
+
+void zWinDialog::postEditGui(const QString& varName)
+{
+    // Derived values first, so the page shows what the edit changed.
+    if (m_data)
+        m_data->UpdateAll();
+    refreshControls();
+}
+
+bool zWinDialog::isHiddenByCondition(const QString& varname) const
+{
+    const Control* c = m_byName.value(varname);
+    if (!c)
+        return false;
+    for (const QString& cond : c->hideConditions)
+        if (condition(cond))
+            return true;
+    return false;
+}
+
+void zWinDialog::refreshControls()
+{
+    for (Control* c : qAsConst(m_controls)) {
+        if (c->type == QLatin1String("kxCheckLabel"))
+            static_cast<kxCheckLabel*>(c->widget)->setTexts(expand(c->onText), expand(c->offText));
+        else if (!c->label)
+            c->control->setControlText(expand(c->text));
+        if (c->control->holdsValue() && m_data && !c->varname.isEmpty()) {
+            if (const Variable* var = m_data->getVar(c->varname))
+                c->control->setControlValue(var->isNumber() || var->getTyp() == DatenTyp::BOOL_TYPE
+                                                ? QVariant(var->toInt())
+                                                : QVariant(var->toQString()));
+        }
+        if (!c->tooltip.isEmpty())
+            c->widget->setToolTip(expand(c->tooltip));
+        if (!c->enable.isEmpty())
+            c->widget->setEnabled(c->enable == QLatin1String("true")
+                                  || (c->enable != QLatin1String("false") && condition(c->enable)));
+        const bool hidden = isHiddenByCondition(c->varname);
+        c->widget->setHidden(hidden);
+        if (c->label)
+            c->label->setHidden(hidden);
+    }
+}
+
+QStringList zWinDialog::plausiFailures() const
+{
+    QStringList out;
+    for (const Control* c : m_controls) {
+        if (isHiddenByCondition(c->varname))
+            continue;
+        if (!c->necessary.isEmpty()) {
+            const Variable* var = m_data ? m_data->getVar(c->varname) : nullptr;
+            if (!var || var->isEmptyValue())
+                out << c->necessary;
+        }
+        if (c->plausi && static_cast<kxPlausiBox*>(c->widget)->importance() == QLatin1String("error"))
+            out << expand(c->text);
+    }
+    return out;
+}
+
+// ---- the writer
+
+kxDialogXmlWriter::kxDialogXmlWriter()
+    : m_xml(&m_out)
+{
+    m_xml.setAutoFormatting(true);
+    m_xml.writeStartDocument();
+}
+
+bool kxDialogXmlWriter::isValidId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9_.-]{1,64}\\z"));
+    return pattern.match(id).hasMatch();
+}
+
+bool kxDialogXmlWriter::idAttribute(const QString& name, const QString& id)
+{
+    if (!isValidId(id)) {
+        m_failed = true;
+        kx_logWarning(QStringLiteral("Dialogbeschreibung: Kennung abgelehnt (%1 Zeichen)").arg(id.size()));
+        return false;
+    }
+    m_xml.writeAttribute(name, id);
+    return true;
+}
+
+void kxDialogXmlWriter::macroText(const QString& element, const QString& text)
+{
+    m_xml.writeStartElement(element);
+    m_xml.writeCDATA(text); // splits "]]>" across two sections
+    m_xml.writeEndElement();
+}
+
+void kxDialogXmlWriter::outsideText(const QString& element, const QString& text)
+{
+    macroText(element, kx_macroLiteral(text));
+}
+
+void kxDialogXmlWriter::plainText(const QString& element, const QString& text)
+{
+    m_xml.writeTextElement(element, kx_macroLiteral(text));
+}
+
+QString kxDialogXmlWriter::finish()
+{
+    m_xml.writeEndDocument();
+    return m_out;
+}
