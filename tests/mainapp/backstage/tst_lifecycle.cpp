@@ -14,6 +14,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -29,70 +30,6 @@
 namespace Interaction = KltServices::Interaction;
 
 namespace {
-constexpr int StillRunning = 77;
-
-kxQvkMainWindow* mainWindow()
-{
-    return qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
-}
-KLT_StartCenter* startCenter()
-{
-    kxQvkMainWindow* w = mainWindow();
-    return w ? qobject_cast<KLT_StartCenter*>(w->startCenter()) : nullptr;
-}
-OpenDialog* openDialog()
-{
-    kxQvkMainWindow* w = mainWindow();
-    return w ? qobject_cast<OpenDialog*>(w->startCenterOpenDialog()) : nullptr;
-}
-bool startCenterShown()
-{
-    return startCenter() && startCenter()->isVisible();
-}
-
-// Runs the program as a user starts it (the start center, no case) and plays
-// the steps from its event loop, each after the previous one has returned to
-// the loop. After the last step the run ends with StillRunning; an earlier
-// end of the event loop answers what ended it (0 for a quit).
-struct ProgramRun {
-    QList<std::function<void()>> steps;
-    int played = 0;
-    QStringList problems;
-
-    ProgramRun& then(std::function<void()> step)
-    {
-        steps << std::move(step);
-        return *this;
-    }
-    void check(bool ok, const QString& what)
-    {
-        if (!ok)
-            problems << QStringLiteral("Schritt %1: %2").arg(played).arg(what);
-    }
-    int run()
-    {
-        kxQuonHooks hooks;
-        // Steps still queued when the loop ends early die with it.
-        QObject context;
-        std::function<void()> play = [this, &play, &context] {
-            if (played == 0 && !startCenterShown())
-                problems << QStringLiteral("kein Startcenter nach dem Start");
-            if (played < steps.size()) {
-                steps.at(played++)();
-                QTimer::singleShot(30, &context, play);
-            } else {
-                QCoreApplication::exit(StillRunning);
-            }
-        };
-        QTimer::singleShot(50, &context, play);
-        // A run that never comes back would hang the test.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-        guard.start(20000);
-        return kx_runApplication(hooks, StartupSupportOptions(QStringList{QStringLiteral("quon")}));
-    }
-};
 
 void clickStartCenterButton(ProgramRun& run, const QString& name)
 {

@@ -1,0 +1,84 @@
+#pragma once
+// Runs the program as a user starts it, through its own start-up path
+// (kx_runApplication with the program's hooks), and plays test steps from its
+// event loop, each after the previous one has returned to the loop.
+#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/kxquonapplication.h>
+#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/opendialog/opendialog.h>
+#include <platform/gui/kxcommonapplication.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <functional>
+
+namespace QuonProgramRun {
+inline constexpr int StillRunning = 77;
+
+inline kxQvkMainWindow* mainWindow()
+{
+    return qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+}
+inline KLT_StartCenter* startCenter()
+{
+    kxQvkMainWindow* w = mainWindow();
+    return w ? qobject_cast<KLT_StartCenter*>(w->startCenter()) : nullptr;
+}
+inline OpenDialog* openDialog()
+{
+    kxQvkMainWindow* w = mainWindow();
+    return w ? qobject_cast<OpenDialog*>(w->startCenterOpenDialog()) : nullptr;
+}
+inline bool startCenterShown()
+{
+    return startCenter() && startCenter()->isVisible();
+}
+
+// Runs the program as a user starts it (the start center, no case) and plays
+// the steps from its event loop, each after the previous one has returned to
+// the loop. After the last step the run ends with StillRunning; an earlier
+// end of the event loop answers what ended it (0 for a quit).
+struct ProgramRun {
+    QList<std::function<void()>> steps;
+    int played = 0;
+    QStringList problems;
+
+    ProgramRun& then(std::function<void()> step)
+    {
+        steps << std::move(step);
+        return *this;
+    }
+    void check(bool ok, const QString& what)
+    {
+        if (!ok)
+            problems << QStringLiteral("Schritt %1: %2").arg(played).arg(what);
+    }
+    int run(const QStringList& arguments = QStringList{QStringLiteral("quon")})
+    {
+        kxQuonHooks hooks;
+        // Steps still queued when the loop ends early die with it.
+        QObject context;
+        std::function<void()> play = [this, &play, &context] {
+            if (played == 0 && !startCenterShown())
+                problems << QStringLiteral("kein Startcenter nach dem Start");
+            if (played < steps.size()) {
+                steps.at(played++)();
+                QTimer::singleShot(30, &context, play);
+            } else {
+                QCoreApplication::exit(StillRunning);
+            }
+        };
+        QTimer::singleShot(50, &context, play);
+        // A run that never comes back would hang the test.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
+        guard.start(20000);
+        return kx_runApplication(hooks, StartupSupportOptions(arguments));
+    }
+};
+
+} // namespace QuonProgramRun
+
+using namespace QuonProgramRun;
