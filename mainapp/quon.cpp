@@ -5,6 +5,7 @@
 
 #include "anlagendb2parserfunction.h"
 #include "quonmodes.h"
+#include "quontaxcalc.h"
 
 #include <steuer/assfunc.h>
 
@@ -179,6 +180,8 @@ void kxQuonHooks::initAllLocal()
             factory->addFunction(QStringLiteral("AnlagenDB2_UserFunc"), new AnlagenDB2Parserfunction, 4);
     }
     checker.snapshot(QStringLiteral("ParserfunctionFactory"), true);
+    // The income-tax computation of the case slots and its view.
+    QuonTaxCalc::registerSteuerberechnung();
 
     QuonIni ini;
     const long hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
