@@ -124,6 +124,33 @@ int TSteuer::getKirchensteuerKennzeichen() const
     return it == m_vars.end() ? 0 : it->second->toInt();
 }
 
+int TSteuer::get_delta_Schwellwert(int deltaCode, int person, double& schwelle1, double& schwelle2) const
+{
+    int flags = 0;
+    schwelle1 = schwelle2 = 0.0;
+    switch (deltaCode) {
+    case 1:
+        schwelle1 = schwelle2 = 1000.0;  // §9a Satz 1 Nr. 1a
+        flags = 1;
+        break;
+    case 51:
+        schwelle1 = schwelle2 = 6000.0;  // §35a(3): 20 % up to 1,200 €
+        flags = 2;
+        break;
+    case 50:
+        schwelle1 = schwelle2 = 20000.0;  // §35a(2): 20 % up to 4,000 €
+        flags = 2;
+        break;
+    default:
+        break;
+    }
+    const bool abzug = deltaCode != 0 && deltaCode != 4 && deltaCode != 3;
+    if (abzug && euro(QStringLiteral("TariflicheEinkommensteuer")).cents() == 0)
+        flags |= 16;
+    Q_UNUSED(person);
+    return flags;
+}
+
 QStringList TSteuer::nichtBeruecksichtigt() const
 {
     QStringList out;

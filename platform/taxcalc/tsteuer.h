@@ -92,6 +92,12 @@ public:
     QPair<double, double> getTeilbetraege() const;
     // 1 when church tax is part of the result, else 0.
     int getKirchensteuerKennzeichen() const;
+    // Thresholds of a slider category by its delta code and person (0, 1, 2
+    // none): fills both thresholds and answers the status bits. Work
+    // expenses (code 1): bit 1 at the 1,000 € lump sum; craftsmen (51): bit 2
+    // at 6,000 €, household services (50): bit 2 at 20,000 €; bit 16 for a
+    // deduction (codes other than 0 and 4) while no income tax is due.
+    int get_delta_Schwellwert(int deltaCode, int person, double& schwelle1, double& schwelle2) const;
     // Entered values the computation does not cover (data paths).
     QStringList nichtBeruecksichtigt() const;
 

@@ -287,6 +287,32 @@ private slots:
         QVERIFY(t.getVar("bleibt"));
     }
 
+    void thresholds_data()
+    {
+        QTest::addColumn<qint64>("brutto");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<double>("schwelle");
+        QTest::newRow("work expenses at the lump sum") << qint64(5000000) << 1 << 1 << 1000.0;
+        QTest::newRow("craftsmen at 6,000") << qint64(5000000) << 51 << 2 << 6000.0;
+        QTest::newRow("wages have none") << qint64(5000000) << 0 << 0 << 0.0;
+        QTest::newRow("deduction without income tax") << qint64(800000) << 9 << 16 << 0.0;
+        QTest::newRow("craftsmen without income tax") << qint64(800000) << 51 << 18 << 6000.0;
+        QTest::newRow("wages without income tax") << qint64(800000) << 0 << 0 << 0.0;
+    }
+    void thresholds()
+    {
+        QFETCH(qint64, brutto);
+        QFETCH(int, code);
+        QFETCH(int, flags);
+        QFETCH(double, schwelle);
+        ledig(brutto);
+        double s1 = -1, s2 = -1;
+        QCOMPARE(rechne()->get_delta_Schwellwert(code, 0, s1, s2), flags);
+        QCOMPARE(s2, schwelle);
+        QCOMPARE(s1, schwelle);
+    }
+
     void mapsVariableToDataPath()
     {
         QCOMPARE(kx_mapSteuerVar2DataPath("Lohnsteuerkarte[1].Bruttolohn"),
