@@ -6,6 +6,7 @@
 #include "anlagendb2parserfunction.h"
 #include "quonmodes.h"
 #include "quonstartup.h"
+#include "quontaxcalc.h"
 
 #include <steuer/assfunc.h>
 
@@ -181,6 +182,8 @@ void kxQuonHooks::initAllLocal()
             factory->addFunction(QStringLiteral("AnlagenDB2_UserFunc"), new AnlagenDB2Parserfunction, 4);
     }
     checker.snapshot(QStringLiteral("ParserfunctionFactory"), true);
+    // The income-tax computation of the case slots and its view.
+    QuonTaxCalc::registerSteuerberechnung();
 
     QuonIni ini;
     const long hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -2,6 +2,7 @@
 #include "viewcontroller.h"
 
 #include "kxqvkmainwindow.h"
+#include "quontaxcalc.h"
 #include "viewcommandids.h"
 
 #include <platform/core/globalinst.h>
@@ -279,6 +280,8 @@ int ViewController::showComputation(quint16 id)
         if (KLT::Project::isModiActive(Mode2048)
             || (!KLT::Project::isModiActive(ModeFreibetrag) && flag != flagBefore))
             recalculate(mainWindow());
+        // The view shows the sheet the computation writes into the case.
+        QuonTaxCalc::computeActiveCase();
         list.append(new Identifikator(2553, 0, BESITZER_BEIDE, 1, 0));
     }
 

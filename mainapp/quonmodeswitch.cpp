@@ -4,6 +4,7 @@
 #include "kxqvkmainwindow.h"
 
 #include "quonmodes.h"
+#include "quontaxcalc.h"
 #include "viewcommandids.h"
 
 #include <platform/core/dateifabrik.h>
@@ -244,4 +245,5 @@ void kxQvkMainWindow::updateSteuerData()
     // The form content is built from the case's data: drop it so the next view reads the new values.
     if (ViewControllerBase* control = viewController())
         control->clearFInhalt();
+    QuonTaxCalc::markBerechnungNoetig();
 }

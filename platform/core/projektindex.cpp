@@ -80,6 +80,26 @@ ProjektIndex ProjektIndex::activeIndex()
     return ProjektIndex(activeSlot());
 }
 
+namespace {
+ProjektIndex::SteuerberechnungHook& steuerberechnungHook()
+{
+    static ProjektIndex::SteuerberechnungHook hook;
+    return hook;
+}
+} // namespace
+
+ZeigeSteuer* ProjektIndex::getSteuerberechnungPtr() const
+{
+    if (!isValid() || !steuerberechnungHook())
+        return nullptr;
+    return steuerberechnungHook()(*this);
+}
+
+void ProjektIndex::setSteuerberechnungHook(SteuerberechnungHook hook)
+{
+    steuerberechnungHook() = std::move(hook);
+}
+
 void ProjektIndex::setActiveIndex(ProjektIndex index)
 {
     if (!index.isValid()) {

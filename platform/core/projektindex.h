@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class ZeigeSteuer;
+
 // The properties of a case that travel inside its file ("FileProperties").
 using FilePropertiesDict = QMap<QString, DatenTyp>;
 
@@ -80,6 +82,11 @@ public:
     bool isValid() const { return m_slot >= 0 && m_slot < SlotCount; }
 
     static ProjektIndex activeIndex();
+    // The income-tax computation of this slot; null until the computation
+    // library registers itself at start-up (and for an invalid slot).
+    ZeigeSteuer* getSteuerberechnungPtr() const;
+    using SteuerberechnungHook = std::function<ZeigeSteuer*(ProjektIndex)>;
+    static void setSteuerberechnungHook(SteuerberechnungHook hook);
     static void setActiveIndex(ProjektIndex index);
     static ProjektIndex invalid() { return ProjektIndex(-1); }
 

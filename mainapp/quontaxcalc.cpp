@@ -1,0 +1,30 @@
+// The income-tax computation of the program: registered with the case slots
+// and the form viewer at start-up, marked as needed when the case's data
+// changed.
+#include "quontaxcalc.h"
+
+#include <platform/gui/viewers.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+namespace QuonTaxCalc {
+
+void registerSteuerberechnung()
+{
+    ZeigeSteuer::install();
+    // The computation view shows the sheet the computation writes.
+    kxFormPaths::registerForm(2553, kx_steuerberechnungBlattPfad());
+}
+
+void markBerechnungNoetig()
+{
+    if (ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr())
+        zs->setBerechnungNoetig(true);
+}
+
+bool computeActiveCase()
+{
+    ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+    return zs && zs->SteuerBerechnung(true);
+}
+
+} // namespace QuonTaxCalc

@@ -1,0 +1,12 @@
+#pragma once
+// The program's income-tax computation (platform/taxcalc) at start-up and on
+// data changes.
+namespace QuonTaxCalc {
+// Registers the per-slot computation and the computation view (form 2553).
+void registerSteuerberechnung();
+// The active case's computation runs again on its next use.
+void markBerechnungNoetig();
+// Computes the active case (writes the computation view's sheet); false
+// without a case or computation.
+bool computeActiveCase();
+} // namespace QuonTaxCalc

@@ -1,0 +1,52 @@
+#pragma once
+// The income-tax tariff and the surcharges on the income tax, in whole cents.
+// See docs/taxcalc.md for the formulas and the paragraphs they come from.
+#include <platform/core/eurotype.h>
+
+namespace Tarif {
+
+// Years whose tariff is known (2018 to 2020).
+bool tarifBekannt(int year);
+int ersterTarifjahr();
+int letztesTarifjahr();
+
+// Basic allowance of §32a(1) Nr. 1 of the year (0 for an unknown year).
+qint64 grundfreibetrag(int year);
+
+// Income tax of the basic tariff (§32a(1)) for a taxable income in whole
+// euros (cut off to whole euros first): whole euros, rounded down. A year
+// outside the known ones takes the nearest known year.
+qint64 grundtarif(int year, qint64 zvE);
+// Splitting (§32a(5)): twice the tax on half the joint taxable income.
+qint64 splittingtarif(int year, qint64 zvE);
+inline qint64 einkommensteuer(int year, qint64 zvE, bool splitting)
+{
+    return splitting ? splittingtarif(year, zvE) : grundtarif(year, zvE);
+}
+
+// Solidarity surcharge (SolZG §§3, 4): 5.5 % of the basis, nothing up to the
+// exemption limit (972 €, joint 1,944 €), at most 20 % of the excess over it;
+// fractions of a cent are cut off.
+EuroType solidaritaetszuschlag(const EuroType& basis, bool zusammen);
+
+// Federal states as the computation distinguishes them for church tax.
+enum Bundesland { BundeslandUnbekannt = 0, Bayern = 9, BadenWuerttemberg = 8 };
+// The state of a German postal code, only as far as church tax needs it:
+// Bayern, BadenWuerttemberg or BundeslandUnbekannt (every other state).
+int bundeslandAusPLZ(const QString& plz);
+// Church-tax rate in percent: 8 in Bavaria and Baden-Württemberg, else 9.
+int kirchensteuerSatz(int bundesland);
+// Church tax: the rate on the basis (§51a(2)), fractions of a cent cut off.
+EuroType kirchensteuer(const EuroType& basis, int satzProzent);
+
+// Per-year amounts of the law that the computation uses.
+struct Jahreswerte {
+    int jahr = 0;
+    qint64 kinderfreibetrag = 0;       // §32(6) per parent, whole euros
+    qint64 betreuungsfreibetrag = 0;   // §32(6) BEA per parent
+    qint64 kindergeldJahr[4] = {};     // a year's child benefit for child 1, 2, 3, 4 and later
+    qint64 kinderbonus = 0;            // one-off child bonus counted with the benefit
+};
+Jahreswerte jahreswerte(int year);
+
+} // namespace Tarif

@@ -1,0 +1,244 @@
+#include "zeigesteuer.h"
+
+#include "tarif.h"
+
+#include <platform/core/datenbase.h>
+
+#include <map>
+
+namespace {
+
+const char* const kBlatt = "Stb_\\Stb2553_";
+
+std::map<int, std::unique_ptr<ZeigeSteuer>>& rechnungen()
+{
+    static std::map<int, std::unique_ptr<ZeigeSteuer>> s;
+    return s;
+}
+
+std::map<int, std::unique_ptr<TSteuer>>& gemerkt()
+{
+    static std::map<int, std::unique_ptr<TSteuer>> g;
+    return g;
+}
+
+// Records whose fields the table reads as a whole (master data: names,
+// birth dates and addresses are no tax inputs of their own).
+bool istStammdatensatz(const QString& path)
+{
+    return path.startsWith(QLatin1String("Aa_")) || path.startsWith(QLatin1String("Ki_"))
+        || path.startsWith(QLatin1String("Stb_"));
+}
+
+void sammleUnbenutzte(const DatenBase* db, const QStringList& benutzt, QStringList& out)
+{
+    const QString path = db->GetPath(0);
+    if (!path.isEmpty() && !istStammdatensatz(path)) {
+        for (const Variable* v : db->variables()) {
+            const QString full = path + QLatin1Char('\\') + v->getFullName();
+            if (v->isNotEmptyValue() && !benutzt.contains(full))
+                out.append(full);
+        }
+    }
+    for (const DatenBase* child : db->GetChildlist())
+        sammleUnbenutzte(child, benutzt, out);
+}
+
+void schreibeBlatt(Steuer* fall, const TSteuer& t)
+{
+    const bool warMarkiert = fall->SichernNoetig();
+    if (DatenBase* alt = fall->GetDB(QString::fromLatin1(kBlatt)))
+        DatenBase::release(alt);
+    DatenBase* blatt = fall->GetDB(QString::fromLatin1(kBlatt), true, true, false);
+    if (!blatt)
+        return;
+    auto& mt = const_cast<TSteuer&>(t);
+    auto zeile = [&](const char* label, const char* var) {
+        blatt->getVar(QString::fromLatin1(label), QString(), true)
+            ->setValue(DatenTyp(mt.euro(QString::fromLatin1(var))));
+    };
+    blatt->getVar(QStringLiteral("Veranlagungsart"), QString(), true)
+        ->setValue(DatenTyp(QString::fromLatin1(t.Grunddaten().getVeranlagungsart() == 2 ? "Zusammenveranlagung"
+                                                : t.Grunddaten().getVeranlagungsart() == 4 ? "Einzelveranlagung"
+                                                                                           : "Grundtabelle")));
+    zeile("Bruttoarbeitslohn_Stpfl", "NichtselbstaendigeArbeit[0].Bruttoarbeitslohn");
+    zeile("Werbungskosten_Stpfl", "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug");
+    zeile("Bruttoarbeitslohn_Ehegatte", "NichtselbstaendigeArbeit[1].Bruttoarbeitslohn");
+    zeile("Werbungskosten_Ehegatte", "NichtselbstaendigeArbeit[1].Werbungskosten.Abzug");
+    zeile("SummeDerEinkuenfte", "SummeDerEinkuenfte");
+    zeile("Sonderausgaben", "Sonderausgaben.Summe");
+    zeile("AussergewoehnlicheBelastungen", "AussergewoehnlicheBelastungen.Aktuell.Abzug");
+    zeile("Einkommen", "Einkommen");
+    zeile("Kinderfreibetraege", "Kinder.Freibetraege");
+    zeile("ZuVersteuerndesEinkommen", "ZuVersteuerndesEinkommen");
+    zeile("TariflicheEinkommensteuer", "TariflicheEinkommensteuer");
+    zeile("Ermaessigung_34g", "Par34g.Ermaessigung");
+    zeile("Ermaessigung_35a", "Par35a.Ermaessigung");
+    zeile("FestzusetzendeEinkommensteuer", "FestzusetzendeEinkommensteuer");
+    zeile("Solidaritaetszuschlag", "Solidaritaetszuschlag");
+    zeile("Kirchensteuer", "Kirchensteuer");
+    zeile("Einbehalten_Lohnsteuer", "Anrechnung.Lohnsteuer");
+    zeile("Einbehalten_Solidaritaetszuschlag", "Anrechnung.Solidaritaetszuschlag");
+    zeile("Einbehalten_Kirchensteuer", "Anrechnung.Kirchensteuer");
+    zeile("ZahlungErstattungAbschlusszahlung", "ZahlungErstattungAbschlusszahlung");
+    const QStringList offen = t.nichtBeruecksichtigt();
+    for (int i = 0; i < offen.size(); ++i)
+        blatt->addVar(QStringLiteral("NichtBeruecksichtigt"), DatenTyp(), i)
+            ->setValue(DatenTyp(QStringLiteral("nicht berücksichtigt: ") + offen.at(i)));
+    // The sheet is derived from the case: writing it is no change of its own.
+    if (!warMarkiert)
+        fall->ClearSichernNoetig();
+}
+
+} // namespace
+
+const QList<SteuerEingabe>& steuerEingaben()
+{
+    static const QList<SteuerEingabe> table = {
+        {"Aa_[M]\\Aa0001_\\aa1_Familienstand", "Person[0].Familienstand"},
+        {"Aa_[M]\\Aa0001_\\aa1_Religion", "Person[0].Religion"},
+        {"Aa_[M]\\Aa0001_\\aa1_PLZ", "Person[0].PLZ"},
+        {"Aa_[F]\\Aa0001_\\aa1_Vorname", "Person[1].Vorname"},
+        {"Aa_[F]\\Aa0001_\\aa1_Religion", "Person[1].Religion"},
+        {"Aa_[F]\\Aa0001_\\aa1_PLZ", "Person[1].PLZ"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", "Lohnsteuerkarte[0].Bruttolohn"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", "Lohnsteuerkarte[0].Lohnsteuer"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", "Lohnsteuerkarte[0].Solidaritaetszuschlag"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\Kirchensteuer", "Lohnsteuerkarte[0].Kirchensteuer"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", "Lohnsteuerkarte[1].Bruttolohn"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\Lohnsteuer", "Lohnsteuerkarte[1].Lohnsteuer"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", "Lohnsteuerkarte[1].Solidaritaetszuschlag"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\Kirchensteuer", "Lohnsteuerkarte[1].Kirchensteuer"},
+        {"Wk_[M]\\Wk0001_\\Entfernungskm", "NichtselbstaendigeArbeit[0].Werbungskosten.Entfernungskm"},
+        {"Wk_[M]\\Wk0001_\\Arbeitstage", "NichtselbstaendigeArbeit[0].Werbungskosten.Arbeitstage"},
+        {"Wk_[M]\\Wk0001_\\Arbeitsmittel", "NichtselbstaendigeArbeit[0].Werbungskosten.Arbeitsmittel"},
+        {"Wk_[F]\\Wk0001_\\Entfernungskm", "NichtselbstaendigeArbeit[1].Werbungskosten.Entfernungskm"},
+        {"Wk_[F]\\Wk0001_\\Arbeitstage", "NichtselbstaendigeArbeit[1].Werbungskosten.Arbeitstage"},
+        {"Wk_[F]\\Wk0001_\\Arbeitsmittel", "NichtselbstaendigeArbeit[1].Werbungskosten.Arbeitsmittel"},
+        {"So_[M]\\So0001_\\Spenden", "Sonderausgaben.Eingabe.Spenden"},
+        {"So_[M]\\So0001_\\KirchensteuerGezahlt", "Sonderausgaben.Eingabe.KirchensteuerGezahlt"},
+        {"So_[M]\\So0001_\\Krankenversicherung", "Sonderausgaben.Eingabe.Krankenversicherung"},
+        {"Hh_[M]\\Hh0001_\\Handwerkerleistungen", "Par35a.Eingabe.Handwerkerleistungen"},
+        {"Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "Par35a.Eingabe.HaushaltsnaheDienste"},
+        {"Ab_[M]\\Ab0001_\\Aufwendungen", "AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"},
+    };
+    return table;
+}
+
+QString kx_mapSteuerVar2DataPath(const QString& variable)
+{
+    const QString key = TSteuer::normalizeName(variable);
+    for (const SteuerEingabe& row : steuerEingaben())
+        if (key == QLatin1String(row.variable))
+            return QString::fromLatin1(row.datenpfad);
+    if (key == QLatin1String("Kinder.Anzahl"))
+        return QStringLiteral("Ki_[M]\\Ki0000_");
+    return QString();
+}
+
+QString kx_steuerberechnungBlattPfad()
+{
+    return QString::fromLatin1(kBlatt);
+}
+
+void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
+{
+    Steuer* fall = GetSteuerPtr(m_slot);
+    t.Grunddaten().setJahr(fall && fall->getSteuerjahr() ? fall->getSteuerjahr() : 2018);
+    if (!fall)
+        return;
+    QStringList benutzt;
+    bool leer = true;
+    for (const SteuerEingabe& row : steuerEingaben()) {
+        const QString path = QString::fromUtf8(row.datenpfad);
+        benutzt.append(path);
+        QString record, field;
+        Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+        DatenBase* db = fall->GetDB(record);
+        const Variable* v = db ? db->getVar(field) : nullptr;
+        t.setWert(QString::fromLatin1(row.variable), v ? v->value() : DatenTyp());
+        if (v && v->isNotEmptyValue())
+            leer = false;
+    }
+    int kinder = 0;
+    if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
+        for (const DatenBase* kind : ki->GetChildlist())
+            if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty())
+                ++kinder;
+    t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
+    // Married (1) with a spouse in the case: the couple may choose (§26).
+    const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
+    const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
+    t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? 2 : 1);
+    t.Grunddaten().setLeer(leer);
+    QStringList offen;
+    sammleUnbenutzte(fall, benutzt, offen);
+    for (int i = 0; i < offen.size(); ++i)
+        t.setWert(QStringLiteral("NichtBeruecksichtigt.%1").arg(i, 3, 10, QLatin1Char('0')), offen.at(i));
+}
+
+TSteuer* ZeigeSteuer::SteuerBerechnung(bool berechnen)
+{
+    Steuer* fall = GetSteuerPtr(m_slot);
+    if (!fall) {
+        m_steuer.reset();
+        return nullptr;
+    }
+    if (!berechnen && m_steuer)
+        return m_steuer.get();
+    auto neu = std::make_unique<TSteuer>();
+    SteuerDatenAufsammeln(*neu);
+    const QString stand = neu->writeDOMTree(false);
+    if (m_steuer && !m_noetig && stand == m_eingabenStand)
+        return m_steuer.get();
+    m_eingabenStand = stand;
+    neu->Steuerberechnung();
+    // This case under next year's law.
+    auto next = std::make_unique<TSteuer>();
+    *next = *neu;
+    next->Grunddaten().setJahr(neu->Grunddaten().getJahr() + 1);
+    next->Steuerberechnung();
+    neu->setNaechstesJahr(std::move(next));
+    m_steuer = std::move(neu);
+    m_noetig = false;
+    ++m_runs;
+    schreibeBlatt(fall, *m_steuer);
+    return m_steuer.get();
+}
+
+ZeigeSteuer* ZeigeSteuer::fuerSlot(ProjektIndex slot)
+{
+    if (!slot.isValid())
+        return nullptr;
+    auto& entry = rechnungen()[slot.slot()];
+    if (!entry)
+        entry = std::make_unique<ZeigeSteuer>(slot);
+    return entry.get();
+}
+
+void ZeigeSteuer::install()
+{
+    ProjektIndex::setSteuerberechnungHook([](ProjektIndex slot) { return fuerSlot(slot); });
+}
+
+TSteuer* kx_getGemerkteSteuerberechnung(ProjektIndex slot)
+{
+    auto it = gemerkt().find(slot.slot());
+    return it == gemerkt().end() ? nullptr : it->second.get();
+}
+
+bool kx_merkeSteuerberechnung(ProjektIndex slot)
+{
+    ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(slot);
+    TSteuer* t = zs ? zs->SteuerBerechnung(true) : nullptr;
+    if (!t)
+        return false;
+    gemerkt()[slot.slot()] = t->deepCopy();
+    return true;
+}
+
+void kx_verwerfeGemerkteSteuerberechnung(ProjektIndex slot)
+{
+    gemerkt().erase(slot.slot());
+}

@@ -1,0 +1,57 @@
+#pragma once
+// ZeigeSteuer: the income-tax computation of one case slot.
+//
+// SteuerBerechnung(true) gathers the case's values into the computation
+// (input table below) and computes it when it was marked as needed or the
+// values changed since the last run; it answers null when the slot is empty.
+// The steps land in the sheet record "Stb_\Stb2553_" of the case (the
+// computation view, form 2553).
+#include <platform/taxcalc/tsteuer.h>
+
+#include <platform/core/projektindex.h>
+
+#include <memory>
+
+class ZeigeSteuer
+{
+public:
+    explicit ZeigeSteuer(ProjektIndex slot) : m_slot(slot) {}
+
+    TSteuer* SteuerBerechnung(bool berechnen);
+    void setBerechnungNoetig(bool on) { m_noetig = on; }
+    bool isBerechnungNoetig() const { return m_noetig; }
+    // Fills the inputs of `t` from the slot's case (nothing for an empty slot).
+    void SteuerDatenAufsammeln(TSteuer& t) const;
+    int berechnungen() const { return m_runs; }
+
+    // The computation of a slot; made on first use.
+    static ZeigeSteuer* fuerSlot(ProjektIndex slot);
+    // Registers the computation with the case slots (ProjektIndex::
+    // getSteuerberechnungPtr); the program does this at start-up.
+    static void install();
+
+private:
+    ProjektIndex m_slot;
+    std::unique_ptr<TSteuer> m_steuer;
+    QString m_eingabenStand;
+    bool m_noetig = true;
+    int m_runs = 0;
+};
+
+// One row of the input table: a field of the case and the computation's input.
+struct SteuerEingabe {
+    const char* datenpfad;   // record path, "\" and the field
+    const char* variable;    // the computation's variable
+};
+// The input table (docs/taxcalc.md).
+const QList<SteuerEingabe>& steuerEingaben();
+// The data path behind a computation variable, empty when none.
+QString kx_mapSteuerVar2DataPath(const QString& variable);
+// The sheet record path of the computation view.
+QString kx_steuerberechnungBlattPfad();
+
+// The remembered computation of a slot (a deep copy), null when none.
+TSteuer* kx_getGemerkteSteuerberechnung(ProjektIndex slot);
+// Remembers a deep copy of the slot's current computation; false without one.
+bool kx_merkeSteuerberechnung(ProjektIndex slot);
+void kx_verwerfeGemerkteSteuerberechnung(ProjektIndex slot);

@@ -1,0 +1,87 @@
+#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/quontaxcalc.h>
+#include <mainapp/viewcommandids.h>
+#include <mainapp/viewcontroller.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <platform/gui/viewers.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+namespace {
+
+void setze(Steuer* fall, const QString& path, const DatenTyp& value)
+{
+    QString record, field;
+    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
+}
+
+struct ComputationFixture : QuonFixture {
+    std::unique_ptr<kxQvkMainWindow> window;
+    Steuer* fall = nullptr;
+    ComputationFixture()
+    {
+        KLT::Project::setAvailibleModi(0xFFFFFFFF);
+        KLT::Project::setCurrentModi(0x1);
+        // What the program's start-up registers.
+        QuonTaxCalc::registerSteuerberechnung();
+        fall = kx_neuesProjekt(ProjektIndex::activeIndex());
+        fall->setSteuerjahr(2018);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Vorname", QStringLiteral("Erika"));
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
+        setze(fall, "Aa_[F]\\Aa0001_\\aa1_Vorname", QStringLiteral("Max"));
+        setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4235000));
+        setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", EuroType::fromCents(612344));
+        setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", EuroType::fromCents(33678));
+        setze(fall, "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(2810000));
+        setze(fall, "Ki_[M]\\Ki0000_\\Ki0001_{1}\\Vorname", QStringLiteral("Lina"));
+        window.reset(new kxQvkMainWindow(nullptr, Qt::WindowFlags()));
+    }
+    ~ComputationFixture()
+    {
+        window.reset();
+        kx_deleteAllSteuerPtr();
+        kxFormPaths::reset();
+        ProjektIndex::setSteuerberechnungHook(nullptr);
+    }
+    QString resultRow()
+    {
+        kxCommandEvt event(window.get(), viewcmd::Computation);
+        window->viewController()->command(&event);
+        auto* form = qobject_cast<FormularApp*>(window->viewController()->getViewer(kxViewer::Formular));
+        if (!form)
+            return QString();
+        for (const QString& row : form->getFormView()->rowTexts())
+            if (row.contains(QLatin1String("\\ZahlungErstattungAbschlusszahlung = ")))
+                return row.section(QStringLiteral(" = "), 1);
+        return QString();
+    }
+};
+
+} // namespace
+
+class TestComputationView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void noComputationWithoutRegistration()
+    {
+        ProjektIndex::setSteuerberechnungHook(nullptr);
+        QVERIFY(!ProjektIndex::activeIndex().getSteuerberechnungPtr());
+    }
+
+    // docs/taxcalc.md works the sample case out by hand.
+    void showsTheResultAndFollowsAWageChange()
+    {
+        ComputationFixture f;
+        QCOMPARE(f.resultRow(), QStringLiteral("-7464,34"));
+        setze(f.fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4335000));
+        f.window->updateSteuerData();
+        QCOMPARE(f.resultRow(), QStringLiteral("-7793,50"));
+    }
+};
+
+QUON_TEST(TestComputationView)
+#include "tst_computationview.moc"

@@ -1,0 +1,325 @@
+#include <tests/support/testmain.h>
+
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+
+namespace {
+
+const ProjektIndex kSlot(5);
+
+void setze(Steuer* fall, const QString& path, const DatenTyp& value)
+{
+    QString record, field;
+    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
+}
+
+// The sample case: a married couple with one child, wages of both, wage tax
+// withheld from the taxpayer's only.
+Steuer* musterfall()
+{
+    Steuer* fall = kx_neuesProjekt(kSlot);
+    fall->setSteuerjahr(2018);
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_Vorname", QStringLiteral("Erika"));
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
+    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Vorname", QStringLiteral("Max"));
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4235000));
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", EuroType::fromCents(612344));
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", EuroType::fromCents(33678));
+    setze(fall, "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(2810000));
+    setze(fall, "Ki_[M]\\Ki0000_\\Ki0001_{1}\\Vorname", QStringLiteral("Lina"));
+    return fall;
+}
+
+Steuer* ledig(qint64 bruttoCent)
+{
+    Steuer* fall = kx_neuesProjekt(kSlot);
+    fall->setSteuerjahr(2018);
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 0);
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(bruttoCent));
+    return fall;
+}
+
+TSteuer* rechne()
+{
+    ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(kSlot);
+    zs->setBerechnungNoetig(true);
+    return zs->SteuerBerechnung(true);
+}
+
+qint64 ct(TSteuer* t, const char* name)
+{
+    return t->euro(QString::fromLatin1(name)).cents();
+}
+
+} // namespace
+
+class TestTSteuer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ZeigeSteuer::install(); }
+    void cleanup() { kx_deleteAllSteuerPtr(); }
+
+    void emptySlotHasNoComputation()
+    {
+        DeleteSteuerPtr(true, kSlot);
+        QVERIFY(kSlot.getSteuerberechnungPtr());
+        QVERIFY(!kSlot.getSteuerberechnungPtr()->SteuerBerechnung(true));
+    }
+
+    // Worked out by hand in docs/taxcalc.md.
+    void sampleCaseJoint()
+    {
+        musterfall();
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QVERIFY(t->Grunddaten().getBesondereVeranlagungMoeglich());
+        QCOMPARE(t->Grunddaten().getVeranlagungsart(), 2);
+        QCOMPARE(ct(t, "GesamtbetragDerEinkuenfte"), qint64(6845000));
+        QCOMPARE(ct(t, "Einkommen"), qint64(6837800));
+        QCOMPARE(ct(t, "ZuVersteuerndesEinkommen"), qint64(6095000));
+        QCOMPARE(ct(t, "TariflicheEinkommensteuer"), qint64(1099200));
+        QCOMPARE(ct(t, "FestzusetzendeEinkommensteuer"), qint64(1332000));
+        QCOMPARE(ct(t, "Solidaritaetszuschlag"), qint64(60456));
+        QCOMPARE(ct(t, "ZahlungErstattungAbschlusszahlung"), qint64(-746434));
+        QCOMPARE(t->ZahlungErstattungAbschlusszahlung(), -7464.34);
+        QCOMPARE(t->getKirchensteuerKennzeichen(), 0);
+        QVERIFY(t->MultiSteuerPtr[0]);
+        QVERIFY(!t->MultiSteuerPtr[1]);
+        QVERIFY(!t->MultiSteuerPtr[2]);
+        QVERIFY(t->MultiSteuerPtr[3]);
+        QVERIFY(t->MultiSteuerPtr[4]);
+        QCOMPARE(t->MultiSteuerPtr[0]->ZahlungErstattungAbschlusszahlung(), t->ZahlungErstattungAbschlusszahlung());
+        // Separately the spouse has only his own wages and no tax withheld.
+        QCOMPARE(ct(t->MultiSteuerPtr[4], "NichtselbstaendigeArbeit[0].Einkuenfte"), qint64(0));
+        QCOMPARE(ct(t->MultiSteuerPtr[4], "NichtselbstaendigeArbeit[1].Einkuenfte"), qint64(2710000));
+        QVERIFY(t->naechstesJahr());
+        QCOMPARE(t->naechstesJahr()->Grunddaten().getJahr(), 2019);
+    }
+
+    void recomputesOnlyWhenChangedAndMovesByHandAmount()
+    {
+        Steuer* fall = musterfall();
+        ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(kSlot);
+        TSteuer* t = rechne();
+        const int runs = zs->berechnungen();
+        QCOMPARE(zs->SteuerBerechnung(true), t);
+        QCOMPARE(zs->berechnungen(), runs);
+        const double vorher = t->ZahlungErstattungAbschlusszahlung();
+        setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4335000));
+        t = zs->SteuerBerechnung(true);
+        QCOMPARE(zs->berechnungen(), runs + 1);
+        QCOMPARE(t->ZahlungErstattungAbschlusszahlung(), -7793.50);
+        QCOMPARE(t->ZahlungErstattungAbschlusszahlung() - vorher, -329.16);
+    }
+
+    void sheetOfComputationView()
+    {
+        Steuer* fall = musterfall();
+        setze(fall, "Vm_[M]\\Vm0001_\\Mieteinnahmen", EuroType::fromCents(120000));
+        fall->ClearSichernNoetig();
+        rechne();
+        DatenBase* blatt = fall->GetDB(kx_steuerberechnungBlattPfad());
+        QVERIFY(blatt);
+        QCOMPARE(blatt->getVar("ZahlungErstattungAbschlusszahlung")->toEuro().cents(), qint64(-746434));
+        QCOMPARE(blatt->getVar("NichtBeruecksichtigt")->toQString(),
+                 QStringLiteral("nicht berücksichtigt: Vm_[M]\\Vm0001_\\Mieteinnahmen"));
+        QVERIFY(!fall->SichernNoetig());
+    }
+
+    void werbungskosten_data()
+    {
+        QTest::addColumn<qint64>("brutto");
+        QTest::addColumn<qint64>("arbeitsmittel");
+        QTest::addColumn<qint64>("abzug");
+        QTest::addColumn<qint64>("einkuenfte");
+        QTest::newRow("below the lump sum") << qint64(2000000) << qint64(60000) << qint64(100000) << qint64(1900000);
+        QTest::newRow("above the lump sum") << qint64(2000000) << qint64(150000) << qint64(150000) << qint64(1850000);
+        QTest::newRow("lump sum not beyond the wages") << qint64(50000) << qint64(0) << qint64(50000) << qint64(0);
+    }
+    void werbungskosten()
+    {
+        QFETCH(qint64, brutto);
+        QFETCH(qint64, arbeitsmittel);
+        QFETCH(qint64, abzug);
+        QFETCH(qint64, einkuenfte);
+        Steuer* fall = ledig(brutto);
+        setze(fall, "Wk_[M]\\Wk0001_\\Arbeitsmittel", EuroType::fromCents(arbeitsmittel));
+        TSteuer* t = rechne();
+        QCOMPARE(ct(t, "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug"), abzug);
+        QCOMPARE(ct(t, "NichtselbstaendigeArbeit[0].Einkuenfte"), einkuenfte);
+        QVERIFY(!t->MultiSteuerPtr[0]);
+    }
+
+    void commuting()
+    {
+        Steuer* fall = ledig(3000000);
+        setze(fall, "Wk_[M]\\Wk0001_\\Entfernungskm", 20);
+        setze(fall, "Wk_[M]\\Wk0001_\\Arbeitstage", 220);
+        QCOMPARE(ct(rechne(), "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug"), qint64(132000));
+    }
+
+    // §33(3) in steps: 5 % of 15,340, 6 % up to 51,130, 7 % above.
+    void reasonableBurdenInSteps()
+    {
+        Steuer* fall = ledig(6100000);
+        setze(fall, "Ab_[M]\\Ab0001_\\Aufwendungen", EuroType::fromCents(500000));
+        TSteuer* t = rechne();
+        QCOMPARE(ct(t, "GesamtbetragDerEinkuenfte"), qint64(6000000));
+        QCOMPARE(ct(t, "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung"), qint64(353530));
+        QCOMPARE(ct(t, "AussergewoehnlicheBelastungen.Aktuell.Abzug"), qint64(146470));
+    }
+
+    void reductions_data()
+    {
+        QTest::addColumn<qint64>("handwerker");
+        QTest::addColumn<qint64>("ermaessigung");
+        QTest::newRow("20 %") << qint64(100000) << qint64(20000);
+        QTest::newRow("limit reached at 6,000") << qint64(600000) << qint64(120000);
+        QTest::newRow("beyond the limit") << qint64(900000) << qint64(120000);
+    }
+    void reductions()
+    {
+        QFETCH(qint64, handwerker);
+        QFETCH(qint64, ermaessigung);
+        Steuer* fall = ledig(5000000);
+        setze(fall, "Hh_[M]\\Hh0001_\\Handwerkerleistungen", EuroType::fromCents(handwerker));
+        TSteuer* t = rechne();
+        QCOMPARE(ct(t, "Par35a.Ermaessigung"), ermaessigung);
+        QCOMPARE(ct(t, "FestzusetzendeEinkommensteuer"), ct(t, "TariflicheEinkommensteuer") - ermaessigung);
+    }
+
+    void churchTaxOfMember_data()
+    {
+        QTest::addColumn<QString>("plz");
+        QTest::addColumn<int>("satz");
+        QTest::newRow("Berlin 9 %") << "10115" << 9;
+        QTest::newRow("Munich 8 %") << "80331" << 8;
+    }
+    void churchTaxOfMember()
+    {
+        QFETCH(QString, plz);
+        QFETCH(int, satz);
+        Steuer* fall = ledig(5000000);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("rk"));
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", plz);
+        TSteuer* t = rechne();
+        QCOMPARE(t->getKirchensteuerKennzeichen(), 1);
+        QCOMPARE(ct(t, "Kirchensteuer"), ct(t, "BemessungsgrundlageZuschlagsteuern") * satz / 100);
+        const auto teile = t->getTeilbetraege();
+        QCOMPARE(qRound64((teile.first + teile.second) * 100), ct(t, "ZahlungErstattungAbschlusszahlung") + ct(t, "Kirchensteuer"));
+    }
+
+    void copySharesNothing()
+    {
+        musterfall();
+        TSteuer* t = rechne();
+        TSteuer copy;
+        copy.SetCopyMitMannFrauPtr(true);
+        copy = *t;
+        copy.SetCopyMitMannFrauPtr(false);
+        QVERIFY(copy.MultiSteuerPtr[3]);
+        QVERIFY(copy.MultiSteuerPtr[3] != t->MultiSteuerPtr[3]);
+        copy.getVar("Lohnsteuerkarte[0].delta_Bruttolohn")->setValue(EuroType::fromCents(100000));
+        copy.Steuerberechnung();
+        QCOMPARE(copy.ZahlungErstattungAbschlusszahlung(), -7793.50);
+        QCOMPARE(t->ZahlungErstattungAbschlusszahlung(), -7464.34);
+        TSteuer plain;
+        plain = *t;
+        QVERIFY(!plain.MultiSteuerPtr[0]);
+        QVERIFY(plain.getVar("Lohnsteuerkarte.0.delta_Bruttolohn") == nullptr);
+        QVERIFY(plain.getVar("NichtselbstaendigeArbeit[0]\\Bruttoarbeitslohn"));
+    }
+
+    void rememberedIsDeepCopy()
+    {
+        Steuer* fall = musterfall();
+        QVERIFY(kx_merkeSteuerberechnung(kSlot));
+        setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4335000));
+        rechne();
+        QCOMPARE(kx_getGemerkteSteuerberechnung(kSlot)->ZahlungErstattungAbschlusszahlung(), -7464.34);
+        kx_verwerfeGemerkteSteuerberechnung(kSlot);
+        QVERIFY(!kx_getGemerkteSteuerberechnung(kSlot));
+    }
+
+    void xmlRoundTripIsDeterministic()
+    {
+        musterfall();
+        TSteuer* t = rechne();
+        const QString xml = t->writeDOMTree();
+        QCOMPARE(t->writeDOMTree(), xml);
+        TSteuer read;
+        QString info;
+        QVERIFY(read.importXMLData(TSteuer::XmlQuon, xml, &info));
+        QVERIFY(info.contains("Steuervariablen gelesen"));
+        QCOMPARE(read.writeDOMTree(), xml);
+        QVERIFY(t->compareDOMTree(xml));
+        read.getVar("ZahlungErstattungAbschlusszahlung")->setValue(EuroType::fromCents(1));
+        QStringList diffs;
+        QVERIFY(!t->compareDOMTree(read.writeDOMTree(), &diffs));
+        QVERIFY(!diffs.isEmpty());
+        QVERIFY(diffs.first().contains("ZahlungErstattungAbschlusszahlung"));
+    }
+
+    void importRejectsForeignXml_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not xml") << 0 << "<tsteuer";
+        QTest::newRow("other root") << 0 << "<fall/>";
+        QTest::newRow("bad value") << 0 << "<tsteuer format=\"1\"><v n=\"x\" w=\"E:abc\"/></tsteuer>";
+        QTest::newRow("estimator kind") << 1 << "<tsteuer format=\"1\"/>";
+    }
+    void importRejectsForeignXml()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        TSteuer t;
+        t.setWert("bleibt", 1);
+        QString info;
+        QVERIFY(!t.importXMLData(kind, text, &info));
+        QVERIFY(!info.isEmpty());
+        QVERIFY(t.getVar("bleibt"));
+    }
+
+    void thresholds_data()
+    {
+        QTest::addColumn<qint64>("brutto");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<double>("schwelle");
+        QTest::newRow("work expenses at the lump sum") << qint64(5000000) << 1 << 1 << 1000.0;
+        QTest::newRow("craftsmen at 6,000") << qint64(5000000) << 51 << 2 << 6000.0;
+        QTest::newRow("wages have none") << qint64(5000000) << 0 << 0 << 0.0;
+        QTest::newRow("deduction without income tax") << qint64(800000) << 9 << 16 << 0.0;
+        QTest::newRow("craftsmen without income tax") << qint64(800000) << 51 << 18 << 6000.0;
+        QTest::newRow("wages without income tax") << qint64(800000) << 0 << 0 << 0.0;
+    }
+    void thresholds()
+    {
+        QFETCH(qint64, brutto);
+        QFETCH(int, code);
+        QFETCH(int, flags);
+        QFETCH(double, schwelle);
+        ledig(brutto);
+        double s1 = -1, s2 = -1;
+        QCOMPARE(rechne()->get_delta_Schwellwert(code, 0, s1, s2), flags);
+        QCOMPARE(s2, schwelle);
+        QCOMPARE(s1, schwelle);
+    }
+
+    void mapsVariableToDataPath()
+    {
+        QCOMPARE(kx_mapSteuerVar2DataPath("Lohnsteuerkarte[1].Bruttolohn"),
+                 QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"));
+        QCOMPARE(kx_mapSteuerVar2DataPath("ZahlungErstattungAbschlusszahlung"), QString());
+    }
+};
+
+QUON_TEST(TestTSteuer)
+#include "tst_tsteuer.moc"
