@@ -323,6 +323,10 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             }
             resetDefaultViewer(false);
             updateGui(0xe);
+            // The opened case is what the user sees next, also a sample case
+            // without a file name: the start center gives way to the main window.
+            if (QWidget* center = startCenter(); center && center->isVisible())
+                closeBackStage(QString());
         } else if (ribbonOrBackstage()) {
             showBackStage();
         }

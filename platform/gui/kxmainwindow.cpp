@@ -209,10 +209,11 @@ int kxSteuerMainWindow::command(kxCommandEvt* event)
         if (file.isEmpty())
             file = QuonIni().getString(QStringLiteral("LastProject"));
         kxOptionsGlobal::updateOptionData(DatenTyp(QString()), key, QStringLiteral("Private"));
-        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        if (file.isEmpty()) {
             kx_logInfo(QStringLiteral("1316: keine Datei zum Öffnen"));
             return 1;
         }
+        // A missing file goes on to the open road, which tells the user.
         openCaseFile(file, 0, false);
         return 1;
     }
