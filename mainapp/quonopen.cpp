@@ -30,6 +30,10 @@ constexpr quint16 SaveCommand = 3063;
 
 QString openFilter()
 {
+    // Every case extension the program opens; the mode's own as a fallback.
+    const QString all = kxCommonApplication::fileOpenFilter(1);
+    if (!all.isEmpty())
+        return all;
     const QString ext = CaseFileNames::currentExtensionWithPoint();
     return QStringLiteral("Steuerfälle (*%1);;Alle Dateien (*)").arg(ext);
 }

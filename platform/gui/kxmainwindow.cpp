@@ -321,7 +321,9 @@ bool kxSteuerMainWindow::fOpenForm(QString& path, FOF_VER kind)
     const QString caption =
         kind == FOF_DUE ? QStringLiteral("Datei für die Datenübernahme auswählen") : QStringLiteral("Fall öffnen");
     const QString filter =
-        QStringLiteral("Falldateien (*%1);;Alle Dateien (*)").arg(QLatin1String(CaseFile::FileExtension));
+        kxCommonApplication::fileOpenFilter(1).isEmpty()
+            ? QStringLiteral("Falldateien (*%1);;Alle Dateien (*)").arg(QLatin1String(CaseFile::FileExtension))
+            : kxCommonApplication::fileOpenFilter(1);
     const QString chosen = KltServices::Interaction::getOpenFileName(this, caption, path, filter);
     if (chosen.isEmpty())
         return false;
