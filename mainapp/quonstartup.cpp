@@ -51,35 +51,6 @@ const QVector<FormRecord>& formTable()
     return table;
 }
 
-namespace {
-
-// The records of the path in the case: the record itself, or, when the
-// last segment names no instance, every instance of it (a child record
-// carries its number, "Ki0001_{1}").
-QList<DatenBase*> recordsOf(Steuer* steuer, const QString& path)
-{
-    QList<DatenBase*> out;
-    if (DatenBase* exact = steuer->GetDB(path)) {
-        out << exact;
-        return out;
-    }
-    QVector<DataPathSegment> segs;
-    if (!DataPath::parse(path, &segs) || segs.isEmpty() || segs.last().nummer >= 0)
-        return out;
-    const DataPathSegment last = segs.takeLast();
-    DatenBase* parent = segs.isEmpty() ? steuer : steuer->GetDB(DataPath::join(segs));
-    if (!parent)
-        return out;
-    for (DatenBase* child : parent->GetChildlist()) {
-        DataPathSegment key = child->key();
-        key.nummer = -1;
-        if (key == last)
-            out << child;
-    }
-    return out;
-}
-
-} // namespace
 
 QList<Identifikator> casePages()
 {
@@ -88,7 +59,7 @@ QList<Identifikator> casePages()
     if (!steuer)
         return pages;
     for (const FormRecord& form : formTable()) {
-        const QList<DatenBase*> records = recordsOf(steuer, form.path);
+        const QList<DatenBase*> records = kxFormPaths::recordsOf(steuer, form.path);
         for (DatenBase* record : records) {
             Identifikator page(form.formNr, record->key().nummer < 0 ? 0 : record->key().nummer, BESITZER_BEIDE, 3, 0);
             page.setName(record->GetPath());

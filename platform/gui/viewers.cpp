@@ -2,6 +2,7 @@
 
 #include "kxmainwindow.h"
 
+#include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
@@ -86,6 +87,31 @@ QString kxFormPaths::pathFor(const Identifikator& id)
     return formPathTable().value(id.getFormNr());
 }
 
+QList<DatenBase*> kxFormPaths::recordsOf(DatenBase* root, const QString& path)
+{
+    QList<DatenBase*> out;
+    if (!root || path.isEmpty())
+        return out;
+    if (DatenBase* exact = root->GetDB(path)) {
+        out << exact;
+        return out;
+    }
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs) || segs.isEmpty() || segs.last().nummer >= 0)
+        return out;
+    const DataPathSegment last = segs.takeLast();
+    DatenBase* parent = segs.isEmpty() ? root : root->GetDB(DataPath::join(segs));
+    if (!parent)
+        return out;
+    for (DatenBase* child : parent->GetChildlist()) {
+        DataPathSegment key = child->key();
+        key.nummer = -1;
+        if (key == last)
+            out << child;
+    }
+    return out;
+}
+
 void kxFormPaths::reset()
 {
     formPathTable().clear();
@@ -108,8 +134,13 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
     setRowCount(0);
     m_rowPages.clear();
     for (const Identifikator& page : pages) {
-        DatenBase* record = recordFor(page);
-        const QString title = pageTitle(page);
+        // A form of a repeated record (children, employers) shows each instance.
+        QList<DatenBase*> records;
+        if (DatenBase* record = recordFor(page))
+            records << record;
+        else
+            records = kxFormPaths::recordsOf(GetSteuerPtr(ProjektIndex::activeIndex()), kxFormPaths::pathFor(page));
+        QString title = pageTitle(page);
         auto addRow = [&](const QString& field, const QString& value) {
             const int row = rowCount();
             insertRow(row);
@@ -118,13 +149,18 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             setItem(row, 2, new QTableWidgetItem(value));
             m_rowPages.append(page);
         };
-        if (!record) {
+        if (records.isEmpty()) {
             // A page without record data still shows, so the user sees which form it is.
             addRow(QString(), QStringLiteral("(keine Daten)"));
             continue;
         }
-        for (const Variable* var : record->variables())
-            addRow(var->getFullName(), var->value().toQString());
+        const QString base = title;
+        for (const DatenBase* record : records) {
+            if (records.size() > 1 || recordFor(page) != record)
+                title = QStringLiteral("%1 (%2)").arg(base).arg(record->key().nummer);
+            for (const Variable* var : record->variables())
+                addRow(var->getFullName(), var->value().toQString());
+        }
     }
 }
 
@@ -244,7 +280,8 @@ int kx_fillListToShow(ViewControllerBase* controller, const QList<Identifikator>
     FormularTypeBase* content = controller ? controller->currentFInhalt() : nullptr;
     int added = 0;
     for (const Identifikator& page : lastPages) {
-        if ((content && content->containsPage(page)) || recordFor(page)) {
+        if ((content && content->containsPage(page)) || recordFor(page)
+            || !kxFormPaths::recordsOf(GetSteuerPtr(ProjektIndex::activeIndex()), kxFormPaths::pathFor(page)).isEmpty()) {
             out->append(new Identifikator(page));
             ++added;
         }

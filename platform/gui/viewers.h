@@ -93,6 +93,10 @@ void registerForm(int formNr, const QString& path);
 // The page's name when it has one, else the registered path of its form number
 // (empty when none is registered).
 QString pathFor(const Identifikator& id);
+// The records of a path in the case: the record itself, or, when the last
+// segment names no instance, every instance of a repeated record (a child's
+// record carries its number, "Ki0001_{1}").
+QList<class DatenBase*> recordsOf(class DatenBase* root, const QString& path);
 void reset();
 } // namespace kxFormPaths
 

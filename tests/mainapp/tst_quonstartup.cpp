@@ -147,7 +147,7 @@ private slots:
         const QString sample = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
         QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), sample));
         bool opened = false;
-        QStringList overview, taxpayer, wages;
+        QStringList overview, taxpayer, wages, children;
         int answer = 0;
         QVERIFY(runProgram([&](kxQvkMainWindow* w) {
             opened = openSample(w, sample);
@@ -157,6 +157,8 @@ private slots:
             taxpayer = shownRows(w);
             runCommand(w, 2003);
             wages = shownRows(w);
+            runCommand(w, 2004); // a repeated record: each child
+            children = shownRows(w);
         }));
         QVERIFY(opened);
         QCOMPARE(answer, 1);
@@ -168,6 +170,8 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("Allgemeine Angaben – Ehegatte")));
         QCOMPARE(taxpayer.first(), QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Vorname = Erika"));
         QVERIFY2(wages.join(' ').contains(QLatin1String("Bruttoarbeitslohn = 42350,00")), qPrintable(wages.join('\n')));
+        QVERIFY2(children.join(' ').contains(QLatin1String("Vorname = Lina")), qPrintable(children.join('\n')));
+        QVERIFY2(!children.join(' ').contains(QLatin1String("(keine Daten)")), qPrintable(children.join('\n')));
     }
 
     void assertOfANormalRunOnlyLogs_data()
