@@ -360,8 +360,10 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
     }
     for (int i = 0; i < list.childCount(); ++i) {
         const Varlist* child = list.childAt(i);
-        w.raw(indent);
         const auto* rec = dynamic_cast<const DatenBase*>(child);
+        if (rec && rec->hasFlag(DatenBase::FlagNichtSichern))
+            continue; // computed, not part of the case
+        w.raw(indent);
         if (rec) {
             w.raw("<r");
             writeKey(w, rec->key());

@@ -82,6 +82,9 @@ public:
     BesitzerType GetBesitzer() const;
     DialogVariante GetVariante() const { return key().variante; }
 
+    // A record the program computes (such as the computation sheet): it is
+    // never written to the case file, nor anything below it.
+    static constexpr quint32 FlagNichtSichern = 0x40000000u;
     // Record flags, set or cleared here and in all records below.
     quint32 getFlags() const { return m_flags; }
     bool hasFlag(quint32 flag) const { return (m_flags & flag) == flag; }

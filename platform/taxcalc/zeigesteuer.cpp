@@ -52,6 +52,9 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     DatenBase* blatt = fall->GetDB(QString::fromLatin1(kBlatt), true, true, false);
     if (!blatt)
         return;
+    // The sheet is computed anew from the case: it never goes into the file.
+    if (DatenBase* top = fall->GetDB(QStringLiteral("Stb_")))
+        top->setFlags(top->getFlags() | DatenBase::FlagNichtSichern);
     auto& mt = const_cast<TSteuer&>(t);
     auto zeile = [&](const char* label, const char* var) {
         blatt->getVar(QString::fromLatin1(label), QString(), true)

@@ -3,8 +3,13 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <platform/core/casefile.h>
+#include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -130,6 +135,19 @@ private slots:
         QCOMPARE(blatt->getVar("NichtBeruecksichtigt")->toQString(),
                  QStringLiteral("nicht berücksichtigt: Vm_[M]\\Vm0001_\\Mieteinnahmen"));
         QVERIFY(!fall->SichernNoetig());
+
+        // The sheet is computed, never saved: the written case has no trace of it.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mit-blatt.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *fall, FilePropertiesDict()), DB_ERROR(0));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(!bytes.contains("Stb2553_"));
+        QVERIFY(bytes.contains("Mieteinnahmen"));
+        CaseFile::LoadResult back = CaseFile::readCase(file);
+        QVERIFY(CaseFile::isSuccess(back.error) && back.steuer);
+        QVERIFY(!back.steuer->GetDB(kx_steuerberechnungBlattPfad()));
     }
 
     void werbungskosten_data()
