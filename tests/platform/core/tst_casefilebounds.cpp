@@ -1,5 +1,6 @@
 // Huge, hostile and broken case files end with an error in bounded memory
 // and time, never with an abort; a failed save says what went wrong.
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/casefile.h>
@@ -102,12 +103,7 @@ class CaseFileBoundsTest : public QObject
 private slots:
     void init()
     {
-        GlobalInst::instance().setSteuerjahr(2019);
-        KLT::Project::setAvailibleModi(EST);
-        KLT::Project::setCurrentModi(EST);
-        kx_deleteAllSteuerPtr();
-        ProjektIndex::setActiveIndex(0);
-        kxOptionsGlobal::clearFileProperties();
+        QuonTest::resetCaseState();
         CaseFileWriter::setFailAtWrite(0);
     }
 

@@ -3,6 +3,7 @@
 // and neither switching the protection off in the file nor a crafted
 // iteration count opens or stalls it. Older protected files still open and
 // are written in the new form.
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/casefile.h>
@@ -83,12 +84,7 @@ class CaseFileCryptTest : public QObject
 private slots:
     void init()
     {
-        GlobalInst::instance().setSteuerjahr(2019);
-        KLT::Project::setAvailibleModi(EST);
-        KLT::Project::setCurrentModi(EST);
-        kx_deleteAllSteuerPtr();
-        ProjektIndex::setActiveIndex(0);
-        kxOptionsGlobal::clearFileProperties();
+        QuonTest::resetCaseState();
         m_asked = 0;
         m_answer.clear();
         CasePassword::setAskHook([this](const QString&, const QString& verifier, const QString&) {

@@ -1,6 +1,7 @@
 // Two instances saving one case: the lock is taken before the first byte,
 // so exactly one save succeeds and the file holds its data. A lock file
 // left empty or garbled by a power cut does not lock the case for ever.
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/autosavestore.h>
@@ -25,10 +26,7 @@ namespace {
 
 void fill(const QString& value)
 {
-    Steuer* s = kx_neuesProjekt(0);
-    s->setModi(EST);
-    s->setSteuerjahr(2019);
-    s->GetDB(QStringLiteral("Ad_[M]"), true)->getVar(QStringLiteral("wert"), QString(), true)->setValue(value);
+    QuonTest::fillActiveCase(value);
 }
 
 QString valueIn(const QString& file)
@@ -90,12 +88,7 @@ class CaseFileRaceTest : public QObject
 private slots:
     void init()
     {
-        GlobalInst::instance().setSteuerjahr(2019);
-        KLT::Project::setAvailibleModi(EST);
-        KLT::Project::setCurrentModi(EST);
-        kx_deleteAllSteuerPtr();
-        ProjektIndex::setActiveIndex(0);
-        kxOptionsGlobal::clearFileProperties();
+        QuonTest::resetCaseState();
         CaseLock::release();
     }
 

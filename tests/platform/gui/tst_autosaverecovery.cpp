@@ -2,6 +2,7 @@
 // when missing, the copy a killed instance left is offered for its case,
 // taken only when the user agrees, and removed once the case is saved or
 // the user declines.
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/autosavestore.h>
@@ -28,10 +29,7 @@ namespace {
 
 void fill(const QString& value)
 {
-    Steuer* s = kx_neuesProjekt(0);
-    s->setModi(EST);
-    s->setSteuerjahr(2019);
-    s->GetDB(QStringLiteral("Ad_[M]"), true)->getVar(QStringLiteral("wert"), QString(), true)->setValue(value);
+    QuonTest::fillActiveCase(value);
 }
 
 void change(const QString& value)
@@ -97,12 +95,7 @@ class AutoSaveRecoveryTest : public QObject
 private slots:
     void init()
     {
-        GlobalInst::instance().setSteuerjahr(2019);
-        KLT::Project::setAvailibleModi(EST);
-        KLT::Project::setCurrentModi(EST);
-        kx_deleteAllSteuerPtr();
-        ProjektIndex::setActiveIndex(0);
-        kxOptionsGlobal::clearFileProperties();
+        QuonTest::resetCaseState();
         CaseLock::release();
         QDir(m_dir.filePath(QStringLiteral("neu"))).removeRecursively();
         AutoSaveStore::setAutoSaveName(folder() + QStringLiteral("/autosave-eigen.quon"));
