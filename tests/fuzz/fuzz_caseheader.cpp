@@ -3,19 +3,12 @@
 
 #include <platform/core/casefile.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QuonFuzz::ensureApp();
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fuzz.quon"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = QuonFuzz::asFile(data, size);
+    if (path.isEmpty())
         return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
     CaseFile::HeaderResult r = CaseFile::readHeader(path);
     (void)r;
     return 0;
