@@ -198,7 +198,20 @@ public:
     Q_INVOKABLE int handelModiSelection(unsigned long level, unsigned long command, int startUp = -1,
                                         int MandantenModus_ = 0);
     void resetModiSelection();
-    int startDueForFile(PROGRAM_MODE mode, const QString& file, int*, ProjektIndex index, int*, int);
+    // Hands a takeover source to the takeover command 1310 (kind 1: only
+    // marks the option); asks for the file when none is given (quondueauswahl.cpp).
+    int startDueForFile(PROGRAM_MODE mode, const QString& file, int* kind, ProjektIndex index, int*, int);
+    // Refuses a source whose taxpayer, or both spouses, died in its tax year
+    // (with the message); true when refused.
+    bool checkDueDeceased(const QString& file);
+    // Removes a takeover source downloaded from the cloud store, and nothing else.
+    void dueFromCloudFolder();
+    static QString cloudTakeoverFolder();
+    static void enablePreReleaseFenkoNoFenko();
+    // Puts the source's folder first in "LastDueDirectoriesList" for the mode.
+    static void rememberDueFolder(PROGRAM_MODE modi, const QString& file);
+    // The cash-basis start assistant: answers 0 when no case was created.
+    int doEurStartAssi(int kind, PROGRAM_MODE modi, PROGRAM_MODE previous, const QString& file);
     // Opens a case file (or "LastProject" for an empty path): -1 not opened or
     // cancelled, 0 opened in the current mode or refused, 1 opened after a
     // change of program mode.
@@ -206,8 +219,12 @@ public:
     // Drops the case's auto-save copy, lock and documents (unless keepFiles)
     // and restarts the mode selection.
     void closeCaseToModeSelection(bool command, bool keepFiles);
-    // True when the file was handed to the next year's program.
+    // True when the file was handed to the next year's program
+    // (quonotherprogram.cpp).
     bool openInNextYearProgramm(const QString& path);
+    // True when the file is one of the cash-basis program and that program
+    // is installed, whether or not the user chose to open it there.
+    bool openInEURProgramm(const QString& path);
     // Whether the file holds data of the year before.
     static bool fileHasDatenVorjahr(const QString& path);
 
@@ -308,6 +325,9 @@ public slots:
     void openKalender(int& kind);
 
     // ---- start center and cloud (quonmodi.cpp)
+    // Chooses the source of a data takeover for modi (fall: chosen before)
+    // and hands it to the mode switch with 1311 (quondueauswahl.cpp).
+    void startDueAuswahl(PROGRAM_MODE modi, QString fall);
     void slotHandleModiSelection(PROGRAM_MODE modi, unsigned long command, QString startcode = QString());
     void registerBackstageDialogs();
     void showBackStage();

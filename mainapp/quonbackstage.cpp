@@ -14,6 +14,7 @@
 #include <mainapp/opendialog/opendialog.h>
 
 #include <platform/core/dateifabrik.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
@@ -463,10 +464,30 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
         guard.setReshow(1);
     };
     if (!path.isEmpty() && mode != AnyFileType) {
-        const DB_ERROR error = DateiFabrik::VarkelProjectInfo(path, false).getErrorValue(CaseFile::AlsFall);
-        // A version too new for this program is the open step's to judge.
-        if (error != 0 && error != -11)
+        const DateiFabrik::VarkelProjectInfo header(path, false);
+        const DB_ERROR error = header.getErrorValue(CaseFile::AlsFall);
+        const int programYear = GlobalInst::instance().getSteuerjahr();
+        const bool laterYear = programYear > 0 && header.header().steuerjahr > programYear;
+        const quint32 fileMode = header.getModiToLoadWith();
+        if (error == CaseFile::ErrWrongKind && fileMode != 0 && (savedAvailable & fileMode) == fileMode) {
+            // A case of another mode of this program opens in its own mode.
+        } else if ((error == CaseFile::ErrTaxYear || error == CaseFile::ErrNewerFormat) && laterYear) {
+            // Written by next year's version: offered to that program when it is installed.
+            if (openInNextYearProgramm(path)) {
+                setFName(QString());
+                if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+                    steuer->ClearSichernNoetig();
+                slotHandleModiSelection(PROGRAM_MODE(0), 3079, QString());
+                if (QWidget* main = kxCommonApplication::commonMainWidget())
+                    main->setProperty("fromBackstage", QStringLiteral("1"));
+                path.clear();
+            } else {
+                drop(error);
+            }
+        } else if (error != 0 && error != CaseFile::ErrPreviousYear) {
+            // A previous-year file gets its own refusal below.
             drop(error);
+        }
     }
     kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("ShowAllFileTypes"), Private);
     if (path.isEmpty() || !QFileInfo::exists(path)) {

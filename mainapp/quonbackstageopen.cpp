@@ -14,6 +14,7 @@
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxevent.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -31,18 +32,38 @@ void setChosenFile(const QString& path)
 
 void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString& key)
 {
+    const quint32 saved = KLT::Project::getCurrentModi();
     setChosenFile(QString());
     if (key.isEmpty())
         return;
     kltDateiXml* store = kltDateiXml::instanceLastYear();
-    if (!store || store->lastError() != 0)
+    if (!store || store->lastError() != 0) {
+        KLT::Project::setCurrentModi(PROGRAM_MODE(saved));
         return;
+    }
     const kltDateiXmlEntry entry = store->getEntryByFilepathHash(key);
-    const QString path = entry.isValid() ? entry.getFilePath() : QString();
+    QString path = entry.isValid() ? entry.getFilePath() : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    // The takeover from last year's case is not built yet: nothing is taken
-    // over and the open case stays as it is.
-    Q_UNUSED(mode)
-    kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme aus dem Vorjahr"));
+    path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const DateiFabrik::VarkelProjectInfo header(path, false);
+    const bool noStartCenter =
+        kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), QStringLiteral("Private")).toInt() == 0;
+    if (noStartCenter && !kxOptionsGlobal::isProg(QStringLiteral("*FK*"))) {
+        // Without the start center the open case is closed before the takeover.
+        kxCommandEvt close(this, 3079);
+        command(&close);
+    }
+    if (header.getModiToLoadWith() == 512) {
+        KLT::Project::setCurrentModi(PROGRAM_MODE(512));
+        if (doEurStartAssi(2, mode, PROGRAM_MODE(saved), path) == 0) {
+            KLT::Project::setCurrentModi(PROGRAM_MODE(saved));
+            if (noStartCenter) {
+                kxCommandEvt close(this, 3079);
+                command(&close);
+            }
+        }
+        return;
+    }
+    startDueAuswahl(mode, path);
 }

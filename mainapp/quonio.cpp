@@ -109,7 +109,9 @@ void kxQvkMainWindow::openDefaultDialog()
 
 int kxQvkMainWindow::startDue(kxCommandEvt*)
 {
-    // For now: no takeover yet; 0 = did not run.
+    // The takeover run is not built yet: the user is told, nothing is taken
+    // over; 0 = did not run.
+    kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
     return 0;
 }
 

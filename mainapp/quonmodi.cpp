@@ -604,13 +604,6 @@ void kxQvkMainWindow::resetModiSelection()
     m_savedSubFilter = kxTaxFilters::None;
 }
 
-int kxQvkMainWindow::startDueForFile(PROGRAM_MODE, const QString&, int*, ProjektIndex, int*, int)
-{
-    // The takeover wizard is not built yet; callers use no result.
-    kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
-    return 0;
-}
-
 // The open-case step (openCase) lives in quonopencase.cpp.
 
 void kxQvkMainWindow::selectDefaultViewer(const bool& flag)

@@ -47,21 +47,6 @@ void kxQvkMainWindow::closeCaseToModeSelection(bool command, bool keepFiles)
     resetCase(command, keepFiles);
 }
 
-bool kxQvkMainWindow::openInNextYearProgramm(const QString&)
-{
-    // No program of a later tax year is installed beside this one; a file of a
-    // later year is refused by the header check of the open wrapper.
-    return false;
-}
-
-bool kxQvkMainWindow::fileHasDatenVorjahr(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    const DateiFabrik::VarkelProjectInfo info(path, false);
-    return info.header().vorjahr || info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear;
-}
-
 int kxQvkMainWindow::openCase(const QString& casePath)
 {
     // Settle the open case first.

@@ -294,7 +294,7 @@ void addBuiltIns(ReplaceDefBase& t)
         {"$GET", B_GET}, {"$VAL", B_VAL}, {"$IF", B_IF}, {"$TR", B_TR}, {"$CUR", B_CUR},
         {"$IMAGE", B_IMAGE}, {"$COLOR", B_COLOR}, {"$SEMIBOLD", B_SEMIBOLD},
         {"$SEMIBOLD_ON", B_SEMIBOLD_ON}, {"$SEMIBOLD_OFF", B_SEMIBOLD_OFF}, {"$Y", B_Y},
-        {"$DLGSUB", B_DLGSUB}, {"$MODITITLE", B_MODITITLE},
+        {"$PRJYEAR", B_Y}, {"$DLGSUB", B_DLGSUB}, {"$MODITITLE", B_MODITITLE},
     };
     for (const auto& e : table)
         t.add(QLatin1String(e.name), &builtIn, e.action, RepNode::DEPEND_NONE, false, false);

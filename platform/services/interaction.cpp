@@ -148,6 +148,12 @@ Expectation& Expectation::onDialog(std::function<int(QDialog*)> work)
     return *this;
 }
 
+Expectation& Expectation::checkBox(bool checked)
+{
+    m_checkBox = checked ? 1 : 0;
+    return *this;
+}
+
 Expectation& Expectation::cancel()
 {
     m_byLabel = false;
@@ -176,6 +182,7 @@ QString Expectation::describe() const
 // cannot be given.
 Answer answerFor(const Expectation& e, const Question& q, QString* error)
 {
+    Answer a = [&]() -> Answer {
     if (e.m_dialogWork) {
         QDialog* dialog = qobject_cast<QDialog*>(q.widget.data());
         if (!dialog) {
@@ -199,6 +206,9 @@ Answer answerFor(const Expectation& e, const Question& q, QString* error)
             return Answer::button(i);
     *error = QStringLiteral("Knopf \"%1\" gibt es nicht in %2.").arg(e.m_label, q.describe());
     return Answer::none();
+    }();
+    a.checkBox = e.m_checkBox;
+    return a;
 }
 
 // ---- ScriptGuard
@@ -302,8 +312,8 @@ Answer ask(const Question& q, const std::function<Answer()>& showReal)
 
 // ---- the platform's questions
 
-int askSelection(QWidget* parent, const QString& title, const QString& text, const QStringList& choiceTitles,
-                 const std::function<int()>& showReal)
+Answer askSelectionAnswer(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& choiceTitles, const std::function<int()>& showReal)
 {
     Question q;
     q.kind = Kind::Selection;
@@ -311,7 +321,13 @@ int askSelection(QWidget* parent, const QString& title, const QString& text, con
     q.text = text;
     q.buttons = choiceTitles;
     q.widget = parent;
-    const Answer a = ask(q, [&] { return Answer::button(showReal ? showReal() : -1); });
+    return ask(q, [&] { return Answer::button(showReal ? showReal() : -1); });
+}
+
+int askSelection(QWidget* parent, const QString& title, const QString& text, const QStringList& choiceTitles,
+                 const std::function<int()>& showReal)
+{
+    const Answer a = askSelectionAnswer(parent, title, text, choiceTitles, showReal);
     return a.accepted ? a.index : -1;
 }
 

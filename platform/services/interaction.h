@@ -58,6 +58,7 @@ struct Answer {
     QString value;         // file, folder, input text or user name
     QStringList values;    // files of FileOpenMany
     QString secret;        // password of a login; never recorded anywhere
+    int checkBox = -1;     // a selection's check box: -1 untouched, 0 cleared, 1 checked
 
     static Answer none() { return Answer(); }
     static Answer button(int index);
@@ -85,6 +86,8 @@ public:
     Expectation& onDialog(std::function<int(QDialog*)> work);
     // Close without an answer (cancel, no choice).
     Expectation& cancel();
+    // A selection's check box ("do not offer again") as the user leaves it.
+    Expectation& checkBox(bool checked);
 
     bool matches(const Question& q) const;
     QString describe() const;
@@ -95,6 +98,7 @@ private:
     QString m_label;
     int m_index = -1;
     bool m_byLabel = false;
+    int m_checkBox = -1;
     Answer m_answer;
     std::function<int(QDialog*)> m_dialogWork;
 };
@@ -148,6 +152,9 @@ Answer ask(const Question& q, const std::function<Answer()>& showReal);
 // runs the real dialog and answers the same way.
 int askSelection(QWidget* parent, const QString& title, const QString& text,
                  const QStringList& choiceTitles, const std::function<int()>& showReal);
+// The same with the whole answer (the scripted check box included).
+Answer askSelectionAnswer(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& choiceTitles, const std::function<int()>& showReal);
 
 // File and folder dialogs: an empty answer means cancelled.
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),

@@ -183,12 +183,16 @@ public:
             }
         }
         int dialogResult = 0;
-        const int index = askSelection(this->parentWidget(), this->titleText(), this->text(), titles, [this, &dialogResult] {
-            dialogResult = guardedRun();
-            return this->clickedPosition;
-        });
+        const Answer answer =
+            askSelectionAnswer(this->parentWidget(), this->titleText(), this->text(), titles, [this, &dialogResult] {
+                dialogResult = guardedRun();
+                return this->clickedPosition;
+            });
+        const int index = answer.accepted ? answer.index : -1;
         if (isScripted()) {
-            // The script answered in place of a click.
+            // The script answered in place of a click, the check box included.
+            if (answer.checkBox >= 0)
+                this->setCheckBoxChecked(answer.checkBox == 1);
             this->resetResult();
             if (index >= 0 && index < this->buttons.size()) {
                 this->result = Box::isPositionForm ? Choice(index) : this->buttons.at(index).choice();

@@ -1,0 +1,39 @@
+#include "varkelparameter.h"
+
+#include "optionsglobal.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool installedExecutable(const QString& key, QString& path)
+{
+    path.clear();
+    const QString configured =
+        kxOptionsGlobal::getOptionData(key, VarkelParameter::installedProgramsSection()).toQString().trimmed();
+    if (configured.isEmpty())
+        return false;
+    const QFileInfo info(configured);
+    // A relative path would depend on the working folder: not a program.
+    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
+        return false;
+    path = info.absoluteFilePath();
+    return true;
+}
+
+} // namespace
+
+QString VarkelParameter::installedProgramsSection()
+{
+    return QStringLiteral("InstallierteProgramme");
+}
+
+bool VarkelParameter::isProgramInstalled(int year, QString& path)
+{
+    return installedExecutable(QStringLiteral("Steuer%1").arg(year), path);
+}
+
+bool VarkelParameter::isEURInstalled(int year, QString& path)
+{
+    return installedExecutable(QStringLiteral("EUR%1").arg(year), path);
+}
