@@ -210,9 +210,13 @@ int kxQvkMainWindow::startTakeover(kxCommandEvt* event)
     using CommandRouting::TakeoverStep;
     switch (CommandRouting::takeoverStep(s)) {
     case TakeoverStep::PlatformFileForMode: {
-        // The association connector names its file once it exists; in
-        // client-management mode the peer sent it.
-        const QString file = isClientManagementMode() ? mv_getFileName() : QString();
+        // The source travels with the command (1310) or in the option the
+        // takeover start wrote; in client-management mode the peer sent it.
+        QString file = event ? event->getStringParam() : QString();
+        if (file.isEmpty())
+            file = s.programChoiceOption;
+        if (file.isEmpty() && isClientManagementMode())
+            file = mv_getFileName();
         startDueForFile(mode, file, &zero1, ProjektIndex::activeIndex(), &zero2, 0);
         return 1;
     }
@@ -234,9 +238,13 @@ int kxQvkMainWindow::startTakeover(kxCommandEvt* event)
         return startFabuDueAssi(this, 0, QString());
     case TakeoverStep::ImportDueZM:
         return fOpen_Import_DUE_ZM(event);
-    case TakeoverStep::StartDueForFileAsk:
-        startDueForFile(mode, QString(), &zero1, ProjektIndex::activeIndex(), &zero2, 0);
+    case TakeoverStep::StartDueForFileAsk: {
+        // The takeover start chose the source already: it is not asked for
+        // a second time. Only a missing file is asked for again.
+        const QString chosen = QFileInfo(s.programChoiceOption).isFile() ? s.programChoiceOption : QString();
+        startDueForFile(mode, chosen, &zero1, ProjektIndex::activeIndex(), &zero2, 0);
         return 1;
+    }
     }
     return 1;
 }
