@@ -183,29 +183,29 @@ QString Expectation::describe() const
 Answer answerFor(const Expectation& e, const Question& q, QString* error)
 {
     Answer a = [&]() -> Answer {
-    if (e.m_dialogWork) {
-        QDialog* dialog = qobject_cast<QDialog*>(q.widget.data());
-        if (!dialog) {
-            *error = QStringLiteral("Die Frage %1 hat keinen Dialog zum Bearbeiten.").arg(q.describe());
-            return Answer::none();
+        if (e.m_dialogWork) {
+            QDialog* dialog = qobject_cast<QDialog*>(q.widget.data());
+            if (!dialog) {
+                *error = QStringLiteral("Die Frage %1 hat keinen Dialog zum Bearbeiten.").arg(q.describe());
+                return Answer::none();
+            }
+            const int result = e.m_dialogWork(dialog);
+            Answer worked = Answer::button(result);
+            worked.accepted = result == QDialog::Accepted;
+            return worked;
         }
-        const int result = e.m_dialogWork(dialog);
-        Answer a = Answer::button(result);
-        a.accepted = result == QDialog::Accepted;
-        return a;
-    }
-    if (!e.m_byLabel) {
-        if (e.m_answer.index >= q.buttons.size() && !q.buttons.isEmpty()) {
-            *error = QStringLiteral("Antwort %1 liegt außerhalb der Knöpfe von %2.").arg(e.m_answer.index).arg(q.describe());
-            return Answer::none();
+        if (!e.m_byLabel) {
+            if (e.m_answer.index >= q.buttons.size() && !q.buttons.isEmpty()) {
+                *error = QStringLiteral("Antwort %1 liegt außerhalb der Knöpfe von %2.").arg(e.m_answer.index).arg(q.describe());
+                return Answer::none();
+            }
+            return e.m_answer;
         }
-        return e.m_answer;
-    }
-    for (int i = 0; i < q.buttons.size(); ++i)
-        if (stripMnemonic(q.buttons[i]) == e.m_label)
-            return Answer::button(i);
-    *error = QStringLiteral("Knopf \"%1\" gibt es nicht in %2.").arg(e.m_label, q.describe());
-    return Answer::none();
+        for (int i = 0; i < q.buttons.size(); ++i)
+            if (stripMnemonic(q.buttons[i]) == e.m_label)
+                return Answer::button(i);
+        *error = QStringLiteral("Knopf \"%1\" gibt es nicht in %2.").arg(e.m_label, q.describe());
+        return Answer::none();
     }();
     a.checkBox = e.m_checkBox;
     return a;
