@@ -62,12 +62,13 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("geheim"));
-        QCOMPARE(QFileInfo(path).permissions() & 0x0777,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup
-                                         | QFileDevice::ExeOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions file = QFileInfo(path).permissions();
+        QVERIFY(file.testFlag(QFileDevice::ReadOwner) && file.testFlag(QFileDevice::WriteOwner));
+        QVERIFY(!file.testFlag(QFileDevice::ExeOwner));
+        QCOMPARE(file & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).permissions() & others, QFileDevice::Permissions());
         QString second;
         QVERIFY(docs.getFileTemporary(id, second));
         QVERIFY(second != path);
@@ -114,9 +115,12 @@ private slots:
 
     void olderFileWithoutDocumentsLoads()
     {
-        const QString sample = qEnvironmentVariable("QUON_SOURCE_DIR") + QStringLiteral("/resources/samples/musterfall.quon");
-        const CaseFile::LoadResult loaded = CaseFile::readCase(sample);
-        QVERIFY(CaseFile::isSuccess(loaded.error));
+        // A case written by format 1.1, before documents travelled in the file.
+        const QString older = qEnvironmentVariable("QUON_SOURCE_DIR") + QStringLiteral("/tests/platform/core/fixtures/fall-format-1.1.quon");
+        QVERIFY(QFileInfo::exists(older));
+        const CaseFile::LoadResult loaded = CaseFile::readCase(older);
+        QCOMPARE(loaded.error, CaseFile::Ok);
+        QCOMPARE(loaded.header.formatMinor, 1);
         QVERIFY(loaded.steuer->documents().isEmpty());
     }
 
