@@ -138,7 +138,6 @@ QString personName(ProjektIndex slot, BesitzerType besitzer)
 // Writes bytes to a private temporary file for the viewers.
 QString tempPdf(const QByteArray& bytes)
 {
-    DocumentContainer docs(ProjektIndex::activeIndex());
     const QString dir = DocumentContainer::privateTempFolder();
     if (dir.isEmpty())
         return QString();
