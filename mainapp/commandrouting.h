@@ -36,6 +36,7 @@ enum class FirstRow {
     BatchFiling,               // 1415
     BatchFilingDialog,         // 1416-1418
     CloseStartCenterToTax,     // 1419
+    ElsterSubmission,          // 3066
     ElsterPreview,             // 1423, 1424
     CertificateAssistant,      // 1430, 1439-1441
     CertificatesAll,           // 1431

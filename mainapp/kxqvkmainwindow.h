@@ -298,6 +298,10 @@ public:
     CommandRouting::BookingTemplateStore* bookingTemplateStore() const;
     // ---- end of command dispatch
 
+    // The filing wizards the framework asks for: 1 ELSTER submission, 3
+    // ELSTER batch (quonelster.cpp); null for other kinds.
+    QWidget* createWizzard(int kind, QString& name, BesitzerType person);
+
 public slots:
     // ---- views, mode switch, menus (quoncont.cpp, quonmodeswitch.cpp, quonmenu.cpp)
     virtual void updateSteuerData();
@@ -311,6 +315,10 @@ public slots:
     virtual bool isPlanspielModus();
     virtual bool endPlanspielModus(bool silent);
     virtual int runNamedTest();
+
+    // ---- ELSTER filing (quonelster.cpp)
+    void showElsterStapel();
+    void showElsterStapelSuccessMessage();
 
     // ---- case files and takeover (quonio.cpp)
     virtual void slotDoAfterLaden();
@@ -479,6 +487,8 @@ private:
     void saveFromCommand(kxCommandEvt* event, bool firstTime);
     int startCertificateRetrieval(quint16 id);
     int startUpdateCheck(kxCommandEvt* event);
+    // The ELSTER submission of command 3066 (quonelster.cpp).
+    int startElsterAbgabe(kxCommandEvt* event);
     int commandNewOrClose(kxCommandEvt* event);
     int commandDiscardData(kxCommandEvt* event);
     int commandModeSwitchOrExit(kxCommandEvt* event);

@@ -15,6 +15,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserexpression.h>
 #include <platform/core/translation.h>
+#include <platform/elster/elsterstapeldlg.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>
@@ -122,7 +123,9 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         return 1;
     case FirstRow::BatchFilingDialog:
         kx_logInfo(QStringLiteral("Stapelabgabe: %1").arg(CommandRouting::batchSelectionFor(id)));
-        return notYetAvailable(id);
+        return kltElsterStapelDlg::showDlg(this, CommandRouting::batchSelectionFor(id));
+    case FirstRow::ElsterSubmission:
+        return startElsterAbgabe(event);
     case FirstRow::CloseStartCenterToTax:
         closeBackStage(QStringLiteral("STEUER[M]"));
         return 1;

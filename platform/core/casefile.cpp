@@ -392,6 +392,21 @@ void writeData(XmlOut& w, const Steuer& steuer)
         w.attr("f", qint64(steuer.getFlags()));
     w.raw(">\n");
     writeList(w, steuer, 2);
+    // The case's documents (format 1.2), inside the data so that a
+    // protected case keeps them encrypted as well.
+    if (!steuer.documents().isEmpty()) {
+        w.raw("  <dokumente>\n");
+        for (const CaseDocument& doc : steuer.documents()) {
+            w.raw("   <dok");
+            w.text("id", doc.uuid);
+            w.text("n", doc.name);
+            w.raw(">");
+            w.raw(doc.data.toBase64());
+            w.raw("</dok>\n");
+            w.maybeFlush();
+        }
+        w.raw("  </dokumente>\n");
+    }
     w.raw(" </daten>\n");
 }
 
@@ -675,9 +690,34 @@ struct Reader {
                 readList(*child);
                 --depth;
                 list.addChild(std::move(child));
+            } else if (n == QLatin1String("dokumente") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
+                readDocuments(static_cast<Steuer&>(list));
             } else {
                 skipUnknown(list.getName());
             }
+        }
+    }
+
+    // The documents of the case; a damaged entry damages the file.
+    void readDocuments(Steuer& steuer)
+    {
+        while (!damaged && xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("dok")) {
+                skipUnknown(QStringLiteral("dokumente"));
+                continue;
+            }
+            bool ok = true;
+            CaseDocument doc;
+            doc.uuid = readText(xml.attributes(), QStringLiteral("id"), &ok);
+            doc.name = readText(xml.attributes(), QStringLiteral("n"), &ok);
+            const auto bytes = QByteArray::fromBase64Encoding(xml.readElementText().toLatin1(),
+                                                              QByteArray::AbortOnBase64DecodingErrors);
+            if (!ok || !bytes || doc.uuid.isEmpty()) {
+                damaged = true;
+                return;
+            }
+            doc.data = bytes.decoded;
+            steuer.documents().append(doc);
         }
     }
 

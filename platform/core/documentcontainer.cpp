@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUuid>
 
 #include <memory>
 
@@ -62,4 +65,123 @@ QStringList DocumentContainer::documents(ProjektIndex slot)
 void DocumentContainer::cleanup(ProjektIndex slot)
 {
     folders().erase(slot.slot()); // QTemporaryDir removes the folder
+}
+
+// ---- the document store of a case
+
+DocumentContainer::DocumentContainer(ProjektIndex caseIndex) : m_slot(caseIndex) {}
+
+const CaseDocument* DocumentContainer::find(const QString& uuid) const
+{
+    const Steuer* steuer = GetSteuerPtr(m_slot);
+    if (!steuer || uuid.isEmpty())
+        return nullptr;
+    for (const CaseDocument& doc : steuer->documents())
+        if (doc.uuid == uuid)
+            return &doc;
+    return nullptr;
+}
+
+QString DocumentContainer::appendFile(const QByteArray& data, const QString& name)
+{
+    Steuer* steuer = GetSteuerPtr(m_slot);
+    if (!steuer)
+        return QString();
+    CaseDocument doc;
+    doc.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    doc.name = name;
+    doc.data = data;
+    steuer->documents().append(doc);
+    steuer->SetSichernNoetig();
+    return doc.uuid;
+}
+
+QString DocumentContainer::appendFileFromPath(const QString& path, const QString& name)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return appendFile(f.readAll(), name.isEmpty() ? QFileInfo(path).fileName() : name);
+}
+
+QByteArray DocumentContainer::get(const QString& uuid) const
+{
+    const CaseDocument* doc = find(uuid);
+    return doc ? doc->data : QByteArray();
+}
+
+bool DocumentContainer::getFile(const QString& uuid, const QString& path) const
+{
+    const CaseDocument* doc = find(uuid);
+    if (!doc || path.isEmpty())
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(doc->data);
+    return f.commit();
+}
+
+QString DocumentContainer::privateTempFolder()
+{
+    // QTemporaryDir makes its folder with mode 0700.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quon-dokumente-XXXXXX"));
+    return dir.isValid() ? dir.path() : QString();
+}
+
+bool DocumentContainer::getFileTemporary(const QString& uuid, QString& path) const
+{
+    path.clear();
+    const CaseDocument* doc = find(uuid);
+    const QString dir = privateTempFolder();
+    if (!doc || dir.isEmpty())
+        return false;
+    // QTemporaryFile creates its file with mode 0600.
+    QTemporaryFile f(dir + QStringLiteral("/dok-XXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        return false;
+    const bool ok = f.write(doc->data) == doc->data.size() && f.flush();
+    f.close();
+    if (!ok) {
+        f.remove();
+        return false;
+    }
+    path = f.fileName();
+    return true;
+}
+
+QString DocumentContainer::getName(const QString& uuid) const
+{
+    const CaseDocument* doc = find(uuid);
+    return doc ? doc->name : QString();
+}
+
+QStringList DocumentContainer::getUUIDList() const
+{
+    QStringList out;
+    if (const Steuer* steuer = GetSteuerPtr(m_slot))
+        for (const CaseDocument& doc : steuer->documents())
+            out << doc.uuid;
+    return out;
+}
+
+bool DocumentContainer::contains(const QString& uuid) const
+{
+    return find(uuid) != nullptr;
+}
+
+bool DocumentContainer::remove(const QString& uuid)
+{
+    Steuer* steuer = GetSteuerPtr(m_slot);
+    if (!steuer)
+        return false;
+    for (int i = 0; i < steuer->documents().size(); ++i) {
+        if (steuer->documents().at(i).uuid == uuid) {
+            steuer->documents().removeAt(i);
+            steuer->SetSichernNoetig();
+            return true;
+        }
+    }
+    return false;
 }

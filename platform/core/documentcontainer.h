@@ -1,11 +1,18 @@
 #pragma once
-// Documents a case holds while it is open (attached receipts, filing
-// reports): each slot has its own working folder under the temporary
-// folder. cleanup removes a slot's folder with everything in it; the case
-// file keeps what must stay.
+// Documents of a case.
+//
+// The static part is the working folder of a slot for attached receipts:
+// each slot has its own folder under the temporary folder, and cleanup
+// removes it with everything in it.
+//
+// An instance is the document store of one case (filing documents,
+// transmission reports, key files): each document has a UUID, a display
+// name and its bytes, and travels inside the case file.
 #include <platform/core/projektindex.h>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class DocumentContainer
 {
@@ -17,4 +24,30 @@ public:
     static QStringList documents(ProjektIndex slot);
     // Removes the slot's folder and its documents.
     static void cleanup(ProjektIndex slot);
+
+    explicit DocumentContainer(ProjektIndex caseIndex = ProjektIndex::activeIndex());
+
+    // Stores bytes under a new UUID and answers it; empty when the slot
+    // holds no case. The case is marked as changed.
+    QString appendFile(const QByteArray& data, const QString& name);
+    // Stores a file's content; empty when it cannot be read.
+    QString appendFileFromPath(const QString& path, const QString& name = QString());
+    // The stored bytes, empty when absent.
+    QByteArray get(const QString& uuid) const;
+    // Writes the document to path; false when absent or not written.
+    bool getFile(const QString& uuid, const QString& path) const;
+    // Writes the document to a new file (mode 0600) in a private folder
+    // (mode 0700) of this process and answers its path in path.
+    bool getFileTemporary(const QString& uuid, QString& path) const;
+    QString getName(const QString& uuid) const;
+    QStringList getUUIDList() const;
+    bool contains(const QString& uuid) const;
+    bool remove(const QString& uuid);
+
+    // The private folder of getFileTemporary; empty when it cannot be made.
+    static QString privateTempFolder();
+
+private:
+    const CaseDocument* find(const QString& uuid) const;
+    ProjektIndex m_slot;
 };

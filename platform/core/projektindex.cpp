@@ -70,6 +70,7 @@ std::unique_ptr<Steuer> Steuer::cloneCase() const
     copy->m_personen = m_personen;
     copy->m_vorjahr = m_vorjahr;
     copy->m_fileProperties = m_fileProperties;
+    copy->m_documents = m_documents;
     if (!SichernNoetig())
         copy->ClearSichernNoetig();
     return copy;

@@ -26,6 +26,15 @@ struct CasePerson {
     bool operator==(const CasePerson& o) const { return name == o.name && verstorben == o.verstorben; }
 };
 
+// A document the case keeps (filing documents, reports): it travels
+// inside the case file, in the data section.
+struct CaseDocument {
+    QString uuid;
+    QString name;
+    QByteArray data;
+    bool operator==(const CaseDocument& o) const { return uuid == o.uuid && name == o.name && data == o.data; }
+};
+
 class Steuer : public DatenBase
 {
 public:
@@ -62,12 +71,17 @@ public:
     // A deep copy with header values and properties.
     std::unique_ptr<Steuer> cloneCase() const;
 
+    // The documents of the case (see DocumentContainer).
+    QList<CaseDocument>& documents() { return m_documents; }
+    const QList<CaseDocument>& documents() const { return m_documents; }
+
 private:
     quint32 m_modi = 0;
     int m_steuerjahr = 0;
     QList<CasePerson> m_personen;
     bool m_vorjahr = false;
     FilePropertiesDict m_fileProperties;
+    QList<CaseDocument> m_documents;
 };
 
 class ProjektIndex

@@ -229,7 +229,7 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("toolTip");  // empty: built, enabled
         QTest::newRow("print and submission") << 0x1u << 3065 << "Noch nicht verfügbar: Drucken und Abgabe";
-        QTest::newRow("electronic filing") << 0x1u << 3066 << "Noch nicht verfügbar: Elektronische Übermittlung";
+        QTest::newRow("electronic filing is built") << 0x1u << 3066 << "";
         QTest::newRow("year-end closing") << 0x200u << 1216 << "Noch nicht verfügbar: Jahresabschluss";
         QTest::newRow("help without help files") << 0x1u << 1606 << "Noch nicht verfügbar: Hilfe";
         QTest::newRow("save is built") << 0x1u << 3063 << "";

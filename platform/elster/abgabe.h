@@ -1,0 +1,145 @@
+#pragma once
+// Filing records of a case: each submission, print, retrieval, stack entry
+// and objection is a kltAbgabeDaten; AbgabeContainer keeps them in the
+// case's FileProperties ("AbgabeAbgabeliste": one compact JSON entry a
+// line, docs/formats.md). A record's documents lie in the case's
+// DocumentContainer, addressed by type and index.
+#include "elsterapi.h"
+
+#include <platform/core/projektindex.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class kltAbgabeDaten
+{
+public:
+    enum Vorgangstyp : int {
+        VorgangKeiner = 0,
+        VorgangElster = 1,
+        VorgangFormular = 2,
+        VorgangBescheidabruf = 3,
+        VorgangStapel = 5,
+        VorgangEinspruch = 6,
+        VorgangEinspruchFormular = 7,
+        VorgangElsterAuthentifiziert = 8,
+        VorgangEinspruchAuthentifiziert = 10,
+    };
+    enum Dokumenttyp : int {
+        DokBegleitschreiben = 1,
+        DokElsterHauptvordruck = 2,
+        DokFormulareUndAnlagen = 3,
+        DokElsterSendebericht = 4,
+        DokBescheidSchluesselOeffentlich = 5,
+        DokBescheidSchluesselPrivat = 6,
+        DokFormulareUndAnlagenEigeneUnterlagen = 7,
+        DokSteuerberechnungSteuerpflichtiger = 8,
+        DokEinspruch = 9,
+    };
+
+    kltAbgabeDaten();
+    kltAbgabeDaten(int vorgang, BesitzerType besitzer);
+
+    QString getId() const { return m_id; }
+    int getVorgang() const { return m_vorgang; }
+    void setVorgang(int vorgang) { m_vorgang = vorgang; }
+    BesitzerType getBesitzer() const { return m_besitzer; }
+    void setBesitzer(BesitzerType besitzer) { m_besitzer = besitzer; }
+    QDateTime getZeitpunkt() const { return m_zeitpunkt; }
+    void setZeitpunkt(const QDateTime& t) { m_zeitpunkt = t; }
+    int getDatenart() const { return m_datenart; }
+    void setDatenart(int datenart) { m_datenart = datenart; }
+    int getJahr() const { return m_jahr; }
+    void setJahr(int jahr) { m_jahr = jahr; }
+    QString getTicket() const { return m_ticket; }
+    void setTicket(const QString& ticket) { m_ticket = ticket; }
+    bool isAuthentifiziert() const { return m_authentifiziert; }
+    void setAuthentifiziert(bool on) { m_authentifiziert = on; }
+    ElsterAPI::CertificateMedium getElsterMedium() const { return m_medium; }
+    void setElsterMedium(const ElsterAPI::CertificateMedium& medium) { m_medium = medium; }
+    QString getBescheidSchluessel() const { return m_schluessel; }
+    void setBescheidSchluessel(const QString& keyId) { m_schluessel = keyId; }
+    QString getEmail() const { return m_email; }
+    void setEmail(const QString& email) { m_email = email; }
+    // Stack entries: whether printed / sent, and the data set to send.
+    bool isGedruckt() const { return m_gedruckt; }
+    void setGedruckt(bool on) { m_gedruckt = on; }
+    bool isGesendet() const { return m_gesendet; }
+    void setGesendet(bool on) { m_gesendet = on; }
+    QString getTitel() const { return m_titel; }
+    void setTitel(const QString& titel) { m_titel = titel; }
+    QByteArray getDatensatz() const { return m_datensatz; }
+    void setDatensatz(const QByteArray& json) { m_datensatz = json; }
+
+    bool hasFile(int typ, int index = 0) const;
+    QString getDocumentContainerUUID(int typ, int index = 0) const;
+    int fileCount(int typ) const { return m_dokumente.value(typ).size(); }
+    // Sets the document of type and index (index = count appends).
+    void setFile(int typ, int index, const QString& uuid);
+    void addFile(int typ, const QString& uuid) { setFile(typ, fileCount(typ), uuid); }
+    QList<QString> allDocumentUUIDs() const;
+
+    // No record found (a default record has kind 0).
+    bool isEmpty() const { return m_vorgang == VorgangKeiner; }
+    bool isFilled() const { return !isEmpty(); }
+
+    QByteArray toJson() const;
+    static kltAbgabeDaten fromJson(const QByteArray& json, bool* ok = nullptr);
+    bool operator==(const kltAbgabeDaten& o) const;
+    bool operator!=(const kltAbgabeDaten& o) const { return !(*this == o); }
+
+private:
+    QString m_id;
+    int m_vorgang = VorgangKeiner;
+    BesitzerType m_besitzer = BESITZER_KEINER;
+    QDateTime m_zeitpunkt;
+    int m_datenart = 0;
+    int m_jahr = 0;
+    QString m_ticket;
+    bool m_authentifiziert = false;
+    ElsterAPI::CertificateMedium m_medium;
+    QString m_schluessel;
+    QString m_email;
+    bool m_gedruckt = false;
+    bool m_gesendet = false;
+    QString m_titel;
+    QByteArray m_datensatz;
+    QMap<int, QStringList> m_dokumente;
+};
+
+class AbgabeContainer
+{
+public:
+    static constexpr const char* Key = "AbgabeAbgabeliste";
+    static constexpr const char* KeyVorjahr = "AbgabeAbgabelisteVorjahr";
+
+    explicit AbgabeContainer(ProjektIndex caseIndex = ProjektIndex::activeIndex());
+
+    QList<kltAbgabeDaten> getAbgabeList() const { return m_records; }
+    // The previous year's records.
+    QList<kltAbgabeDaten> getVorjahrList() const;
+    // The newest record of the kind(s) for the person; an empty record when
+    // there is none. Person 0 matches every person.
+    kltAbgabeDaten getLastAbgabe(int vorgang, BesitzerType besitzer) const;
+    kltAbgabeDaten getLastAbgabe(const QList<int>& vorgaenge, BesitzerType besitzer) const;
+    // The records of the kinds (all kinds when empty) for the person, newest first.
+    QList<kltAbgabeDaten> getSortedAbgabeList(const QList<int>& vorgaenge, BesitzerType besitzer = BESITZER_KEINER) const;
+    kltAbgabeDaten get(const QString& id) const;
+    // Stores the record (replacing the one with its id) in the case.
+    bool update(const kltAbgabeDaten& record);
+    // Removes the record and its documents from the case.
+    bool remove(const QString& id);
+
+    // The entries of the stored text: lines that are no JSON record of ours
+    // (older forms) are kept as they are.
+    static QStringList splitEntries(const QString& text);
+
+private:
+    void save();
+    ProjektIndex m_slot;
+    QList<kltAbgabeDaten> m_records;
+    QStringList m_foreign;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The ELSTER assessments of a person in the case: ElsterBDSListe_ is the
+// record "Losst_[M]\ElsterBDSListe_[n]" (n = 0 taxpayer, 1 spouse); each
+// entry is an assessment (ElsterBDS) kept as its JSON form, and one of them
+// is the current one.
+#include "elsterapi.h"
+
+#include <platform/core/projektindex.h>
+
+#include <QList>
+
+class DatenBase;
+
+class ElsterBDS
+{
+public:
+    ElsterBDS() = default;
+    ElsterBDS(const ElsterAPI::Steuerbescheid& bescheid, const ElsterAPI::SteuerbescheidInfo& info = {},
+              const ElsterAPI::MetaData& meta = {}, const QString& error = QString());
+    const ElsterAPI::Steuerbescheid& getSteuerbescheid() const { return m_bescheid; }
+    const ElsterAPI::SteuerbescheidData& getData() const { return m_bescheid.getData(); }
+    QString getSteuernummer() const { return getData().steuernummer; }
+    QDate getBescheiddatum() const { return getData().bescheiddatum; }
+    qint64 getFestgesetzt() const { return getData().festgesetzt; }
+    QString getWert(const QString& schluessel) const { return getData().wert(schluessel); }
+    QString getError() const { return m_error; }
+    bool isEmpty() const { return getData().isEmpty(); }
+
+private:
+    ElsterAPI::Steuerbescheid m_bescheid;
+    QString m_error;
+};
+
+class ElsterBDSListe_
+{
+public:
+    // The list of a person (0 taxpayer, 1 spouse) of a case; with create it
+    // is made when missing (owner set).
+    ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create = false);
+    static QString path(int personIndex);
+
+    bool isValid() const { return m_record != nullptr; }
+    QList<ElsterBDS> GetListe() const;
+    int count() const;
+    // The current entry's number, -1 when there is none.
+    int GetAktuellerBescheidNr() const;
+    void SetAktuellerBescheidNr(int nr);
+    ElsterBDS getBescheid(int nr) const;
+    ElsterBDS GetAktuellerBescheid() const { return getBescheid(GetAktuellerBescheidNr()); }
+    // Appends an entry; it becomes current only when there was none.
+    bool append(const ElsterBDS& bds);
+    // An assessment with the same content is in the list.
+    bool contains(const ElsterAPI::Steuerbescheid& bescheid) const;
+
+private:
+    DatenBase* m_record = nullptr;
+};

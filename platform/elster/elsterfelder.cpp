@@ -1,0 +1,152 @@
+#include "elsterfelder.h"
+
+#include <platform/core/datenbase.h>
+
+#include <QJsonArray>
+
+const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
+{
+    static const QList<ElsterFeldInfo> table = [] {
+        QList<ElsterFeldInfo> t;
+        auto add = [&t](const char* kz, const char* pfad, const char* label, int person, bool pflicht, int len,
+                        int wdh = 1) {
+            t.append({QString::fromLatin1(kz), QString::fromUtf8(pfad), QString::fromUtf8(label), person, pflicht, len,
+                      wdh});
+        };
+        for (int p = 1; p <= 2; ++p) {
+            const bool m = p == 1;
+            const QString a = m ? QStringLiteral("Aa_[M]\\Aa0001_\\") : QStringLiteral("Aa_[F]\\Aa0001_\\");
+            const QString s = m ? QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\") : QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\");
+            const QString w = m ? QStringLiteral("Wk_[M]\\Wk0001_\\") : QStringLiteral("Wk_[F]\\Wk0001_\\");
+            const QString wer = m ? QStringLiteral(" (Steuerpflichtige Person)") : QStringLiteral(" (Ehegatte)");
+            const char* kzA[] = {"0100101", "0100201", "0100301", "0100401", "0100501", "0100601", "0100701", "0100801", "0100901"};
+            const char* kzS[] = {"0200101", "0200201", "0200301", "0200401"};
+            const char* kzW[] = {"0300101", "0300201", "0300301"};
+            auto kz = [m](const char* base) {
+                QString k = QString::fromLatin1(base);
+                if (!m)
+                    k[6] = QLatin1Char('2');
+                return k;
+            };
+            struct Row { const char* feld; const char* label; bool pflicht; int len; };
+            const Row personRows[] = {{"aa1_IdentifikationsnummerOhneFormatierungString", "Identifikationsnummer", false, 11},
+                                      {"aa1_Name", "Name", true, 25},
+                                      {"aa1_Vorname", "Vorname", true, 25},
+                                      {"aa1_Geburtsdatum", "Geburtsdatum", true, 10},
+                                      {"aa1_Strasse", "Straße", false, 25},
+                                      {"aa1_PLZ", "Postleitzahl", false, 5},
+                                      {"aa1_Ort", "Wohnort", false, 25},
+                                      {"aa1_Familienstand", "Familienstand", false, 2},
+                                      {"aa1_Religion", "Religion", false, 2}};
+            for (int i = 0; i < 9; ++i)
+                t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld),
+                          QString::fromUtf8(personRows[i].label) + wer, p, personRows[i].pflicht, personRows[i].len, 1});
+            const Row lohnRows[] = {{"Bruttoarbeitslohn", "Bruttoarbeitslohn", false, 12},
+                                    {"Lohnsteuer", "Einbehaltene Lohnsteuer", false, 12},
+                                    {"Solidaritaetszuschlag", "Einbehaltener Solidaritätszuschlag", false, 12},
+                                    {"Kirchensteuer", "Einbehaltene Kirchensteuer", false, 12}};
+            for (int i = 0; i < 4; ++i)
+                t.append({kz(kzS[i]), s + QString::fromLatin1(lohnRows[i].feld), QString::fromUtf8(lohnRows[i].label) + wer,
+                          p, false, lohnRows[i].len, 6});
+            const Row wkRows[] = {{"Entfernungskm", "Entfernung zur ersten Tätigkeitsstätte (km)", false, 4},
+                                  {"Arbeitstage", "Arbeitstage", false, 3},
+                                  {"Arbeitsmittel", "Arbeitsmittel", false, 12}};
+            for (int i = 0; i < 3; ++i)
+                t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
+                          false, wkRows[i].len, 1});
+        }
+        add("0400101", "Ki_[M]\\Ki0000_\\Ki0001_\\Vorname", "Vorname des Kindes", 1, false, 25, 15);
+        add("0400201", "Ki_[M]\\Ki0000_\\Ki0001_\\Geburtsdatum", "Geburtsdatum des Kindes", 1, false, 10, 15);
+        add("0500101", "So_[M]\\So0001_\\Spenden", "Spenden und Mitgliedsbeiträge", 1, false, 12);
+        add("0500201", "So_[M]\\So0001_\\KirchensteuerGezahlt", "Gezahlte Kirchensteuer", 1, false, 12);
+        add("0500301", "So_[M]\\So0001_\\Krankenversicherung", "Beiträge zur Krankenversicherung", 1, false, 12);
+        add("0600101", "Hh_[M]\\Hh0001_\\Handwerkerleistungen", "Handwerkerleistungen", 1, false, 12);
+        add("0600201", "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "Haushaltsnahe Dienstleistungen", 1, false, 12);
+        add("0700101", "Ab_[M]\\Ab0001_\\Aufwendungen", "Außergewöhnliche Belastungen", 1, false, 12);
+        return t;
+    }();
+    return table;
+}
+
+ElsterFeldInfo kltElsterCore::getRecordInfo(const QString& kennzahl)
+{
+    for (const ElsterFeldInfo& f : feldTabelle())
+        if (f.kennzahl == kennzahl)
+            return f;
+    return ElsterFeldInfo();
+}
+
+namespace {
+
+// The instances of a record path: the last segment names the kind, every
+// child of that kind under the parent counts (repeated records).
+QList<const DatenBase*> instances(Steuer* steuer, const QString& recordPath)
+{
+    QList<const DatenBase*> out;
+    QString parent, last;
+    Varlist::SeparatePath(recordPath, parent, last, QLatin1Char('\\'), true);
+    const DatenBase* base = parent.isEmpty() ? steuer : steuer->GetDB(parent);
+    if (!base)
+        return out;
+    for (const DatenBase* child : base->GetChildlist())
+        if (child->getName() == last)
+            out << child;
+    return out;
+}
+
+bool personTakesPart(Steuer* steuer, int person, BesitzerType besitzer)
+{
+    if (besitzer != BESITZER_BEIDE && int(besitzer) != person)
+        return false;
+    if (person == 1)
+        return true;
+    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+    return spouse && !spouse->isAllEmpty();
+}
+
+} // namespace
+
+QJsonObject kltElsterCore::buildDatensatz(ProjektIndex caseIndex, BesitzerType besitzer, int datenart, int jahr,
+                                          ElsterErrorList& errors)
+{
+    Steuer* steuer = GetSteuerPtr(caseIndex);
+    if (!steuer) {
+        errors << ElsterErrorZeile(-1, QStringLiteral("Es ist kein Fall geöffnet."));
+        return {};
+    }
+    QJsonArray felder;
+    for (const ElsterFeldInfo& f : feldTabelle()) {
+        if (!personTakesPart(steuer, f.besitzer, besitzer))
+            continue;
+        QString record, field;
+        Varlist::SeparatePath(f.datenpfad, record, field, QLatin1Char('\\'), true);
+        const QString feldName = QStringLiteral("%1 (Kennzahl %2)").arg(f.bezeichnung, f.kennzahl);
+        int given = 0;
+        int nr = 0;
+        for (const DatenBase* inst : instances(steuer, record)) {
+            const Variable* v = inst->getVar(field);
+            if (!v || v->isEmptyValue())
+                continue;
+            ++given;
+            const QString text = v->toQString();
+            if (f.maxLaenge > 0 && text.size() > f.maxLaenge)
+                errors << ElsterErrorZeile(10, QStringLiteral("Der Wert ist länger als %1 Zeichen.").arg(f.maxLaenge),
+                                           feldName);
+            felder.append(QJsonObject{{QStringLiteral("kz"), f.kennzahl},
+                                      {QStringLiteral("pfad"), f.datenpfad},
+                                      {QStringLiteral("nr"), nr++},
+                                      {QStringLiteral("wert"), v->value().toStorageText()},
+                                      {QStringLiteral("text"), text}});
+        }
+        if (given > f.maxWiederholungen)
+            errors << ElsterErrorZeile(
+                11, QStringLiteral("Das Feld ist %1-mal angegeben; erlaubt sind höchstens %2.").arg(given).arg(f.maxWiederholungen),
+                feldName);
+        if (given == 0 && f.pflicht)
+            errors << ElsterErrorZeile(12, QStringLiteral("Das Pflichtfeld ist nicht ausgefüllt."), feldName);
+    }
+    return QJsonObject{{QStringLiteral("datenart"), datenart},
+                       {QStringLiteral("jahr"), jahr},
+                       {QStringLiteral("besitzer"), int(besitzer)},
+                       {QStringLiteral("felder"), felder}};
+}

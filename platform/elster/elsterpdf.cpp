@@ -1,0 +1,81 @@
+#include "elsterpdf.h"
+
+#include "elsterfelder.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace ElsterPdf {
+
+void printHtml(const QString& html, QPagedPaintDevice* device)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(device);
+}
+
+QByteArray fromHtml(const QString& title, const QString& html)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("quon"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        printHtml(html, &writer);
+    }
+    buffer.close();
+    return bytes;
+}
+
+QString datensatzHtml(const QString& title, const QJsonObject& datensatz)
+{
+    QString rows;
+    for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray()) {
+        const QJsonObject f = v.toObject();
+        const ElsterFeldInfo info = kltElsterCore::getRecordInfo(f.value(QStringLiteral("kz")).toString());
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(f.value(QStringLiteral("kz")).toString().toHtmlEscaped(),
+                         (info.isValid() ? info.bezeichnung : f.value(QStringLiteral("pfad")).toString()).toHtmlEscaped(),
+                         f.value(QStringLiteral("text")).toString().toHtmlEscaped());
+    }
+    for (const QJsonValue& v : datensatz.value(QStringLiteral("gruende")).toArray()) {
+        const QJsonObject g = v.toObject();
+        rows += QStringLiteral("<tr><td></td><td>%1</td><td>%2</td></tr>")
+                    .arg(g.value(QStringLiteral("titel")).toString().toHtmlEscaped(),
+                         g.value(QStringLiteral("text")).toString().toHtmlEscaped());
+    }
+    return QStringLiteral("<h2>%1</h2><p>Steuerjahr %2</p><table border=\"1\" cellpadding=\"3\">"
+                          "<tr><th>Kennzahl</th><th>Feld</th><th>Wert</th></tr>%3</table>")
+        .arg(title.toHtmlEscaped())
+        .arg(datensatz.value(QStringLiteral("jahr")).toInt())
+        .arg(rows);
+}
+
+QString sendeberichtHtml(const QString& title, const ElsterAPI::SendingResponseData& r, const QJsonObject& datensatz)
+{
+    return QStringLiteral("<h2>Sendebericht</h2><p><b>Art der Erklärung:</b> %1</p>"
+                          "<p><b>Transferticket:</b> %2</p><p><b>Übermittelt am:</b> %3</p>"
+                          "<p><b>Übermittlung:</b> %4</p><p>%5</p>")
+               .arg(title.toHtmlEscaped(), r.ticket.toHtmlEscaped(),
+                    r.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toHtmlEscaped(),
+                    r.authentifiziert ? QStringLiteral("authentifiziert") : QStringLiteral("nicht authentifiziert"),
+                    r.hinweis.toHtmlEscaped())
+        + datensatzHtml(title, datensatz);
+}
+
+QString begleitschreibenHtml(const QString& name, int jahr)
+{
+    return QStringLiteral("<h2>Begleitschreiben</h2><p>%1</p><p>Steuererklärung %2</p>"
+                          "<p>Die Erklärung wurde elektronisch übermittelt. Belege reiche ich auf Anforderung nach.</p>")
+        .arg(name.toHtmlEscaped())
+        .arg(jahr);
+}
+
+} // namespace ElsterPdf

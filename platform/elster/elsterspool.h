@@ -1,0 +1,48 @@
+#pragma once
+// The local ELSTER transport: a spool folder shared with the tax office
+// (tools/finanzamt). The program writes transmissions into "ausgang", the
+// office answers into "antworten" and places assessment data sets into
+// "bescheide"; "gesperrt" in the spool means the office refuses
+// processing. Every file is written under a temporary name and renamed
+// when complete, on both sides, and every file read is bounded in size.
+// The transport reaches nothing but its spool; in a unit-test run a spool
+// outside the temporary folder is refused.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class ElsterSpool
+{
+public:
+    static constexpr qint64 MaxFile = 8ll * 1024 * 1024;
+
+    explicit ElsterSpool(const QString& root = QString());
+    // The spool of the program: option "ElsterSpool" of section "Printer",
+    // else a folder in the user's data folder.
+    static ElsterSpool current();
+    QString root() const { return m_root; }
+    QString ausgang() const;
+    QString antworten() const;
+    QString bescheide() const;
+
+    // The spool can be used (made when missing); else why not, in German.
+    bool isUsable(QString* why) const;
+    bool isBlocked() const;
+
+    // An outgoing transmission under its id.
+    bool put(const QString& id, const QByteArray& json, QString* why) const;
+    // Waits for the answer to id; removes it once read. False with why on
+    // time-out, a damaged or oversized answer.
+    bool waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why) const;
+    // The assessment data sets placed for a retrieval key, oldest first.
+    QList<QByteArray> assessmentsFor(const QString& keyId) const;
+
+    // Shared with the tax office.
+    static bool isSafeName(const QString& name);
+    static bool writeAtomically(const QString& dir, const QString& name, const QByteArray& data, QString* why);
+    static bool readBounded(const QString& path, qint64 max, QByteArray& out);
+
+private:
+    QString m_root;
+};

@@ -1,0 +1,562 @@
+#include "elstertaxcore.h"
+
+#include "elsterbds.h"
+#include "elsterfelder.h"
+#include "elsterpdf.h"
+#include "elsterspool.h"
+
+#include <platform/core/datenbase.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/desktop.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUuid>
+
+// ---- data objects
+
+kltElsterTaxData::kltElsterTaxData(int datenart, BesitzerType besitzer, ProjektIndex caseIndex)
+    : m_datenart(datenart), m_besitzer(besitzer), m_case(caseIndex)
+{
+    const Steuer* steuer = GetSteuerPtr(caseIndex);
+    m_jahr = steuer && steuer->getSteuerjahr() ? steuer->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+    m_items << kltElsterJahressteuerItem(datenart);
+}
+
+int kltElsterTaxData::vorgangNachVersand() const
+{
+    return m_auth ? kltAbgabeDaten::VorgangElsterAuthentifiziert : kltAbgabeDaten::VorgangElster;
+}
+
+QString kltElsterTaxData::titel() const
+{
+    return QStringLiteral("Einkommensteuererklärung %1").arg(m_jahr);
+}
+
+bool kltElsterTaxData::buildDatensatz(ElsterErrorList& errors)
+{
+    const int before = errors.size();
+    m_datensatz = kltElsterCore::buildDatensatz(m_case, m_besitzer, m_datenart, m_jahr, errors);
+    return errors.size() == before;
+}
+
+bool kltElsterTaxData::isAuthenticationNecessary(BesitzerType, ProjektIndex, bool* out)
+{
+    const bool necessary = kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), QStringLiteral("Printer")).toUInt() == 4u;
+    if (out)
+        *out = necessary;
+    return necessary;
+}
+
+bool kltElsterTaxData::isAngehoerigerSteuerberatenderBerufe(BesitzerType, ProjektIndex)
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("MITWIRK_ANGEHOERIGER_STEUERBERATENDER_BERUFE"), QString());
+}
+
+kltElsterJahressteuerData::kltElsterJahressteuerData(BesitzerType besitzer, bool authentifiziert, bool beide,
+                                                     const ElsterAPI::SteuerbescheidRequest& request,
+                                                     ProjektIndex caseIndex)
+    : kltElsterTaxData(ElsterAPI::DatenartESt, besitzer, caseIndex), m_beide(beide), m_request(request)
+{
+    m_auth = authentifiziert;
+}
+
+kltElsterEinspruchData::kltElsterEinspruchData(BesitzerType besitzer, const QString& steuernummer,
+                                               const QDate& bescheiddatum,
+                                               const QList<ElsterAPI::BegruendungItem>& gruende, bool aussetzung,
+                                               ProjektIndex caseIndex)
+    : kltElsterTaxData(ElsterAPI::DatenartEinspruch, besitzer, caseIndex), m_steuernummer(steuernummer),
+      m_datum(bescheiddatum), m_gruende(gruende), m_aussetzung(aussetzung)
+{
+}
+
+int kltElsterEinspruchData::vorgangNachVersand() const
+{
+    return m_auth ? kltAbgabeDaten::VorgangEinspruchAuthentifiziert : kltAbgabeDaten::VorgangEinspruch;
+}
+
+QString kltElsterEinspruchData::titel() const
+{
+    return QStringLiteral("Einspruch gegen den Steuerbescheid vom %1").arg(m_datum.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+bool kltElsterEinspruchData::buildDatensatz(ElsterErrorList& errors)
+{
+    const int before = errors.size();
+    if (m_gruende.isEmpty())
+        errors << ElsterErrorZeile(12, QStringLiteral("Der Einspruch braucht mindestens eine Begründung."),
+                                   QStringLiteral("Begründung"));
+    if (!m_datum.isValid())
+        errors << ElsterErrorZeile(12, QStringLiteral("Das Datum des Bescheids fehlt."), QStringLiteral("Bescheiddatum"));
+    QJsonArray gruende;
+    for (const ElsterAPI::BegruendungItem& g : m_gruende)
+        gruende.append(QJsonObject{{QStringLiteral("titel"), g.titel}, {QStringLiteral("text"), g.text}});
+    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                              {QStringLiteral("jahr"), m_jahr},
+                              {QStringLiteral("besitzer"), int(m_besitzer)},
+                              {QStringLiteral("steuernummer"), m_steuernummer},
+                              {QStringLiteral("bescheiddatum"), m_datum.toString(Qt::ISODate)},
+                              {QStringLiteral("aussetzung"), m_aussetzung},
+                              {QStringLiteral("gruende"), gruende}};
+    return errors.size() == before;
+}
+
+kltElsterSteuerbescheidData::kltElsterSteuerbescheidData(BesitzerType besitzer, const QList<kltAbgabeDaten>& abgaben,
+                                                         const QString& suchanfrage, ProjektIndex caseIndex)
+    : m_besitzer(besitzer), m_abgaben(abgaben), m_suche(suchanfrage), m_case(caseIndex)
+{
+}
+
+// ---- core
+
+namespace {
+
+QString personName(ProjektIndex slot, BesitzerType besitzer)
+{
+    Steuer* steuer = GetSteuerPtr(slot);
+    const DatenBase* a = steuer ? steuer->GetDB(besitzer == BESITZER_EHEGATTE ? QStringLiteral("Aa_[F]\\Aa0001_")
+                                                                               : QStringLiteral("Aa_[M]\\Aa0001_"))
+                                : nullptr;
+    if (!a)
+        return QString();
+    const Variable* v = a->getVar(QStringLiteral("aa1_Vorname"));
+    const Variable* n = a->getVar(QStringLiteral("aa1_Name"));
+    return QStringLiteral("%1 %2").arg(v ? v->toQString() : QString(), n ? n->toQString() : QString()).trimmed();
+}
+
+// Writes bytes to a private temporary file for the viewers.
+QString tempPdf(const QByteArray& bytes)
+{
+    const QString dir = DocumentContainer::privateTempFolder();
+    if (dir.isEmpty())
+        return QString();
+    const QString path = dir + QStringLiteral("/elster-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+int kltElsterTaxCore::antwortZeit()
+{
+    const DatenTyp v = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterAntwortZeit"), QStringLiteral("Printer"));
+    const int ms = v.toInt();
+    return ms > 0 ? ms : 30000;
+}
+
+bool kltElsterTaxCore::fail(const QString& text, int code)
+{
+    m_errors << ElsterErrorZeile(code, text);
+    return false;
+}
+
+bool kltElsterTaxCore::validate(kltElsterTaxData& data, bool)
+{
+    m_errors.clear();
+    if (!GetSteuerPtr(data.getCaseIndex()))
+        return fail(QStringLiteral("Es ist kein Fall geöffnet."));
+    if (!ElsterAPI::Service::isDataTypeSupported(data.getDatenart(), data.getJahr()))
+        return fail(QStringLiteral("Die Datenart %1 des Jahres %2 kann nicht per ELSTER übermittelt werden.")
+                        .arg(ElsterAPI::datenartName(data.getDatenart()))
+                        .arg(data.getJahr()));
+    return data.buildDatensatz(m_errors);
+}
+
+bool kltElsterTaxCore::preview(kltElsterTaxData& data)
+{
+    if (!validate(data))
+        return false;
+    const QByteArray pdf = ElsterPdf::fromHtml(data.titel(), ElsterPdf::datensatzHtml(
+                                                                 QStringLiteral("Vorschau: ") + data.titel(), data.getDatensatz()));
+    const QString path = tempPdf(pdf);
+    if (pdf.isEmpty() || path.isEmpty())
+        return fail(QStringLiteral("Die Vorschau konnte nicht erstellt werden."));
+    data.setPreviewPDFItemList({{path, QStringLiteral("Vorschau ") + data.titel()}});
+    return true;
+}
+
+bool kltElsterTaxCore::send(kltElsterTaxData& data, kltElsterCertificate& certificate)
+{
+    if (!validate(data)) {
+        certificate.configuration().wipePin();
+        return false;
+    }
+    const QByteArray payload = QJsonDocument(data.getDatensatz()).toJson(QJsonDocument::Compact);
+    return transmit(data, certificate, payload);
+}
+
+bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload)
+{
+    const ElsterSpool spool = ElsterSpool::current();
+    QString why;
+    if (!spool.isUsable(&why)) {
+        certificate.configuration().wipePin();
+        return fail(why);
+    }
+    if (spool.isBlocked()) {
+        certificate.configuration().wipePin();
+        return fail(QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal."));
+    }
+    QByteArray nutzdaten = payload;
+    QString signer;
+    const bool signiert = !certificate.isEmpty();
+    if (signiert) {
+        QByteArray cms;
+        if (!certificate.sign(payload, cms, signer, why))
+            return fail(why);
+        nutzdaten = cms;
+    }
+    QByteArray publicKey, privateKey;
+    const bool abruf = data.getDatenart() == ElsterAPI::DatenartESt;
+    if (abruf && !ElsterKrypto::makeKeyPair(publicKey, privateKey))
+        return fail(QStringLiteral("Der Schlüssel für den Bescheidabruf konnte nicht erzeugt werden."));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QJsonObject uebermittlung{{QStringLiteral("format"), 1},
+                                    {QStringLiteral("id"), id},
+                                    {QStringLiteral("vorgang"), data.vorgangNachVersand()},
+                                    {QStringLiteral("datenart"), data.getDatenart()},
+                                    {QStringLiteral("jahr"), data.getJahr()},
+                                    {QStringLiteral("besitzer"), int(data.getBesitzer())},
+                                    {QStringLiteral("signiert"), signiert},
+                                    {QStringLiteral("nutzdaten"), QString::fromLatin1(nutzdaten.toBase64())},
+                                    {QStringLiteral("abrufschluessel"), QString::fromLatin1(publicKey)},
+                                    {QStringLiteral("email"), data.getEmail()}};
+    if (!spool.put(id, QJsonDocument(uebermittlung).toJson(QJsonDocument::Compact), &why))
+        return fail(why);
+    QJsonObject answer;
+    if (!spool.waitAnswer(id, antwortZeit(), answer, &why))
+        return fail(why);
+    if (answer.value(QStringLiteral("status")).toString() != QLatin1String("angenommen")) {
+        const QJsonArray fehler = answer.value(QStringLiteral("fehler")).toArray();
+        for (const QJsonValue& v : fehler) {
+            const QJsonObject f = v.toObject();
+            m_errors << ElsterErrorZeile(f.value(QStringLiteral("code")).toInt(-1), f.value(QStringLiteral("text")).toString(),
+                                         f.value(QStringLiteral("feld")).toString(), QStringLiteral("Finanzamt"));
+        }
+        if (fehler.isEmpty())
+            m_errors << ElsterErrorZeile(-1, QStringLiteral("Das Finanzamt hat die Übermittlung abgelehnt."));
+        return false;
+    }
+    ElsterAPI::SendingResponseData response;
+    response.ticket = answer.value(QStringLiteral("ticket")).toString();
+    response.zeit = QDateTime::fromString(answer.value(QStringLiteral("zeit")).toString(), Qt::ISODate);
+    response.authentifiziert = answer.value(QStringLiteral("authentifiziert")).toBool();
+    response.hinweis = answer.value(QStringLiteral("hinweis")).toString();
+    if (response.ticket.isEmpty() || !response.zeit.isValid())
+        return fail(QStringLiteral("Die Antwort des Finanzamts ist beschädigt."));
+    response.steuerbescheidKey = abruf ? ElsterKrypto::keyId(publicKey) : QString();
+
+    // The documents of the transmission go into the case.
+    const QString titel = data.titel();
+    const QByteArray hauptvordruck = ElsterPdf::fromHtml(titel, ElsterPdf::datensatzHtml(titel, data.getDatensatz()));
+    const QByteArray bericht = ElsterPdf::fromHtml(QStringLiteral("Sendebericht"),
+                                                   ElsterPdf::sendeberichtHtml(titel, response, data.getDatensatz()));
+    response.sendebericht = ElsterAPI::PDFFile(bericht, QString(), QStringLiteral("ELSTER Sendebericht"));
+    DocumentContainer docs(data.getCaseIndex());
+    kltAbgabeDaten record(data.vorgangNachVersand(), data.getBesitzer());
+    record.setZeitpunkt(response.zeit.isValid() ? response.zeit : QDateTime::currentDateTime());
+    record.setDatenart(data.getDatenart());
+    record.setJahr(data.getJahr());
+    record.setTicket(response.ticket);
+    record.setAuthentifiziert(response.authentifiziert);
+    record.setElsterMedium(certificate.getMedium());
+    record.setEmail(data.getEmail());
+    record.setTitel(titel);
+    record.addFile(kltAbgabeDaten::DokElsterHauptvordruck, docs.appendFile(hauptvordruck, titel));
+    record.addFile(kltAbgabeDaten::DokElsterSendebericht, docs.appendFile(bericht, QStringLiteral("Sendebericht ") + titel));
+    if (abruf) {
+        record.setBescheidSchluessel(response.steuerbescheidKey);
+        record.addFile(kltAbgabeDaten::DokBescheidSchluesselOeffentlich,
+                       docs.appendFile(publicKey, QStringLiteral("Bescheidschlüssel (öffentlich)")));
+        record.addFile(kltAbgabeDaten::DokBescheidSchluesselPrivat,
+                       docs.appendFile(privateKey, QStringLiteral("Bescheidschlüssel (privat)")));
+    }
+    privateKey.fill('\0');
+    AbgabeContainer container(data.getCaseIndex());
+    if (!container.update(record))
+        return fail(QStringLiteral("Der Abgabevermerk konnte nicht im Fall gespeichert werden."));
+    data.setAbgabe(record);
+    if (!data.items().isEmpty()) {
+        data.items().first().sendResult() = response;
+        data.items().first().setPDF(ElsterAPI::PDFFile(hauptvordruck, QString(), titel));
+    }
+    data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}, {tempPdf(bericht), QStringLiteral("Sendebericht")}});
+    kx_logInfo(QStringLiteral("ELSTER: %1 übermittelt, Ticket %2").arg(titel, response.ticket));
+    return true;
+}
+
+bool kltElsterTaxCore::print(kltElsterTaxData& data, const kltElsterPrintOptions& options)
+{
+    if (!validate(data))
+        return false;
+    const QString titel = data.titel();
+    const QString name = personName(data.getCaseIndex(), data.getBesitzer());
+    const QString begleit = ElsterPdf::begleitschreibenHtml(name, data.getJahr());
+    const QString formulare = ElsterPdf::datensatzHtml(QStringLiteral("Formulare und Anlagen: ") + titel, data.getDatensatz());
+    const QString eigene = QStringLiteral("<h2>Formulare und Anlagen für Ihre Unterlagen</h2>")
+                           + ElsterPdf::datensatzHtml(titel, data.getDatensatz());
+    // The computation sheet of the case, when it has been computed.
+    QString rechnung = QStringLiteral("<h2>Steuerberechnung</h2><table>");
+    const Steuer* steuer = GetSteuerPtr(data.getCaseIndex());
+    const DatenBase* blatt = steuer ? const_cast<Steuer*>(steuer)->GetDB(QStringLiteral("Stb_\\Stb2553_")) : nullptr;
+    if (blatt && !blatt->variables().empty()) {
+        for (const Variable* v : blatt->variables())
+            rechnung += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                            .arg(v->getName().toHtmlEscaped(), v->toQString().toHtmlEscaped());
+    } else {
+        rechnung += QStringLiteral("<tr><td>Die Steuerberechnung des Falls wurde noch nicht durchgeführt.</td></tr>");
+    }
+    rechnung += QStringLiteral("</table>");
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(qMax(1, options.kopien));
+    if (!options.pdfDatei.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(options.pdfDatei);
+    } else {
+        QPrintDialog dialog(&printer);
+        if (KltServices::Interaction::execDialog(&dialog, KltServices::Interaction::Kind::Print) != QDialog::Accepted)
+            return fail(QStringLiteral("Der Druck wurde abgebrochen."), 0);
+    }
+    const QString br = QStringLiteral("<div style=\"page-break-before: always\"></div>");
+    ElsterPdf::printHtml(begleit + br + formulare + br + eigene + br + rechnung, &printer);
+
+    // The print package goes into the record of the last ELSTER submission,
+    // or into a new print record.
+    AbgabeContainer container(data.getCaseIndex());
+    kltAbgabeDaten record = container.getLastAbgabe(QList<int>{kltAbgabeDaten::VorgangElster,
+                                                               kltAbgabeDaten::VorgangElsterAuthentifiziert},
+                                                    data.getBesitzer());
+    if (record.isEmpty()) {
+        record = kltAbgabeDaten(kltAbgabeDaten::VorgangFormular, data.getBesitzer());
+        record.setDatenart(data.getDatenart());
+        record.setJahr(data.getJahr());
+        record.setTitel(titel);
+    }
+    DocumentContainer docs(data.getCaseIndex());
+    auto put = [&](int typ, const QString& docTitle, const QString& html) {
+        if (record.hasFile(typ))
+            docs.remove(record.getDocumentContainerUUID(typ));
+        record.setFile(typ, 0, docs.appendFile(ElsterPdf::fromHtml(docTitle, html), docTitle));
+    };
+    put(kltAbgabeDaten::DokBegleitschreiben, QStringLiteral("Begleitschreiben"), begleit);
+    put(kltAbgabeDaten::DokFormulareUndAnlagen, QStringLiteral("Formulare und Anlagen"), formulare);
+    put(kltAbgabeDaten::DokFormulareUndAnlagenEigeneUnterlagen, QStringLiteral("Eigene Unterlagen"), eigene);
+    put(kltAbgabeDaten::DokSteuerberechnungSteuerpflichtiger, QStringLiteral("Steuerberechnung"), rechnung);
+    record.setGedruckt(true);
+    if (!container.update(record))
+        return fail(QStringLiteral("Der Abgabevermerk konnte nicht im Fall gespeichert werden."));
+    data.setAbgabe(record);
+    return true;
+}
+
+bool kltElsterTaxCore::stack(kltElsterTaxData& data)
+{
+    if (!validate(data))
+        return false;
+    kltAbgabeDaten record(kltAbgabeDaten::VorgangStapel, data.getBesitzer());
+    record.setDatenart(data.getDatenart());
+    record.setJahr(data.getJahr());
+    record.setTitel(data.titel());
+    record.setDatensatz(QJsonDocument(data.getDatensatz()).toJson(QJsonDocument::Compact));
+    if (!AbgabeContainer(data.getCaseIndex()).update(record))
+        return fail(QStringLiteral("Der Stapeleintrag konnte nicht im Fall gespeichert werden."));
+    data.setAbgabe(record);
+    return true;
+}
+
+bool kltElsterTaxCore::sendStacked(const QString& recordId, kltElsterCertificate& certificate, ProjektIndex caseIndex)
+{
+    m_errors.clear();
+    AbgabeContainer container(caseIndex);
+    kltAbgabeDaten entry = container.get(recordId);
+    if (entry.getVorgang() != kltAbgabeDaten::VorgangStapel) {
+        certificate.configuration().wipePin();
+        return fail(QStringLiteral("Der Eintrag liegt nicht auf dem ELSTER-Stapel."));
+    }
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(entry.getDatensatz(), &e);
+    if (e.error != QJsonParseError::NoError || !doc.isObject()) {
+        certificate.configuration().wipePin();
+        return fail(QStringLiteral("Die Daten des Stapeleintrags sind beschädigt."));
+    }
+    kltElsterTaxData data(entry.getDatenart(), entry.getBesitzer(), caseIndex);
+    data.setJahr(entry.getJahr());
+    data.setDatensatz(doc.object());
+    if (!transmit(data, certificate, entry.getDatensatz()))
+        return false;
+    entry = AbgabeContainer(caseIndex).get(recordId);
+    entry.setGesendet(true);
+    entry.setTicket(data.getAbgabe().getTicket());
+    AbgabeContainer(caseIndex).update(entry);
+    return true;
+}
+
+bool kltElsterTaxCore::download(kltElsterSteuerbescheidData& data)
+{
+    m_errors.clear();
+    data.setNeue(0);
+    const ElsterSpool spool = ElsterSpool::current();
+    QString why;
+    if (!spool.isUsable(&why))
+        return fail(why);
+    const int personIndex = data.getBesitzer() == BESITZER_EHEGATTE ? 1 : 0;
+    DocumentContainer docs(data.getCaseIndex());
+    int neue = 0;
+    for (const kltAbgabeDaten& abgabe : data.getAbgaben()) {
+        const QString keyId = abgabe.getBescheidSchluessel();
+        const QByteArray privateKey = docs.get(abgabe.getDocumentContainerUUID(kltAbgabeDaten::DokBescheidSchluesselPrivat));
+        if (keyId.isEmpty() || privateKey.isEmpty())
+            continue;
+        for (const QByteArray& file : spool.assessmentsFor(keyId)) {
+            const QJsonObject o = QJsonDocument::fromJson(file).object();
+            QByteArray plain;
+            if (o.value(QStringLiteral("schluessel")).toString() != keyId
+                || !ElsterKrypto::decryptWith(privateKey,
+                                              QByteArray::fromBase64(o.value(QStringLiteral("daten")).toString().toLatin1()),
+                                              plain)) {
+                m_errors << ElsterErrorZeile(-2, QStringLiteral("Ein Bescheiddatensatz des Finanzamts ist beschädigt."));
+                continue;
+            }
+            QJsonParseError e;
+            const ElsterAPI::Steuerbescheid bescheid = ElsterAPI::Steuerbescheid::fromJson(plain, &e);
+            if (e.error != QJsonParseError::NoError) {
+                m_errors << ElsterErrorZeile(-2, QStringLiteral("Ein Bescheiddatensatz des Finanzamts ist beschädigt."));
+                continue;
+            }
+            ElsterBDSListe_ liste(data.getCaseIndex(), personIndex, true);
+            if (!liste.isValid())
+                return fail(QStringLiteral("Die Bescheidliste des Falls fehlt."));
+            if (liste.contains(bescheid))
+                continue;
+            liste.append(ElsterBDS(bescheid));
+            ++neue;
+        }
+    }
+    data.setNeue(neue);
+    if (neue > 0) {
+        kltAbgabeDaten abruf(kltAbgabeDaten::VorgangBescheidabruf, data.getBesitzer());
+        abruf.setTitel(QStringLiteral("Bescheidabruf"));
+        AbgabeContainer(data.getCaseIndex()).update(abruf);
+    }
+    return neue > 0;
+}
+
+bool kltElsterTaxCore::exportToJSONFile(const kltElsterTaxData& data, const QString& path)
+{
+    m_errors.clear();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+    f.write(QJsonDocument(data.getDatensatz()).toJson(QJsonDocument::Indented));
+    if (!f.commit())
+        return fail(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+    return true;
+}
+
+// ---- GUI side
+
+bool kltElsterTaxGui::askPin(QWidget* parent, kltElsterCertificate& certificate)
+{
+    QString user = QFileInfo(certificate.getMedium().getPath()).fileName();
+    QString pin;
+    if (!KltServices::Interaction::getLogin(parent, QStringLiteral("ELSTER-Zertifikat"),
+                                            QStringLiteral("Bitte geben Sie die PIN Ihres ELSTER-Zertifikats ein."), user,
+                                            pin))
+        return false;
+    ElsterAPI::CertificateConfiguration config(certificate.getMedium(), pin);
+    pin.fill(QLatin1Char('\0'));
+    certificate.setConfiguration(config);
+    return true;
+}
+
+bool kltElsterTaxGui::send(kltElsterTaxData& data, kltElsterCertificate& certificate, bool pinAbfrage, bool,
+                           bool zeigeErgebnis)
+{
+    if (!certificate.isEmpty() && !certificate.configuration().hasPin() && pinAbfrage
+        && !askPin(m_parent, certificate))
+        return false;
+    if (!m_core.send(data, certificate)) {
+        showError();
+        return false;
+    }
+    if (zeigeErgebnis) {
+        const ElsterAPI::SendingResponseData& r = data.items().first().getSendResult();
+        kltMessageHinweis(m_parent,
+                          QStringLiteral("Ihre Daten wurden erfolgreich an das Finanzamt übermittelt.<br/>Transferticket: %1<br/>%2")
+                              .arg(r.ticket.toHtmlEscaped(), r.hinweis.toHtmlEscaped()),
+                          false, QStringLiteral("ELSTER"));
+    }
+    return true;
+}
+
+bool kltElsterTaxGui::preview(kltElsterTaxData& data, int)
+{
+    if (!m_core.preview(data)) {
+        showError();
+        return false;
+    }
+    for (const auto& item : data.getPreviewPDFItemList())
+        KltServices::Desktop::openUrl(QUrl::fromLocalFile(item.first));
+    return true;
+}
+
+bool kltElsterTaxGui::download(kltElsterSteuerbescheidData& data)
+{
+    const bool neu = m_core.download(data);
+    if (!m_core.getErrorList().isEmpty())
+        showError();
+    return neu;
+}
+
+bool kltElsterTaxGui::exportToJSONFile(const kltElsterTaxData& data)
+{
+    const QString path = KltServices::Interaction::getSaveFileName(m_parent, QStringLiteral("ELSTER-Daten exportieren ..."),
+                                                                   QString(), QStringLiteral("*.json"));
+    if (path.isEmpty())
+        return false;
+    if (!m_core.exportToJSONFile(data, path)) {
+        showError();
+        return false;
+    }
+    return true;
+}
+
+bool kltElsterTaxGui::exportElsterPDF(kltElsterTaxData& data)
+{
+    if (!m_core.preview(data)) {
+        showError();
+        return false;
+    }
+    const QString path = KltServices::Interaction::getSaveFileName(m_parent, QStringLiteral("ELSTER-Ausdruck speichern ..."),
+                                                                   QString(), QStringLiteral("*.pdf"));
+    const auto list = data.getPreviewPDFItemList();
+    if (path.isEmpty() || list.isEmpty())
+        return false;
+    QFile::remove(path);
+    return QFile::copy(list.first().first, path);
+}
+
+void kltElsterTaxGui::showError() const
+{
+    if (m_core.getErrorList().isEmpty())
+        return;
+    kltMessageError(m_parent,
+                    QStringLiteral("Bei der ELSTER-Verarbeitung sind Fehler aufgetreten:") + kx_elsterErrorListHtml(m_core.getErrorList()),
+                    false, QStringLiteral("ELSTER-Fehler"));
+}

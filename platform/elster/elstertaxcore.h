@@ -1,0 +1,201 @@
+#pragma once
+// The ELSTER operations: the data objects a case fills, the core that
+// validates, previews, prints, sends and retrieves (each answers true or
+// false and keeps the error lines of its last run), and the GUI side that
+// asks the PIN and shows errors.
+#include "abgabe.h"
+#include "elsterapi.h"
+#include "elsterkrypto.h"
+
+#include <platform/core/projektindex.h>
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// One return of a data object and what became of it.
+class kltElsterJahressteuerItem
+{
+public:
+    explicit kltElsterJahressteuerItem(int datenart = ElsterAPI::DatenartESt) : m_steuerData(datenart) {}
+    const ElsterAPI::SteuerData& getSteuerData() const { return m_steuerData; }
+    const ElsterAPI::SendingResponseData& getSendResult() const { return m_send; }
+    ElsterAPI::SendingResponseData& sendResult() { return m_send; }
+    // The main ELSTER form as sent.
+    ElsterAPI::PDFFile getPDF() const { return m_pdf; }
+    void setPDF(const ElsterAPI::PDFFile& pdf) { m_pdf = pdf; }
+
+private:
+    ElsterAPI::SteuerData m_steuerData;
+    ElsterAPI::SendingResponseData m_send;
+    ElsterAPI::PDFFile m_pdf;
+};
+
+using kltElsterPDFItemList = QList<QPair<QString, QString>>; // file path, title
+
+class kltElsterTaxData
+{
+public:
+    kltElsterTaxData(int datenart, BesitzerType besitzer, ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    virtual ~kltElsterTaxData() = default;
+
+    int getDatenart() const { return m_datenart; }
+    int getJahr() const { return m_jahr; }
+    void setJahr(int jahr) { m_jahr = jahr; }
+    BesitzerType getBesitzer() const { return m_besitzer; }
+    ProjektIndex getCaseIndex() const { return m_case; }
+    bool isAuthentifiziert() const { return m_auth; }
+    void setAuthentifiziert(bool on) { m_auth = on; }
+    QString getEmail() const { return m_email; }
+    void setEmail(const QString& email) { m_email = email; }
+    // The filing kind of a transmission of this object.
+    virtual int vorgangNachVersand() const;
+    virtual QString titel() const;
+    // Builds the data set (validate); false with error lines.
+    virtual bool buildDatensatz(ElsterErrorList& errors);
+    const QJsonObject& getDatensatz() const { return m_datensatz; }
+    void setDatensatz(const QJsonObject& d) { m_datensatz = d; }
+
+    QList<kltElsterJahressteuerItem>& items() { return m_items; }
+    const QList<kltElsterJahressteuerItem>& items() const { return m_items; }
+    kltElsterPDFItemList getPreviewPDFItemList() const { return m_preview; }
+    kltElsterPDFItemList getSendingPDFItemList() const { return m_sending; }
+    void setPreviewPDFItemList(const kltElsterPDFItemList& l) { m_preview = l; }
+    void setSendingPDFItemList(const kltElsterPDFItemList& l) { m_sending = l; }
+    // The filing record the last transmission made.
+    const kltAbgabeDaten& getAbgabe() const { return m_abgabe; }
+    void setAbgabe(const kltAbgabeDaten& a) { m_abgabe = a; }
+
+    // Whether the return must be sent authenticated; the local tax office
+    // accepts every return unauthenticated, so only the option says so.
+    static bool isAuthenticationNecessary(BesitzerType besitzer, ProjektIndex caseIndex, bool* out = nullptr);
+    static bool isAngehoerigerSteuerberatenderBerufe(BesitzerType besitzer, ProjektIndex caseIndex);
+
+protected:
+    int m_datenart;
+    int m_jahr;
+    BesitzerType m_besitzer;
+    ProjektIndex m_case;
+    bool m_auth = false;
+    QString m_email;
+    QJsonObject m_datensatz;
+    QList<kltElsterJahressteuerItem> m_items;
+    kltElsterPDFItemList m_preview;
+    kltElsterPDFItemList m_sending;
+    kltAbgabeDaten m_abgabe;
+};
+
+// The annual income-tax return of a person (1, 2 or 3 both).
+class kltElsterJahressteuerData : public kltElsterTaxData
+{
+public:
+    kltElsterJahressteuerData(BesitzerType besitzer, bool authentifiziert, bool beideErklaerungen,
+                              const ElsterAPI::SteuerbescheidRequest& request, ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    bool isBeideErklaerungen() const { return m_beide; }
+    const ElsterAPI::SteuerbescheidRequest& getRequest() const { return m_request; }
+
+private:
+    bool m_beide;
+    ElsterAPI::SteuerbescheidRequest m_request;
+};
+
+// An objection against an assessment.
+class kltElsterEinspruchData : public kltElsterTaxData
+{
+public:
+    kltElsterEinspruchData(BesitzerType besitzer, const QString& steuernummer, const QDate& bescheiddatum,
+                           const QList<ElsterAPI::BegruendungItem>& gruende, bool aussetzung,
+                           ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    int vorgangNachVersand() const override;
+    QString titel() const override;
+    bool buildDatensatz(ElsterErrorList& errors) override;
+    QString getSteuernummer() const { return m_steuernummer; }
+    QDate getBescheiddatum() const { return m_datum; }
+    QList<ElsterAPI::BegruendungItem> getGruende() const { return m_gruende; }
+    bool isAussetzung() const { return m_aussetzung; }
+
+private:
+    QString m_steuernummer;
+    QDate m_datum;
+    QList<ElsterAPI::BegruendungItem> m_gruende;
+    bool m_aussetzung;
+};
+
+// The retrieval of new assessments of a person into its ElsterBDSListe_.
+class kltElsterSteuerbescheidData
+{
+public:
+    kltElsterSteuerbescheidData(BesitzerType besitzer, const QList<kltAbgabeDaten>& abgaben,
+                                const QString& suchanfrage = QString(), ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    BesitzerType getBesitzer() const { return m_besitzer; }
+    const QList<kltAbgabeDaten>& getAbgaben() const { return m_abgaben; }
+    ProjektIndex getCaseIndex() const { return m_case; }
+    int getNeue() const { return m_neue; }
+    void setNeue(int n) { m_neue = n; }
+
+private:
+    BesitzerType m_besitzer;
+    QList<kltAbgabeDaten> m_abgaben;
+    QString m_suche;
+    ProjektIndex m_case;
+    int m_neue = 0;
+};
+
+struct kltElsterPrintOptions {
+    QString pdfDatei;   // print into this PDF file; empty: the print dialog
+    int kopien = 1;
+};
+
+class kltElsterTaxCore
+{
+public:
+    kltElsterTaxCore() = default;
+
+    bool validate(kltElsterTaxData& data, bool vollstaendig = true);
+    bool send(kltElsterTaxData& data, kltElsterCertificate& certificate);
+    bool preview(kltElsterTaxData& data);
+    bool print(kltElsterTaxData& data, const kltElsterPrintOptions& options);
+    bool download(kltElsterSteuerbescheidData& data);
+    // Puts the return on the ELSTER stack (a record of kind 5).
+    bool stack(kltElsterTaxData& data);
+    // Sends a record of the stack; the record is marked sent.
+    bool sendStacked(const QString& recordId, kltElsterCertificate& certificate, ProjektIndex caseIndex);
+    bool exportToJSONFile(const kltElsterTaxData& data, const QString& path);
+
+    const ElsterErrorList& getErrorList() const { return m_errors; }
+    // The answer time of the tax office (option "ElsterAntwortZeit" of
+    // section "Printer", milliseconds).
+    static int antwortZeit();
+
+private:
+    bool fail(const QString& text, int code = -1);
+    bool transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload);
+    ElsterErrorList m_errors;
+};
+
+class kltElsterTaxGui
+{
+public:
+    explicit kltElsterTaxGui(QWidget* parent) : m_parent(parent) {}
+
+    // Asks the PIN (when the certificate has none) and sends; shows the
+    // errors on failure and, with zeigeErgebnis, the receipt on success.
+    bool send(kltElsterTaxData& data, kltElsterCertificate& certificate, bool pinAbfrage = true,
+              bool stapel = false, bool zeigeErgebnis = true);
+    bool preview(kltElsterTaxData& data, int viewerKind = 15);
+    bool download(kltElsterSteuerbescheidData& data);
+    bool exportToJSONFile(const kltElsterTaxData& data);
+    bool exportElsterPDF(kltElsterTaxData& data);
+    void showError() const;
+    const kltElsterTaxCore& core() const { return m_core; }
+    // The PIN question; false when cancelled.
+    static bool askPin(QWidget* parent, kltElsterCertificate& certificate);
+
+private:
+    QPointer<QWidget> m_parent;
+    kltElsterTaxCore m_core;
+};

@@ -1,0 +1,101 @@
+// validate builds the return's data set from the case by the field table
+// and reports missing, too long and too often given fields by name.
+#include <tests/support/testmain.h>
+
+#include "elsterfixture.h"
+
+#include <platform/elster/elsterfelder.h>
+#include <platform/elster/elstertaxcore.h>
+
+#include <QJsonArray>
+
+class TestElsterValidate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldTable()
+    {
+        const ElsterFeldInfo name = kltElsterCore::getRecordInfo(QStringLiteral("0100201"));
+        QVERIFY(name.isValid());
+        QCOMPARE(name.datenpfad, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Name"));
+        QVERIFY(name.pflicht);
+        QCOMPARE(kltElsterCore::getRecordInfo(QStringLiteral("0100202")).datenpfad, QStringLiteral("Aa_[F]\\Aa0001_\\aa1_Name"));
+        QVERIFY(!kltElsterCore::getRecordInfo(QStringLiteral("9999999")).isValid());
+        QStringList numbers;
+        for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle()) {
+            QVERIFY2(!numbers.contains(f.kennzahl), qPrintable(f.kennzahl));
+            numbers << f.kennzahl;
+        }
+    }
+
+    void validate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("besitzer");
+        QTest::addColumn<QStringList>("errorFields");
+        QTest::newRow("sample case") << "" << 3 << QStringList();
+        QTest::newRow("taxpayer's first name missing") << "vorname" << 3 << QStringList{"Vorname (Steuerpflichtige Person) (Kennzahl 0100301)"};
+        QTest::newRow("spouse's birth date missing") << "geburt" << 3 << QStringList{"Geburtsdatum (Ehegatte) (Kennzahl 0100402)"};
+        QTest::newRow("spouse's gap ignored for the taxpayer alone") << "geburt" << 1 << QStringList();
+        QTest::newRow("name over 25 characters") << "lang" << 3 << QStringList{"Name (Steuerpflichtige Person) (Kennzahl 0100201)"};
+        QTest::newRow("seven employers, six allowed") << "arbeitgeber" << 3
+                                                     << QStringList{"Bruttoarbeitslohn (Steuerpflichtige Person) (Kennzahl 0200101)"};
+        QTest::newRow("six employers") << "sechs" << 3 << QStringList();
+    }
+    void validate()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, besitzer);
+        QFETCH(QStringList, errorFields);
+        Steuer* s = ElsterTest::fillSampleCase();
+        if (change == QLatin1String("vorname"))
+            s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Vorname"))->setValue(DatenTyp());
+        if (change == QLatin1String("geburt"))
+            s->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"))->getVar(QStringLiteral("aa1_Geburtsdatum"))->setValue(DatenTyp());
+        if (change == QLatin1String("lang"))
+            s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
+                ->getVar(QStringLiteral("aa1_Name"))
+                ->setValue(QStringLiteral("Musterfrau-Beispielhausen-Lang"));
+        if (change == QLatin1String("arbeitgeber") || change == QLatin1String("sechs")) {
+            const int more = change == QLatin1String("arbeitgeber") ? 6 : 5;
+            for (int i = 2; i < 2 + more; ++i)
+                s->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_{%1}").arg(i), true)
+                    ->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true)
+                    ->setValue(EuroType::fromCents(100000));
+        }
+        kltElsterJahressteuerData data(BesitzerType(besitzer), false, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterTaxCore core;
+        QCOMPARE(core.validate(data), errorFields.isEmpty());
+        QStringList fields;
+        for (const ElsterErrorZeile& e : core.getErrorList())
+            fields << e.getFeld();
+        QCOMPARE(fields, errorFields);
+        if (errorFields.isEmpty()) {
+            const QJsonArray felder = data.getDatensatz().value(QStringLiteral("felder")).toArray();
+            QVERIFY(!felder.isEmpty());
+            QCOMPARE(felder.first().toObject().value(QStringLiteral("kz")).toString(), QStringLiteral("0100201"));
+        }
+    }
+
+    void dataSetHoldsOnlyThePersonsFields()
+    {
+        ElsterTest::fillSampleCase();
+        kltElsterJahressteuerData data(BESITZER_STPFL, false, true, ElsterAPI::SteuerbescheidRequest());
+        kltElsterTaxCore core;
+        QVERIFY(core.validate(data));
+        for (const QJsonValue& v : data.getDatensatz().value(QStringLiteral("felder")).toArray())
+            QVERIFY(!v.toObject().value(QStringLiteral("pfad")).toString().contains(QLatin1String("[F]")));
+    }
+
+    void noCaseIsAnError()
+    {
+        QuonTest::resetCaseState();
+        kltElsterJahressteuerData data(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterTaxCore core;
+        QVERIFY(!core.validate(data));
+        QCOMPARE(core.getErrorList().size(), 1);
+    }
+};
+
+QUON_TEST(TestElsterValidate)
+#include "tst_elstervalidate.moc"

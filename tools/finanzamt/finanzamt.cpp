@@ -1,0 +1,219 @@
+#include "finanzamt.h"
+
+#include <platform/elster/elsterapi.h>
+#include <platform/elster/elsterkrypto.h>
+#include <platform/elster/elsterspool.h>
+#include <platform/taxcalc/berechnung.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+Finanzamt::Finanzamt(const QString& spool, const QByteArray& caPem, const QString& dataDir)
+    : m_spool(spool), m_ca(caPem), m_data(dataDir.isEmpty() ? spool + QStringLiteral("/finanzamt") : dataDir)
+{
+}
+
+bool Finanzamt::prepare(QString* why)
+{
+    ElsterSpool spool(m_spool);
+    if (!QDir().mkpath(m_data)) {
+        if (why)
+            *why = QStringLiteral("Datenordner nicht anlegbar");
+        return false;
+    }
+    return QDir().mkpath(spool.ausgang()) && QDir().mkpath(spool.antworten()) && QDir().mkpath(spool.bescheide());
+}
+
+int Finanzamt::processPending()
+{
+    ElsterSpool spool(m_spool);
+    const QFileInfoList files =
+        QDir(spool.ausgang()).entryInfoList({QStringLiteral("*.uebermittlung")}, QDir::Files, QDir::Time | QDir::Reversed);
+    int n = 0;
+    for (const QFileInfo& fi : files) {
+        QByteArray bytes;
+        const bool read = ElsterSpool::readBounded(fi.absoluteFilePath(), ElsterSpool::MaxFile, bytes);
+        QFile::remove(fi.absoluteFilePath());
+        const QString id = fi.completeBaseName();
+        if (!ElsterSpool::isSafeName(id))
+            continue;
+        QJsonObject answer = read ? process(bytes) : reject(id, 100, QStringLiteral("Die Übermittlung ist zu groß."));
+        answer.insert(QStringLiteral("id"), id);
+        QString why;
+        if (ElsterSpool::writeAtomically(spool.antworten(), id + QStringLiteral(".antwort"),
+                                         QJsonDocument(answer).toJson(QJsonDocument::Compact), &why))
+            ++n;
+    }
+    return n;
+}
+
+QJsonObject Finanzamt::reject(const QString& id, int code, const QString& text, const QString& feld) const
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("status"), QStringLiteral("abgelehnt")},
+                       {QStringLiteral("fehler"),
+                        QJsonArray{QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("text"), text},
+                                               {QStringLiteral("feld"), feld}}}}};
+}
+
+QJsonObject Finanzamt::process(const QByteArray& transmission)
+{
+    QJsonParseError e;
+    const QJsonObject t = QJsonDocument::fromJson(transmission, &e).object();
+    const QString id = t.value(QStringLiteral("id")).toString();
+    if (e.error != QJsonParseError::NoError || t.value(QStringLiteral("format")).toInt() != 1)
+        return reject(id, 100, QStringLiteral("Die Übermittlung ist nicht lesbar."));
+    const QByteArray nutzdaten = QByteArray::fromBase64(t.value(QStringLiteral("nutzdaten")).toString().toLatin1());
+    const bool signiert = t.value(QStringLiteral("signiert")).toBool();
+    QByteArray content = nutzdaten;
+    QString signer;
+    if (signiert) {
+        QString why;
+        if (!ElsterKrypto::verifyCms(nutzdaten, m_ca, content, signer, why))
+            return reject(id, 101, why);
+    }
+    const QJsonObject datensatz = QJsonDocument::fromJson(content, &e).object();
+    const int datenart = t.value(QStringLiteral("datenart")).toInt();
+    if (e.error != QJsonParseError::NoError || datensatz.value(QStringLiteral("datenart")).toInt() != datenart
+        || datensatz.value(QStringLiteral("jahr")).toInt() != t.value(QStringLiteral("jahr")).toInt())
+        return reject(id, 102, QStringLiteral("Die Nutzdaten der Übermittlung sind fehlerhaft."));
+    if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch)
+        return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
+
+    const QDateTime zeit = QDateTime::currentDateTime();
+    const QString ticket = QStringLiteral("FA%1%2").arg(zeit.toString(QStringLiteral("yyyyMMddHHmmss")))
+                               .arg(QRandomGenerator::global()->bounded(0x100000, 0xffffff), 6, 16, QLatin1Char('0'))
+                               .toUpper();
+    QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
+                                                               : QStringLiteral("Ihre Erklärung ist eingegangen.");
+    if (!signiert)
+        hinweis += QStringLiteral(" Die Übermittlung erfolgte nicht authentifiziert (ohne Zertifikat).");
+    if (datenart == ElsterAPI::DatenartESt) {
+        QString why;
+        const QByteArray key = t.value(QStringLiteral("abrufschluessel")).toString().toLatin1();
+        if (key.isEmpty() || !placeAssessment(key, ticket, datensatz, &why))
+            return reject(id, 104, why.isEmpty() ? QStringLiteral("Der Abrufschlüssel fehlt.") : why);
+    }
+    note(QJsonObject{{QStringLiteral("id"), id},
+                     {QStringLiteral("ticket"), ticket},
+                     {QStringLiteral("zeit"), zeit.toString(Qt::ISODate)},
+                     {QStringLiteral("signiert"), signiert},
+                     {QStringLiteral("unterzeichner"), signer},
+                     {QStringLiteral("datenart"), datenart},
+                     {QStringLiteral("vorgang"), t.value(QStringLiteral("vorgang")).toInt()},
+                     {QStringLiteral("felder"), datensatz.value(QStringLiteral("felder")).toArray().size()}});
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("status"), QStringLiteral("angenommen")},
+                       {QStringLiteral("ticket"), ticket},
+                       {QStringLiteral("zeit"), zeit.toString(Qt::ISODate)},
+                       {QStringLiteral("authentifiziert"), signiert},
+                       {QStringLiteral("hinweis"), hinweis}};
+}
+
+QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticket) const
+{
+    // Deviations of the office: field number to cents taken off.
+    QJsonObject abweichungen;
+    QFile af(m_data + QStringLiteral("/abweichungen.json"));
+    if (af.open(QIODevice::ReadOnly) && af.size() < 1024 * 1024)
+        abweichungen = QJsonDocument::fromJson(af.readAll()).object();
+
+    TSteuer t;
+    const int jahr = datensatz.value(QStringLiteral("jahr")).toInt();
+    t.Grunddaten().setJahr(jahr);
+    int kinder = 0;
+    bool ehegatte = false;
+    QMap<QString, EuroType> summen;
+    for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray()) {
+        const QJsonObject f = v.toObject();
+        const QString pfad = f.value(QStringLiteral("pfad")).toString();
+        const QString kz = f.value(QStringLiteral("kz")).toString();
+        bool ok = false;
+        DatenTyp wert = DatenTyp::fromStorageText(f.value(QStringLiteral("wert")).toString(), &ok);
+        if (!ok)
+            continue;
+        if (pfad.startsWith(QLatin1String("Ki_")) && pfad.endsWith(QLatin1String("\\Vorname")))
+            ++kinder;
+        if (pfad.startsWith(QLatin1String("Aa_[F]")))
+            ehegatte = true;
+        const QString variable = [&pfad] {
+            for (const SteuerEingabe& row : steuerEingaben())
+                if (QString::fromUtf8(row.datenpfad) == pfad)
+                    return QString::fromLatin1(row.variable);
+            return QString();
+        }();
+        if (variable.isEmpty())
+            continue;
+        bool euro = false;
+        EuroType betrag = wert.toEuro(&euro);
+        if (euro && wert.getTyp() == 'E') {
+            if (abweichungen.contains(kz))
+                betrag = EuroType::fromCents(betrag.cents() - qint64(abweichungen.value(kz).toDouble()));
+            summen[variable] = EuroType::fromCents(summen.value(variable).cents() + betrag.cents());
+        } else {
+            t.setWert(variable, wert);
+        }
+    }
+    for (auto it = summen.cbegin(); it != summen.cend(); ++it)
+        t.setWert(it.key(), DatenTyp(it.value()));
+    t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
+    const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))
+                             && t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
+    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte);
+    t.Grunddaten().setVeranlagungsart(verheiratet && ehegatte ? 2 : 1);
+    t.Grunddaten().setLeer(false);
+    TaxCalc::berechne(t);
+
+    ElsterAPI::SteuerbescheidData d;
+    d.steuernummer = QStringLiteral("11/000/%1").arg(ticket.right(5));
+    d.finanzamt = QStringLiteral("Finanzamt (lokale Stelle)");
+    d.jahr = jahr;
+    d.bescheiddatum = QDate::currentDate();
+    d.ticket = ticket;
+    d.festgesetzt = t.euro(QStringLiteral("FestzusetzendeEinkommensteuer")).cents();
+    for (const char* name : {"SummeDerEinkuenfte", "ZuVersteuerndesEinkommen", "FestzusetzendeEinkommensteuer",
+                             "Solidaritaetszuschlag", "Kirchensteuer", "ZahlungErstattungAbschlusszahlung"})
+        d.werte.append({QString::fromLatin1(name), QString::number(t.euro(QString::fromLatin1(name)).cents())});
+    return d.toJsonObject();
+}
+
+bool Finanzamt::placeAssessment(const QByteArray& publicKey, const QString& ticket, const QJsonObject& datensatz,
+                                QString* why) const
+{
+    QByteArray bescheid;
+    const QFileInfoList prepared =
+        QDir(m_data + QStringLiteral("/vorbereitet")).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (!prepared.isEmpty()) {
+        ElsterSpool::readBounded(prepared.first().absoluteFilePath(), ElsterSpool::MaxFile, bescheid);
+        QFile::remove(prepared.first().absoluteFilePath());
+    } else {
+        bescheid = ElsterAPI::Steuerbescheid(ElsterAPI::SteuerbescheidData::fromJsonObject(assess(datensatz, ticket)))
+                       .toJson();
+    }
+    QByteArray sealed;
+    if (!ElsterKrypto::encryptFor(publicKey, bescheid, sealed)) {
+        if (why)
+            *why = QStringLiteral("Der Abrufschlüssel ist ungültig.");
+        return false;
+    }
+    const QString keyId = ElsterKrypto::keyId(publicKey);
+    const QJsonObject file{{QStringLiteral("schluessel"), keyId},
+                           {QStringLiteral("ticket"), ticket},
+                           {QStringLiteral("daten"), QString::fromLatin1(sealed.toBase64())}};
+    return ElsterSpool::writeAtomically(ElsterSpool(m_spool).bescheide(), keyId + QLatin1Char('-') + ticket + QStringLiteral(".bescheid"),
+                                        QJsonDocument(file).toJson(QJsonDocument::Compact), why);
+}
+
+void Finanzamt::note(const QJsonObject& entry) const
+{
+    QFile f(m_data + QStringLiteral("/protokoll.jsonl"));
+    if (f.open(QIODevice::Append))
+        f.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
