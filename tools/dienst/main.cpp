@@ -136,6 +136,8 @@ int main(int argc, char** argv)
     server->set_payload_max_length(64 * 1024 * 1024);
     server->set_read_timeout(10, 0);
     server->set_write_timeout(10, 0);
+    // An idle kept-alive connection holds a worker; a short wait lets a stop end soon.
+    server->set_keep_alive_timeout(1);
 
     auto handler = [&state, stallAfter](const httplib::Request& req, httplib::Response& res) {
         const Dienst::Reply reply = state.handle(toRequest(req));
