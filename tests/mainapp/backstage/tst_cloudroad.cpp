@@ -76,6 +76,16 @@ private slots:
         kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
         cloud->reloadOptions();
+        // The program-wide client goes back to no service after this test.
+        struct Unconfigure {
+            ~Unconfigure()
+            {
+                kxCloudAccessManager::getInstance()->logout();
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+                kxCloudAccessManager::getInstance()->reloadOptions();
+            }
+        } unconfigure;
 
         const QString work = kxNimbraUtils::cloudFileDirectory(false);
         const QString copy = QDir(work).filePath(QStringLiteral("Julia Cloud 2018.quon"));
