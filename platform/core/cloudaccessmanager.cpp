@@ -250,6 +250,10 @@ void kxCloudAccessManager::dropLogin()
     m_tokenExpires = QDateTime();
     m_accountId.clear();
     m_accountName.clear();
+    // What the account's calls answered goes with its login.
+    m_lastFileLists.clear();
+    m_lastFinanzenStatus.clear();
+    m_lastDokaloStatus = 0;
     if (was)
         emit userLoggedOut();
 }
@@ -366,7 +370,13 @@ kxCloudAccessManager::Error kxCloudAccessManager::loadFileList(QList<kxCloudFile
         }
         list.append(info);
     }
+    m_lastFileLists.insert(qMakePair(filter, filterType), list);
     return Error();
+}
+
+QList<kxCloudFileInfo> kxCloudAccessManager::getLastFileList(int filter, int filterType) const
+{
+    return m_lastFileLists.value(qMakePair(filter, filterType));
 }
 
 kxCloudAccessManager::Error kxCloudAccessManager::fileInfo(int id, kxCloudFileInfo& info)

@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QMetaType>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -110,6 +112,9 @@ public:
     // filter: 0 all, 1 locked by this installation, 2 with content;
     // filterType: 1 certificates, 2 case files, 3 both.
     Error loadFileList(QList<kxCloudFileInfo>& list, int filter, int filterType);
+    // The list the last successful loadFileList with these values answered
+    // (empty when there was none since the login).
+    QList<kxCloudFileInfo> getLastFileList(int filter, int filterType) const;
     Error fileInfo(int id, kxCloudFileInfo& info);
     Error upload(int id, const QString& path);
     // Written to path only when complete and checked; an existing file stays
@@ -140,6 +145,9 @@ public:
 
     // ---- online banking product (sources: 0 "ZELVANTO")
     Error getAccounts(int source, QByteArray& json);
+    // Set-up state of a banking source after its last getAccounts: 0 not
+    // asked yet, 1 no account, 2 accounts set up.
+    int lastFinanzenStatus(int source) const { return m_lastFinanzenStatus.value(source, 0); }
     Error searchBanks(const QString& text, QByteArray& json);
     // credentials: the banking session's, held by the caller in memory only.
     Error loginZelvanto(const QList<int>& sources, QString& credentials);
@@ -212,4 +220,6 @@ private:
     QPointer<QNetworkReply> m_running;
     bool m_abortRequested = false;
     int m_lastDokaloStatus = 0;
+    QMap<int, int> m_lastFinanzenStatus;
+    QMap<QPair<int, int>, QList<kxCloudFileInfo>> m_lastFileLists;
 };

@@ -183,7 +183,10 @@ kxCloudAccessManager::Error kxCloudAccessManager::getAccounts(int source, QByteA
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("source"), QString::number(source));
-    return sendForArray("GET", QStringLiteral("/banking/accounts"), query, {}, json);
+    const Error error = sendForArray("GET", QStringLiteral("/banking/accounts"), query, {}, json);
+    if (error.isOk())
+        m_lastFinanzenStatus.insert(source, json.trimmed() == "[]" ? 1 : 2);
+    return error;
 }
 
 kxCloudAccessManager::Error kxCloudAccessManager::searchBanks(const QString& text, QByteArray& json)

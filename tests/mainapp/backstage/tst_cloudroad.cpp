@@ -172,6 +172,8 @@ private slots:
                 e = cloud->loadFileList(list, 1, 2);
                 run.check(e.isOk() && list.size() == 1 && list.first().fileId == fileId && list.first().lockedFromMe,
                           QStringLiteral("in der Liste gesperrter Dateien"));
+                run.check(cloud->getLastFileList(1, 2).size() == 1 && cloud->getLastFileList(2, 1).isEmpty(),
+                          QStringLiteral("letzte Liste je Filter"));
                 // Down again into the working folder, beside the open copy.
                 const QString back = QDir(work).filePath(QStringLiteral("zurück.quon"));
                 e = list.isEmpty() ? kxCloudAccessManager::Error() : cloud->download(list.first(), back);
@@ -182,6 +184,7 @@ private slots:
                 e = cloud->loadFileList(list, 0, 2);
                 run.check(e.isOk() && list.size() == 1 && list.first().lockState == 1, QStringLiteral("freigegeben"));
                 run.check(cloud->logout().isOk() && !cloud->isLoggedIn(), QStringLiteral("abgemeldet"));
+                run.check(cloud->getLastFileList(1, 2).isEmpty(), QStringLiteral("Liste mit der Abmeldung vergessen"));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

@@ -377,6 +377,7 @@ private slots:
         QVERIFY(m_cloud->getAccounts(0, list).isOk());
         const QJsonArray product = QJsonDocument::fromJson(list).array();
         QCOMPARE(product.size(), completed ? 1 : 0);
+        QCOMPARE(m_cloud->lastFinanzenStatus(0), completed ? 2 : 1);
         if (completed) {
             const QJsonObject giro = product.first().toObject();
             QCOMPARE(giro.value("pk").toObject().value("globalId").toString(), QStringLiteral("37050198-giro"));
