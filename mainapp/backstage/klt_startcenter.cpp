@@ -517,9 +517,9 @@ void KLT_StartCenterWidget::showCloudMenue()
         return;
     kx_logInfo(QStringLiteral("Startcenter: Cloud-Befehle noch nicht verfügbar"));
     kltMessageHinweis(this,
-                      QStringLiteral("Sie sind in der Cloud angemeldet als %1. Das Öffnen, Speichern und Übernehmen von "
-                                     "Steuerfällen aus der Cloud ist in dieser Version noch nicht verfügbar. Es wurde "
-                                     "nichts geändert.")
+                      QStringLiteral("<p>Sie sind in der Cloud angemeldet als %1.</p><p>Das Öffnen, Speichern und "
+                                     "Übernehmen von Steuerfällen aus der Cloud ist in dieser Version noch nicht "
+                                     "verfügbar. Es wurde nichts geändert.</p>")
                           .arg(kxCloudAccessManager::getInstance()->accountName().toHtmlEscaped()),
                       false, QStringLiteral("Hinweis"));
 }
