@@ -8,6 +8,8 @@
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include <memory>
@@ -260,6 +262,41 @@ private slots:
         QCOMPARE(path, QDir(target.path()).filePath(written));
         QCOMPARE(readFile(path), QByteArray("%PDF-1.4 Handwerkerrechnung"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{written});
+    }
+
+    // A document whose transfer stops half-way, or whose service goes away,
+    // is an error and writes nothing.
+    void documentCutOff_data()
+    {
+        QTest::addColumn<bool>("stopService");
+        QTest::addColumn<ErrorType>("expected");
+        QTest::newRow("stalled, nobody waits") << false << ErrorType::Timeout;
+        QTest::newRow("service stopped mid-transfer") << true << ErrorType::Network;
+    }
+    void documentCutOff()
+    {
+        QFETCH(bool, stopService);
+        QFile doc(QDir(m_data).filePath("box/1001/d1.bin"));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+        doc.write(QByteArray(300000, 'x'));
+        doc.close();
+        start({QStringLiteral("--stall-after"), QStringLiteral("4096")});
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 300, QStringLiteral("pc-anna"));
+        m_cloud->reloadOptions();
+        int timeouts = 0;
+        connect(m_cloud.get(), &kxCloudAccessManager::timeout, this, [&](QNetworkReply*, QTimer* timer) {
+            if (stopService && ++timeouts == 1) {
+                m_service->stop();
+                timer->start();
+            }
+        });
+        QTemporaryDir target(QDir(m_root.path()).filePath(QStringLiteral("dl-XXXXXX")));
+        QString path = QStringLiteral("vorher");
+        QTEST(m_cloud->downloadDocument(KLT::BoxDocument(QStringLiteral("d1"), QStringLiteral("Quittung.pdf"), QString()),
+                                        target.path(), path).type(),
+              "expected");
+        QVERIFY(path.isEmpty());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
     }
 
     void uploadCategoryDelete()
