@@ -95,7 +95,8 @@ public:
     void reloadOptions();
     bool isConfigured() const;
     QUrl baseUrl() const { return m_baseUrl; }
-    // This installation's id, sent with every call (kept in the options).
+    // This installation's id, sent with every call; made and kept in the
+    // options with the first call (empty before).
     QString clientId() const { return m_clientId; }
 
     Error isServerAvailable();
