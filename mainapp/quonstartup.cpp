@@ -2,6 +2,7 @@
 #include "quonstartup.h"
 
 #include "clientdatabase.h"
+#include "cloudhooks.h"
 #include "kxqvkmainwindow.h"
 #include "quonmodes.h"
 #include "zorvaneplugin.h"
@@ -214,6 +215,7 @@ void registerProgramHooks()
     registerForms();
     registerAssistantHooks();
     connectClientDatabase();
+    kxCloudHooks::registerAll();
 }
 
 void releaseProgramHooks()

@@ -4,15 +4,18 @@
 #include "kxfilebutton.h"
 #include "kxlinkaction.h"
 
+#include <platform/core/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/translation.h>
+#include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/widgets/overviewbutton.h>
@@ -507,9 +510,18 @@ void KLT_StartCenterWidget::showWorkshop()
 
 void KLT_StartCenterWidget::showCloudMenue()
 {
-    // The cloud commands' flyout comes with the cloud store; the bar that
-    // holds this button exists only while the store is active.
+    // The bar that holds this button exists only while the store is active.
+    // The login comes first; the cloud commands' flyout is not built yet.
     kx_logInfo(QStringLiteral("Startcenter: Cloud-Menü angefordert"));
+    if (!kxCloudLoginDialog::ensureLoggedIn(this))
+        return;
+    kx_logInfo(QStringLiteral("Startcenter: Cloud-Befehle noch nicht verfügbar"));
+    kltMessageHinweis(this,
+                      QStringLiteral("<p>Sie sind in der Cloud angemeldet als %1.</p><p>Das Öffnen, Speichern und "
+                                     "Übernehmen von Steuerfällen aus der Cloud ist in dieser Version noch nicht "
+                                     "verfügbar. Es wurde nichts geändert.</p>")
+                          .arg(kxCloudAccessManager::getInstance()->accountName().toHtmlEscaped()),
+                      false, QStringLiteral("Hinweis"));
 }
 
 void KLT_StartCenterWidget::showKavello()

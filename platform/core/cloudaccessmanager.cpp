@@ -85,11 +85,9 @@ void kxCloudAccessManager::reloadOptions()
     const int stall = kxOptionsGlobal::getOptionData(QStringLiteral("StallTimeoutMs"), Section).toInt(&ok);
     m_stallMs = ok && stall > 0 ? qMin(stall, MaxStallMs) : 30000;
 
+    // The installation's id is made with its first call, not by merely
+    // asking whether the service is set up.
     m_clientId = kxOptionsGlobal::getOptionData(QStringLiteral("ClientId"), Section).toQString();
-    if (m_clientId.isEmpty()) {
-        m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        kxOptionsGlobal::updateOptionData(m_clientId, QStringLiteral("ClientId"), Section);
-    }
 }
 
 bool kxCloudAccessManager::isConfigured() const
@@ -99,7 +97,8 @@ bool kxCloudAccessManager::isConfigured() const
 
 kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, const QString& call,
                                                         const QUrlQuery& query, const QByteArray& body,
-                                                        bool authorised, bool expectJson)
+                                                        bool authorised, bool expectJson,
+                                                        const QString& bankingCredentials)
 {
     Answer answer;
     if (!isConfigured()) {
@@ -114,6 +113,10 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         answer.error = Error(ErrorType::Aborted, QStringLiteral("Es läuft bereits eine Übertragung."));
         return answer;
     }
+    if (m_clientId.isEmpty()) {
+        m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        kxOptionsGlobal::updateOptionData(m_clientId, QStringLiteral("ClientId"), Section);
+    }
     QUrl url = m_baseUrl;
     QString basePath = m_baseUrl.path();
     while (basePath.endsWith(QLatin1Char('/')))
@@ -124,9 +127,11 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("X-Client-Id", m_clientId.toLatin1());
     request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      verb == "PUT" ? QByteArray("application/octet-stream") : QByteArray("application/json"));
+                      verb == "PUT" || call.startsWith(QLatin1String("/box/documents")) ? QByteArray("application/octet-stream") : QByteArray("application/json"));
     if (authorised)
         request.setRawHeader("Authorization", "Bearer " + m_token);
+    if (!bankingCredentials.isEmpty())
+        request.setRawHeader("X-Banking-Credentials", bankingCredentials.toUtf8());
     if (url.scheme() == QLatin1String("https")) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -201,9 +206,11 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
             type = ErrorType::NotFound;
         else if (code == QLatin1String("empty"))
             type = ErrorType::Empty;
-        else if (status == 401)
+        else if (status == 401 || code == QLatin1String("banking-session"))
             type = ErrorType::NotLoggedIn;
-        if (type == ErrorType::NotLoggedIn && authorised)
+        // Only the account's own token ending logs out; an ended banking
+        // session leaves the account logged in.
+        if (type == ErrorType::NotLoggedIn && authorised && status == 401)
             dropLogin();
         answer.error = Error(type, text, status);
         return answer;
@@ -243,6 +250,10 @@ void kxCloudAccessManager::dropLogin()
     m_tokenExpires = QDateTime();
     m_accountId.clear();
     m_accountName.clear();
+    // What the account's calls answered goes with its login.
+    m_lastFileLists.clear();
+    m_lastFinanzenStatus.clear();
+    m_lastDokaloStatus = 0;
     if (was)
         emit userLoggedOut();
 }
@@ -359,7 +370,13 @@ kxCloudAccessManager::Error kxCloudAccessManager::loadFileList(QList<kxCloudFile
         }
         list.append(info);
     }
+    m_lastFileLists.insert(qMakePair(filter, filterType), list);
     return Error();
+}
+
+QList<kxCloudFileInfo> kxCloudAccessManager::getLastFileList(int filter, int filterType) const
+{
+    return m_lastFileLists.value(qMakePair(filter, filterType));
 }
 
 kxCloudAccessManager::Error kxCloudAccessManager::fileInfo(int id, kxCloudFileInfo& info)

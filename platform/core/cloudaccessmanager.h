@@ -10,10 +10,14 @@
 //
 // The token lives in memory only and is never logged; the password is sent
 // once, as UTF-8, and kept nowhere.
+#include <platform/core/boxitem.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QMetaType>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -91,7 +95,8 @@ public:
     void reloadOptions();
     bool isConfigured() const;
     QUrl baseUrl() const { return m_baseUrl; }
-    // This installation's id, sent with every call (kept in the options).
+    // This installation's id, sent with every call; made and kept in the
+    // options with the first call (empty before).
     QString clientId() const { return m_clientId; }
 
     Error isServerAvailable();
@@ -108,6 +113,9 @@ public:
     // filter: 0 all, 1 locked by this installation, 2 with content;
     // filterType: 1 certificates, 2 case files, 3 both.
     Error loadFileList(QList<kxCloudFileInfo>& list, int filter, int filterType);
+    // The list the last successful loadFileList with these values answered
+    // (empty when there was none since the login).
+    QList<kxCloudFileInfo> getLastFileList(int filter, int filterType) const;
     Error fileInfo(int id, kxCloudFileInfo& info);
     Error upload(int id, const QString& path);
     // Written to path only when complete and checked; an existing file stays
@@ -117,6 +125,65 @@ public:
     // force takes over a lock left open by a session that ended (state 3).
     Error lockFile(const kxCloudFileInfo& file, bool force = false);
     Error unlockFile(const kxCloudFileInfo& file);
+
+    // ---- document box (receipts) and bookings, as box-item JSON
+    // kind: KLT::BoxItem::Type (0 both, 1 bookings, 2 receipts); json is a
+    // complete JSON array for KLT::BoxItem::fromJSON.
+    Error getDokaloItems(int kind, int bookingSource, QByteArray& json);
+    // path: a document's thumbnail path as the box names it ("thumbnails/<id>").
+    Error getDokaloThumbnail(const QString& path, int size, QByteArray& picture);
+    // Writes the document into folder under the base name of its title (a
+    // title that names no plain file is refused); path is the file written.
+    Error downloadDocument(const KLT::BoxDocument& document, const QString& folder, QString& path);
+    // Adds a receipt with the file as its document; created is the new receipt.
+    Error uploadDokaloDocument(const QString& path, const QString& categoryId, KLT::BoxItem& created);
+    Error changeDokaloCategory(const QString& itemId, const QString& categoryId, const QString& categoryName);
+    Error deleteDokaloItem(const QString& itemId);
+    // Whether the account's document box is set up; lastDokaloStatus then
+    // answers 1 (not set up) or 2 (set up), 0 before the first answer.
+    Error loadDokaloStatus(bool& active);
+    int lastDokaloStatus() const { return m_lastDokaloStatus; }
+
+    // ---- online banking product (sources: 0 "ZELVANTO")
+    Error getAccounts(int source, QByteArray& json);
+    // Set-up state of a banking source after its last getAccounts: 0 not
+    // asked yet, 1 no account, 2 accounts set up.
+    int lastFinanzenStatus(int source) const { return m_lastFinanzenStatus.value(source, 0); }
+    Error searchBanks(const QString& text, QByteArray& json);
+    // credentials: the banking session's, held by the caller in memory only.
+    Error loginZelvanto(const QList<int>& sources, QString& credentials);
+    Error logoutZelvanto(const QList<int>& sources, const QString& credentials);
+    // One request of the contact set-up; the answered id goes to transactionId.
+    Error setupAccount(const QByteArray& request, const QString& source, const QString& credentials,
+                       QString& transactionId);
+    Error getTransactionStatusAsync(const QString& transactionId, const QString& source, const QString& credentials,
+                                    QByteArray& json);
+    Error updateAccountMovement(const QString& accountId, const QString& source, const QString& credentials,
+                                QString& transactionId);
+    Error setTransactionPin(const QString& transactionId, const QString& source, const QByteArray& request,
+                            const QString& credentials);
+    Error updateAutobankingAccounts(const QStringList& accountIds, const QString& source, const QString& credentials);
+    Error syncZvShadow(const QList<int>& sources, const QString& credentials);
+    Error getBookingInformationForAccounts(const QStringList& accountIds, const QString& source, QByteArray& json);
+    Error deleteKonto(const QString& accountId, const QString& source);
+
+    // ---- sending service
+    // A document sent with a return or objection: its title and the PDF file.
+    struct SendingPdf {
+        QString title;
+        QString path;
+    };
+    // data: the submission's values (person, taxYear, taxNumber, caseAccountId,
+    // and for an objection assessmentDate, reasons, suspension). status 1
+    // pending, 0 sent, 4 the case belongs to another account.
+    Error abaSubmit(const QString& kind, const QJsonObject& data, const QList<SendingPdf>& pdfs, QString& id,
+                    int& status);
+    // kind: "returns" or "objections".
+    Error abaSubmissionStatus(const QString& kind, const QString& id, int& status);
+    // status 0 with the assessment, 1 a return still pending, 2 none yet, 4
+    // the return was sent from another account.
+    Error abaGetAssessment(int person, int taxYear, const QString& caseAccountId, int& status,
+                           QJsonObject& assessment);
 
     // Cancels the running request (it answers Aborted).
     void abort();
@@ -136,7 +203,10 @@ private:
         QJsonObject json;
     };
     Answer send(const QByteArray& verb, const QString& call, const QUrlQuery& query, const QByteArray& body,
-                bool authorised, bool expectJson);
+                bool authorised, bool expectJson, const QString& bankingCredentials = QString());
+    // A call answered by a JSON array, checked before it is handed on.
+    Error sendForArray(const QByteArray& verb, const QString& call, const QUrlQuery& query, const QByteArray& body,
+                       QByteArray& json);
     void dropLogin();
 
     QNetworkAccessManager m_network;
@@ -150,4 +220,7 @@ private:
     QString m_accountName;
     QPointer<QNetworkReply> m_running;
     bool m_abortRequested = false;
+    int m_lastDokaloStatus = 0;
+    QMap<int, int> m_lastFinanzenStatus;
+    QMap<QPair<int, int>, QList<kxCloudFileInfo>> m_lastFileLists;
 };

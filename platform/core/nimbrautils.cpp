@@ -52,3 +52,9 @@ bool kxNimbraUtils::isCloudActive()
 {
     return kxCloudAccessManager::getInstance()->isConfigured();
 }
+
+bool kxNimbraUtils::isDokaloEingerichtetUndAktiv()
+{
+    const kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    return cloud->isConfigured() && cloud->isLoggedIn() && cloud->lastDokaloStatus() == 2;
+}

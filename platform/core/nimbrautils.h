@@ -16,4 +16,7 @@ public:
     static bool isNimbraFall(const QString& path);
     // Whether the cloud service is set up for this installation.
     static bool isCloudActive();
+    // Whether the logged-in account's document box is set up, as its last
+    // status answer said (no call of its own).
+    static bool isDokaloEingerichtetUndAktiv();
 };

@@ -1,5 +1,7 @@
 #include "dienststate.h"
 
+#include "dienstservices.h"
+
 #include <platform/core/casepassword.h>
 #include <platform/core/jsonreader.h>
 
@@ -33,6 +35,8 @@ QByteArray newToken()
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
+} // namespace
+
 bool parseObject(const QByteArray& body, QJsonObject* out)
 {
     const KLT::JsonReader::Result read = KLT::JsonReader::read(body, 32 * 1024 * 1024);
@@ -52,7 +56,21 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-} // namespace
+bool readObjectFile(const QString& path, QJsonObject* out)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        *out = QJsonObject();
+        return true;
+    }
+    return file.open(QIODevice::ReadOnly) && parseObject(file.readAll(), out);
+}
+
+bool isSafeId(const QString& id)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return re.match(id).hasMatch();
+}
 
 bool setAccount(const QString& dataDir, const QString& id, const QString& name, const QString& password,
                 int identityStatus, QString* error)
@@ -104,10 +122,16 @@ Reply errorReply(int status, const QString& code, const QString& text)
     return jsonReply(status, QJsonObject{{QStringLiteral("error"), code}, {QStringLiteral("text"), text}});
 }
 
-State::State(const Options& options) : m_options(options)
+State::State(const Options& options)
+    : m_options(options),
+      m_banking(std::make_unique<Banking>(options.dataDir)),
+      m_box(std::make_unique<DocumentBox>(options.dataDir, m_banking.get())),
+      m_sending(std::make_unique<Sending>(options.dataDir, options.pendingMs))
 {
     QDir().mkpath(QDir(m_options.dataDir).filePath(QStringLiteral("store")));
 }
+
+State::~State() = default;
 
 Reply State::handle(const Request& request)
 {
@@ -163,6 +187,21 @@ Reply State::route(const Request& request, QString* accountForLog)
             return listFiles(request, session);
         if (request.method == QLatin1String("POST"))
             return createFile(request, session);
+    }
+    if (call.startsWith(QLatin1String("/box/")) || call.startsWith(QLatin1String("/banking/"))
+        || call.startsWith(QLatin1String("/sending/"))) {
+        QList<Account> accounts;
+        QString error;
+        readAccounts(&accounts, &error);
+        const Account* account = findAccount(accounts, session.accountId);
+        if (!account)
+            return errorReply(401, QStringLiteral("not-logged-in"), QStringLiteral("Das Konto besteht nicht mehr."));
+        const Caller caller{account->id, account->name};
+        if (call.startsWith(QLatin1String("/box/")))
+            return m_box->handle(request, call, caller);
+        if (call.startsWith(QLatin1String("/banking/")))
+            return m_banking->handle(request, call, caller);
+        return m_sending->handle(request, call, caller);
     }
     static const QRegularExpression fileRe(QStringLiteral("^/files/([1-9][0-9]{0,8})(/content|/lock)?$"));
     const QRegularExpressionMatch m = fileRe.match(call);

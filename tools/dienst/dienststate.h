@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 namespace Dienst {
@@ -20,6 +21,7 @@ struct Request {
     QMap<QString, QString> query;
     QByteArray authorization;   // the Authorization header
     QString clientId;           // the X-Client-Id header: one installation
+    QByteArray bankingCredentials; // the X-Banking-Credentials header
     QByteArray body;
 };
 
@@ -33,12 +35,18 @@ struct Reply {
 struct Options {
     QString dataDir;
     int tokenLifetimeSeconds = 3600;
+    int pendingMs = 1000;       // how long a sent return or objection stays pending
 };
+
+class DocumentBox;
+class Banking;
+class Sending;
 
 class State
 {
 public:
     explicit State(const Options& options);
+    ~State();
 
     Reply handle(const Request& request);
 
@@ -76,6 +84,9 @@ private:
 
     Options m_options;
     QHash<QByteArray, Session> m_sessions;  // key: SHA-256 of the token
+    std::unique_ptr<Banking> m_banking;
+    std::unique_ptr<DocumentBox> m_box;
+    std::unique_ptr<Sending> m_sending;
     std::mutex m_mutex;
 };
 
@@ -85,6 +96,13 @@ bool setAccount(const QString& dataDir, const QString& id, const QString& name, 
                 int identityStatus, QString* error);
 
 Reply jsonReply(int status, const QJsonObject& object);
+// Shared by the service's parts: bounded JSON reading, atomic writes, and the
+// check that an id may name a file of the data folder.
+bool parseObject(const QByteArray& body, QJsonObject* out);
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// A missing file reads as an empty object; a damaged one is false.
+bool readObjectFile(const QString& path, QJsonObject* out);
+bool isSafeId(const QString& id);
 Reply errorReply(int status, const QString& code, const QString& text);
 
 } // namespace Dienst

@@ -7,6 +7,7 @@
 //
 // Options: --data <dir> (required), --port <n> (0: any free port),
 // --cert <pem> --key <pem>, --token-lifetime <seconds>,
+// --pending-ms <ms> (how long a sent return stays pending, default 1000),
 // --stall-after <bytes> (file contents stop after that many bytes and the
 // connection hangs, so a client's time-out can be exercised).
 //
@@ -51,6 +52,7 @@ Dienst::Request toRequest(const httplib::Request& req)
         out.query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
     out.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
     out.clientId = QString::fromStdString(req.get_header_value("X-Client-Id"));
+    out.bankingCredentials = QByteArray::fromStdString(req.get_header_value("X-Banking-Credentials"));
     out.body = QByteArray::fromStdString(req.body);
     return out;
 }
@@ -81,7 +83,9 @@ int main(int argc, char** argv)
     const QCommandLineOption setId(QStringLiteral("account-id"), QStringLiteral("Kennung des Kontos."), QStringLiteral("id"));
     const QCommandLineOption setStatus(QStringLiteral("identity-status"), QStringLiteral("Identitätsstatus des Kontos."),
                                        QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus});
+    const QCommandLineOption pending(QStringLiteral("pending-ms"), QStringLiteral("So lange bleibt ein Versand offen."),
+                                     QStringLiteral("ms"), QStringLiteral("1000"));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending});
     parser.process(app);
 
     if (parser.isSet(setName)) {
@@ -115,6 +119,7 @@ int main(int argc, char** argv)
     Dienst::Options options;
     options.dataDir = parser.value(data);
     options.tokenLifetimeSeconds = lifetimeSeconds;
+    options.pendingMs = qMax(0, parser.value(pending).toInt());
     Dienst::State state(options);
 
     std::unique_ptr<httplib::Server> server;
@@ -131,6 +136,8 @@ int main(int argc, char** argv)
     server->set_payload_max_length(64 * 1024 * 1024);
     server->set_read_timeout(10, 0);
     server->set_write_timeout(10, 0);
+    // An idle kept-alive connection holds a worker; a short wait lets a stop end soon.
+    server->set_keep_alive_timeout(1);
 
     auto handler = [&state, stallAfter](const httplib::Request& req, httplib::Response& res) {
         const Dienst::Reply reply = state.handle(toRequest(req));

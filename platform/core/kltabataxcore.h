@@ -1,0 +1,102 @@
+#pragma once
+// The sending service's core: objections and assessments through the online
+// service of the logged-in cloud account (kxCloudAccessManager). It keeps
+// its own log of what was sent and answered (never a token or a password).
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A PDF that goes with a sending, or that the service confirmed.
+struct kltABAPdfItem {
+    QString path;
+    QString title;
+};
+
+// An objection as the sending service takes it: the person, the tax number
+// and date of the assessment objected to, the reasons (title, text) and
+// whether suspension of enforcement is asked for; with the objection's PDFs.
+class kltABAEinspruchData
+{
+public:
+    kltABAEinspruchData(int person, const QString& taxNumber, const QDate& assessmentDate,
+                        const QList<QPair<QString, QString>>& reasons, bool suspension);
+
+    int person() const { return m_person; }
+    QString taxNumber() const { return m_taxNumber; }
+    QDate assessmentDate() const { return m_assessmentDate; }
+    QList<QPair<QString, QString>> reasons() const { return m_reasons; }
+    bool suspension() const { return m_suspension; }
+
+    // The objection's documents to send.
+    void setPDFItemList(const QList<kltABAPdfItem>& items) { m_pdfs = items; }
+    QList<kltABAPdfItem> getPDFItemList() const { return m_pdfs; }
+    // After a send the service confirmed: the documents as sent; empty before.
+    QList<kltABAPdfItem> getSendingPDFItemList() const { return m_sent; }
+    QString sendingId() const { return m_sendingId; }
+
+private:
+    friend class kltABATaxCore;
+    int m_person;
+    QString m_taxNumber;
+    QDate m_assessmentDate;
+    QList<QPair<QString, QString>> m_reasons;
+    bool m_suspension;
+    QList<kltABAPdfItem> m_pdfs;
+    QList<kltABAPdfItem> m_sent;
+    QString m_sendingId;
+};
+
+class kltABATaxCoreResult
+{
+public:
+    // 0 no error.
+    int getABAError() const { return m_error; }
+    // The service's status (kltABATaxCore::SendStatus), -1 when none came.
+    int status() const { return m_status; }
+    QStringList getValidationMessages() const { return m_messages; }
+
+private:
+    friend class kltABATaxCore;
+    int m_error = 0;
+    int m_status = -1;
+    QStringList m_messages;
+};
+
+class kltABATaxCore
+{
+public:
+    // Statuses of the service: 0 sent / assessment there, 1 still pending,
+    // 2 no assessment yet, 4 the return was sent from another account.
+    enum SendStatus { Sent = 0, Pending = 1, NoAssessment = 2, WrongTamrikKonto = 4 };
+
+    kltABATaxCore(const QString& appId, const QString& logFilePath);
+
+    // The core's log in the per-user data folder.
+    static QString getLogFilePath();
+    // The sending service's account for a person: the logged-in account's id
+    // and name, the account recorded for the case (caseAccountId, empty when
+    // none), the tax year and the person as texts. False while nobody is
+    // logged in.
+    static bool getCredentials(int person, QString& userId, QString& accountName, QString& caseAccountId,
+                               QString& taxYear, QString& personText);
+
+    // Sends the objection; on success the data's sending list names the
+    // confirmed PDFs and the status is 1 (pending) or 0.
+    kltABATaxCoreResult abaSend(const QString& userId, const QString& caseAccountId, const QString& personText,
+                                kltABAEinspruchData& data);
+    // Asks for the person's assessment of the tax year.
+    kltABATaxCoreResult abaGetAssessmentComplete(const QString& userId, int person, const QString& personText,
+                                                 const QString& taxYear);
+    // The status of an objection sent before.
+    kltABATaxCoreResult abaEinspruchStatus(const QString& sendingId);
+
+private:
+    void log(const QString& line) const;
+    kltABATaxCoreResult failed(const QString& message) const;
+    bool loggedInAs(const QString& userId, kltABATaxCoreResult* result) const;
+
+    QString m_appId;
+    QString m_logFilePath;
+};

@@ -1,0 +1,119 @@
+#include "cloudlogindialog.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/cloudsecretstore.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/interaction.h>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString Section = QStringLiteral("Cloud");
+const QString LastName = QStringLiteral("LastAccountName");
+} // namespace
+
+kxCloudLoginDialog::kxCloudLoginDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Anmeldung in der Cloud"));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral("Melden Sie sich mit Ihrem Benutzerkonto an, um Ihre Steuerfälle in der Cloud zu speichern und zu öffnen."), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* form = new QFormLayout;
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("cloudName"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("cloudPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Benutzername:"), m_name);
+    form->addRow(QStringLiteral("Passwort:"), m_password);
+    layout->addLayout(form);
+
+    m_store = new QCheckBox(QStringLiteral("Passwort im Schlüsselbund des Systems speichern"), this);
+    m_store->setObjectName(QStringLiteral("cloudStorePassword"));
+    layout->addWidget(m_store);
+
+    // Plain text: a service's message is never read as markup.
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("cloudMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_login = buttons->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
+    m_login->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    connect(m_login, &QPushButton::clicked, this, &kxCloudLoginDialog::anmelden);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    const QString last = kxOptionsGlobal::getOptionData(LastName, Section).toQString();
+    m_name->setText(last);
+    QString stored;
+    if (!last.isEmpty() && kxCloudSecretStore::readPassword(last, stored)) {
+        m_password->setText(stored);
+        m_store->setChecked(true);
+    }
+    (last.isEmpty() ? m_name : m_password)->setFocus();
+}
+
+QString kxCloudLoginDialog::messageText() const
+{
+    return m_message->isVisible() || !m_message->text().isEmpty() ? m_message->text() : QString();
+}
+
+void kxCloudLoginDialog::anmelden()
+{
+    const QString name = m_name->text().trimmed();
+    const QString password = m_password->text();
+    if (name.isEmpty() || password.isEmpty()) {
+        m_message->setText(QStringLiteral("Bitte geben Sie Benutzername und Passwort ein."));
+        m_message->show();
+        return;
+    }
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud->isConfigured()) {
+        m_message->setText(QStringLiteral("Der Onlinedienst ist nicht eingerichtet."));
+        m_message->show();
+        return;
+    }
+    m_login->setEnabled(false);
+    const kxCloudAccessManager::Error error = cloud->login(name, password);
+    m_login->setEnabled(true);
+    if (!error.isOk()) {
+        m_message->setText(error.text());
+        m_message->show();
+        m_password->selectAll();
+        m_password->setFocus();
+        return;
+    }
+    kxOptionsGlobal::updateOptionData(name, LastName, Section);
+    if (m_store->isChecked())
+        kxCloudSecretStore::storePassword(name, password);
+    else
+        kxCloudSecretStore::removePassword(name);
+    m_password->clear();
+    m_message->clear();
+    m_message->hide();
+    emit loggedIn();
+    accept();
+}
+
+bool kxCloudLoginDialog::ensureLoggedIn(QWidget* parent)
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn())
+        return true;
+    kxCloudLoginDialog dialog(parent);
+    return KltServices::Interaction::execDialog(&dialog) == QDialog::Accepted && cloud->isLoggedIn();
+}

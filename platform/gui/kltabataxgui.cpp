@@ -1,0 +1,61 @@
+#include "kltabataxgui.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+kltABATaxGui::kltABATaxGui(QWidget* parent, const QString& logFilePath)
+    : m_parent(parent), m_core(QStringLiteral("quon"), logFilePath)
+{
+}
+
+void kltABATaxGui::showError(const kltABATaxCoreResult& result) const
+{
+    QString text = QStringLiteral("<p>Der Versand über den Sendedienst ist fehlgeschlagen.</p>");
+    for (const QString& m : result.getValidationMessages())
+        text += QStringLiteral("<p>%1</p>").arg(m.toHtmlEscaped());
+    kltMessageError(m_parent, text, true, QStringLiteral("Sendedienst"));
+}
+
+int kltABATaxGui::abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear)
+{
+    const kltABATaxCoreResult result = m_core.abaGetAssessmentComplete(userId, person, personText, taxYear);
+    if (result.status() < 0)
+        showError(result);
+    return result.status();
+}
+
+int kltABATaxGui::abaSendEinspruch(kltABAEinspruchData& data, const QString& userId, const QString& caseAccountId,
+                                   const QString& personText, bool showErrors)
+{
+    const kltABATaxCoreResult result = m_core.abaSend(userId, caseAccountId, personText, data);
+    if (result.status() < 0 && showErrors)
+        showError(result);
+    return result.status();
+}
+
+int startABAEinrichtung(QWidget* parent, int startPoint)
+{
+    kx_logInfo(QStringLiteral("Sendedienst: Einrichtung, Einstieg %1").arg(startPoint));
+    if (!kxCloudLoginDialog::ensureLoggedIn(parent))
+        return -1;
+    int status = -1;
+    const kxCloudAccessManager::Error error = kxCloudAccessManager::getInstance()->identityStatus(status);
+    if (!error.isOk()) {
+        kltMessageError(parent,
+                        QStringLiteral("<p>Der Stand Ihrer Identifizierung konnte nicht abgefragt werden.</p><p>%1</p>")
+                            .arg(error.text().toHtmlEscaped()),
+                        true, QStringLiteral("Sendedienst"));
+        return -1;
+    }
+    QString text;
+    if (status >= 2)
+        text = QStringLiteral("Ihre Identität ist bestätigt. Sie können Ihre Steuererklärung und Einsprüche über den Sendedienst versenden.");
+    else if (status == 1)
+        text = QStringLiteral("Ihre Identifizierung ist beantragt, aber noch nicht abgeschlossen. Bitte prüfen Sie den Stand später erneut.");
+    else
+        text = QStringLiteral("Ihre Identität ist noch nicht bestätigt. Bitte lassen Sie sich beim Sendedienst identifizieren, bevor Sie über ihn versenden.");
+    kltMessageHinweis(parent, text, false, QStringLiteral("Sendedienst"));
+    return status;
+}

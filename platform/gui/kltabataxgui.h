@@ -1,0 +1,38 @@
+#pragma once
+// The sending service as the assessment check and the objection use it:
+// the login when needed, then the service core; and the service's set-up
+// and identification (startABAEinrichtung). Failures are shown to the user
+// in German; the answers are the core's statuses.
+#include <platform/core/kltabataxcore.h>
+
+#include <QString>
+
+class QWidget;
+
+class kltABATaxGui
+{
+public:
+    // Statuses as the core answers them; -1 when nothing was sent or asked.
+    using SendStatus = kltABATaxCore::SendStatus;
+
+    kltABATaxGui(QWidget* parent, const QString& logFilePath);
+
+    // The person's assessment; 0 there, 1 the return still pending, 2 none
+    // yet, 4 the return was sent from another account.
+    int abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear);
+    // Sends the objection; 0 or 1 (pending) when the service took it.
+    int abaSendEinspruch(kltABAEinspruchData& data, const QString& userId, const QString& caseAccountId,
+                         const QString& personText, bool showErrors);
+
+private:
+    void showError(const kltABATaxCoreResult& result) const;
+
+    QWidget* m_parent;
+    kltABATaxCore m_core;
+};
+
+// The service's set-up and identification: the login when needed, then the
+// account's identification state, shown to the user. Answers the state
+// (0 not identified, 1 requested, 2 identified), -1 when not logged in or
+// the service did not answer. startPoint 1: called from the objection.
+int startABAEinrichtung(QWidget* parent, int startPoint);

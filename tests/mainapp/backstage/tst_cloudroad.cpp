@@ -1,0 +1,219 @@
+// The cloud road from the program's own start-up against the running
+// stand-in service: the start center's cloud button asks for the login
+// (the login dialog, worked as a user would), the open case saved into the
+// working folder goes up, locked, is listed, comes back down byte for byte,
+// is given back through the hook the case selection calls, logout. Checked in
+// the service's data folder: the file, its lock, and a call log without
+// password or token.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/modiselection.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltdateixml.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/core/parserreplace.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QPushButton* cloudButton()
+{
+    if (!startCenter())
+        return nullptr;
+    const QString label = kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr);
+    for (QPushButton* b : startCenter()->findChildren<QPushButton*>())
+        if (b->text() == label && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestCloudRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void loginUploadDownloadLogout()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        const QString password = QStringLiteral("Weiß-Grün 7");
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        // The program-wide client goes back to no service after this test.
+        struct Unconfigure {
+            ~Unconfigure()
+            {
+                kxCloudAccessManager::getInstance()->logout();
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+                kxCloudAccessManager::getInstance()->reloadOptions();
+            }
+        } unconfigure;
+
+        const QString work = kxNimbraUtils::cloudFileDirectory(false);
+        const QString copy = QDir(work).filePath(QStringLiteral("Julia Cloud 2018.quon"));
+        QFile::remove(copy);
+        // What the user sees, as pictures (kept where QUON_SCREENSHOT_DIR says).
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+
+        Interaction::ScriptGuard script;
+        // The login dialog as the user fills it: first a typo, then right.
+        QString firstMessage;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
+            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->nameField()->setText(QStringLiteral("jana"));
+            login->passwordField()->setText(QStringLiteral("Weiss-Gruen 7"));
+            login->anmelden();
+            firstMessage = login->messageText();
+            login->passwordField()->setText(password);
+            login->storeBox()->setChecked(false);
+            login->resize(420, 260);
+            login->grab().save(shots.filePath(QStringLiteral("cloudlogin.png")));
+            login->anmelden();
+            return login->result();
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("noch nicht verfügbar")).answerIndex(0);
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(copy);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        int fileId = -1;
+        QString caption;
+        QByteArray uploaded;
+        run.then([&] {
+               if (startCenter())
+                   startCenter()->grab().save(shots.filePath(QStringLiteral("cloudstartcenter.png")));
+               QPushButton* button = cloudButton();
+               run.check(button != nullptr, QStringLiteral("Cloud-Schaltfläche im Startcenter"));
+               if (button)
+                   button->click();
+               run.check(cloud->isLoggedIn(), QStringLiteral("angemeldet"));
+               run.check(cloud->accountName() == QLatin1String("jana"), QStringLiteral("Kontoname"));
+           })
+            .then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                kxCommandEvt saveAs(mainWindow(), 3064); // the open case into the working folder
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                const QString path = QDir::fromNativeSeparators(w->getFName());
+                run.check(path == copy, QStringLiteral("Arbeitskopie gespeichert: ") + path);
+                run.check(kxCloudCases::isCloudCase(path), QStringLiteral("als Cloud-Fall erkannt"));
+                // Up: a file id, the lock, the content; the recent entry keeps the id.
+                kxCloudAccessManager::Error e = cloud->getFileId(fileId, path, QStringLiteral("EST"), true);
+                run.check(e.isOk(), QStringLiteral("Datei-Id: ") + e.text());
+                kxCloudFileInfo info;
+                info.fileId = fileId;
+                e = cloud->lockFile(info);
+                run.check(e.isOk(), QStringLiteral("gesperrt: ") + e.text());
+                e = cloud->upload(fileId, path);
+                run.check(e.isOk(), QStringLiteral("hochgeladen: ") + e.text());
+                uploaded = readFile(path);
+                kltDateiXmlEntry entry = kltDateiXml::instance()->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path));
+                if (!entry.isValid())
+                    entry = kltDateiXmlEntry(path, 1);
+                entry.setCloudFileId(fileId);
+                entry.setCloudAccountName(cloud->accountName());
+                entry.setCloudFileDisplayText(QStringLiteral("Julia in der Cloud"));
+                kltDateiXml::instance()->addEntry(entry);
+                w->setMainCaption();
+                caption = w->windowTitle();
+
+                QList<kxCloudFileInfo> list;
+                e = cloud->loadFileList(list, 1, 2);
+                run.check(e.isOk() && list.size() == 1 && list.first().fileId == fileId && list.first().lockedFromMe,
+                          QStringLiteral("in der Liste gesperrter Dateien"));
+                run.check(cloud->getLastFileList(1, 2).size() == 1 && cloud->getLastFileList(2, 1).isEmpty(),
+                          QStringLiteral("letzte Liste je Filter"));
+                // Down again into the working folder, beside the open copy.
+                const QString back = QDir(work).filePath(QStringLiteral("zurück.quon"));
+                e = list.isEmpty() ? kxCloudAccessManager::Error() : cloud->download(list.first(), back);
+                run.check(e.isOk() && readFile(back) == uploaded, QStringLiteral("heruntergeladen, Byte für Byte"));
+                QFile::remove(back);
+                // Closing the case gives it back: uploaded again and unlocked.
+                kxCloudCases::closeCurrent(w);
+                e = cloud->loadFileList(list, 0, 2);
+                run.check(e.isOk() && list.size() == 1 && list.first().lockState == 1, QStringLiteral("freigegeben"));
+                run.check(cloud->logout().isOk() && !cloud->isLoggedIn(), QStringLiteral("abgemeldet"));
+                run.check(cloud->getLastFileList(1, 2).isEmpty(), QStringLiteral("Liste mit der Abmeldung vergessen"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(firstMessage, QStringLiteral("Benutzername oder Passwort ist falsch."));
+        QVERIFY2(caption.contains(QStringLiteral("Julia in der Cloud")), qPrintable(caption));
+
+        // In the data folder: the file byte for byte, unlocked.
+        QVERIFY(!uploaded.isEmpty());
+        QCOMPARE(readFile(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), uploaded);
+        const QJsonObject index = QJsonDocument::fromJson(readFile(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
+        const QJsonObject stored = index.value(QStringLiteral("files")).toArray().first().toObject();
+        QCOMPARE(stored.value(QStringLiteral("fileId")).toInt(), fileId);
+        QVERIFY(!stored.contains(QStringLiteral("lock")));
+        // A log of the calls, without password or token.
+        const QString calls = QString::fromUtf8(readFile(QDir(data).filePath(QStringLiteral("calls.log"))));
+        for (const QString& call : {QStringLiteral("POST /api/v1/login"), QStringLiteral("POST /api/v1/files/%1/lock").arg(fileId),
+                                    QStringLiteral("PUT /api/v1/files/%1/content").arg(fileId),
+                                    QStringLiteral("GET /api/v1/files/%1/content").arg(fileId),
+                                    QStringLiteral("DELETE /api/v1/files/%1/lock").arg(fileId),
+                                    QStringLiteral("POST /api/v1/logout")})
+            QVERIFY2(calls.contains(call), qPrintable(call));
+        QVERIFY(!calls.contains(password));
+        QVERIFY(!calls.contains(QRegularExpression(QStringLiteral("[0-9a-f]{32}"))));
+        const QString programLog = KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n'));
+        QVERIFY(!programLog.contains(password));
+        QFile::remove(copy);
+    }
+};
+
+QUON_TEST(TestCloudRoad)
+#include "tst_cloudroad.moc"

@@ -1,0 +1,195 @@
+// The sending service's core and its GUI side against the running stand-in
+// service, through the program-wide cloud client.
+#include "dienstfixture.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltabataxcore.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kltabataxgui.h>
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
+
+#include <QLineEdit>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+class tst_ABATaxCore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    DienstCertificates m_certs;
+    QString m_data;
+    std::unique_ptr<DienstProcess> m_service;
+
+    kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(m_root.path()).filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    kltABAEinspruchData objection(const QByteArray& pdf)
+    {
+        kltABAEinspruchData data(1, QStringLiteral("21/815/08150"), QDate(2019, 6, 3),
+                                 {{QStringLiteral("Werbungskosten"), QStringLiteral("Die Fahrtkosten fehlen.")}}, true);
+        data.setPDFItemList({{writeFile(QStringLiteral("einspruch.pdf"), pdf), QStringLiteral("Einspruch")}});
+        return data;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_root.isValid());
+        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
+        QVERIFY(m_certs.make(m_root.path()));
+    }
+    void init()
+    {
+        static int run = 0;
+        m_data = QDir(m_root.path()).filePath(QStringLiteral("data%1").arg(++run));
+        QVERIFY(QDir().mkpath(m_data));
+        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2},
+                                              {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        m_service = std::make_unique<DienstProcess>();
+        QVERIFY(m_service->start(m_data, m_certs.path("server.pem"), m_certs.path("server.key"),
+                                 {QStringLiteral("--pending-ms"), QStringLiteral("500")}));
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 5000, QStringLiteral("pc-anna"));
+        cloud()->reloadOptions();
+    }
+    void cleanup()
+    {
+        cloud()->logout();
+        m_service.reset();
+    }
+    void cleanupTestCase()
+    {
+        setCloudOptions(QString(), QString(), 0, QString());
+        cloud()->reloadOptions();
+        kxOptionsGlobal::setStorePath(QString());
+    }
+
+    void objectionSentAndPending()
+    {
+        QString userId, name, caseAccount, year, person;
+        QVERIFY(!kltABATaxCore::getCredentials(1, userId, name, caseAccount, year, person));
+        QVERIFY(cloud()->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
+        QVERIFY(kltABATaxCore::getCredentials(1, userId, name, caseAccount, year, person));
+        QCOMPARE(userId, QStringLiteral("1001"));
+        QCOMPARE(person, QStringLiteral("1"));
+
+        const QByteArray pdf = "%PDF-1.4 Einspruch";
+        kltABAEinspruchData data = objection(pdf);
+        const QString logPath = QDir(m_root.path()).filePath(QStringLiteral("aba.log"));
+        kltABATaxGui gui(nullptr, logPath);
+        QCOMPARE(gui.abaSendEinspruch(data, userId, caseAccount, person, true), int(kltABATaxCore::Pending));
+        QCOMPARE(data.getSendingPDFItemList().size(), 1);
+        QCOMPARE(data.getSendingPDFItemList().first().title, QStringLiteral("Einspruch"));
+        QCOMPARE(readFile(QDir(m_data).filePath(QStringLiteral("sending/1001/%1-0.pdf").arg(data.sendingId()))), pdf);
+
+        kltABATaxCore core(QStringLiteral("quon"), logPath);
+        QCOMPARE(core.abaEinspruchStatus(data.sendingId()).status(), int(kltABATaxCore::Pending));
+        QTRY_COMPARE_WITH_TIMEOUT(core.abaEinspruchStatus(data.sendingId()).status(), int(kltABATaxCore::Sent), 5000);
+        const QByteArray log = readFile(logPath);
+        QVERIFY(log.contains(data.sendingId().toUtf8()));
+        QVERIFY(!log.contains("anna-pw"));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not logged in") << false << "1001" << QByteArray("%PDF-1.4") << "nicht angemeldet";
+        QTest::newRow("credentials of another account") << true << "1002" << QByteArray("%PDF-1.4") << "anderen Konto";
+        QTest::newRow("no PDF") << true << "1001" << QByteArray("kein PDF") << "kein PDF";
+    }
+    void refused()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, userId);
+        QFETCH(QByteArray, pdf);
+        QFETCH(QString, message);
+        if (loggedIn)
+            QVERIFY(cloud()->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
+        kltABAEinspruchData data = objection(pdf);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Sendedienst")).text(message).answerIndex(0);
+        kltABATaxGui gui(nullptr, QString());
+        QCOMPARE(gui.abaSendEinspruch(data, userId, QString(), QStringLiteral("1"), true), -1);
+        QVERIFY(script.verify());
+        QVERIFY(data.getSendingPDFItemList().isEmpty());
+        QVERIFY(data.sendingId().isEmpty());
+        QVERIFY(!QFile::exists(QDir(m_data).filePath(QStringLiteral("sending/1001.json"))));
+    }
+
+    void assessment()
+    {
+        QFile f(QDir(m_data).filePath(QStringLiteral("sending/1001.json")));
+        QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"assessments":[{"person":1,"taxYear":2018,"assessedTaxCents":"412300"}]})");
+        f.close();
+        QVERIFY(cloud()->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
+        kltABATaxGui gui(nullptr, QString());
+        QCOMPARE(gui.abaGetAssessment(1, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("2018")), 0);
+        QCOMPARE(gui.abaGetAssessment(2, QStringLiteral("1001"), QStringLiteral("2"), QStringLiteral("2018")), 2);
+    }
+
+    void identification_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("identified") << "anna" << "anna-pw" << 2 << "Ihre Identität ist bestätigt";
+        QTest::newRow("not yet identified") << "bert" << "bert-pw" << 0 << "noch nicht bestätigt";
+    }
+    void identification()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
+            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->nameField()->setText(name);
+            login->passwordField()->setText(password);
+            login->anmelden();
+            return login->result();
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Sendedienst")).text(shown).answerIndex(0);
+        QTEST(startABAEinrichtung(nullptr, 1), "status");
+        QVERIFY(script.verify());
+        QCOMPARE(cloud()->accountName(), name);
+    }
+
+    void identificationCancelled()
+    {
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).cancel();
+        QCOMPARE(startABAEinrichtung(nullptr, 1), -1);
+        QVERIFY(script.verify());
+        QVERIFY(!cloud()->isLoggedIn());
+    }
+};
+
+QUON_TEST(tst_ABATaxCore)
+#include "tst_abataxcore.moc"

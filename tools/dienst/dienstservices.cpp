@@ -1,0 +1,791 @@
+#include "dienstservices.h"
+
+#include <platform/core/jsonreader.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace Dienst {
+
+namespace {
+
+const QString ZeroTransaction = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+Reply arrayReply(int status, const QJsonArray& array)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+Reply badRequest(const QString& text = QStringLiteral("Ungültige Anfrage."))
+{
+    return errorReply(400, QStringLiteral("bad-request"), text);
+}
+
+Reply storeFailed()
+{
+    return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher kann nicht geschrieben werden."));
+}
+
+Reply notFound(const QString& text)
+{
+    return errorReply(404, QStringLiteral("not-found"), text);
+}
+
+QByteArray sha256Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QStringList stringsOf(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& v : value.toArray())
+        out << v.toString();
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- document box
+
+QString DocumentBox::itemsPath(const QString& account) const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("box/%1.json").arg(account));
+}
+
+QString DocumentBox::documentPath(const QString& account, const QString& documentId) const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("box/%1/%2.bin").arg(account, documentId));
+}
+
+QString DocumentBox::thumbnailPath(const QString& account, const QString& documentId) const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("box/%1/%2.thumb").arg(account, documentId));
+}
+
+Reply DocumentBox::file(const QString& path, const QString& missingText) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return notFound(missingText);
+    Reply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = f.readAll();
+    reply.sha256 = sha256Hex(reply.body);
+    return reply;
+}
+
+Reply DocumentBox::handle(const Request& request, const QString& call, const Caller& caller)
+{
+    if (!isSafeId(caller.accountId))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Konto hat keine gültige Kennung."));
+    const QString& method = request.method;
+    if (call == QLatin1String("/box/status") && method == QLatin1String("GET"))
+        return jsonReply(200, QJsonObject{{QStringLiteral("active"), QFile::exists(itemsPath(caller.accountId))}});
+    if (call == QLatin1String("/box/items") && method == QLatin1String("GET"))
+        return items(request, caller);
+    if (call == QLatin1String("/box/documents") && method == QLatin1String("POST"))
+        return upload(request, caller);
+
+    static const QRegularExpression docRe(QStringLiteral("^/box/(documents|thumbnails)/([A-Za-z0-9_-]{1,64})$"));
+    const QRegularExpressionMatch doc = docRe.match(call);
+    if (doc.hasMatch() && method == QLatin1String("GET")) {
+        if (doc.captured(1) == QLatin1String("documents"))
+            return file(documentPath(caller.accountId, doc.captured(2)), QStringLiteral("Das Dokument wurde nicht gefunden."));
+        return file(thumbnailPath(caller.accountId, doc.captured(2)), QStringLiteral("Keine Vorschau vorhanden."));
+    }
+
+    static const QRegularExpression itemRe(QStringLiteral("^/box/items/([A-Za-z0-9_-]{1,64})(/category)?$"));
+    const QRegularExpressionMatch item = itemRe.match(call);
+    if (!item.hasMatch())
+        return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
+    QJsonObject box;
+    if (!readObjectFile(itemsPath(caller.accountId), &box))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    QJsonArray list = box.value(QStringLiteral("items")).toArray();
+    int at = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).toObject().value(QStringLiteral("id")).toString() == item.captured(1))
+            at = i;
+    }
+    if (at < 0)
+        return notFound(QStringLiteral("Der Beleg wurde nicht gefunden."));
+    QJsonObject entry = list.at(at).toObject();
+    if (item.captured(2).isEmpty() && method == QLatin1String("DELETE")) {
+        list.removeAt(at);
+        box.insert(QStringLiteral("items"), list);
+        if (!writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(box).toJson()))
+            return storeFailed();
+        for (const QJsonValue& d : entry.value(QStringLiteral("documents")).toArray()) {
+            const QString id = d.toObject().value(QStringLiteral("documentId")).toString();
+            if (isSafeId(id)) {
+                QFile::remove(documentPath(caller.accountId, id));
+                QFile::remove(thumbnailPath(caller.accountId, id));
+            }
+        }
+        return jsonReply(200, QJsonObject());
+    }
+    if (!item.captured(2).isEmpty() && method == QLatin1String("PUT")) {
+        QJsonObject body;
+        if (!parseObject(request.body, &body))
+            return badRequest();
+        const QString category = body.value(QStringLiteral("category")).toString();
+        if (category.size() != 7 && category != QLatin1String("0") && category != QLatin1String("9000000"))
+            return badRequest(QStringLiteral("Die Kategorie ist ungültig."));
+        entry.insert(QStringLiteral("category"), category);
+        entry.insert(QStringLiteral("categoryName"), body.value(QStringLiteral("categoryName")).toString().left(200));
+        list.replace(at, entry);
+        box.insert(QStringLiteral("items"), list);
+        if (!writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(box).toJson()))
+            return storeFailed();
+        return jsonReply(200, entry);
+    }
+    return errorReply(405, QStringLiteral("method"), QStringLiteral("Aufruf nicht erlaubt."));
+}
+
+Reply DocumentBox::items(const Request& request, const Caller& caller)
+{
+    bool ok = false;
+    const int kind = request.query.value(QStringLiteral("kind"), QStringLiteral("0")).toInt(&ok);
+    if (!ok || kind < 0 || kind > 2)
+        return badRequest(QStringLiteral("Ungültige Art."));
+    QJsonArray out;
+    if (kind != 1) {
+        QJsonObject box;
+        if (!readObjectFile(itemsPath(caller.accountId), &box))
+            return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+        for (const QJsonValue& v : box.value(QStringLiteral("items")).toArray())
+            out.append(v);
+    }
+    if (kind != 2) {
+        // Bookings are the banking part's; the caller passes them in below.
+        for (const QJsonValue& v : m_banking->bookingsOf(caller.accountId))
+            out.append(v);
+    }
+    return arrayReply(200, out);
+}
+
+Reply DocumentBox::upload(const Request& request, const Caller& caller)
+{
+    const QString title = request.query.value(QStringLiteral("fileTitle")).trimmed();
+    if (title.isEmpty() || title.size() > 200 || title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\'))
+        || title == QLatin1String("..") || request.body.isEmpty())
+        return badRequest(QStringLiteral("Ungültiges Dokument."));
+    const QString expected = request.query.value(QStringLiteral("sha256"));
+    if (!expected.isEmpty() && expected.toLatin1() != sha256Hex(request.body))
+        return errorReply(400, QStringLiteral("incomplete"), QStringLiteral("Das Dokument kam unvollständig an."));
+    QString category = request.query.value(QStringLiteral("category"), QStringLiteral("0"));
+    if (category.size() != 7 && category != QLatin1String("0") && category != QLatin1String("9000000"))
+        return badRequest(QStringLiteral("Die Kategorie ist ungültig."));
+    QJsonObject box;
+    if (!readObjectFile(itemsPath(caller.accountId), &box))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    const QString documentId = QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("box/%1").arg(caller.accountId)));
+    if (!writeFileAtomically(documentPath(caller.accountId, documentId), request.body))
+        return storeFailed();
+    const QJsonObject item{
+        {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::Id128)},
+        {QStringLiteral("type"), 2},
+        {QStringLiteral("source"), QStringLiteral("COOPERATION")},
+        {QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate)},
+        {QStringLiteral("bookingText"), title},
+        {QStringLiteral("category"), category},
+        {QStringLiteral("documents"), QJsonArray{QJsonObject{{QStringLiteral("documentId"), documentId},
+                                                             {QStringLiteral("fileTitle"), title},
+                                                             {QStringLiteral("thumbnailPath"), QString()}}}}};
+    QJsonArray list = box.value(QStringLiteral("items")).toArray();
+    list.append(item);
+    box.insert(QStringLiteral("items"), list);
+    if (!writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(box).toJson())) {
+        QFile::remove(documentPath(caller.accountId, documentId));
+        return storeFailed();
+    }
+    return jsonReply(201, item);
+}
+
+// ---------------------------------------------------------------- banking
+
+QString Banking::statePath(const QString& account) const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("banking/%1.json").arg(account));
+}
+
+bool Banking::loadBanks(QJsonArray* banks) const
+{
+    QJsonObject root;
+    if (!readObjectFile(QDir(m_dataDir).filePath(QStringLiteral("banks.json")), &root))
+        return false;
+    *banks = root.value(QStringLiteral("banks")).toArray();
+    return true;
+}
+
+QJsonObject Banking::bankOf(const QJsonArray& banks, const QString& code) const
+{
+    for (const QJsonValue& v : banks) {
+        if (v.toObject().value(QStringLiteral("BankCode")).toString() == code)
+            return v.toObject();
+    }
+    return QJsonObject();
+}
+
+bool Banking::loadState(const QString& account, QJsonObject* state) const
+{
+    return readObjectFile(statePath(account), state);
+}
+
+bool Banking::saveState(const QString& account, const QJsonObject& state) const
+{
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("banking")));
+    return writeFileAtomically(statePath(account), QJsonDocument(state).toJson());
+}
+
+QJsonArray Banking::bookingsOf(const QString& account) const
+{
+    QJsonObject state;
+    QJsonArray out;
+    if (!isSafeId(account) || !loadState(account, &state))
+        return out;
+    for (const QJsonValue& a : state.value(QStringLiteral("accounts")).toArray()) {
+        for (const QJsonValue& b : a.toObject().value(QStringLiteral("bookings")).toArray())
+            out.append(b);
+    }
+    return out;
+}
+
+bool Banking::credentialsValid(const Request& request, const Caller& caller)
+{
+    const QByteArray key = sha256Hex(request.bankingCredentials);
+    auto it = m_bankSessions.find(key);
+    if (request.bankingCredentials.isEmpty() || it == m_bankSessions.end())
+        return false;
+    if (it->expires <= QDateTime::currentDateTimeUtc()) {
+        m_bankSessions.erase(it);
+        return false;
+    }
+    return it->account == caller.accountId;
+}
+
+Reply Banking::handle(const Request& request, const QString& call, const Caller& caller)
+{
+    if (!isSafeId(caller.accountId))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Konto hat keine gültige Kennung."));
+    const QString& method = request.method;
+    const Reply noSession = errorReply(403, QStringLiteral("banking-session"),
+                                       QStringLiteral("Die Anmeldung beim Banking ist abgelaufen."));
+
+    if (call == QLatin1String("/banking/login") && method == QLatin1String("POST")) {
+        quint32 words[8];
+        QRandomGenerator::system()->fillRange(words);
+        const QByteArray credentials = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+        m_bankSessions.insert(sha256Hex(credentials),
+                              BankSession{caller.accountId, QDateTime::currentDateTimeUtc().addSecs(3600)});
+        return jsonReply(200, QJsonObject{{QStringLiteral("credentials"), QString::fromLatin1(credentials)}});
+    }
+    if (call == QLatin1String("/banking/banks") && method == QLatin1String("GET")) {
+        const QString text = request.query.value(QStringLiteral("search")).trimmed();
+        QJsonArray banks;
+        if (!loadBanks(&banks))
+            return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
+        QJsonArray items;
+        if (!text.isEmpty()) {
+            for (const QJsonValue& v : banks) {
+                const QJsonObject b = v.toObject();
+                if (b.value(QStringLiteral("BankCode")).toString().startsWith(text)
+                    || b.value(QStringLiteral("BankName")).toString().contains(text, Qt::CaseInsensitive))
+                    items.append(QJsonObject{{QStringLiteral("BankCode"), b.value(QStringLiteral("BankCode"))},
+                                             {QStringLiteral("BankName"), b.value(QStringLiteral("BankName"))},
+                                             {QStringLiteral("Bic"), b.value(QStringLiteral("Bic"))}});
+            }
+        }
+        return jsonReply(200, QJsonObject{{QStringLiteral("Items"), items}});
+    }
+    QJsonObject state;
+    if (!loadState(caller.accountId, &state))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+    if (call == QLatin1String("/banking/accounts") && method == QLatin1String("GET")) {
+        QJsonArray out;
+        for (const QJsonValue& v : accounts) {
+            QJsonObject a = v.toObject();
+            a.remove(QStringLiteral("bookings"));
+            a.remove(QStringLiteral("pinSaved"));
+            out.append(a);
+        }
+        return arrayReply(200, out);
+    }
+    static const QRegularExpression accountRe(QStringLiteral("^/banking/accounts/([A-Za-z0-9_.-]{1,80})(/retrieval)?$"));
+    const QRegularExpressionMatch accountCall = accountRe.match(call);
+    if (accountCall.hasMatch() && accountCall.captured(2).isEmpty() && method == QLatin1String("DELETE")) {
+        for (int i = 0; i < accounts.size(); ++i) {
+            if (accounts.at(i).toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()
+                == accountCall.captured(1)) {
+                accounts.removeAt(i);
+                state.insert(QStringLiteral("accounts"), accounts);
+                return saveState(caller.accountId, state) ? jsonReply(200, QJsonObject()) : storeFailed();
+            }
+        }
+        return notFound(QStringLiteral("Das Konto wurde nicht gefunden."));
+    }
+    if (call == QLatin1String("/banking/bookinginfo") && method == QLatin1String("POST")) {
+        QJsonObject body;
+        if (!parseObject(request.body, &body))
+            return badRequest();
+        const QStringList wanted = stringsOf(body.value(QStringLiteral("accounts")));
+        QJsonArray out;
+        for (const QJsonValue& v : accounts) {
+            const QJsonObject a = v.toObject();
+            if (!wanted.contains(a.value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()))
+                continue;
+            for (const QJsonValue& b : a.value(QStringLiteral("bookings")).toArray())
+                out.append(b);
+        }
+        return arrayReply(200, out);
+    }
+
+    // Everything below needs the banking session of loginZelvanto.
+    if (!credentialsValid(request, caller))
+        return noSession;
+    if (call == QLatin1String("/banking/logout") && method == QLatin1String("POST")) {
+        m_bankSessions.remove(sha256Hex(request.bankingCredentials));
+        return jsonReply(200, QJsonObject());
+    }
+    if (call == QLatin1String("/banking/setup") && method == QLatin1String("POST"))
+        return setup(request, caller);
+    if (call == QLatin1String("/banking/sync") && method == QLatin1String("POST")) {
+        state.insert(QStringLiteral("synced"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        return saveState(caller.accountId, state)
+            ? jsonReply(200, QJsonObject{{QStringLiteral("accounts"), accounts.size()}})
+            : storeFailed();
+    }
+    if (call == QLatin1String("/banking/autobanking") && method == QLatin1String("POST")) {
+        QJsonObject body;
+        if (!parseObject(request.body, &body))
+            return badRequest();
+        const QStringList on = stringsOf(body.value(QStringLiteral("accounts")));
+        for (int i = 0; i < accounts.size(); ++i) {
+            QJsonObject a = accounts.at(i).toObject();
+            a.insert(QStringLiteral("isAutobanking"),
+                     on.contains(a.value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()));
+            accounts.replace(i, a);
+        }
+        state.insert(QStringLiteral("accounts"), accounts);
+        return saveState(caller.accountId, state) ? jsonReply(200, QJsonObject()) : storeFailed();
+    }
+    if (accountCall.hasMatch() && !accountCall.captured(2).isEmpty() && method == QLatin1String("POST"))
+        return retrieval(request, caller, accountCall.captured(1));
+
+    static const QRegularExpression transactionRe(
+        QStringLiteral("^/banking/transactions/([0-9a-f-]{36})(/pin)?$"));
+    const QRegularExpressionMatch tr = transactionRe.match(call);
+    if (tr.hasMatch()) {
+        auto it = m_transactions.find(tr.captured(1));
+        if (it == m_transactions.end() || it->account != caller.accountId)
+            return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
+        if (tr.captured(2).isEmpty() && method == QLatin1String("GET")) {
+            if (it->kind == QLatin1String("retrieval"))
+                return jsonReply(200, QJsonObject{{QStringLiteral("TransactionState"), it->state}});
+            return jsonReply(200, page(*it));
+        }
+        if (!tr.captured(2).isEmpty() && method == QLatin1String("POST"))
+            return pin(request, caller, tr.captured(1));
+    }
+    return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
+}
+
+Reply Banking::setup(const Request& request, const Caller& caller)
+{
+    QJsonObject wrapper;
+    if (!parseObject(request.body, &wrapper))
+        return badRequest();
+    QJsonObject body;
+    if (!parseObject(wrapper.value(QStringLiteral("request")).toString().toUtf8(), &body))
+        return badRequest(QStringLiteral("Die Einrichtungsanfrage ist kein JSON."));
+    const QString id = body.value(QStringLiteral("TransactionId")).toString();
+    if (id == ZeroTransaction) {
+        Transaction t;
+        t.account = caller.accountId;
+        t.kind = QStringLiteral("setup");
+        t.step = QStringLiteral("bankcode");
+        const QString fresh = newId();
+        m_transactions.insert(fresh, t);
+        return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), fresh}});
+    }
+    auto it = m_transactions.find(id);
+    if (it == m_transactions.end() || it->account != caller.accountId || it->kind != QLatin1String("setup"))
+        return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
+    const Reply stepReply = setupStep(*it, body);
+    if (stepReply.status != 200)
+        return stepReply;
+    return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), id}});
+}
+
+Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
+{
+    QJsonArray banks;
+    if (!loadBanks(&banks))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
+    const QJsonObject values = body.value(QStringLiteral("FieldValues")).toObject();
+    t.message.clear();
+    if (t.step == QLatin1String("bankcode")) {
+        const QString code = values.value(QStringLiteral("BANK_CODE")).toString().trimmed();
+        if (bankOf(banks, code).isEmpty()) {
+            t.message = QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.");
+            return jsonReply(200, QJsonObject());
+        }
+        t.bankCode = code;
+        t.step = QStringLiteral("credentials");
+        return jsonReply(200, QJsonObject());
+    }
+    const QJsonObject bank = bankOf(banks, t.bankCode);
+    if (t.step == QLatin1String("credentials")) {
+        const QJsonObject expected = bank.value(QStringLiteral("credentials")).toObject();
+        bool right = !expected.isEmpty();
+        for (auto e = expected.begin(); e != expected.end(); ++e) {
+            if (values.value(e.key()).toString() != e.value().toString())
+                right = false;
+        }
+        if (!right) {
+            t.message = QStringLiteral("Die Zugangsdaten sind nicht korrekt. Bitte prüfen Sie Ihre Eingabe.");
+            return jsonReply(200, QJsonObject());
+        }
+        t.step = QStringLiteral("accounts");
+        return jsonReply(200, QJsonObject());
+    }
+    if (t.step == QLatin1String("accounts")) {
+        const QStringList chosen = stringsOf(body.value(QStringLiteral("Accounts")));
+        QJsonObject state;
+        if (!loadState(t.account, &state))
+            return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+        QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+        for (const QJsonValue& v : bank.value(QStringLiteral("accounts")).toArray()) {
+            const QJsonObject a = v.toObject();
+            const QString id = a.value(QStringLiteral("Id")).toString();
+            const QString globalId = t.bankCode + QLatin1Char('-') + id;
+            if (!chosen.contains(id))
+                continue;
+            bool present = false;
+            for (const QJsonValue& p : accounts)
+                present = present
+                    || p.toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()
+                        == globalId;
+            if (present)
+                continue;
+            accounts.append(QJsonObject{
+                {QStringLiteral("pk"), QJsonObject{{QStringLiteral("bookingSource"), QStringLiteral("ZELVANTO")},
+                                                   {QStringLiteral("globalId"), globalId}}},
+                {QStringLiteral("name"), a.value(QStringLiteral("AccountName"))},
+                {QStringLiteral("bankName"), bank.value(QStringLiteral("BankName"))},
+                {QStringLiteral("bankCode"), t.bankCode},
+                {QStringLiteral("bic"), bank.value(QStringLiteral("Bic"))},
+                {QStringLiteral("updateAtStart"), false},
+                {QStringLiteral("iban"), a.value(QStringLiteral("Iban"))},
+                {QStringLiteral("holder1"), a.value(QStringLiteral("holder"))},
+                {QStringLiteral("holder2"), QString()},
+                {QStringLiteral("accountInfo"), a.value(QStringLiteral("Type"))},
+                {QStringLiteral("isAutobanking"), false},
+                {QStringLiteral("accountNumber"), a.value(QStringLiteral("Number"))},
+                {QStringLiteral("bankContactGlobalId"), QStringLiteral("contact-") + t.bankCode},
+                {QStringLiteral("bookings"), QJsonArray()}});
+        }
+        state.insert(QStringLiteral("accounts"), accounts);
+        if (!saveState(t.account, state))
+            return storeFailed();
+        t.step = QStringLiteral("done");
+        return jsonReply(200, QJsonObject());
+    }
+    return badRequest(QStringLiteral("Die Einrichtung ist bereits abgeschlossen."));
+}
+
+QJsonObject Banking::page(const Transaction& t) const
+{
+    QJsonArray banks;
+    loadBanks(&banks);
+    const QJsonObject bank = bankOf(banks, t.bankCode);
+    QJsonArray fields, buttons, accounts;
+    QString description, help;
+    if (t.step == QLatin1String("bankcode")) {
+        description = QStringLiteral("Bankleitzahl");
+        help = QStringLiteral("Geben Sie die Bankleitzahl Ihrer Bank ein.");
+        fields.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("BANK_CODE")},
+                                  {QStringLiteral("Label"), QStringLiteral("Bankleitzahl")},
+                                  {QStringLiteral("IsOptional"), false},
+                                  {QStringLiteral("IsSecurityField"), false},
+                                  {QStringLiteral("IsStorable"), false},
+                                  {QStringLiteral("IsEditable"), true}});
+    } else if (t.step == QLatin1String("credentials")) {
+        description = QStringLiteral("Anmeldung bei %1").arg(bank.value(QStringLiteral("BankName")).toString());
+        help = QStringLiteral("Geben Sie Ihre Zugangsdaten zum Online-Banking ein.");
+        fields = bank.value(QStringLiteral("fields")).toArray();
+        buttons.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("LOGIN")},
+                                   {QStringLiteral("Label"), QStringLiteral("Anmelden")},
+                                   {QStringLiteral("Description"), QString()},
+                                   {QStringLiteral("HelpText"), QString()},
+                                   {QStringLiteral("IsDefaultButton"), true}});
+    } else if (t.step == QLatin1String("accounts")) {
+        description = QStringLiteral("Kontenauswahl");
+        help = QStringLiteral("Wählen Sie die Konten, deren Buchungen abgerufen werden.");
+        QJsonObject state;
+        loadState(t.account, &state);
+        QStringList present;
+        for (const QJsonValue& p : state.value(QStringLiteral("accounts")).toArray())
+            present << p.toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString();
+        for (const QJsonValue& v : bank.value(QStringLiteral("accounts")).toArray()) {
+            const QJsonObject a = v.toObject();
+            accounts.append(QJsonObject{
+                {QStringLiteral("Number"), a.value(QStringLiteral("Number"))},
+                {QStringLiteral("Bic"), bank.value(QStringLiteral("Bic"))},
+                {QStringLiteral("BankName"), bank.value(QStringLiteral("BankName"))},
+                {QStringLiteral("BankCode"), t.bankCode},
+                {QStringLiteral("Iban"), a.value(QStringLiteral("Iban"))},
+                {QStringLiteral("Currency"), a.value(QStringLiteral("Currency")).toString(QStringLiteral("EUR"))},
+                {QStringLiteral("ContactId"), QStringLiteral("contact-") + t.bankCode},
+                {QStringLiteral("IsPinSaved"), false},
+                {QStringLiteral("IsInZelvanto"),
+                 present.contains(t.bankCode + QLatin1Char('-') + a.value(QStringLiteral("Id")).toString())},
+                {QStringLiteral("Id"), a.value(QStringLiteral("Id"))},
+                {QStringLiteral("AccountName"), a.value(QStringLiteral("AccountName"))},
+                {QStringLiteral("Type"), a.value(QStringLiteral("Type"))}});
+        }
+    } else {
+        description = QStringLiteral("Einrichtung abgeschlossen");
+    }
+    return QJsonObject{
+        {QStringLiteral("ProvidePinRequest"), QJsonObject{{QStringLiteral("SecurityDescription"), t.message}}},
+        {QStringLiteral("ContactSetupResult"),
+         QJsonObject{{QStringLiteral("Buttons"), buttons},
+                     {QStringLiteral("Fields"), fields},
+                     {QStringLiteral("FAQs"), QJsonArray()},
+                     {QStringLiteral("Accounts"), accounts},
+                     {QStringLiteral("HelpText"), help},
+                     {QStringLiteral("PageDescription"), description},
+                     {QStringLiteral("IsSetupCompleted"), t.step == QLatin1String("done")}}}};
+}
+
+Reply Banking::retrieval(const Request&, const Caller& caller, const QString& productAccount)
+{
+    QJsonObject state;
+    QJsonArray banks;
+    if (!loadState(caller.accountId, &state) || !loadBanks(&banks))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    QJsonObject account;
+    for (const QJsonValue& v : state.value(QStringLiteral("accounts")).toArray()) {
+        if (v.toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()
+            == productAccount)
+            account = v.toObject();
+    }
+    if (account.isEmpty())
+        return notFound(QStringLiteral("Das Konto wurde nicht gefunden."));
+    const QJsonObject bank = bankOf(banks, account.value(QStringLiteral("bankCode")).toString());
+    Transaction t;
+    t.account = caller.accountId;
+    t.kind = QStringLiteral("retrieval");
+    t.productAccount = productAccount;
+    t.bankCode = account.value(QStringLiteral("bankCode")).toString();
+    // A bank that asks for a PIN per retrieval waits for it unless it was stored.
+    const bool needsPin = !bank.value(QStringLiteral("retrievalPin")).toString().isEmpty()
+        && !account.value(QStringLiteral("pinSaved")).toBool();
+    if (needsPin) {
+        t.state = QStringLiteral("WaitingForPinCallback");
+    } else {
+        if (!fetchBookings(caller.accountId, productAccount, false))
+            return storeFailed();
+        t.state = QStringLiteral("Finished");
+    }
+    const QString id = newId();
+    m_transactions.insert(id, t);
+    return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), id}});
+}
+
+Reply Banking::pin(const Request& request, const Caller& caller, const QString& transactionId)
+{
+    Transaction& t = m_transactions[transactionId];
+    if (t.kind != QLatin1String("retrieval") || t.state != QLatin1String("WaitingForPinCallback"))
+        return badRequest(QStringLiteral("Der Vorgang wartet auf keine PIN."));
+    QJsonObject wrapper, body;
+    if (!parseObject(request.body, &wrapper)
+        || !parseObject(wrapper.value(QStringLiteral("request")).toString().toUtf8(), &body))
+        return badRequest();
+    QJsonArray banks;
+    if (!loadBanks(&banks))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
+    if (body.value(QStringLiteral("PIN")).toString() != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString())
+        return errorReply(403, QStringLiteral("wrong-credentials"), QStringLiteral("Die PIN ist nicht korrekt."));
+    if (!fetchBookings(caller.accountId, t.productAccount, body.value(QStringLiteral("StorePin")).toBool()))
+        return storeFailed();
+    t.state = QStringLiteral("Finished");
+    return jsonReply(200, QJsonObject());
+}
+
+bool Banking::fetchBookings(const QString& account, const QString& productAccount, bool storePin)
+{
+    QJsonObject state;
+    QJsonArray banks;
+    if (!loadState(account, &state) || !loadBanks(&banks))
+        return false;
+    QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+    for (int i = 0; i < accounts.size(); ++i) {
+        QJsonObject a = accounts.at(i).toObject();
+        if (a.value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString() != productAccount)
+            continue;
+        const QString code = a.value(QStringLiteral("bankCode")).toString();
+        QJsonArray bookings;
+        for (const QJsonValue& v : bankOf(banks, code).value(QStringLiteral("accounts")).toArray()) {
+            const QJsonObject bankAccount = v.toObject();
+            if (code + QLatin1Char('-') + bankAccount.value(QStringLiteral("Id")).toString() != productAccount)
+                continue;
+            for (const QJsonValue& b : bankAccount.value(QStringLiteral("bookings")).toArray()) {
+                QJsonObject booking = b.toObject();
+                booking.insert(QStringLiteral("type"), 1);
+                booking.insert(QStringLiteral("source"), QStringLiteral("ZELVANTO"));
+                booking.insert(QStringLiteral("accountId"), productAccount);
+                bookings.append(booking);
+            }
+        }
+        a.insert(QStringLiteral("bookings"), bookings);
+        if (storePin)
+            a.insert(QStringLiteral("pinSaved"), true);
+        accounts.replace(i, a);
+    }
+    state.insert(QStringLiteral("accounts"), accounts);
+    return saveState(account, state);
+}
+
+// ---------------------------------------------------------------- sending service
+
+QString Sending::statePath(const QString& account) const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("sending/%1.json").arg(account));
+}
+
+int Sending::statusOf(const QJsonObject& entry) const
+{
+    const qint64 sent = entry.value(QStringLiteral("receivedMs")).toVariant().toLongLong() + m_pendingMs;
+    return QDateTime::currentMSecsSinceEpoch() < sent ? 1 : 0;
+}
+
+Reply Sending::handle(const Request& request, const QString& call, const Caller& caller)
+{
+    if (!isSafeId(caller.accountId))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Konto hat keine gültige Kennung."));
+    const QString& method = request.method;
+    if ((call == QLatin1String("/sending/returns") || call == QLatin1String("/sending/objections"))
+        && method == QLatin1String("POST"))
+        return submit(request, caller, call.mid(9));
+
+    QJsonObject state;
+    if (!readObjectFile(statePath(caller.accountId), &state))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+
+    if (call == QLatin1String("/sending/assessment") && method == QLatin1String("GET")) {
+        const QString caseAccount = request.query.value(QStringLiteral("caseAccountId"));
+        if (!caseAccount.isEmpty() && caseAccount != caller.accountId)
+            return jsonReply(200, QJsonObject{{QStringLiteral("status"), 4},
+                                              {QStringLiteral("text"),
+                                               QStringLiteral("Die Erklärung wurde über ein anderes Konto versendet.")}});
+        const int person = request.query.value(QStringLiteral("person")).toInt();
+        const int year = request.query.value(QStringLiteral("taxYear")).toInt();
+        for (const QJsonValue& v : state.value(QStringLiteral("returns")).toArray()) {
+            const QJsonObject r = v.toObject();
+            if (r.value(QStringLiteral("person")).toInt() == person && r.value(QStringLiteral("taxYear")).toInt() == year
+                && statusOf(r) == 1)
+                return jsonReply(200, QJsonObject{{QStringLiteral("status"), 1}});
+        }
+        for (const QJsonValue& v : state.value(QStringLiteral("assessments")).toArray()) {
+            const QJsonObject a = v.toObject();
+            if (a.value(QStringLiteral("person")).toInt() == person && a.value(QStringLiteral("taxYear")).toInt() == year)
+                return jsonReply(200, QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("assessment"), a}});
+        }
+        return jsonReply(200, QJsonObject{{QStringLiteral("status"), 2},
+                                          {QStringLiteral("text"), QStringLiteral("Es liegt noch kein Bescheid vor.")}});
+    }
+
+    static const QRegularExpression entryRe(QStringLiteral("^/sending/(returns|objections)/([A-Za-z0-9-]{1,64})(?:/pdfs/([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = entryRe.match(call);
+    if (!m.hasMatch() || method != QLatin1String("GET"))
+        return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
+    for (const QJsonValue& v : state.value(m.captured(1)).toArray()) {
+        QJsonObject entry = v.toObject();
+        if (entry.value(QStringLiteral("id")).toString() != m.captured(2))
+            continue;
+        if (m.captured(3).isEmpty()) {
+            entry.insert(QStringLiteral("status"), statusOf(entry));
+            entry.remove(QStringLiteral("receivedMs"));
+            return jsonReply(200, entry);
+        }
+        const int n = m.captured(3).toInt();
+        if (n >= entry.value(QStringLiteral("pdfs")).toArray().size())
+            break;
+        QFile f(QDir(m_dataDir).filePath(QStringLiteral("sending/%1/%2-%3.pdf").arg(caller.accountId, m.captured(2)).arg(n)));
+        if (!f.open(QIODevice::ReadOnly))
+            return errorReply(500, QStringLiteral("store"), QStringLiteral("Das PDF fehlt im Speicher."));
+        Reply reply;
+        reply.contentType = "application/pdf";
+        reply.body = f.readAll();
+        reply.sha256 = sha256Hex(reply.body);
+        return reply;
+    }
+    return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
+}
+
+Reply Sending::submit(const Request& request, const Caller& caller, const QString& kind)
+{
+    QJsonObject body;
+    if (!parseObject(request.body, &body))
+        return badRequest();
+    const QString caseAccount = body.value(QStringLiteral("caseAccountId")).toString();
+    if (!caseAccount.isEmpty() && caseAccount != caller.accountId)
+        return jsonReply(200, QJsonObject{{QStringLiteral("status"), 4},
+                                          {QStringLiteral("text"),
+                                           QStringLiteral("Der Fall gehört zu einem anderen Konto.")}});
+    const QJsonArray pdfs = body.value(QStringLiteral("pdfs")).toArray();
+    if (pdfs.isEmpty() || pdfs.size() > 20)
+        return badRequest(QStringLiteral("Zum Versand gehört mindestens ein PDF."));
+    QJsonObject state;
+    if (!readObjectFile(statePath(caller.accountId), &state))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("sending/%1").arg(caller.accountId)));
+    QJsonArray kept;
+    for (int n = 0; n < pdfs.size(); ++n) {
+        const QJsonObject pdf = pdfs.at(n).toObject();
+        const QByteArray bytes = QByteArray::fromBase64(pdf.value(QStringLiteral("data")).toString().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes.startsWith("%PDF"))
+            return badRequest(QStringLiteral("Ein beigefügtes Dokument ist kein PDF."));
+        if (!writeFileAtomically(
+                QDir(m_dataDir).filePath(QStringLiteral("sending/%1/%2-%3.pdf").arg(caller.accountId, id).arg(n)), bytes))
+            return storeFailed();
+        kept.append(QJsonObject{{QStringLiteral("title"), pdf.value(QStringLiteral("title")).toString().left(200)},
+                                {QStringLiteral("size"), bytes.size()},
+                                {QStringLiteral("sha256"), QString::fromLatin1(sha256Hex(bytes))}});
+    }
+    QJsonObject entry = body;
+    entry.insert(QStringLiteral("id"), id);
+    entry.insert(QStringLiteral("pdfs"), kept);
+    entry.insert(QStringLiteral("receivedMs"), double(QDateTime::currentMSecsSinceEpoch()));
+    QJsonArray list = state.value(kind).toArray();
+    list.append(entry);
+    state.insert(kind, list);
+    if (!writeFileAtomically(statePath(caller.accountId), QJsonDocument(state).toJson()))
+        return storeFailed();
+    return jsonReply(201, QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), statusOf(entry)},
+                                      {QStringLiteral("pdfs"), kept}});
+}
+
+} // namespace Dienst

@@ -1,0 +1,102 @@
+#pragma once
+// The service's parts beside the account and the case store: the document
+// box, banking and the sending service. Each answers the calls below its own
+// address for the logged-in account; State serialises all calls.
+#include "dienststate.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+
+namespace Dienst {
+
+struct Caller {
+    QString accountId;
+    QString accountName;
+};
+
+// Receipts (box items of kind 2) with their documents and thumbnails, and the
+// bookings of the account's banking accounts, as box-item JSON.
+class Banking;
+
+class DocumentBox
+{
+public:
+    DocumentBox(const QString& dataDir, const Banking* banking) : m_dataDir(dataDir), m_banking(banking) {}
+    Reply handle(const Request& request, const QString& call, const Caller& caller);
+
+private:
+    QString itemsPath(const QString& account) const;
+    QString documentPath(const QString& account, const QString& documentId) const;
+    QString thumbnailPath(const QString& account, const QString& documentId) const;
+    Reply items(const Request& request, const Caller& caller);
+    Reply upload(const Request& request, const Caller& caller);
+    Reply file(const QString& path, const QString& missingText) const;
+
+    QString m_dataDir;
+    const Banking* m_banking;
+};
+
+// The online banking product: a catalogue of banks the data folder holds
+// (banks.json), the product's accounts per account, the contact set-up as a
+// state machine, booking retrieval with a PIN callback.
+class Banking
+{
+public:
+    explicit Banking(const QString& dataDir) : m_dataDir(dataDir) {}
+    Reply handle(const Request& request, const QString& call, const Caller& caller);
+    // The bookings of the account's product accounts (box items of kind 1).
+    QJsonArray bookingsOf(const QString& account) const;
+
+private:
+    struct Transaction {
+        QString account;
+        QString kind;         // "setup" or "retrieval"
+        QString step;         // setup: "bankcode", "credentials", "accounts", "done"
+        QString bankCode;
+        QString message;      // security description of the current page
+        QString productAccount; // retrieval: the product account
+        QString state;        // retrieval: "WaitingForPinCallback", "Finished"
+    };
+    struct BankSession {
+        QString account;
+        QDateTime expires;
+    };
+
+    QString statePath(const QString& account) const;
+    bool loadBanks(QJsonArray* banks) const;
+    QJsonObject bankOf(const QJsonArray& banks, const QString& code) const;
+    bool loadState(const QString& account, QJsonObject* state) const;
+    bool saveState(const QString& account, const QJsonObject& state) const;
+    bool credentialsValid(const Request& request, const Caller& caller);
+    Reply setup(const Request& request, const Caller& caller);
+    Reply setupStep(Transaction& t, const QJsonObject& body);
+    QJsonObject page(const Transaction& t) const;
+    Reply retrieval(const Request& request, const Caller& caller, const QString& productAccount);
+    Reply pin(const Request& request, const Caller& caller, const QString& transactionId);
+    bool fetchBookings(const QString& account, const QString& productAccount, bool storePin);
+
+    QString m_dataDir;
+    QHash<QString, Transaction> m_transactions;
+    QHash<QByteArray, BankSession> m_bankSessions; // key: SHA-256 of the credentials
+};
+
+// Returns and objections sent through the service, kept with their PDFs;
+// each is pending (status 1) for a while, then sent (0). Assessments come from
+// the data folder; a case that names another account answers status 4.
+class Sending
+{
+public:
+    Sending(const QString& dataDir, int pendingMs) : m_dataDir(dataDir), m_pendingMs(pendingMs) {}
+    Reply handle(const Request& request, const QString& call, const Caller& caller);
+
+private:
+    QString statePath(const QString& account) const;
+    Reply submit(const Request& request, const Caller& caller, const QString& kind);
+    int statusOf(const QJsonObject& entry) const;
+
+    QString m_dataDir;
+    int m_pendingMs;
+};
+
+} // namespace Dienst
