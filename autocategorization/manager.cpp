@@ -160,8 +160,15 @@ int manager::readDefinition(std::istream& in)
 {
     index.clear();
     const int result = readRules(in);
-    if (result == load_result::ok)
-        index.build(*rules, templateListReferences);
+    if (result == load_result::ok) {
+        try {
+            index.build(*rules, templateListReferences);
+        } catch (const std::exception&) {
+            // Without the index every booking walks the whole list: slower, same results.
+            index.clear();
+            logger->error("Rule index could not be built\n");
+        }
+    }
     switchedOff.assign(rules->size(), 0);
     offMark = 0;
     return result;

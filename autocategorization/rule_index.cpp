@@ -8,6 +8,7 @@
 #include <autocategorization/text_terms.h>
 
 #include <algorithm>
+#include <chrono>
 #include <typeinfo>
 
 namespace autocategorization_manager {
@@ -109,6 +110,7 @@ void rule_index::clear() { *this = rule_index(); }
 void rule_index::build(const types::rule_list& rules, const std::vector<std::vector<std::uint32_t>>& listReferences)
 {
     clear();
+    const auto started = std::chrono::steady_clock::now();
     ruleCount = rules.size();
     keyed.assign(ruleCount, 0);
     listCount.assign(ruleCount, 0);
@@ -143,6 +145,7 @@ void rule_index::build(const types::rule_list& rules, const std::vector<std::vec
     listHitMark.assign(ruleCount, 0);
     listHits.assign(ruleCount, 0);
     taken.assign(ruleCount, 0);
+    buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 std::uint32_t rule_index::nextMark()
@@ -222,6 +225,7 @@ rule_index_statistics rule_index::statistics() const
     s.rules = ruleCount;
     s.byLiteral = static_cast<std::size_t>(std::count(keyed.begin(), keyed.end(), 1));
     s.alwaysEvaluated = always.size();
+    s.buildSeconds = buildSeconds;
     s.literals = matcher.literalCount();
     s.matcherStates = matcher.stateCount();
     const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };

@@ -27,6 +27,7 @@ struct rule_index_statistics {
     std::size_t literals = 0;
     std::size_t matcherStates = 0;
     std::size_t memoryBytes = 0;
+    double buildSeconds = 0;
 };
 
 // The texts of a rule's term that must occur in the inputs for the rule to
@@ -53,6 +54,7 @@ private:
     std::uint32_t nextMark();
 
     std::size_t ruleCount = 0;
+    double buildSeconds = 0;
     literal_matcher matcher;
     std::vector<std::uint32_t> postingStart; // literal id -> [start, start of next) in postings
     std::vector<std::uint32_t> postings;     // rule positions

@@ -233,21 +233,32 @@ void base::sortedLookup(const std::string& input, term_match& match) const
     }
 }
 
-void base::phraseLookup(const string_list& inputs, term_match& match) const
+void base::phraseLookup(const string_list& inputs, term_match& match) const { phraseLookup(inputs, 0, match); }
+
+void base::phraseLookup(const string_list& inputs, std::size_t from, term_match& match) const
 {
-    if (values.empty() || inputs.empty())
+    if (values.empty() || from >= inputs.size())
         return;
+    const std::size_t available = inputs.size() - from;
+    // The value equals its first words of the inputs joined by blanks.
     const auto matches = [&](const term_value& v) {
-        const std::size_t k = std::min(v.words.size(), inputs.size());
-        std::string phrase;
+        const std::size_t k = std::min(v.words.size(), available);
+        const std::string& t = v.text;
+        std::size_t at = 0;
         for (std::size_t i = 0; i < k; ++i) {
-            if (i)
-                phrase += ' ';
-            phrase += inputs[i];
+            const std::string& w = inputs[from + i];
+            if (i) {
+                if (at >= t.size() || t[at] != ' ')
+                    return false;
+                ++at;
+            }
+            if (t.size() - at < w.size() || t.compare(at, w.size(), w) != 0)
+                return false;
+            at += w.size();
         }
-        return v.text == phrase;
+        return at == t.size();
     };
-    const std::string& first = inputs.front();
+    const std::string& first = inputs[from];
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;
     bool found = false;

@@ -83,6 +83,8 @@ protected:
     void sortedLookup(const std::string& input, term_match& match) const;
     // Template lists: the values that equal the phrase the inputs begin with.
     void phraseLookup(const string_list& inputs, term_match& match) const;
+    // The same for the inputs from position `from` on, without copying them.
+    void phraseLookup(const string_list& inputs, std::size_t from, term_match& match) const;
 
     std::int32_t selector;
     std::int32_t mode;
