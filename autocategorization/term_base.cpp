@@ -172,8 +172,11 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
             if (kept >= 0) {
                 hit = matchesListAt(words, static_cast<std::int32_t>(kept), resolved, match);
             } else {
-                for (std::size_t start = 0; start < words.size() && !hit; ++start)
+                for (std::size_t start = 0; start < words.size() && !hit; ++start) {
                     hit = matchesListAt(words, static_cast<std::int32_t>(start), resolved, match);
+                    if (start == 0 && firstStartCoversAll())
+                        break;
+                }
             }
         } else {
             hit = testEach(&base::matchesWhole, false);
@@ -206,6 +209,8 @@ bool base::matchesListAt(const string_list& inputs, std::int32_t start, const va
 {
     return matchesList(inputs, start, resolved, match);
 }
+
+bool base::firstStartCoversAll() const { return false; }
 
 bool base::isGreater(const std::string&, const value_list&, term_match&) const { return false; }
 bool base::isLess(const std::string&, const value_list&, term_match&) const { return false; }

@@ -76,6 +76,9 @@ protected:
     // only reads the words overrides it to spare those copies.
     virtual bool matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
                                term_match& match) const;
+    // Whether the call for start 0 already did all that the calls for the later
+    // starts would do, so that they are left out.
+    virtual bool firstStartCoversAll() const;
 
     // Placeholder values with "@@KTO-EMPF@@" and "@@BLZ-EMPF@@" filled in.
     value_list resolvePlaceholders(const std::string& bankCode, const std::string& account) const;

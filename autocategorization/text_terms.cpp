@@ -89,6 +89,8 @@ bool text::matchesListAt(const string_list& inputs, std::int32_t start, const va
     return false;
 }
 
+bool text::firstStartCoversAll() const { return isTemplateListTerm(); }
+
 bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_list& resolved) const
 {
     if (start < 0)
