@@ -29,6 +29,15 @@ base::~base() = default;
 
 bool base::isTemplateListTerm() const { return templateList != 0; }
 
+void base::setTemplateListFlag(bool f)
+{
+    templateList = f ? 1 : 0;
+    firstWords.clear();
+    if (f)
+        for (const term_value& v : values)
+            firstWords.insert(v.words.front());
+}
+
 bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
 {
     const auto size = static_cast<std::int64_t>(list.size());
@@ -264,6 +273,11 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
         return at == t.size();
     };
     const std::string& first = inputs[from];
+    // A probe finds something only at a value whose phrase matches or whose first
+    // word is the input's; for an input word without blanks both need a value
+    // beginning with that word.
+    if (templateList && first.find(' ') == std::string::npos && firstWords.count(first) == 0)
+        return;
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;
     bool found = false;

@@ -4,6 +4,7 @@
 // derived from it override predicates or the evaluation itself.
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     std::int32_t getWeight() const { return weight; }
     const value_list& getValues() const { return values; }
     const value_list& getPlaceholderValues() const { return placeholderValues; }
-    void setTemplateListFlag(bool f) { templateList = f ? 1 : 0; }
+    void setTemplateListFlag(bool f);
 
 protected:
     // What the common evaluation calls for mode 3 on word lists, once per start
@@ -98,6 +99,9 @@ protected:
     value_list values;
     value_list placeholderValues;
     std::uint8_t templateList = 0;
+    // Template lists: the first words of the values, so that a phrase lookup
+    // for a word no value begins with ends at once.
+    std::unordered_set<std::string> firstWords;
 };
 
 // An element of a list by a 1-based line index (negative: from the end); none
