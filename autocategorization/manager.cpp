@@ -158,6 +158,24 @@ term_header readHeader(stream_reader& r)
 
 int manager::readDefinition(std::istream& in)
 {
+    index.clear();
+    const int result = readRules(in);
+    if (result == load_result::ok) {
+        try {
+            index.build(*rules, templateListReferences);
+        } catch (const std::exception&) {
+            // Without the index every booking walks the whole list: slower, same results.
+            index.clear();
+            logger->error("Rule index could not be built\n");
+        }
+    }
+    switchedOff.assign(rules->size(), 0);
+    offMark = 0;
+    return result;
+}
+
+int manager::readRules(std::istream& in)
+{
     templateTermLists.clear();
     templateListReferences.clear();
     rules = std::make_shared<types::rule_list>();
@@ -355,6 +373,11 @@ category_result manager::applyGroup(const category_group& g, std::vector<categor
 
 category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
 {
+    return indexed && !index.empty() ? evaluateIndexed(mask, in) : evaluateLinear(mask, in);
+}
+
+category_result manager::evaluateLinear(std::uint32_t mask, const inputs& in)
+{
     try {
         category_result result(0);
         for (auto& entry : *templateRules) {
@@ -430,49 +453,138 @@ category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
                 closedGroups.insert(r.getExclusionGroup());
         }
 
-        if (found.empty())
-            return category_result(0);
-        if (found.size() == 1)
-            return found.front();
-
-        std::vector<category_result> candidates;
-        for (std::size_t g = 0; g < categoryGroups.size(); ++g) {
-            category_result gr = applyGroup(categoryGroups[g], found);
-            if (gr.getId() <= 0)
-                continue;
-            gr.setText(std::to_string(g) + ";" + std::to_string(gr.getId()) + ";");
-            if (logging)
-                logger->debug("RULE_LOGGING: 2;" + gr.getText());
-            candidates.push_back(std::move(gr));
-        }
-        for (const category_result& f : found)
-            if (!f.isUsed())
-                candidates.push_back(f);
-
-        // Groups of id 0 or less can absorb every result and leave nothing.
-        if (candidates.empty())
-            return category_result(0, 0);
-        if (candidates.size() == 1)
-            return candidates.front();
-        std::uint32_t top = 0;
-        for (const category_result& c : candidates)
-            top = std::max(top, c.getValue());
-        const category_result* chosen = nullptr;
-        int depth = 0;
-        for (const category_result& c : candidates) {
-            if (c.getValue() != top)
-                continue;
-            const int d = categoryDepth(c.getId());
-            if (!chosen || d > depth) {
-                chosen = &c;
-                depth = d;
-            }
-        }
-        return *chosen;
+        return decide(found, logging);
     } catch (const std::exception&) {
         logger->error("Error while calculating category id for booking\n");
         return category_result(-1);
     }
+}
+
+category_result manager::evaluateIndexed(std::uint32_t mask, const inputs& in)
+{
+    try {
+        category_result result(0);
+        for (auto& entry : *templateRules) {
+            if (entry.second) {
+                entry.second->setEvaluationState(0);
+                entry.second->setBestValue(0);
+            }
+        }
+        const types::rule_list& list = *rules;
+        const std::size_t count = list.size();
+        if (++offMark == 0) {
+            std::fill(switchedOff.begin(), switchedOff.end(), 0);
+            offMark = 1;
+        }
+        const auto isOn = [&](std::uint32_t i) { return switchedOff[i] != offMark; };
+
+        // The template term lists first, as in the walk: their terms may
+        // evaluate template rules, whose cached outcome later terms see.
+        listMatches.resize(templateTermLists.size());
+        listMatchSets.resize(templateTermLists.size());
+        for (std::size_t l = 0; l < templateTermLists.size(); ++l) {
+            listMatches[l].references.clear();
+            for (const term_ptr& t : templateTermLists[l].terms)
+                t->evaluate(in, listMatches[l]);
+            listMatchSets[l] = &listMatches[l].references;
+        }
+        index.candidates(in, listMatchSets, candidates);
+
+        const bool logging = logger->enabled(log::DEBUG);
+        for (std::uint32_t i : candidates) {
+            const rule& r = list[i];
+            if (!r.getFinal())
+                continue;
+            result = r.evaluate(mask, in);
+            if (result.getId() > 0) {
+                result.setText(ruleLogText(i, r, result.getId()));
+                if (logging)
+                    logger->debug("RULE_LOGGING: 1;" + result.getText());
+                return result;
+            }
+        }
+
+        std::vector<category_result> found;
+        std::set<std::uint32_t> closedGroups;
+        std::uint32_t best = 0;
+        const auto inGroup = [&](const category_result& c) {
+            return c.getId() > 0 && groupMemberIds.count(static_cast<std::uint32_t>(c.getId())) != 0;
+        };
+        for (std::uint32_t i : candidates) {
+            const rule& r = list[i];
+            if (r.getFinal() || !isOn(i))
+                continue;
+            if (r.getMaxScore() <= best && !inGroup(r.getPrimaryCategory()) && !inGroup(r.getSecondCategory())
+                && !inGroup(r.getThirdCategory()))
+                continue;
+            if (r.getExclusionGroup() != 0 && closedGroups.count(r.getExclusionGroup()))
+                continue;
+            result = r.evaluate(mask, in);
+            if (result.getId() <= 0)
+                continue;
+            for (std::uint32_t seq : r.getSuppressedRules())
+                if (seq >= 1 && seq <= count)
+                    switchedOff[seq - 1] = offMark;
+            result.setText(ruleLogText(i, r, result.getId()));
+            if (logging)
+                logger->debug("RULE_LOGGING: 1;" + result.getText());
+            if (result.getValue() > 100)
+                return result;
+            best = std::max(best, result.getValue());
+            found.push_back(result);
+            if (r.getExclusionGroup() != 0 && result.getValue() > 80)
+                closedGroups.insert(r.getExclusionGroup());
+        }
+        return decide(found, logging);
+    } catch (const std::exception&) {
+        logger->error("Error while calculating category id for booking\n");
+        return category_result(-1);
+    }
+}
+
+// The result of the walk from the non-final rules that gave a category: the
+// groups they complete, then the highest score, the deepest category on a tie.
+category_result manager::decide(std::vector<category_result>& found, bool logging) const
+{
+    if (found.empty())
+        return category_result(0);
+    if (found.size() == 1)
+        return found.front();
+
+    std::vector<category_result> choices;
+    for (std::size_t g = 0; g < categoryGroups.size(); ++g) {
+        category_result gr = applyGroup(categoryGroups[g], found);
+        if (gr.getId() <= 0)
+            continue;
+        gr.setText(std::to_string(g) + ";" + std::to_string(gr.getId()) + ";");
+        if (logging)
+            logger->debug("RULE_LOGGING: 2;" + gr.getText());
+        choices.push_back(std::move(gr));
+    }
+    for (const category_result& f : found)
+        if (!f.isUsed())
+            choices.push_back(f);
+
+    // Groups of id 0 or less can absorb every result and leave nothing.
+    if (choices.empty())
+        return category_result(0, 0);
+    if (choices.size() == 1)
+        return choices.front();
+    std::uint32_t top = 0;
+    for (const category_result& c : choices)
+        top = std::max(top, c.getValue());
+    const category_result* chosen = nullptr;
+    int depth = 0;
+    for (const category_result& c : choices) {
+        if (c.getValue() != top)
+            continue;
+        const int d = categoryDepth(c.getId());
+        if (!chosen || d > depth) {
+            chosen = &c;
+            depth = d;
+        }
+    }
+    return *chosen;
 }
 
 category_result manager::categorize(const booking& b)

@@ -6,6 +6,7 @@
 #include <autocategorization/log.h>
 #include <autocategorization/number_terms.h>
 #include <autocategorization/rule.h>
+#include <autocategorization/rule_index.h>
 #include <autocategorization/term_base.h>
 
 #include <cstdint>
@@ -92,8 +93,19 @@ public:
 
     void setAccounts(const std::vector<account_record>& list) { accounts = list; }
 
+    // Whether categorize looks the rules up in the index built at load (the
+    // default) or walks the whole main list. Both decide the same; the walk is
+    // kept as the reference the index is measured and checked against.
+    void setIndexed(bool on) { indexed = on; }
+    bool isIndexed() const { return indexed; }
+    rule_index_statistics indexStatistics() const { return index.statistics(); }
+
 private:
+    int readRules(std::istream& in);
     category_result evaluateRules(std::uint32_t mask, const inputs& in);
+    category_result evaluateLinear(std::uint32_t mask, const inputs& in);
+    category_result evaluateIndexed(std::uint32_t mask, const inputs& in);
+    category_result decide(std::vector<category_result>& found, bool logging) const;
     category_result applyGroup(const category_group& g, std::vector<category_result>& results) const;
     std::string ruleLogText(std::size_t index, const rule& r, std::int32_t id) const;
 
@@ -109,6 +121,15 @@ private:
     std::shared_ptr<log::logger> logger;
     std::string version;
     std::string date;
+
+    rule_index index;
+    bool indexed = true;
+    // Scratch of the indexed walk, kept between bookings to spare allocations.
+    std::vector<terms::term_match> listMatches;
+    std::vector<const std::set<std::uint32_t>*> listMatchSets;
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::uint32_t> switchedOff; // per rule: off for the booking when equal to offMark
+    std::uint32_t offMark = 0;
 };
 
 } // namespace autocategorization_manager

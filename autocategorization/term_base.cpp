@@ -29,6 +29,15 @@ base::~base() = default;
 
 bool base::isTemplateListTerm() const { return templateList != 0; }
 
+void base::setTemplateListFlag(bool f)
+{
+    templateList = f ? 1 : 0;
+    firstWords.clear();
+    if (f)
+        for (const term_value& v : values)
+            firstWords.insert(v.words.front());
+}
+
 bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
 {
     const auto size = static_cast<std::int64_t>(list.size());
@@ -172,8 +181,11 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
             if (kept >= 0) {
                 hit = matchesListAt(words, static_cast<std::int32_t>(kept), resolved, match);
             } else {
-                for (std::size_t start = 0; start < words.size() && !hit; ++start)
+                for (std::size_t start = 0; start < words.size() && !hit; ++start) {
                     hit = matchesListAt(words, static_cast<std::int32_t>(start), resolved, match);
+                    if (start == 0 && firstStartCoversAll())
+                        break;
+                }
             }
         } else {
             hit = testEach(&base::matchesWhole, false);
@@ -207,6 +219,8 @@ bool base::matchesListAt(const string_list& inputs, std::int32_t start, const va
     return matchesList(inputs, start, resolved, match);
 }
 
+bool base::firstStartCoversAll() const { return false; }
+
 bool base::isGreater(const std::string&, const value_list&, term_match&) const { return false; }
 bool base::isLess(const std::string&, const value_list&, term_match&) const { return false; }
 bool base::isBetween(const std::string&, const value_list&, term_match&) const { return false; }
@@ -233,21 +247,37 @@ void base::sortedLookup(const std::string& input, term_match& match) const
     }
 }
 
-void base::phraseLookup(const string_list& inputs, term_match& match) const
+void base::phraseLookup(const string_list& inputs, term_match& match) const { phraseLookup(inputs, 0, match); }
+
+void base::phraseLookup(const string_list& inputs, std::size_t from, term_match& match) const
 {
-    if (values.empty() || inputs.empty())
+    if (values.empty() || from >= inputs.size())
         return;
+    const std::size_t available = inputs.size() - from;
+    // The value equals its first words of the inputs joined by blanks.
     const auto matches = [&](const term_value& v) {
-        const std::size_t k = std::min(v.words.size(), inputs.size());
-        std::string phrase;
+        const std::size_t k = std::min(v.words.size(), available);
+        const std::string& t = v.text;
+        std::size_t at = 0;
         for (std::size_t i = 0; i < k; ++i) {
-            if (i)
-                phrase += ' ';
-            phrase += inputs[i];
+            const std::string& w = inputs[from + i];
+            if (i) {
+                if (at >= t.size() || t[at] != ' ')
+                    return false;
+                ++at;
+            }
+            if (t.size() - at < w.size() || t.compare(at, w.size(), w) != 0)
+                return false;
+            at += w.size();
         }
-        return v.text == phrase;
+        return at == t.size();
     };
-    const std::string& first = inputs.front();
+    const std::string& first = inputs[from];
+    // A probe finds something only at a value whose phrase matches or whose first
+    // word is the input's; for an input word without blanks both need a value
+    // beginning with that word.
+    if (templateList && first.find(' ') == std::string::npos && firstWords.count(first) == 0)
+        return;
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;
     bool found = false;

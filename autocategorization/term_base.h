@@ -4,6 +4,7 @@
 // derived from it override predicates or the evaluation itself.
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     std::int32_t getWeight() const { return weight; }
     const value_list& getValues() const { return values; }
     const value_list& getPlaceholderValues() const { return placeholderValues; }
-    void setTemplateListFlag(bool f) { templateList = f ? 1 : 0; }
+    void setTemplateListFlag(bool f);
 
 protected:
     // What the common evaluation calls for mode 3 on word lists, once per start
@@ -76,6 +77,9 @@ protected:
     // only reads the words overrides it to spare those copies.
     virtual bool matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
                                term_match& match) const;
+    // Whether the call for start 0 already did all that the calls for the later
+    // starts would do, so that they are left out.
+    virtual bool firstStartCoversAll() const;
 
     // Placeholder values with "@@KTO-EMPF@@" and "@@BLZ-EMPF@@" filled in.
     value_list resolvePlaceholders(const std::string& bankCode, const std::string& account) const;
@@ -83,6 +87,8 @@ protected:
     void sortedLookup(const std::string& input, term_match& match) const;
     // Template lists: the values that equal the phrase the inputs begin with.
     void phraseLookup(const string_list& inputs, term_match& match) const;
+    // The same for the inputs from position `from` on, without copying them.
+    void phraseLookup(const string_list& inputs, std::size_t from, term_match& match) const;
 
     std::int32_t selector;
     std::int32_t mode;
@@ -93,6 +99,9 @@ protected:
     value_list values;
     value_list placeholderValues;
     std::uint8_t templateList = 0;
+    // Template lists: the first words of the values, so that a phrase lookup
+    // for a word no value begins with ends at once.
+    std::unordered_set<std::string> firstWords;
 };
 
 // An element of a list by a 1-based line index (negative: from the end); none

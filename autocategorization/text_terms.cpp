@@ -69,30 +69,27 @@ bool text::matchesWhole(const std::string& input, const value_list& resolved, te
 bool text::matchesList(string_list inputs, std::int32_t start, const value_list& resolved,
                        term_match& match) const
 {
-    if (isTemplateListTerm()) {
-        if (start == 0) {
-            while (!inputs.empty()) {
-                if (!inputs.front().empty())
-                    phraseLookup(inputs, match);
-                inputs.erase(inputs.begin());
-            }
-        } else if (start > 0) {
-            inputs.erase(inputs.begin(),
-                         inputs.begin() + std::min<std::size_t>(static_cast<std::size_t>(start), inputs.size()));
-            phraseLookup(inputs, match);
-        }
-        return false;
-    }
-    return phraseAt(inputs, start, resolved);
+    return matchesListAt(inputs, start, resolved, match);
 }
 
 bool text::matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
                          term_match& match) const
 {
-    if (isTemplateListTerm())
-        return matchesList(inputs, start, resolved, match);
-    return phraseAt(inputs, start, resolved);
+    if (!isTemplateListTerm())
+        return phraseAt(inputs, start, resolved);
+    // Start 0 looks up the phrase at every non-empty word, a later start the
+    // phrase there only.
+    if (start == 0) {
+        for (std::size_t from = 0; from < inputs.size(); ++from)
+            if (!inputs[from].empty())
+                phraseLookup(inputs, from, match);
+    } else if (start > 0) {
+        phraseLookup(inputs, std::min<std::size_t>(static_cast<std::size_t>(start), inputs.size()), match);
+    }
+    return false;
 }
+
+bool text::firstStartCoversAll() const { return isTemplateListTerm(); }
 
 bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_list& resolved) const
 {

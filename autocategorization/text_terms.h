@@ -22,6 +22,8 @@ public:
 protected:
     bool matchesListAt(const string_list& inputs, std::int32_t start, const value_list& resolved,
                        term_match& match) const override;
+    // A template list looks up the phrases at every start from start 0 on.
+    bool firstStartCoversAll() const override;
 
 private:
     bool phraseAt(const string_list& inputs, std::int32_t start, const value_list& resolved) const;

@@ -91,11 +91,30 @@ bool contains(const std::string& s, const std::string& part)
     return s.find(part) != std::string::npos;
 }
 
+namespace {
+// The 24 word separators as a byte table.
+struct separator_table {
+    bool is[256] = {};
+    separator_table()
+    {
+        for (const char c : std::string(" :,.*/+-_'\r\n&\xC2\"%<>(){}@?"))
+            is[static_cast<unsigned char>(c)] = true;
+    }
+};
+} // namespace
+
 std::vector<std::string> cut_words(const std::string& s)
 {
-    static const std::string separators = std::string(" :,.*/+-_'\r\n&\xC2\"%<>(){}@?");
+    static const separator_table separators;
     std::vector<std::string> words;
-    boost::algorithm::split(words, s, boost::algorithm::is_any_of(separators));
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (separators.is[static_cast<unsigned char>(s[i])]) {
+            words.emplace_back(s, from, i - from);
+            from = i + 1;
+        }
+    }
+    words.emplace_back(s, from, s.size() - from);
     return words;
 }
 

@@ -1,5 +1,6 @@
 // The categorisation of arbitrary booking texts with the shipped rules
-// (QUON_FUZZ_RULES: the compiled rules.bin of the build).
+// (QUON_FUZZ_RULES: the compiled rules.bin of the build), through the rule
+// index and through the walk over every rule: both must give the same result.
 #include <autocategorization/manager.h>
 
 #include <cstddef>
@@ -9,11 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static autocategorization_manager::manager engine;
+    static autocategorization_manager::manager engine, walk;
     static const bool loaded = [] {
         const char* rules = std::getenv("QUON_FUZZ_RULES");
-        if (!rules || engine.load(rules) != 0)
+        if (!rules || engine.load(rules) != 0 || walk.load(rules) != 0)
             std::abort(); // the run is worthless without the shipped rules
+        walk.setIndexed(false);
         return true;
     }();
     (void)loaded;
@@ -30,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                 std::string(), 0, std::string(), 0, std::string(), 0, 0, 0, std::string(),
                                                 autocategorization_manager::booking_date(1, 1, 2024),
                                                 autocategorization_manager::booking_date(15, 6, 2024));
-    (void)engine.categorize(b);
+    const autocategorization_manager::category_result indexed = engine.categorize(b);
+    const autocategorization_manager::category_result walked = walk.categorize(b);
+    if (indexed.getId() != walked.getId() || indexed.getValue() != walked.getValue()
+        || indexed.getText() != walked.getText())
+        std::abort(); // the index missed or added a rule
     return 0;
 }
