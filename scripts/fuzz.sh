@@ -16,7 +16,7 @@ seconds=${1:-60}
 shift || true
 
 all_targets=(fuzz_casefile fuzz_caseheader fuzz_rulesreader fuzz_expression fuzz_macrotext
-             fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize)
+             fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher)
 # TODO: the bounded JSON reader (jsonreader.*) and the message-bus frame
 # parser get their targets once their entry points are public on this branch;
 # each importer gets one as it lands.
