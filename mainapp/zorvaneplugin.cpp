@@ -1,5 +1,8 @@
 #include "zorvaneplugin.h"
 
+#include <platform/core/projektindex.h>
+#include <platform/imports/sks0001.h>
+
 namespace KLT {
 
 ZorvanePlugin::~ZorvanePlugin() = default;
@@ -15,5 +18,15 @@ int ZorvanePlugin::countAccounts() const { return 0; }
 QVector<BookingTaxCategory> ZorvanePlugin::getCategories(bool) const { return {}; }
 
 bool ZorvanePlugin::hasOnlyCSVAccounts() const { return false; }
+
+ImportBoxItemError ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& bookings,
+                                                     int& first, int& second, int& third)
+{
+    first = second = third = 0;
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!steuer)
+        return ImportBoxItemInvalidItem;
+    return Sks0001_(steuer).setBookingsFromCSV(account, bookings, first, second, third);
+}
 
 } // namespace KLT
