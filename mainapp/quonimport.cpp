@@ -57,9 +57,7 @@ QString expanded(const QString& text)
 // and what failed.
 int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<KLT::BoxItem>& bookings)
 {
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-    if (!plugin)
-        return 0;
+    KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
     const int n = bookings.size();
     {
         KltServices::WaitCursor wait;

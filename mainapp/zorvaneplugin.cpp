@@ -7,6 +7,16 @@ namespace KLT {
 
 ZorvanePlugin::~ZorvanePlugin() = default;
 
+ZorvanePlugin* ZorvanePlugin::instance()
+{
+    BookingFactory* factory = BookingFactory::getInstance();
+    if (auto* plugin = dynamic_cast<ZorvanePlugin*>(factory->getPlugin(0)))
+        return plugin;
+    auto* plugin = new ZorvanePlugin;
+    factory->addPlugin(plugin, 0);
+    return plugin;
+}
+
 bool ZorvanePlugin::updateBoxItemsFromCloud(int, int& received, int& added, int& changed)
 {
     received = added = changed = 0;

@@ -22,6 +22,10 @@ public:
     ZorvanePlugin() = default;
     ~ZorvanePlugin() override;
 
+    // The factory's plug-in of type 0; made and handed to the factory again
+    // when the case clean-up released it (it keeps no state of its own).
+    static ZorvanePlugin* instance();
+
     // Fetches the case's box items from the cloud account; false while no
     // cloud account is logged in (the counters are set to 0).
     bool updateBoxItemsFromCloud(int type, int& received, int& added, int& changed);
