@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <csv.h>
@@ -27,9 +26,25 @@ QString normalisedName(const QString& field)
     return s;
 }
 
+// The characters of the 256 bytes of Windows-1252.
+const QChar* win1252Table()
+{
+    static const std::vector<QChar> table = [] {
+        std::vector<QChar> t(256);
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QString text = QTextCodec::codecForName("Windows-1252")->toUnicode(all);
+        for (int i = 0; i < 256; ++i)
+            t[i] = text.at(i);
+        return t;
+    }();
+    return table.data();
+}
+
 // What libcsv hands back while one file is parsed.
 struct ParseState {
-    QTextCodec* codec = nullptr;
+    bool utf8 = true;
     QList<QStringList>* rows = nullptr;
     QList<int>* lines = nullptr;
     QStringList current;
@@ -40,7 +55,19 @@ struct ParseState {
 void onField(void* data, size_t len, void* state)
 {
     auto* s = static_cast<ParseState*>(state);
-    s->current << (data ? s->codec->toUnicode(static_cast<const char*>(data), int(len)) : QString());
+    const char* bytes = static_cast<const char*>(data);
+    if (!bytes || len == 0) {
+        s->current << QString();
+    } else if (s->utf8) {
+        s->current << QString::fromUtf8(bytes, int(len));
+    } else {
+        const QChar* table = win1252Table();
+        QString field(int(len), Qt::Uninitialized);
+        QChar* out = field.data();
+        for (size_t i = 0; i < len; ++i)
+            out[i] = table[static_cast<unsigned char>(bytes[i])];
+        s->current << field;
+    }
 }
 
 void onRowEnd(int, void* state)
@@ -80,6 +107,13 @@ BankCsvResult failed(int line, const QString& text, const QString& encoding)
     return r;
 }
 
+QString keyOf(const QString& account, const QDate& date, qint64 cents, const QString& person, const QString& text)
+{
+    const QChar sep(0x1f);
+    return account + sep + date.toString(Qt::ISODate) + sep + QString::number(cents) + sep + person.simplified() + sep
+           + text.simplified();
+}
+
 QString fieldAt(const QStringList& row, int column)
 {
     return column >= 0 ? row.value(column).trimmed() : QString();
@@ -110,20 +144,25 @@ CsvColumnMap CsvColumnMap::fromHeader(const QStringList& fields)
     return map;
 }
 
-bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error)
+namespace {
+
+// The encoding of the bytes (see decode); false with error for a byte
+// Windows-1252 leaves undefined.
+bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, QString* text)
 {
-    QByteArray data = bytes;
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
     if (data.startsWith("\xEF\xBB\xBF")) {
         encoding = QStringLiteral("UTF-8");
-        text = utf8->toUnicode(data.constData() + 3, data.size() - 3);
+        if (text)
+            *text = utf8->toUnicode(data.constData() + 3, data.size() - 3);
         return true;
     }
     QTextCodec::ConverterState state;
     const QString asUtf8 = utf8->toUnicode(data.constData(), data.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0) {
         encoding = QStringLiteral("UTF-8");
-        text = asUtf8;
+        if (text)
+            *text = asUtf8;
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
@@ -139,8 +178,16 @@ bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& enco
             return false;
         }
     }
-    text = QTextCodec::codecForName("Windows-1252")->toUnicode(data);
+    if (text)
+        *text = QTextCodec::codecForName("Windows-1252")->toUnicode(data);
     return true;
+}
+
+} // namespace
+
+bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error)
+{
+    return detectEncoding(bytes, encoding, error, &text);
 }
 
 bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
@@ -149,17 +196,15 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     rows.clear();
     lines.clear();
     QByteArray data = bytes;
-    QString decoded;
-    if (!decode(data, decoded, encoding, error))
+    if (!detectEncoding(data, encoding, error, nullptr))
         return false;
-    decoded.clear();
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
 
     // The fields are cut from the bytes (";" and quotes are the same byte in
     // both encodings) and decoded one by one.
     ParseState state;
-    state.codec = QTextCodec::codecForName(encoding == QLatin1String("UTF-8") ? "UTF-8" : "Windows-1252");
+    state.utf8 = encoding == QLatin1String("UTF-8");
     state.rows = &rows;
     state.lines = &lines;
 
@@ -207,33 +252,78 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     return ok;
 }
 
-bool BankCsvReader::parseAmount(const QString& text, qint64& cents)
+bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^([+-])?\\s*(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{1,2}))?\\s*(?:€|EUR)?$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch())
+    // [+-] digits with "." groups of three or plain digits, then "," and one
+    // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
+    QStringView text = QStringView(input).trimmed();
+    if (text.endsWith(QChar(0x20AC)))
+        text = text.chopped(1).trimmed();
+    else if (text.endsWith(QLatin1String("EUR")))
+        text = text.chopped(3).trimmed();
+    int i = 0;
+    const int n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+    }
+    qint64 whole = 0;
+    int digits = 0;       // digits of the whole part
+    int groupDigits = -1; // digits since the last ".", -1 before the first
+    for (; i < n && text[i] != QLatin1Char(','); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.')) {
+            if (digits == 0 || (groupDigits < 0 ? digits > 3 : groupDigits != 3))
+                return false;
+            groupDigits = 0;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > '9' || ++digits > 15)
+            return false;
+        whole = whole * 10 + (c.unicode() - '0');
+        if (groupDigits >= 0)
+            ++groupDigits;
+    }
+    if (digits == 0 || (groupDigits >= 0 && groupDigits != 3))
         return false;
-    QString whole = m.captured(2);
-    whole.remove(QLatin1Char('.'));
-    if (whole.size() > 15)
-        return false;
-    QString decimals = m.captured(3);
-    while (decimals.size() < 2)
-        decimals += QLatin1Char('0');
-    cents = whole.toLongLong() * 100 + decimals.toLongLong();
-    if (m.captured(1) == QLatin1String("-"))
+    qint64 decimals = 0;
+    if (i < n) { // at ","
+        const int count = n - i - 1;
+        if (count < 1 || count > 2)
+            return false;
+        for (int j = i + 1; j < n; ++j) {
+            if (text[j].unicode() < '0' || text[j].unicode() > '9')
+                return false;
+            decimals = decimals * 10 + (text[j].unicode() - '0');
+        }
+        if (count == 1)
+            decimals *= 10;
+    }
+    cents = whole * 100 + decimals;
+    if (negative)
         cents = -cents;
     return true;
 }
 
-bool BankCsvReader::parseDate(const QString& text, QDate& date)
+bool BankCsvReader::parseDate(const QString& input, QDate& date)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch())
+    const QStringView text = QStringView(input).trimmed();
+    if (text.size() != 10 || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
         return false;
-    date = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 3, 6};
+    const int len[3] = {2, 2, 4};
+    for (int p = 0; p < 3; ++p)
+        for (int j = from[p]; j < from[p] + len[p]; ++j) {
+            const ushort c = text[j].unicode();
+            if (c < '0' || c > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    date = QDate(parts[2], parts[1], parts[0]);
     return date.isValid();
 }
 
@@ -290,6 +380,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& bytes, const CsvColumnMap* g
                                  map.empfaenger, map.iban});
     const int first = map.headerRow + 1;
     const int total = int(table.size()) - first;
+    result.bookings.reserve(total);
     QHash<QString, int> seen;  // equal bookings of one file stay, told apart by their number
     for (int r = first; r < table.size(); ++r) {
         const QStringList& row = table.at(r);
@@ -357,12 +448,8 @@ BankCsvResult BankCsvReader::read(const QByteArray& bytes, const CsvColumnMap* g
 
         // The id follows from the key and the number among equal bookings,
         // so the same row of a file read again carries the same id.
-        BoxItem probe;
-        probe.setDate(date);
-        probe.setAmount(EuroType::fromCents(cents));
-        probe.setPurpose(purpose);
-        probe.setPerson(fieldAt(row, map.empfaenger).simplified());
-        const QString key = bookingKey(result.account.getID(), probe);
+        const QString person = fieldAt(row, map.empfaenger).simplified();
+        const QString key = keyOf(result.account.getID(), date, cents, person, purpose.join(QLatin1Char(' ')));
         const int n = ++seen[key];
         const QByteArray hash =
             QCryptographicHash::hash((key + QLatin1Char('#') + QString::number(n)).toUtf8(), QCryptographicHash::Sha1);
@@ -370,9 +457,9 @@ BankCsvResult BankCsvReader::read(const QByteArray& bytes, const CsvColumnMap* g
         BoxItem item(BoxItem::TypeBooking, QStringLiteral("csv-") + QString::fromLatin1(hash.toHex().left(20)));
         item.setSource(BookingSource::Local);
         item.setDate(date);
-        item.setAmount(probe.getAmount());
+        item.setAmount(EuroType::fromCents(cents));
         item.setPurpose(purpose);
-        item.setPerson(probe.getPerson());
+        item.setPerson(person);
         item.setIBAN(iban);
         item.setAccountID(result.account.getID());
         result.bookings << item;
@@ -392,10 +479,8 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
 
 QString bookingKey(const QString& accountId, const BoxItem& booking)
 {
-    const QChar sep(0x1f);
-    return accountId + sep + booking.getDate().toString(Qt::ISODate) + sep +
-           QString::number(booking.getAmount().cents()) + sep + booking.getPerson().simplified() + sep +
-           booking.getPurpose().join(QLatin1Char(' ')).simplified();
+    return keyOf(accountId, booking.getDate(), booking.getAmount().cents(), booking.getPerson(),
+                 booking.getPurpose().join(QLatin1Char(' ')));
 }
 
 } // namespace KLT
