@@ -2,6 +2,7 @@
 // the CSV reader (decode, parse, check, key) against only reading the same
 // file's lines with QTextStream, then imports them all again into a case
 // that holds them already (all duplicates); prints times and peak memory.
+// Arguments: the number of bookings (100000), "lesen" for the reading only.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
@@ -85,6 +86,12 @@ int main(int argc, char** argv)
     std::printf("QTextStream lines:       %6lld ms (%d lines)\n", plain, lines);
     std::printf("read, check, key:        %6lld ms (%d bookings, %.1f x the lines)\n", reader,
                 int(read.bookings.size()), plain > 0 ? double(reader) / double(plain) : 0.0);
+
+    // "lesen" as second argument: the reading only.
+    if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {
+        std::printf("peak memory:             %6ld KiB\n", peakKiB());
+        return 0;
+    }
 
     Steuer steuer;
     int first = 0, second = 0, third = 0;
