@@ -12,6 +12,7 @@
 #include <mainapp/commandrouting.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/imports/kximporttree.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/system/messagebus.h>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QNetworkReply;
 class kxRibbon;
 class kxToolBar;
@@ -27,12 +29,6 @@ class QRect;
 class QTimer;
 class kxWindowMessageBridge;
 
-// The booking import tree; created on demand by the import code.
-class kxImportTree
-{
-public:
-    virtual ~kxImportTree();
-};
 
 class kxQvkMainWindow : public kxSteuerMainWindow
 {
@@ -326,6 +322,20 @@ public slots:
     void speichernFrageAfterDatenuebernameDialog();
     void askForSaveAfterDUE();
     void importFromOtherPrograms(int kind);
+    // ---- bank-booking import and import tree (quonimport.cpp)
+    int runImportWizzard(int importId);
+    int saveAndBackupAfterImport(const QString& label, bool doIt);
+    void importFromAdditionalModule(int id);
+    kxImportTree* createImportTree();
+    virtual kxImportTree* getImportTree(const bool& create);
+    bool existImportBuchungen();
+    int showImportTreeDialog(int);
+    int saveImportTreeAsXml(int kind);
+    int importXmlFiles(int kind);
+    // The entries of the "Importieren" menu for the current program mode;
+    // each hands its import id to importFromOtherPrograms. False when the
+    // mode offers none.
+    bool fillImportMenu(QMenu* menu);
     void uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded);
     void uebernahmeAusEURfuerMOSS();
     void doRegelmaessigBuchenAfterLoad();

@@ -238,8 +238,6 @@ void kxQuonHooks::shutdownLocal()
 
 // ---------------------------------------------------------------- main window
 
-kxImportTree::~kxImportTree() = default;
-
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));

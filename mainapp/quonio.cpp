@@ -171,11 +171,7 @@ void kxQvkMainWindow::askForSaveAfterDUE()
     speichernFrageAfterDatenuebernameDialog();
 }
 
-void kxQvkMainWindow::importFromOtherPrograms(int kind)
-{
-    // For now: no import assistants yet; logged.
-    kx_logInfo(QStringLiteral("importFromOtherPrograms: %1").arg(kind));
-}
+// importFromOtherPrograms, the import dispatcher, is in quonimport.cpp.
 
 void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath, bool)
 {

@@ -285,6 +285,17 @@ void kxQvkMainWindow::buildMenu()
     }
     if (!bar)
         return;
+    // "Importieren" in the Datei menu, above "Beenden".
+    if (QMenu* file = menus.value(QStringLiteral("&Datei"))) {
+        auto* imports = new QMenu(QStringLiteral("&Importieren"), file);
+        imports->setObjectName(QStringLiteral("menuImportieren"));
+        if (fillImportMenu(imports)) {
+            QAction* exit = file->findChild<QAction*>(QStringLiteral("actionBeenden"));
+            file->insertMenu(exit, imports);
+        } else {
+            delete imports;
+        }
+    }
     bar->show();
     refreshLastProjectMenu();
 }
@@ -333,6 +344,21 @@ void kxQvkMainWindow::buildRibbon()
         const QString reason = CommandAvailability::toolTip(e.id);
         button->setEnabled(reason.isEmpty());
         button->setToolTip(reason);
+    }
+    // "Importieren" on the Start tab opens the same entries as the menu.
+    auto* imports = new QMenu(m_ribbon);
+    if (fillImportMenu(imports)) {
+        const int tab = m_ribbon->addTab(QStringLiteral("Start"));
+        const int group = m_ribbon->addGroup(tab, QStringLiteral("Importieren"));
+        if (QToolButton* button = m_ribbon->addButton(tab, group, 0, QStringLiteral("Importieren"))) {
+            disconnect(button, &QToolButton::clicked, m_ribbon, nullptr);
+            button->setObjectName(QStringLiteral("ribbonImportieren"));
+            imports->setParent(button, Qt::Popup);
+            button->setMenu(imports);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+    } else {
+        delete imports;
     }
     m_ribbon->setToolbarView(kxOptionsGlobal::isComponent(FeatToolbar));
 }

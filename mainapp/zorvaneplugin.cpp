@@ -1,8 +1,21 @@
 #include "zorvaneplugin.h"
 
+#include <platform/core/projektindex.h>
+#include <platform/imports/sks0001.h>
+
 namespace KLT {
 
 ZorvanePlugin::~ZorvanePlugin() = default;
+
+ZorvanePlugin* ZorvanePlugin::instance()
+{
+    BookingFactory* factory = BookingFactory::getInstance();
+    if (auto* plugin = dynamic_cast<ZorvanePlugin*>(factory->getPlugin(0)))
+        return plugin;
+    auto* plugin = new ZorvanePlugin;
+    factory->addPlugin(plugin, 0);
+    return plugin;
+}
 
 bool ZorvanePlugin::updateBoxItemsFromCloud(int, int& received, int& added, int& changed)
 {
@@ -15,5 +28,15 @@ int ZorvanePlugin::countAccounts() const { return 0; }
 QVector<BookingTaxCategory> ZorvanePlugin::getCategories(bool) const { return {}; }
 
 bool ZorvanePlugin::hasOnlyCSVAccounts() const { return false; }
+
+ImportBoxItemError ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& bookings,
+                                                     int& first, int& second, int& third)
+{
+    first = second = third = 0;
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!steuer)
+        return ImportBoxItemInvalidItem;
+    return Sks0001_(steuer).setBookingsFromCSV(account, bookings, first, second, third);
+}
 
 } // namespace KLT

@@ -1,0 +1,145 @@
+#include "importdispatch.h"
+
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+#include <platform/system/log.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace ImportDispatch {
+
+Source source(int importId)
+{
+    switch (importId) {
+    case 25: return {QStringLiteral("BankX-Import"), 12};
+    case 1355: return {QStringLiteral("CSV-Import"), 2};
+    case 1356: return {QStringLiteral("Starmoney-Import"), 1};
+    case 1359: return {QStringLiteral("Fernwo-Import"), 3};
+    case 1360: return {QStringLiteral("Vensora-Import"), 5};
+    case 1361: return {QStringLiteral("Tormalin-Import"), 10};
+    case 1368: return {QStringLiteral("Quicken-Import"), 7};
+    case 1370: return {QStringLiteral("Zelvanto-Import"), -1};
+    default: return {};
+    }
+}
+
+bool isBankImport(int importId)
+{
+    return !source(importId).name.isEmpty();
+}
+
+bool needsPersonalData(int importId)
+{
+    static const int ids[] = {25, 34, 35, 36, 37, 40, 41, 45, 1344, 1355, 1356, 1359, 1361, 1363, 1368};
+    for (int id : ids)
+        if (id == importId)
+            return true;
+    return false;
+}
+
+bool personalDataModeActive()
+{
+    for (quint32 mode : {0x4u, 0x20u, 0x10u, 0x1u, 0x2u})
+        if (KLT::Project::isModiActive(mode))
+            return true;
+    return false;
+}
+
+bool isUnavailable(int importId)
+{
+    static const int ids[] = {34, 35, 36, 37, 39, 40, 41, 42, 44, 45, 50, 51, 62, 63, 64, 1359, 1360, 1361, 1363, 1368, 1370};
+    for (int id : ids)
+        if (id == importId)
+            return true;
+    return false;
+}
+
+QString unavailableText()
+{
+    return QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
+}
+
+Destination destination()
+{
+    if (KLT::Project::isModiActive(0x40000200))
+        return Destination::CashBook;
+    if (KLT::Project::isModiActive(0x10001))
+        return Destination::BookingTable;
+    return Destination::ImportTree;
+}
+
+Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error)
+{
+    if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged)
+        return {QStringLiteral("Import fehlgeschlagen"),
+                QStringLiteral("Die Buchungen konnten nicht in den Fall übernommen werden. Es wurde nichts "
+                               "übernommen."),
+                true};
+    if (taken == 0)
+        return {QStringLiteral("Keine neuen Buchungen"),
+                n == 0 ? QStringLiteral("Die Datei enthält keine Buchungen. Es wurde nichts übernommen.")
+                       : QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Fall gespeichert. Es wurde "
+                                        "nichts übernommen.")
+                             .arg(n)};
+    if (n != k)
+        return {QStringLiteral("Buchungen erfolgreich übernommen"),
+                QStringLiteral("Ihre Buchungen werden jetzt automatisch in den passenden Bereichen Ihrer "
+                               "Steuererklärung angezeigt. Zum Aufruf Ihrer Buchungen klicken Sie auf den blauen "
+                               "Schalter unten rechts.<table width=\"100%\"><tr><td align=\"center\">"
+                               "$IMAGE(DLG_KLICKBLAUERSCHALTER,387,124)</td></tr></table>")};
+    if (taken == 1)
+        return {QStringLiteral("Buchungen übernommen"),
+                QStringLiteral("Eine Buchung wurde übernommen. Diese wurde aber nicht als steuerlich relevant "
+                               "erkannt.<br>Bitte öffnen Sie im Menü die Übersicht der Buchungen und ändern Sie die "
+                               "Kategorie der Buchung, falls diese doch steuerlich relevant ist.")};
+    return {QStringLiteral("Buchungen übernommen"),
+            QStringLiteral("%1 Buchungen wurden übernommen, davon wurde aber keine als steuerlich relevant "
+                           "erkannt.<br>Bitte öffnen Sie im Menü die Übersicht der Buchungen und ändern Sie die "
+                           "Kategorien der Buchungen, die doch steuerlich relevant sind.")
+                .arg(taken)};
+}
+
+QString backupFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Sicherungen"));
+}
+
+QString backupCaseFile(const QString& caseFile, const QString& label)
+{
+    const QFileInfo info(caseFile);
+    if (!info.isFile())
+        return QString();
+    const QString folder = backupFolder();
+    if (!QDir().mkpath(folder)) {
+        kx_logWarning(QStringLiteral("Sicherungsordner %1 nicht anlegbar").arg(folder));
+        return QString();
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = QDir(folder).filePath(
+        QStringLiteral("%1_%2_%3.%4").arg(info.completeBaseName(), label, stamp, info.suffix()));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(
+            QStringLiteral("%1_%2_%3-%4.%5").arg(info.completeBaseName(), label, stamp).arg(n).arg(info.suffix()));
+    if (!QFile::copy(caseFile, target)) {
+        kx_logWarning(QStringLiteral("Sicherung %1 nicht geschrieben").arg(target));
+        return QString();
+    }
+    return target;
+}
+
+QString withXmlSuffix(const QString& name)
+{
+    return name.contains(QLatin1String(".xml")) ? name : name + QStringLiteral(".xml");
+}
+
+QString importTreeName()
+{
+    return GlobalInst::instance().isFENKO() ? QStringLiteral("Fenko") : QStringLiteral("QUON-Varkel-Import");
+}
+
+} // namespace ImportDispatch

@@ -1,0 +1,65 @@
+#pragma once
+// The decisions of the import dispatcher and the bank-booking import that
+// need no window: which import an id names, which ones need the taxpayer's
+// personal data, which result step a program mode takes, the message after
+// bookings were stored, and the labelled backup after an import.
+#include <platform/core/boxitem.h>
+
+#include <QString>
+
+namespace ImportDispatch {
+
+// A bank-booking source: its name (for the import tree and the backup label)
+// and import type; an empty name outside the table.
+struct Source {
+    QString name;
+    int importType = -1;
+};
+Source source(int importId);
+
+// Ids handled by the bank-booking import (25, 1355, 1356, 1359-1361, 1368, 1370).
+bool isBankImport(int importId);
+// Ids that ask for the taxpayer's birth date first (in modes 4, 0x20, 0x10, 1, 2).
+bool needsPersonalData(int importId);
+// Whether the personal data are asked for in the current program mode.
+bool personalDataModeActive();
+// Imports of other products and modules this program does not build: they
+// answer "Dieser Import ist in dieser Version nicht verfügbar."
+bool isUnavailable(int importId);
+QString unavailableText();
+
+// Where imported bank bookings go in the current program mode.
+enum class Destination {
+    CashBook,     // income-surplus accounting (0x40000200): the cash book
+    BookingTable, // income tax and tax preview (0x10001): the case's booking table
+    ImportTree    // every other mode
+};
+Destination destination();
+
+// The message after result step 3, from the number of bookings read (n),
+// those filed as not relevant or uncategorised (k), those the table took
+// (taken) and the table's answer.
+struct Message {
+    QString title;
+    QString text;
+    bool isError = false;
+};
+Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error);
+
+// The backup label after an import: "nach_" and the source name.
+inline QString backupLabel(const QString& sourceName) { return QStringLiteral("nach_") + sourceName; }
+// Copies the saved case file into the backup folder as
+// "<name>_<label>_<yyyyMMdd-HHmmss>.<suffix>"; answers the copy's path, empty
+// when none could be made.
+QString backupCaseFile(const QString& caseFile, const QString& label);
+// The folder of those copies: "Sicherungen" in the per-user data folder.
+QString backupFolder();
+
+// A save name for booking XML files: ".xml" appended unless the name holds
+// ".xml" (case-sensitive, anywhere).
+QString withXmlSuffix(const QString& name);
+
+// The edition's name of the import tree.
+QString importTreeName();
+
+} // namespace ImportDispatch

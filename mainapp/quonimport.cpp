@@ -1,0 +1,377 @@
+// The import dispatcher of the main window, the bank-booking import by
+// source and mode, its result steps, and the import tree with its dialog
+// "Zuordnung der Buchungen" and XML files.
+#include "kxqvkmainwindow.h"
+
+#include "csvwizzarddlg.h"
+#include "importdispatch.h"
+#include "zorvaneplugin.h"
+
+#include <platform/core/datenbase.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/quonini.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/imports/kximporttreedialog.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+#include <services/finance/core/zorvaneautokategorization.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+
+namespace {
+
+const QString HinweisTitle = QStringLiteral("Hinweis");
+
+bool formEntryActive()
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString());
+}
+
+// The taxpayer's birth date is there and valid.
+bool personalDataPresent()
+{
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* person = steuer ? steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    const Variable* birth = person ? person->getVar(QStringLiteral("aa1_Geburtsdatum")) : nullptr;
+    return birth && birth->value().toZDate().isValid();
+}
+
+QString expanded(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+} // namespace
+
+// Result step 3: the bookings are categorised and stored in the case's
+// booking table; the user is told what was taken, what was known already,
+// and what failed.
+int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<KLT::BoxItem>& bookings)
+{
+    KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
+    const int n = bookings.size();
+    {
+        KltServices::WaitCursor wait;
+        bookings = ZorvaneAutokategorization::doAutokategorization(bookings);
+    }
+    int k = 0;
+    for (const KLT::BoxItem& b : bookings)
+        if (b.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert
+            || b.getCategory() == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+            ++k;
+    int first = 0, second = 0, third = 0;
+    const KLT::ImportBoxItemError error = plugin->setBookingsFromCSV(account, bookings, first, second, third);
+    kx_logInfo(QStringLiteral("setBookingsFromCSV: %1 gelesen, %2 neu, %3 ergänzt, Ergebnis %4")
+                   .arg(first).arg(second).arg(third).arg(int(error)));
+    const ImportDispatch::Message m = ImportDispatch::boxItemResult(n, k, second + third, error);
+    if (m.isError)
+        kltMessageError(parent, m.text, false, m.title);
+    else
+        KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
+                                      KLT::DialogButton::Ok);
+    return 0;
+}
+
+void kxQvkMainWindow::importFromOtherPrograms(int id)
+{
+    kx_logInfo(QStringLiteral("importFromOtherPrograms: %1").arg(id));
+    if (formEntryActive()) {
+        kltMessageHinweis(this, QStringLiteral("Für den Import müssen Sie die Formularerfassung beenden."), false,
+                          HinweisTitle);
+        return;
+    }
+    if (ImportDispatch::personalDataModeActive() && ImportDispatch::needsPersonalData(id) && !personalDataPresent()) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Für eine Zuordnung der Daten sind die persönlichen Angaben erforderlich. "
+                                         "Bitte tragen Sie diese zuerst ein und wiederholen dann den entsprechenden "
+                                         "Import."),
+                          false, HinweisTitle);
+        // The navigation cannot open a dialog by path yet; the user goes there.
+        kx_logInfo(QStringLiteral("importFromOtherPrograms: Dialog AA[M]\\AA0001 öffnen"));
+        return;
+    }
+    if (ImportDispatch::isUnavailable(id)) {
+        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
+        return;
+    }
+    if (ImportDispatch::isBankImport(id)) {
+        runImportWizzard(id);
+        return;
+    }
+    switch (id) {
+    case 29:
+        importFromAdditionalModule(29);
+        break;
+    case 1344:
+        importXmlFiles(1344);
+        break;
+    case 1367:
+        if (auto* dialog = qobject_cast<kxImportTreeDialog*>(m_importTreeDialog))
+            dialog->syncronizeTreeData(m_importTree);
+        saveImportTreeAsXml(1367);
+        break;
+    case 1369:
+        showImportTreeDialog(1369);
+        break;
+    default:
+        break;
+    }
+}
+
+int kxQvkMainWindow::runImportWizzard(int importId)
+{
+    const ImportDispatch::Source source = ImportDispatch::source(importId);
+    if (source.name.isEmpty())
+        return 0;
+    const QString label = ImportDispatch::backupLabel(source.name);
+
+    // The cash book of the income-surplus accounting is not built: nothing is read.
+    if (ImportDispatch::destination() == ImportDispatch::Destination::CashBook) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Die Übernahme von Bankbuchungen in das Kassenbuch ist in dieser Version "
+                                         "nicht verfügbar. Es wurde nichts übernommen."),
+                          false, HinweisTitle);
+        return 0;
+    }
+
+    int answer = 0;
+    int step = 0;
+    KLT::BookingAccount account;
+    QList<KLT::BoxItem> items;
+    QList<HbsQifBuchung> records;
+    if (ImportDispatch::destination() == ImportDispatch::Destination::BookingTable) {
+        if (importId == 1355) {
+            answer = CSVWizzardDlg::start(this, 2, items, account);
+        } else {
+            int extra = 0;
+            answer = kxCSVWizzardDialog::start(this, source.importType, items, account, extra);
+        }
+        if (answer > 0)
+            step = 3;
+    } else {
+        answer = kxCSVWizzardDialog::start(this, source.importType, &records);
+        if (importId == 1356 || importId == 25 ? answer > 0 : !records.isEmpty())
+            step = 5;
+    }
+
+    if (step == 3) {
+        storeImportedBoxItems(this, account, items);
+    } else if (step == 5) {
+        getImportTree(true)->create(source.name, &records);
+    }
+    if (step != 0)
+        saveAndBackupAfterImport(label, true);
+    if (step == 5)
+        showImportTreeDialog(importId);
+    return answer;
+}
+
+int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
+{
+    if (!doIt)
+        return 1;
+    if (saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()) == 0)
+        return 0;
+    const QString file = getFName();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        const QString copy = ImportDispatch::backupCaseFile(file, label);
+        kx_logInfo(copy.isEmpty() ? QStringLiteral("Sicherung %1 nicht angelegt").arg(label)
+                                  : QStringLiteral("Sicherung angelegt: %1").arg(copy));
+    }
+    return 1;
+}
+
+void kxQvkMainWindow::importFromAdditionalModule(int id)
+{
+    if (id == 40 || id == 41) {
+        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
+        return;
+    }
+    if (id != 29) {
+        klt_logAssert("mainapp/quonimport", __LINE__, QStringLiteral("unbekanntes Zusatzmodul(id) "));
+        return;
+    }
+    // The receipt collector's dump into the import tree.
+    KltServices::WaitCursor wait;
+    QList<HbsQifBuchung> records;
+    readReceiptCollectorDump(&records);
+    if (!records.isEmpty()) {
+        getImportTree(true)->create(QStringLiteral("Belegsammler-Import"), &records);
+        showImportTreeDialog(0);
+    }
+}
+
+kxImportTree* kxQvkMainWindow::createImportTree()
+{
+    if (!m_importTree)
+        m_importTree = new kxImportTree(ImportDispatch::importTreeName());
+    return m_importTree;
+}
+
+kxImportTree* kxQvkMainWindow::getImportTree(const bool& create)
+{
+    if (m_importTree || !create)
+        return m_importTree;
+    return createImportTree();
+}
+
+bool kxQvkMainWindow::existImportBuchungen()
+{
+    return m_importTree && !m_importTree->isEmpty();
+}
+
+int kxQvkMainWindow::showImportTreeDialog(int)
+{
+    if (!m_importTree)
+        return 1;
+    auto* dialog = qobject_cast<kxImportTreeDialog*>(m_importTreeDialog);
+    if (!dialog) {
+        QuonIni ini;
+        const int shown = ini.getInt(QStringLiteral("Times.ZuordnungsDialog"), 0);
+        dialog = new kxImportTreeDialog(this, new kxImportTreeModel(*m_importTree));
+        m_importTreeDialog = dialog;
+        dialog->show();
+        dialog->raise();
+        if (shown == 0) {
+            KltServices::Message::message(
+                dialog, HinweisTitle,
+                QStringLiteral("Es wurde festgestellt, dass Sie den Dialog 'Zuordnung der Buchungen' zum ersten Mal "
+                               "benutzen. Sie sollten sich die Hilfe zu diesem Dialog ansehen, um seine Bedienung "
+                               "kennen zu lernen. Drücken Sie bitte dazu im Dialog auf den Hilfe-Button."));
+            ini.writeInt(QStringLiteral("Times.ZuordnungsDialog"), 1);
+        }
+    } else {
+        dialog->syncronizeTreeData(m_importTree);
+        dialog->rebuildTree(m_importTree);
+        dialog->show();
+        dialog->raise();
+    }
+    return 1;
+}
+
+namespace {
+
+// The save name of a booking XML file; 0 when the user cancelled.
+int askXmlSaveFileName(int, QString& path, const QString& start)
+{
+    for (;;) {
+        QString name = Interaction::getSaveFileName(kxCommonApplication::appMainWidget(false),
+                                                    expanded(QStringLiteral("$TR(Speichern unter)")), start,
+                                                    QStringLiteral("*.xml"));
+        if (name.isEmpty())
+            return 0;
+        name = ImportDispatch::withXmlSuffix(name);
+        if (!QFileInfo::exists(name)) {
+            path = name;
+            return 1;
+        }
+        const kxError ask(kxCommonApplication::appMainWidget(false),
+                          QStringLiteral("Datei [%1] existiert schon.\nWollen Sie diese wirklich überschreiben?").arg(name),
+                          false, QStringLiteral("Achtung"), 0x2004);
+        if (ask.isYes()) {
+            path = name;
+            return 1;
+        }
+    }
+}
+
+} // namespace
+
+int kxQvkMainWindow::saveImportTreeAsXml(int kind)
+{
+    if (!existImportBuchungen()) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Sie haben noch keinen Import durchgeführt und können somit noch keine "
+                                         "Buchungen abspeichern."),
+                          false, HinweisTitle);
+        return 0;
+    }
+    QString file;
+    if (!askXmlSaveFileName(kind, file, QuonIni().getString(QStringLiteral("LastXMLFile"))))
+        return 0;
+    const int written = writeImportFileXML(kind, this, m_importTree, file);
+    if (written == 0)
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+    return written;
+}
+
+int kxQvkMainWindow::importXmlFiles(int kind)
+{
+    QString name;
+    int state = 0;
+    if (testImportDescription(kind, name, state) == 0 || kind != 1344)
+        return 0;
+    QuonIni ini;
+    const QString last = ini.getString(QStringLiteral("LastXMLFile"));
+    const QString dir = last.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                       : QFileInfo(last).absolutePath();
+    const QStringList files = Interaction::getOpenFileNames(
+        kxCommonApplication::appMainWidget(false),
+        QStringLiteral("Bitte wählen Sie eine oder mehrere Dateien für den Import aus"), dir,
+        QStringLiteral("Buchungsdateien (*.xml);;Alle Dateien (*)"));
+    kxImportTree temporary(ImportDispatch::importTreeName());
+    if (files.isEmpty())
+        return 1;
+    int flag = 1;
+    int result = 0;
+    for (const QString& file : files) {
+        result = readImportFileXML(kind, state, this, file, HbsQifBuchung::Euro, flag, &temporary);
+        if (result > 0)
+            ini.writeString(QStringLiteral("LastXMLFile"), file);
+    }
+    if (result == 0) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Es konnten keine Daten eingelesen werden.\nBitte überprüfen Sie den "
+                                         "Dateinamen/die Programmversion."),
+                          false, HinweisTitle);
+    } else if (result < 0) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Es konnten keine neuen Daten eingelesen werden.\nBitte überprüfen Sie den "
+                                         "Dateinamen/die Programmversion.\nEs können aber eventuell vorher "
+                                         "eingelesene Daten angezeigt werden."),
+                          false, HinweisTitle);
+    }
+    // What earlier files read is kept even when the last one read nothing.
+    if (!temporary.isEmpty()) {
+        getImportTree(true)->create(name, &temporary);
+        showImportTreeDialog(kind);
+    }
+    return 1;
+}
+
+bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
+{
+    // Client management holds no case; the cash book takes no bank bookings yet.
+    if (KLT::Project::isModiActive(0x2000) || KLT::Project::isModiActive(0x200))
+        return false;
+    struct ImportEntry {
+        int id;
+        const char* text;
+    };
+    static const ImportEntry entries[] = {
+        {1355, "CSV-Import"},
+        {1356, "Starmoney-Import"},
+        {25, "BankX-Import"},
+        {1344, "Buchungen aus XML-Dateien importieren"},
+        {1367, "Buchungen als XML-Datei speichern"},
+        {1369, "Zuordnung der Buchungen"},
+    };
+    for (const ImportEntry& e : entries) {
+        QAction* action = menu->addAction(QString::fromUtf8(e.text));
+        action->setObjectName(QStringLiteral("import_%1").arg(e.id));
+        const int id = e.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
+        });
+    }
+    return true;
+}

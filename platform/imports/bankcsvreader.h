@@ -1,0 +1,85 @@
+#pragma once
+// Reader of the CSV exports of German banks (docs/formats.md, "Bank CSV
+// files"): ";" between fields, quoted fields with doubled quotes and line
+// breaks, UTF-8 (with or without BOM) or Windows-1252, rows before the table,
+// columns found by their German names or given by the user.
+//
+// All or nothing: every row is checked before anything is handed out; the
+// first bad row ends the reading with a German text naming line and column,
+// and no booking is returned.
+#include <platform/core/boxitem.h>
+#include <platform/imports/bookingaccount.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace KLT {
+
+// Column numbers (from 0) of a bank table; -1 where the file has none.
+struct CsvColumnMap {
+    int buchungstag = -1;
+    int valuta = -1;
+    int betrag = -1;
+    int sollHaben = -1;         // "S"/"Soll" makes the amount negative, "H"/"Haben" positive
+    int verwendungszweck = -1;
+    int empfaenger = -1;
+    int iban = -1;
+    int headerRow = -1;         // row (from 0) holding the column names; the table starts below it
+
+    // A table needs at least the booking day and the amount.
+    bool isUsable() const { return buchungstag >= 0 && betrag >= 0; }
+    // The columns named in one row, by their German names (case and blanks
+    // ignored); headerRow is left to the caller.
+    static CsvColumnMap fromHeader(const QStringList& fields);
+};
+
+struct BankCsvResult {
+    QList<BoxItem> bookings;
+    BookingAccount account;
+    QString error;           // German, for the user; empty on success
+    int line = 0;            // line (from 1) of the bad row, 0 for none
+    QString encoding;        // "UTF-8" or "Windows-1252"
+    bool ok() const { return error.isEmpty(); }
+};
+
+class BankCsvReader
+{
+public:
+    // Called now and then while rows are checked: rows done, rows in all.
+    using Progress = std::function<void(int done, int total)>;
+
+    // The text of the file's bytes: UTF-8 after a BOM, else UTF-8 when the
+    // bytes are valid UTF-8, else Windows-1252. A byte Windows-1252 leaves
+    // undefined fails, its line named in error.
+    static bool decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error);
+
+    // The rows of the file, each a list of fields, and the line (from 1) each
+    // row starts on. False with error when the bytes cannot be decoded or a
+    // quote is left open.
+    static bool rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
+                     QString& error);
+
+    // Reads the bookings of the file's table. Without a map the header row is
+    // the first one naming "Buchungstag" and "Betrag"; rows above it may name
+    // the account ("IBAN", "Konto", "Kontonummer" in the first field).
+    static BankCsvResult read(const QByteArray& bytes, const CsvColumnMap* map = nullptr,
+                              const Progress& progress = Progress());
+    static BankCsvResult readFile(const QString& path, const CsvColumnMap* map = nullptr,
+                                  const Progress& progress = Progress());
+
+    // "-1.234,56", "1234,56", "12" (optionally with a trailing "€" or "EUR")
+    // in cents; false for anything else.
+    static bool parseAmount(const QString& text, qint64& cents);
+    // "dd.MM.yyyy"; an invalid date fails.
+    static bool parseDate(const QString& text, QDate& date);
+};
+
+// The key by which a booking is known again: account, date, amount,
+// counterpart and text.
+QString bookingKey(const QString& accountId, const BoxItem& booking);
+
+} // namespace KLT

@@ -1,0 +1,135 @@
+#include "sks0001.h"
+
+#include <platform/core/datenbase.h>
+#include <platform/imports/bankcsvreader.h>
+
+#include <QHash>
+
+const QString Sks0001_::Path = QStringLiteral("Ad_[M]\\Sks0001_");
+
+namespace {
+
+const QString Buchung = QStringLiteral("Buchung");
+
+QString text(const DatenBase* record, const char* name)
+{
+    const Variable* v = record->getVar(QString::fromLatin1(name));
+    return v ? v->value().toQString() : QString();
+}
+
+KLT::BoxItem itemOf(const DatenBase* record)
+{
+    KLT::BoxItem item(KLT::BoxItem::TypeBooking, text(record, "Id"));
+    item.setSource(KLT::bookingSourceFromString(text(record, "Quelle")));
+    item.setAccountID(text(record, "Konto"));
+    if (const Variable* d = record->getVar(QStringLiteral("Datum")))
+        item.setDate(d->value().toZDate().toQDate());
+    if (const Variable* a = record->getVar(QStringLiteral("Betrag")))
+        item.setAmount(a->value().toEuro());
+    item.setPerson(text(record, "Gegenpartei"));
+    item.setIBAN(text(record, "IBAN"));
+    const QString purpose = text(record, "Verwendungszweck");
+    item.setPurpose(purpose.isEmpty() ? QStringList() : purpose.split(QLatin1Char('\n')));
+    const QString category = text(record, "Kategorie");
+    if (!category.isEmpty())
+        item.setCategory(category);
+    return item;
+}
+
+void setText(DatenBase* record, const char* name, const DatenTyp& value)
+{
+    if (!value.isEmptyValue())
+        record->getVar(QString::fromLatin1(name), QString(), true)->setValue(value);
+}
+
+} // namespace
+
+QList<KLT::BoxItem> Sks0001_::bookings() const
+{
+    QList<KLT::BoxItem> items;
+    const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
+    if (!table)
+        return items;
+    for (const DatenBase* record : table->GetChildlist())
+        if (record->key().name == Buchung)
+            items << itemOf(record);
+    return items;
+}
+
+int Sks0001_::count() const
+{
+    return bookings().size();
+}
+
+KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& account,
+                                                     const QList<KLT::BoxItem>& bookings, int& first, int& second,
+                                                     int& third)
+{
+    first = second = third = 0;
+    if (!m_root)
+        return KLT::ImportBoxItemInvalidItem;
+    for (const KLT::BoxItem& b : bookings)
+        if (!b.isValid() || b.getType() != KLT::BoxItem::TypeBooking || !b.getDate().isValid())
+            return KLT::ImportBoxItemInvalidItem;
+    first = bookings.size();
+
+    // How often each key is there already, and where the first uncategorised ones are.
+    QHash<QString, int> stored;
+    QHash<QString, QList<DatenBase*>> uncategorised;
+    int highest = 0;
+    DatenBase* table = m_root->GetDB(Path, false);
+    if (table) {
+        for (DatenBase* record : table->GetChildlist()) {
+            if (record->key().name != Buchung)
+                continue;
+            highest = std::max(highest, record->key().nummer);
+            const KLT::BoxItem item = itemOf(record);
+            const QString key = KLT::bookingKey(item.getAccountID(), item);
+            ++stored[key];
+            if (item.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)
+                uncategorised[key] << record;
+        }
+    }
+
+    QHash<QString, int> brought;
+    QList<const KLT::BoxItem*> added;
+    for (const KLT::BoxItem& b : bookings) {
+        const QString key = KLT::bookingKey(account.getID(), b);
+        const int n = ++brought[key];
+        if (n > stored.value(key)) {
+            added << &b;
+            continue;
+        }
+        // Known already: a category found now fills one still missing.
+        QList<DatenBase*>& open = uncategorised[key];
+        if (!open.isEmpty() && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert
+            && b.hasValidCategory()) {
+            open.takeFirst()->getVar(QStringLiteral("Kategorie"), QString(), true)->setValue(DatenTyp(b.getCategory()));
+            ++third;
+        }
+    }
+    if (added.isEmpty())
+        return third > 0 ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
+
+    table = m_root->GetDB(Path, true, true, true);
+    if (!table)
+        return KLT::ImportBoxItemInvalidItem;
+    for (const KLT::BoxItem* b : added) {
+        DatenBase* record =
+            table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(++highest), true, true, true);
+        if (!record)
+            return KLT::ImportBoxItemInvalidItem;
+        setText(record, "Id", b->getID());
+        setText(record, "Quelle", KLT::bookingSourceToString(b->getBookingSource()));
+        setText(record, "Konto", account.getID());
+        setText(record, "Datum", b->getDate());
+        record->getVar(QStringLiteral("Betrag"), QString(), true)->setValue(b->getAmount());
+        setText(record, "Gegenpartei", b->getPerson());
+        setText(record, "IBAN", b->getIBAN());
+        setText(record, "Verwendungszweck", b->getPurpose().join(QLatin1Char('\n')));
+        setText(record, "Kategorie", b->getCategory());
+        ++second;
+    }
+    m_root->SetSichernNoetig();
+    return KLT::ImportBoxItemNoError;
+}

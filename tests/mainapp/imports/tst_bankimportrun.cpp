@@ -1,0 +1,180 @@
+// A user's road from the program's start-up: a sample case of the income
+// tax, saved under a name of its own, then Datei > Importieren > CSV-Import
+// with a bank's Windows-1252 export; the case file holds every row once and
+// both equal card payments, categorised; the same file again adds nothing
+// and says so; a backup labelled "nach_CSV-Import" was made.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/importdispatch.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/casefile.h>
+#include <platform/core/fallinfo.h>
+#include <platform/imports/sks0001.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTextCodec>
+#include <QToolButton>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+// A bank's export: rows above the table, a quoted semicolon, a purpose over
+// two lines, two equal card payments of one day, a salary the rules know.
+QByteArray bankExport()
+{
+    const QString text = QStringLiteral(
+        "\"Kontoumsätze Girokonto\"\r\n"
+        "\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\r\n"
+        "\r\n"
+        "\"Buchungstag\";\"Valuta\";\"Empfänger\";\"Verwendungszweck\";\"IBAN\";\"Betrag\"\r\n"
+        "\"02.05.2018\";\"02.05.2018\";\"Müller; Söhne Getränke\";\"Rechnung 4711\";\"DE0212030000000020205\";\"-89,90\"\r\n"
+        "\"03.05.2018\";\"03.05.2018\";\"Tankstelle Süd\";\"Kartenzahlung\";\"\";\"-45,00\"\r\n"
+        "\"03.05.2018\";\"03.05.2018\";\"Tankstelle Süd\";\"Kartenzahlung\";\"\";\"-45,00\"\r\n"
+        "\"30.05.2018\";\"30.05.2018\";\"ACME Maschinenbau GmbH\";\"LOHN / GEHALT 05/2018\r\nPERS.NR. 00815\";\"\";\"3.412,55\"\r\n"
+        "\"31.05.2018\";\"31.05.2018\";\"Café Zentral\";\"Frühstück 12 €\";\"\";\"-12,00\"\r\n");
+    return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
+}
+
+QAction* importAction(kxQvkMainWindow* w, int id)
+{
+    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("import_%1").arg(id))
+                return a;
+    // Without a menu bar the ribbon's "Importieren" button holds the entries.
+    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
+        for (QAction* a : button->menu()->actions())
+            if (a->objectName() == QStringLiteral("import_%1").arg(id))
+                return a;
+    return nullptr;
+}
+
+QStringList backups(const QString& label)
+{
+    return QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_") + label + QStringLiteral("_*")},
+                                                          QDir::Files);
+}
+
+} // namespace
+
+class TestBankImportRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void csvExportImportedTwice()
+    {
+        QuonFixture fixture;
+        QDir(ImportDispatch::backupFolder()).removeRecursively();
+        const QString target = fixture.dir.filePath(QStringLiteral("Julia Hoffmann 2018.quon"));
+        const QString csv = fixture.dir.filePath(QStringLiteral("umsaetze.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bankExport());
+        }
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport.png"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        // First import: the bookings are taken, one of them is relevant for tax.
+        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen erfolgreich übernommen"))
+            .answer(QStringLiteral("OK"));
+        // Second import of the same file: nothing new, and the user is told.
+        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
+        script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen"))
+            .text(QStringLiteral("Alle 5 Buchungen")).answer(QStringLiteral("OK"));
+
+        ProgramRun run;
+        int afterFirst = -1;
+        QStringList backupsAfterFirst;
+        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click(); // "ledig"
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(KLT::Project::isModiActive(1), QStringLiteral("Einkommensteuer"));
+                kxCommandEvt saveAs(w, 3064);
+                w->command(&saveAs);
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(QDir::fromNativeSeparators(w->getFName()) == target, QStringLiteral("eigener Name"));
+                QAction* csvImport = importAction(w, 1355);
+                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
+                if (csvImport)
+                    csvImport->trigger();
+            })
+            .then([] {}) // the import runs from the event loop
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                afterFirst = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
+                backupsAfterFirst = backups(QStringLiteral("nach_CSV-Import"));
+                w->grab().save(shot);
+                // The Datei menu and its "Importieren" entries, as the user opens them.
+                if (QMenu* file = w->findChild<QMenu*>(QStringLiteral("menuDatei"))) {
+                    file->adjustSize();
+                    file->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-datei.png")));
+                }
+                if (QMenu* imports = w->findChild<QMenu*>(QStringLiteral("menuImportieren"))) {
+                    imports->adjustSize();
+                    imports->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-menu.png")));
+                }
+                if (QAction* csvImport = importAction(w, 1355))
+                    csvImport->trigger();
+            })
+            .then([] {})
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        // The sample case brought no bookings of its own account; the file's five are added.
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const QList<KLT::BoxItem> stored = Sks0001_(loaded.steuer.get()).bookings();
+        QList<KLT::BoxItem> imported;
+        for (const KLT::BoxItem& b : stored)
+            if (b.getAccountID() == QLatin1String("DE44500105175407324931"))
+                imported << b;
+        QCOMPARE(imported.size(), 5);
+        QCOMPARE(afterFirst, stored.size()); // the second import added nothing
+        QCOMPARE(imported.at(0).getPerson(), QStringLiteral("Müller; Söhne Getränke"));
+        QCOMPARE(imported.at(1).getAmount().cents(), qint64(-4500));
+        QCOMPARE(imported.at(2).getAmount().cents(), qint64(-4500));
+        QVERIFY(imported.at(1).getID() != imported.at(2).getID());
+        QCOMPARE(imported.at(3).getPurpose(), QStringList({"LOHN / GEHALT 05/2018", "PERS.NR. 00815"}));
+        QCOMPARE(imported.at(3).getCategory(), QStringLiteral("1010256")); // salary
+        QCOMPARE(imported.at(4).getPurpose(), QStringList{QStringLiteral("Frühstück 12 €")});
+
+        QCOMPARE(backupsAfterFirst.size(), 1);
+        QVERIFY(backups(QStringLiteral("nach_CSV-Import")).size() >= 1);
+        const QString copy = QDir(ImportDispatch::backupFolder()).filePath(backupsAfterFirst.first());
+        QCOMPARE(CaseFile::readCase(copy).error, DB_ERROR(0));
+    }
+};
+
+QUON_TEST(TestBankImportRun)
+#include "tst_bankimportrun.moc"

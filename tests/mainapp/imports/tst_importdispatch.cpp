@@ -1,0 +1,289 @@
+#include <tests/mainapp/window/windowfixture.h>
+#include <tests/support/testmain.h>
+
+#include <mainapp/importdispatch.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/quonini.h>
+#include <platform/imports/kximporttreedialog.h>
+#include <platform/imports/sks0001.h>
+#include <platform/services/interactiontest.h>
+
+#include <QFile>
+#include <QTextCodec>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+// The import dispatcher of the main window and the bank-booking import by
+// mode: refusals, the personal-data request, imports not in this version,
+// bad files reported with nothing stored, the messages by the counts, and
+// the import tree where the mode keeps no booking table.
+class TestImportDispatch : public QObject {
+    Q_OBJECT
+private slots:
+    void resultMessages_data();
+    void resultMessages();
+    void xmlSuffix_data();
+    void xmlSuffix();
+    void formEntryRefusesEveryId_data();
+    void formEntryRefusesEveryId();
+    void personalData_data();
+    void personalData();
+    void badFileStoresNothing_data();
+    void badFileStoresNothing();
+    void cancelledFileChoiceChangesNothing();
+    void otherModesFillTheImportTree();
+    void cashBookModeSaysNotAvailable();
+    void xmlSaveAndImport();
+};
+
+namespace {
+
+void setBirthDate(Steuer* steuer, bool valid)
+{
+    DatenBase* person = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+    person->getVar(QStringLiteral("aa1_Geburtsdatum"), QString(), true)
+        ->setValue(valid ? DatenTyp(QDate(1980, 5, 17)) : DatenTyp());
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+const QByteArray goodCsv = "Buchungstag;Empf\xC3\xA4nger;Verwendungszweck;Betrag\n"
+                           "02.05.2018;Kiosk;Zeitung;-2,50\n03.05.2018;Oma;Geschenk;50,00\n";
+
+} // namespace
+
+void TestImportDispatch::resultMessages_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("one relevant among many") << 5 << 4 << 5 << 0 << "Buchungen erfolgreich übernommen"
+                                             << "$IMAGE(DLG_KLICKBLAUERSCHALTER";
+    QTest::newRow("exactly one, not relevant") << 1 << 1 << 1 << 0 << "Buchungen übernommen"
+                                               << "Eine Buchung wurde übernommen.";
+    QTest::newRow("several, none relevant") << 12 << 12 << 12 << 0 << "Buchungen übernommen"
+                                            << "12 Buchungen wurden übernommen, davon";
+    QTest::newRow("all known already") << 5 << 2 << 0 << 9 << "Keine neuen Buchungen" << "Alle 5 Buchungen";
+    QTest::newRow("empty list") << 0 << 0 << 0 << 9 << "Keine neuen Buchungen" << "enthält keine Buchungen";
+    QTest::newRow("table refused") << 3 << 1 << 0 << 3 << "Import fehlgeschlagen" << "nichts übernommen";
+}
+
+void TestImportDispatch::resultMessages()
+{
+    QFETCH(int, n);
+    QFETCH(int, k);
+    QFETCH(int, taken);
+    QFETCH(int, error);
+    QFETCH(QString, title);
+    QFETCH(QString, fragment);
+    const ImportDispatch::Message m =
+        ImportDispatch::boxItemResult(n, k, taken, KLT::ImportBoxItemError(error));
+    QCOMPARE(m.title, title);
+    QVERIFY2(m.text.contains(fragment), qPrintable(m.text));
+    QCOMPARE(m.isError, error == 3);
+}
+
+void TestImportDispatch::xmlSuffix_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("without") << "/t/buchungen" << "/t/buchungen.xml";
+    QTest::newRow("with") << "/t/buchungen.xml" << "/t/buchungen.xml";
+    QTest::newRow("upper case gets one more") << "/t/B.XML" << "/t/B.XML.xml";
+    QTest::newRow("inside the name") << "/t/a.xml.bak" << "/t/a.xml.bak";
+}
+
+void TestImportDispatch::xmlSuffix()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(ImportDispatch::withXmlSuffix(in), out);
+}
+
+void TestImportDispatch::formEntryRefusesEveryId_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("CSV") << 1355;
+    QTest::newRow("outside the table") << 4242;
+    QTest::newRow("other product") << 34;
+}
+
+void TestImportDispatch::formEntryRefusesEveryId()
+{
+    QFETCH(int, id);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(true), QStringLiteral("Formularerfassung"));
+    Interaction::ScriptGuard script;
+    script.expect(Kind::Message).title(QStringLiteral("Hinweis"))
+        .text(QStringLiteral("Für den Import müssen Sie die Formularerfassung beenden."));
+    f.window->importFromOtherPrograms(id);
+    QVERIFY(script.verify());
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("Formularerfassung"));
+}
+
+void TestImportDispatch::personalData_data()
+{
+    QTest::addColumn<quint32>("mode");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("message");
+
+    const QString ask = QStringLiteral("persönlichen Angaben erforderlich");
+    const QString missing = QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
+    QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << ask;
+    QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << missing;
+    QTest::newRow("income tax, online banking runs") << quint32(1) << 1370 << missing;
+    QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << ask;
+    QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << ask;
+    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << missing;
+}
+
+void TestImportDispatch::personalData()
+{
+    QFETCH(quint32, mode);
+    QFETCH(int, id);
+    QFETCH(QString, message);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(mode);
+    setBirthDate(f.steuer(), false);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    f.window->importFromOtherPrograms(id);
+    QVERIFY(script.verify());
+}
+
+void TestImportDispatch::badFileStoresNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("bad amount in the last row")
+        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4, Spalte \"Betrag\"";
+    QTest::newRow("wrong encoding") << QByteArray("Buchungstag;Betrag\n02.05.2018;\x81\n")
+                                    << "weder UTF-8 noch Windows-1252";
+    QTest::newRow("only a header") << QByteArray("Buchungstag;Betrag\n") << "enthält keine Buchungen";
+}
+
+void TestImportDispatch::badFileStoresNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fragment);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    setBirthDate(f.steuer(), true);
+    f.steuer()->ClearSichernNoetig();
+    const QString csv = writeFile(f.dir.filePath(QStringLiteral("bank.csv")), bytes);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(csv);
+    script.expect(Kind::Message).title(QStringLiteral("CSV-Import")).text(fragment);
+    QCOMPARE(f.window->runImportWizzard(1355), 0);
+    QVERIFY(script.verify());
+    QCOMPARE(Sks0001_(f.steuer()).count(), 0);
+    QVERIFY(!f.steuer()->SichernNoetig());
+}
+
+void TestImportDispatch::cancelledFileChoiceChangesNothing()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).cancel();
+    QCOMPARE(f.window->runImportWizzard(1355), 0);
+    QVERIFY(script.verify());
+    // No save was asked for (the script fails on an unexpected save dialog) and nothing stored.
+    QCOMPARE(Sks0001_(f.steuer()).count(), 0);
+}
+
+void TestImportDispatch::otherModesFillTheImportTree()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x8); // assessment declaration: no booking table
+    QuonIni().writeInt(QStringLiteral("Times.ZuordnungsDialog"), 0);
+    const QString csv = writeFile(f.dir.filePath(QStringLiteral("bank.csv")), goodCsv);
+    QVERIFY(!f.window->existImportBuchungen());
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(csv);
+    script.expect(Kind::FileSave).cancel(); // the save after the import: the case has no file yet
+    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("zum ersten Mal"));
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
+    QVERIFY(script.verify());
+    QVERIFY(f.window->existImportBuchungen());
+    QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("CSV-Import")).size(), 2);
+    QCOMPARE(QuonIni().getInt(QStringLiteral("Times.ZuordnungsDialog")), 1);
+    auto* dialog = f.window->findChild<kxImportTreeDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Zuordnung der Buchungen"));
+
+    // Shown again: no hint, the same dialog.
+    Interaction::ScriptGuard quiet;
+    QCOMPARE(f.window->showImportTreeDialog(1369), 1);
+    QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
+}
+
+void TestImportDispatch::cashBookModeSaysNotAvailable()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x40000200);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("Kassenbuch"));
+    QCOMPARE(f.window->runImportWizzard(1355), 0);
+    QVERIFY(script.verify());
+}
+
+void TestImportDispatch::xmlSaveAndImport()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x8);
+    {
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("noch keinen Import durchgeführt"));
+        QCOMPARE(f.window->saveImportTreeAsXml(1367), 0);
+    }
+    const QList<HbsQifBuchung> records = [] {
+        HbsQifBuchung r(1, 0);
+        r.setData(QString(), QDate(2018, 5, 2), EuroType::fromCents(-250), QStringLiteral("Zeitung"), QString(),
+                  QString(), QString(), 0);
+        return QList<HbsQifBuchung>{r};
+    }();
+    f.window->getImportTree(true)->create(QStringLiteral("CSV-Import"), &records);
+    const QString existing = writeFile(f.dir.filePath(QStringLiteral("alt.xml")), "x");
+    {
+        // ".xml" appended; an existing file only after a yes, a no asks again.
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(f.dir.filePath(QStringLiteral("alt")));
+        script.expect(Kind::Message).title(QStringLiteral("Achtung")).answer(QStringLiteral("Nein"));
+        script.expect(Kind::FileSave).answerValue(f.dir.filePath(QStringLiteral("neu")));
+        QCOMPARE(f.window->saveImportTreeAsXml(1367), 1);
+        QVERIFY(script.verify());
+    }
+    QCOMPARE(QFile(existing).size(), qint64(1));
+    const QString saved = f.dir.filePath(QStringLiteral("neu.xml"));
+    QVERIFY(QFile::exists(saved));
+
+    // Three files, the last unreadable: what the first two read is merged all the same.
+    f.window->setImportTree(nullptr);
+    const QString other = writeFile(f.dir.filePath(QStringLiteral("kaputt.xml")), "kein XML");
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpenMany).answerValues({saved, saved, other});
+    script.expect(Kind::Message).text(QStringLiteral("Es konnten keine Daten eingelesen werden."));
+    script.expect(Kind::Message).text(QStringLiteral("zum ersten Mal")).answer(QStringLiteral("OK"));
+    QCOMPARE(f.window->importXmlFiles(1344), 1);
+    QVERIFY(script.verify());
+    QVERIFY(f.window->existImportBuchungen());
+    QCOMPARE(f.window->getImportTree(false)->count(), 1);
+    QCOMPARE(QuonIni().getString(QStringLiteral("LastXMLFile")), saved);
+    QCOMPARE(f.window->importXmlFiles(1345), 0);
+}
+
+QUON_TEST(TestImportDispatch)
+#include "tst_importdispatch.moc"

@@ -1,0 +1,202 @@
+#include <tests/support/testmain.h>
+
+#include <platform/imports/bankcsvreader.h>
+
+#include <QTextCodec>
+
+// The reader of bank CSV exports: encodings, quoting, the header row, the
+// values of a row, and that one bad row hands out nothing.
+class TestBankCsvReader : public QObject {
+    Q_OBJECT
+private slots:
+    void fields_data();
+    void fields();
+    void encodings_data();
+    void encodings();
+    void badRows_data();
+    void badRows();
+    void headerAndAccount();
+    void userColumnMap();
+    void equalBookingsKeepDistinctIds();
+    void amounts_data();
+    void amounts();
+};
+
+namespace {
+
+QByteArray win1252(const QString& text)
+{
+    return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
+}
+
+const QString Header = QStringLiteral("Buchungstag;Valuta;Empfänger;Verwendungszweck;IBAN;Betrag\n");
+
+} // namespace
+
+void TestBankCsvReader::fields_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("purpose");
+
+    QTest::newRow("plain") << "02.01.2024;02.01.2024;Bäckerei Korn;Brötchen;;-3,20"
+                           << "Bäckerei Korn" << QStringList{"Brötchen"};
+    QTest::newRow("quoted semicolon") << "02.01.2024;02.01.2024;\"Müller; Söhne\";Rechnung 12;;-3,20"
+                                      << "Müller; Söhne" << QStringList{"Rechnung 12"};
+    QTest::newRow("doubled quotes") << "02.01.2024;02.01.2024;\"Der \"\"Laden\"\"\";x;;-3,20"
+                                    << "Der \"Laden\"" << QStringList{"x"};
+    QTest::newRow("embedded line break") << "02.01.2024;02.01.2024;Stadtwerke;\"Abschlag Januar\nKunde 4711\";;-3,20"
+                                         << "Stadtwerke" << QStringList{"Abschlag Januar", "Kunde 4711"};
+    QTest::newRow("CRLF inside quotes") << "02.01.2024;02.01.2024;Stadtwerke;\"Zeile eins\r\nZeile zwei\";;-3,20"
+                                        << "Stadtwerke" << QStringList{"Zeile eins", "Zeile zwei"};
+}
+
+void TestBankCsvReader::fields()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, person);
+    QFETCH(QStringList, purpose);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read((Header + row + "\n").toUtf8());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 1);
+    QCOMPARE(r.bookings.at(0).getPerson(), person);
+    QCOMPARE(r.bookings.at(0).getPurpose(), purpose);
+    QCOMPARE(r.bookings.at(0).getAmount().cents(), qint64(-320));
+    QCOMPARE(r.bookings.at(0).getDate(), QDate(2024, 1, 2));
+}
+
+void TestBankCsvReader::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("person");
+
+    const QString row = QStringLiteral("05.02.2024;05.02.2024;Café Größe €;Kaffee;;-4,50\n");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + (Header + row).toUtf8() << "UTF-8"
+                                    << "Café Größe €";
+    QTest::newRow("UTF-8 without BOM") << (Header + row).toUtf8() << "UTF-8" << "Café Größe €";
+    QTest::newRow("euro sign in Windows-1252") << win1252(Header + row) << "Windows-1252" << "Café Größe €";
+}
+
+void TestBankCsvReader::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, person);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.encoding, encoding);
+    QCOMPARE(r.bookings.value(0).getPerson(), person);
+    QVERIFY(!r.bookings.value(0).getPurpose().value(0).startsWith(QChar(0xFEFF)));
+}
+
+void TestBankCsvReader::badRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("fragment");
+
+    const QString good = QStringLiteral("02.01.2024;02.01.2024;A;a;;-1,00\n");
+    QTest::newRow("bad date") << (Header + good + "31.02.2024;;B;b;;-1,00\n").toUtf8() << 3
+                              << "Zeile 3, Spalte \"Buchungstag\": \"31.02.2024\"";
+    QTest::newRow("bad amount") << (Header + good + good + "03.01.2024;;C;c;;-1.23,4\n").toUtf8() << 4
+                                << "Zeile 4, Spalte \"Betrag\": \"-1.23,4\"";
+    QTest::newRow("bad valuta") << (Header + "03.01.2024;2024-01-03;C;c;;1,00\n").toUtf8() << 2
+                                << "Zeile 2, Spalte \"Valuta\"";
+    QTest::newRow("line counted after an embedded break")
+        << (Header + "02.01.2024;;A;\"eins\nzwei\";;1,00\n" + "02.01.2024;;B;b;;zehn\n").toUtf8() << 4
+        << "Zeile 4, Spalte \"Betrag\"";
+    QTest::newRow("missing column") << (Header + "02.01.2024;;A\n").toUtf8() << 2 << "Zeile 2: Die Spalte";
+    QTest::newRow("undefined Windows-1252 byte")
+        << win1252(Header + good) + QByteArray("02.01.2024;;\xE4\x81;b;;1,00\n") << 0
+        << "Zeile 3 enthält das Byte 0x81";
+    QTest::newRow("open quote") << (Header + "02.01.2024;;\"A;a;;1,00\n").toUtf8() << 0
+                                << "Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen";
+    QTest::newRow("no header") << QByteArray("02.01.2024;A;1,00\n") << 0 << "keine Kopfzeile";
+}
+
+void TestBankCsvReader::badRows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    QFETCH(QString, fragment);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(fragment), qPrintable(r.error));
+    QCOMPARE(r.line, line);
+    QVERIFY(r.bookings.isEmpty()); // all or nothing
+}
+
+void TestBankCsvReader::headerAndAccount()
+{
+    const QByteArray bytes = win1252(QStringLiteral("Umsätze Girokonto\n"
+                                                    "IBAN:;DE12 5001 0517 0648 4898 90\n"
+                                                    "Zeitraum;01.01.2024 - 31.01.2024\n"
+                                                    "\n"
+                                                    "Buchungstag;Wertstellung;Soll/Haben;Umsatz;Auftraggeber/Empfänger;"
+                                                    "Verwendungszweck\n"
+                                                    "03.01.2024;03.01.2024;S;1.234,56;Vermieter;Miete\n"
+                                                    "04.01.2024;04.01.2024;H;2.000,00;Firma;Gehalt\n"
+                                                    "\n"));
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.account.getID(), QStringLiteral("DE12500105170648489890"));
+    QCOMPARE(r.bookings.size(), 2);
+    QCOMPARE(r.bookings.at(0).getAmount().cents(), qint64(-123456));
+    QCOMPARE(r.bookings.at(1).getAmount().cents(), qint64(200000));
+    QCOMPARE(r.bookings.at(0).getAccountID(), r.account.getID());
+}
+
+void TestBankCsvReader::userColumnMap()
+{
+    KLT::CsvColumnMap map;
+    map.buchungstag = 1;
+    map.betrag = 0;
+    map.empfaenger = 2;
+    map.headerRow = -1; // no header row: the table starts in the first row
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read("-5,00;07.03.2024;Kiosk\n12;08.03.2024;Oma\n", &map);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 2);
+    QCOMPARE(r.bookings.at(1).getAmount().cents(), qint64(1200));
+    QCOMPARE(r.bookings.at(1).getPerson(), QStringLiteral("Oma"));
+}
+
+void TestBankCsvReader::equalBookingsKeepDistinctIds()
+{
+    const QString row = QStringLiteral("09.03.2024;09.03.2024;Tankstelle;Karte;;-20,00\n");
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read((Header + row + row).toUtf8());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 2);
+    QVERIFY(r.bookings.at(0).getID() != r.bookings.at(1).getID());
+    QCOMPARE(KLT::bookingKey(QString(), r.bookings.at(0)), KLT::bookingKey(QString(), r.bookings.at(1)));
+    // Read again, the rows carry the same ids.
+    QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).bookings.at(1).getID(), r.bookings.at(1).getID());
+}
+
+void TestBankCsvReader::amounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("cents");
+    QTest::newRow("grouped negative") << "-1.234,56" << true << qint64(-123456);
+    QTest::newRow("plain") << "1234,5" << true << qint64(123450);
+    QTest::newRow("whole") << "12" << true << qint64(1200);
+    QTest::newRow("euro sign") << "-3,20 €" << true << qint64(-320);
+    QTest::newRow("dot decimal refused") << "12.05" << false << qint64(0);
+    QTest::newRow("three decimals refused") << "1,234" << false << qint64(0);
+    QTest::newRow("empty refused") << "" << false << qint64(0);
+}
+
+void TestBankCsvReader::amounts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, cents);
+    qint64 got = 0;
+    QCOMPARE(KLT::BankCsvReader::parseAmount(text, got), ok);
+    if (ok)
+        QCOMPARE(got, cents);
+}
+
+QUON_TEST(TestBankCsvReader)
+#include "tst_bankcsvreader.moc"

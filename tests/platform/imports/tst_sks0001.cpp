@@ -1,0 +1,142 @@
+#include <tests/support/testmain.h>
+
+#include <platform/core/casefile.h>
+#include <platform/core/projektindex.h>
+#include <platform/imports/bankcsvreader.h>
+#include <platform/imports/sks0001.h>
+
+#include <QTemporaryDir>
+
+// The booking table of the case: the duplicate rule, what its counters say,
+// and that the bookings survive a case file written and read again.
+class TestSks0001 : public QObject {
+    Q_OBJECT
+private slots:
+    void duplicateRule_data();
+    void duplicateRule();
+    void invalidBookingStoresNothing();
+    void categoryFilledInLater();
+    void survivesCaseFile();
+};
+
+namespace {
+
+const QString Header = QStringLiteral("IBAN;DE02120300000000202051\nBuchungstag;Empfänger;Verwendungszweck;Betrag\n");
+
+QList<KLT::BoxItem> bookingsOf(const QString& rows, KLT::BookingAccount* account = nullptr)
+{
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read((Header + rows).toUtf8());
+    if (!r.ok())
+        qWarning() << r.error;
+    if (account)
+        *account = r.account;
+    return r.bookings;
+}
+
+} // namespace
+
+void TestSks0001::duplicateRule_data()
+{
+    QTest::addColumn<QString>("firstFile");
+    QTest::addColumn<QString>("secondFile");
+    QTest::addColumn<int>("addedSecond");
+    QTest::addColumn<int>("total");
+
+    const QString a = QStringLiteral("01.02.2024;Tankstelle;Karte;-20,00\n");
+    const QString b = QStringLiteral("02.02.2024;Bäcker;Brot;-3,10\n");
+    const QString c = QStringLiteral("03.02.2024;Firma;Gehalt;2.500,00\n");
+    QTest::newRow("same file again") << a + a + b << a + a + b << 0 << 3;
+    QTest::newRow("overlapping export") << a + b << b + c << 1 << 3;
+    QTest::newRow("one more equal booking than before") << a + b << a + a << 1 << 3;
+    QTest::newRow("fewer equal bookings than before") << a + a << a << 0 << 2;
+    QTest::newRow("same day, other amount") << a << QStringLiteral("01.02.2024;Tankstelle;Karte;-21,00\n") << 1 << 2;
+}
+
+void TestSks0001::duplicateRule()
+{
+    QFETCH(QString, firstFile);
+    QFETCH(QString, secondFile);
+    QFETCH(int, addedSecond);
+    QFETCH(int, total);
+
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    KLT::BookingAccount account;
+    int first = 0, second = 0, third = 0;
+    const QList<KLT::BoxItem> one = bookingsOf(firstFile, &account);
+    QCOMPARE(table.setBookingsFromCSV(account, one, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(second, one.size());
+
+    const QList<KLT::BoxItem> two = bookingsOf(secondFile);
+    const KLT::ImportBoxItemError error = table.setBookingsFromCSV(account, two, first, second, third);
+    QCOMPARE(first, two.size());
+    QCOMPARE(second, addedSecond);
+    QCOMPARE(error, addedSecond == 0 ? KLT::ImportBoxItemNothingChanged : KLT::ImportBoxItemNoError);
+    QCOMPARE(table.count(), total);
+}
+
+void TestSks0001::invalidBookingStoresNothing()
+{
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    QList<KLT::BoxItem> list = bookingsOf(QStringLiteral("01.02.2024;A;a;-1,00\n"));
+    list << KLT::BoxItem(); // no id, no kind
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(), list, first, second, third),
+             KLT::ImportBoxItemInvalidItem);
+    QCOMPARE(second, 0);
+    QCOMPARE(table.count(), 0);
+    QVERIFY(!steuer.SichernNoetig());
+}
+
+void TestSks0001::categoryFilledInLater()
+{
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    QList<KLT::BoxItem> list = bookingsOf(QStringLiteral("01.02.2024;Kirche;Spende;-50,00\n"));
+    int first = 0, second = 0, third = 0;
+    table.setBookingsFromCSV(KLT::BookingAccount(), list, first, second, third);
+    list[0].setCategory(QStringLiteral("2010256"));
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(), list, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(second, 0);
+    QCOMPARE(third, 1);
+    QCOMPARE(table.bookings().value(0).getCategory(), QStringLiteral("2010256"));
+}
+
+void TestSks0001::survivesCaseFile()
+{
+    QTemporaryDir dir;
+    Steuer steuer;
+    steuer.setModi(1);
+    KLT::BookingAccount account;
+    QList<KLT::BoxItem> list =
+        bookingsOf(QStringLiteral("01.02.2024;\"Müller; Söhne\";\"Rechnung\n12\";-1.234,56\n"
+                                  "01.02.2024;Tankstelle;Karte;-20,00\n01.02.2024;Tankstelle;Karte;-20,00\n"),
+                   &account);
+    list[0].setCategory(QStringLiteral("2010256"));
+    int first = 0, second = 0, third = 0;
+    Sks0001_(&steuer).setBookingsFromCSV(account, list, first, second, third);
+    QVERIFY(steuer.SichernNoetig());
+
+    const QString path = dir.filePath(QStringLiteral("fall.quon"));
+    QCOMPARE(CaseFile::writeCase(path, steuer, FilePropertiesDict()), DB_ERROR(0));
+    CaseFile::LoadResult loaded = CaseFile::readCase(path);
+    QVERIFY(loaded.steuer);
+    const QList<KLT::BoxItem> back = Sks0001_(loaded.steuer.get()).bookings();
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back.at(0).getPerson(), QStringLiteral("Müller; Söhne"));
+    QCOMPARE(back.at(0).getPurpose(), QStringList({"Rechnung", "12"}));
+    QCOMPARE(back.at(0).getAmount().cents(), qint64(-123456));
+    QCOMPARE(back.at(0).getDate(), QDate(2024, 2, 1));
+    QCOMPARE(back.at(0).getCategory(), QStringLiteral("2010256"));
+    QCOMPARE(back.at(0).getAccountID(), QStringLiteral("DE02120300000000202051"));
+    QCOMPARE(back.at(0).getID(), list.at(0).getID());
+
+    // The same file into the reread case adds nothing.
+    QCOMPARE(Sks0001_(loaded.steuer.get()).setBookingsFromCSV(account, list, first, second, third),
+             KLT::ImportBoxItemNothingChanged);
+    QCOMPARE(Sks0001_(loaded.steuer.get()).count(), 3);
+}
+
+QUON_TEST(TestSks0001)
+#include "tst_sks0001.moc"
