@@ -28,6 +28,7 @@
 #include <platform/widgets/kltresources.h>
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -302,6 +303,17 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // Peers of the message bus: the program runs for no client-management
     // program (isClientManagementMode) and has no association connector,
     // so none is known and the bus refuses their messages.
+    // The navigation of the form set, at the left of the forms: a click on a
+    // node opens its form.
+    window->createMainNaviView();
+    if (QWidget* navi = window->mainNaviView()) {
+        auto* dock = new QDockWidget(QStringLiteral("Navigation"), window);
+        dock->setObjectName(QStringLiteral("kxNaviDock"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(navi);
+        navi->show();
+        window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    }
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
         bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, 0);

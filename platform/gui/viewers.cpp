@@ -314,7 +314,10 @@ kxFormView::kxFormView(QWidget* parent) : QTableWidget(0, 3, parent)
     setObjectName(QStringLiteral("kxFormView"));
     setHorizontalHeaderLabels({QStringLiteral("Formular"), QStringLiteral("Feld"), QStringLiteral("Wert")});
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->resizeSection(0, 220);
+    horizontalHeader()->resizeSection(1, 320);
     verticalHeader()->hide();
+    setWordWrap(false);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
