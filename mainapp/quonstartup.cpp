@@ -283,6 +283,14 @@ void registerProgramHooks()
 
 void releaseProgramHooks()
 {
+    // The form set's hooks end with the program; a view made afterwards lists
+    // records read-only, as before the start-up.
+    kxFormSpecs::setRecordSpecHook(nullptr);
+    kxFormSpecs::setChangeHook(nullptr);
+    kx_setNaviTreeBuilder(nullptr);
+    kx_setNaviOpenHook(nullptr);
+    if (kxNaviTree_::getTree() == &programNaviTree())
+        kx_setNaviTree(nullptr);
     if (!QSqlDatabase::contains(clientConnection))
         return;
     QSqlDatabase::database(clientConnection, false).close();
