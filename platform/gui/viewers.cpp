@@ -365,6 +365,7 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
     if (&pages != &m_pages)
         m_pages = pages;
     const QList<Identifikator> shown = m_pages;
+    m_case = activeCase();
     setUpdatesEnabled(false);
     setRowCount(0);
     m_rows.clear();
@@ -505,12 +506,14 @@ void kxFormView::announce(const QString& recordPath)
 bool kxFormView::setFieldText(int row, const QString& text)
 {
     if (!isEditableRow(row)) {
+        m_rejected = true;
         setMessage(QStringLiteral("Dieses Feld kann hier nicht geändert werden."));
         return false;
     }
     const Row r = m_rows.at(row);
     const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSpec, text);
     if (!result.ok) {
+        m_rejected = true;
         // The stored value stays and is shown again.
         setMessage(QStringLiteral("%1: %2").arg(r.fieldSpec->label, result.error));
         item(row, ValueColumn)->setText(valueText(r));
@@ -549,20 +552,19 @@ bool kxFormView::applyValue(const QString& recordPath, const QString& field, con
     return true;
 }
 
-bool kxFormView::commitPendingEdit()
+bool kxFormView::commitPendingEdit(bool keepRejected)
 {
     if (state() != QAbstractItemView::EditingState)
         return true;
     QWidget* editor = indexWidget(currentIndex());
     if (!editor)
         return true;
-    const QString before = m_message;
-    m_message.clear();
+    m_rejected = false;
     commitData(editor);
-    const bool ok = m_message.isEmpty();
+    const bool ok = !m_rejected;
+    if (!ok && keepRejected)
+        return false;  // the entry stays open with what the user typed
     closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (ok && !before.isEmpty())
-        setMessage(QString());
     return ok;
 }
 
@@ -704,8 +706,11 @@ bool FormularApp::isActive() const
 
 void FormularApp::showPages(const declSlist<Identifikator>& pages)
 {
-    // An entry still open belongs to the form shown so far.
-    m_view->commitPendingEdit();
+    // An entry still open belongs to the form shown so far. One that is
+    // refused keeps the form (and the user's text) while the case is the
+    // same; the message line says why.
+    if (!m_view->commitPendingEdit(m_view->shownCase() == activeCase()))
+        return;
     m_lastPages.clear();
     for (const Identifikator* id : pages)
         if (id)

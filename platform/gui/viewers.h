@@ -142,8 +142,11 @@ public:
     // False (the stored value kept, the message shown) when rejected or the
     // row takes no entry.
     bool setFieldText(int row, const QString& text);
-    // The entry open in the value column, stored; false when it was rejected.
-    bool commitPendingEdit();
+    // The entry open in the value column, stored; false when it was rejected
+    // (with keepRejected the entry then stays open, else it is closed).
+    bool commitPendingEdit(bool keepRejected = false);
+    // The case the rows were read from.
+    const void* shownCase() const { return m_case; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // The last message of a rejected entry (empty after a good one).
     const QString& message() const { return m_message; }
@@ -183,6 +186,8 @@ private:
     QVector<Row> m_rows;
     QUndoStack m_undo;
     QString m_message;
+    const void* m_case = nullptr;
+    bool m_rejected = false;
     friend class kxFormRecordCommand;
 };
 

@@ -272,6 +272,38 @@ private slots:
         QCOMPARE(app.addButton()->text(), QStringLiteral("Kind hinzufügen"));
     }
 
+    void refusedPendingEntryKeepsTheFormAndTheText()
+    {
+        FormFixture f;
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.show();
+        kxFormView* view = app.getFormView();
+        view->setFocus();
+        view->setCurrentCell(1, 2);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("17.13.1980"));
+        pages.append(new Identifikator(2004, 0, 3, 3, 0));
+        app.showPages(pages);
+        // Still the first form, the entry open with the typed text.
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2001, 0, 3, 3, 0)});
+        QVERIFY(view->isEditing());
+        QCOMPARE(editor->text(), QStringLiteral("17.13.1980"));
+        QVERIFY(app.messageLine()->text().startsWith(QStringLiteral("Geburtsdatum: ")));
+        QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
+        // Mended, the switch goes through.
+        editor->setText(QStringLiteral("17.12.1980"));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(17, 12, 1980)));
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
+        QVERIFY(app.messageLine()->isHidden());
+    }
+
     void caseTextsAreShownAsPlainText()
     {
         FormFixture f;
