@@ -17,14 +17,19 @@
 #include <platform/core/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/forms/formschema.h>
 #include <platform/gui/bookingfactory.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/viewers.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,52 +38,112 @@ namespace QuonStartup {
 
 // ---------------------------------------------------------------- forms
 
-const QVector<FormRecord>& formTable()
+const FormSchema* formSchema()
 {
-    // The records a case of ours has, by the form number the view
-    // controller opens (form ids 2000-2492). One table, until the form set
-    // describes its forms itself.
-    static const QVector<FormRecord> table = {
-        {2001, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("Allgemeine Angaben – steuerpflichtige Person")},
-        {2002, QStringLiteral("Aa_[F]\\Aa0001_"), QStringLiteral("Allgemeine Angaben – Ehegatte")},
-        {2003, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), QStringLiteral("Einkünfte aus nichtselbständiger Arbeit")},
-        {2004, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_"), QStringLiteral("Kinder")},
-        {2005, QStringLiteral("Wk_[M]\\Wk0001_"), QStringLiteral("Werbungskosten")},
-        {2006, QStringLiteral("So_[M]\\So0001_"), QStringLiteral("Sonderausgaben")},
-        {2007, QStringLiteral("Hh_[M]\\Hh0001_"), QStringLiteral("Haushaltsnahe Aufwendungen")},
-        {2008, QStringLiteral("Va0000_"), QStringLiteral("Umsatzsteuer")},
-        {2009, QStringLiteral("Bds003_"), QStringLiteral("Steuerbescheid")},
-    };
-    return table;
+    return FormSchema::instance();
 }
 
+QVector<FormRecord> formTable()
+{
+    // The records of the form set that a form number opens, in the schema's order.
+    QVector<FormRecord> table;
+    if (const FormSchema* schema = formSchema())
+        for (const auto& record : schema->records())
+            if (record->formNr && !record->fields.isEmpty())
+                table.append({record->formNr, record->path, record->title});
+    return table;
+}
 
 QList<Identifikator> casePages()
 {
     QList<Identifikator> pages;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    if (!steuer)
+    const FormSchema* schema = formSchema();
+    if (!steuer || !schema)
         return pages;
     for (const FormRecord& form : formTable()) {
-        const QList<DatenBase*> records = kxFormPaths::recordsOf(steuer, form.path);
-        for (DatenBase* record : records) {
-            Identifikator page(form.formNr, record->key().nummer < 0 ? 0 : record->key().nummer, BESITZER_BEIDE, 3, 0);
-            page.setName(record->GetPath());
-            page.setTitel(records.size() > 1 || record->key().nummer >= 0
-                              ? QStringLiteral("%1 (%2)").arg(form.title).arg(record->key().nummer)
-                              : form.title);
-            pages << page;
-        }
+        const kxRecordSpec* spec = schema->recordOfForm(form.formNr);
+        const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, form.path, spec->repeat);
+        if (records.isEmpty())
+            continue;
+        // A repeated record's form lists every instance.
+        Identifikator page(form.formNr, 0, BESITZER_BEIDE, 3, 0);
+        page.setName(form.path);
+        page.setTitel(form.title);
+        pages << page;
     }
     return pages;
 }
 
 namespace {
 
+kxNaviTree_& programNaviTree()
+{
+    static kxNaviTree_ tree;
+    return tree;
+}
+
+kxQvkMainWindow* programWindow()
+{
+    return qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+}
+
+// The form set's schema from the resource module; without one the form
+// views stay read-only lists and the navigation stays empty (logged).
+void installFormSchema()
+{
+    QByteArray json;
+    if (!KLT::global::kx_loadDBResource(QStringLiteral("qmisc19"), QStringLiteral("QUON_FORMULARE"),
+                                        QStringLiteral("XMLRES"), json)) {
+        kx_logError(QStringLiteral("Formularbeschreibung fehlt im Ressourcenmodul"));
+        FormSchema::install(nullptr);
+        return;
+    }
+    FormSchema::Result read = FormSchema::fromJson(json);
+    if (!read.schema)
+        kx_logError(read.error);
+    FormSchema::install(std::move(read.schema));
+}
+
 void registerForms()
 {
+    installFormSchema();
     for (const FormRecord& form : formTable())
         kxFormPaths::registerForm(form.formNr, form.path);
+    kxFormSpecs::setRecordSpecHook([](const QString& path) -> const kxRecordSpec* {
+        const FormSchema* schema = FormSchema::instance();
+        return schema ? schema->recordFor(path) : nullptr;
+    });
+    // A value entered in a form: the computation runs again, and the
+    // navigation follows a repeated record (a child added or named).
+    kxFormSpecs::setChangeHook([](const QString& path) {
+        kxQvkMainWindow* window = programWindow();
+        if (!window)
+            return;
+        window->updateSteuerData();
+        const FormSchema* schema = FormSchema::instance();
+        const kxRecordSpec* spec = schema ? schema->recordFor(path) : nullptr;
+        if (spec && spec->repeat != kxRepeat::None)
+            window->rebuildNaviView();
+    });
+    // The navigation tree is the schema's, with the active case's instances.
+    kx_setNaviTreeBuilder([](kxNaviTree_* tree) {
+        if (const FormSchema* schema = FormSchema::instance())
+            schema->buildNaviTree(tree, GetSteuerPtr(ProjektIndex::activeIndex()));
+    });
+    // A click on a node opens its form, as the form's id does.
+    kx_setNaviOpenHook([](const kxNaviNode& node) {
+        kxQvkMainWindow* window = programWindow();
+        if (!window || !node.formNr)
+            return false;
+        Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
+        page.setName(node.dataPath);
+        window->showViewerSeite(&page, kxViewer::Formular, 3015);
+        return true;
+    });
+    kxNaviTree_& tree = programNaviTree();
+    tree.clear();
+    kx_setNaviTree(&tree);
     // The main form viewer opens on the forms the case has; a viewer opened
     // for chosen pages (a form id) shows those instead.
     kxViewerRegistry::registerViewer(kxViewer::Formular, [](ViewControllerBase* controller, int viewerType,
@@ -220,6 +285,14 @@ void registerProgramHooks()
 
 void releaseProgramHooks()
 {
+    // The form set's hooks end with the program; a view made afterwards lists
+    // records read-only, as before the start-up.
+    kxFormSpecs::setRecordSpecHook(nullptr);
+    kxFormSpecs::setChangeHook(nullptr);
+    kx_setNaviTreeBuilder(nullptr);
+    kx_setNaviOpenHook(nullptr);
+    if (kxNaviTree_::getTree() == &programNaviTree())
+        kx_setNaviTree(nullptr);
     if (!QSqlDatabase::contains(clientConnection))
         return;
     QSqlDatabase::database(clientConnection, false).close();
@@ -240,6 +313,17 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // Peers of the message bus: the program runs for no client-management
     // program (isClientManagementMode) and has no association connector,
     // so none is known and the bus refuses their messages.
+    // The navigation of the form set, at the left of the forms: a click on a
+    // node opens its form.
+    window->createMainNaviView();
+    if (QWidget* navi = window->mainNaviView()) {
+        auto* dock = new QDockWidget(QStringLiteral("Navigation"), window);
+        dock->setObjectName(QStringLiteral("kxNaviDock"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(navi);
+        navi->show();
+        window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    }
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
         bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, 0);

@@ -33,10 +33,11 @@ struct FormRecord {
     QString path;   // data path of the record
     QString title;  // the form's German title
 };
-// The forms of our cases, in the order the form viewer lists them.
-const QVector<FormRecord>& formTable();
-// The pages of the active case: one per record of formTable() the case
-// has, one per instance for a record that repeats (children). Empty
+// The forms of our cases (the form set's records with a form number and
+// fields), in the order the form viewer lists them.
+QVector<FormRecord> formTable();
+// The pages of the active case: one per form of formTable() whose record
+// the case has (a repeated record's page shows each instance). Empty
 // without a case.
 QList<Identifikator> casePages();
 

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 
 const QString SampleCaseGenerator::PathStpfl = QStringLiteral("Aa_[M]\\Aa0001_");
-const QString SampleCaseGenerator::PathEhegatte = QStringLiteral("Aa_[F]\\Aa0001_");
+const QString SampleCaseGenerator::PathEhegatte = QStringLiteral("Aa_[M]\\Aa0006_");
 const QString SampleCaseGenerator::PathLohnStpfl = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
 const QString SampleCaseGenerator::PathLohnEhegatte = QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_");
 const QString SampleCaseGenerator::PathWkStpfl = QStringLiteral("Wk_[M]\\Wk0001_");
@@ -31,7 +31,7 @@ const QString GeneratorOption = QStringLiteral("MusterfallGeneratorAktiv");
 
 // Sets the given values of one record; null values are left out, so a
 // record none of whose values is given is not made at all.
-void fill(Steuer& steuer, const QString& path, const QList<QPair<const char*, DatenTyp>>& values)
+void fill(Steuer& steuer, const QString& path, const QList<QPair<QString, DatenTyp>>& values)
 {
     DatenBase* record = nullptr;
     for (const auto& v : values) {
@@ -43,22 +43,29 @@ void fill(Steuer& steuer, const QString& path, const QList<QPair<const char*, Da
             KLT_LOG_ASSERT(QStringLiteral("Musterfall: Pfad %1 nicht anlegbar").arg(path));
             return;
         }
-        record->getVar(QString::fromLatin1(v.first), QString(), true)->setValue(v.second);
+        record->getVar(v.first, QString(), true)->setValue(v.second);
     }
 }
 
-void fillPerson(Steuer& steuer, const SampleCasePerson& p, const QString& aa, const QString& lohn, const QString& wk)
+// The personal data of the taxpayer (fields "aa1_...") or the spouse ("aa6_...").
+void fillPerson(Steuer& steuer, const SampleCasePerson& p, bool spouse, const QString& aa, const QString& lohn,
+                const QString& wk)
 {
-    fill(steuer, aa,
-         {{"aa1_Vorname", p.vorname},
-          {"aa1_Name", p.name},
-          {"aa1_Geburtsdatum", p.geburtsdatum},
-          {"aa1_Strasse", p.strasse},
-          {"aa1_PLZ", p.plz},
-          {"aa1_Ort", p.ort},
-          {"aa1_Familienstand", p.familienstand},
-          {"aa1_Religion", p.religion},
-          {"aa1_IdNr", p.idNr}});
+    const QString prefix = spouse ? QStringLiteral("aa6_") : QStringLiteral("aa1_");
+    QList<QPair<QString, DatenTyp>> personal = {{QStringLiteral("Vorname"), p.vorname},
+                                                {QStringLiteral("Name"), p.name},
+                                                {QStringLiteral("Geburtsdatum"), p.geburtsdatum},
+                                                {QStringLiteral("Strasse"), p.strasse},
+                                                {QStringLiteral("PLZ"), p.plz},
+                                                {QStringLiteral("Ort"), p.ort},
+                                                {QStringLiteral("Religion"), p.religion},
+                                                {QStringLiteral("IdentifikationsnummerString"), p.idNr}};
+    // The marital status is the taxpayer's field for both.
+    if (!spouse)
+        personal.insert(6, {QStringLiteral("Familienstand"), p.familienstand});
+    for (auto& v : personal)
+        v.first.prepend(prefix);
+    fill(steuer, aa, personal);
     fill(steuer, lohn,
          {{"Bruttoarbeitslohn", p.bruttoarbeitslohn},
           {"Lohnsteuer", p.lohnsteuer},
@@ -92,13 +99,13 @@ std::unique_ptr<Steuer> SampleCaseGenerator::build(const SampleCaseConfig& confi
     steuer->setPersonen(header);
 
     if (!config.persons.isEmpty())
-        fillPerson(*steuer, config.persons.at(0), PathStpfl, PathLohnStpfl, PathWkStpfl);
+        fillPerson(*steuer, config.persons.at(0), false, PathStpfl, PathLohnStpfl, PathWkStpfl);
     if (config.persons.size() > 1)
-        fillPerson(*steuer, config.persons.at(1), PathEhegatte, PathLohnEhegatte, PathWkEhegatte);
+        fillPerson(*steuer, config.persons.at(1), true, PathEhegatte, PathLohnEhegatte, PathWkEhegatte);
 
     for (int i = 0; i < config.children.size(); ++i)
         fill(*steuer, numbered(PathKinder, QStringLiteral("Ki0001_"), i + 1),
-             {{"Vorname", config.children.at(i).vorname}, {"Geburtsdatum", config.children.at(i).geburtsdatum}});
+             {{"ki1_Vorname", config.children.at(i).vorname}, {"ki1_Geburtsdatum", config.children.at(i).geburtsdatum}});
 
     fill(*steuer, PathSonderausgaben,
          {{"Spenden", config.spenden},

@@ -20,7 +20,7 @@ class SampleCaseGenerator
 public:
     // Record paths the generator fills; the form views read the same.
     static const QString PathStpfl;           // "Aa_[M]\Aa0001_"
-    static const QString PathEhegatte;        // "Aa_[F]\Aa0001_"
+    static const QString PathEhegatte;        // "Aa_[M]\Aa0006_", fields "aa6_..."
     static const QString PathLohnStpfl;       // "Ad_[M]\Sts0000_\Sts0003_"
     static const QString PathLohnEhegatte;    // "Ad_[F]\Sts0000_\Sts0003_"
     static const QString PathWkStpfl;         // "Wk_[M]\Wk0001_"

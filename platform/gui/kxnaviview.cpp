@@ -37,13 +37,30 @@ const kxNaviNode* kxNaviTree_::topLevelOf(const kxNaviNode* node) const
 
 namespace {
 kxNaviRelevanceHook g_relevance = nullptr;
-}
+kxNaviTreeBuilder g_builder = nullptr;
+kxNaviOpenHook g_open = nullptr;
+} // namespace
 
 void kx_setNaviRelevanceHook(kxNaviRelevanceHook hook) { g_relevance = hook; }
 
 bool kx_isNaviNodeRelevant(int nodeId) { return g_relevance ? g_relevance(nodeId) : true; }
 
-void kx_setNaviTree(kxNaviTree_* tree) { kxNaviTree_::setTree(tree); }
+void kx_setNaviTree(kxNaviTree_* tree)
+{
+    kxNaviTree_::setTree(tree);
+    if (tree && tree->nodes().isEmpty() && g_builder) {
+        g_builder(tree);
+        tree->setBuiltFromFormSet(true);
+    }
+}
+
+void kx_setNaviTreeBuilder(kxNaviTreeBuilder builder) { g_builder = builder; }
+
+kxNaviTreeBuilder kx_naviTreeBuilder() { return g_builder; }
+
+void kx_setNaviOpenHook(kxNaviOpenHook hook) { g_open = hook; }
+
+bool kx_openNaviNode(const kxNaviNode& node) { return g_open ? g_open(node) : false; }
 
 void kxNaviBaseNode::setOrderMode(int mode) { g_orderMode = mode; }
 
@@ -58,6 +75,13 @@ kxNaviView::kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // A click (or Enter) on a node opens its form.
+    const auto open = [this](QTreeWidgetItem* item) {
+        if (item)
+            activateNode(item->data(0, Qt::UserRole).toInt());
+    };
+    connect(m_view, &QTreeWidget::itemClicked, this, open);
+    connect(m_view, &QTreeWidget::itemActivated, this, open);
     rebuild();
 }
 
@@ -69,6 +93,13 @@ void kxNaviView::rebuild()
     m_view->clear();
     if (!m_tree)
         return;
+    // The tree follows the case (one node per child, per employer).
+    if (g_builder && (m_tree->builtFromFormSet() || m_tree->nodes().isEmpty())) {
+        m_tree->clear();
+        g_builder(m_tree);
+        m_tree->setBuiltFromFormSet(true);
+    }
+    m_view->setUpdatesEnabled(false);
     QHash<int, QTreeWidgetItem*> items;
     const QList<kxNaviNode>& nodes = m_tree->nodes();
     for (int i = 0; i < nodes.size(); ++i) {
@@ -84,6 +115,7 @@ void kxNaviView::rebuild()
     }
     if (g_orderMode == 1)
         m_view->sortItems(0, Qt::AscendingOrder);
+    m_view->setUpdatesEnabled(true);
 }
 
 void kxNaviView::refresh()
@@ -111,4 +143,23 @@ QList<int> kxNaviView::shownNodeIds() const
         ++it;
     }
     return ids;
+}
+
+const kxNaviNode* kxNaviView::nodeById(int id) const
+{
+    if (!m_tree)
+        return nullptr;
+    for (const kxNaviNode& n : m_tree->nodes())
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+bool kxNaviView::activateNode(int id)
+{
+    const kxNaviNode* node = nodeById(id);
+    if (!node)
+        return false;
+    emit nodeActivated(id);
+    return kx_openNaviNode(*node);
 }

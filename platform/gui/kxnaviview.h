@@ -15,6 +15,10 @@ struct kxNaviNode {
     QString title;
     bool visible = true;
     int parent = -1;  // index of the parent node in the tree, -1 for a top-level node
+    int formNr = 0;   // the form the node opens, 0 for none
+    QString dataPath; // the record the node shows (an instance for a repeated record)
+    QString theme;    // theme key of the node's topic
+    int owner = 3;    // person: 1 taxpayer, 2 spouse, 3 both
 };
 
 class kxNaviTree_
@@ -25,6 +29,10 @@ public:
     static void setTree(kxNaviTree_* tree);
 
     void clear() { m_nodes.clear(); }
+    // Filled by the registered builder (kx_setNaviTreeBuilder), which then
+    // fills it again on every rebuild; a tree filled otherwise stays as it is.
+    bool builtFromFormSet() const { return m_built; }
+    void setBuiltFromFormSet(bool on) { m_built = on; }
     int addNode(const kxNaviNode& node);
     const QList<kxNaviNode>& nodes() const { return m_nodes; }
     // The node of the path (compared without regard to case), null when none.
@@ -33,6 +41,7 @@ public:
 
 private:
     QList<kxNaviNode> m_nodes;
+    bool m_built = false;
 };
 
 // Whether a node is relevant to the case; the form functions register how
@@ -43,6 +52,18 @@ bool kx_isNaviNodeRelevant(int nodeId);
 
 // Hands the tree to the views that follow.
 void kx_setNaviTree(kxNaviTree_* tree);
+
+// Fills a tree from the form set and the active case; the program registers
+// it at start-up. A view's rebuild fills its tree again through it.
+using kxNaviTreeBuilder = void (*)(kxNaviTree_* tree);
+void kx_setNaviTreeBuilder(kxNaviTreeBuilder builder);
+kxNaviTreeBuilder kx_naviTreeBuilder();
+
+// Opens what a node shows (its form); the program registers it at start-up.
+// Answers false when the node opens nothing.
+using kxNaviOpenHook = bool (*)(const kxNaviNode& node);
+void kx_setNaviOpenHook(kxNaviOpenHook hook);
+bool kx_openNaviNode(const kxNaviNode& node);
 
 class kxNaviBaseNode
 {
@@ -71,8 +92,16 @@ public:
     virtual void refresh();
     // Ids of the nodes shown, in the order shown.
     QList<int> shownNodeIds() const;
+    // The node of an id in the tree, null when none.
+    const kxNaviNode* nodeById(int id) const;
+    // Opens the node as a click does.
+    bool activateNode(int id);
+    QTreeWidget* treeWidget() const { return m_view; }
     int rebuildCount() const { return m_rebuilds; }
     int refreshCount() const { return m_refreshes; }
+
+signals:
+    void nodeActivated(int id);
 
 private:
     kxNaviTree_* m_tree;

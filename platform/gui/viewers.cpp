@@ -7,11 +7,19 @@
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- form content
 
@@ -117,59 +125,320 @@ void kxFormPaths::reset()
     formPathTable().clear();
 }
 
+QList<DatenBase*> kxFormPaths::instancesOf(DatenBase* root, const QString& path, kxRepeat repeat)
+{
+    QList<DatenBase*> out;
+    if (!root || path.isEmpty())
+        return out;
+    if (repeat == kxRepeat::None) {
+        if (DatenBase* exact = root->GetDB(path))
+            out << exact;
+        return out;
+    }
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs) || segs.isEmpty())
+        return out;
+    const DataPathSegment last = segs.takeLast();
+    DatenBase* parent = segs.isEmpty() ? root : root->GetDB(DataPath::join(segs));
+    if (!parent)
+        return out;
+    for (DatenBase* child : parent->GetChildlist()) {
+        DataPathSegment key = child->key();
+        if (repeat == kxRepeat::Instance)
+            key.nummer = last.nummer;
+        else
+            key.index = last.index;
+        if (key == last)
+            out << child;
+    }
+    return out;
+}
+
+QString kxFormPaths::nextInstancePath(DatenBase* root, const QString& path, kxRepeat repeat)
+{
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs) || segs.isEmpty())
+        return QString();
+    int next = repeat == kxRepeat::Instance ? 1 : 0;
+    bool any = false;
+    for (const DatenBase* record : instancesOf(root, path, repeat)) {
+        const int n = repeat == kxRepeat::Instance ? record->key().nummer : record->key().index;
+        next = std::max(next, n + 1);
+        any = true;
+    }
+    if (repeat == kxRepeat::Index && !any)
+        next = 0;
+    if (repeat == kxRepeat::Instance)
+        segs.last().nummer = next;
+    else if (repeat == kxRepeat::Index)
+        segs.last().index = next;
+    return DataPath::join(segs);
+}
+
 // ---------------------------------------------------------------- form view
+
+namespace {
+
+Steuer* activeCase()
+{
+    return GetSteuerPtr(ProjektIndex::activeIndex());
+}
+
+constexpr int ValueColumn = 2;
+
+// Edits open in the value column: a list of the choices, else a line.
+class kxFieldDelegate : public QStyledItemDelegate
+{
+public:
+    explicit kxFieldDelegate(kxFormView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const kxFieldSpec* field = fieldOf(index);
+        if (!field)
+            return nullptr;
+        if (field->type == kxFieldType::Choice || field->type == kxFieldType::YesNo) {
+            auto* box = new QComboBox(parent);
+            box->addItem(QString());  // nothing chosen
+            if (field->type == kxFieldType::YesNo)
+                box->addItems({QStringLiteral("Ja"), QStringLiteral("Nein")});
+            for (const kxFieldChoice& c : field->choices)
+                box->addItem(c.text);
+            box->setToolTip(field->help);
+            return box;
+        }
+        auto* line = new QLineEdit(parent);
+        line->setToolTip(field->help);
+        if (field->type == kxFieldType::Date)
+            line->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+        return line;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentIndex(std::max(0, box->findText(text)));
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(text);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        QString text;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            text = box->currentText();
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            text = line->text();
+        m_view->setFieldText(index.row(), text);
+    }
+
+private:
+    const kxFieldSpec* fieldOf(const QModelIndex& index) const
+    {
+        if (index.column() != ValueColumn || !m_view->isEditableRow(index.row()))
+            return nullptr;
+        return m_view->specAt(index.row())->field(m_view->fieldAt(index.row()));
+    }
+    kxFormView* m_view;
+};
+
+} // namespace
+
+// One undoable change of the case made in a form view: a field's value, or a
+// repeated record added or removed.
+class kxFormRecordCommand : public QUndoCommand
+{
+public:
+    enum Kind { Value, AddRecord, RemoveRecord };
+    kxFormRecordCommand(kxFormView* view, Kind kind, const QString& recordPath, const QString& field = QString(),
+                        const DatenTyp& before = DatenTyp(), const DatenTyp& after = DatenTyp())
+        : m_view(view), m_kind(kind), m_path(recordPath), m_field(field), m_before(before), m_after(after)
+    {
+        setText(kind == Value ? QStringLiteral("Eingabe %1").arg(field)
+                              : kind == AddRecord ? QStringLiteral("Eintrag hinzufügen") : QStringLiteral("Eintrag entfernen"));
+    }
+    void redo() override
+    {
+        if (m_kind == Value)
+            m_view->applyValue(m_path, m_field, m_after);
+        else
+            apply(m_kind == AddRecord);
+    }
+    void undo() override
+    {
+        if (m_kind == Value)
+            m_view->applyValue(m_path, m_field, m_before);
+        else
+            apply(m_kind != AddRecord);
+    }
+
+private:
+    // Adds (a copy of what was removed, or an empty record) or removes the record.
+    void apply(bool add)
+    {
+        Steuer* steuer = activeCase();
+        if (!steuer)
+            return;
+        if (add) {
+            if (m_removed) {
+                QString parentPath, name;
+                Varlist::SeparatePath(m_path, parentPath, name, QLatin1Char('\\'), true);
+                DatenBase* parent = parentPath.isEmpty() && !m_path.contains(QLatin1Char('\\'))
+                                        ? steuer
+                                        : steuer->GetDB(parentPath, true, true, true);
+                if (parent) {
+                    parent->addChild(m_removed->clone());
+                    parent->SetSichernNoetig();
+                }
+            } else {
+                steuer->GetDB(m_path, true, true, true);
+            }
+        } else if (DatenBase* record = steuer->GetDB(m_path)) {
+            m_removed = record->clone();
+            DatenBase::release(record);
+        }
+        m_view->reread();
+        m_view->announce(m_path);
+    }
+
+    kxFormView* m_view;
+    Kind m_kind;
+    QString m_path;
+    QString m_field;
+    DatenTyp m_before;
+    DatenTyp m_after;
+    std::unique_ptr<DatenBase> m_removed;
+};
 
 kxFormView::kxFormView(QWidget* parent) : QTableWidget(0, 3, parent)
 {
     setObjectName(QStringLiteral("kxFormView"));
     setHorizontalHeaderLabels({QStringLiteral("Formular"), QStringLiteral("Feld"), QStringLiteral("Wert")});
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->resizeSection(0, 220);
+    horizontalHeader()->resizeSection(1, 320);
     verticalHeader()->hide();
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(true);
+    setItemDelegateForColumn(ValueColumn, new kxFieldDelegate(this));
+}
+
+kxFormView::~kxFormView() = default;
+
+void kxFormView::addRow(const Row& row, const QString& title, const QString& label, const QString& value)
+{
+    const int r = rowCount();
+    insertRow(r);
+    auto* titleItem = new QTableWidgetItem(title);
+    auto* labelItem = new QTableWidgetItem(label);
+    auto* valueItem = new QTableWidgetItem(value);
+    titleItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    labelItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const bool editable = row.fieldSpec != nullptr;
+    valueItem->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (row.fieldSpec && !row.fieldSpec->help.isEmpty()) {
+        labelItem->setToolTip(row.fieldSpec->help);
+        valueItem->setToolTip(row.fieldSpec->help);
+    }
+    setItem(r, 0, titleItem);
+    setItem(r, 1, labelItem);
+    setItem(r, ValueColumn, valueItem);
+    m_rows.append(row);
+}
+
+QString kxFormView::valueText(const Row& row) const
+{
+    Steuer* steuer = activeCase();
+    const DatenBase* record = steuer ? steuer->findDB(row.recordPath) : nullptr;
+    const Variable* var = record ? record->getVar(row.field) : nullptr;
+    if (!var)
+        return QString();
+    return row.fieldSpec ? kxFieldCheck::format(*row.fieldSpec, var->value()) : var->value().toQString();
 }
 
 void kxFormView::showPages(const QList<Identifikator>& pages)
 {
+    if (&pages != &m_pages)
+        m_pages = pages;
+    const QList<Identifikator> shown = m_pages;
+    m_case = activeCase();
+    setUpdatesEnabled(false);
     setRowCount(0);
-    m_rowPages.clear();
-    for (const Identifikator& page : pages) {
+    m_rows.clear();
+    Steuer* steuer = activeCase();
+    for (const Identifikator& page : shown) {
+        const QString path = kxFormPaths::pathFor(page);
+        const kxRecordSpec* spec = kxFormSpecs::specFor(path);
         // A form of a repeated record (children, employers) shows each instance.
         QList<DatenBase*> records;
         if (DatenBase* record = recordFor(page))
             records << record;
-        else
-            records = kxFormPaths::recordsOf(GetSteuerPtr(ProjektIndex::activeIndex()), kxFormPaths::pathFor(page));
-        QString title = pageTitle(page);
-        auto addRow = [&](const QString& field, const QString& value) {
-            const int row = rowCount();
-            insertRow(row);
-            setItem(row, 0, new QTableWidgetItem(title));
-            setItem(row, 1, new QTableWidgetItem(field));
-            setItem(row, 2, new QTableWidgetItem(value));
-            m_rowPages.append(page);
-        };
-        if (records.isEmpty()) {
-            // A page without record data still shows, so the user sees which form it is.
-            addRow(QString(), QStringLiteral("(keine Daten)"));
+        if (spec && spec->repeat != kxRepeat::None && (records.isEmpty() || spec->path == path))
+            records = kxFormPaths::instancesOf(steuer, spec->path, spec->repeat);
+        else if (records.isEmpty())
+            records = kxFormPaths::recordsOf(steuer, path);
+        const QString base = page.getTitel().isEmpty() && spec ? spec->title : pageTitle(page);
+        Row row;
+        row.page = page;
+        row.spec = spec;
+        if (records.isEmpty() && spec && spec->editable() && spec->repeat == kxRepeat::None) {
+            // A form the case has no record of yet: its empty fields, the record
+            // is made with the first value.
+            row.recordPath = path;
+            for (const kxFieldSpec& f : spec->fields) {
+                row.field = f.name;
+                row.fieldSpec = &f;
+                addRow(row, base, f.label, QString());
+            }
             continue;
         }
-        const QString base = title;
-        for (const DatenBase* record : records) {
-            if (records.size() > 1 || recordFor(page) != record)
+        if (records.isEmpty()) {
+            // A page without record data still shows, so the user sees which form it is.
+            addRow(row, base, QString(), spec && spec->repeat != kxRepeat::None ? QStringLiteral("(keine Einträge)")
+                                                                                  : QStringLiteral("(keine Daten)"));
+            continue;
+        }
+        int count = 0;
+        for (DatenBase* record : records) {
+            ++count;
+            const kxRecordSpec* own = spec ? spec : kxFormSpecs::specFor(record->GetPath());
+            QString title = base;
+            if (own && own->repeat != kxRepeat::None)
+                title = QStringLiteral("%1 – %2 %3").arg(base, own->repeatLabel.isEmpty() ? QStringLiteral("Eintrag")
+                                                                                             : own->repeatLabel)
+                            .arg(count);
+            else if (records.size() > 1 || recordFor(page) != record)
                 title = QStringLiteral("%1 (%2)").arg(base).arg(record->key().nummer);
-            for (const Variable* var : record->variables())
-                addRow(var->getFullName(), var->value().toQString());
+            row.recordPath = record->GetPath();
+            row.spec = own;
+            if (own && own->editable()) {
+                for (const kxFieldSpec& f : own->fields) {
+                    row.field = f.name;
+                    row.fieldSpec = &f;
+                    addRow(row, title, f.label, valueText(row));
+                }
+                continue;
+            }
+            row.fieldSpec = nullptr;
+            for (const Variable* var : record->variables()) {
+                row.field = var->getFullName();
+                addRow(row, title, row.field, var->value().toQString());
+            }
         }
     }
+    setUpdatesEnabled(true);
 }
 
 bool kxFormView::selection(const Identifikator& id)
 {
     clearSelection();
     bool found = false;
-    for (int row = 0; row < m_rowPages.size(); ++row) {
-        if (m_rowPages.at(row) != id)
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).page != id)
             continue;
         if (!found)
             setCurrentCell(row, 0);
@@ -182,10 +451,179 @@ bool kxFormView::selection(const Identifikator& id)
 QStringList kxFormView::rowTexts() const
 {
     QStringList out;
-    for (int row = 0; row < rowCount(); ++row)
-        out << item(row, 0)->text() + QLatin1Char('\\') + item(row, 1)->text() + QStringLiteral(" = ")
-                   + item(row, 2)->text();
+    for (int row = 0; row < rowCount(); ++row) {
+        const Row& r = m_rows.at(row);
+        const QString head = r.recordPath.isEmpty() ? item(row, 0)->text() : r.recordPath;
+        const QString field = r.recordPath.isEmpty() ? item(row, 1)->text() : r.field;
+        out << head + QLatin1Char('\\') + field + QStringLiteral(" = ") + item(row, ValueColumn)->text();
+    }
     return out;
+}
+
+int kxFormView::rowOf(const QString& recordPath, const QString& field) const
+{
+    const kxPath wanted(recordPath);
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).field == field && kxPath(m_rows.at(row).recordPath) == wanted)
+            return row;
+    return -1;
+}
+
+bool kxFormView::isEditableRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).fieldSpec;
+}
+
+QString kxFormView::recordPathAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).recordPath : QString();
+}
+
+QString kxFormView::fieldAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).field : QString();
+}
+
+const kxRecordSpec* kxFormView::specAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).spec : nullptr;
+}
+
+void kxFormView::setMessage(const QString& text)
+{
+    if (m_message == text)
+        return;
+    m_message = text;
+    emit messageChanged(text);
+}
+
+void kxFormView::announce(const QString& recordPath)
+{
+    emit caseDataChanged(recordPath);
+    kxFormSpecs::notifyChanged(recordPath);
+}
+
+bool kxFormView::setFieldText(int row, const QString& text)
+{
+    if (!isEditableRow(row)) {
+        m_rejected = true;
+        setMessage(QStringLiteral("Dieses Feld kann hier nicht geändert werden."));
+        return false;
+    }
+    const Row r = m_rows.at(row);
+    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSpec, text);
+    if (!result.ok) {
+        m_rejected = true;
+        // The stored value stays and is shown again.
+        setMessage(QStringLiteral("%1: %2").arg(r.fieldSpec->label, result.error));
+        item(row, ValueColumn)->setText(valueText(r));
+        return false;
+    }
+    setMessage(QString());
+    Steuer* steuer = activeCase();
+    if (!steuer)
+        return false;
+    const DatenBase* record = steuer->findDB(r.recordPath);
+    const Variable* var = record ? record->getVar(r.field) : nullptr;
+    const DatenTyp before = var ? var->value() : DatenTyp();
+    if (before == result.value || (before.isEmptyValue() && result.value.isEmptyValue())) {
+        item(row, ValueColumn)->setText(valueText(r));
+        return true;
+    }
+    m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::Value, r.recordPath, r.field, before, result.value));
+    return true;
+}
+
+bool kxFormView::applyValue(const QString& recordPath, const QString& field, const DatenTyp& value)
+{
+    Steuer* steuer = activeCase();
+    if (!steuer)
+        return false;
+    DatenBase* record = steuer->GetDB(recordPath, true, true, true);
+    Variable* var = record ? record->getVar(field, QString(), true) : nullptr;
+    if (!var)
+        return false;
+    var->setValue(value);
+    record->SetSichernNoetig();
+    const int row = rowOf(recordPath, field);
+    if (row >= 0)
+        item(row, ValueColumn)->setText(valueText(m_rows.at(row)));
+    announce(recordPath);
+    return true;
+}
+
+bool kxFormView::commitPendingEdit(bool keepRejected)
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    m_rejected = false;
+    commitData(editor);
+    const bool ok = !m_rejected;
+    if (!ok && keepRejected)
+        return false;  // the entry stays open with what the user typed
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return ok;
+}
+
+bool kxFormView::addInstance(int row)
+{
+    const kxRecordSpec* spec = specAt(row);
+    Steuer* steuer = activeCase();
+    if (!spec || spec->repeat == kxRepeat::None || !steuer)
+        return false;
+    const QString path = kxFormPaths::nextInstancePath(steuer, spec->path, spec->repeat);
+    if (path.isEmpty())
+        return false;
+    commitPendingEdit();
+    m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::AddRecord, path));
+    return true;
+}
+
+bool kxFormView::removeInstance(int row)
+{
+    const kxRecordSpec* spec = specAt(row);
+    if (!spec || spec->repeat == kxRepeat::None || recordPathAt(row).isEmpty())
+        return false;
+    Steuer* steuer = activeCase();
+    if (!steuer || !steuer->GetDB(recordPathAt(row)))
+        return false;
+    m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::RemoveRecord, recordPathAt(row)));
+    return true;
+}
+
+int kxFormView::nextEditableRow(int from, int step) const
+{
+    for (int row = from + step; row >= 0 && row < m_rows.size(); row += step)
+        if (isEditableRow(row))
+            return row;
+    return -1;
+}
+
+QModelIndex kxFormView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Tab and Shift+Tab go from field to field, as in a form.
+    if (action == MoveNext || action == MovePrevious) {
+        const int row = nextEditableRow(currentIndex().isValid() ? currentIndex().row() : -1,
+                                        action == MoveNext ? 1 : -1);
+        if (row >= 0)
+            return model()->index(row, ValueColumn);
+        return currentIndex();
+    }
+    return QTableWidget::moveCursor(action, modifiers);
+}
+
+void kxFormView::keyPressEvent(QKeyEvent* event)
+{
+    // Enter on a field not being edited opens it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
+        && isEditableRow(currentRow())) {
+        edit(model()->index(currentRow(), ValueColumn));
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- form viewer
@@ -197,12 +635,69 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("formTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_view = new kxFormView(this);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("formMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_message->hide();
+    m_add = new QPushButton(QStringLiteral("Eintrag hinzufügen"), this);
+    m_add->setObjectName(QStringLiteral("formAdd"));
+    m_remove = new QPushButton(QStringLiteral("Eintrag entfernen"), this);
+    m_remove->setObjectName(QStringLiteral("formRemove"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_remove);
+    buttons->addStretch(1);
     layout->addWidget(m_title);
+    layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_message);
+
+    auto* undo = m_view->undoStack()->createUndoAction(this, QStringLiteral("Rückgängig"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto* redo = m_view->undoStack()->createRedoAction(this, QStringLiteral("Wiederholen"));
+    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(undo);
+    addAction(redo);
+
+    connect(m_view, &kxFormView::messageChanged, this, [this](const QString& text) {
+        m_message->setText(text);
+        m_message->setVisible(!text.isEmpty());
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        const int row = m_view->currentRow() >= 0 ? m_view->currentRow() : 0;
+        m_view->addInstance(row);
+        updateButtons();
+    });
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        m_view->removeInstance(m_view->currentRow());
+        updateButtons();
+    });
+    connect(m_view, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
+    updateButtons();
 }
 
 FormularApp::~FormularApp() = default;
+
+void FormularApp::updateButtons()
+{
+    const int row = m_view->currentRow() >= 0 ? m_view->currentRow() : 0;
+    const kxRecordSpec* spec = m_view->specAt(row);
+    const bool repeated = spec && spec->repeat != kxRepeat::None;
+    m_add->setVisible(repeated);
+    m_remove->setVisible(repeated);
+    m_remove->setEnabled(repeated && !m_view->recordPathAt(m_view->currentRow()).isEmpty());
+    if (repeated) {
+        const QString what = spec->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : spec->repeatLabel;
+        m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));
+        m_remove->setText(QStringLiteral("%1 entfernen").arg(what));
+    }
+}
 
 bool FormularApp::isActive() const
 {
@@ -211,16 +706,24 @@ bool FormularApp::isActive() const
 
 void FormularApp::showPages(const declSlist<Identifikator>& pages)
 {
+    // An entry still open belongs to the form shown so far. One that is
+    // refused keeps the form (and the user's text) while the case is the
+    // same; the message line says why.
+    if (!m_view->commitPendingEdit(m_view->shownCase() == activeCase()))
+        return;
     m_lastPages.clear();
     for (const Identifikator* id : pages)
         if (id)
             m_lastPages.append(*id);
     m_view->showPages(m_lastPages);
     QStringList titles;
-    for (const Identifikator& id : qAsConst(m_lastPages))
-        titles << pageTitle(id);
+    for (const Identifikator& id : qAsConst(m_lastPages)) {
+        const kxRecordSpec* spec = kxFormSpecs::specFor(kxFormPaths::pathFor(id));
+        titles << (id.getTitel().isEmpty() && spec ? spec->title : pageTitle(id));
+    }
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;
+    updateButtons();
 }
 
 void FormularApp::updateFormularInhalt(FormularTypeBase*, declSlist<Identifikator>* pages, void*, const QString&)
@@ -230,8 +733,10 @@ void FormularApp::updateFormularInhalt(FormularTypeBase*, declSlist<Identifikato
         showPages(*pages);
         return;
     }
+    m_view->commitPendingEdit();
     m_view->showPages(m_lastPages);
     m_needsUpdate = false;
+    updateButtons();
 }
 
 // ---------------------------------------------------------------- registry

@@ -14,16 +14,20 @@
 // active case on demand and drops it when the data changed.
 #include <platform/core/identifikator.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/kxformfield.h>
 
 #include <QList>
 #include <QPointer>
 #include <QTableWidget>
+#include <QUndoStack>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
 
 class DatenBase;
 class QLabel;
+class QPushButton;
 class ViewControllerBase;
 
 // Viewer kinds the program asks for by number.
@@ -97,24 +101,94 @@ QString pathFor(const Identifikator& id);
 // segment names no instance, every instance of a repeated record (a child's
 // record carries its number, "Ki0001_{1}").
 QList<class DatenBase*> recordsOf(class DatenBase* root, const QString& path);
+// The instances of a repeated record kind (`path` without instance or
+// index) in their order; for an indexed kind the plain record is the first.
+QList<class DatenBase*> instancesOf(class DatenBase* root, const QString& path, kxRepeat repeat);
+// The path of the next instance of a repeated kind ("Ki0001_{3}", "Sts0003_[2]").
+QString nextInstancePath(class DatenBase* root, const QString& path, kxRepeat repeat);
 void reset();
 } // namespace kxFormPaths
 
-// The table of a form viewer: one row per variable of each shown page.
+// The table of a form viewer: one row per field of each shown page. Fields
+// the form set describes are edited in the value column (Tab moves to the
+// next field, Enter confirms); what a user types is checked by the field's
+// type, a rejected text keeps the stored value and shows a German message.
+// Every change goes through the view's undo stack, marks the case changed
+// and is announced (kxFormSpecs::notifyChanged). Texts of the case are shown
+// as plain text.
 class kxFormView : public QTableWidget
 {
     Q_OBJECT
 public:
     explicit kxFormView(QWidget* parent);
+    ~kxFormView() override;
     // Fills the rows from the pages' records in the active case.
     void showPages(const QList<Identifikator>& pages);
+    // Reads the values of the shown pages again.
+    void reread() { showPages(m_pages); }
     // Selects the rows of that page; false when it is not shown.
     bool selection(const Identifikator& id);
-    // The rows' text: "path\\variable" -> value text, in row order.
+    // The rows' text: "record path\\variable = value" (the page title for a
+    // page without record), in row order.
     QStringList rowTexts() const;
 
+    // The row of a field of a record, -1 when not shown.
+    int rowOf(const QString& recordPath, const QString& field) const;
+    bool isEditableRow(int row) const;
+    QString recordPathAt(int row) const;
+    QString fieldAt(int row) const;
+    const kxRecordSpec* specAt(int row) const;
+    // Checks and stores the text of a row's field, as the user's entry does.
+    // False (the stored value kept, the message shown) when rejected or the
+    // row takes no entry.
+    bool setFieldText(int row, const QString& text);
+    // The entry open in the value column, stored; false when it was rejected
+    // (with keepRejected the entry then stays open, else it is closed).
+    bool commitPendingEdit(bool keepRejected = false);
+    // The case the rows were read from.
+    const void* shownCase() const { return m_case; }
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The last message of a rejected entry (empty after a good one).
+    const QString& message() const { return m_message; }
+
+    // Repeated records of the row's page: a new instance after the last, or
+    // the row's instance removed (both undoable).
+    bool addInstance(int row);
+    bool removeInstance(int row);
+    QUndoStack* undoStack() { return &m_undo; }
+
+    // Stores a value without undo step; used by the undo commands.
+    bool applyValue(const QString& recordPath, const QString& field, const DatenTyp& value);
+
+signals:
+    void messageChanged(const QString& text);
+    void caseDataChanged(const QString& recordPath);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    QList<Identifikator> m_rowPages;
+    struct Row {
+        Identifikator page;
+        QString recordPath;  // empty for the "(keine Daten)" row
+        QString field;
+        const kxRecordSpec* spec = nullptr;
+        const kxFieldSpec* fieldSpec = nullptr;
+    };
+    void addRow(const Row& row, const QString& title, const QString& label, const QString& value);
+    void setMessage(const QString& text);
+    void announce(const QString& recordPath);
+    QString valueText(const Row& row) const;
+    int nextEditableRow(int from, int step) const;
+
+    QList<Identifikator> m_pages;
+    QVector<Row> m_rows;
+    QUndoStack m_undo;
+    QString m_message;
+    const void* m_case = nullptr;
+    bool m_rejected = false;
+    friend class kxFormRecordCommand;
 };
 
 class FormularApp : public QWidget
@@ -142,11 +216,21 @@ public:
     bool needsUpdate() const { return m_needsUpdate; }
     void setNeedsUpdate(bool on) { m_needsUpdate = on; }
 
+    // The German message line under the form (a rejected entry).
+    QLabel* messageLine() const { return m_message; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* removeButton() const { return m_remove; }
+
 private:
+    void updateButtons();
+
     ViewControllerBase* m_controller;
     int m_viewerType;
     QLabel* m_title;
     kxFormView* m_view;
+    QLabel* m_message;
+    QPushButton* m_add;
+    QPushButton* m_remove;
     QList<Identifikator> m_lastPages;
     bool m_needsUpdate = false;
     int m_updates = 0;

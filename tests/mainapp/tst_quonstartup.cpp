@@ -66,6 +66,18 @@ QStringList shownRows(kxQvkMainWindow* w)
     return form ? form->getFormView()->rowTexts() : QStringList{QStringLiteral("<kein Formular>")};
 }
 
+// The titles of the shown form's rows (the form column).
+QStringList shownTitles(kxQvkMainWindow* w)
+{
+    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+    auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+    QStringList titles;
+    for (int row = 0; form && row < form->getFormView()->rowCount(); ++row)
+        titles << form->getFormView()->item(row, 0)->text();
+    titles.removeDuplicates();
+    return titles;
+}
+
 int runCommand(kxQvkMainWindow* w, quint16 id)
 {
     kxCommandEvt event(w, id);
@@ -147,12 +159,13 @@ private slots:
         const QString sample = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
         QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), sample));
         bool opened = false;
-        QStringList overview, taxpayer, wages, children;
+        QStringList overview, overviewTitles, taxpayer, wages, children;
         int answer = 0;
         QVERIFY(runProgram([&](kxQvkMainWindow* w) {
             opened = openSample(w, sample);
             answer = runCommand(w, viewcmd::MainViewer);  // Ansicht > Formulare
             overview = shownRows(w);
+            overviewTitles = shownTitles(w);
             runCommand(w, 2001);
             taxpayer = shownRows(w);
             runCommand(w, 2003);
@@ -164,10 +177,11 @@ private slots:
         QCOMPARE(answer, 1);
         const QString all = overview.join(QLatin1Char('\n'));
         QVERIFY2(!all.contains(QLatin1String("(keine Daten)")), qPrintable(all));
-        for (const char* row : {"aa1_Vorname = Erika", "aa1_Vorname = Max", "Bruttoarbeitslohn = 42350,00",
-                                "Vorname = Lina"})
+        for (const char* row : {"aa1_Vorname = Erika", "Aa_[M]\\Aa0006_\\aa6_Vorname = Max",
+                                "Bruttoarbeitslohn = 42350,00", "ki1_Vorname = Lina"})
             QVERIFY2(all.contains(QLatin1String(row)), qPrintable(all));
-        QVERIFY(all.contains(QStringLiteral("Allgemeine Angaben – Ehegatte")));
+        QVERIFY2(overviewTitles.contains(QStringLiteral("Allgemeine Angaben – Ehegatte / Lebenspartner")),
+                 qPrintable(overviewTitles.join('\n')));
         QCOMPARE(taxpayer.first(), QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Vorname = Erika"));
         QVERIFY2(wages.join(' ').contains(QLatin1String("Bruttoarbeitslohn = 42350,00")), qPrintable(wages.join('\n')));
         QVERIFY2(children.join(' ').contains(QLatin1String("Vorname = Lina")), qPrintable(children.join('\n')));
@@ -265,7 +279,7 @@ private slots:
         QVERIFY(!cashBookShown);
         QVERIFY(reportMacros);
         QVERIFY(zorvane);
-        QCOMPARE(spousePath, QStringLiteral("Aa_[F]\\Aa0001_"));
+        QCOMPARE(spousePath, QStringLiteral("Aa_[M]\\Aa0006_"));
     }
 
     void clientDatabaseWhereConfigured_data()

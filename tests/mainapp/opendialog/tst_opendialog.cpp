@@ -188,9 +188,9 @@ private slots:
         // The generated married couple is the open case, a sample without a file.
         const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
         QVERIFY(steuer);
-        const DatenBase* spouse = steuer->findDB(QStringLiteral("Aa_[F]\\Aa0001_"));
-        QVERIFY(spouse && spouse->getVar(QStringLiteral("aa1_Vorname")));
-        QCOMPARE(spouse->getVar(QStringLiteral("aa1_Vorname"))->value().toQString(), QStringLiteral("Sandra"));
+        const DatenBase* spouse = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0006_"));
+        QVERIFY(spouse && spouse->getVar(QStringLiteral("aa6_Vorname")));
+        QCOMPARE(spouse->getVar(QStringLiteral("aa6_Vorname"))->value().toQString(), QStringLiteral("Sandra"));
         QVERIFY(FallInfo::isMusterfall());
         QCOMPARE(window.getFName(), QString());
         // The request is used up.

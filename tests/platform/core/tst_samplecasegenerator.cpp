@@ -101,10 +101,10 @@ private slots:
                                << "Bruttoarbeitslohn" << "E:3840000";
         QTest::newRow("ledig address") << "konfigurator_ledig.conf2018" << 1 << "" << "Aa_[M]\\Aa0001_"
                                        << "aa1_Ort" << "U:Köln";
-        QTest::newRow("verheiratet spouse") << "konfigurator_verheiratet.conf2018" << 2 << "" << "Aa_[F]\\Aa0001_"
-                                            << "aa1_Vorname" << "U:Sandra";
+        QTest::newRow("verheiratet spouse") << "konfigurator_verheiratet.conf2018" << 2 << "" << "Aa_[M]\\Aa0006_"
+                                            << "aa6_Vorname" << "U:Sandra";
         QTest::newRow("verheiratet second child") << "konfigurator_verheiratet.conf2018" << 2 << ""
-                                                  << "Ki_[M]\\Ki0000_\\Ki0001_{2}" << "Geburtsdatum"
+                                                  << "Ki_[M]\\Ki0000_\\Ki0001_{2}" << "ki1_Geburtsdatum"
                                                   << "D:2014-11-19";
         QTest::newRow("verheiratet marital status") << "konfigurator_verheiratet.conf2018" << 2 << ""
                                                     << "Aa_[M]\\Aa0001_" << "aa1_Familienstand" << "I:1";

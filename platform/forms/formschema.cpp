@@ -1,0 +1,330 @@
+#include "formschema.h"
+
+#include <platform/core/datapath.h>
+#include <platform/core/datenbase.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct Fault {
+    QString text;
+};
+
+const QHash<QString, kxFieldType>& typeNames()
+{
+    static const QHash<QString, kxFieldType> names = {
+        {QStringLiteral("text"), kxFieldType::Text},       {QStringLiteral("amount"), kxFieldType::Amount},
+        {QStringLiteral("date"), kxFieldType::Date},       {QStringLiteral("integer"), kxFieldType::Integer},
+        {QStringLiteral("number"), kxFieldType::Number},   {QStringLiteral("choice"), kxFieldType::Choice},
+        {QStringLiteral("yesno"), kxFieldType::YesNo},     {QStringLiteral("iban"), kxFieldType::Iban},
+        {QStringLiteral("taxid"), kxFieldType::TaxId},
+    };
+    return names;
+}
+
+QString text(const QJsonObject& o, const char* key, const QString& where, bool required)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() && !required)
+        return QString();
+    if (!v.isString() || (required && v.toString().isEmpty()))
+        throw Fault{QStringLiteral("%1: \"%2\" fehlt oder ist kein Text").arg(where, QLatin1String(key))};
+    return v.toString();
+}
+
+kxFieldSpec readField(const QJsonValue& value, const QString& where)
+{
+    if (!value.isObject())
+        throw Fault{QStringLiteral("%1: kein Objekt").arg(where)};
+    const QJsonObject o = value.toObject();
+    kxFieldSpec f;
+    f.name = text(o, "name", where, true);
+    if (!DataPath::isValidName(f.name))
+        throw Fault{QStringLiteral("%1: ungültiger Feldname \"%2\"").arg(where, f.name)};
+    const QString type = text(o, "type", where, true);
+    if (!typeNames().contains(type))
+        throw Fault{QStringLiteral("%1: unbekannte Feldart \"%2\"").arg(where, type)};
+    f.type = typeNames().value(type);
+    f.label = text(o, "label", where, true);
+    f.help = text(o, "help", where, false);
+    f.decimals = o.value(QLatin1String("decimals")).toInt(0);
+    for (const QJsonValue& c : o.value(QLatin1String("choices")).toArray()) {
+        const QJsonObject co = c.toObject();
+        f.choices << kxFieldChoice{co.value(QLatin1String("value")).toString(), co.value(QLatin1String("text")).toString()};
+    }
+    if (f.type == kxFieldType::Choice && f.choices.isEmpty())
+        throw Fault{QStringLiteral("%1: Auswahlfeld \"%2\" ohne Werte").arg(where, f.name)};
+    return f;
+}
+
+// The path with the person of its first segment replaced.
+QString forPerson(const QString& path, QChar person)
+{
+    QVector<DataPathSegment> segs;
+    if (!DataPath::parse(path, &segs) || segs.isEmpty())
+        return QString();
+    segs.first().person = person;
+    return DataPath::join(segs);
+}
+
+QString nodeForPerson(QString node, QChar person)
+{
+    node.replace(QStringLiteral("[M]"), QStringLiteral("[%1]").arg(person));
+    return node;
+}
+
+std::unique_ptr<FormSchema>* installed()
+{
+    static std::unique_ptr<FormSchema> schema;
+    return &schema;
+}
+
+} // namespace
+
+QString FormSchema::kindOf(const QString& dataPath)
+{
+    QVector<DataPathSegment> segs;
+    if (dataPath.isEmpty() || !DataPath::parse(dataPath, &segs))
+        return QString();
+    for (DataPathSegment& s : segs) {
+        s.index = 0;
+        s.nummer = -1;
+        s.variante = 0;
+    }
+    return DataPath::join(segs);
+}
+
+FormSchema::Result FormSchema::fromJson(const QByteArray& json)
+{
+    Result result;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (doc.isNull()) {
+        result.error = QStringLiteral("Formularbeschreibung: kein gültiges JSON (%1 bei Zeichen %2)")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset);
+        return result;
+    }
+    const QJsonObject root = doc.object();
+    auto schema = std::make_unique<FormSchema>();
+    try {
+        if (root.value(QLatin1String("format")).toString() != QLatin1String("quon-formulare")
+            || root.value(QLatin1String("version")).toInt() != 1)
+            throw Fault{QStringLiteral("Formularbeschreibung: Format oder Version unbekannt")};
+        int i = 0;
+        for (const QJsonValue& v : root.value(QLatin1String("themes")).toArray()) {
+            const QString where = QStringLiteral("themes[%1]").arg(i++);
+            const QJsonObject o = v.toObject();
+            FormTheme t;
+            t.key = text(o, "key", where, true);
+            t.name = text(o, "name", where, true);
+            bool ok = false;
+            t.mask = text(o, "mask", where, true).toUInt(&ok, 0);
+            if (!ok)
+                throw Fault{QStringLiteral("%1: Maske ist keine Zahl").arg(where)};
+            t.title = text(o, "title", where, true);
+            schema->m_themes << t;
+        }
+        i = 0;
+        for (const QJsonValue& v : root.value(QLatin1String("nodes")).toArray()) {
+            const QString where = QStringLiteral("nodes[%1]").arg(i++);
+            const QJsonObject o = v.toObject();
+            FormNode n{text(o, "path", where, true), text(o, "title", where, true), text(o, "theme", where, false)};
+            if (!n.theme.isEmpty() && !schema->theme(n.theme))
+                throw Fault{QStringLiteral("%1: unbekanntes Thema \"%2\"").arg(where, n.theme)};
+            if (schema->m_nodeIndex.contains(n.path))
+                throw Fault{QStringLiteral("%1: Knoten \"%2\" doppelt").arg(where, n.path)};
+            schema->m_nodeIndex.insert(n.path, schema->m_nodes.size());
+            schema->m_nodes << n;
+        }
+        i = 0;
+        for (const QJsonValue& v : root.value(QLatin1String("records")).toArray()) {
+            const QString where = QStringLiteral("records[%1]").arg(i++);
+            const QJsonObject o = v.toObject();
+            kxRecordSpec r;
+            r.path = text(o, "path", where, true);
+            if (kindOf(r.path) != r.path)
+                throw Fault{QStringLiteral("%1: \"%2\" ist kein Datenpfad ohne Index").arg(where, r.path)};
+            r.className = text(o, "class", where, true);
+            r.title = text(o, "title", where, true);
+            r.formNr = o.value(QLatin1String("form")).toInt(0);
+            r.node = text(o, "node", where, false);
+            r.theme = text(o, "theme", where, false);
+            if (!r.theme.isEmpty() && !schema->theme(r.theme))
+                throw Fault{QStringLiteral("%1: unbekanntes Thema \"%2\"").arg(where, r.theme)};
+            const QString repeat = text(o, "repeat", where, false);
+            if (repeat == QLatin1String("instance"))
+                r.repeat = kxRepeat::Instance;
+            else if (repeat == QLatin1String("index"))
+                r.repeat = kxRepeat::Index;
+            else if (!repeat.isEmpty() && repeat != QLatin1String("none"))
+                throw Fault{QStringLiteral("%1: unbekannte Wiederholung \"%2\"").arg(where, repeat)};
+            r.repeatLabel = text(o, "repeatLabel", where, false);
+            int j = 0;
+            for (const QJsonValue& f : o.value(QLatin1String("fields")).toArray()) {
+                r.fields << readField(f, QStringLiteral("%1.fields[%2]").arg(where).arg(j++));
+                for (int k = 0; k + 1 < r.fields.size(); ++k)
+                    if (r.fields.at(k).name == r.fields.last().name)
+                        throw Fault{QStringLiteral("%1: Feld \"%2\" doppelt").arg(where, r.fields.last().name)};
+            }
+            QList<kxRecordSpec> kinds{r};
+            if (text(o, "persons", where, false) == QLatin1String("MF")) {
+                kxRecordSpec spouse = r;
+                spouse.path = forPerson(r.path, QLatin1Char('F'));
+                spouse.formNr = o.value(QLatin1String("formSpouse")).toInt(0);
+                // The spouse's node where the schema has one, else the taxpayer's.
+                const QString node = nodeForPerson(r.node, QLatin1Char('F'));
+                spouse.node = schema->node(node) ? node : r.node;
+                spouse.title = r.title + QStringLiteral(" – Ehegatte / Lebenspartner");
+                kinds << spouse;
+            }
+            for (const kxRecordSpec& kind : kinds) {
+                if (!kind.node.isEmpty() && !schema->node(kind.node))
+                    throw Fault{QStringLiteral("%1: unbekannter Knoten \"%2\"").arg(where, kind.node)};
+                if (schema->m_byKind.contains(kind.path))
+                    throw Fault{QStringLiteral("%1: Datensatz \"%2\" doppelt").arg(where, kind.path)};
+                if (kind.formNr && schema->m_byForm.contains(kind.formNr))
+                    throw Fault{QStringLiteral("%1: Formular %2 doppelt").arg(where).arg(kind.formNr)};
+                schema->m_records.push_back(std::make_unique<kxRecordSpec>(kind));
+                const kxRecordSpec* stored = schema->m_records.back().get();
+                schema->m_byKind.insert(stored->path, stored);
+                // The records above it are known groups ("Ki_[M]\Ki0000_").
+                for (int cut = stored->path.lastIndexOf(QLatin1Char('\\')); cut > 0;
+                     cut = stored->path.lastIndexOf(QLatin1Char('\\'), cut - 1))
+                    schema->m_groups.insert(stored->path.left(cut));
+                if (stored->formNr)
+                    schema->m_byForm.insert(stored->formNr, stored);
+            }
+        }
+        for (const QJsonValue& v : root.value(QLatin1String("forms")).toArray()) {
+            const QJsonObject o = v.toObject();
+            schema->m_forms << FormNumber{o.value(QLatin1String("form")).toInt(), o.value(QLatin1String("title")).toString()};
+        }
+        for (const QJsonValue& v : root.value(QLatin1String("classes")).toArray())
+            schema->m_classes << v.toString();
+    } catch (const Fault& fault) {
+        result.error = QStringLiteral("Formularbeschreibung, %1").arg(fault.text);
+        return result;
+    }
+    result.schema = std::move(schema);
+    return result;
+}
+
+const kxRecordSpec* FormSchema::recordFor(const QString& dataPath) const
+{
+    return m_byKind.value(kindOf(dataPath), nullptr);
+}
+
+const kxRecordSpec* FormSchema::recordOfForm(int formNr) const
+{
+    return m_byForm.value(formNr, nullptr);
+}
+
+const FormNode* FormSchema::node(const QString& path) const
+{
+    const auto it = m_nodeIndex.constFind(path);
+    return it == m_nodeIndex.constEnd() ? nullptr : &m_nodes.at(*it);
+}
+
+const FormTheme* FormSchema::theme(const QString& key) const
+{
+    for (const FormTheme& t : m_themes)
+        if (t.key == key)
+            return &t;
+    return nullptr;
+}
+
+bool FormSchema::knowsPath(const QString& dataPath) const
+{
+    if (recordFor(dataPath) || m_groups.contains(kindOf(dataPath)))
+        return true;
+    QString record, field;
+    if (!Varlist::SeparatePath(dataPath, record, field, QLatin1Char('\\'), true))
+        return false;
+    const kxRecordSpec* spec = recordFor(record);
+    if (!spec)
+        return false;
+    QString name;
+    int index = 0;
+    return DataPath::parseVariable(field, &name, &index) && spec->field(name);
+}
+
+QString FormSchema::formTitle(int formNr) const
+{
+    if (const kxRecordSpec* r = recordOfForm(formNr))
+        return r->title;
+    for (const FormNumber& f : m_forms)
+        if (f.formNr == formNr)
+            return f.title;
+    return QString();
+}
+
+void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
+{
+    if (!tree)
+        return;
+    QHash<QString, const kxRecordSpec*> recordOfNode;
+    for (const auto& r : m_records)
+        if (!r->node.isEmpty())
+            recordOfNode.insert(r->node, r.get());
+    QHash<QString, int> indexOf;
+    int nextId = 1;
+    for (const FormNode& n : m_nodes) {
+        kxNaviNode node;
+        node.id = nextId++;
+        node.path = n.path;
+        node.title = n.title;
+        node.theme = n.theme;
+        const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
+        node.parent = cut > 0 ? indexOf.value(n.path.left(cut), -1) : -1;
+        node.owner = n.path.contains(QLatin1String("[F]")) ? 2 : n.path.contains(QLatin1String("[B]")) ? 3 : 1;
+        const kxRecordSpec* record = recordOfNode.value(n.path, nullptr);
+        if (record) {
+            node.formNr = record->formNr;
+            node.dataPath = record->path;
+        }
+        const int at = tree->addNode(node);
+        indexOf.insert(n.path, at);
+        if (!record || record->repeat == kxRepeat::None || !root)
+            continue;
+        // One node per instance the case has, titled by its first text.
+        int count = 0;
+        for (DatenBase* instance : kxFormPaths::instancesOf(root, record->path, record->repeat)) {
+            kxNaviNode child;
+            child.id = nextId++;
+            child.parent = at;
+            child.formNr = record->formNr;
+            child.dataPath = instance->GetPath();
+            child.path = n.path + QStringLiteral("{%1}").arg(++count);
+            child.theme = n.theme;
+            child.owner = node.owner;
+            QString name;
+            for (const kxFieldSpec& f : record->fields) {
+                const Variable* v = f.type == kxFieldType::Text ? instance->getVar(f.name) : nullptr;
+                if (v && v->isNotEmptyValue()) {
+                    name = v->value().toQString();
+                    break;
+                }
+            }
+            const QString label = record->repeatLabel.isEmpty() ? record->title : record->repeatLabel;
+            child.title = name.isEmpty() ? QStringLiteral("%1 %2").arg(label).arg(count)
+                                         : QStringLiteral("%1 %2: %3").arg(label).arg(count).arg(name);
+            tree->addNode(child);
+        }
+    }
+}
+
+const FormSchema* FormSchema::instance()
+{
+    return installed()->get();
+}
+
+void FormSchema::install(std::unique_ptr<FormSchema> schema)
+{
+    *installed() = std::move(schema);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The form set of our cases: record classes and their fields, the forms that
+// show them and the navigation tree, read from the schema the resource module
+// carries (resources/forms/forms.json, format in docs/formats.md).
+//
+// A record of the schema is a kind of record of the case, named by its data
+// path without instance or index ("Ki_[M]\Ki0000_\Ki0001_"). A record of
+// both persons ("persons": "MF") is one kind per person. The schema is read
+// once at start-up and installed; its records stay where they are until the
+// next install, so the form views may keep pointers to them.
+#include <platform/gui/kxformfield.h>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class DatenBase;
+class kxNaviTree_;
+
+struct FormTheme {
+    QString key;    // short code of the theme filter ("KI")
+    QString name;   // "MAINFILTER_KI"
+    quint32 mask = 0;
+    QString title;  // German title of the topic
+};
+
+struct FormNode {
+    QString path;   // navigation node ("AA[M]\AA0001")
+    QString title;
+    QString theme;  // theme key, empty for the general pages
+};
+
+struct FormNumber {
+    int formNr = 0;
+    QString title;
+};
+
+class FormSchema
+{
+public:
+    struct Result {
+        std::unique_ptr<FormSchema> schema;
+        QString error;  // German, with where it was found
+    };
+    // Reads a schema; a malformed one answers the first fault.
+    static Result fromJson(const QByteArray& json);
+
+    const std::vector<std::unique_ptr<kxRecordSpec>>& records() const { return m_records; }
+    const QList<FormTheme>& themes() const { return m_themes; }
+    const QList<FormNode>& nodes() const { return m_nodes; }
+    const QList<FormNumber>& formNumbers() const { return m_forms; }
+    const QStringList& classNames() const { return m_classes; }
+
+    // The record kind of a data path: instance numbers, indexes and variants
+    // of every segment are ignored ("Ki_[M]\Ki0000_\Ki0001_{2}" is the kind
+    // "Ki_[M]\Ki0000_\Ki0001_"). Null when the schema has none.
+    const kxRecordSpec* recordFor(const QString& dataPath) const;
+    const kxRecordSpec* recordOfForm(int formNr) const;
+    const FormNode* node(const QString& path) const;
+    const FormTheme* theme(const QString& key) const;
+    // Whether the schema knows a data path: a record kind, a record above
+    // one (a group), or a record kind followed by one of its fields.
+    bool knowsPath(const QString& dataPath) const;
+    // Every form number the schema gives a title.
+    QString formTitle(int formNr) const;
+
+    // The kind text of a data path (see recordFor), empty when malformed.
+    static QString kindOf(const QString& dataPath);
+
+    // Fills the navigation tree: the schema's nodes in their order (a node's
+    // parent is the node its path continues), and below a node of a repeated
+    // record one node per instance the case `root` has (may be null).
+    void buildNaviTree(kxNaviTree_* tree, DatenBase* root) const;
+
+    // The schema the program installed at start-up (null before).
+    static const FormSchema* instance();
+    static void install(std::unique_ptr<FormSchema> schema);
+
+private:
+    std::vector<std::unique_ptr<kxRecordSpec>> m_records;
+    QHash<QString, const kxRecordSpec*> m_byKind;
+    QSet<QString> m_groups;
+    QHash<int, const kxRecordSpec*> m_byForm;
+    QList<FormTheme> m_themes;
+    QList<FormNode> m_nodes;
+    QHash<QString, int> m_nodeIndex;
+    QList<FormNumber> m_forms;
+    QStringList m_classes;
+};

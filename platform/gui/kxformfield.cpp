@@ -1,0 +1,272 @@
+#include "kxformfield.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
+const kxFieldSpec* kxRecordSpec::field(const QString& name) const
+{
+    for (const kxFieldSpec& f : fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+namespace {
+
+kxFieldCheck::Result accepted(const DatenTyp& value)
+{
+    kxFieldCheck::Result r;
+    r.ok = true;
+    r.value = value;
+    return r;
+}
+
+kxFieldCheck::Result rejected(const QString& error)
+{
+    kxFieldCheck::Result r;
+    r.error = error;
+    return r;
+}
+
+QString compact(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
+// An amount in German form with at most two decimals: "1.234,56", "1234,5", "-12".
+kxFieldCheck::Result parseAmount(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(-?)(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{1,2}))?$"));
+    QString t = compact(text);
+    if (t.endsWith(QStringLiteral("€")))
+        t.chop(1);
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return rejected(QStringLiteral("Bitte geben Sie einen Betrag in Euro mit höchstens zwei Nachkommastellen "
+                                       "ein, zum Beispiel 1.234,56."));
+    QString euros = m.captured(2);
+    euros.remove(QLatin1Char('.'));
+    if (euros.size() > 13)
+        return rejected(QStringLiteral("Der Betrag ist zu groß."));
+    const QString decimals = (m.captured(3) + QStringLiteral("00")).left(2);
+    qint64 cents = euros.toLongLong() * 100 + decimals.toInt();
+    if (!m.captured(1).isEmpty())
+        cents = -cents;
+    return accepted(DatenTyp(EuroType::fromCents(cents)));
+}
+
+kxFieldCheck::Result parseDate(const QString& text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        return rejected(QStringLiteral("Bitte geben Sie ein gültiges Datum in der Form TT.MM.JJJJ ein, zum Beispiel "
+                                       "31.12.2018."));
+    return accepted(DatenTyp(zDate(date)));
+}
+
+kxFieldCheck::Result parseInteger(const QString& text)
+{
+    bool ok = false;
+    const int v = compact(text).toInt(&ok);
+    if (!ok)
+        return rejected(QStringLiteral("Bitte geben Sie eine ganze Zahl ein."));
+    return accepted(DatenTyp(v));
+}
+
+kxFieldCheck::Result parseNumber(const kxFieldSpec& field, const QString& text)
+{
+    const QString t = compact(text);
+    static const QRegularExpression form(QStringLiteral("^-?\\d+(?:,(\\d+))?$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch() || m.captured(1).size() > field.decimals)
+        return rejected(field.decimals > 0
+                            ? QStringLiteral("Bitte geben Sie eine Zahl mit höchstens %1 Nachkommastelle(n) ein, zum "
+                                             "Beispiel 1,5.")
+                                  .arg(field.decimals)
+                            : QStringLiteral("Bitte geben Sie eine ganze Zahl ein."));
+    QString dotted = t;
+    dotted.replace(QLatin1Char(','), QLatin1Char('.'));
+    return accepted(DatenTyp(dotted.toDouble()));
+}
+
+kxFieldCheck::Result parseChoice(const kxFieldSpec& field, const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const kxFieldChoice& c : field.choices) {
+        if (t.compare(c.value, Qt::CaseInsensitive) != 0 && t.compare(c.text, Qt::CaseInsensitive) != 0)
+            continue;
+        bool numeric = false;
+        const int n = c.value.toInt(&numeric);
+        return accepted(numeric ? DatenTyp(n) : DatenTyp(c.value));
+    }
+    QStringList texts;
+    for (const kxFieldChoice& c : field.choices)
+        texts << c.text;
+    return rejected(QStringLiteral("Bitte wählen Sie einen der vorgegebenen Werte: %1.")
+                        .arg(texts.join(QStringLiteral(", "))));
+}
+
+kxFieldCheck::Result parseYesNo(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("ja") || t == QLatin1String("1") || t == QLatin1String("x"))
+        return accepted(DatenTyp(1));
+    if (t == QLatin1String("nein") || t == QLatin1String("0"))
+        return accepted(DatenTyp(0));
+    return rejected(QStringLiteral("Bitte wählen Sie „Ja“ oder „Nein“."));
+}
+
+kxFieldCheck::Result parseIban(const QString& text)
+{
+    const QString iban = compact(text).toUpper();
+    if (!kxFieldCheck::isValidIban(iban))
+        return rejected(QStringLiteral("Die IBAN ist ungültig: bitte prüfen Sie Länderkennung, Länge und Prüfziffer."));
+    return accepted(DatenTyp(iban));
+}
+
+kxFieldCheck::Result parseTaxId(const QString& text)
+{
+    const QString digits = compact(text);
+    if (!kxFieldCheck::isValidTaxId(digits))
+        return rejected(QStringLiteral("Die Identifikationsnummer ist ungültig: sie hat 11 Ziffern, beginnt nicht mit "
+                                       "0, und die letzte Ziffer ist die Prüfziffer."));
+    return accepted(DatenTyp(digits));
+}
+
+} // namespace
+
+kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSpec& field, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return accepted(DatenTyp());
+    switch (field.type) {
+    case kxFieldType::Text:
+        return accepted(DatenTyp(text));
+    case kxFieldType::Amount:
+        return parseAmount(text);
+    case kxFieldType::Date:
+        return parseDate(text);
+    case kxFieldType::Integer:
+        return parseInteger(text);
+    case kxFieldType::Number:
+        return parseNumber(field, text);
+    case kxFieldType::Choice:
+        return parseChoice(field, text);
+    case kxFieldType::YesNo:
+        return parseYesNo(text);
+    case kxFieldType::Iban:
+        return parseIban(text);
+    case kxFieldType::TaxId:
+        return parseTaxId(text);
+    }
+    return rejected(QStringLiteral("Unbekannte Feldart."));
+}
+
+QString kxFieldCheck::format(const kxFieldSpec& field, const DatenTyp& value)
+{
+    if (value.isEmptyValue())
+        return QString();
+    switch (field.type) {
+    case kxFieldType::Amount:
+        return value.toEuro().getText(2);
+    case kxFieldType::Date:
+        return value.toZDate().toQDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case kxFieldType::Number: {
+        QString s = QString::number(value.toDouble(), 'f', field.decimals);
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+        return s;
+    }
+    case kxFieldType::Choice: {
+        const QString stored = value.toQString();
+        for (const kxFieldChoice& c : field.choices)
+            if (c.value == stored)
+                return c.text;
+        return stored;
+    }
+    case kxFieldType::YesNo:
+        return value.toInt() ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    default:
+        return value.toQString();
+    }
+}
+
+bool kxFieldCheck::isValidIban(const QString& iban)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}\\d{2}[A-Z0-9]{11,30}$"));
+    if (!form.match(iban).hasMatch())
+        return false;
+    if (iban.startsWith(QLatin1String("DE")) && iban.size() != 22)
+        return false;
+    // Country and check digits go to the end; letters count 10 to 35; the
+    // number must leave 1 modulo 97 (ISO 13616).
+    const QString moved = iban.mid(4) + iban.left(4);
+    int rest = 0;
+    for (QChar c : moved) {
+        const int v = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
+        rest = (v >= 10 ? rest * 100 + v : rest * 10 + v) % 97;
+    }
+    return rest == 1;
+}
+
+int kxFieldCheck::taxIdCheckDigit(const QString& firstTen)
+{
+    int product = 10;
+    for (QChar c : firstTen) {
+        int sum = (c.digitValue() + product) % 10;
+        if (sum == 0)
+            sum = 10;
+        product = (sum * 2) % 11;
+    }
+    const int check = 11 - product;
+    return check == 10 ? 0 : check;
+}
+
+bool kxFieldCheck::isValidTaxId(const QString& digits)
+{
+    static const QRegularExpression form(QStringLiteral("^[1-9]\\d{10}$"));
+    if (!form.match(digits).hasMatch())
+        return false;
+    return taxIdCheckDigit(digits.left(10)) == digits.at(10).digitValue();
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+kxFormSpecs::RecordSpecHook& specHook()
+{
+    static kxFormSpecs::RecordSpecHook hook;
+    return hook;
+}
+kxFormSpecs::ChangeHook& changeHook()
+{
+    static kxFormSpecs::ChangeHook hook;
+    return hook;
+}
+} // namespace
+
+void kxFormSpecs::setRecordSpecHook(RecordSpecHook hook)
+{
+    specHook() = std::move(hook);
+}
+
+const kxRecordSpec* kxFormSpecs::specFor(const QString& recordPath)
+{
+    return specHook() && !recordPath.isEmpty() ? specHook()(recordPath) : nullptr;
+}
+
+void kxFormSpecs::setChangeHook(ChangeHook hook)
+{
+    changeHook() = std::move(hook);
+}
+
+void kxFormSpecs::notifyChanged(const QString& recordPath)
+{
+    if (changeHook())
+        changeHook()(recordPath);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What a form view needs to know about a record and its fields: the type,
+// label and help of each field, the form and navigation node that show the
+// record, and how it repeats. The form set (platform/forms) describes its
+// records with these and hands them to the views through a hook filled at
+// start-up; without one a view lists a record's variables read-only.
+//
+// kxFieldCheck reads what a user typed into a field of a given type: German
+// amounts ("1.234,56", at most two decimals), dates "dd.MM.yyyy", whole and
+// decimal numbers, choices of the field, yes/no, IBAN (mod 97) and the tax
+// identification number (check digit). A rejected input answers a German
+// message and no value.
+#include <platform/core/datentyp.h>
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class DatenBase;
+
+enum class kxFieldType { Text, Amount, Date, Integer, Number, Choice, YesNo, Iban, TaxId };
+
+struct kxFieldChoice {
+    QString value;  // what the case stores (a number for numeric choices)
+    QString text;   // what the user sees
+};
+
+struct kxFieldSpec {
+    QString name;
+    kxFieldType type = kxFieldType::Text;
+    QString label;
+    QString help;
+    QList<kxFieldChoice> choices;
+    int decimals = 0;  // Number: places after the comma
+};
+
+// How a record repeats below its parent.
+enum class kxRepeat {
+    None,
+    Instance,  // numbered "{n}" from 1 (children)
+    Index,     // indexed "[n]" from 0, the first one without index (employers, accounts)
+};
+
+struct kxRecordSpec {
+    QString path;       // data path of the record kind, without instance or index
+    QString className;  // record class of the form set
+    QString title;      // German title of the form
+    int formNr = 0;     // form number the view controller opens, 0 for none
+    QString node;       // navigation node that shows the record
+    QString theme;      // theme key of its topic, empty for the general data
+    kxRepeat repeat = kxRepeat::None;
+    QString repeatLabel;  // "Kind", "Arbeitgeber", "Konto"
+    QList<kxFieldSpec> fields;
+
+    const kxFieldSpec* field(const QString& name) const;
+    bool editable() const { return !fields.isEmpty(); }
+};
+
+namespace kxFieldCheck {
+
+struct Result {
+    bool ok = false;
+    DatenTyp value;  // null for an empty input (the field is cleared)
+    QString error;   // German message when not ok
+};
+
+// Reads the user's text for the field; an empty text clears the field.
+Result parse(const kxFieldSpec& field, const QString& text);
+// The stored value as the view shows it (and parse reads it back).
+QString format(const kxFieldSpec& field, const DatenTyp& value);
+
+bool isValidIban(const QString& iban);
+bool isValidTaxId(const QString& digits);
+// The check digit of the first ten digits of a tax identification number
+// (ISO 7064 MOD 11,10).
+int taxIdCheckDigit(const QString& firstTen);
+
+} // namespace kxFieldCheck
+
+namespace kxFormSpecs {
+// The description of the record at a data path (instance numbers and
+// indexes of repeated records ignored), null when the form set has none.
+using RecordSpecHook = std::function<const kxRecordSpec*(const QString& recordPath)>;
+void setRecordSpecHook(RecordSpecHook hook);
+const kxRecordSpec* specFor(const QString& recordPath);
+
+// Told after a form view changed a value or a repeated record of the case
+// (the record's path): the program recomputes and updates its views.
+using ChangeHook = std::function<void(const QString& recordPath)>;
+void setChangeHook(ChangeHook hook);
+void notifyChanged(const QString& recordPath);
+} // namespace kxFormSpecs

@@ -1,0 +1,327 @@
+// Entry in the form view: typed checks, the stored value kept on bad input,
+// undo, the change mark and announcement, repeated records, the keyboard.
+#include <tests/support/testmain.h>
+
+#include <platform/core/projektindex.h>
+#include <platform/gui/viewers.h>
+
+#include <QAbstractItemDelegate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+kxFieldSpec field(const char* name, kxFieldType type, const char* label)
+{
+    kxFieldSpec f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.label = QString::fromUtf8(label);
+    return f;
+}
+
+struct FormFixture {
+    kxRecordSpec person;
+    kxRecordSpec child;
+    QStringList announced;
+    Steuer* steuer = nullptr;
+
+    FormFixture()
+    {
+        person.path = QStringLiteral("Aa_[M]\\Aa0001_");
+        person.title = QStringLiteral("Allgemeine Angaben");
+        person.fields = {field("aa1_Vorname", kxFieldType::Text, "Vorname"),
+                         field("aa1_Geburtsdatum", kxFieldType::Date, "Geburtsdatum"),
+                         field("aa1_Einkommen", kxFieldType::Amount, "Einkommen")};
+        child.path = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+        child.title = QStringLiteral("Kinder");
+        child.repeat = kxRepeat::Instance;
+        child.repeatLabel = QStringLiteral("Kind");
+        child.fields = {field("ki1_Vorname", kxFieldType::Text, "Vorname des Kindes")};
+        kxFormSpecs::setRecordSpecHook([this](const QString& path) -> const kxRecordSpec* {
+            const kxPath p(path);
+            if (p.startsWith(kxPath(QStringLiteral("Aa_[M]"))))
+                return &person;
+            if (p.containsName(QStringLiteral("Ki0001_")))
+                return &child;
+            return nullptr;
+        });
+        kxFormSpecs::setChangeHook([this](const QString& path) { announced << path; });
+        kxFormPaths::registerForm(2001, person.path);
+        kxFormPaths::registerForm(2004, child.path);
+        steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        steuer->getVar(QStringLiteral("aa1_Vorname"), person.path, true)->setValue(DatenTyp(QStringLiteral("Erika")));
+        steuer->getVar(QStringLiteral("ki1_Vorname"), child.path + QStringLiteral("{1}"), true)
+            ->setValue(DatenTyp(QStringLiteral("Lina")));
+        steuer->ClearSichernNoetig();
+    }
+    ~FormFixture()
+    {
+        kxFormSpecs::setRecordSpecHook(nullptr);
+        kxFormSpecs::setChangeHook(nullptr);
+        kx_deleteAllSteuerPtr();
+        kxFormPaths::reset();
+    }
+    DatenTyp value(const QString& path, const char* name) const
+    {
+        const DatenBase* record = steuer->findDB(path);
+        const Variable* v = record ? record->getVar(QString::fromLatin1(name)) : nullptr;
+        return v ? v->value() : DatenTyp();
+    }
+};
+
+QList<Identifikator> form(int nr)
+{
+    return {Identifikator(nr, 0, 3, 3, 0)};
+}
+
+} // namespace
+
+class TestFormView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyFieldOfTheFormIsShown()
+    {
+        FormFixture f;
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        QCOMPARE(view.rowTexts(), (QStringList{QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Vorname = Erika"),
+                                               QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Geburtsdatum = "),
+                                               QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Einkommen = ")}));
+        QCOMPARE(view.item(1, 1)->text(), QStringLiteral("Geburtsdatum"));
+        QVERIFY(view.item(1, 2)->flags() & Qt::ItemIsEditable);
+        QVERIFY(!(view.item(1, 1)->flags() & Qt::ItemIsEditable));
+    }
+
+    void goodEntryIsStoredMarkedAndAnnounced()
+    {
+        FormFixture f;
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        QVERIFY(view.setFieldText(view.rowOf(f.person.path, QStringLiteral("aa1_Einkommen")), QStringLiteral("1.234,5")));
+        QCOMPARE(f.value(f.person.path, "aa1_Einkommen"), DatenTyp(EuroType::fromCents(123450)));
+        QCOMPARE(view.item(2, 2)->text(), QStringLiteral("1234,50"));
+        QVERIFY(f.steuer->SichernNoetig());
+        QCOMPARE(f.announced, QStringList{f.person.path});
+        QVERIFY(view.message().isEmpty());
+    }
+
+    void rejectedEntryKeepsTheStoredValue_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("date") << "aa1_Geburtsdatum" << "31.02.1980" << "Geburtsdatum: Bitte geben Sie ein gültiges Datum";
+        QTest::newRow("amount") << "aa1_Einkommen" << "12,345" << "Einkommen: Bitte geben Sie einen Betrag";
+    }
+    void rejectedEntryKeepsTheStoredValue()
+    {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        FormFixture f;
+        const DatenTyp before = fieldName == QLatin1String("aa1_Geburtsdatum") ? DatenTyp(zDate(17, 5, 1980))
+                                                                               : DatenTyp(EuroType::fromCents(100));
+        f.steuer->getVar(fieldName, f.person.path, true)->setValue(before);
+        f.steuer->ClearSichernNoetig();
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        const int row = view.rowOf(f.person.path, fieldName);
+        const QString shown = view.item(row, 2)->text();
+        view.item(row, 2)->setText(text);  // as an editor leaves it
+        QVERIFY(!view.setFieldText(row, text));
+        QCOMPARE(f.value(f.person.path, qPrintable(fieldName)), before);
+        QCOMPARE(view.item(row, 2)->text(), shown);
+        QVERIFY2(view.message().startsWith(message), qPrintable(view.message()));
+        QVERIFY(!f.steuer->SichernNoetig());
+        QVERIFY(f.announced.isEmpty());
+        QCOMPARE(view.undoStack()->count(), 0);
+    }
+
+    void undoAndRedoWithinTheView()
+    {
+        FormFixture f;
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        const int row = view.rowOf(f.person.path, QStringLiteral("aa1_Vorname"));
+        QVERIFY(view.setFieldText(row, QStringLiteral("Erika Maria")));
+        QVERIFY(view.setFieldText(row, QStringLiteral("Maria")));
+        view.undoStack()->undo();
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Erika Maria"));
+        view.undoStack()->undo();
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Erika"));
+        QCOMPARE(view.item(row, 2)->text(), QStringLiteral("Erika"));
+        view.undoStack()->redo();
+        QCOMPARE(view.item(row, 2)->text(), QStringLiteral("Erika Maria"));
+        // The same value again is no step of its own.
+        QVERIFY(view.setFieldText(row, QStringLiteral("Erika Maria")));
+        QCOMPARE(view.undoStack()->index(), 1);
+    }
+
+    void aFormWithoutRecordMakesItWithTheFirstValue()
+    {
+        FormFixture f;
+        DatenBase* record = f.steuer->GetDB(f.person.path);
+        DatenBase::release(record);
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        QCOMPARE(view.rowCount(), 3);
+        QVERIFY(view.setFieldText(0, QStringLiteral("Max")));
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Max"));
+    }
+
+    void repeatedRecordsAreAddedAndRemoved()
+    {
+        FormFixture f;
+        kxFormView view(nullptr);
+        view.showPages(form(2004));
+        QCOMPARE(view.rowTexts(), QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname = Lina")});
+        QCOMPARE(view.item(0, 0)->text(), QStringLiteral("Kinder – Kind 1"));
+        QVERIFY(view.addInstance(0));
+        QCOMPARE(view.rowCount(), 2);
+        QVERIFY(view.setFieldText(1, QStringLiteral("Paul")));
+        QCOMPARE(f.value(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}"), "ki1_Vorname").toQString(), QStringLiteral("Paul"));
+        // The first child removed, then brought back with its values by undo.
+        QVERIFY(view.removeInstance(0));
+        QCOMPARE(view.rowTexts(), QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_Vorname = Paul")});
+        QVERIFY(!f.steuer->findDB(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}")));
+        view.undoStack()->undo();
+        QCOMPARE(f.value(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"), "ki1_Vorname").toQString(), QStringLiteral("Lina"));
+        QCOMPARE(view.rowCount(), 2);
+        QVERIFY(f.announced.contains(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}")));
+    }
+
+    void nextInstancePaths()
+    {
+        FormFixture f;
+        QCOMPARE(kxFormPaths::nextInstancePath(f.steuer, f.child.path, kxRepeat::Instance),
+                 QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}"));
+        const QString employer = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+        QCOMPARE(kxFormPaths::nextInstancePath(f.steuer, employer, kxRepeat::Index), employer);
+        f.steuer->GetDB(employer, true);
+        QCOMPARE(kxFormPaths::nextInstancePath(f.steuer, employer, kxRepeat::Index), employer + QStringLiteral("[1]"));
+        f.steuer->GetDB(employer + QStringLiteral("[1]"), true);
+        QCOMPARE(kxFormPaths::instancesOf(f.steuer, employer, kxRepeat::Index).size(), 2);
+    }
+
+    void tabMovesFromFieldToFieldAndEnterConfirms()
+    {
+        FormFixture f;
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.show();
+        kxFormView* view = app.getFormView();
+        view->setFocus();
+        view->setCurrentCell(0, 2);
+        QTRY_VERIFY(view->isEditing());
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Max"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Max"));
+        QCOMPARE(view->currentRow(), 1);
+        QCOMPARE(view->currentColumn(), 2);
+        editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("02.03.1981"));
+        QTest::keyClick(editor, Qt::Key_Return);  // confirmed from the event loop
+        QTRY_COMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(2, 3, 1981)));
+        // Bad input: the message line says why, the value stays.
+        view->setCurrentCell(2, 2);
+        editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("viel"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(app.messageLine()->isVisible());
+        QVERIFY(app.messageLine()->text().startsWith(QStringLiteral("Einkommen: ")));
+        QCOMPARE(app.messageLine()->textFormat(), Qt::PlainText);
+        QVERIFY(f.value(f.person.path, "aa1_Einkommen").isNull());
+        // Strg+Z in the view takes back the date.
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
+    }
+
+    void pendingEntryIsCommittedOnFormSwitch()
+    {
+        FormFixture f;
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.show();
+        kxFormView* view = app.getFormView();
+        view->setFocus();
+        view->setCurrentCell(0, 2);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Nicht verloren"));
+        // Another form chosen while the entry is open.
+        pages.append(new Identifikator(2004, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Nicht verloren"));
+        QVERIFY(app.addButton()->isVisible());
+        QCOMPARE(app.addButton()->text(), QStringLiteral("Kind hinzufügen"));
+    }
+
+    void refusedPendingEntryKeepsTheFormAndTheText()
+    {
+        FormFixture f;
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.show();
+        kxFormView* view = app.getFormView();
+        view->setFocus();
+        view->setCurrentCell(1, 2);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("17.13.1980"));
+        pages.append(new Identifikator(2004, 0, 3, 3, 0));
+        app.showPages(pages);
+        // Still the first form, the entry open with the typed text.
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2001, 0, 3, 3, 0)});
+        QVERIFY(view->isEditing());
+        QCOMPARE(editor->text(), QStringLiteral("17.13.1980"));
+        QVERIFY(app.messageLine()->text().startsWith(QStringLiteral("Geburtsdatum: ")));
+        QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
+        // Mended, the switch goes through.
+        editor->setText(QStringLiteral("17.12.1980"));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(17, 12, 1980)));
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
+        QVERIFY(app.messageLine()->isHidden());
+    }
+
+    void caseTextsAreShownAsPlainText()
+    {
+        FormFixture f;
+        f.steuer->getVar(QStringLiteral("aa1_Vorname"), f.person.path)
+            ->setValue(DatenTyp(QStringLiteral("<img src=x> $TR(ZELVANTO)")));
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        Identifikator titled(2001, 0, 3, 3, 0);
+        titled.setTitel(QStringLiteral("<b>fett</b>"));
+        pages.append(new Identifikator(titled));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(app.getFormView()->item(0, 2)->text(), QStringLiteral("<img src=x> $TR(ZELVANTO)"));
+        auto* title = app.findChild<QLabel*>(QStringLiteral("formTitle"));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(title->text(), QStringLiteral("<b>fett</b>"));
+    }
+};
+
+QUON_TEST(TestFormView)
+#include "tst_formview.moc"

@@ -1,0 +1,104 @@
+#include <tests/support/testmain.h>
+
+#include <platform/gui/kxformfield.h>
+
+namespace {
+kxFieldSpec field(kxFieldType type, int decimals = 0)
+{
+    kxFieldSpec f;
+    f.name = QStringLiteral("feld");
+    f.label = QStringLiteral("Feld");
+    f.type = type;
+    f.decimals = decimals;
+    if (type == kxFieldType::Choice)
+        f.choices = {{QStringLiteral("1"), QStringLiteral("Tag")}, {QStringLiteral("2"), QStringLiteral("Monat")}};
+    return f;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(kxFieldType)
+
+class TestKxFormField : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<kxFieldType>("type");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("stored");  // storage text of the value
+        QTest::addColumn<QString>("shown");   // the value as the view shows it
+
+        QTest::newRow("amount grouped") << kxFieldType::Amount << 0 << "1.234,56" << true << "E:123456" << "1234,56";
+        QTest::newRow("amount plain, one decimal") << kxFieldType::Amount << 0 << "42350,5" << true << "E:4235050"
+                                                   << "42350,50";
+        QTest::newRow("amount negative with euro sign") << kxFieldType::Amount << 0 << "-12 €" << true << "E:-1200"
+                                                        << "-12,00";
+        QTest::newRow("amount three decimals") << kxFieldType::Amount << 0 << "1,234" << false << "" << "";
+        QTest::newRow("amount decimal point") << kxFieldType::Amount << 0 << "12.50" << false << "" << "";
+        QTest::newRow("amount bad groups") << kxFieldType::Amount << 0 << "12.34,00" << false << "" << "";
+        QTest::newRow("amount letters") << kxFieldType::Amount << 0 << "zwölf" << false << "" << "";
+        QTest::newRow("empty clears") << kxFieldType::Amount << 0 << "  " << true << "" << "";
+        QTest::newRow("date") << kxFieldType::Date << 0 << "08.03.2012" << true << "D:2012-03-08" << "08.03.2012";
+        QTest::newRow("date impossible") << kxFieldType::Date << 0 << "30.02.2018" << false << "" << "";
+        QTest::newRow("date other form") << kxFieldType::Date << 0 << "2018-02-03" << false << "" << "";
+        QTest::newRow("integer") << kxFieldType::Integer << 0 << "225" << true << "I:225" << "225";
+        QTest::newRow("integer with comma") << kxFieldType::Integer << 0 << "22,5" << false << "" << "";
+        QTest::newRow("half child allowance") << kxFieldType::Number << 1 << "1,5" << true << "d:1.5" << "1,5";
+        QTest::newRow("too many decimals") << kxFieldType::Number << 1 << "1,25" << false << "" << "";
+        QTest::newRow("choice by text") << kxFieldType::Choice << 0 << "Monat" << true << "I:2" << "Monat";
+        QTest::newRow("choice by value") << kxFieldType::Choice << 0 << "1" << true << "I:1" << "Tag";
+        QTest::newRow("choice unknown") << kxFieldType::Choice << 0 << "Jahr" << false << "" << "";
+        QTest::newRow("yes") << kxFieldType::YesNo << 0 << "Ja" << true << "I:1" << "Ja";
+        QTest::newRow("no") << kxFieldType::YesNo << 0 << "nein" << true << "I:0" << "Nein";
+        QTest::newRow("yes/no other") << kxFieldType::YesNo << 0 << "vielleicht" << false << "" << "";
+        QTest::newRow("iban with blanks") << kxFieldType::Iban << 0 << "de89 3704 0044 0532 0130 00" << true
+                                          << "U:DE89370400440532013000" << "DE89370400440532013000";
+        QTest::newRow("iban check digits wrong") << kxFieldType::Iban << 0 << "DE88370400440532013000" << false << ""
+                                                 << "";
+        QTest::newRow("iban German too short") << kxFieldType::Iban << 0 << "DE8937040044053201300" << false << ""
+                                               << "";
+        QTest::newRow("iban other country") << kxFieldType::Iban << 0 << "GB82WEST12345698765432" << true
+                                            << "U:GB82WEST12345698765432" << "GB82WEST12345698765432";
+        QTest::newRow("tax id") << kxFieldType::TaxId << 0 << "86 095 742 719" << true << "U:86095742719"
+                                << "86095742719";
+        QTest::newRow("tax id check digit wrong") << kxFieldType::TaxId << 0 << "86095742718" << false << "" << "";
+        QTest::newRow("tax id leading zero") << kxFieldType::TaxId << 0 << "06095742719" << false << "" << "";
+        QTest::newRow("tax id ten digits") << kxFieldType::TaxId << 0 << "8609574271" << false << "" << "";
+        QTest::newRow("text kept as typed") << kxFieldType::Text << 0 << "<b>Muster</b> $TR(X)" << true
+                                            << "U:<b>Muster</b> $TR(X)" << "<b>Muster</b> $TR(X)";
+    }
+    void parse()
+    {
+        QFETCH(kxFieldType, type);
+        QFETCH(int, decimals);
+        QFETCH(QString, input);
+        QFETCH(bool, ok);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const kxFieldSpec f = field(type, decimals);
+        const kxFieldCheck::Result r = kxFieldCheck::parse(f, input);
+        QCOMPARE(r.ok, ok);
+        if (!ok) {
+            QVERIFY(r.value.isNull());
+            QVERIFY2(r.error.startsWith(QLatin1String("Bitte")) || r.error.startsWith(QLatin1String("Die ")),
+                     qPrintable(r.error));
+            return;
+        }
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.value.toStorageText(), stored);
+        QCOMPARE(kxFieldCheck::format(f, r.value), shown);
+        // What the view shows reads back to the same value.
+        QCOMPARE(kxFieldCheck::parse(f, shown).value, r.value);
+    }
+
+    void taxIdCheckDigitOfTheOfficialExample()
+    {
+        QCOMPARE(kxFieldCheck::taxIdCheckDigit(QStringLiteral("8609574271")), 9);
+    }
+};
+
+QUON_TEST(TestKxFormField)
+#include "tst_kxformfield.moc"
