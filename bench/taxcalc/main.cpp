@@ -47,8 +47,8 @@ int main(int argc, char** argv)
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("ev"));
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("80331"));
-    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Religion", QStringLiteral("rk"));
+    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
+    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Religion", QStringLiteral("rk"));
     for (const char* who : {"M", "F"}) {
         const QString ad = QStringLiteral("Ad_[%1]\\Sts0000_\\Sts0003_\\").arg(who);
         setze(fall, ad + "Bruttoarbeitslohn", EuroType::fromCents(4500000));
