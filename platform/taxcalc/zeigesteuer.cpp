@@ -223,7 +223,10 @@ TSteuer* ZeigeSteuer::SteuerBerechnung(bool berechnen)
     auto neu = std::make_unique<TSteuer>();
     SteuerDatenAufsammeln(*neu);
     const QString stand = neu->writeDOMTree(false);
-    if (m_steuer && !m_noetig && stand == m_eingabenStand)
+    // A case without the sheet (another case opened in the slot, even with
+    // the same inputs) needs its own run: the sheet goes into that case.
+    const bool blattDa = fall->GetDB(QString::fromLatin1(kBlatt)) != nullptr;
+    if (m_steuer && !m_noetig && stand == m_eingabenStand && blattDa)
         return m_steuer.get();
     m_eingabenStand = stand;
     neu->Steuerberechnung();

@@ -168,6 +168,21 @@ private slots:
         QVERIFY(!back.steuer->GetDB(kx_steuerberechnungBlattPfad()));
     }
 
+    // Another case opened in the slot with the same inputs gets its own
+    // sheet: the computation runs again for it.
+    void newCaseWithSameInputsGetsItsSheet()
+    {
+        musterfall();
+        rechne();
+        DeleteSteuerPtr(true, kSlot);
+        Steuer* zweiter = musterfall();
+        ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(kSlot);
+        QVERIFY(zs->SteuerBerechnung(true));
+        DatenBase* blatt = zweiter->GetDB(kx_steuerberechnungBlattPfad());
+        QVERIFY(blatt);
+        QCOMPARE(blatt->getVar("ZahlungErstattungAbschlusszahlung")->toEuro().cents(), qint64(-746434));
+    }
+
     void werbungskosten_data()
     {
         QTest::addColumn<qint64>("brutto");
