@@ -122,7 +122,8 @@ void RepStrFuncSpGetSteuer(RepNode* node, const QString& parameter)
         else if (k != 0 && (!ps || (ps->getStatus() & 0x400)))
             logAssert(__LINE__, QStringLiteral("st->MultiSteuerPtr[index] || ( index == 0 )"));
     }
-    if (!t && offset == 0)
+    // No case open: nothing to read, and nothing inconsistent either.
+    if (!t && offset == 0 && GetSteuerPtr(index))
         logAssert(__LINE__, QStringLiteral("st || jahrDelta Steuerzeiger darf höchstens in Vorjahren gleich Null sein"));
     node->clearDest();
     if (!t)
@@ -192,9 +193,11 @@ void RepStrFuncSpGetErstattung(RepNode* node, const QString&)
 void RepStrFuncSpVorauszahlungHint(RepNode* node, const QString&)
 {
     parseStruct* ps = node->getPS();
-    TSteuer* t = aktuelleBerechnung(projektIndexFromNode(node));
+    const ProjektIndex index = projektIndexFromNode(node);
+    TSteuer* t = aktuelleBerechnung(index);
     if (!t) {
-        logAssert(__LINE__, QStringLiteral("st"));
+        if (GetSteuerPtr(index))
+            logAssert(__LINE__, QStringLiteral("st"));
         return;
     }
     if (ps) {

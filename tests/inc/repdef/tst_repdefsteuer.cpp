@@ -365,8 +365,14 @@ private slots:
         QVERIFY(asserts().contains("index == -1 || ( index >= 0 && index < 5 )"));
     }
 
+    // No case: the node stays as it was, nothing to report. A case without
+    // its computation is reported.
     void vorauszahlungWithoutComputation()
     {
+        QCOMPARE(run(&RepStrFuncSpVorauszahlungHint, 4, QString()).text, QStringLiteral("unverändert"));
+        QVERIFY(asserts().isEmpty());
+        musterfall();
+        ProjektIndex::setSteuerberechnungHook(nullptr);
         QCOMPARE(run(&RepStrFuncSpVorauszahlungHint, 4, QString()).text, QStringLiteral("unverändert"));
         QVERIFY(asserts().contains("st"));
     }
