@@ -208,6 +208,5 @@ void RepStrFuncElster(RepNode* node, const QString&)
 // repdefsteuer.cpp).
 void RepStrFuncSpPerson(RepNode*, const QString&) {}
 void RepStrFuncSpGetFbSteuer(RepNode*, const QString&) {}
-void RepStrFuncSpGetBescheid(RepNode*, const QString&) {}
 void RepStrFuncSpLhvKuerzel(RepNode*, const QString&) {}
 void RepStrFuncSpNews(RepNode*, const QString&) {}

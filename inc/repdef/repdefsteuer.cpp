@@ -15,6 +15,8 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 const char* const kSource = "inc/repdef/repdefsp";
@@ -390,4 +392,36 @@ void RepStrFuncSpBescheidPrueferLine(RepNode* node, const QString& parameter)
         zeile = label + QStringLiteral("\\tab") + ta + QStringLiteral("\\tab") + tr + QStringLiteral("\\tab") + td
             + QStringLiteral("\\tab") + pfeilText;
     node->setDest(zeile);
+}
+
+void RepStrFuncSpGetBescheid(RepNode* node, const QString& parameter)
+{
+    const int action = node->getAction();
+    if (action < 0 || action > 2 || parameter.isEmpty())
+        return;
+    if (action == 1) {
+        // An assessment number reduced to letters and digits.
+        static const QRegularExpression nonAlnum(QStringLiteral("[^A-Za-z0-9]"));
+        static const QRegularExpression leadingZeros(QStringLiteral("^0+"));
+        QString text = parameter;
+        text.remove(nonAlnum);
+        text.remove(leadingZeros);
+        node->setDestLiteral(text);
+        return;
+    }
+    QString first, rest, second, kontext;
+    if (!StringHelper::separate(parameter, QStringLiteral(","), first, rest))
+        first = parameter;
+    if (!StringHelper::separate(rest, QStringLiteral(","), second, kontext))
+        second = rest;
+    node->clearDest();
+    if (!kontext.trimmed().isEmpty()) {
+        const int k = kontext.trimmed().toInt();
+        if (k != -1 && (k < 0 || k >= 5))
+            logAssert(__LINE__, QStringLiteral("index == -1 || ( index >= 0 && index < 5 )"));
+    }
+    // The assessments come from the ELSTER transport, which is not built
+    // yet: the case holds no assessment data, so the answer stays empty.
+    kx_logInfo(QStringLiteral("%1: Der Steuerbescheid ist noch nicht verfügbar (kein ELSTER-Bescheidabruf).")
+                   .arg(action == 0 ? QStringLiteral("$GETBESCHEID") : QStringLiteral("$GETBESCHEIDERLAEUTERUNGEN")));
 }

@@ -132,6 +132,9 @@ private slots:
             {QStringLiteral("$GETNEUJAHRSTEUER"), QString()},
             {QStringLiteral("$GETGEMERKTESTEUER"), QString()},
             {QStringLiteral("$GETERSTATTUNG"), QStringLiteral("Erstattung 0,00 €")},
+            {QStringLiteral("$GETBESCHEID"), QString()},
+            {QStringLiteral("$FORMATBESCHEIDSTR"), QString()},
+            {QStringLiteral("$GETBESCHEIDERLAEUTERUNGEN"), QString()},
             {QStringLiteral("$BESCHEIDPRUEFERLINE"),
              QStringLiteral("<tr><td>0</td><td class=\"rechts\">0 €</td><td class=\"rechts\">0 €</td>"
                             "<td class=\"rechts\">0 €</td><td></td>")},

@@ -377,6 +377,32 @@ private slots:
         QVERIFY(asserts().contains("st"));
     }
 
+    void formatBescheidStr_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("digits with dots, blanks, dashes") << "00 12.345-6" << "123456";
+        QTest::newRow("zeros only") << "000" << "";
+        QTest::newRow("a $ goes nowhere") << "0$GETSTEUER" << "GETSTEUER";
+    }
+    void formatBescheidStr()
+    {
+        QFETCH(QString, param);
+        QTEST(run(&RepStrFuncSpGetBescheid, 1, param).text, "text");
+    }
+
+    // No assessment yet: $GETBESCHEID and the explanations answer empty and
+    // say why; an action of no assessment macro leaves the node.
+    void bescheidWithoutAssessment()
+    {
+        musterfall();
+        QCOMPARE(run(&RepStrFuncSpGetBescheid, 0, "Festsetzung,wert").text, QString());
+        QVERIFY(KltPlatformApi::LogCapture::texts().last().contains("Steuerbescheid ist noch nicht verfügbar"));
+        QCOMPARE(run(&RepStrFuncSpGetBescheid, 2, ",,0").text, QString());
+        QCOMPARE(run(&RepStrFuncSpGetBescheid, 7, "x").text, QStringLiteral("unverändert"));
+        QCOMPARE(run(&RepStrFuncSpGetBescheid, 0, QString()).text, QStringLiteral("unverändert"));
+    }
+
     void bescheidPrueferLine_data()
     {
         QTest::addColumn<QString>("param");
