@@ -380,6 +380,8 @@ void kxQvkMainWindow::showViewerSeiten(declSlist<Identifikator>& idList, int vie
         return;
     viewController()->selectViewer(viewertype, &idList, nullptr, false, true);
     viewController()->setCurrentViewCommand(static_cast<quint32>(p_cmdId));
+    // The computation view shows its result text above the steps.
+    QuonTaxCalc::updateErgebnistext(qobject_cast<FormularApp*>(viewController()->getViewer(kxViewer::Formular)));
 }
 
 void kxQvkMainWindow::showViewerSeite(Identifikator* id, int viewertype, int p_cmdId)

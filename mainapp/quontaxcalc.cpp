@@ -3,8 +3,16 @@
 // changed.
 #include "quontaxcalc.h"
 
+#include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/parserstruct.h>
 #include <platform/gui/viewers.h>
 #include <platform/taxcalc/zeigesteuer.h>
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QTextBrowser>
 
 namespace QuonTaxCalc {
 
@@ -21,10 +29,63 @@ void markBerechnungNoetig()
         zs->setBerechnungNoetig(true);
 }
 
+namespace {
+// The texts of the computation view count years from the program's tax
+// year: it is that of the case the view shows.
+void steuerjahrDesFalls()
+{
+    if (Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex()); fall && fall->getSteuerjahr())
+        GlobalInst::instance().setSteuerjahr(fall->getSteuerjahr());
+}
+} // namespace
+
 bool computeActiveCase()
 {
+    steuerjahrDesFalls();
     ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
     return zs && zs->SteuerBerechnung(true);
+}
+
+QString ergebnistext()
+{
+    ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+    Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!zs || !fall || !zs->SteuerBerechnung(true))
+        return QString();
+    steuerjahrDesFalls();
+    QFile file(QStringLiteral(":/quon/steuerberechnung_ergebnis.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    parseStruct ps(fall);
+    return kx_macroPlain(kx_replaceMacroText(QString::fromUtf8(file.readAll()), &ps, nullptr));
+}
+
+void updateErgebnistext(FormularApp* viewer)
+{
+    if (!viewer)
+        return;
+    bool rechnung = false;
+    for (const Identifikator& id : viewer->getLastPages())
+        rechnung = rechnung || id.getFormNr() == 2553;
+    auto* text = viewer->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis"));
+    if (!rechnung) {
+        if (text)
+            text->hide();
+        return;
+    }
+    if (!text) {
+        auto* layout = qobject_cast<QBoxLayout*>(viewer->layout());
+        if (!layout)
+            return;
+        text = new QTextBrowser(viewer);
+        text->setObjectName(QStringLiteral("steuerergebnis"));
+        text->setOpenLinks(false);
+        // Between the title and the steps.
+        layout->insertWidget(1, text);
+    }
+    const QString html = ergebnistext();
+    text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);
+    text->show();
 }
 
 } // namespace QuonTaxCalc

@@ -1,6 +1,10 @@
 #pragma once
+#include <QString>
+
 // The program's income-tax computation (platform/taxcalc) at start-up and on
 // data changes.
+class FormularApp;
+
 namespace QuonTaxCalc {
 // Registers the per-slot computation and the computation view (form 2553).
 void registerSteuerberechnung();
@@ -9,4 +13,11 @@ void markBerechnungNoetig();
 // Computes the active case (writes the computation view's sheet); false
 // without a case or computation.
 bool computeActiveCase();
+// The result text of the computation view (resources/texts/
+// steuerberechnung_ergebnis.html with its macros expanded for the active
+// case); empty without a computation.
+QString ergebnistext();
+// Shows the result text above the steps while the viewer shows the
+// computation (form 2553), and hides it for every other page.
+void updateErgebnistext(FormularApp* viewer);
 } // namespace QuonTaxCalc

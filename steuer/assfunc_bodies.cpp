@@ -2,6 +2,7 @@
 // navigation and filter, filing, persons, takeover, banking) enter their
 // functions here as they are built; an id without a body is not handled.
 #include "assfunc.h"
+#include "assfunc_steuer.h"
 
 #include <array>
 
@@ -9,7 +10,14 @@ namespace {
 
 const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies()
 {
-    static const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction> table{};
+    static const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction> table = [] {
+        std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction> t{};
+        // Tax computation and assessment (ids 0 to 24, 71, 72).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiSteuer::body(id))
+                t[std::size_t(id)] = b;
+        return t;
+    }();
     return table;
 }
 

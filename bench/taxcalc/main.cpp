@@ -47,8 +47,8 @@ int main(int argc, char** argv)
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("ev"));
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("80331"));
-    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Religion", QStringLiteral("rk"));
+    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
+    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Religion", QStringLiteral("rk"));
     for (const char* who : {"M", "F"}) {
         const QString ad = QStringLiteral("Ad_[%1]\\Sts0000_\\Sts0003_\\").arg(who);
         setze(fall, ad + "Bruttoarbeitslohn", EuroType::fromCents(4500000));
@@ -59,7 +59,19 @@ int main(int argc, char** argv)
         setze(fall, wk + "Entfernungskm", 23);
         setze(fall, wk + "Arbeitstage", 210);
         setze(fall, wk + "Arbeitsmittel", EuroType::fromCents(45000));
+        setze(fall, ad + "RV_Arbeitnehmeranteil", EuroType::fromCents(418500));
+        setze(fall, ad + "RV_Arbeitgeberanteil", EuroType::fromCents(418500));
+        const QString kap = QStringLiteral("Kap_[%1]\\Kap0001_\\").arg(who);
+        setze(fall, kap + "Ertraege", EuroType::fromCents(250000));
+        setze(fall, kap + "Kapitalertragsteuer", EuroType::fromCents(42475));
+        setze(fall, kap + "Guenstigerpruefung", 1);
     }
+    setze(fall, "R_[F]\\R0001_\\Rentenbetrag", EuroType::fromCents(600000));
+    setze(fall, "R_[F]\\R0001_\\Rentenbeginn", 2016);
+    setze(fall, "So_[M]\\So0001_\\Parteispenden", EuroType::fromCents(50000));
+    setze(fall, "So_[M]\\So0001_\\Altersvorsorgebeitraege", EuroType::fromCents(120000));
+    setze(fall, "So_[M]\\So0001_\\WeitereVersicherungen", EuroType::fromCents(60000));
+    setze(fall, "Hh_[M]\\Hh0001_\\MiniJobs", EuroType::fromCents(100000));
     setze(fall, "So_[M]\\So0001_\\Spenden", EuroType::fromCents(30000));
     setze(fall, "So_[M]\\So0001_\\KirchensteuerGezahlt", EuroType::fromCents(110000));
     setze(fall, "So_[M]\\So0001_\\Krankenversicherung", EuroType::fromCents(800000));

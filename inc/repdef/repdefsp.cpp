@@ -204,13 +204,9 @@ void RepStrFuncElster(RepNode* node, const QString&)
     }
 }
 
-// Handlers that never mark the node.
+// Handlers that never mark the node (the tax computation's are in
+// repdefsteuer.cpp).
 void RepStrFuncSpPerson(RepNode*, const QString&) {}
-void RepStrFuncSpGetSteuer(RepNode*, const QString&) {}
-void RepStrFuncSpVorauszahlungHint(RepNode*, const QString&) {}
-void RepStrFuncSpGetErstattung(RepNode*, const QString&) {}
 void RepStrFuncSpGetFbSteuer(RepNode*, const QString&) {}
-void RepStrFuncSpGetBescheid(RepNode*, const QString&) {}
-void RepStrFuncSpBescheidPrueferLine(RepNode*, const QString&) {}
 void RepStrFuncSpLhvKuerzel(RepNode*, const QString&) {}
 void RepStrFuncSpNews(RepNode*, const QString&) {}

@@ -3,6 +3,8 @@
 #include "tarif.h"
 #include "tsteuer.h"
 
+#include <platform/core/datehelper.h>
+
 #include <algorithm>
 
 namespace {
@@ -83,6 +85,41 @@ struct Einheit {
 
 void setE(TSteuer& t, const QString& name, qint64 c) { t.setWert(name, ct(c)); }
 
+// Share of a pension that is taxed, by the year it began (§22 Nr. 1 Satz 3
+// Buchst. a Doppelbuchst. aa): 50 % up to 2005, then 2 points a year to 80 %
+// in 2020, then 1 point a year.
+int besteuerungsanteil(int beginn)
+{
+    if (beginn <= 2005)
+        return 50;
+    if (beginn <= 2020)
+        return 50 + 2 * (beginn - 2005);
+    if (beginn <= 2040)
+        return 80 + (beginn - 2020);
+    return 100;
+}
+
+// The church-tax rate of a person in percent, 0 when no church member.
+int kirchensteuerSatzVon(TSteuer& t, int person)
+{
+    if (!istKirchenmitglied(t.getVar(p("Person[%1].Religion", person), QString(), true)->toQString()))
+        return 0;
+    QString plz = t.getVar(p("Person[%1].PLZ", person), QString(), true)->toQString();
+    if (plz.trimmed().isEmpty())
+        plz = t.getVar(QStringLiteral("Person[0].PLZ"), QString(), true)->toQString();
+    return Tarif::kirchensteuerSatz(Tarif::bundeslandAusPLZ(plz));
+}
+
+// From the total of incomes to the tariff tax (steps 4 to 8 of
+// docs/taxcalc.md); the Günstigerprüfung runs it twice.
+struct Tarifteil {
+    qint64 gde = 0;
+    qint64 spenden = 0, spendenAbzug = 0, parteiSA = 0, uebrigeSA = 0, pausch = 0, sonderausgaben = 0;
+    qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
+    qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
+    bool fbAbzug = false;
+};
+
 void rechne(TSteuer& t, const Einheit& u)
 {
     deklariere(t);
@@ -91,16 +128,25 @@ void rechne(TSteuer& t, const Einheit& u)
     auto e = [&t](const QString& name) { return cents(t.euro(name)); };
     auto e1 = [&e](const char* name) { return e(QString::fromLatin1(name)); };
     auto teil = [&u](qint64 c) { return u.anteilGemeinsam == 2 ? c : c / 2; };
+    auto zahl = [&t](const QString& name) { return qint64(t.euro(name).toEuros()); };
 
-    // 1. Wages less work expenses (§19, §9, §9a Nr. 1a).
+    // 1. Wages less work expenses (§19, §9, §9a Nr. 1a), pensions (§22 Nr. 1,
+    // §9a Nr. 3), capital income (§20, §20(9)).
     qint64 summeEinkuenfte = 0;
     qint64 lst = 0, soliEinbehalten = 0, kistEinbehalten = 0;
+    qint64 kapEStEinbehalten = 0, kapSoliEinbehalten = 0, kapKistEinbehalten = 0;
+    qint64 rvAN = 0, rvAG = 0;
+    qint64 grenze10_4 = 0;
+    qint64 kapErtrag[2] = {0, 0};
+    bool guenstigerpruefung = false;
     for (int i = 0; i < 2; ++i) {
         qint64 brutto = 0, wkTats = 0, wkAbzug = 0, eink = 0;
+        qint64 rente = 0, renteStpfl = 0, renteWk = 0, renteEink = 0;
+        int anteil = 0;
         if (u.person[i]) {
             brutto = e(p("Lohnsteuerkarte[%1].Bruttolohn", i)) + e(p("Lohnsteuerkarte[%1].delta_Bruttolohn", i));
-            const qint64 km = t.euro(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Entfernungskm", i)).toEuros();
-            const qint64 tage = t.euro(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitstage", i)).toEuros();
+            const qint64 km = zahl(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Entfernungskm", i));
+            const qint64 tage = zahl(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitstage", i));
             const qint64 fahrt = std::max<qint64>(0, km) * std::max<qint64>(0, tage) * 30;  // 0.30 € per km (§9(1) Nr. 4)
             wkTats = fahrt + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitsmittel", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
@@ -111,135 +157,273 @@ void rechne(TSteuer& t, const Einheit& u)
             lst += e(p("Lohnsteuerkarte[%1].Lohnsteuer", i));
             soliEinbehalten += e(p("Lohnsteuerkarte[%1].Solidaritaetszuschlag", i));
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
+            rvAN += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].RV_Arbeitnehmeranteil", i)));
+            rvAG += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].RV_Arbeitgeberanteil", i)));
+
+            // Pensions: the taxed share of the year's pension, less the lump
+            // sum of 102 € (not beyond the taxed share).
+            rente = std::max<qint64>(0, e(p("Renten[%1].Rentenbetrag", i)));
+            const qint64 beginn = zahl(p("Renten[%1].Rentenbeginn", i));
+            anteil = besteuerungsanteil(beginn > 0 ? int(beginn) : jahr);
+            renteStpfl = rente * anteil / 100;
+            renteWk = std::min<qint64>(10200, renteStpfl);
+            renteEink = renteStpfl - renteWk;
+
+            // §10(4): 1,900 € for whoever has tax-free contributions to health
+            // insurance (employees, pensioners), else 2,800 €.
+            grenze10_4 += (brutto > 0 || rente > 0) ? 190000 : 280000;
+
+            kapErtrag[i] = e(p("Kapitalertraege[%1].Ertraege", i));
+            kapEStEinbehalten += e(p("Kapitalertraege[%1].Kapitalertragsteuer", i));
+            kapSoliEinbehalten += e(p("Kapitalertraege[%1].Solidaritaetszuschlag", i));
+            kapKistEinbehalten += e(p("Kapitalertraege[%1].Kirchensteuer", i));
+            if (t.getVar(p("Kapitalertraege[%1].Guenstigerpruefung", i), QString(), true)->toInt() == 1)
+                guenstigerpruefung = true;
         }
         setE(t, p("NichtselbstaendigeArbeit[%1].Bruttoarbeitslohn", i), brutto);
         setE(t, p("NichtselbstaendigeArbeit[%1].SummeWerbungskosten", i), wkTats);
         setE(t, p("NichtselbstaendigeArbeit[%1].Werbungskosten.Abzug", i), wkAbzug);
         setE(t, p("NichtselbstaendigeArbeit[%1].Einkuenfte", i), eink);
-        summeEinkuenfte += eink;
+        setE(t, p("SonstigeEinkuenfte[%1].Renten.Rentenbetrag", i), rente);
+        t.setWert(p("SonstigeEinkuenfte[%1].Renten.Besteuerungsanteil", i), int(anteil));
+        setE(t, p("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil", i), renteStpfl);
+        setE(t, p("SonstigeEinkuenfte[%1].Renten.Werbungskosten", i), renteWk);
+        setE(t, p("SonstigeEinkuenfte[%1].Renten.Einkuenfte", i), renteEink);
+        summeEinkuenfte += eink + renteEink;
     }
-    setE(t, QStringLiteral("SummeDerEinkuenfte"), summeEinkuenfte);
-    const qint64 gde = summeEinkuenfte;  // §2(3): no relief amounts of §§24a, 24b, 13(3) here
-    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), gde);
 
-    // 2. Special expenses (§10, §10b, §10c).
-    const qint64 spenden = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Spenden"))
-                                                   + e1("Sonderausgaben.Aktuell.Spenden.delta_Steuerbeguenstigt"));
-    const qint64 spendenAbzug = std::min(spenden, std::max<qint64>(0, gde) * 20 / 100);  // §10b(1): 20 %
-    const qint64 kist = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt")));  // §10(1) Nr. 4
+    // Capital income less the saver's allowance (§20(9)): 801 € each, a
+    // couple's unused part goes to the other (Satz 3); losses stay with
+    // capital income (§20(6)) and are not carried here.
+    qint64 kapEink[2] = {0, 0};
+    qint64 kapEinkSumme = 0;
+    for (int i = 0; i < 2; ++i) {
+        qint64 pausch = 0;
+        if (u.person[i]) {
+            const qint64 ertrag = std::max<qint64>(0, kapErtrag[i]);
+            const qint64 anderer = u.splitting ? std::max<qint64>(0, kapErtrag[1 - i]) : 0;
+            const qint64 frei = 80100 + (u.splitting ? std::max<qint64>(0, 80100 - anderer) : 0);
+            pausch = std::min(ertrag, frei);
+            kapEink[i] = ertrag - pausch;
+        }
+        setE(t, p("Kapitalertraege[%1].SummeErtraege", i), u.person[i] ? kapErtrag[i] : 0);
+        setE(t, p("Kapitalertraege[%1].SparerPauschbetrag", i), pausch);
+        setE(t, p("Kapitalertraege[%1].Einkuenfte", i), kapEink[i]);
+        kapEinkSumme += kapEink[i];
+    }
+    int kistSatz[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        kistSatz[i] = u.person[i] ? kirchensteuerSatzVon(t, i) : 0;
+    // The flat tax of §32d(1): 25 %, with church tax (e − 4q) / (4 + k).
+    qint64 par32d[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        par32d[i] = kapEink[i] * 100 / (400 + kistSatz[i]);
+
+    // Provident expenses (§10(1) Nr. 2, 3, 3a, §10(3), §10(4)): old-age
+    // contributions up to the year's maximum (doubled for a couple) at the
+    // year's share, less the employer's tax-free share; basic health and care
+    // insurance in full; other insurance only within the limit of §10(4),
+    // which basic health insurance uses up first.
+    const qint64 altersvorsorge = rvAN + rvAG + std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Altersvorsorgebeitraege")));
+    const qint64 hoechstAV = jw.hoechstbetragAltersvorsorge * 100 * (u.splitting ? 2 : 1);
+    const qint64 avAbzug = std::max<qint64>(0, std::min(altersvorsorge, hoechstAV) * jw.prozentAltersvorsorge / 100 - rvAG);
     const qint64 kv = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung")));  // §10(1) Nr. 3
-    const qint64 pausch = u.splitting ? 7200 : 3600;  // §10c
-    const qint64 uebrigeSA = std::max(pausch, spendenAbzug + kist);
-    const qint64 sonderausgaben = uebrigeSA + kv;
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt"), spenden);
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Abzug"), spendenAbzug);
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Kirchensteuer"), kist);
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege"), kv);
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Pauschbetrag"), spendenAbzug + kist < pausch ? pausch : 0);
-    setE(t, QStringLiteral("Sonderausgaben.Summe"), sonderausgaben);
+    const qint64 weitere = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen")));
+    const qint64 kvAbzug = std::max(kv, std::min(grenze10_4, kv + weitere));
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Altersvorsorgeaufwendungen"), altersvorsorge);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen"), avAbzug);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Krankenversicherung"), kv);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.WeitereVersicherungen"), weitere);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege"), kvAbzug);
 
-    // 3. Extraordinary burdens less the reasonable burden in steps (§33(3)).
-    const int kinder = std::max(0, t.euro(QStringLiteral("Kinder.Anzahl")).toEuros() > 0
-                                       ? int(t.euro(QStringLiteral("Kinder.Anzahl")).toEuros())
-                                       : 0);
-    const qint64 agb = std::max<qint64>(0, teil(e1("AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"))
-                                               + e1("AussergewoehnlicheBelastungen.Aktuell.delta_mitZumutbareEigenbelastung"));
-    int r[3];
-    if (kinder >= 3) { r[0] = 1; r[1] = 1; r[2] = 2; }
-    else if (kinder >= 1) { r[0] = 2; r[1] = 3; r[2] = 4; }
-    else if (u.splitting) { r[0] = 4; r[1] = 5; r[2] = 6; }
-    else { r[0] = 5; r[1] = 6; r[2] = 7; }
-    const qint64 g = std::max<qint64>(0, gde);
-    const qint64 zumutbar = std::min<qint64>(g, 1534000) * r[0] / 100
-        + std::clamp<qint64>(g - 1534000, 0, 5113000 - 1534000) * r[1] / 100
-        + std::max<qint64>(0, g - 5113000) * r[2] / 100;
-    const qint64 agbAbzug = std::max<qint64>(0, agb - zumutbar);
-    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"), agb);
-    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung"), zumutbar);
-    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Abzug"), agbAbzug);
+    const int kinder = std::max(0, int(zahl(QStringLiteral("Kinder.Anzahl"))));
+    const qint64 partei = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Parteispenden"))
+                                                  + e1("Sonderausgaben.Aktuell.Spenden.delta_Partei"));
+    const qint64 parteiGrenze = u.splitting ? 330000 : 165000;
+    const qint64 partei34g = std::min(partei, parteiGrenze);
 
-    const qint64 einkommen = gde - sonderausgaben - agbAbzug;
-    setE(t, QStringLiteral("Einkommen"), einkommen);
+    auto tarifteil = [&](qint64 gde) {
+        Tarifteil r;
+        r.gde = gde;
+        // Special expenses (§10, §10b, §10c).
+        r.spenden = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Spenden"))
+                                            + e1("Sonderausgaben.Aktuell.Spenden.delta_Steuerbeguenstigt"));
+        r.spendenAbzug = std::min(r.spenden, std::max<qint64>(0, gde) * 20 / 100);  // §10b(1): 20 %
+        // Party donations beyond those of §34g, up to the same amount (§10b(2)).
+        r.parteiSA = std::min(partei - partei34g, parteiGrenze);
+        const qint64 kist = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt")));  // §10(1) Nr. 4
+        r.pausch = u.splitting ? 7200 : 3600;  // §10c
+        r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist);
+        r.sonderausgaben = r.uebrigeSA + avAbzug + kvAbzug;
 
-    // 4. Child allowances against child benefit (§31, §32(6)); a couple's
-    // computation takes both parents' allowances, a single parent's one.
-    const qint64 anteile = u.splitting ? 2 : 1;
-    const qint64 freibetraege = qint64(kinder) * anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
-    qint64 kindergeld = 0;
-    for (int k = 0; k < kinder; ++k)
-        kindergeld += (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
-    if (!u.splitting)
-        kindergeld /= 2;
-    auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
-    const qint64 zvEOhne = zvEvon(einkommen);
-    const qint64 zvEMit = zvEvon(einkommen - freibetraege);
-    const qint64 steuerOhne = Tarif::einkommensteuer(jahr, zvEOhne, u.splitting) * 100;
-    const qint64 steuerMit = Tarif::einkommensteuer(jahr, zvEMit, u.splitting) * 100;
-    const bool fbAbzug = kinder > 0 && steuerOhne - steuerMit > kindergeld;
-    setE(t, QStringLiteral("Kinder.Freibetraege"), freibetraege);
-    setE(t, QStringLiteral("Kinder.Kindergeld"), kindergeld);
-    t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(fbAbzug ? 1 : 0));
-    const qint64 zvE = fbAbzug ? zvEMit : zvEOhne;
-    t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(zvE * 100));
+        // Extraordinary burdens less the reasonable burden in steps (§33(3)).
+        r.agb = std::max<qint64>(0, teil(e1("AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"))
+                                        + e1("AussergewoehnlicheBelastungen.Aktuell.delta_mitZumutbareEigenbelastung"));
+        int satz[3];
+        if (kinder >= 3) { satz[0] = 1; satz[1] = 1; satz[2] = 2; }
+        else if (kinder >= 1) { satz[0] = 2; satz[1] = 3; satz[2] = 4; }
+        else if (u.splitting) { satz[0] = 4; satz[1] = 5; satz[2] = 6; }
+        else { satz[0] = 5; satz[1] = 6; satz[2] = 7; }
+        const qint64 g = std::max<qint64>(0, gde);
+        r.zumutbar = std::min<qint64>(g, 1534000) * satz[0] / 100
+            + std::clamp<qint64>(g - 1534000, 0, 5113000 - 1534000) * satz[1] / 100
+            + std::max<qint64>(0, g - 5113000) * satz[2] / 100;
+        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar);
+        r.einkommen = gde - r.sonderausgaben - r.agbAbzug;
 
-    // 5. Tariff and reductions (§32a, §34g, §35a).
-    const qint64 tarif = fbAbzug ? steuerMit : steuerOhne;
-    setE(t, QStringLiteral("TariflicheEinkommensteuer"), tarif);
-    const qint64 partei = std::max<qint64>(0, e1("Sonderausgaben.Aktuell.Spenden.delta_Partei"));
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Partei"), partei);
-    qint64 rest = tarif;
-    const qint64 par34g = std::min({rest, std::min<qint64>(partei, u.splitting ? 330000 : 165000) / 2});
-    rest -= par34g;
+        // Child allowances against child benefit (§31, §32(6)); a couple's
+        // computation takes both parents' allowances, a single parent's one.
+        const qint64 anteile = u.splitting ? 2 : 1;
+        r.freibetraege = qint64(kinder) * anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
+        for (int k = 0; k < kinder; ++k)
+            r.kindergeld += (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
+        if (!u.splitting)
+            r.kindergeld /= 2;
+        auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
+        const qint64 zvEOhne = zvEvon(r.einkommen);
+        const qint64 zvEMit = zvEvon(r.einkommen - r.freibetraege);
+        const qint64 steuerOhne = Tarif::einkommensteuer(jahr, zvEOhne, u.splitting) * 100;
+        r.steuerMit = Tarif::einkommensteuer(jahr, zvEMit, u.splitting) * 100;
+        r.fbAbzug = kinder > 0 && steuerOhne - r.steuerMit > r.kindergeld;
+        r.zvE = r.fbAbzug ? zvEMit : zvEOhne;
+        r.tarif = r.fbAbzug ? r.steuerMit : steuerOhne;
+        return r;
+    };
+
+    // Reductions (§34g, §35a) on the tariff tax, not below zero.
     const qint64 hnd = std::max<qint64>(0, teil(e1("Par35a.Eingabe.HaushaltsnaheDienste"))
                                                + e1("Par35a.delta_AufwendungenDienstleisterAufwand"));
     const qint64 hw = std::max<qint64>(0, teil(e1("Par35a.Eingabe.Handwerkerleistungen"))
                                               + e1("Par35a.delta_AufwendungenHandwerkerAufwand"));
-    const qint64 par35aWunsch = std::min<qint64>(hnd * 20 / 100, 400000) + std::min<qint64>(hw * 20 / 100, 120000);
-    const qint64 par35a = std::min(rest, par35aWunsch);
-    rest -= par35a;
-    setE(t, QStringLiteral("Par34g.Ermaessigung"), par34g);
+    const qint64 mini = std::max<qint64>(0, teil(e1("Par35a.Eingabe.MiniJobs")));
+    const qint64 par35aWunsch = std::min<qint64>(mini * 20 / 100, 51000) + std::min<qint64>(hnd * 20 / 100, 400000)
+        + std::min<qint64>(hw * 20 / 100, 120000);
+    struct Ermaessigung {
+        qint64 par34g = 0, par35a = 0;
+    };
+    auto ermaessigung = [&](qint64 tarif) {
+        Ermaessigung m;
+        m.par34g = std::min(tarif, partei34g / 2);
+        m.par35a = std::min(tarif - m.par34g, par35aWunsch);
+        return m;
+    };
+    auto festzusetzen = [&](const Tarifteil& r, qint64 flat) {
+        const Ermaessigung m = ermaessigung(r.tarif);
+        return r.tarif - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat;  // §2(6), §31 Satz 4
+    };
+
+    // Günstigerprüfung (§32d(6)), when asked: capital income goes into the
+    // tariff when that gives the lower income tax.
+    const qint64 flatSumme = par32d[0] + par32d[1];
+    Tarifteil r = tarifteil(summeEinkuenfte);
+    bool kapImTarif = false;
+    if (guenstigerpruefung && kapEinkSumme > 0) {
+        const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme);
+        if (festzusetzen(mit, 0) < festzusetzen(r, flatSumme)) {
+            r = mit;
+            kapImTarif = true;
+        }
+    }
+    const qint64 flat[2] = {kapImTarif ? 0 : par32d[0], kapImTarif ? 0 : par32d[1]};
+    t.setWert(QStringLiteral("Kapitalertraege.Guenstigerpruefung"), int(guenstigerpruefung ? 1 : 0));
+    t.setWert(QStringLiteral("Kapitalertraege.ImTarif"), int(kapImTarif ? 1 : 0));
+    setE(t, QStringLiteral("Kapitalertraege.Einkuenfte"), kapEinkSumme);
+    setE(t, QStringLiteral("Par32d.Einkommensteuer"), flat[0] + flat[1]);
+
+    setE(t, QStringLiteral("SummeDerEinkuenfte"), r.gde);
+    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), r.gde);  // §2(3): no relief amounts of §§24a, 24b, 13(3)
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt"), r.spenden);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Abzug"), r.spendenAbzug);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.ParteiAbzug"), r.parteiSA);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Kirchensteuer"),
+         std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt"))));
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Pauschbetrag"), r.uebrigeSA == r.pausch ? r.pausch : 0);
+    setE(t, QStringLiteral("Sonderausgaben.Summe"), r.sonderausgaben);
+    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"), r.agb);
+    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung"), r.zumutbar);
+    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Abzug"), r.agbAbzug);
+    setE(t, QStringLiteral("Einkommen"), r.einkommen);
+    setE(t, QStringLiteral("Kinder.Freibetraege"), r.freibetraege);
+    setE(t, QStringLiteral("Kinder.Kindergeld"), r.kindergeld);
+    t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(r.fbAbzug ? 1 : 0));
+    t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
+    setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
+
+    const Ermaessigung m = ermaessigung(r.tarif);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Partei"), partei);
+    setE(t, QStringLiteral("Par34g.Ermaessigung"), m.par34g);
     setE(t, QStringLiteral("Par35a.AufwendungenPflegeUndDienstleisterSumme"), hnd);
     setE(t, QStringLiteral("Par35a.AufwendungenHandwerkerSumme"), hw);
-    setE(t, QStringLiteral("Par35a.AufwendungenMiniJobsSumme"), 0);
-    setE(t, QStringLiteral("Par35a.Ermaessigung"), par35a);
-    setE(t, QStringLiteral("Par35a.NichtAusgeschoepft"), par35aWunsch - par35a);
-    const qint64 est = rest + (fbAbzug ? kindergeld : 0);  // §2(6), §31 Satz 4
+    setE(t, QStringLiteral("Par35a.AufwendungenMiniJobsSumme"), mini);
+    setE(t, QStringLiteral("Par35a.Ermaessigung"), m.par35a);
+    setE(t, QStringLiteral("Par35a.NichtAusgeschoepft"), par35aWunsch - m.par35a);
+    const qint64 est = festzusetzen(r, flat[0] + flat[1]);
     setE(t, QStringLiteral("FestzusetzendeEinkommensteuer"), est);
 
-    // 6. Surcharge and church tax on the tax with child allowances (§51a(2)).
-    const qint64 basis = std::max<qint64>(0, steuerMit - par34g - par35a);
+    // Surcharge and church tax on the tax with child allowances (§51a(2)),
+    // the flat tax included; church tax on the flat tax at the person's rate.
+    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a);
+    const qint64 basis = basisTarif + flat[0] + flat[1];
     setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
     const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splitting));
     setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
     const int personen = (u.person[0] ? 1 : 0) + (u.person[1] ? 1 : 0);
-    qint64 kirchensteuer = 0;
+    qint64 kirchensteuer = 0, kistTarif = 0, kist32d = 0;
     bool kirche = false;
     for (int i = 0; i < 2; ++i) {
         qint64 k = 0;
-        if (u.person[i] && istKirchenmitglied(t.getVar(p("Person[%1].Religion", i), QString(), true)->toQString())) {
-            QString plz = t.getVar(p("Person[%1].PLZ", i), QString(), true)->toQString();
-            if (plz.trimmed().isEmpty())
-                plz = t.getVar(QStringLiteral("Person[0].PLZ"), QString(), true)->toQString();
-            const int satz = Tarif::kirchensteuerSatz(Tarif::bundeslandAusPLZ(plz));
+        if (kistSatz[i] > 0) {
             // A couple's church tax: each member on half the joint basis.
-            k = cents(Tarif::kirchensteuer(ct(personen == 2 ? basis / 2 : basis), satz));
+            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(personen == 2 ? basisTarif / 2 : basisTarif), kistSatz[i]));
+            const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flat[i]), kistSatz[i]));
+            k = aufTarif + auf32d;
+            kistTarif += aufTarif;
+            kist32d += auf32d;
             kirche = true;
         }
         setE(t, p("Kirchensteuer.Person[%1]", i), k);
+        t.setWert(p("KiSt.KIST_Monatszahl[%1]", i), int(kistSatz[i] > 0 ? 12 : 0));
         kirchensteuer += k;
     }
     setE(t, QStringLiteral("Kirchensteuer"), kirchensteuer);
+    setE(t, QStringLiteral("KIStLautTabelle"), kistTarif);
+    setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), kist32d);
     t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(kirche ? 1 : 0));
 
-    // 7. Less what was withheld: positive is a refund.
+    // Less what was withheld (§36(2) Nr. 2): positive is a refund.
+    const qint64 anrESt = lst + kapEStEinbehalten;
+    const qint64 anrSoli = soliEinbehalten + kapSoliEinbehalten;
+    const qint64 anrKist = kistEinbehalten + kapKistEinbehalten;
     setE(t, QStringLiteral("Anrechnung.Lohnsteuer"), lst);
-    setE(t, QStringLiteral("Anrechnung.Solidaritaetszuschlag"), soliEinbehalten);
-    setE(t, QStringLiteral("Anrechnung.Kirchensteuer"), kistEinbehalten);
-    setE(t, QStringLiteral("Teilbetrag.Einkommensteuer"), lst - est);
-    setE(t, QStringLiteral("Teilbetrag.Solidaritaetszuschlag"), soliEinbehalten - soli);
-    setE(t, QStringLiteral("Teilbetrag.Kirchensteuer"), kistEinbehalten - kirchensteuer);
-    setE(t, QStringLiteral("ZahlungErstattungAbschlusszahlung"),
-         (lst + soliEinbehalten + kistEinbehalten) - (est + soli + kirchensteuer));
+    setE(t, QStringLiteral("Anrechnung.Kapitalertragsteuer"), kapEStEinbehalten);
+    setE(t, QStringLiteral("Anrechnung.Solidaritaetszuschlag"), anrSoli);
+    setE(t, QStringLiteral("Anrechnung.Kirchensteuer"), anrKist);
+    setE(t, QStringLiteral("Teilbetrag.Einkommensteuer"), anrESt - est);
+    setE(t, QStringLiteral("Teilbetrag.Solidaritaetszuschlag"), anrSoli - soli);
+    setE(t, QStringLiteral("Teilbetrag.Kirchensteuer"), anrKist - kirchensteuer);
+    setE(t, QStringLiteral("ZahlungErstattungAbschlusszahlung"), (anrESt + anrSoli + anrKist) - (est + soli + kirchensteuer));
+
+    // Prepayments for the next year (§37): a quarter each on 10 March, June,
+    // September and December of the year's income tax less what was
+    // withheld; none under 400 € a year or 100 € a date (§37(5)). Church tax
+    // and surcharge follow the income tax's prepayments.
+    const int y1 = jahr + 1;
+    qint64 vzESt = std::max<qint64>(0, est - anrESt);
+    if (vzESt < 40000 || vzESt / 4 < 10000)
+        vzESt = 0;
+    const qint64 vzKist = vzESt ? std::max<qint64>(0, kirchensteuer - anrKist) : 0;
+    const qint64 vzSoli = vzESt ? std::max<qint64>(0, soli - anrSoli) : 0;
+    static const int monate[4] = {3, 6, 9, 12};
+    for (int q = 1; q <= 4; ++q) {
+        const QString pre = QStringLiteral("EStVorausberechnung.Quartal%1Vorauszahlung").arg(q);
+        t.setWert(pre + QStringLiteral("Datum"), DatenTyp(DateHelper::fromDMYtoDate(10, monate[q - 1], y1)));
+        setE(t, pre + QStringLiteral("ESt"), vzESt / 4);
+        setE(t, pre + QStringLiteral("KiSt"), vzKist / 4);
+        setE(t, pre + QStringLiteral("Solz"), vzSoli / 4);
+    }
+    setE(t, QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungESt"), vzESt);
+    setE(t, QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungKiSt"), vzKist);
+    setE(t, QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz"), vzSoli);
 }
 
 } // namespace
@@ -291,7 +475,16 @@ void berechne(TSteuer& t)
             + einzelF->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents();
         for (const char* name : {"Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
                                  "Teilbetrag.Kirchensteuer", "FestzusetzendeEinkommensteuer",
-                                 "Solidaritaetszuschlag", "Kirchensteuer"}) {
+                                 "Solidaritaetszuschlag", "Kirchensteuer", "Par32d.Einkommensteuer",
+                                 "EStVorausberechnung.Quartal1VorauszahlungESt", "EStVorausberechnung.Quartal1VorauszahlungKiSt",
+                                 "EStVorausberechnung.Quartal1VorauszahlungSolz", "EStVorausberechnung.Quartal2VorauszahlungESt",
+                                 "EStVorausberechnung.Quartal2VorauszahlungKiSt", "EStVorausberechnung.Quartal2VorauszahlungSolz",
+                                 "EStVorausberechnung.Quartal3VorauszahlungESt", "EStVorausberechnung.Quartal3VorauszahlungKiSt",
+                                 "EStVorausberechnung.Quartal3VorauszahlungSolz", "EStVorausberechnung.Quartal4VorauszahlungESt",
+                                 "EStVorausberechnung.Quartal4VorauszahlungKiSt", "EStVorausberechnung.Quartal4VorauszahlungSolz",
+                                 "EStVorausberechnung.BemessungsgrundlageVorauszahlungESt",
+                                 "EStVorausberechnung.BemessungsgrundlageVorauszahlungKiSt",
+                                 "EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz"}) {
             const QString n = QString::fromLatin1(name);
             t.setWert(n, EuroType::fromCents(einzelM->euro(n).cents() + einzelF->euro(n).cents()));
         }

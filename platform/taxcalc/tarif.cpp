@@ -128,12 +128,16 @@ Jahreswerte jahreswerte(int year)
         w.kindergeldJahr[0] = w.kindergeldJahr[1] = 12 * 194;
         w.kindergeldJahr[2] = 12 * 200;
         w.kindergeldJahr[3] = 12 * 225;
+        w.hoechstbetragAltersvorsorge = 23712;
+        w.prozentAltersvorsorge = 86;
         break;
     case 2019:  // raised by 10 € a month from July
         w.kinderfreibetrag = 2490;
         w.kindergeldJahr[0] = w.kindergeldJahr[1] = 6 * 194 + 6 * 204;
         w.kindergeldJahr[2] = 6 * 200 + 6 * 210;
         w.kindergeldJahr[3] = 6 * 225 + 6 * 235;
+        w.hoechstbetragAltersvorsorge = 24305;
+        w.prozentAltersvorsorge = 88;
         break;
     default:
         w.kinderfreibetrag = 2586;
@@ -141,6 +145,8 @@ Jahreswerte jahreswerte(int year)
         w.kindergeldJahr[2] = 12 * 210;
         w.kindergeldJahr[3] = 12 * 235;
         w.kinderbonus = 300;
+        w.hoechstbetragAltersvorsorge = 25046;
+        w.prozentAltersvorsorge = 90;
         break;
     }
     return w;

@@ -46,6 +46,8 @@ struct Jahreswerte {
     qint64 betreuungsfreibetrag = 0;   // §32(6) BEA per parent
     qint64 kindergeldJahr[4] = {};     // a year's child benefit for child 1, 2, 3, 4 and later
     qint64 kinderbonus = 0;            // one-off child bonus counted with the benefit
+    qint64 hoechstbetragAltersvorsorge = 0;  // §10(3) Satz 1, whole euros (doubled for a couple)
+    int prozentAltersvorsorge = 0;           // §10(3) Satz 4, 6: share of it that is deducted
 };
 Jahreswerte jahreswerte(int year);
 

@@ -53,6 +53,9 @@ std::unique_ptr<TSteuer> TSteuer::deepCopy() const
 
 QString TSteuer::normalizeName(const QString& name, const QString& path)
 {
+    // Most names are dotted already: no copy for them.
+    if (path.isEmpty() && !name.contains(QLatin1Char('\\')) && !name.endsWith(QLatin1Char('.')))
+        return name;
     QString full = path.isEmpty() ? name : path + QLatin1Char('.') + name;
     full.replace(QLatin1Char('\\'), QLatin1Char('.'));
     while (full.endsWith(QLatin1Char('.')))

@@ -68,7 +68,13 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("Werbungskosten_Stpfl", "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug");
     zeile("Bruttoarbeitslohn_Ehegatte", "NichtselbstaendigeArbeit[1].Bruttoarbeitslohn");
     zeile("Werbungskosten_Ehegatte", "NichtselbstaendigeArbeit[1].Werbungskosten.Abzug");
+    zeile("Renten_Stpfl", "SonstigeEinkuenfte[0].Renten.Einkuenfte");
+    zeile("Renten_Ehegatte", "SonstigeEinkuenfte[1].Renten.Einkuenfte");
+    zeile("Kapitalertraege_Stpfl", "Kapitalertraege[0].Einkuenfte");
+    zeile("Kapitalertraege_Ehegatte", "Kapitalertraege[1].Einkuenfte");
     zeile("SummeDerEinkuenfte", "SummeDerEinkuenfte");
+    zeile("Vorsorgeaufwendungen_Alter", "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen");
+    zeile("Vorsorgeaufwendungen_Versicherungen", "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege");
     zeile("Sonderausgaben", "Sonderausgaben.Summe");
     zeile("AussergewoehnlicheBelastungen", "AussergewoehnlicheBelastungen.Aktuell.Abzug");
     zeile("Einkommen", "Einkommen");
@@ -77,10 +83,12 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("TariflicheEinkommensteuer", "TariflicheEinkommensteuer");
     zeile("Ermaessigung_34g", "Par34g.Ermaessigung");
     zeile("Ermaessigung_35a", "Par35a.Ermaessigung");
+    zeile("Einkommensteuer_32d", "Par32d.Einkommensteuer");
     zeile("FestzusetzendeEinkommensteuer", "FestzusetzendeEinkommensteuer");
     zeile("Solidaritaetszuschlag", "Solidaritaetszuschlag");
     zeile("Kirchensteuer", "Kirchensteuer");
     zeile("Einbehalten_Lohnsteuer", "Anrechnung.Lohnsteuer");
+    zeile("Einbehalten_Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
     zeile("Einbehalten_Solidaritaetszuschlag", "Anrechnung.Solidaritaetszuschlag");
     zeile("Einbehalten_Kirchensteuer", "Anrechnung.Kirchensteuer");
     zeile("ZahlungErstattungAbschlusszahlung", "ZahlungErstattungAbschlusszahlung");
@@ -101,9 +109,9 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Aa_[M]\\Aa0001_\\aa1_Familienstand", "Person[0].Familienstand"},
         {"Aa_[M]\\Aa0001_\\aa1_Religion", "Person[0].Religion"},
         {"Aa_[M]\\Aa0001_\\aa1_PLZ", "Person[0].PLZ"},
-        {"Aa_[F]\\Aa0001_\\aa1_Vorname", "Person[1].Vorname"},
-        {"Aa_[F]\\Aa0001_\\aa1_Religion", "Person[1].Religion"},
-        {"Aa_[F]\\Aa0001_\\aa1_PLZ", "Person[1].PLZ"},
+        {"Aa_[M]\\Aa0006_\\aa6_Vorname", "Person[1].Vorname"},
+        {"Aa_[M]\\Aa0006_\\aa6_Religion", "Person[1].Religion"},
+        {"Aa_[M]\\Aa0006_\\aa6_PLZ", "Person[1].PLZ"},
         {"Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", "Lohnsteuerkarte[0].Bruttolohn"},
         {"Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", "Lohnsteuerkarte[0].Lohnsteuer"},
         {"Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", "Lohnsteuerkarte[0].Solidaritaetszuschlag"},
@@ -124,6 +132,28 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Hh_[M]\\Hh0001_\\Handwerkerleistungen", "Par35a.Eingabe.Handwerkerleistungen"},
         {"Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "Par35a.Eingabe.HaushaltsnaheDienste"},
         {"Ab_[M]\\Ab0001_\\Aufwendungen", "AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitnehmeranteil", "Lohnsteuerkarte[0].RV_Arbeitnehmeranteil"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitgeberanteil", "Lohnsteuerkarte[0].RV_Arbeitgeberanteil"},
+        {"R_[M]\\R0001_\\Rentenbetrag", "Renten[0].Rentenbetrag"},
+        {"R_[M]\\R0001_\\Rentenbeginn", "Renten[0].Rentenbeginn"},
+        {"Kap_[M]\\Kap0001_\\Ertraege", "Kapitalertraege[0].Ertraege"},
+        {"Kap_[M]\\Kap0001_\\Kapitalertragsteuer", "Kapitalertraege[0].Kapitalertragsteuer"},
+        {"Kap_[M]\\Kap0001_\\Solidaritaetszuschlag", "Kapitalertraege[0].Solidaritaetszuschlag"},
+        {"Kap_[M]\\Kap0001_\\Kirchensteuer", "Kapitalertraege[0].Kirchensteuer"},
+        {"Kap_[M]\\Kap0001_\\Guenstigerpruefung", "Kapitalertraege[0].Guenstigerpruefung"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\RV_Arbeitnehmeranteil", "Lohnsteuerkarte[1].RV_Arbeitnehmeranteil"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\RV_Arbeitgeberanteil", "Lohnsteuerkarte[1].RV_Arbeitgeberanteil"},
+        {"R_[F]\\R0001_\\Rentenbetrag", "Renten[1].Rentenbetrag"},
+        {"R_[F]\\R0001_\\Rentenbeginn", "Renten[1].Rentenbeginn"},
+        {"Kap_[F]\\Kap0001_\\Ertraege", "Kapitalertraege[1].Ertraege"},
+        {"Kap_[F]\\Kap0001_\\Kapitalertragsteuer", "Kapitalertraege[1].Kapitalertragsteuer"},
+        {"Kap_[F]\\Kap0001_\\Solidaritaetszuschlag", "Kapitalertraege[1].Solidaritaetszuschlag"},
+        {"Kap_[F]\\Kap0001_\\Kirchensteuer", "Kapitalertraege[1].Kirchensteuer"},
+        {"Kap_[F]\\Kap0001_\\Guenstigerpruefung", "Kapitalertraege[1].Guenstigerpruefung"},
+        {"So_[M]\\So0001_\\Parteispenden", "Sonderausgaben.Eingabe.Parteispenden"},
+        {"So_[M]\\So0001_\\Altersvorsorgebeitraege", "Sonderausgaben.Eingabe.Altersvorsorgebeitraege"},
+        {"So_[M]\\So0001_\\WeitereVersicherungen", "Sonderausgaben.Eingabe.WeitereVersicherungen"},
+        {"Hh_[M]\\Hh0001_\\MiniJobs", "Par35a.Eingabe.MiniJobs"},
     };
     return table;
 }
@@ -171,7 +201,7 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
     // Married (1) with a spouse in the case: the couple may choose (§26).
     const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
-    const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+    const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
     t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? 2 : 1);
     t.Grunddaten().setLeer(leer);
@@ -193,7 +223,10 @@ TSteuer* ZeigeSteuer::SteuerBerechnung(bool berechnen)
     auto neu = std::make_unique<TSteuer>();
     SteuerDatenAufsammeln(*neu);
     const QString stand = neu->writeDOMTree(false);
-    if (m_steuer && !m_noetig && stand == m_eingabenStand)
+    // A case without the sheet (another case opened in the slot, even with
+    // the same inputs) needs its own run: the sheet goes into that case.
+    const bool blattDa = fall->GetDB(QString::fromLatin1(kBlatt)) != nullptr;
+    if (m_steuer && !m_noetig && stand == m_eingabenStand && blattDa)
         return m_steuer.get();
     m_eingabenStand = stand;
     neu->Steuerberechnung();

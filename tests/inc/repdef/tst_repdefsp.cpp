@@ -120,14 +120,32 @@ private slots:
             QTEST(e->action, "action");
     }
 
-    // With no case open every macro answers without touching case data; the
-    // ones whose work is not built yet stay as they stood.
+    // With no case open every macro answers without touching case data: the
+    // tax computation's macros their default answer, the ones whose work is
+    // not built yet stay as they stood.
     void everyMacroWithoutCase()
     {
-        QString text;
-        for (const MacroRow& row : expectedMacros())
+        const QMap<QString, QString> defaults{
+            {QStringLiteral("$GETSTEUER"), QString()},
+            {QStringLiteral("$GETVORJAHR"), QString()},
+            {QStringLiteral("$GETVORVORJAHR"), QString()},
+            {QStringLiteral("$GETNEUJAHRSTEUER"), QString()},
+            {QStringLiteral("$GETGEMERKTESTEUER"), QString()},
+            {QStringLiteral("$GETERSTATTUNG"), QStringLiteral("Erstattung 0,00 €")},
+            {QStringLiteral("$GETBESCHEID"), QString()},
+            {QStringLiteral("$FORMATBESCHEIDSTR"), QString()},
+            {QStringLiteral("$GETBESCHEIDERLAEUTERUNGEN"), QString()},
+            {QStringLiteral("$BESCHEIDPRUEFERLINE"),
+             QStringLiteral("<tr><td>0</td><td class=\"rechts\">0 €</td><td class=\"rechts\">0 €</td>"
+                            "<td class=\"rechts\">0 €</td><td></td>")},
+        };
+        QString text, expected;
+        for (const MacroRow& row : expectedMacros()) {
             text += row.name + QStringLiteral("(0) ");
-        QCOMPARE(kx_replaceMacroText(text, nullptr, nullptr), text);
+            expected += (defaults.contains(row.name) ? defaults.value(row.name) : row.name + QStringLiteral("(0)"))
+                + QLatin1Char(' ');
+        }
+        QCOMPARE(kx_macroPlain(kx_replaceMacroText(text, nullptr, nullptr)), expected);
         QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
     }
 

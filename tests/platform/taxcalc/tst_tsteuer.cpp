@@ -31,7 +31,7 @@ Steuer* musterfall()
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Vorname", QStringLiteral("Erika"));
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
-    setze(fall, "Aa_[F]\\Aa0001_\\aa1_Vorname", QStringLiteral("Max"));
+    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
     setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4235000));
     setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", EuroType::fromCents(612344));
     setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", EuroType::fromCents(33678));
@@ -48,6 +48,24 @@ Steuer* ledig(qint64 bruttoCent)
     setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(bruttoCent));
     return fall;
 }
+
+// Fields of a case as "path=value" pairs separated by ";": "E:" money in
+// cents, "I:" a number, anything else text.
+void setzeFelder(Steuer* fall, const QString& felder)
+{
+    for (const QString& paar : felder.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString path = paar.section(QLatin1Char('='), 0, 0);
+        const QString wert = paar.section(QLatin1Char('='), 1);
+        if (wert.startsWith(QLatin1String("E:")))
+            setze(fall, path, EuroType::fromCents(wert.mid(2).toLongLong()));
+        else if (wert.startsWith(QLatin1String("I:")))
+            setze(fall, path, wert.mid(2).toInt());
+        else
+            setze(fall, path, wert);
+    }
+}
+
+TSteuer* rechne();
 
 TSteuer* rechne()
 {
@@ -148,6 +166,21 @@ private slots:
         CaseFile::LoadResult back = CaseFile::readCase(file);
         QVERIFY(CaseFile::isSuccess(back.error) && back.steuer);
         QVERIFY(!back.steuer->GetDB(kx_steuerberechnungBlattPfad()));
+    }
+
+    // Another case opened in the slot with the same inputs gets its own
+    // sheet: the computation runs again for it.
+    void newCaseWithSameInputsGetsItsSheet()
+    {
+        musterfall();
+        rechne();
+        DeleteSteuerPtr(true, kSlot);
+        Steuer* zweiter = musterfall();
+        ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(kSlot);
+        QVERIFY(zs->SteuerBerechnung(true));
+        DatenBase* blatt = zweiter->GetDB(kx_steuerberechnungBlattPfad());
+        QVERIFY(blatt);
+        QCOMPARE(blatt->getVar("ZahlungErstattungAbschlusszahlung")->toEuro().cents(), qint64(-746434));
     }
 
     void werbungskosten_data()
@@ -329,6 +362,147 @@ private slots:
         QCOMPARE(rechne()->get_delta_Schwellwert(code, 0, s1, s2), flags);
         QCOMPARE(s2, schwelle);
         QCOMPARE(s1, schwelle);
+    }
+
+
+    // Hand-worked cases of docs/taxcalc.md ("Worked by hand: incomes and
+    // deductions"); single, Berlin, 2018 unless a row says otherwise.
+    void handWorkedCases_data()
+    {
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        const QString lohn30 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000;");
+        const QString lohn40 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:4000000;");
+        QTest::newRow("capital income, flat tax")
+            << lohn30 + "Kap_[M]\\Kap0001_\\Ertraege=E:300000;Kap_[M]\\Kap0001_\\Kapitalertragsteuer=E:54975"
+            << "Kapitalertraege[0].SparerPauschbetrag=80100;Kapitalertraege[0].Einkuenfte=219900;"
+               "Par32d.Einkommensteuer=54975;TariflicheEinkommensteuer=502900;"
+               "FestzusetzendeEinkommensteuer=557875;Solidaritaetszuschlag=30683;"
+               "Anrechnung.Kapitalertragsteuer=54975;GesamtbetragDerEinkuenfte=2900000";
+        QTest::newRow("flat tax reduced by church tax 9 %")
+            << lohn30 + "Aa_[M]\\Aa0001_\\aa1_Religion=ev;Kap_[M]\\Kap0001_\\Ertraege=E:1000000"
+            << "Par32d.Einkommensteuer=224914;KIStLautTabelleNachPar32d=20242;KIStLautTabelle=45261;"
+               "Kirchensteuer=65503";
+        QTest::newRow("Guenstigerpruefung chooses the tariff")
+            << "Kap_[M]\\Kap0001_\\Ertraege=E:1200000;Kap_[M]\\Kap0001_\\Guenstigerpruefung=I:1"
+            << "Kapitalertraege.ImTarif=1;Par32d.Einkommensteuer=0;GesamtbetragDerEinkuenfte=1119900;"
+               "TariflicheEinkommensteuer=34900;FestzusetzendeEinkommensteuer=34900";
+        QTest::newRow("not asked: the flat tax stays")
+            << "Kap_[M]\\Kap0001_\\Ertraege=E:1200000"
+            << "Kapitalertraege.ImTarif=0;Par32d.Einkommensteuer=279975;GesamtbetragDerEinkuenfte=0;"
+               "TariflicheEinkommensteuer=0;FestzusetzendeEinkommensteuer=279975";
+        QTest::newRow("pension begun 2010: 60 % taxed")
+            << "R_[M]\\R0001_\\Rentenbetrag=E:1800000;R_[M]\\R0001_\\Rentenbeginn=I:2010"
+            << "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil=1080000;"
+               "SonstigeEinkuenfte[0].Renten.Werbungskosten=10200;SonstigeEinkuenfte[0].Renten.Einkuenfte=1069800;"
+               "TariflicheEinkommensteuer=26000";
+        QTest::newRow("old-age provision 86 % less employer's share")
+            << lohn40 + "Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitnehmeranteil=E:372000;"
+                        "Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitgeberanteil=E:372000;"
+                        "So_[M]\\So0001_\\Krankenversicherung=E:300000;So_[M]\\So0001_\\WeitereVersicherungen=E:50000"
+            << "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen=267840;"
+               "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=300000;Sonderausgaben.Summe=571440";
+        QTest::newRow("other insurance within 1,900")
+            << lohn40 + "So_[M]\\So0001_\\Krankenversicherung=E:120000;So_[M]\\So0001_\\WeitereVersicherungen=E:100000"
+            << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=190000";
+        QTest::newRow("party donations: 34g, the rest 10b(2)")
+            << lohn40 + "So_[M]\\So0001_\\Parteispenden=E:200000"
+            << "Par34g.Ermaessigung=82500;Sonderausgaben.Aktuell.Spenden.ParteiAbzug=35000;Sonderausgaben.Summe=35000";
+        QTest::newRow("mini jobs: 20 % up to 510")
+            << lohn40 + "Hh_[M]\\Hh0001_\\MiniJobs=E:300000"
+            << "Par35a.Ermaessigung=51000";
+        QTest::newRow("donations capped at 20 %")
+            << "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:1100000;So_[M]\\So0001_\\Spenden=E:300000"
+            << "GesamtbetragDerEinkuenfte=1000000;Sonderausgaben.Aktuell.Spenden.Abzug=200000;Sonderausgaben.Summe=200000";
+        QTest::newRow("prepayments of a pensioner")
+            << "R_[M]\\R0001_\\Rentenbetrag=E:3000000;R_[M]\\R0001_\\Rentenbeginn=I:2015"
+            << "FestzusetzendeEinkommensteuer=269800;Solidaritaetszuschlag=14839;"
+               "EStVorausberechnung.Quartal1VorauszahlungESt=67450;EStVorausberechnung.Quartal4VorauszahlungESt=67450;"
+               "EStVorausberechnung.Quartal2VorauszahlungSolz=3709;EStVorausberechnung.Quartal3VorauszahlungKiSt=0;"
+               "EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=269800;"
+               "EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz=14839";
+        QTest::newRow("prepayments with church tax 8 %")
+            << "R_[M]\\R0001_\\Rentenbetrag=E:3000000;R_[M]\\R0001_\\Rentenbeginn=I:2015;"
+               "Aa_[M]\\Aa0001_\\aa1_Religion=rk;Aa_[M]\\Aa0001_\\aa1_PLZ=80331"
+            << "Kirchensteuer=21584;EStVorausberechnung.Quartal1VorauszahlungKiSt=5396;"
+               "EStVorausberechnung.BemessungsgrundlageVorauszahlungKiSt=21584";
+        QTest::newRow("no prepayment under 400 a year")
+            << "R_[M]\\R0001_\\Rentenbetrag=E:3000000;R_[M]\\R0001_\\Rentenbeginn=I:2015;"
+               "Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer=E:230000"
+            << "EStVorausberechnung.Quartal1VorauszahlungESt=0;EStVorausberechnung.Quartal1VorauszahlungSolz=0;"
+               "EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=0";
+    }
+    void handWorkedCases()
+    {
+        QFETCH(QString, felder);
+        QFETCH(QString, erwartet);
+        Steuer* fall = ledig(0);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
+            const QString name = paar.section(QLatin1Char('='), 0, 0);
+            const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
+            const Variable* v = t->getVar(name);
+            QVERIFY2(v, qPrintable(name));
+            const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
+            QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
+        }
+        QVERIFY(t->nichtBeruecksichtigt().isEmpty());
+    }
+
+    // §20(9) Satz 3: a couple's unused saver's allowance goes to the other.
+    void saversAllowanceOfCouple()
+    {
+        Steuer* fall = musterfall();
+        setze(fall, "Kap_[M]\\Kap0001_\\Ertraege", EuroType::fromCents(20000));
+        setze(fall, "Kap_[F]\\Kap0001_\\Ertraege", EuroType::fromCents(150000));
+        TSteuer* t = rechne();
+        QCOMPARE(ct(t, "Kapitalertraege[0].Einkuenfte"), qint64(0));
+        QCOMPARE(ct(t, "Kapitalertraege[1].SparerPauschbetrag"), qint64(140200));
+        QCOMPARE(ct(t, "Kapitalertraege[1].Einkuenfte"), qint64(9800));
+        QCOMPARE(ct(t, "Par32d.Einkommensteuer"), qint64(2450));
+        // Separately each has 801 € of their own.
+        QCOMPARE(ct(t->MultiSteuerPtr[4], "Kapitalertraege[1].Einkuenfte"), qint64(69900));
+    }
+
+    // §37: the sample case's back payment gives the next year's prepayments.
+    void prepaymentDatesOfSampleCase()
+    {
+        musterfall();
+        TSteuer* t = rechne();
+        const char* const daten[] = {"10.03.2019", "10.06.2019", "10.09.2019", "10.12.2019"};
+        for (int q = 1; q <= 4; ++q) {
+            const QString pre = QStringLiteral("EStVorausberechnung\\Quartal%1Vorauszahlung").arg(q);
+            QCOMPARE(t->getVar(pre + "Datum")->value().toZDate().getString("dd.mm.yyyy"), QString::fromLatin1(daten[q - 1]));
+            QCOMPARE(t->euro(pre + "ESt").cents(), qint64(179914));
+            QCOMPARE(t->euro(pre + "Solz").cents(), qint64(6694));
+            QCOMPARE(t->euro(pre + "KiSt").cents(), qint64(0));
+        }
+    }
+
+    void pensionShareByStartYear_data()
+    {
+        QTest::addColumn<int>("beginn");
+        QTest::addColumn<int>("anteil");
+        QTest::newRow("2005 and before") << 1998 << 50;
+        QTest::newRow("2006") << 2006 << 52;
+        QTest::newRow("2018") << 2018 << 76;
+        QTest::newRow("2020") << 2020 << 80;
+        QTest::newRow("no start year: the tax year") << 0 << 76;
+    }
+    void pensionShareByStartYear()
+    {
+        QFETCH(int, beginn);
+        QFETCH(int, anteil);
+        Steuer* fall = ledig(0);
+        setze(fall, "R_[M]\\R0001_\\Rentenbetrag", EuroType::fromCents(1000000));
+        if (beginn)
+            setze(fall, "R_[M]\\R0001_\\Rentenbeginn", beginn);
+        TSteuer* t = rechne();
+        QCOMPARE(t->getVar("SonstigeEinkuenfte[0].Renten.Besteuerungsanteil")->toInt(), anteil);
+        QCOMPARE(ct(t, "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil"), qint64(10000 * anteil));
     }
 
     void mapsVariableToDataPath()

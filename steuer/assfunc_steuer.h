@@ -1,0 +1,28 @@
+#pragma once
+// The assistant functions that read the income-tax computation, the tax
+// office's assessment and the computation's print switches (ids 0 to 24,
+// 71 and 72; docs/taxcalc.md for the computation).
+#include <steuer/assfunc.h>
+
+class TSteuer;
+
+namespace AssiSteuer {
+// The body of one of these ids, null for the others (and for the wage-tax
+// functions 4 and 22, which the wage-tax computation brings).
+AssiFunctionBody body(int id);
+
+// The computation of a year for a case: the current one for the program's
+// tax year, its next year's computation for the year after, else the case's
+// list of earlier years' computations (empty until a data takeover carries
+// them). Null when there is none.
+TSteuer* computationOfYear(const ProjektIndex& index, int year);
+// The remembered computation of the active case, else the current one.
+TSteuer* rememberedOrCurrent(const ProjektIndex& index);
+// The assessment kind of a keyword: "GV" 8, "BV" 4, "ZV" 2, "GRV" 1; 0 for
+// any other text.
+int assessmentKind(const QString& keyword);
+// An assessment number reduced to letters and digits, leading zeros dropped.
+QString formatBescheidText(const QString& text);
+// Car mileage allowance per kilometre driven, in euros (§9(1) Nr. 4a EStG).
+double kmPauschale(int year);
+} // namespace AssiSteuer
