@@ -4,6 +4,8 @@
 #include "quontaxcalc.h"
 
 #include <platform/gui/viewers.h>
+#include <platform/core/identifikator.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 namespace QuonTaxCalc {
@@ -25,6 +27,20 @@ bool computeActiveCase()
 {
     ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
     return zs && zs->SteuerBerechnung(true);
+}
+
+bool computeLohnsteuerActiveCase()
+{
+    ZeigeLohnsteuer* zl = KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex());
+    return zl && zl->LohnsteuerBerechnung();
+}
+
+Identifikator* lohnsteuerSeite()
+{
+    auto* id = new Identifikator(2553, 0, BESITZER_BEIDE, 1, 0);
+    id->setName(kx_lohnsteuerBlattPfad());
+    id->setTitel(QStringLiteral("Lohnsteuerberechnung"));
+    return id;
 }
 
 } // namespace QuonTaxCalc

@@ -209,7 +209,6 @@ void RepStrFuncSpPerson(RepNode*, const QString&) {}
 void RepStrFuncSpGetSteuer(RepNode*, const QString&) {}
 void RepStrFuncSpVorauszahlungHint(RepNode*, const QString&) {}
 void RepStrFuncSpGetErstattung(RepNode*, const QString&) {}
-void RepStrFuncSpGetFbSteuer(RepNode*, const QString&) {}
 void RepStrFuncSpGetBescheid(RepNode*, const QString&) {}
 void RepStrFuncSpBescheidPrueferLine(RepNode*, const QString&) {}
 void RepStrFuncSpLhvKuerzel(RepNode*, const QString&) {}

@@ -93,6 +93,8 @@ private slots:
     {
         AssiUserParserfunction f;
         for (const NameRow& row : expectedNames()) {
+            if (assiFunctionBody(row.id))
+                continue;  // built: its own tests cover it
             KltPlatformApi::LogCapture::clear();
             QString result = QStringLiteral("unverändert");
             int type = 9;
