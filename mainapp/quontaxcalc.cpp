@@ -21,6 +21,8 @@ void markBerechnungNoetig()
 {
     if (ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr())
         zs->setBerechnungNoetig(true);
+    // The wage-tax computation is made anew from the changed data.
+    KLT::global::getLohnsteuerberechnungPtr_global(true, ProjektIndex::activeIndex());
 }
 
 bool computeActiveCase()

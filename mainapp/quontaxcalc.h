@@ -6,7 +6,7 @@ class Identifikator;
 namespace QuonTaxCalc {
 // Registers the per-slot computation and the computation view (form 2553).
 void registerSteuerberechnung();
-// The active case's computation runs again on its next use.
+// The active case's computations (income tax, wage tax) run again on their next use.
 void markBerechnungNoetig();
 // Computes the active case (writes the computation view's sheet); false
 // without a case or computation.
