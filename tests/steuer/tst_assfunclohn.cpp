@@ -3,6 +3,7 @@
 #include <steuer/assfunc.h>
 
 #include <platform/core/globalinst.h>
+#include <platform/core/parserexpression.h>
 #include <platform/core/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -71,6 +72,18 @@ private slots:
         QTEST(rufe(QStringLiteral("calcLohnSteuer"), args, &type, &handled), "antwort");
         QCOMPARE(handled, 1);
         QCOMPARE(type, 1);
+    }
+
+    // A form text's expression reaches the quick calculation through the
+    // parser engine, as the program registers the functions at start-up.
+    void calcLohnSteuerImFormtext()
+    {
+        auto* factory = kxParserfunctionFactory::getParserfunctionFactory();
+        if (!factory->getFunction(QStringLiteral("AssiUserFunc"), 3))
+            factory->addFunction(QStringLiteral("AssiUserFunc"), new AssiUserParserfunction, 3);
+        QCOMPARE(kx_execute(QStringLiteral("calcLohnSteuer(8000,1,1,1) > 2000"), nullptr), 1);
+        QCOMPARE(kx_execute(QStringLiteral("calcLohnSteuer(1000,1,1,1) > 0"), nullptr), 0);
+        QVERIFY(factory->removeFunction(QStringLiteral("AssiUserFunc"), 3));
     }
 
     // The current tax year chooses the law: 2019 at the same wage.
