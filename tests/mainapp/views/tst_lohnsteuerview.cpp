@@ -13,6 +13,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 
+#include <QAction>
 #include <QDir>
 #include <QStackedWidget>
 
@@ -124,10 +125,22 @@ private slots:
         QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
     }
 
-    // From the program's own start-up: a new wage-tax reduction case from the
-    // start center, the wage entered, the computation view.
+    // From the program's own start-up: a new case of the mode from the start
+    // center, the wage entered, the computation view.
+    void vomProgrammstart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("jahr");
+        QTest::addColumn<QString>("lohnsteuer");
+        QTest::addColumn<QString>("soli");
+        QTest::addColumn<QString>("kirche");
+        // The wage-tax reduction mode is that of 2019, the salary calculator 2018's.
+        QTest::newRow("wage-tax reduction") << 2 << "2019" << "418,91" << "23,04" << "37,70";
+        QTest::newRow("salary calculator") << 0x4000 << "2018" << "425,50" << "23,40" << "38,29";
+    }
     void vomProgrammstart()
     {
+        QFETCH(int, mode);
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
@@ -135,17 +148,23 @@ private slots:
         QuonProgramRun::ProgramRun run;
         QStringList rows;
         QString png;
-        run.then([] { QuonProgramRun::mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(2).New")); })
+        run.then([&] {
+               QuonProgramRun::mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(%1).New").arg(mode));
+           })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
-                run.check(KLT::Project::isModiActive(2), QStringLiteral("Modus Lohnsteuer-Ermäßigung"));
+                run.check(KLT::Project::isModiActive(quint32(mode)), QStringLiteral("Modus %1").arg(mode));
                 Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
                 run.check(fall != nullptr, QStringLiteral("neuer Fall"));
                 if (!fall)
                     return;
                 fuelle(fall);
-                kxCommandEvt event(w, viewcmd::Computation);
-                w->command(&event);
+                // Ansicht > Steuerberechnung, as the user chooses it.
+                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
+                run.check(action && action->isVisible() && action->isEnabled(),
+                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
+                if (action)
+                    action->trigger();
             })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
@@ -159,16 +178,15 @@ private slots:
                 w->grab().save(png);
                 const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
                 if (!keep.isEmpty())
-                    w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuerberechnung.png")));
+                    w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuerberechnung_%1.png").arg(mode)));
             });
         QCOMPARE(run.run(), QuonProgramRun::StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        // The wage-tax reduction mode is that of 2019.
-        QCOMPARE(wert(rows, "Jahr"), QStringLiteral("2019"));
-        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("418,91"));
-        QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,04"));
-        QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("37,70"));
+        QTEST(wert(rows, "Jahr"), "jahr");
+        QTEST(wert(rows, "Lohnsteuer_Stpfl"), "lohnsteuer");
+        QTEST(wert(rows, "Solidaritaetszuschlag_Stpfl"), "soli");
+        QTEST(wert(rows, "Kirchensteuer_Stpfl"), "kirche");
         QVERIFY(QFileInfo(png).size() > 0);
     }
 };
