@@ -172,6 +172,12 @@ bool Lohnberechnung::rechnung()
                         .arg(EuroType::fromCents(m_brutto).getText(2)));
         return false;
     }
+    // Far beyond any wage; keeps every product of the steps inside 64 bits.
+    if (m_brutto > 1000000000000LL) {
+        kx_logError(QStringLiteral("Lohnsteuerberechnung: Bruttolohn %1 zu hoch")
+                        .arg(EuroType::fromCents(m_brutto).getText(2)));
+        return false;
+    }
     m_rechenjahr = std::clamp(m_jahr, kJahre[0].jahr, kJahre[std::size(kJahre) - 1].jahr);
     if (m_rechenjahr != m_jahr)
         kx_logWarning(QStringLiteral("Lohnsteuerberechnung: für %1 gelten die Werte von %2").arg(m_jahr).arg(m_rechenjahr));

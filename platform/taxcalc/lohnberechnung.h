@@ -53,7 +53,8 @@ public:
     int getLohnzahlungszeitraum() const { return m_zeitraum; }
 
     // Computes everything; false (all results 0, an error logged) for an
-    // unknown class or period, or a negative gross amount.
+    // unknown class or period, or a negative gross amount (or one beyond
+    // 10 billion euros).
     bool rechnung();
 
     // Results of the payment period.

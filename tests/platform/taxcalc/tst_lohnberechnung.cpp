@@ -223,6 +223,7 @@ private slots:
         QTest::newRow("class 7") << 7 << 2 << qint64(300000);
         QTest::newRow("period 5") << 1 << 5 << qint64(300000);
         QTest::newRow("negative gross") << 1 << 2 << qint64(-300000);
+        QTest::newRow("gross beyond 10 billion") << 1 << 4 << qint64(1000000000001LL);
     }
     void fehler()
     {
