@@ -11,6 +11,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
 
 #include <QVariant>
 
@@ -192,6 +193,7 @@ int ViewController::command(kxCommandEvt* event)
     case viewcmd::RenewComputation:
         // The computation objects are rebuilt from the case on the next recalculation.
         recalculate(mainWindow());
+        KLT::global::getLohnsteuerberechnungPtr_global(true, ProjektIndex::activeIndex());
         return 1;
 
     case viewcmd::RefreshForms:
@@ -280,9 +282,18 @@ int ViewController::showComputation(quint16 id)
         if (KLT::Project::isModiActive(Mode2048)
             || (!KLT::Project::isModiActive(ModeFreibetrag) && flag != flagBefore))
             recalculate(mainWindow());
-        // The view shows the sheet the computation writes into the case.
-        QuonTaxCalc::computeActiveCase();
-        list.append(new Identifikator(2553, 0, BESITZER_BEIDE, 1, 0));
+        if (KLT::Project::isModiActive(ModeFreibetrag | ModeGehalt)) {
+            // Wage-tax reduction and salary calculator: the wage-tax computation.
+            if (KLT::Project::isModiActive(ModeFreibetrag) && currentFInhalt())
+                if (ZeigeLohnsteuer* zl = KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex()))
+                    zl->setModus(0);
+            QuonTaxCalc::computeLohnsteuerActiveCase();
+            list.append(QuonTaxCalc::lohnsteuerSeite());
+        } else {
+            // The view shows the sheet the computation writes into the case.
+            QuonTaxCalc::computeActiveCase();
+            list.append(new Identifikator(2553, 0, BESITZER_BEIDE, 1, 0));
+        }
     }
 
     if (!list.empty()) {

@@ -121,8 +121,9 @@ const Entry entries[] = {
      "Ansicht", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {viewcmd::NaviDialoge, "Navigation nach &Dialogen", "Navigation nach Dialogen", "&Ansicht", "Ansicht", "Ansicht",
      MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    // The salary calculator's computation view shows its wage tax.
     {viewcmd::Computation, "&Steuerberechnung", "Steuerberechnung", "&Ansicht", "Ansicht", "Berechnung",
-     MenuAndRibbon | OnToolbar, TaxModes, AllEditions, NoKey, nullptr},
+     MenuAndRibbon | OnToolbar, TaxModes | ModeGehalt, AllEditions, NoKey, nullptr},
     {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
      MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
 

@@ -8,6 +8,8 @@
 #include <platform/core/parserreplace.h>
 #include <platform/core/parserstruct.h>
 #include <platform/gui/viewers.h>
+#include <platform/core/identifikator.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QBoxLayout>
@@ -27,6 +29,8 @@ void markBerechnungNoetig()
 {
     if (ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr())
         zs->setBerechnungNoetig(true);
+    // The wage-tax computation is made anew from the changed data.
+    KLT::global::getLohnsteuerberechnungPtr_global(true, ProjektIndex::activeIndex());
 }
 
 namespace {
@@ -86,6 +90,20 @@ void updateErgebnistext(FormularApp* viewer)
     const QString html = ergebnistext();
     text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);
     text->show();
+}
+
+bool computeLohnsteuerActiveCase()
+{
+    ZeigeLohnsteuer* zl = KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex());
+    return zl && zl->LohnsteuerBerechnung();
+}
+
+Identifikator* lohnsteuerSeite()
+{
+    auto* id = new Identifikator(2553, 0, BESITZER_BEIDE, 1, 0);
+    id->setName(kx_lohnsteuerBlattPfad());
+    id->setTitel(QStringLiteral("Lohnsteuerberechnung"));
+    return id;
 }
 
 } // namespace QuonTaxCalc

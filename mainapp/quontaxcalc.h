@@ -4,11 +4,12 @@
 // The program's income-tax computation (platform/taxcalc) at start-up and on
 // data changes.
 class FormularApp;
+class Identifikator;
 
 namespace QuonTaxCalc {
 // Registers the per-slot computation and the computation view (form 2553).
 void registerSteuerberechnung();
-// The active case's computation runs again on its next use.
+// The active case's computations (income tax, wage tax) run again on their next use.
 void markBerechnungNoetig();
 // Computes the active case (writes the computation view's sheet); false
 // without a case or computation.
@@ -20,4 +21,9 @@ QString ergebnistext();
 // Shows the result text above the steps while the viewer shows the
 // computation (form 2553), and hides it for every other page.
 void updateErgebnistext(FormularApp* viewer);
+// Computes the active case's wage tax (writes the wage-tax sheet); false
+// without a case.
+bool computeLohnsteuerActiveCase();
+// The page of the wage-tax computation view (form 2553 on the wage-tax sheet).
+Identifikator* lohnsteuerSeite();
 } // namespace QuonTaxCalc

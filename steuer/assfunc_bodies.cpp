@@ -23,9 +23,14 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
 
 } // namespace
 
+// The wage-tax functions (assfunc_lohn.cpp).
+AssiFunctionBody assiLohnsteuerBody(int id);
+
 AssiFunctionBody assiFunctionBody(int id)
 {
     if (id < 0 || id >= ParserFunctionNames::UnknownFunction)
         return nullptr;
+    if (AssiFunctionBody lohn = assiLohnsteuerBody(id))
+        return lohn;
     return bodies()[std::size_t(id)];
 }

@@ -18,16 +18,7 @@ qint64 cents(const EuroType& e) { return e.cents(); }
 EuroType ct(qint64 c) { return EuroType::fromCents(c); }
 qint64 euroCut(qint64 c) { return c >= 0 ? c / 100 : -((-c + 99) / 100); }
 
-bool istKirchenmitglied(const QString& religion)
-{
-    static const QStringList codes = {QStringLiteral("ev"), QStringLiteral("rk"), QStringLiteral("ak"),
-                                      QStringLiteral("lt"), QStringLiteral("rf"), QStringLiteral("fr"),
-                                      QStringLiteral("fb"), QStringLiteral("fg"), QStringLiteral("fm"),
-                                      QStringLiteral("fs"), QStringLiteral("ib"), QStringLiteral("il"),
-                                      QStringLiteral("is"), QStringLiteral("jd"), QStringLiteral("jh"),
-                                      QStringLiteral("jm")};
-    return codes.contains(religion.trimmed().toLower());
-}
+using Tarif::istKirchenmitglied;
 
 // The variables every computation holds, so that readers find them even
 // where this computation has nothing to put in (incomes it does not cover).

@@ -1,5 +1,7 @@
 #include "tarif.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -150,6 +152,17 @@ Jahreswerte jahreswerte(int year)
         break;
     }
     return w;
+}
+
+bool istKirchenmitglied(const QString& religion)
+{
+    static const QStringList codes = {QStringLiteral("ev"), QStringLiteral("rk"), QStringLiteral("ak"),
+                                      QStringLiteral("lt"), QStringLiteral("rf"), QStringLiteral("fr"),
+                                      QStringLiteral("fb"), QStringLiteral("fg"), QStringLiteral("fm"),
+                                      QStringLiteral("fs"), QStringLiteral("ib"), QStringLiteral("il"),
+                                      QStringLiteral("is"), QStringLiteral("jd"), QStringLiteral("jh"),
+                                      QStringLiteral("jm")};
+    return codes.contains(religion.trimmed().toLower());
 }
 
 } // namespace Tarif

@@ -51,4 +51,8 @@ struct Jahreswerte {
 };
 Jahreswerte jahreswerte(int year);
 
+// A religion code of the form set that makes its bearer pay church tax
+// (ev, rk, ak, lt, rf, fr, fb, fg, fm, fs, ib, il, is, jd, jh, jm).
+bool istKirchenmitglied(const QString& religion);
+
 } // namespace Tarif

@@ -94,7 +94,7 @@ private slots:
         AssiUserParserfunction f;
         for (const NameRow& row : expectedNames()) {
             if (assiFunctionBody(row.id))
-                continue;
+                continue;  // built: its own tests cover it
             KltPlatformApi::LogCapture::clear();
             QString result = QStringLiteral("unverändert");
             int type = 9;

@@ -1,0 +1,195 @@
+// The wage-tax computation in the computation view of the wage-tax reduction
+// and salary calculator modes; the amounts are worked out by hand in
+// docs/taxcalc.md ("Wage tax").
+#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/quontaxcalc.h>
+#include <mainapp/viewcommandids.h>
+#include <mainapp/viewcontroller.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
+
+#include <QAction>
+#include <QDir>
+#include <QStackedWidget>
+
+namespace {
+
+void setze(Steuer* fall, const QString& path, const DatenTyp& value)
+{
+    QString record, field;
+    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
+}
+
+// Class I, 3,000 € a month, Catholic in Hamburg (9 %).
+void fuelle(Steuer* fall)
+{
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("rk"));
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("20095"));
+    setze(fall, "Lst_[M]\\Lst0001_\\lst1_Steuerklasse", 1);
+    setze(fall, "Lst_[M]\\Lst0001_\\lst1_Zeitraum", 2);
+    setze(fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(300000));
+}
+
+// The rows of the computation view (command 8800) in the window.
+QStringList berechnungZeigen(kxQvkMainWindow* w)
+{
+    kxCommandEvt event(w, viewcmd::Computation);
+    w->viewController()->command(&event);
+    auto* form = qobject_cast<FormularApp*>(w->viewController()->getViewer(kxViewer::Formular));
+    return form ? form->getFormView()->rowTexts() : QStringList();
+}
+
+QString wert(const QStringList& rows, const QString& feld)
+{
+    for (const QString& row : rows)
+        if (row.contains(QLatin1Char('\\') + feld + QStringLiteral(" = ")))
+            return row.section(QStringLiteral(" = "), 1);
+    return QStringLiteral("<fehlt>");
+}
+
+struct LohnFixture : QuonFixture {
+    std::unique_ptr<kxQvkMainWindow> window;
+    Steuer* fall = nullptr;
+    explicit LohnFixture(quint32 mode)
+    {
+        KLT::Project::setAvailibleModi(0xFFFFFFFF);
+        KLT::Project::setCurrentModi(mode);
+        QuonTaxCalc::registerSteuerberechnung();
+        fall = kx_neuesProjekt(ProjektIndex::activeIndex());
+        fall->setSteuerjahr(2018);
+        fuelle(fall);
+        window.reset(new kxQvkMainWindow(nullptr, Qt::WindowFlags()));
+    }
+    ~LohnFixture()
+    {
+        window.reset();
+        KLT::global::deleteAllLohnsteuerberechnungen();
+        kx_deleteAllSteuerPtr();
+        kxFormPaths::reset();
+        ProjektIndex::setSteuerberechnungHook(nullptr);
+    }
+};
+
+} // namespace
+
+class TestLohnsteuerView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modi_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::newRow("wage-tax reduction") << 0x2u;
+        QTest::newRow("salary calculator") << 0x4000u;
+    }
+    void modi()
+    {
+        QFETCH(quint32, mode);
+        LohnFixture f(mode);
+        const QStringList rows = berechnungZeigen(f.window.get());
+        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
+        QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,40"));
+        QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("38,29"));
+        QCOMPARE(wert(rows, "Nettolohn_Stpfl"), QStringLiteral("1901,56"));
+        QVERIFY(rows.first().startsWith(QLatin1String("Lohnsteuerberechnung\\")));
+        // A changed wage shows on the next view.
+        setze(f.fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(800000));
+        QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("2250,00"));
+    }
+
+    // In the income-tax mode the view stays that of the income tax.
+    void einkommensteuerModusZeigtDieEinkommensteuer()
+    {
+        LohnFixture f(0x1);
+        const QStringList rows = berechnungZeigen(f.window.get());
+        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("<fehlt>"));
+        QVERIFY(wert(rows, "ZahlungErstattungAbschlusszahlung") != QLatin1String("<fehlt>"));
+    }
+
+    // Command 3251 makes a fresh wage-tax computation object.
+    void erneuern()
+    {
+        LohnFixture f(0x2);
+        berechnungZeigen(f.window.get());
+        ZeigeLohnsteuer* alt = KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex());
+        QCOMPARE(alt->berechnungen(), 1);
+        kxCommandEvt renew(f.window.get(), viewcmd::RenewComputation);
+        QCOMPARE(f.window->viewController()->command(&renew), 1);
+        QCOMPARE(KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex())->berechnungen(), 0);
+        QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
+    }
+
+    // From the program's own start-up: a new case of the mode from the start
+    // center, the wage entered, the computation view.
+    void vomProgrammstart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("jahr");
+        QTest::addColumn<QString>("lohnsteuer");
+        QTest::addColumn<QString>("soli");
+        QTest::addColumn<QString>("kirche");
+        // The wage-tax reduction mode is that of 2019, the salary calculator 2018's.
+        QTest::newRow("wage-tax reduction") << 2 << "2019" << "418,91" << "23,04" << "37,70";
+        QTest::newRow("salary calculator") << 0x4000 << "2018" << "425,50" << "23,40" << "38,29";
+    }
+    void vomProgrammstart()
+    {
+        QFETCH(int, mode);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;
+        QuonProgramRun::ProgramRun run;
+        QStringList rows;
+        QString png;
+        run.then([&] {
+               QuonProgramRun::mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(%1).New").arg(mode));
+           })
+            .then([&] {
+                kxQvkMainWindow* w = QuonProgramRun::mainWindow();
+                run.check(KLT::Project::isModiActive(quint32(mode)), QStringLiteral("Modus %1").arg(mode));
+                Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+                run.check(fall != nullptr, QStringLiteral("neuer Fall"));
+                if (!fall)
+                    return;
+                fuelle(fall);
+                // Ansicht > Steuerberechnung, as the user chooses it.
+                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
+                run.check(action && action->isVisible() && action->isEnabled(),
+                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                kxQvkMainWindow* w = QuonProgramRun::mainWindow();
+                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+                auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                if (!form)
+                    return;
+                rows = form->getFormView()->rowTexts();
+                png = fixture.dir.filePath(QStringLiteral("lohnsteuer.png"));
+                w->grab().save(png);
+                const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+                if (!keep.isEmpty())
+                    w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuerberechnung_%1.png").arg(mode)));
+            });
+        QCOMPARE(run.run(), QuonProgramRun::StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QTEST(wert(rows, "Jahr"), "jahr");
+        QTEST(wert(rows, "Lohnsteuer_Stpfl"), "lohnsteuer");
+        QTEST(wert(rows, "Solidaritaetszuschlag_Stpfl"), "soli");
+        QTEST(wert(rows, "Kirchensteuer_Stpfl"), "kirche");
+        QVERIFY(QFileInfo(png).size() > 0);
+    }
+};
+
+QUON_TEST(TestLohnsteuerView)
+#include "tst_lohnsteuerview.moc"
