@@ -15,6 +15,7 @@ struct kxNaviNode {
     QString title;
     bool visible = true;
     int parent = -1;  // index of the parent node in the tree, -1 for a top-level node
+    int videoId = 0;  // the explanatory video of the node's dialog, 0 for none
 };
 
 class kxNaviTree_
