@@ -27,21 +27,31 @@ const QString SourceResource = QStringLiteral(":/musterbriefe/musterbriefe.sql")
 
 QStringList statements(const QString& sql)
 {
+    // ";" outside a quoted text ends a statement; "--" lines are comments.
     QStringList result;
     QString current;
     for (const QString& line : sql.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+        if (line.trimmed().startsWith(QLatin1String("--")))
             continue;
         current += line + QLatin1Char('\n');
-        if (trimmed.endsWith(QLatin1Char(';'))) {
-            result << current.trimmed();
-            current.clear();
-        }
     }
-    if (!current.trimmed().isEmpty())
-        result << current.trimmed();
-    return result;
+    QStringList out;
+    QString statement;
+    bool quoted = false;
+    for (const QChar c : current) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == QLatin1Char(';') && !quoted) {
+            if (!statement.trimmed().isEmpty())
+                out << statement.trimmed();
+            statement.clear();
+            continue;
+        }
+        statement += c;
+    }
+    if (!statement.trimmed().isEmpty())
+        out << statement.trimmed();
+    return out;
 }
 
 QString sourceHash(const QByteArray& source)

@@ -10,13 +10,15 @@
 #include <QVariant>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
+#include <QXmlStreamWriter>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+
+#include <memory>
 
 namespace Musterbriefe {
 
@@ -81,9 +83,52 @@ QString withoutPdf(QString name)
     return name.remove(QStringLiteral(".pdf"));
 }
 
-void saveXml(const QDomDocument& doc, const QString& file)
+// An element of the XML indexes; attributes keep the order they were set in.
+struct Node {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QList<std::shared_ptr<Node>> children;
+    QString cdata;
+    bool hasCdata = false;
+    void setAttribute(const QString& key, const QString& value) { attributes << qMakePair(key, value); }
+};
+using NodePtr = std::shared_ptr<Node>;
+
+NodePtr element(const QString& name)
 {
-    writeText(file, doc.toString(1));
+    auto n = std::make_shared<Node>();
+    n->name = name;
+    return n;
+}
+
+void writeNode(QXmlStreamWriter& w, const Node& n)
+{
+    w.writeStartElement(n.name);
+    for (const auto& a : n.attributes)
+        w.writeAttribute(a.first, a.second);
+    if (n.hasCdata)
+        w.writeCDATA(n.cdata);
+    for (const NodePtr& c : n.children)
+        writeNode(w, *c);
+    w.writeEndElement();
+}
+
+// The document type line, then the root indented by one blank a level; no declaration.
+void saveXml(const QString& docType, const Node& root, const QString& file)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeDTD(QStringLiteral("<!DOCTYPE %1>").arg(docType));
+    writeNode(w, root);
+    w.writeEndDocument();
+    // The writer starts the type line on a line of its own.
+    while (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    writeText(file, text);
 }
 
 QString videoCondition()
@@ -218,9 +263,7 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
             while (k.next())
                 kinds.insert(k.value(0).toInt(), k.value(1).toString());
 
-        QDomDocument doc(QStringLiteral("Musterbrief-Tree"));
-        QDomElement root = doc.createElement(QStringLiteral("mbTree"));
-        doc.appendChild(root);
+        NodePtr root = element(QStringLiteral("mbTree"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.exec(QStringLiteral(
@@ -230,8 +273,8 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
             "UNION ALL SELECT Lebenssachverhalt, Art, RangLebenssachverhalt, Titel, Dateiname AS DokumentID "
             "FROM MBDokumente WHERE Lebenssachverhalt <> 20000) "
             "ORDER BY Lebenssachverhalt, Art, RangLebenssachverhalt"));
-        QDomElement theme;
-        QDomElement kind;
+        NodePtr theme;
+        NodePtr kind;
         int previousTheme = 0;
         int previousKind = 0;
         while (q.next()) {
@@ -240,54 +283,53 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
             const QString documentId = q.value(4).toString();
             const QString pageref = QStringLiteral("html/") + withoutPdf(documentId) + QStringLiteral(".html");
             if (situation != previousTheme) {
-                theme = doc.createElement(QStringLiteral("thema"));
-                theme.setAttribute(QStringLiteral("titel"), themeOf(db, QStringLiteral("MBLebenssachverhalt"), situation));
-                theme.setAttribute(QStringLiteral("pageref"), QStringLiteral("MBRTHEME_%1").arg(situation));
-                root.appendChild(theme);
+                theme = element(QStringLiteral("thema"));
+                theme->setAttribute(QStringLiteral("titel"), themeOf(db, QStringLiteral("MBLebenssachverhalt"), situation));
+                theme->setAttribute(QStringLiteral("pageref"), QStringLiteral("MBRTHEME_%1").arg(situation));
+                root->children << theme;
                 previousTheme = situation;
                 previousKind = 0;
             }
             // A row of kind 0 opens no kind: it joins the kind opened last.
-            if (!theme.isNull() && art != 0 && art != previousKind) {
-                kind = doc.createElement(QStringLiteral("art"));
-                kind.setAttribute(QStringLiteral("titel"), kinds.value(art));
-                kind.setAttribute(QStringLiteral("pageref"), QStringLiteral("MBRART_%1_%2").arg(situation).arg(art));
-                theme.appendChild(kind);
+            if (theme && art != 0 && art != previousKind) {
+                kind = element(QStringLiteral("art"));
+                kind->setAttribute(QStringLiteral("titel"), kinds.value(art));
+                kind->setAttribute(QStringLiteral("pageref"), QStringLiteral("MBRART_%1_%2").arg(situation).arg(art));
+                theme->children << kind;
                 previousKind = art;
             }
-            if (!kind.isNull()) {
-                QDomElement document = doc.createElement(QStringLiteral("dokument"));
-                document.setAttribute(QStringLiteral("titel"), q.value(3).toString());
-                document.setAttribute(QStringLiteral("pageref"), pageref);
-                document.setAttribute(QStringLiteral("rang"), q.value(2).toString());
-                kind.appendChild(document);
+            // A document whose name was refused has no page to refer to.
+            if (kind && isSafeFileName(documentId)) {
+                NodePtr document = element(QStringLiteral("dokument"));
+                document->setAttribute(QStringLiteral("titel"), q.value(3).toString());
+                document->setAttribute(QStringLiteral("pageref"), pageref);
+                document->setAttribute(QStringLiteral("rang"), q.value(2).toString());
+                kind->children << document;
             }
         }
-        saveXml(doc, docs + QStringLiteral("mbtree.xml"));
+        saveXml(QStringLiteral("Musterbrief-Tree"), *root, docs + QStringLiteral("mbtree.xml"));
     }
     log("exportMBVD - Musterbrief-Baum erzeugen finished");
 
     log("exportMBVD - Video-Baum und Html-Seiten erzeugen start");
     {
-        QDomDocument doc(QStringLiteral("Video-Tree"));
-        QDomElement root = doc.createElement(QStringLiteral("vdTree"));
-        doc.appendChild(root);
+        NodePtr root = element(QStringLiteral("vdTree"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT Lebenssachverhalt, Art, RangLebenssachverhalt, Titel, VideoID, Beschreibung, "
                               "Dateiname, Volltext FROM Videos WHERE %1 "
                               "ORDER BY Lebenssachverhalt, Art, RangLebenssachverhalt")
                    .arg(videoCondition()));
-        QDomElement theme;
+        NodePtr theme;
         int previousTheme = 0;
         while (q.next()) {
             const int situation = q.value(0).toInt();
             const QString videoId = q.value(4).toString();
             if (situation != previousTheme) {
-                theme = doc.createElement(QStringLiteral("thema"));
-                theme.setAttribute(QStringLiteral("titel"), themeOf(db, QStringLiteral("VDLebenssachverhalt"), situation));
-                theme.setAttribute(QStringLiteral("pageref"), QStringLiteral("VIDEOTHEME_%1").arg(situation));
-                root.appendChild(theme);
+                theme = element(QStringLiteral("thema"));
+                theme->setAttribute(QStringLiteral("titel"), themeOf(db, QStringLiteral("VDLebenssachverhalt"), situation));
+                theme->setAttribute(QStringLiteral("pageref"), QStringLiteral("VIDEOTHEME_%1").arg(situation));
+                root->children << theme;
                 previousTheme = situation;
             }
             const bool exported = situation != 100 || videoId == QLatin1String("101")
@@ -297,29 +339,28 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
             const QString name = checkedName(QStringLiteral("VIDEO_") + videoId + QStringLiteral(".html"), "VideoID");
             if (name.isEmpty())
                 continue;
-            QDomElement document = doc.createElement(QStringLiteral("dokument"));
-            document.setAttribute(QStringLiteral("titel"), q.value(3).toString());
-            document.setAttribute(QStringLiteral("pageref"), QStringLiteral("html/") + name);
-            document.setAttribute(QStringLiteral("videoid"), videoId);
-            document.setAttribute(QStringLiteral("rang"), q.value(2).toString());
-            theme.appendChild(document);
+            NodePtr document = element(QStringLiteral("dokument"));
+            document->setAttribute(QStringLiteral("titel"), q.value(3).toString());
+            document->setAttribute(QStringLiteral("pageref"), QStringLiteral("html/") + name);
+            document->setAttribute(QStringLiteral("videoid"), videoId);
+            document->setAttribute(QStringLiteral("rang"), q.value(2).toString());
+            if (theme)
+                theme->children << document;
             writeText(html + name, previewHtmlVideo(q.value(3).toString(), q.value(5).toString(), q.value(7).toString()));
         }
-        saveXml(doc, docs + QStringLiteral("vdtree.xml"));
+        saveXml(QStringLiteral("Video-Tree"), *root, docs + QStringLiteral("vdtree.xml"));
     }
     log("exportMBVD - Video-Baum und Html-Seiten erzeugen finished");
 
     log("exportMBVD - Video-XML erzeugen start");
     {
-        QDomDocument doc(QStringLiteral("Video-Data"));
-        QDomElement root = doc.createElement(QStringLiteral("videodata"));
-        doc.appendChild(root);
+        NodePtr root = element(QStringLiteral("videodata"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT ytID, Titel, VideoID, Beschreibung, Dateiname, Volltext FROM Videos WHERE %1")
                    .arg(videoCondition()));
         while (q.next()) {
-            QDomElement video = doc.createElement(QStringLiteral("video"));
+            NodePtr video = element(QStringLiteral("video"));
             const QList<QPair<QString, QString>> fields = {
                 {QStringLiteral("ytID"), q.value(0).toString()},
                 {QStringLiteral("Titel"), expand(q.value(1).toString())},
@@ -329,13 +370,14 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
                 {QStringLiteral("Volltext"), expand(q.value(5).toString())},
             };
             for (const auto& field : fields) {
-                QDomElement e = doc.createElement(field.first);
-                e.appendChild(doc.createCDATASection(field.second));
-                video.appendChild(e);
+                NodePtr e = element(field.first);
+                e->cdata = field.second;
+                e->hasCdata = true;
+                video->children << e;
             }
-            root.appendChild(video);
+            root->children << video;
         }
-        saveXml(doc, docs + QStringLiteral("videodata.xml"));
+        saveXml(QStringLiteral("Video-Data"), *root, docs + QStringLiteral("videodata.xml"));
     }
     log("exportMBVD - Video-XML erzeugen finished");
 }
