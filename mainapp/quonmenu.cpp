@@ -317,6 +317,28 @@ void kxQvkMainWindow::buildMenu()
         }
         addFontSizeActions(view);
     }
+    // Without a ribbon the flyouts' controls are offered in the Extras menu;
+    // the flyout then opens below the window.
+    if (!withRibbon()) {
+        QMenu*& extras = menus[QStringLiteral("E&xtras")];
+        if (!extras) {
+            extras = bar->addMenu(QStringLiteral("E&xtras"));
+            extras->setObjectName(QStringLiteral("menuExtras"));
+        }
+        extras->addSeparator();
+        for (const Control& c : controls) {
+            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
+                continue;
+            QAction* action = extras->addAction(QString::fromUtf8(c.text) + QStringLiteral("..."));
+            action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(c.objectName));
+            const QByteArray slot(c.slot);
+            connect(action, &QAction::triggered, this,
+                    [this, slot] { QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection); });
+        }
+        QAction* letters = extras->addAction(QStringLiteral("Musterschreiben..."));
+        letters->setObjectName(QStringLiteral("menu_musterschreiben"));
+        connect(letters, &QAction::triggered, this, &kxQvkMainWindow::showPatternLetters);
+    }
     bar->show();
     refreshLastProjectMenu();
 }
