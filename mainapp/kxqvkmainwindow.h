@@ -491,6 +491,10 @@ public slots:
     void exportMBVD();
     // ---- end sample letters
 
+    // ---- cash-basis case start (quoneurstart.cpp)
+    // Starts a new cash-basis case with the start wizard (from the tools flyout and the Extras menu).
+    void startEurAssistant();
+
 public:
     // The list key and title of the import flyout in the active modes.
     static QPair<QString, QString> importFlyoutKey();
@@ -502,6 +506,10 @@ public:
     void addFontSizeActions(QMenu* menu);
     // Where exportMBVD writes its folder "docs".
     static QString letterExportFolder();
+    // Runs the cash-basis start wizard on a new case; when it completed,
+    // stores the case under a temporary name and switches to the target
+    // mode. Answers the wizard's result (1: completed).
+    int doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROGRAM_MODE modeBefore, const QString& fileName);
 
 private:
     // ---- command dispatch: rows of the main switch and the early handler

@@ -338,6 +338,9 @@ void kxQvkMainWindow::buildMenu()
         QAction* letters = extras->addAction(QStringLiteral("Musterschreiben..."));
         letters->setObjectName(QStringLiteral("menu_musterschreiben"));
         connect(letters, &QAction::triggered, this, &kxQvkMainWindow::showPatternLetters);
+        QAction* eur = extras->addAction(QStringLiteral("Neue Einnahmenüberschussrechnung..."));
+        eur->setObjectName(QStringLiteral("menu_eurstart"));
+        connect(eur, &QAction::triggered, this, &kxQvkMainWindow::startEurAssistant);
     }
     bar->show();
     refreshLastProjectMenu();
