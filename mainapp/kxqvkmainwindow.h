@@ -17,12 +17,14 @@
 #include <platform/system/messagebus.h>
 
 #include <QDialog>
+#include <QPair>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 class QMenu;
 class QNetworkReply;
+class QMenu;
 class kxRibbon;
 class kxToolBar;
 class QRect;
@@ -33,6 +35,8 @@ class kxWindowMessageBridge;
 class kxQvkMainWindow : public kxSteuerMainWindow
 {
     Q_OBJECT
+    // 1 while what-if mode is active; the form functions read it by name.
+    Q_PROPERTY(int isPlanspielModusActive READ isPlanspielModusActive)
 public:
     kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags);
     ~kxQvkMainWindow() override;
@@ -486,6 +490,64 @@ private:
     void releaseEmptyRecords(int childId);
     kxWindowMessageBridge* m_messageBridge = nullptr;
     // ---- end msgs
+
+public slots:
+    // ---- help by id and by link (quonhelp.cpp)
+    void showHelp(int helpId);
+    virtual void showHelp(const QString& link);
+    // ---- end help
+
+    // ---- font size (quonfont.cpp)
+    void incCurrentFont();
+    void decCurrentFont();
+    void resetCurrentFont();
+    void showFontSizeMenu();
+    // ---- end font size
+
+    // ---- flyouts, videos, what-if property (quonflyouts.cpp)
+    void showAntragDialog();
+    void showElstamAntragDialog();
+    void showKapitalAntragDialog();
+    void showImportDialog();
+    void showBuchungshilfenDialog();
+    void showUebernahmeInDialog();
+    void showNimbraDialog();
+    void showMiravelDialog();
+    void showVorschauFlyout();
+    void showEURAbschlussFlyout();
+    void showWerkzeugeFlyout();
+    void showVideo(int id, int needCD);
+    void showVideo(int id);
+    int isPlanspielModusActive() const { return m_planspielModus ? 1 : 0; }
+    // ---- end flyouts
+
+    // ---- sample letters and their export (quonletters.cpp)
+    // The sample-letter browser.
+    void showPatternLetters();
+    // Exports the letters and videos below the export folder (option
+    // "MusterbriefeExportOrdner", by default the user's data folder).
+    void exportMBVD();
+    // ---- end sample letters
+
+    // ---- cash-basis case start (quoneurstart.cpp)
+    // Starts a new cash-basis case with the start wizard (from the tools flyout and the Extras menu).
+    void startEurAssistant();
+
+public:
+    // The list key and title of the import flyout in the active modes.
+    static QPair<QString, QString> importFlyoutKey();
+    // Builds and shows a command-link flyout below the named control.
+    static QWidget* openCommandLinkFlyout(const QString& anchorName, const QString& listKey, const QString& title);
+    // Changes the font delta and makes the window follow (the font slots).
+    void changeFontDelta(int delta);
+    // The three font-size entries, enabled as the kit's limits allow.
+    void addFontSizeActions(QMenu* menu);
+    // Where exportMBVD writes its folder "docs".
+    static QString letterExportFolder();
+    // Runs the cash-basis start wizard on a new case; when it completed,
+    // stores the case under a temporary name and switches to the target
+    // mode. Answers the wizard's result (1: completed).
+    int doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROGRAM_MODE modeBefore, const QString& fileName);
 
 private:
     // ---- command dispatch: rows of the main switch and the early handler

@@ -140,12 +140,33 @@ const Entry entries[] = {
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
-    {cmd::ContextHelp, "&Hilfe", "Hilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
-     QKeySequence::HelpContents, "F1"},
+    {1604, "&Programmhilfe", "Programmhilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
+     NoKey, nullptr},
+    {cmd::ContextHelp, "&Kontexthilfe", "Kontexthilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
+     AllEditions, QKeySequence::HelpContents, "F1"},
     {cmd::GeneralHelp, "&Fachhilfe", "Fachhilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
      NoKey, nullptr},
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
+};
+
+// Ribbon controls that open a flyout or a menu of the main window: the
+// control's object name is the flyout's anchor, the slot is invoked by name.
+struct Control {
+    const char* objectName;
+    const char* text;
+    const char* tab;
+    const char* group;
+    const char* slot;
+    quint32 modes;
+};
+const Control controls[] = {
+    {"import_all", "Importe", "Start", "Importe", "showImportDialog", AllModes},
+    {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", ModeEstModul},
+    {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", ModeEur},
+    {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", ModeEur},
+    {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
+    {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
 };
 
 bool offered(const Entry& e)
@@ -297,6 +318,42 @@ void kxQvkMainWindow::buildMenu()
             delete imports;
         }
     }
+    // The font size follows the kit's limits rather than a command.
+    {
+        QMenu*& view = menus[QStringLiteral("&Ansicht")];
+        if (!view) {
+            view = bar->addMenu(QStringLiteral("&Ansicht"));
+            view->setObjectName(QStringLiteral("menuAnsicht"));
+        } else {
+            view->addSeparator();
+        }
+        addFontSizeActions(view);
+    }
+    // Without a ribbon the flyouts' controls are offered in the Extras menu;
+    // the flyout then opens below the window.
+    if (!withRibbon()) {
+        QMenu*& extras = menus[QStringLiteral("E&xtras")];
+        if (!extras) {
+            extras = bar->addMenu(QStringLiteral("E&xtras"));
+            extras->setObjectName(QStringLiteral("menuExtras"));
+        }
+        extras->addSeparator();
+        for (const Control& c : controls) {
+            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
+                continue;
+            QAction* action = extras->addAction(QString::fromUtf8(c.text) + QStringLiteral("..."));
+            action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(c.objectName));
+            const QByteArray slot(c.slot);
+            connect(action, &QAction::triggered, this,
+                    [this, slot] { QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection); });
+        }
+        QAction* letters = extras->addAction(QStringLiteral("Musterschreiben..."));
+        letters->setObjectName(QStringLiteral("menu_musterschreiben"));
+        connect(letters, &QAction::triggered, this, &kxQvkMainWindow::showPatternLetters);
+        QAction* eur = extras->addAction(QStringLiteral("Neue Einnahmenüberschussrechnung..."));
+        eur->setObjectName(QStringLiteral("menu_eurstart"));
+        connect(eur, &QAction::triggered, this, &kxQvkMainWindow::startEurAssistant);
+    }
     bar->show();
     refreshLastProjectMenu();
 }
@@ -332,6 +389,12 @@ void kxQvkMainWindow::buildRibbon()
         insertToolBarBreak(holder);
         connect(m_ribbon, &kxRibbon::commandTriggered, this,
                 [this](quint16 id) { KLT::global::PostQtWmCommand(*this, id, 0u); });
+        connect(m_ribbon, &kxRibbon::controlTriggered, this, [this](const QString& name) {
+            QToolButton* control = m_ribbon->findChild<QToolButton*>(name);
+            const QByteArray slot = control ? control->property("quonSlot").toByteArray() : QByteArray();
+            if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
+                kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
+        });
     }
     m_ribbon->clear();
     for (const Entry& e : entries) {
@@ -345,6 +408,17 @@ void kxQvkMainWindow::buildRibbon()
         const QString reason = CommandAvailability::toolTip(e.id);
         button->setEnabled(reason.isEmpty());
         button->setToolTip(reason);
+    }
+    for (const Control& c : controls) {
+        if (c.modes != AllModes && !KLT::Project::isModiActive(c.modes))
+            continue;
+        const int tab = m_ribbon->addTab(QString::fromUtf8(c.tab));
+        int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(c.group));
+        if (group < 0)
+            group = m_ribbon->addGroup(tab, QString::fromUtf8(c.group));
+        QToolButton* button = m_ribbon->addControl(tab, group, QString::fromLatin1(c.objectName), QString::fromUtf8(c.text));
+        if (button)
+            button->setProperty("quonSlot", QByteArray(c.slot));
     }
     // "Importieren" on the Start tab opens the same entries as the menu.
     auto* imports = new QMenu(m_ribbon);

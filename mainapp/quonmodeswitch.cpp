@@ -2,6 +2,7 @@
 // outside before its mode is chosen, direct form entry and the refreshes
 // after the tax data changed.
 #include "kxqvkmainwindow.h"
+#include "quonhelp.h"
 
 #include "quonmodes.h"
 #include "quontaxcalc.h"
@@ -83,7 +84,8 @@ bool kxQvkMainWindow::switchModeTo(PROGRAM_MODE mode, int cleanUpArgument)
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MainWindowInitInProgress"),
                                                    QStringLiteral("Private"));
     cleanUpCase(1, 0);
-    // Developer windows and the help files of the mode come with the test harness and the help links.
+    setupHelpFiles(KLT::Project::getCurrentModi());
+    // Developer windows come with the test harness.
     return true;
 }
 

@@ -3,7 +3,9 @@
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
+#include "commandavailability.h"
 #include "kxqvkmainwindow.h"
+#include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
 #include "zorvaneplugin.h"
 
@@ -22,6 +24,10 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmessagebridge.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxquonhelp.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/widgets/kltflyout.h>
 #include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
@@ -30,9 +36,20 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+
+// Q_INIT_RESOURCE declares its function in the scope it is used in.
+static void initHelpResource()
+{
+    Q_INIT_RESOURCE(quonhelp);
+}
+static void initFlyoutResource()
+{
+    Q_INIT_RESOURCE(quonflyouts);
+}
 
 namespace QuonStartup {
 
@@ -274,8 +291,48 @@ QString modiTitle(int kind, qint64 mode)
 
 // ---------------------------------------------------------------- entry points
 
+// The help pages are compiled into the program (resources/help).
+void registerHelp()
+{
+    initHelpResource();
+    KLT::QuonHelp::setHelpResource(QStringLiteral(":/quonhelp"));
+}
+
+// The flyouts' entries (resources/flyouts/flyouts.json); an entry runs its
+// command on the main window, its link as a link of the program's own texts,
+// or its slot of the main window by name.
+void registerFlyouts()
+{
+    initFlyoutResource();
+    QFile definitions(QStringLiteral(":/quonflyouts/flyouts.json"));
+    QString error;
+    if (!definitions.open(QIODevice::ReadOnly) || !kltCommandLinkFlyout::setDefinitions(definitions.readAll(), &error))
+        kx_logError(QStringLiteral("Flyout-Definitionen nicht lesbar: %1").arg(error));
+    kltCommandLinkFlyout::setAvailabilityHook([](quint16 id) { return CommandAvailability::toolTip(id); });
+    kltCommandLinkFlyout::setHandler([](const kltFlyoutEntry& entry) {
+        QWidget* main = kxCommonApplication::commonMainWidget();
+        switch (entry.kind) {
+        case kltFlyoutEntry::Command:
+            if (main)
+                KLT::global::PostQtWmCommand(*main, entry.commandId, 0u);
+            break;
+        case kltFlyoutEntry::Link:
+            kxLinkAction::getSingleInstanz()->doLinkAction(entry.target, kxLinkAction::Origin::ProgramText);
+            break;
+        case kltFlyoutEntry::Slot:
+            if (!main || !QMetaObject::invokeMethod(main, entry.target.toLatin1().constData(), Qt::QueuedConnection))
+                kx_logWarning(QStringLiteral("Flyout-Eintrag ohne Ziel: %1").arg(entry.target));
+            break;
+        }
+    });
+}
+
 void registerProgramHooks()
 {
+    // The font size the user chose for this screen width.
+    KLT::Font::instance().loadStoredDelta();
+    registerHelp();
+    registerFlyouts();
     registerMacros();
     registerForms();
     registerAssistantHooks();
@@ -307,6 +364,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // kind (0x80), the cash book (0x80000) and the form components
     // (0x8000000), as updateToolbar reads them.
     window->toolbarFlags().setFlag(0x80 | 0x80000 | 0x8000000, 0);
+    // Help links of the start center and the pages ("help:///tech/import.html").
+    QObject::connect(kxLinkAction::getSingleInstanz(), &kxLinkAction::helpRequested, window,
+                     [window](const QString& link) { window->showHelp(link); }, Qt::UniqueConnection);
     // The accounting module is not built: no case has a cash book, so its
     // toolbar actions stay hidden.
     kxQvkMainWindow::setCashBookHook([]() { return kxQvkMainWindow::CashBookState(); });

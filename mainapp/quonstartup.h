@@ -20,6 +20,10 @@ namespace QuonStartup {
 // Process-wide hooks; called from kxQuonHooks::initAllLocal after the
 // database slots are read. Safe to call again (every step replaces).
 void registerProgramHooks();
+// Parts of registerProgramHooks: the compiled-in help pages, the flyouts'
+// entries and their handler.
+void registerHelp();
+void registerFlyouts();
 // What the start-up opened for the process (the client database); called
 // from kxQuonHooks::shutdownLocal.
 void releaseProgramHooks();

@@ -1,5 +1,6 @@
 // Program-mode and edition set-up.
 #include "quonmodes.h"
+#include "quonhelp.h"
 
 #include "pendingplatform.h"
 
@@ -208,6 +209,9 @@ void setupProgramMode()
     else if (restart == 0 || !setupMode(restart))
         setupDefault();
     g.setRestartModi(0);
+    // The help files follow the mode set up (the plain default is mode 1).
+    const PROGRAM_MODE current = KLT::Project::getCurrentModi();
+    setupHelpFiles(quint32(current) ? current : PROGRAM_MODE(1));
 }
 
 } // namespace QuonModes

@@ -19,6 +19,7 @@ struct kxNaviNode {
     QString dataPath; // the record the node shows (an instance for a repeated record)
     QString theme;    // theme key of the node's topic
     int owner = 3;    // person: 1 taxpayer, 2 spouse, 3 both
+    int videoId = 0;  // the explanatory video of the node's dialog, 0 for none
 };
 
 class kxNaviTree_

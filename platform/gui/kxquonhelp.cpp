@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace KLT {
 
@@ -16,6 +19,40 @@ QString& folderSetting()
 {
     static QString folder;
     return folder;
+}
+QString& resourceSetting()
+{
+    static QString folder;
+    return folder;
+}
+QString& extractedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Copies the compiled-in pages into the writable cache once per process, so
+// that the desktop can open them as files.
+QString extractResourcePages(const QString& resourceFolder)
+{
+    const QString target = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+    QDirIterator it(resourceFolder, QDir::Files, QDirIterator::Subdirectories);
+    bool ok = true;
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(resourceFolder.size());
+        const QString file = target + relative;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile::remove(file);
+        if (!QFile::copy(source, file)) {
+            ok = false;
+            continue;
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    if (!ok)
+        kx_logWarning(QStringLiteral("Hilfeseiten konnten nicht vollständig bereitgestellt werden: %1").arg(target));
+    return target;
 }
 } // namespace
 
@@ -34,10 +71,44 @@ void QuonHelp::setHelpFolder(const QString& folder)
     folderSetting() = folder;
 }
 
+void QuonHelp::setHelpResource(const QString& resourceFolder)
+{
+    if (resourceSetting() != resourceFolder)
+        extractedFolder().clear();
+    resourceSetting() = resourceFolder;
+}
+
+QString QuonHelp::getHelpFileName(int helpId, int mode)
+{
+    // The cash-basis accounting has an expert help of its own.
+    const bool eur = mode > 0 && (quint32(mode) & 0x200u);
+    switch (helpId) {
+    case 1604:
+        return QStringLiteral("quonhilfe.xml");
+    case 1605:
+        return eur ? QStringLiteral("fachhilfe_eur.xml") : QStringLiteral("fachhilfe.xml");
+    case 1617:
+        return QStringLiteral("gesetze.xml");
+    case 1637:
+        return QStringLiteral("urteile.xml");
+    case 1639:
+        return QStringLiteral("verwaltungsanweisungen.xml");
+    case 1657:
+        return QStringLiteral("bfh.xml");
+    default:
+        return QString();
+    }
+}
+
 QString QuonHelp::helpFolder()
 {
     if (!folderSetting().isEmpty())
         return folderSetting();
+    if (!resourceSetting().isEmpty()) {
+        if (extractedFolder().isEmpty())
+            extractedFolder() = extractResourcePages(resourceSetting());
+        return extractedFolder();
+    }
     return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
 }
 

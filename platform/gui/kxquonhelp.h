@@ -30,6 +30,15 @@ public:
     static QString helpFolder();
     // The local file of a page, empty when it does not exist.
     static QString pageFile(const QString& helpFile, const QString& page);
+    // The help file of a help id in a program mode: 1604 program help, 1605
+    // expert help (both by mode), 1617 laws, 1637 court decisions, 1639
+    // administrative instructions, 1657 federal fiscal court decisions (any
+    // mode). Empty for an id without a help file.
+    static QString getHelpFileName(int helpId, int mode);
+    // The help pages are compiled in below this resource folder; the first
+    // use copies them into a writable folder that then serves as the help
+    // folder (unless setHelpFolder chose one).
+    static void setHelpResource(const QString& resourceFolder);
 
     // Hands the call to the installed Recorder; false when there is none.
     static bool record(const Call& call);

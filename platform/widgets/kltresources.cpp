@@ -1,5 +1,9 @@
 #include "kltresources.h"
 
+#include <platform/core/datentyp.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/desktop.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -61,6 +65,50 @@ QFont Font::normal(int size)
     const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
     font.setPointSizeF(base * factors[index]);
     return font;
+}
+
+Font& Font::instance()
+{
+    static Font font;
+    return font;
+}
+
+void Font::setFontDelta(int delta)
+{
+    m_delta = qBound(MinimalDelta, delta, MaximalDelta);
+}
+
+void Font::initAppFonts()
+{
+    QFont font = QApplication::font();
+    // The standard size is the one the application had before the first change.
+    if (m_standardPointSize <= 0)
+        m_standardPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    font.setPointSizeF(qMax(4.0, m_standardPointSize + m_delta));
+    QApplication::setFont(font);
+}
+
+QString Font::deltaOptionKey(int screenWidth)
+{
+    return QStringLiteral("KLT::Font::Delta-%1").arg(screenWidth);
+}
+
+int Font::currentScreenWidth()
+{
+    return KltServices::Desktop::screenGeometry().width();
+}
+
+void Font::loadStoredDelta()
+{
+    const DatenTyp stored = kxOptionsGlobal::getOptionData(deltaOptionKey(currentScreenWidth()), QStringLiteral("Private"));
+    setFontDelta(stored.isNull() ? 0 : stored.toInt());
+    initAppFonts();
+}
+
+bool Font::storeDelta() const
+{
+    return kxOptionsGlobal::updateOptionData(DatenTyp(m_delta), deltaOptionKey(currentScreenWidth()),
+                                             QStringLiteral("Private"));
 }
 
 QColor Palette::color(const QString& name)

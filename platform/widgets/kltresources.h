@@ -19,11 +19,43 @@ QString kx_imageFile(const QString& key);
 
 namespace KLT {
 
+// The font kit. Every font of the program derives from the application
+// font, which follows a signed delta of whole steps (one point each) from
+// the standard size; 0 is the standard size.
 class Font
 {
 public:
+    enum FontSize { Smallest = 1, Small = 2, Body = 3, Large = 4, Larger = 5, Largest = 6 };
+    static constexpr int MinimalDelta = -3;
+    static constexpr int MaximalDelta = 5;
+
+    static Font& instance();
+
     // The kit's normal font in one of its sizes (1 smallest .. 6 largest; 3 is the body text).
     static QFont normal(int size);
+
+    int fontDelta() const { return m_delta; }
+    // Takes the delta within the kit's limits; a value beyond them is held at the limit.
+    void setFontDelta(int delta);
+    bool isMaximal() const { return m_delta >= MaximalDelta; }
+    bool isMinimal() const { return m_delta <= MinimalDelta; }
+    // Sets the application font to the standard size plus the delta.
+    void initAppFonts();
+
+    // The option key of the stored delta for a screen width ("KLT::Font::Delta-<width>").
+    static QString deltaOptionKey(int screenWidth);
+    // The width of the default screen's available area (screen seam).
+    static int currentScreenWidth();
+    // Reads the delta stored for the current screen width (0 when none) and
+    // applies it to the application font.
+    void loadStoredDelta();
+    // Stores the delta for the current screen width; false when it could not be written.
+    bool storeDelta() const;
+
+private:
+    Font() = default;
+    int m_delta = 0;
+    double m_standardPointSize = 0;
 };
 
 class Palette

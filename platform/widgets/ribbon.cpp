@@ -63,6 +63,23 @@ QToolButton* kxRibbon::addButton(int tab, int group, quint16 commandId, const QS
     return button;
 }
 
+QToolButton* kxRibbon::addControl(int tab, int group, const QString& objectName, const QString& text)
+{
+    QWidget* page = m_tabs->widget(tab);
+    if (!page)
+        return nullptr;
+    const QList<QGroupBox*> groups = page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
+    if (group < 0 || group >= groups.size())
+        return nullptr;
+    auto* button = new QToolButton(groups.at(group));
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setObjectName(objectName);
+    groups.at(group)->layout()->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, objectName] { emit controlTriggered(objectName); });
+    return button;
+}
+
 void kxRibbon::clear()
 {
     while (m_tabs->count() > 0) {

@@ -24,6 +24,9 @@ public:
     int addGroup(int tab, const QString& title);
     // Adds a button posting the command id to the group; null for an unknown tab or group.
     QToolButton* addButton(int tab, int group, quint16 commandId, const QString& text);
+    // Adds a control without a command (a flyout anchor, a menu button) that
+    // carries the object name; clicking it emits controlTriggered(name).
+    QToolButton* addControl(int tab, int group, const QString& objectName, const QString& text);
     void clear();
 
     int tabCount() const;
@@ -39,6 +42,7 @@ public:
 
 signals:
     void commandTriggered(quint16 commandId);
+    void controlTriggered(const QString& objectName);
 
 private:
     QTabWidget* m_tabs;

@@ -145,7 +145,7 @@ private slots:
         if (ribbon) {
             QVERIFY(window.ribbon()->tabCount() >= 2);
             QCOMPARE(window.ribbon()->tabTitle(0), QStringLiteral("Start"));
-            QCOMPARE(window.ribbon()->groupTitles(0), (QStringList{"Datei", "Drucken", "Importieren"}));
+            QCOMPARE(window.ribbon()->groupTitles(0), (QStringList{"Datei", "Drucken", "Importe", "Anträge", "Importieren"}));
             QCOMPARE(window.ribbon()->isToolbarView(), toolbar);
         }
     }

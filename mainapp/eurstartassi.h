@@ -1,0 +1,43 @@
+#pragma once
+// The start of a cash-basis case (income-surplus accounting): a step wizard
+// asks for the name, the business, the tax year, the chart of accounts and
+// the VAT status and writes them into the case's master record.
+#include <platform/gui/wizard.h>
+
+#include <QString>
+
+namespace EurStart {
+
+// The master record of the account module in the case.
+QString masterRecordPath();
+
+struct Answers {
+    QString name;
+    QString business;
+    int year = 0;
+    QString chart;   // "SKR03" or "SKR04"
+    int vatStatus = 0;  // 0 small business (no VAT), 1 VAT payer
+};
+
+class Data : public KLT::WizardStepsDataInterface
+{
+public:
+    Data() : KLT::WizardStepsDataInterface(QStringLiteral("EurStartDaten")) {}
+    Answers answers;
+    void reset() override { answers = Answers(); }
+};
+
+// The wizard with its five steps (ids 1 to 5), on a new data object.
+KLT::Wizard* createWizard(QWidget* parent, int defaultYear);
+// Writes the answers into the master record of the active case; false without a case.
+bool writeAnswers(const Answers& answers);
+
+// The temporary case name: homeDir + "eurtmp" + extension, else with 1, 2, ...
+// between "eurtmp" and the extension, the first that does not exist.
+QString temporaryFileName(const QString& homeDir, const QString& extension);
+
+} // namespace EurStart
+
+// Runs the start wizard for the active case: 1 when it was completed and its
+// answers written, 0 when the user cancelled (nothing is written).
+int kx_eurStartAssi(int startKind, const QString& fileName, bool* outFlag);

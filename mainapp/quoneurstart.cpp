@@ -1,0 +1,62 @@
+// The start of a cash-basis case: the wizard on a new case, the case stored
+// under a temporary name, the switch into the cash-basis mode.
+#include "kxqvkmainwindow.h"
+
+#include "eurstartassi.h"
+#include "modiselection.h"
+
+#include <platform/core/casefileformat.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/datentyp.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/quonini.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/services/guards.h>
+#include <platform/system/log.h>
+
+#include <QCoreApplication>
+
+void kxQvkMainWindow::startEurAssistant()
+{
+    doEurStartAssi(1, PROGRAM_MODE(0x200), KLT::Project::getCurrentModi(), QString());
+}
+
+int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROGRAM_MODE modeBefore,
+                                    const QString& fileName)
+{
+    const QString Private = QStringLiteral("Private");
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    const int result = kx_eurStartAssi(startKind, fileName, nullptr);
+    if (result != 1)
+        return result;
+
+    KltServices::ScopedUpdateBlocker blocker;
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!steuer || !steuer->SichernNoetig())
+        return 1;
+
+    const QString temp = EurStart::temporaryFileName(KLT_ApplicationDirectories::getWriteableHomeDir(),
+                                                     QString::fromLatin1(CaseFile::FileExtension));
+    kxOptionsGlobal::updateOptionData(DatenTyp(temp), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"), Private);
+    setFName(temp);
+    if (saveCase(nullptr, ProjektIndex(), 0, QString()) == 0)
+        return 1;
+
+    // The account module's import databases come with that module; none is kept yet.
+    const QString startCode = kx_getStartcodeForProgrammmode(quint32(targetMode));
+    KLT::Project::setCurrentModi(modeBefore);
+    m_eurStart = true;
+    kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("IsAfterDUE"), Private);
+    setFName(QString());
+    QuonIni().writeString(QStringLiteral("LastProject"), temp);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
+                                                   Private);
+    slotHandleModiSelection(targetMode, 1316, startCode);
+    QCoreApplication::processEvents();
+    deleteFileAfterDue();
+    QMetaObject::invokeMethod(this, "doRegelmaessigBuchenAfterLoad", Qt::QueuedConnection);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
+                                                   Private);
+    return 1;
+}

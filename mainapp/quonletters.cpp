@@ -1,0 +1,49 @@
+// The sample-letter browser and the export of the letters and videos.
+#include "kxqvkmainwindow.h"
+
+#include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/musterbriefexport.h>
+#include <services/musterbriefe/patternletter.h>
+
+#include <platform/core/datentyp.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+const QString Private = QStringLiteral("Private");
+const QString ExportFolderOption = QStringLiteral("MusterbriefeExportOrdner");
+} // namespace
+
+void kxQvkMainWindow::showPatternLetters()
+{
+    KLT::PatternLetter::call(this);
+}
+
+QString kxQvkMainWindow::letterExportFolder()
+{
+    // The program's folder is not writable for the user: the export goes to
+    // the user's data folder unless the option names another one.
+    const DatenTyp chosen = kxOptionsGlobal::getOptionData(ExportFolderOption, Private);
+    const QString folder = chosen.isNull() ? QString() : chosen.toQString().trimmed();
+    if (!folder.isEmpty())
+        return folder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void kxQvkMainWindow::exportMBVD()
+{
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("GenerateMusterschreibenUndVideos"),
+                                                   Private);
+    QSqlDatabase db = Musterbriefe::database();
+    if (db.isOpen())
+        Musterbriefe::exportLibrary(db, QDir(letterExportFolder()).filePath(QStringLiteral("docs")),
+                                    Musterbriefe::defaultSources());
+    else
+        kx_logError(QStringLiteral("exportMBVD - keine Datenbank der Musterschreiben"));
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("GenerateMusterschreibenUndVideos"),
+                                                   Private);
+}

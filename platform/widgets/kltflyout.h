@@ -1,0 +1,61 @@
+#pragma once
+// Flyouts: small popup panels of command links, anchored below a ribbon or
+// toolbar control. A flyout fills itself from the definitions the program
+// registers at start-up: per list key a list of entries, each with its text
+// and what it does (a command id, a link, or a slot of the main window).
+#include <QFrame>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QVBoxLayout;
+
+struct kltFlyoutEntry {
+    enum Kind { Command, Link, Slot };
+    Kind kind = Command;
+    QString text;
+    quint16 commandId = 0;
+    QString target;  // the link or the slot name
+};
+
+class kltCommandLinkFlyout : public QFrame
+{
+    Q_OBJECT
+public:
+    // The flyout is a child of its anchor (its lifetime is the anchor's) and
+    // is placed below it.
+    kltCommandLinkFlyout(QWidget* anchor, int flags, const QString& listKey, const QString& title);
+
+    QString listKey() const { return m_listKey; }
+    QString title() const { return m_title; }
+    const QList<kltFlyoutEntry>& entries() const { return m_entries; }
+    // Runs the entry as a click on it does.
+    void trigger(int index);
+    // Shows the flyout below its anchor.
+    void showFlyout();
+
+    // ---- definitions and handlers, filled by the program at start-up
+    // Reads definitions {"<list key>": [{"text": ..., "command": id | "link": ... | "slot": ...}]};
+    // false (nothing replaced) when the text is not such an object.
+    static bool setDefinitions(const QByteArray& json, QString* error = nullptr);
+    static QList<kltFlyoutEntry> definitions(const QString& listKey);
+    static QStringList definedKeys();
+    using Handler = std::function<void(const kltFlyoutEntry&)>;
+    static void setHandler(Handler handler);
+    // Why a command of an entry cannot run (empty: it can); shown as the entry's tooltip.
+    using AvailabilityHook = std::function<QString(quint16)>;
+    static void setAvailabilityHook(AvailabilityHook hook);
+    // The flyout shown last (null once it is gone); for tests and the end-to-end road.
+    static kltCommandLinkFlyout* lastShown();
+
+signals:
+    void entryTriggered(int index);
+
+private:
+    QString m_listKey;
+    QString m_title;
+    QList<kltFlyoutEntry> m_entries;
+};

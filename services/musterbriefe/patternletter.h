@@ -1,0 +1,44 @@
+#pragma once
+// The sample-letter browser: the letters by life situation and kind in a
+// tree, the chosen letter beside it, saved as a Word document on request.
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QPushButton;
+class QTextBrowser;
+class QTreeWidget;
+
+namespace KLT {
+
+class PatternLetterDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    PatternLetterDialog(QWidget* parent, QSqlDatabase db);
+    QTreeWidget* tree() const { return m_tree; }
+    QTextBrowser* view() const { return m_view; }
+    // The letter shown (0: none).
+    int currentLetter() const { return m_letter; }
+    // Shows the letter of that number; false when the tree has no such letter.
+    bool selectLetter(int id);
+    // Asks where to save the shown letter and writes it; false when cancelled or failed.
+    bool saveAsDocx();
+
+private:
+    void showCurrent();
+    QSqlDatabase m_db;
+    QTreeWidget* m_tree;
+    QTextBrowser* m_view;
+    QPushButton* m_save;
+    int m_letter = 0;
+    QString m_title;
+};
+
+class PatternLetter
+{
+public:
+    // Opens the browser (modal, through the interaction seam); answers its result.
+    static int call(QWidget* parent);
+};
+
+} // namespace KLT

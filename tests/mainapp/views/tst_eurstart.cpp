@@ -1,0 +1,156 @@
+#include <mainapp/eurstartassi.h>
+#include <mainapp/kxqvkmainwindow.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/varlist.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/services/interactiontest.h>
+
+#include <QDir>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace KltServices::Interaction;
+
+namespace {
+
+// Works the wizard as a user does: each step's field, then Weiter; Fertigstellen at the end.
+int fillWizard(QDialog* dialog, const QString& name, const QString& business, int year, int chart, int vat)
+{
+    auto* wizard = dialog->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
+    if (!wizard)
+        return 0;
+    dialog->findChild<QWidget*>(QStringLiteral("name"))->findChild<QLineEdit*>()->setText(name);
+    wizard->showNextStep();
+    dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(business);
+    wizard->showNextStep();
+    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(year);
+    wizard->showNextStep();
+    dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(chart);
+    wizard->showNextStep();
+    dialog->findChild<QWidget*>(QStringLiteral("umsatzsteuer"))->findChild<QComboBox*>()->setCurrentIndex(vat);
+    return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
+}
+
+QString master(const char* variable)
+{
+    Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* r = s ? s->findDB(EurStart::masterRecordPath()) : nullptr;
+    const Variable* v = r ? r->getVar(QString::fromLatin1(variable)) : nullptr;
+    return v ? v->value().toQString() : QString();
+}
+
+} // namespace
+
+class TestEurStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void temporaryNameSkipsTakenOnes_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList() << "eurtmp.quon";
+        QTest::newRow("eurtmp taken") << QStringList{"eurtmp.quon"} << "eurtmp1.quon";
+        QTest::newRow("eurtmp and eurtmp1 taken") << QStringList{"eurtmp.quon", "eurtmp1.quon"} << "eurtmp2.quon";
+        QTest::newRow("a gap is used") << QStringList{"eurtmp.quon", "eurtmp2.quon"} << "eurtmp1.quon";
+    }
+    void temporaryNameSkipsTakenOnes()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const QString& name : taken) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(EurStart::temporaryFileName(dir.path(), QStringLiteral(".quon")), dir.filePath(expected));
+    }
+
+    void answersReachTheMasterRecord_data()
+    {
+        QTest::addColumn<int>("chart");
+        QTest::addColumn<int>("vat");
+        QTest::addColumn<QString>("chartValue");
+        QTest::newRow("SKR 03, small business") << 0 << 0 << "SKR03";
+        QTest::newRow("SKR 04, VAT payer") << 1 << 1 << "SKR04";
+    }
+    void answersReachTheMasterRecord()
+    {
+        QFETCH(int, chart);
+        QFETCH(int, vat);
+        QFETCH(QString, chartValue);
+        QuonFixture fixture;
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            return fillWizard(d, QStringLiteral("Erika Beispiel"), QStringLiteral("Fotostudio"), 2018, chart, vat);
+        });
+        QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
+        QCOMPARE(master("Name"), QStringLiteral("Erika Beispiel"));
+        QCOMPARE(master("Betrieb"), QStringLiteral("Fotostudio"));
+        QCOMPARE(master("Jahr").toInt(), 2018);
+        QCOMPARE(master("Kontenrahmen"), chartValue);
+        QCOMPARE(master("UStPflicht").toInt(), vat);
+    }
+
+    void aMissingNameKeepsTheStep()
+    {
+        QuonFixture fixture;
+        KLT::Wizard* wizard = EurStart::createWizard(nullptr, 2018);
+        wizard->start();
+        QVERIFY(!wizard->showNextStep());
+        QCOMPARE(wizard->currentStepId(), 1);
+        delete wizard;
+    }
+
+    void cancelledStartWritesNothing()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        const PROGRAM_MODE before = KLT::Project::getCurrentModi();
+        ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([](QDialog*) { return int(QDialog::Rejected); });
+        QCOMPARE(window.doEurStartAssi(1, PROGRAM_MODE(0x200), before, QString()), 0);
+        QCOMPARE(KLT::Project::getCurrentModi(), before);
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("IsAfterDUE"), QStringLiteral("Private")).isNull());
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                               QStringLiteral("Private")).isNull());
+        QVERIFY(master("Name").isEmpty());
+    }
+
+    void completedStartRecordsTheTemporaryCase()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(PROGRAM_MODE(1));
+        KLT::Project::addAvailibleModi(0x1);
+        KLT::Project::addAvailibleModi(0x200);
+        // Temporary cases an earlier run left behind would move the name on.
+        const QDir home(KLT_ApplicationDirectories::getWriteableHomeDir());
+        for (const QString& f : home.entryList({QStringLiteral("eurtmp*.quon")}))
+            QFile::remove(home.filePath(f));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        ScriptGuard script([](const QString&) {});  // the mode switch may ask what the user does with the case
+        script.expect(Kind::Dialog).onDialog([](QDialog* d) {
+            return fillWizard(d, QStringLiteral("Erika Beispiel"), QStringLiteral("Fotostudio"), 2018, 0, 0);
+        });
+        QCOMPARE(window.doEurStartAssi(1, PROGRAM_MODE(0x200), PROGRAM_MODE(1), QString()), 1);
+        const QString temp = QuonIni().getString(QStringLiteral("LastProject"));
+        QVERIFY2(temp.endsWith(QStringLiteral("/eurtmp.quon")), qPrintable(temp));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("IsAfterDUE"), QStringLiteral("Private")).toInt(), 1);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
+                                                QStringLiteral("Private")).toInt(), 0);
+        QCOMPARE(KLT::Project::getCurrentModi(), PROGRAM_MODE(0x200));
+        QFile::remove(temp);
+    }
+};
+
+QUON_TEST(TestEurStart)
+#include "tst_eurstart.moc"

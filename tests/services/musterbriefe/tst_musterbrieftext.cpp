@@ -1,0 +1,128 @@
+#include "letterfixture.h"
+
+#include <services/musterbriefe/musterbrieftext.h>
+#include <tests/support/testmain.h>
+
+#include <platform/system/log.h>
+
+class TestMusterbriefText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void letterText_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain rows end with a line feed")
+            << "INSERT INTO Musterbriefe VALUES (5, 2, '', 'zwei'); INSERT INTO Musterbriefe VALUES (5, 1, '', 'eins');"
+            << 5 << "eins\nzwei\n";
+        QTest::newRow("letter 10 is empty whatever the table holds")
+            << "INSERT INTO Musterbriefe VALUES (10, 1, '', 'Text');" << 10 << "";
+        QTest::newRow("letters 1, 50 and 70 are empty")
+            << "INSERT INTO Musterbriefe VALUES (50, 1, '', 'Text');" << 50 << "";
+        QTest::newRow("condition starting with # is skipped even naming abgabeMann")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '#abgabeMann', 'nein'); INSERT INTO Musterbriefe VALUES (5, 2, '', 'ja');"
+            << 5 << "ja\n";
+        QTest::newRow("condition naming abgabeMann anywhere is taken")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, 'x=abgabeMann()', 'ja');" << 5 << "ja\n";
+        QTest::newRow("any other condition is skipped")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, 'abgabeFrau', 'nein');" << 5 << "";
+        QTest::newRow("abgabeMann is case-sensitive")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, 'abgabemann', 'nein');" << 5 << "";
+        QTest::newRow("include 105 with blanks takes the block with 2018 and 2019")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE( 105 )');" << 5
+            << "\\par gegen den Einkommensteuerbescheid und Bescheid über den Solidaritätszuschlag für [2018] vom "
+               "[1.1.2019] lege ich Einspruch ein.\\par\\par\n";
+        QTest::newRow("include 81 takes that letter, a line feed after each plain row, none of its own")
+            << "INSERT INTO Musterbriefe VALUES (81, 1, '', 'a'); INSERT INTO Musterbriefe VALUES (81, 2, '', 'b');"
+               "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(81)'); INSERT INTO Musterbriefe VALUES (5, 2, '', 'c');"
+            << 5 << "a\nb\nc\n";
+        QTest::newRow("block 80")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(80)');" << 5
+            << "\\b [Steuernummer]\\par\\b0\\b [Steuer-Identifikationsnummer]\\par\\b0\n";
+        QTest::newRow("block 100")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(100)');" << 5
+            << "\\par\\par Sehr geehrte Damen und Herren,\\par\n";
+        QTest::newRow("block 110 with the signature")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(110)');" << 5
+            << "\\par Mit freundlichen Grüßen\\par\\par\\par\\par\\cf1 Erika Beispiel\\cf0\n";
+        QTest::newRow("block 140")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(140)');" << 5
+            << "\\par [Gleichzeitig beantrage ich die Aussetzung der Vollziehung des angefochtenen Steuerbescheides in "
+               "Höhe des strittigen Betrages.]\\par\n";
+        QTest::newRow("block 160")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(160)');" << 5
+            << "\\par [Zeitgleich beantrage ich Wiedereinsetzung in den vorigen Stand, weil ich schuldlos verhindert war, "
+               "den Einspruch fristgerecht einzulegen.\\par\\par Begründung:\\par\\par z. B. Krankenhausaufenthalt, "
+               "beruflich bedingte Abwesenheit, schwere Krankheit, etc.]\\par\n";
+        QTest::newRow("an include that is no number includes letter 0")
+            << "INSERT INTO Musterbriefe VALUES (0, 1, '', 'null'); INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(abc)');"
+            << 5 << "null\n";
+        QTest::newRow("a missing letter is empty") << "" << 99 << "";
+        QTest::newRow("a quote in a row is text, not SQL")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', 'O''Brien');" << 5 << "O'Brien\n";
+    }
+    void letterText()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, letter);
+        QFETCH(QString, expected);
+        LetterFixture fixture(rows);
+        QVERIFY(fixture.db.isOpen());
+        QCOMPARE(getMusterbriefText(&fixture.db, letter), expected);
+    }
+
+    void includeCycleIsCutAndLogged_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("letter including itself")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', 'a'); INSERT INTO Musterbriefe VALUES (5, 2, '', '$INCLUDE(5)');"
+               "INSERT INTO Musterbriefe VALUES (5, 3, '', 'b');"
+            << "a\nb\n";
+        QTest::newRow("two letters including each other")
+            << "INSERT INTO Musterbriefe VALUES (5, 1, '', 'a'); INSERT INTO Musterbriefe VALUES (5, 2, '', '$INCLUDE(6)');"
+               "INSERT INTO Musterbriefe VALUES (6, 1, '', 'b'); INSERT INTO Musterbriefe VALUES (6, 2, '', '$INCLUDE(5)');"
+            << "a\nb\n";
+    }
+    void includeCycleIsCutAndLogged()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, expected);
+        LetterFixture fixture(rows);
+        KltPlatformApi::LogCapture::clear();
+        int nr = 5;
+        QCOMPARE(getMusterbriefText(&fixture.db, nr), expected);
+        bool logged = false;
+        for (const QString& line : KltPlatformApi::LogCapture::lines())
+            logged = logged || line.contains(QStringLiteral("schließt sich selbst ein"));
+        QVERIFY(logged);
+    }
+
+    void theSameLetterTwiceIsNoCycle()
+    {
+        LetterFixture fixture(QStringLiteral(
+            "INSERT INTO Musterbriefe VALUES (81, 1, '', 'x');"
+            "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE(81)'); INSERT INTO Musterbriefe VALUES (5, 2, '', '$INCLUDE(81)');"));
+        int nr = 5;
+        QCOMPARE(getMusterbriefText(&fixture.db, nr), QStringLiteral("x\nx\n"));
+    }
+
+    void shippedLettersAssemble()
+    {
+        // The program's own database builds from its source and holds the three letters.
+        QSqlDatabase db = Musterbriefe::database();
+        QVERIFY(db.isOpen());
+        for (int letter : {200, 210, 220}) {
+            int nr = letter;
+            const QString text = getMusterbriefText(&db, nr);
+            QVERIFY2(text.contains(QStringLiteral("Sehr geehrte Damen und Herren")), qPrintable(QString::number(letter)));
+            QVERIFY(text.contains(QStringLiteral("Mit freundlichen Grüßen")));
+            QVERIFY(!text.contains(QStringLiteral("$INCLUDE")));
+        }
+    }
+};
+
+QUON_TEST(TestMusterbriefText)
+#include "tst_musterbrieftext.moc"
