@@ -210,8 +210,6 @@ public:
     static void enablePreReleaseFenkoNoFenko();
     // Puts the source's folder first in "LastDueDirectoriesList" for the mode.
     static void rememberDueFolder(PROGRAM_MODE modi, const QString& file);
-    // The cash-basis start assistant: answers 0 when no case was created.
-    int doEurStartAssi(int kind, PROGRAM_MODE modi, PROGRAM_MODE previous, const QString& file);
     // Opens a case file (or "LastProject" for an empty path): -1 not opened or
     // cancelled, 0 opened in the current mode or refused, 1 opened after a
     // change of program mode.

@@ -297,9 +297,3 @@ int kxQvkMainWindow::startDueForFile(PROGRAM_MODE mode, const QString& file, int
     return 1;
 }
 
-int kxQvkMainWindow::doEurStartAssi(int, PROGRAM_MODE, PROGRAM_MODE, const QString&)
-{
-    // The cash-basis start assistant is not built: no case is created.
-    kxNotAvailable::tell(this, QStringLiteral("Der Start-Assistent der Einnahmen-Überschuss-Rechnung"));
-    return 0;
-}
