@@ -68,7 +68,7 @@ int kxQvkMainWindow::startElsterAbgabe(kxCommandEvt* event)
     // Parameter 1 the taxpayer, 2 the spouse; otherwise the couple when the
     // spouse is entered.
     const unsigned param = event ? unsigned(event->getLParam()) : 0u;
-    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     const BesitzerType person = param == 1u   ? BESITZER_STPFL
                                 : param == 2u ? BESITZER_EHEGATTE
                                 : (spouse && !spouse->isAllEmpty()) ? BESITZER_BEIDE

@@ -59,10 +59,10 @@ int main(int argc, char** argv)
         setze(fall, wk + "Entfernungskm", 23);
         setze(fall, wk + "Arbeitstage", 210);
         setze(fall, wk + "Arbeitsmittel", EuroType::fromCents(45000));
-        setze(fall, ad + "RV_Arbeitnehmeranteil", EuroType::fromCents(418500));
-        setze(fall, ad + "RV_Arbeitgeberanteil", EuroType::fromCents(418500));
+        setze(fall, ad + "RentenversicherungAN", EuroType::fromCents(418500));
+        setze(fall, ad + "RentenversicherungAG", EuroType::fromCents(418500));
         const QString kap = QStringLiteral("Kap_[%1]\\Kap0001_\\").arg(who);
-        setze(fall, kap + "Ertraege", EuroType::fromCents(250000));
+        setze(fall, kap + "Kapitalertraege", EuroType::fromCents(250000));
         setze(fall, kap + "Kapitalertragsteuer", EuroType::fromCents(42475));
         setze(fall, kap + "Guenstigerpruefung", 1);
     }

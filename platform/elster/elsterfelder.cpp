@@ -15,7 +15,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
         };
         for (int p = 1; p <= 2; ++p) {
             const bool m = p == 1;
-            const QString a = m ? QStringLiteral("Aa_[M]\\Aa0001_\\") : QStringLiteral("Aa_[F]\\Aa0001_\\");
+            // The spouse's personal data are a record of their own (Aa0006_, aa6_ fields).
+            const QString a = m ? QStringLiteral("Aa_[M]\\Aa0001_\\") : QStringLiteral("Aa_[M]\\Aa0006_\\");
             const QString s = m ? QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\") : QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\");
             const QString w = m ? QStringLiteral("Wk_[M]\\Wk0001_\\") : QStringLiteral("Wk_[F]\\Wk0001_\\");
             const QString wer = m ? QStringLiteral(" (Steuerpflichtige Person)") : QStringLiteral(" (Ehegatte)");
@@ -39,7 +40,7 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                                       {"aa1_Familienstand", "Familienstand", false, 2},
                                       {"aa1_Religion", "Religion", false, 2}};
             for (int i = 0; i < 9; ++i)
-                t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld),
+                t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld).replace(0, 4, m ? QStringLiteral("aa1_") : QStringLiteral("aa6_")),
                           QString::fromUtf8(personRows[i].label) + wer, p, personRows[i].pflicht, personRows[i].len, 1});
             const Row lohnRows[] = {{"Bruttoarbeitslohn", "Bruttoarbeitslohn", false, 12},
                                     {"Lohnsteuer", "Einbehaltene Lohnsteuer", false, 12},
@@ -55,8 +56,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
         }
-        add("0400101", "Ki_[M]\\Ki0000_\\Ki0001_\\Vorname", "Vorname des Kindes", 1, false, 25, 15);
-        add("0400201", "Ki_[M]\\Ki0000_\\Ki0001_\\Geburtsdatum", "Geburtsdatum des Kindes", 1, false, 10, 15);
+        add("0400101", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Vorname", "Vorname des Kindes", 1, false, 25, 15);
+        add("0400201", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Geburtsdatum", "Geburtsdatum des Kindes", 1, false, 10, 15);
         add("0500101", "So_[M]\\So0001_\\Spenden", "Spenden und Mitgliedsbeiträge", 1, false, 12);
         add("0500201", "So_[M]\\So0001_\\KirchensteuerGezahlt", "Gezahlte Kirchensteuer", 1, false, 12);
         add("0500301", "So_[M]\\So0001_\\Krankenversicherung", "Beiträge zur Krankenversicherung", 1, false, 12);
@@ -100,7 +101,7 @@ bool personTakesPart(Steuer* steuer, int person, BesitzerType besitzer)
         return false;
     if (person == 1)
         return true;
-    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"));
+    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     return spouse && !spouse->isAllEmpty();
 }
 

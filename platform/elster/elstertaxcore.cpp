@@ -125,13 +125,13 @@ namespace {
 QString personName(ProjektIndex slot, BesitzerType besitzer)
 {
     Steuer* steuer = GetSteuerPtr(slot);
-    const DatenBase* a = steuer ? steuer->GetDB(besitzer == BESITZER_EHEGATTE ? QStringLiteral("Aa_[F]\\Aa0001_")
-                                                                               : QStringLiteral("Aa_[M]\\Aa0001_"))
+    const bool spouse = besitzer == BESITZER_EHEGATTE;
+    const DatenBase* a = steuer ? steuer->GetDB(spouse ? QStringLiteral("Aa_[M]\\Aa0006_") : QStringLiteral("Aa_[M]\\Aa0001_"))
                                 : nullptr;
     if (!a)
         return QString();
-    const Variable* v = a->getVar(QStringLiteral("aa1_Vorname"));
-    const Variable* n = a->getVar(QStringLiteral("aa1_Name"));
+    const Variable* v = a->getVar(spouse ? QStringLiteral("aa6_Vorname") : QStringLiteral("aa1_Vorname"));
+    const Variable* n = a->getVar(spouse ? QStringLiteral("aa6_Name") : QStringLiteral("aa1_Name"));
     return QStringLiteral("%1 %2").arg(v ? v->toQString() : QString(), n ? n->toQString() : QString()).trimmed();
 }
 

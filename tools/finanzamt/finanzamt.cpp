@@ -139,9 +139,9 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
         DatenTyp wert = DatenTyp::fromStorageText(f.value(QStringLiteral("wert")).toString(), &ok);
         if (!ok)
             continue;
-        if (pfad.startsWith(QLatin1String("Ki_")) && pfad.endsWith(QLatin1String("\\Vorname")))
+        if (pfad.startsWith(QLatin1String("Ki_")) && pfad.endsWith(QLatin1String("\\ki1_Vorname")))
             ++kinder;
-        if (pfad.startsWith(QLatin1String("Aa_[F]")))
+        if (pfad.startsWith(QLatin1String("Aa_[M]\\Aa0006_")))
             ehegatte = true;
         const QString variable = [&pfad] {
             for (const SteuerEingabe& row : steuerEingaben())

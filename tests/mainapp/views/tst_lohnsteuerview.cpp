@@ -97,7 +97,8 @@ private slots:
         QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,40"));
         QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("38,29"));
         QCOMPARE(wert(rows, "Nettolohn_Stpfl"), QStringLiteral("1901,56"));
-        QVERIFY(rows.first().startsWith(QLatin1String("Lohnsteuerberechnung\\")));
+        // The rows are those of the wage-tax sheet.
+        QVERIFY2(rows.first().startsWith(kx_lohnsteuerBlattPfad() + QLatin1Char('\\')), qPrintable(rows.first()));
         // A changed wage shows on the next view.
         setze(f.fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(800000));
         QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("2250,00"));

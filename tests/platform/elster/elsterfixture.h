@@ -24,15 +24,15 @@ inline Steuer* fillSampleCase()
     set(stpfl, QStringLiteral("aa1_Geburtsdatum"), zDate(QDate(1980, 5, 17)));
     set(stpfl, QStringLiteral("aa1_PLZ"), QStringLiteral("10115"));
     set(stpfl, QStringLiteral("aa1_Familienstand"), DatenTyp(1));
-    const QString ehegatte = QStringLiteral("Aa_[F]\\Aa0001_");
-    set(ehegatte, QStringLiteral("aa1_Vorname"), QStringLiteral("Max"));
-    set(ehegatte, QStringLiteral("aa1_Name"), QStringLiteral("Musterfrau"));
-    set(ehegatte, QStringLiteral("aa1_Geburtsdatum"), zDate(QDate(1978, 9, 2)));
+    const QString ehegatte = QStringLiteral("Aa_[M]\\Aa0006_");
+    set(ehegatte, QStringLiteral("aa6_Vorname"), QStringLiteral("Max"));
+    set(ehegatte, QStringLiteral("aa6_Name"), QStringLiteral("Musterfrau"));
+    set(ehegatte, QStringLiteral("aa6_Geburtsdatum"), zDate(QDate(1978, 9, 2)));
     const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
     set(lohn, QStringLiteral("Bruttoarbeitslohn"), EuroType::fromCents(4235000));
     set(lohn, QStringLiteral("Lohnsteuer"), EuroType::fromCents(612344));
     set(QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn"), EuroType::fromCents(2810000));
-    set(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"), QStringLiteral("Vorname"), QStringLiteral("Lina"));
+    set(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"), QStringLiteral("ki1_Vorname"), QStringLiteral("Lina"));
     return s;
 }
 

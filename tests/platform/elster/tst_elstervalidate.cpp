@@ -19,7 +19,7 @@ private slots:
         QVERIFY(name.isValid());
         QCOMPARE(name.datenpfad, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Name"));
         QVERIFY(name.pflicht);
-        QCOMPARE(kltElsterCore::getRecordInfo(QStringLiteral("0100202")).datenpfad, QStringLiteral("Aa_[F]\\Aa0001_\\aa1_Name"));
+        QCOMPARE(kltElsterCore::getRecordInfo(QStringLiteral("0100202")).datenpfad, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Name"));
         QVERIFY(!kltElsterCore::getRecordInfo(QStringLiteral("9999999")).isValid());
         QStringList numbers;
         for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle()) {
@@ -51,7 +51,7 @@ private slots:
         if (change == QLatin1String("vorname"))
             s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Vorname"))->setValue(DatenTyp());
         if (change == QLatin1String("geburt"))
-            s->GetDB(QStringLiteral("Aa_[F]\\Aa0001_"))->getVar(QStringLiteral("aa1_Geburtsdatum"))->setValue(DatenTyp());
+            s->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"))->getVar(QStringLiteral("aa6_Geburtsdatum"))->setValue(DatenTyp());
         if (change == QLatin1String("lang"))
             s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
                 ->getVar(QStringLiteral("aa1_Name"))

@@ -374,21 +374,21 @@ private slots:
         const QString lohn30 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000;");
         const QString lohn40 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:4000000;");
         QTest::newRow("capital income, flat tax")
-            << lohn30 + "Kap_[M]\\Kap0001_\\Ertraege=E:300000;Kap_[M]\\Kap0001_\\Kapitalertragsteuer=E:54975"
+            << lohn30 + "Kap_[M]\\Kap0001_\\Kapitalertraege=E:300000;Kap_[M]\\Kap0001_\\Kapitalertragsteuer=E:54975"
             << "Kapitalertraege[0].SparerPauschbetrag=80100;Kapitalertraege[0].Einkuenfte=219900;"
                "Par32d.Einkommensteuer=54975;TariflicheEinkommensteuer=502900;"
                "FestzusetzendeEinkommensteuer=557875;Solidaritaetszuschlag=30683;"
                "Anrechnung.Kapitalertragsteuer=54975;GesamtbetragDerEinkuenfte=2900000";
         QTest::newRow("flat tax reduced by church tax 9 %")
-            << lohn30 + "Aa_[M]\\Aa0001_\\aa1_Religion=ev;Kap_[M]\\Kap0001_\\Ertraege=E:1000000"
+            << lohn30 + "Aa_[M]\\Aa0001_\\aa1_Religion=ev;Kap_[M]\\Kap0001_\\Kapitalertraege=E:1000000"
             << "Par32d.Einkommensteuer=224914;KIStLautTabelleNachPar32d=20242;KIStLautTabelle=45261;"
                "Kirchensteuer=65503";
         QTest::newRow("Guenstigerpruefung chooses the tariff")
-            << "Kap_[M]\\Kap0001_\\Ertraege=E:1200000;Kap_[M]\\Kap0001_\\Guenstigerpruefung=I:1"
+            << "Kap_[M]\\Kap0001_\\Kapitalertraege=E:1200000;Kap_[M]\\Kap0001_\\Guenstigerpruefung=I:1"
             << "Kapitalertraege.ImTarif=1;Par32d.Einkommensteuer=0;GesamtbetragDerEinkuenfte=1119900;"
                "TariflicheEinkommensteuer=34900;FestzusetzendeEinkommensteuer=34900";
         QTest::newRow("not asked: the flat tax stays")
-            << "Kap_[M]\\Kap0001_\\Ertraege=E:1200000"
+            << "Kap_[M]\\Kap0001_\\Kapitalertraege=E:1200000"
             << "Kapitalertraege.ImTarif=0;Par32d.Einkommensteuer=279975;GesamtbetragDerEinkuenfte=0;"
                "TariflicheEinkommensteuer=0;FestzusetzendeEinkommensteuer=279975";
         QTest::newRow("pension begun 2010: 60 % taxed")
@@ -397,8 +397,8 @@ private slots:
                "SonstigeEinkuenfte[0].Renten.Werbungskosten=10200;SonstigeEinkuenfte[0].Renten.Einkuenfte=1069800;"
                "TariflicheEinkommensteuer=26000";
         QTest::newRow("old-age provision 86 % less employer's share")
-            << lohn40 + "Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitnehmeranteil=E:372000;"
-                        "Ad_[M]\\Sts0000_\\Sts0003_\\RV_Arbeitgeberanteil=E:372000;"
+            << lohn40 + "Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAN=E:372000;"
+                        "Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAG=E:372000;"
                         "So_[M]\\So0001_\\Krankenversicherung=E:300000;So_[M]\\So0001_\\WeitereVersicherungen=E:50000"
             << "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen=267840;"
                "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=300000;Sonderausgaben.Summe=571440";
@@ -456,8 +456,8 @@ private slots:
     void saversAllowanceOfCouple()
     {
         Steuer* fall = musterfall();
-        setze(fall, "Kap_[M]\\Kap0001_\\Ertraege", EuroType::fromCents(20000));
-        setze(fall, "Kap_[F]\\Kap0001_\\Ertraege", EuroType::fromCents(150000));
+        setze(fall, "Kap_[M]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(20000));
+        setze(fall, "Kap_[F]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(150000));
         TSteuer* t = rechne();
         QCOMPARE(ct(t, "Kapitalertraege[0].Einkuenfte"), qint64(0));
         QCOMPARE(ct(t, "Kapitalertraege[1].SparerPauschbetrag"), qint64(140200));
