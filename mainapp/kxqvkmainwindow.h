@@ -326,6 +326,9 @@ public slots:
     void speichernFrageAfterDatenuebernameDialog();
     void askForSaveAfterDUE();
     void importFromOtherPrograms(int kind);
+    // The open cloud case back into the store: upload, lock given back,
+    // working copy into the backup folder, an empty case (quoncloudclose.cpp).
+    void closeCloudFile();
     void uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded);
     void uebernahmeAusEURfuerMOSS();
     void doRegelmaessigBuchenAfterLoad();
@@ -493,6 +496,8 @@ private:
     int commandDiscardData(kxCommandEvt* event);
     int commandModeSwitchOrExit(kxCommandEvt* event);
     int commandBackToOutsideProgram(kxCommandEvt* event);
+    // The cloud case closed and the cloud user logged out (mode switch, exit).
+    void closeCloudCaseAndLogout();
     void commandContextHelp();
     void commandThemeFilter();
     QWidget* importTreeDialogForCommands() const { return m_importTreeDialog; }
