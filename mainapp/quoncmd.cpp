@@ -486,7 +486,9 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
     LockFile::cleanUpLockFile();
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
-    kx_quitOrHideApplication();
+    // The accepted close of the main widget ends the program through
+    // kx_quitOrHideApplication.
+    QWidget::close();
     return 1;
 }
 
