@@ -512,6 +512,7 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
                 main->show();
         }
         clearFlag(0x4000);
+        VarkelParameter::setMVMode(int(m));
         handelModiSelection(0, 1, 0, 2);
         if (!kxOptionsGlobal::isComponent(kRibbon) || m != 1) {
             if (m == 0 || kxOptionsGlobal::isComponent(kRibbon)) {
