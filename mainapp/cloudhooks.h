@@ -15,5 +15,10 @@ void registerAll();
 void closeCurrent(QWidget* mainWindow);
 // The name of the file in the cloud store ("" for a local file).
 QString cloudName(const QString& file);
+// The name of a working copy's backup in the backup folder.
+QString sicherungsFileName(const QString& localFile, int fileId);
+// Moves the working copy onto backupFile; an earlier backup is removed only
+// once the move succeeded. why receives the German reason of a failure.
+bool moveIntoBackup(const QString& localFile, const QString& backupFile, QString& why);
 
 } // namespace kxCloudHooks

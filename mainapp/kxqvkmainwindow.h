@@ -338,6 +338,9 @@ public slots:
     // each hands its import id to importFromOtherPrograms. False when the
     // mode offers none.
     bool fillImportMenu(QMenu* menu);
+    // The open cloud case back into the store: upload, lock given back,
+    // working copy into the backup folder, an empty case (quoncloudclose.cpp).
+    void closeCloudFile();
     void uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded);
     void uebernahmeAusEURfuerMOSS();
     void doRegelmaessigBuchenAfterLoad();
@@ -563,6 +566,8 @@ private:
     int commandDiscardData(kxCommandEvt* event);
     int commandModeSwitchOrExit(kxCommandEvt* event);
     int commandBackToOutsideProgram(kxCommandEvt* event);
+    // The cloud case closed and the cloud user logged out (mode switch, exit).
+    void closeCloudCaseAndLogout();
     void commandContextHelp();
     void commandThemeFilter();
     QWidget* importTreeDialogForCommands() const { return m_importTreeDialog; }

@@ -6,7 +6,10 @@
 #include "commandrouting.h"
 
 #include <mandverw/mvlink.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -17,9 +20,13 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include "casesave.h"
+#include "modiselection.h"
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QSize>
 #include <climits>
 
 using CommandRouting::Finish;
@@ -246,6 +253,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
 
     const int remembered = keinFallAngelegt();
     setKeinFallAngelegt(0);
+    kxCommonApplication::saveSettings(false);
     QString title = close ? QStringLiteral("Datei schließen?") : QStringLiteral("Neue Datei anlegen?");
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->saveTop(false, false, true, false);
@@ -290,6 +298,8 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         killAllDialogs(event);
     }
 
+    if (close)
+        closeCloudFile();
     if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(5))
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
     if (id == cmd::NewCaseMenu) {
@@ -354,6 +364,9 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
                     setProperty("eurAssiCalled", true);
                     // The cash-basis master data dialog opens through the dialog engine.
                     kx_logInfo(QStringLiteral("openDialog: KONT[M]\\STAMM001[0]"));
+                    if (main && main->metaObject()->indexOfMethod("openDialog(QString)") >= 0)
+                        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection,
+                                                  Q_ARG(QString, QStringLiteral("KONT[M]\\STAMM001[0]")));
                 }
             } else if (KLT::Project::isModiActive(8)) {
                 if (!property("gefAssiCalled").toBool()) {
@@ -412,26 +425,79 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     if (isPlanspielModus())
         return 1;
     const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"));
-    if (hasUnsavedChanges() && !testFlag(0x8000) && !askToSaveChanges()) {
+    auto switchLotseTwice = [this, lotse] {
         if (lotse) {
             switchLotse(false, 0);
             switchLotse(false, 0);
         }
+    };
+    if (hasUnsavedChanges() && !testFlag(0x8000) && !askToSaveChanges()) {
+        switchLotseTwice();
         return 1;
     }
+    const bool exitCommand = id == cmd::Exit;
+    // The way out is asked before anything is closed: a cancel leaves the
+    // cloud case open and the user logged in.
+    if (exitCommand && !testFlag(0x8000) && GlobalInst::instance().isFENKOVersion() && !isPlatformCase() &&
+        !kx_isBackStageActive()) {
+        enum class ExitChoice { BackToSelection = 0, Quit = 1 };
+        using Choice = KltServices::SelectionMessage<ExitChoice>;
+        const QSize icon(24, 24);
+        Choice ask(this, QStringLiteral("Beenden"), QStringLiteral("<p>Was möchten Sie tun?</b>"), QString(),
+                   {{ExitChoice::BackToSelection, QStringLiteral("ICON_PROGRAMMAUSWAHL"), icon,
+                     kxOptionsGlobal::isProg(QStringLiteral("FK_LOS*")) ? QStringLiteral("Zurück zur Startseite")
+                                                                        : QStringLiteral("Zurück zur Programmauswahl")},
+                    {ExitChoice::Quit, QStringLiteral("ICON_SCHLIESSEN"), icon, QStringLiteral("Programm beenden")}},
+                   KLT::DialogButton::Cancel, QString());
+        ask.exec();
+        const std::optional<ExitChoice> choice = ask.answer();
+        if (!choice) {
+            switchLotseTwice();
+            return 1;
+        }
+        if (*choice == ExitChoice::BackToSelection) {
+            closeCloudCaseAndLogout();
+            if (Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex()))
+                tax->ClearSichernNoetig();
+            setFName(QString());
+            KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
+            return 1;
+        }
+        setFlag(0x8000, 0);
+    }
+    closeCloudCaseAndLogout();
+    if (viewController())
+        viewController()->deleteViewer(-2);
     if (switchModeForCommand(id) != 0) {
         if (event->getLParam() != 0)
             KLT::global::PostQtWmCommand(*this, 1320, unsigned(event->getLParam()));
         return 1;
     }
+    if (!exitCommand)
+        return 1;
+    if (testFlag(0x8000) && VarkelParameter::isMVMode())
+        // No message route to the client-management program exists yet.
+        kx_logInfo(QStringLiteral("Mandantenverwaltung: Nachricht 2018 (Beenden) nicht zustellbar"));
+    if (DatenBase::switchCacheMap())
+        DatenBase::clearEmptyCachedDBs();
     // Exit: the auto-save is cleaned up and not armed again.
     kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
     AutoSave::cleanUpAutoSave();
     kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
     LockFile::cleanUpLockFile();
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
+    // The accepted close of the main widget ends the program through
+    // kx_quitOrHideApplication.
     QWidget::close();
     return 1;
+}
+
+void kxQvkMainWindow::closeCloudCaseAndLogout()
+{
+    closeCloudFile();
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn())
+        cloud->logout();
 }
 
 int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
@@ -446,6 +512,7 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
                 main->show();
         }
         clearFlag(0x4000);
+        VarkelParameter::setMVMode(int(m));
         handelModiSelection(0, 1, 0, 2);
         if (!kxOptionsGlobal::isComponent(kRibbon) || m != 1) {
             if (m == 0 || kxOptionsGlobal::isComponent(kRibbon)) {

@@ -8,6 +8,7 @@
 
 #include "commandids.h"
 
+#include <platform/core/varkelparameter.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/message.h>
@@ -17,8 +18,7 @@
 
 bool kxQvkMainWindow::isClientManagementMode()
 {
-    // For now: no client-management link exists, so never.
-    return false;
+    return VarkelParameter::isMVMode();
 }
 
 bool kxQvkMainWindow::isAssociationMode()

@@ -37,3 +37,21 @@ bool VarkelParameter::isEURInstalled(int year, QString& path)
 {
     return installedExecutable(QStringLiteral("EUR%1").arg(year), path);
 }
+
+namespace {
+int& mvModeValue()
+{
+    static int mode = 0;
+    return mode;
+}
+} // namespace
+
+void VarkelParameter::setMVMode(int mode)
+{
+    mvModeValue() = mode;
+}
+
+int VarkelParameter::mvMode()
+{
+    return mvModeValue();
+}

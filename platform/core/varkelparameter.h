@@ -16,4 +16,10 @@ public:
     static bool isEURInstalled(int year, QString& path);
     // The option section naming installed programs.
     static QString installedProgramsSection();
+
+    // The client-management mode of this run: 0 none, otherwise the program
+    // runs for the client-management program (set by its command 1254).
+    static void setMVMode(int mode);
+    static int mvMode();
+    static bool isMVMode() { return mvMode() != 0; }
 };

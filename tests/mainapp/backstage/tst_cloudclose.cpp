@@ -1,0 +1,197 @@
+// Closing a cloud case from the program's own start-up against the running
+// stand-in service: the case lies as a working copy in the cloud folder,
+// locked for the user, and is open; the user chooses "Schließen". Checked in
+// the service's data folder: the uploaded bytes, no lock; the copy in the
+// backup folder; no file in the caption; the start center.
+#include <mainapp/cloudhooks.h>
+#include <mainapp/modiselection.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/backstage/kxfilebutton.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltdateixml.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QAbstractButton>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestCloudClose : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    // Moving into the backup folder: an earlier backup goes only once the
+    // new copy stands in its place.
+    void moveIntoBackup_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<bool>("backupFolderMissing");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("no earlier backup") << false << false << true;
+        QTest::newRow("earlier backup replaced") << true << false << true;
+        QTest::newRow("backup folder missing: copy stays") << false << true << false;
+    }
+    void moveIntoBackup()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(bool, backupFolderMissing);
+        QFETCH(bool, moved);
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("Fall.quon"));
+        QVERIFY(writeFile(local, "neu"));
+        const QString folder = dir.filePath(backupFolderMissing ? QStringLiteral("fehlt") : QStringLiteral("."));
+        const QString backup = QDir(folder).filePath(kxCloudHooks::sicherungsFileName(local, 7));
+        QCOMPARE(QFileInfo(backup).fileName(), QStringLiteral("Fall_7.quon"));
+        if (earlier)
+            QVERIFY(writeFile(backup, "alt"));
+        QString why;
+        QCOMPARE(kxCloudHooks::moveIntoBackup(local, backup, why), moved);
+        if (moved) {
+            QVERIFY(why.isEmpty());
+            QCOMPARE(readAll(backup), QByteArray("neu"));
+            QVERIFY(!QFileInfo::exists(local));
+            QVERIFY(!QFileInfo::exists(backup + QStringLiteral(".alt")));
+        } else {
+            QVERIFY(!why.isEmpty());
+            QCOMPARE(readAll(local), QByteArray("neu"));
+        }
+    }
+
+    void schliessenGivesTheCaseBack()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        const QString password = QStringLiteral("Weiß-Grün 7");
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        struct Unconfigure {
+            ~Unconfigure()
+            {
+                kxCloudAccessManager::getInstance()->logout();
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+                kxCloudAccessManager::getInstance()->reloadOptions();
+            }
+        } unconfigure;
+
+        const QString work = kxNimbraUtils::cloudFileDirectory(false);
+        const QString copy = QDir(work).filePath(QStringLiteral("Julia Schließen 2018.quon"));
+        QFile::remove(copy);
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(copy);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        int fileId = -1;
+        QByteArray local;
+        QString backup;
+        QString caption;
+        bool startCenterAfter = false;
+        run.then([&] {
+               run.check(cloud->login(QStringLiteral("jana"), password).isOk(), QStringLiteral("angemeldet"));
+               mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
+           })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                kxCommandEvt saveAs(mainWindow(), 3064); // the working copy in the cloud folder
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                const QString path = QDir::fromNativeSeparators(w->getFName());
+                run.check(path == copy, QStringLiteral("Arbeitskopie: ") + path);
+                // The store holds an older content, locked for this user.
+                kxCloudAccessManager::Error e = cloud->getFileId(fileId, path, QStringLiteral("EST"), true);
+                run.check(e.isOk(), QStringLiteral("Datei-Id: ") + e.text());
+                kxCloudFileInfo info;
+                info.fileId = fileId;
+                run.check(cloud->lockFile(info).isOk(), QStringLiteral("gesperrt"));
+                kltDateiXmlEntry entry = kltDateiXml::instance()->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path));
+                if (!entry.isValid())
+                    entry = kltDateiXmlEntry(path, 1);
+                entry.setCloudFileId(fileId);
+                entry.setCloudAccountName(QStringLiteral("jana"));
+                kltDateiXml::instance()->addEntry(entry);
+                local = readAll(path);
+                backup = QDir(kxNimbraUtils::cloudBackupFileDirectory(false))
+                             .filePath(kxCloudHooks::sicherungsFileName(path, fileId));
+                QFile::remove(backup);
+                // "Schließen" in the file menu.
+                kxCommandEvt close(w, 3079);
+                w->command(&close);
+            })
+            .then([&] {
+                caption = mainWindow()->windowTitle();
+                run.check(mainWindow()->getFName().isEmpty(), QStringLiteral("kein Dateiname"));
+            })
+            .then([&] {
+                startCenterAfter = startCenterShown();
+                if (startCenter())
+                    startCenter()->grab().save(shots.filePath(QStringLiteral("cloudclose-startcenter.png")));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(!local.isEmpty());
+        QCOMPARE(readAll(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), local);
+        const QJsonObject index = QJsonDocument::fromJson(readAll(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
+        const QJsonObject stored = index.value(QStringLiteral("files")).toArray().first().toObject();
+        QCOMPARE(stored.value(QStringLiteral("fileId")).toInt(), fileId);
+        QVERIFY(!stored.contains(QStringLiteral("lock")));
+        QCOMPARE(readAll(backup), local);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY2(!caption.contains(QStringLiteral("Julia Schließen")), qPrintable(caption));
+        QVERIFY(startCenterAfter);
+        QFile::remove(backup);
+    }
+};
+
+QUON_TEST(TestCloudClose)
+#include "tst_cloudclose.moc"
