@@ -3,6 +3,7 @@
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
+#include "quonbox.h"
 #include "kxqvkmainwindow.h"
 #include "quonmodes.h"
 #include "zorvaneplugin.h"
@@ -216,6 +217,7 @@ void registerProgramHooks()
     registerAssistantHooks();
     connectClientDatabase();
     kxCloudHooks::registerAll();
+    kxBoxHooks::registerAll();
 }
 
 void releaseProgramHooks()
