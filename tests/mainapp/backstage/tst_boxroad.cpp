@@ -126,6 +126,58 @@ private slots:
         QVERIFY(!calls.contains(password));
         QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(password));
     }
+
+    // An account without a document box: page 1 refuses with its message,
+    // the user cancels, the case is not marked.
+    void accountWithoutBoxStays()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1002"), QStringLiteral("ohnebox"), QStringLiteral("pw-1234"), 2}});
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        kxCloudAccessManager::getInstance()->reloadOptions();
+        struct Unconfigure {
+            ~Unconfigure()
+            {
+                kxCloudAccessManager::getInstance()->logout();
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+                kxCloudAccessManager::getInstance()->reloadOptions();
+            }
+        } unconfigure;
+        Interaction::ScriptGuard script;
+        bool stayed = false;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<BoxEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BoxEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1)
+                return int(QDialog::Rejected);
+            page1->loginWidget()->nameField()->setText(QStringLiteral("ohnebox"));
+            page1->loginWidget()->passwordField()->setText(QStringLiteral("pw-1234"));
+            wizard->nextButton()->click();
+            stayed = wizard->currentPage() == page1;
+            wizard->cancelButton()->click();
+            return host->result();
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Einrichtung fehlgeschlagen")).text(QStringLiteral("Smartphone")).answerIndex(0);
+        ProgramRun run;
+        run.then([&] {
+            kxCommandEvt box(mainWindow(), cmd::BoxEinrichtung);
+            mainWindow()->command(&box);
+        });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(stayed);
+        QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
+    }
 };
 
 QUON_TEST(TestBoxRoad)

@@ -3,6 +3,7 @@
 #include <platform/gui/kxdialogfactory.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
+#include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 
 #include <QLineEdit>
@@ -124,6 +125,19 @@ private slots:
         QFETCH(int, manager);
         QFETCH(int, status);
         QCOMPARE(DokaloStatus::fromManager(manager).status(), status);
+    }
+
+    // A prepared sample case refuses the set-up with a message and changes nothing.
+    void sampleCaseRefuses()
+    {
+        namespace Interaction = KltServices::Interaction;
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(true), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        Interaction::ScriptGuard script;
+        script.expect(Interaction::Kind::Message).title(QStringLiteral("Dokalo")).text(QStringLiteral("Musterfall")).answerIndex(0);
+        BoxEinrichtungWizard::start(nullptr);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        QVERIFY(script.verify());
+        QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
     }
 
     // The pages come from their resources: the login widget in place of the
