@@ -11,6 +11,7 @@ constexpr quint16 Save = 3063;
 constexpr quint16 Exit = 3068;
 constexpr quint16 Close = 3079;
 constexpr quint16 AutoSave = 3182;
+constexpr quint16 BoxEinrichtung = 3195;  // the document-box set-up wizard (startBoxEinrichtung)
 constexpr quint16 OpenCase = 1292;
 constexpr quint16 ModeSelection = 1316;
 

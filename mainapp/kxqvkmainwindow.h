@@ -351,6 +351,8 @@ public slots:
     // Chooses the source of a data takeover for modi (fall: chosen before)
     // and hands it to the mode switch with 1311 (quondueauswahl.cpp).
     void startDueAuswahl(PROGRAM_MODE modi, QString fall);
+    // The document-box set-up wizard (quonbox.cpp).
+    void startBoxEinrichtung();
     void slotHandleModiSelection(PROGRAM_MODE modi, unsigned long command, QString startcode = QString());
     void registerBackstageDialogs();
     void showBackStage();

@@ -80,6 +80,10 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
 {
     if (!event)
         return 0;
+    if (event->getCommandId() == cmd::BoxEinrichtung) {
+        startBoxEinrichtung();
+        return 1;
+    }
     if (const int first = commandFirst(event))
         return first;
 

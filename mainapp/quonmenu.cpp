@@ -131,6 +131,8 @@ const Entry entries[] = {
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
     {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+    {cmd::BoxEinrichtung, "&Dokalo einrichten", "Dokalo einrichten", "E&xtras", "Extras", "Dokalo",
+     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {viewcmd::FeststellungAktion, "&Feststellung", "Feststellung", "E&xtras", nullptr, nullptr, OnToolbar, ModeGef,
      AllEditions, NoKey, nullptr},
     {viewcmd::Jahresabschluss, "&Jahresabschluss", "Jahresabschluss", "E&xtras", "Extras", "Buchhaltung",

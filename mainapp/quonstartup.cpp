@@ -4,6 +4,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "commandavailability.h"
+#include "quonbox.h"
 #include "kxqvkmainwindow.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
@@ -338,6 +339,7 @@ void registerProgramHooks()
     registerAssistantHooks();
     connectClientDatabase();
     kxCloudHooks::registerAll();
+    kxBoxHooks::registerAll();
 }
 
 void releaseProgramHooks()

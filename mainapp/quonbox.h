@@ -1,0 +1,6 @@
+#pragma once
+// Fills the document-box wizard's hooks at start-up: its record and pages,
+// the case's file name and the command bars after a set-up.
+namespace kxBoxHooks {
+void registerAll();
+}

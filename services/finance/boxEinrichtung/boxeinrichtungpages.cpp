@@ -1,0 +1,234 @@
+#include "boxeinrichtungpages.h"
+
+#include "boxeinrichtungwizard.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/parserreplace.h>
+#include <platform/services/message.h>
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+QString macros(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+std::function<QList<BoxAutomaticAccount>()>& entriesQuery()
+{
+    static std::function<QList<BoxAutomaticAccount>()> query;
+    return query;
+}
+
+// Puts the widget in the place of the page's control (its label too).
+void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
+{
+    QWidget* old = page->getControl(varname);
+    QWidget* holder = old ? old->parentWidget() : nullptr;
+    QLayout* layout = holder ? holder->layout() : nullptr;
+    if (layout) {
+        // The control may sit in a nested grid of the page's column.
+        for (QLayout* l : holder->findChildren<QLayout*>()) {
+            if (l->indexOf(old) >= 0) {
+                layout = l;
+                break;
+            }
+        }
+        if (QLayoutItem* item = layout->replaceWidget(old, widget)) {
+            delete item;
+            old->hide();
+            return;
+        }
+    }
+    page->layout()->addWidget(widget);
+}
+} // namespace
+
+// ---------------------------------------------------------------- account check
+
+namespace BoxAccountCheck {
+
+const BoxAutomaticAccount* foreignBanking(const QList<BoxAutomaticAccount>& entries, const QString& accountId)
+{
+    for (const BoxAutomaticAccount& e : entries)
+        if (e.valid && e.function == 2 && e.tamrikkontoId != accountId)
+            return &e;
+    return nullptr;
+}
+
+QString presetLogin(const QString& tamrikkonto, const QList<BoxAutomaticAccount>& entries)
+{
+    if (!tamrikkonto.isEmpty())
+        return tamrikkonto;
+    for (const BoxAutomaticAccount& e : entries)
+        if (e.valid && e.function == 3 && !e.tamrikkontoEmail.isEmpty())
+            return e.tamrikkontoEmail;
+    return QString();
+}
+
+void setEntriesQuery(std::function<QList<BoxAutomaticAccount>()> query)
+{
+    entriesQuery() = std::move(query);
+}
+
+QList<BoxAutomaticAccount> entries()
+{
+    return entriesQuery() ? entriesQuery()() : QList<BoxAutomaticAccount>();
+}
+
+} // namespace BoxAccountCheck
+
+// ---------------------------------------------------------------- login widget
+
+kxCloudLoginWidget::kxCloudLoginWidget(QWidget* parent) : QWidget(parent)
+{
+    auto* form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("cloudName"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("cloudPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color:#b00020"));
+    form->addRow(QStringLiteral("E-Mail oder Benutzername:"), m_name);
+    form->addRow(QStringLiteral("Passwort:"), m_password);
+    form->addRow(m_message);
+    connect(m_password, &QLineEdit::returnPressed, this, &kxCloudLoginWidget::canLogin);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void kxCloudLoginWidget::preSetUsername(const QString& name)
+{
+    m_name->setText(name);
+}
+
+QString kxCloudLoginWidget::messageText() const
+{
+    return m_message->text();
+}
+
+bool kxCloudLoginWidget::anmelden()
+{
+    m_message->clear();
+    const QString name = m_name->text().trimmed();
+    const QString password = m_password->text();
+    // The password is wanted once: the field does not keep it.
+    m_password->clear();
+    if (name.isEmpty() || password.isEmpty()) {
+        m_message->setText(QStringLiteral("Bitte geben Sie Benutzername und Passwort ein."));
+        return false;
+    }
+    const kxCloudAccessManager::Error error = kxCloudAccessManager::getInstance()->login(name, password);
+    if (!error.isOk()) {
+        m_message->setText(error.text());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- page 1
+
+BoxEinrichtungPage1::BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId)
+    : kltOverlayWizzardPage(wizard, resId, 0)
+{
+    setWindowTitle(QStringLiteral("Anmelden"));
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)}) {
+        auto* shortcut = new QShortcut(key, wizard ? static_cast<QWidget*>(wizard) : this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &BoxEinrichtungPage1::runCloudLogin);
+    }
+}
+
+BoxEinrichtungWizard_* BoxEinrichtungPage1::record() const
+{
+    return dynamic_cast<BoxEinrichtungWizard_*>(GetEditDaten());
+}
+
+bool BoxEinrichtungPage1::tryToReadXml()
+{
+    const bool ok = kltOverlayWizzardPage::tryToReadXml();
+    m_login = new kxCloudLoginWidget(this);
+    connect(m_login, &kxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
+    replaceControl(this, QStringLiteral("test"), m_login);
+    setFirstFocusWidget(m_login->nameField());
+    return ok;
+}
+
+void BoxEinrichtungPage1::runCloudLogin()
+{
+    // The login button of the wizard: forward.
+    if (wizzard() && wizzard()->currentPage() == this)
+        wizzard()->next();
+}
+
+void BoxEinrichtungPage1::doBeforeShow()
+{
+    if (auto* w = qobject_cast<BoxEinrichtungWizard*>(wizzard())) {
+        w->nextButton()->setText(kxCloudAccessManager::getInstance()->isLoggedIn() ? QStringLiteral("Weiter")
+                                                                                   : QStringLiteral("Anmelden"));
+        w->nextButton()->setFixedWidth(102);
+    }
+    kltOverlayWizzardPage::doBeforeShow();
+}
+
+void BoxEinrichtungPage1::doAfterShow()
+{
+    kltOverlayWizzardPage::doAfterShow();
+    if (m_login && record())
+        m_login->preSetUsername(BoxAccountCheck::presetLogin(record()->tamrikkonto(), BoxAccountCheck::entries()));
+}
+
+bool BoxEinrichtungPage1::eingabeOk()
+{
+    if (!kltOverlayWizzardPage::eingabeOk())
+        return false;
+    BoxEinrichtungWizard_* data = record();
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn())
+        cloud->renewLogin();
+    else if (m_login)
+        m_login->anmelden();
+    if (!cloud->isLoggedIn() || !data)
+        return false;
+    // The box's state as the service answers it now.
+    bool active = false;
+    const kxCloudAccessManager::Error error = cloud->loadDokaloStatus(active);
+    if (!error.isOk()) {
+        kltMessageError(this, error.text().toHtmlEscaped());
+        return false;
+    }
+    data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
+    data->setTamrikkonto(cloud->accountName());
+    if (const BoxAutomaticAccount* other = BoxAccountCheck::foreignBanking(BoxAccountCheck::entries(), cloud->accountId())) {
+        kltMessageError(this, macros(QStringLiteral("<p>Sie haben das $TR(ZORVANE) mit dem tamrik:Konto %1 für diese "
+                                                    "Steuererklärung eingerichtet.</p><p>Bitte verwenden Sie für die "
+                                                    "$TR(DOKALO) das gleiche Konto.</p>"))
+                                    .arg(other->tamrikkontoEmail.toHtmlEscaped()));
+        return false;
+    }
+    if (data->userGlobalId().isEmpty()) {
+        if (data->dokaloStatus().status() == 0)
+            return true;
+        KltServices::Message::message(this, QStringLiteral("Einrichtung fehlgeschlagen"),
+                                      macros(QStringLiteral("Sie müssen erst $TR(TERVILO) auf Ihrem Smartphone installieren.")));
+        return false;
+    }
+    return cloud->accountId() == data->userGlobalId();
+}
+
+// ---------------------------------------------------------------- page 2
+
+BoxEinrichtungPage2::BoxEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId)
+    : kltOverlayWizzardPage(wizard, resId, 0)
+{
+    setWindowTitle(macros(QStringLiteral("$TR(DOKALO) einrichten")));
+}

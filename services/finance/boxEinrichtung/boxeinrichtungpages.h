@@ -1,0 +1,86 @@
+#pragma once
+// The document-box wizard's pages: page 1 (21536) logs in to the cloud
+// account and checks that it is the case's account with a document box,
+// page 2 (21537) binds the choice "active for this case" to boxAktivieren.
+#include <platform/gui/overlaywizard.h>
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class BoxEinrichtungWizard_;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// An automatic-retrieval entry of the case's online banking.
+struct BoxAutomaticAccount {
+    bool valid = false;
+    int function = 0;   // 2: the case's online banking, 3: its e-mail pre-fills the login
+    QString tamrikkontoId;
+    QString tamrikkontoEmail;
+};
+
+namespace BoxAccountCheck {
+// The first valid function-2 entry bound to another account than the one
+// logged in; null when there is none.
+const BoxAutomaticAccount* foreignBanking(const QList<BoxAutomaticAccount>& entries, const QString& accountId);
+// The login name to pre-set: the record's account name, else the e-mail of
+// the first valid function-3 entry with an e-mail.
+QString presetLogin(const QString& tamrikkonto, const QList<BoxAutomaticAccount>& entries);
+// The case's entries; none until the banking set-up fills the hook.
+void setEntriesQuery(std::function<QList<BoxAutomaticAccount>()> query);
+QList<BoxAutomaticAccount> entries();
+} // namespace BoxAccountCheck
+
+// Name and password of the cloud account; the password stays in the field
+// and is emptied after each try.
+class kxCloudLoginWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit kxCloudLoginWidget(QWidget* parent);
+    void preSetUsername(const QString& name);
+    // Logs in with the fields; false (the reason shown as text) on failure.
+    bool anmelden();
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* passwordField() const { return m_password; }
+    QString messageText() const;
+signals:
+    void canLogin();
+private:
+    QLineEdit* m_name;
+    QLineEdit* m_password;
+    QLabel* m_message;
+};
+
+class BoxEinrichtungPage1 : public kltOverlayWizzardPage
+{
+    Q_OBJECT
+public:
+    BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
+    kxCloudLoginWidget* loginWidget() const { return m_login; }
+
+    bool tryToReadXml() override;
+    void doBeforeShow() override;
+    void doAfterShow() override;
+    bool eingabeOk() override;
+
+public slots:
+    void runCloudLogin();
+
+private:
+    BoxEinrichtungWizard_* record() const;
+    kxCloudLoginWidget* m_login = nullptr;
+};
+
+class BoxEinrichtungPage2 : public kltOverlayWizzardPage
+{
+    Q_OBJECT
+public:
+    BoxEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId);
+    void doBeforeShow() override {}
+    bool eingabeOk() override { return true; }
+};

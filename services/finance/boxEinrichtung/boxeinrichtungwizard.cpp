@@ -1,0 +1,258 @@
+#include "boxeinrichtungwizard.h"
+
+#include "boxeinrichtungpages.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/datenbaseregistry.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <platform/services/guards.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+const QString Section = QStringLiteral("FileProperties");
+const QString KeyEingerichtet = QStringLiteral("DokaloEingerichtet");
+const QString KeyAktiv = QStringLiteral("DokaloAktiv");
+
+QString macros(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+BoxEinrichtungWizard_::ReceiptDownload& receiptDownload()
+{
+    static BoxEinrichtungWizard_::ReceiptDownload download;
+    return download;
+}
+std::function<QString()>& caseFileQuery()
+{
+    static std::function<QString()> query;
+    return query;
+}
+std::function<void()>& afterSetup()
+{
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+kxAddDatenBaseBuildList registerRecord("BoxEinrichtungWizard_", &kxDatenBaseBuild<BoxEinrichtungWizard_>::create,
+                                       &kxDatenBaseBuild<BoxEinrichtungWizard_>::construct,
+                                       &kxDatenBaseBuild<BoxEinrichtungWizard_>::size);
+} // namespace
+
+DokaloStatus DokaloStatus::fromManager(int managerState)
+{
+    DokaloStatus s;
+    s.m_managerState = managerState;
+    return s;
+}
+
+// ---------------------------------------------------------------- case marks
+
+namespace BoxCaseSettings {
+bool isDokaloEingerichtet() { return kxOptionsGlobal::getBoolOption(KeyEingerichtet, Section); }
+bool isDokaloAktiv() { return kxOptionsGlobal::getBoolOption(KeyAktiv, Section); }
+void setDokaloEingerichtet(bool on) { kxOptionsGlobal::updateOptionData(DatenTyp(on), KeyEingerichtet, Section); }
+void setDokaloAktiv(bool on) { kxOptionsGlobal::updateOptionData(DatenTyp(on), KeyAktiv, Section); }
+bool isBankingFall() { return kxOptionsGlobal::getBoolOption(QStringLiteral("BankingFall"), Section); }
+} // namespace BoxCaseSettings
+
+// ---------------------------------------------------------------- record
+
+BoxEinrichtungWizard_::BoxEinrichtungWizard_()
+    : DatenBase(QStringLiteral("BoxEinrichtungWizard_"), QStringLiteral("BoxEinrichtungWizard_"))
+{
+    initVars();
+    Clear(0);
+}
+
+BoxEinrichtungWizard_::~BoxEinrichtungWizard_() = default;
+
+int BoxEinrichtungWizard_::initVars()
+{
+    if (varCount() > 0)
+        return varCount();
+    addVar(QStringLiteral("userGlobalId"), DatenTyp(QString()));
+    addVar(QStringLiteral("tamrikkonto"), DatenTyp(QString()));
+    addVar(QStringLiteral("boxAktivieren"), DatenTyp(false));
+    addVar(QStringLiteral("belegecount"), DatenTyp(0u));
+    return varCount();
+}
+
+void BoxEinrichtungWizard_::Clear(int mode)
+{
+    DatenBase::Clear(mode);
+    setUserGlobalId(QString());
+    setTamrikkonto(QString());
+    m_status = DokaloStatus();
+    getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(0u));
+    setBoxAktivieren(BoxCaseSettings::isDokaloAktiv());
+}
+
+QString BoxEinrichtungWizard_::userGlobalId() const { return getVar(QStringLiteral("userGlobalId"))->toQString(); }
+void BoxEinrichtungWizard_::setUserGlobalId(const QString& id) { getVar(QStringLiteral("userGlobalId"))->setValue(DatenTyp(id)); }
+QString BoxEinrichtungWizard_::tamrikkonto() const { return getVar(QStringLiteral("tamrikkonto"))->toQString(); }
+void BoxEinrichtungWizard_::setTamrikkonto(const QString& name) { getVar(QStringLiteral("tamrikkonto"))->setValue(DatenTyp(name)); }
+bool BoxEinrichtungWizard_::boxAktivieren() const { return getVar(QStringLiteral("boxAktivieren"))->toBool(); }
+void BoxEinrichtungWizard_::setBoxAktivieren(bool on) { getVar(QStringLiteral("boxAktivieren"))->setValue(DatenTyp(on)); }
+unsigned int BoxEinrichtungWizard_::belegecount() const { return getVar(QStringLiteral("belegecount"))->toUInt(); }
+
+void BoxEinrichtungWizard_::setReceiptDownload(ReceiptDownload download) { receiptDownload() = std::move(download); }
+bool BoxEinrichtungWizard_::hasReceiptDownload() { return bool(receiptDownload()); }
+
+bool BoxEinrichtungWizard_::downloadBoxItems(bool withProgress)
+{
+    kxCloudAccessManager* manager = kxCloudAccessManager::getInstance();
+    if (!manager || !manager->isLoggedIn()) {
+        KLT_LOG_ASSERT(QStringLiteral("manager != nullptr && manager->isLoggedIn()"));
+        return false;
+    }
+    std::unique_ptr<QProgressDialog> progress;
+    if (withProgress) {
+        progress = std::make_unique<QProgressDialog>();
+        progress->setRange(0, 0);
+        progress->setLabelText(macros(QStringLiteral("$TR(DOKALO) - Ihre Belege werden heruntergeladen")));
+        progress->setCancelButtonText(QStringLiteral("Abbrechen"));
+        connect(progress.get(), &QProgressDialog::canceled, this, &BoxEinrichtungWizard_::cancelLoadBoxItems);
+        progress->show();
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    const QMetaObject::Connection c = connect(manager, &kxCloudAccessManager::loadProgress, this,
+                                              &BoxEinrichtungWizard_::updateNetworking, Qt::QueuedConnection);
+    getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(0u));
+    bool ok = true;
+    if (receiptDownload()) {
+        int received = 0, added = 0, changed = 0;
+        ok = receiptDownload()(2, received, added, changed);
+        if (ok)
+            getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(unsigned(qMax(0, received))));
+        else
+            KLT_LOG_ASSERT(QStringLiteral("downloadBoxItems fehlgeschlagen"));
+    }
+    disconnect(c);
+    if (!withProgress)
+        QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+void BoxEinrichtungWizard_::cancelLoadBoxItems()
+{
+    if (kxCloudAccessManager* manager = kxCloudAccessManager::getInstance())
+        manager->abort();
+}
+
+void BoxEinrichtungWizard_::updateNetworking(qint64, qint64)
+{
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- frame
+
+BoxEinrichtungWizard::BoxEinrichtungWizard(QWidget* parent)
+    : kltOverlayWizzardDialog(parent, macros(QStringLiteral("$TR(DOKALO) einrichten")), {}, 0,
+                              QStringLiteral("Fertigstellen"))
+{
+    showProgress(false);
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn()) {
+        nextButton()->setText(QStringLiteral("Weiter"));
+        if (record())
+            record()->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
+    } else {
+        nextButton()->setText(QStringLiteral("Anmelden"));
+    }
+    setFixedWidth(780);
+    setMinimumHeight(690);
+}
+
+BoxEinrichtungWizard::~BoxEinrichtungWizard() = default;
+
+BoxEinrichtungWizard_* BoxEinrichtungWizard::record() const
+{
+    return dynamic_cast<BoxEinrichtungWizard_*>(GetEditDaten());
+}
+
+void BoxEinrichtungWizard::registerAtStartup()
+{
+    // The page resources and the record's registration live in this library.
+    Q_INIT_RESOURCE(boxeinrichtung);
+    if (!DatenBaseRegistry::isRegistered(QStringLiteral("BoxEinrichtungWizard_")))
+        kx_logWarning(QStringLiteral("BoxEinrichtungWizard_ ist nicht registriert"));
+}
+
+void BoxEinrichtungWizard::setCaseFileQuery(std::function<QString()> query) { caseFileQuery() = std::move(query); }
+void BoxEinrichtungWizard::setAfterSetup(std::function<void()> refresh) { afterSetup() = std::move(refresh); }
+
+void BoxEinrichtungWizard::start(QWidget* parent)
+{
+    if (BoxCaseSettings::isBankingFall()) {
+        KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO)")),
+                                      macros(QStringLiteral("In diesem Musterfall ist die Einrichtung von $TR(DOKALO) nicht möglich.")));
+        return;
+    }
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud->isConfigured()) {
+        kx_logInfo(QStringLiteral("Dokalo: kein Cloud-Dienst eingerichtet"));
+        return;
+    }
+    auto wizard = std::make_unique<BoxEinrichtungWizard>(parent);
+    auto* data = dynamic_cast<BoxEinrichtungWizard_*>(kxDialogFactory::buildDatenBasePtr(wizard.get(), QStringLiteral("BoxEinrichtungWizard_")));
+    if (!data) {
+        KLT_LOG_ASSERT(QStringLiteral("BoxEinrichtungWizard_ nicht erzeugt"));
+        return;
+    }
+    // The case's owner: for a local case the account logged in now.
+    if (cloud->isLoggedIn()) {
+        data->setUserGlobalId(cloud->accountId());
+        data->setTamrikkonto(cloud->accountName());
+        data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
+    }
+    if (!data->userGlobalId().isEmpty() && cloud->isLoggedIn() && cloud->accountId() != data->userGlobalId())
+        cloud->logout();
+    wizard->appendPage(new BoxEinrichtungPage1(wizard.get(), zResId(21536, QString())));
+    wizard->appendPage(new BoxEinrichtungPage2(wizard.get(), zResId(21537, QString())));
+
+    QWidget* behind = parent ? parent->window() : nullptr;
+    if (behind)
+        KltServices::DarkenWidget::turnOn(behind);
+    wizard->showCancelOnLastPage(true);
+    wizard->noReturnFromLastPage(true);
+    wizard->showWizzard(StateRunning);
+    if (behind)
+        KltServices::DarkenWidget::turnOff(behind);
+    if (wizard->getState() != StateFinished)
+        return;
+
+    BoxCaseSettings::setDokaloEingerichtet(true);
+    BoxCaseSettings::setDokaloAktiv(data->boxAktivieren());
+    if (!data->boxAktivieren()) {
+        // The case keeps no box documents of its own yet: nothing to remove.
+        kx_logInfo(QStringLiteral("Dokalo: für diesen Fall ausgeschaltet"));
+    } else if (!BoxEinrichtungWizard_::hasReceiptDownload()) {
+        // The booking table that takes the receipts is not built yet.
+        kltMessageHinweis(parent, macros(QStringLiteral("Die $TR(DOKALO) ist für diese Steuererklärung eingerichtet. "
+                                                        "Das Übernehmen der Belege in den Steuerfall ist noch nicht verfügbar.")));
+    } else if (!data->downloadBoxItems(true)) {
+        KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO) - Fehler")),
+                                      QStringLiteral("Es ist ein Fehler beim Laden der Belege aufgetreten"));
+    } else {
+        KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO) erfolgreich eingerichtet")),
+                                      macros(QStringLiteral("Sie haben die $TR(DOKALO) für diese Steuererklärung aktiviert und "
+                                                            "können Ihre Belege jetzt verwenden. Zum Aufrufen Ihrer Belege klicken "
+                                                            "Sie den blauen Schalter unten rechts.")));
+    }
+    if (afterSetup())
+        afterSetup()();
+    if (Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex()))
+        tax->SetSichernNoetig();
+}

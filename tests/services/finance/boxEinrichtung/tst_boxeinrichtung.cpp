@@ -1,0 +1,175 @@
+#include <platform/core/datenbaseregistry.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
+
+#include <QLineEdit>
+
+Q_DECLARE_METATYPE(QList<BoxAutomaticAccount>)
+
+namespace {
+BoxAutomaticAccount entry(bool valid, int function, const QString& id, const QString& mail)
+{
+    BoxAutomaticAccount a;
+    a.valid = valid;
+    a.function = function;
+    a.tamrikkontoId = id;
+    a.tamrikkontoEmail = mail;
+    return a;
+}
+} // namespace
+
+class TestBoxEinrichtung : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { BoxEinrichtungWizard::registerAtStartup(); }
+    void cleanup()
+    {
+        BoxCaseSettings::setDokaloAktiv(false);
+        BoxCaseSettings::setDokaloEingerichtet(false);
+    }
+
+    void foreignBanking_data()
+    {
+        QTest::addColumn<QList<BoxAutomaticAccount>>("entries");
+        QTest::addColumn<QString>("blockedBy");   // e-mail of the entry that stops page 1, "" for none
+        const QString me = QStringLiteral("1001");
+        QTest::newRow("no entries") << QList<BoxAutomaticAccount>{} << QString();
+        QTest::newRow("function 2 of the logged-in account")
+            << QList<BoxAutomaticAccount>{entry(true, 2, me, "ich@x.de")} << QString();
+        QTest::newRow("function 2 of another account blocks")
+            << QList<BoxAutomaticAccount>{entry(true, 2, "2002", "andere@x.de")} << QStringLiteral("andere@x.de");
+        QTest::newRow("an invalid entry does not block")
+            << QList<BoxAutomaticAccount>{entry(false, 2, "2002", "andere@x.de")} << QString();
+        QTest::newRow("function 3 of another account does not block")
+            << QList<BoxAutomaticAccount>{entry(true, 3, "2002", "andere@x.de")} << QString();
+        QTest::newRow("the first differing one decides")
+            << QList<BoxAutomaticAccount>{entry(true, 2, me, "ich@x.de"), entry(true, 2, "2002", "erste@x.de"),
+                                          entry(true, 2, "3003", "zweite@x.de")}
+            << QStringLiteral("erste@x.de");
+    }
+    void foreignBanking()
+    {
+        QFETCH(QList<BoxAutomaticAccount>, entries);
+        QFETCH(QString, blockedBy);
+        const BoxAutomaticAccount* hit = BoxAccountCheck::foreignBanking(entries, QStringLiteral("1001"));
+        QCOMPARE(hit ? hit->tamrikkontoEmail : QString(), blockedBy);
+    }
+
+    void presetLogin_data()
+    {
+        QTest::addColumn<QString>("tamrikkonto");
+        QTest::addColumn<QList<BoxAutomaticAccount>>("entries");
+        QTest::addColumn<QString>("preset");
+        const QList<BoxAutomaticAccount> some{entry(true, 2, "1", "bank@x.de"), entry(false, 3, "1", "ungueltig@x.de"),
+                                              entry(true, 3, "1", ""), entry(true, 3, "1", "login@x.de")};
+        QTest::newRow("known account kept, even with entries") << "jana" << some << "jana";
+        QTest::newRow("first valid function 3 with e-mail") << "" << some << "login@x.de";
+        QTest::newRow("nothing known") << "" << QList<BoxAutomaticAccount>{} << "";
+    }
+    void presetLogin()
+    {
+        QFETCH(QString, tamrikkonto);
+        QFETCH(QList<BoxAutomaticAccount>, entries);
+        QFETCH(QString, preset);
+        QCOMPARE(BoxAccountCheck::presetLogin(tamrikkonto, entries), preset);
+    }
+
+    void recordByNameAndReset_data()
+    {
+        QTest::addColumn<bool>("caseActive");
+        QTest::newRow("box active in the case") << true;
+        QTest::newRow("box inactive in the case") << false;
+    }
+    void recordByNameAndReset()
+    {
+        QFETCH(bool, caseActive);
+        BoxCaseSettings::setDokaloAktiv(caseActive);
+        std::unique_ptr<DatenBase> made(DatenBaseRegistry::create(QStringLiteral("BoxEinrichtungWizard_")));
+        auto* record = dynamic_cast<BoxEinrichtungWizard_*>(made.get());
+        QVERIFY(record);
+        QCOMPARE(record->initVars(), 4);
+        QCOMPARE(record->initVars(), 4);
+        QStringList names;
+        for (const Variable* v : record->variables())
+            names << v->getName();
+        QCOMPARE(names, (QStringList{"userGlobalId", "tamrikkonto", "boxAktivieren", "belegecount"}));
+        QCOMPARE(record->boxAktivieren(), caseActive);
+        record->setUserGlobalId(QStringLiteral("1001"));
+        record->setTamrikkonto(QStringLiteral("jana"));
+        record->setDokaloStatus(DokaloStatus::fromManager(2));
+        // The reset takes the case's state at that moment, not false.
+        BoxCaseSettings::setDokaloAktiv(!caseActive);
+        record->Clear(0);
+        QCOMPARE(record->boxAktivieren(), !caseActive);
+        QVERIFY(record->userGlobalId().isEmpty());
+        QVERIFY(record->tamrikkonto().isEmpty());
+        QCOMPARE(record->dokaloStatus().status(), 1);
+        QCOMPARE(record->belegecount(), 0u);
+    }
+
+    void dokaloStatus_data()
+    {
+        QTest::addColumn<int>("manager");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not asked yet") << 0 << 1;
+        QTest::newRow("no box") << 1 << 1;
+        QTest::newRow("box set up") << 2 << 0;
+    }
+    void dokaloStatus()
+    {
+        QFETCH(int, manager);
+        QFETCH(int, status);
+        QCOMPARE(DokaloStatus::fromManager(manager).status(), status);
+    }
+
+    // A prepared sample case refuses the set-up with a message and changes nothing.
+    void sampleCaseRefuses()
+    {
+        namespace Interaction = KltServices::Interaction;
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(true), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        Interaction::ScriptGuard script;
+        script.expect(Interaction::Kind::Message).title(QStringLiteral("Dokalo")).text(QStringLiteral("Musterfall")).answerIndex(0);
+        BoxEinrichtungWizard::start(nullptr);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        QVERIFY(script.verify());
+        QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
+    }
+
+    // The pages come from their resources: the login widget in place of the
+    // placeholder, the choice bound to boxAktivieren.
+    void pagesFromResources()
+    {
+        BoxEinrichtungWizard wizard(nullptr);
+        QVERIFY(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("BoxEinrichtungWizard_")));
+        auto* p1 = new BoxEinrichtungPage1(&wizard, zResId(21536, QString()));
+        auto* p2 = new BoxEinrichtungPage2(&wizard, zResId(21537, QString()));
+        wizard.appendPage(p1);
+        wizard.appendPage(p2);
+        QVERIFY(p1->tryToReadXml());
+        QCOMPARE(p1->getOrgCaption(), QStringLiteral("Anmelden"));
+        QVERIFY(p1->loginWidget());
+        QVERIFY(p1->loginWidget()->parentWidget());
+        QVERIFY(p1->getControl(QStringLiteral("test"))->isHidden());
+        QVERIFY(p2->tryToReadXml());
+        QVERIFY(p2->getControl(QStringLiteral("boxAktivieren")));
+        QVERIFY(!p2->isHiddenByCondition(QStringLiteral("boxAktivieren")));
+        // The hint on switching off shows only while the box is off.
+        wizard.record()->setBoxAktivieren(true);
+        QVERIFY(p2->isHiddenByCondition(QStringLiteral("hinweisAus")));
+        wizard.record()->setBoxAktivieren(false);
+        QVERIFY(!p2->isHiddenByCondition(QStringLiteral("hinweisAus")));
+        // Without a login, forward stays on page 1 and the password is not kept.
+        p1->loginWidget()->nameField()->setText(QStringLiteral("jana"));
+        p1->loginWidget()->passwordField()->setText(QStringLiteral("geheim"));
+        QVERIFY(!p1->eingabeOk());
+        QVERIFY(p1->loginWidget()->passwordField()->text().isEmpty());
+    }
+};
+
+QUON_TEST(TestBoxEinrichtung)
+#include "tst_boxeinrichtung.moc"
