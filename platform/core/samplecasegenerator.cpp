@@ -22,6 +22,8 @@ const QString SampleCaseGenerator::PathSonderausgaben = QStringLiteral("So_[M]\\
 const QString SampleCaseGenerator::PathHaushalt = QStringLiteral("Hh_[M]\\Hh0001_");
 const QString SampleCaseGenerator::PathBescheid = QStringLiteral("Losst_[M]\\Bds003_[0]");
 const QString SampleCaseGenerator::PathBuchungen = QStringLiteral("Ad_[M]\\Sks0001_");
+const QString SampleCaseGenerator::PathEnergieStpfl = QStringLiteral("G_[M]\\Pv0001_");
+const QString SampleCaseGenerator::PathEnergieEhegatte = QStringLiteral("G_[F]\\Pv0001_");
 const QString SampleCaseGenerator::PathVaStBelege = QStringLiteral("Prt_[M]");
 
 namespace {
@@ -47,8 +49,10 @@ void fill(Steuer& steuer, const QString& path, const QList<QPair<const char*, Da
     }
 }
 
-void fillPerson(Steuer& steuer, const SampleCasePerson& p, const QString& aa, const QString& lohn, const QString& wk)
+void fillPerson(Steuer& steuer, const SampleCasePerson& p, const QString& aa, const QString& lohn, const QString& wk,
+                const QString& energie)
 {
+    fill(steuer, energie, {{"Anlagenart", p.energieanlage}});
     fill(steuer, aa,
          {{"aa1_Vorname", p.vorname},
           {"aa1_Name", p.name},
@@ -92,14 +96,16 @@ std::unique_ptr<Steuer> SampleCaseGenerator::build(const SampleCaseConfig& confi
     steuer->setPersonen(header);
 
     if (!config.persons.isEmpty())
-        fillPerson(*steuer, config.persons.at(0), PathStpfl, PathLohnStpfl, PathWkStpfl);
+        fillPerson(*steuer, config.persons.at(0), PathStpfl, PathLohnStpfl, PathWkStpfl, PathEnergieStpfl);
     if (config.persons.size() > 1)
-        fillPerson(*steuer, config.persons.at(1), PathEhegatte, PathLohnEhegatte, PathWkEhegatte);
+        fillPerson(*steuer, config.persons.at(1), PathEhegatte, PathLohnEhegatte, PathWkEhegatte, PathEnergieEhegatte);
 
     for (int i = 0; i < config.children.size(); ++i)
         fill(*steuer, numbered(PathKinder, QStringLiteral("Ki0001_"), i + 1),
              {{"Vorname", config.children.at(i).vorname}, {"Geburtsdatum", config.children.at(i).geburtsdatum}});
 
+    // The adviser's part is a mark of the main form, kept with the taxpayer's data.
+    fill(*steuer, PathStpfl, {{"aa1_MitwirkungBerater", config.mitwirkungBerater}});
     fill(*steuer, PathSonderausgaben,
          {{"Spenden", config.spenden},
           {"KirchensteuerGezahlt", config.kirchensteuerGezahlt},
