@@ -55,7 +55,7 @@ ABAVersandSchritt::ABAVersandSchritt(QWidget* parent, Wizard* wizard)
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Einverständnis</b>"), this));
     m_einverstanden = new QCheckBox(
-        QStringLiteral("Ich bin damit einverstanden, dass meine Steuererklärung über mein Konto an das Finanzamt "
+        QStringLiteral("Ich bin damit einverstanden, dass meine Steuererklärung über mein Konto\nan das Finanzamt "
                        "übermittelt wird."),
         this);
     layout->addWidget(m_einverstanden);
