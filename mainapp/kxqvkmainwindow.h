@@ -299,8 +299,14 @@ public:
     // The filing wizards the framework asks for: 1 ELSTER submission, 3
     // ELSTER batch (quonelster.cpp); null for other kinds.
     QWidget* createWizzard(int kind, QString& name, BesitzerType person);
+    // Whether the sending service may carry the person's return; when not,
+    // the reason is shown with the offer to send by ELSTER (quonelster.cpp).
+    bool checkABAPossible(BesitzerType person);
 
 public slots:
+    // The submission through the sending service, reached by name; the
+    // person text ends in "person0" (taxpayer), "person1" (spouse), else both.
+    void startABA(QString& p_person);
     // ---- views, mode switch, menus (quoncont.cpp, quonmodeswitch.cpp, quonmenu.cpp)
     virtual void updateSteuerData();
     void toggleFormularDirekt();

@@ -1,7 +1,12 @@
 #include "kltabataxcore.h"
 
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/system/log.h>
 
 #include <QDateTime>
@@ -36,9 +41,9 @@ bool kltABATaxCore::getCredentials(int person, QString& userId, QString& account
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     userId = cloud->isLoggedIn() ? cloud->accountId() : QString();
     accountName = cloud->isLoggedIn() ? cloud->accountName() : QString();
-    // The case does not record a sending account yet: none is named, and the
-    // service takes the logged-in one.
-    caseAccountId.clear();
+    // The account that sent the case's return before, when one did; without
+    // one the service takes the logged-in account.
+    caseAccountId = kxOptionsGlobal::getOptionData(caseAccountKey(), QStringLiteral("FileProperties")).toQString();
     taxYear = QString::number(GlobalInst::instance().getSteuerjahr_4(0));
     personText = QString::number(person);
     return !userId.isEmpty();
@@ -149,4 +154,91 @@ kltABATaxCoreResult kltABATaxCore::abaEinspruchStatus(const QString& sendingId)
         return failed(error.text());
     result.m_status = status;
     return result;
+}
+
+kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString& caseAccountId,
+                                           const QString& personText, kltABAAbgabeData& data)
+{
+    data.m_sent.clear();
+    data.m_sendingId.clear();
+    kltABATaxCoreResult result;
+    if (!loggedInAs(userId, &result))
+        return result;
+    if (data.m_pdfs.isEmpty())
+        return failed(QStringLiteral("Zur Steuererklärung gehört mindestens ein PDF."));
+    const QJsonObject values{{QStringLiteral("person"), personText.toInt()},
+                             {QStringLiteral("taxYear"), data.m_taxYear},
+                             {QStringLiteral("caseAccountId"), caseAccountId},
+                             {QStringLiteral("appId"), m_appId}};
+    QList<kxCloudAccessManager::SendingPdf> pdfs;
+    for (const kltABAPdfItem& item : data.m_pdfs)
+        pdfs.append({item.title, item.path});
+    QString id;
+    int status = -1;
+    const kxCloudAccessManager::Error error =
+        kxCloudAccessManager::getInstance()->abaSubmit(QStringLiteral("returns"), values, pdfs, id, status);
+    if (!error.isOk())
+        return failed(error.text());
+    result.m_status = status;
+    if (status == WrongTamrikKonto) {
+        result.m_error = 4;
+        result.m_messages << QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet.");
+        log(QStringLiteral("Steuererklärung abgelehnt: anderes Konto"));
+        return result;
+    }
+    data.m_sendingId = id;
+    data.m_sent = data.m_pdfs;
+    log(QStringLiteral("Steuererklärung %1 (Person %2, %3) übergeben, Status %4")
+            .arg(id, personText)
+            .arg(data.m_taxYear)
+            .arg(status));
+    return result;
+}
+
+kltABATaxCoreResult kltABATaxCore::abaAbgabeStatus(const QString& sendingId)
+{
+    kltABATaxCoreResult result;
+    int status = -1;
+    const kxCloudAccessManager::Error error =
+        kxCloudAccessManager::getInstance()->abaSubmissionStatus(QStringLiteral("returns"), sendingId, status);
+    if (!error.isOk())
+        return failed(error.text());
+    result.m_status = status;
+    return result;
+}
+
+namespace {
+
+bool hasFilledRecord(const Steuer& steuer, const QString& path)
+{
+    const DatenBase* record = steuer.findDB(path);
+    return record && !record->isAllEmpty();
+}
+
+} // namespace
+
+bool klt_isABAPossible(BesitzerType person, bool& f1, bool& f2, bool& f3, bool& f4, bool& f5)
+{
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!steuer) {
+        f1 = true;
+        return false;
+    }
+    // A case made before its mode was recorded counts in the program's mode.
+    const quint32 modi = steuer->getModi() != 0 ? steuer->getModi() : quint32(KLT::Project::getCurrentModi());
+    if (modi != 0 && (modi & EST_MODUL) == 0)
+        f1 = true;
+    if (modi & UST)
+        f2 = true;
+    if (modi & USTVA)
+        f3 = true;
+    if (const DatenBase* main = steuer->findDB(SampleCaseGenerator::PathStpfl))
+        if (const Variable* v = main->getVar(QStringLiteral("aa1_MitwirkungBerater")))
+            f4 = f4 || v->value().toBool();
+    const bool stpfl = person != BESITZER_EHEGATTE;
+    const bool ehegatte = person == BESITZER_EHEGATTE || person == BESITZER_BEIDE;
+    if ((stpfl && hasFilledRecord(*steuer, SampleCaseGenerator::PathEnergieStpfl))
+        || (ehegatte && hasFilledRecord(*steuer, SampleCaseGenerator::PathEnergieEhegatte)))
+        f5 = true;
+    return !(f1 || f2 || f3 || f4 || f5);
 }

@@ -2,6 +2,8 @@
 // The sending service's core: objections and assessments through the online
 // service of the logged-in cloud account (kxCloudAccessManager). It keeps
 // its own log of what was sent and answered (never a token or a password).
+#include <platform/core/identifikator.h>
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -48,6 +50,31 @@ private:
     QString m_sendingId;
 };
 
+// A tax return as the sending service takes it: the person, the tax year
+// and the return's PDFs (the forms as filled in).
+class kltABAAbgabeData
+{
+public:
+    kltABAAbgabeData(int person, int taxYear) : m_person(person), m_taxYear(taxYear) {}
+
+    int person() const { return m_person; }
+    int taxYear() const { return m_taxYear; }
+    void setPDFItemList(const QList<kltABAPdfItem>& items) { m_pdfs = items; }
+    QList<kltABAPdfItem> getPDFItemList() const { return m_pdfs; }
+    // After a send the service took: the documents as sent and the
+    // service's id of the sending; empty before.
+    QList<kltABAPdfItem> getSendingPDFItemList() const { return m_sent; }
+    QString sendingId() const { return m_sendingId; }
+
+private:
+    friend class kltABATaxCore;
+    int m_person;
+    int m_taxYear;
+    QList<kltABAPdfItem> m_pdfs;
+    QList<kltABAPdfItem> m_sent;
+    QString m_sendingId;
+};
+
 class kltABATaxCoreResult
 {
 public:
@@ -76,8 +103,8 @@ public:
     // The core's log in the per-user data folder.
     static QString getLogFilePath();
     // The sending service's account for a person: the logged-in account's id
-    // and name, the account recorded for the case (caseAccountId, empty when
-    // none), the tax year and the person as texts. False while nobody is
+    // and name, the account recorded for the open case (caseAccountId, the
+    // FileProperties entry caseAccountKey, empty when none), the tax year and the person as texts. False while nobody is
     // logged in.
     static bool getCredentials(int person, QString& userId, QString& accountName, QString& caseAccountId,
                                QString& taxYear, QString& personText);
@@ -86,6 +113,17 @@ public:
     // confirmed PDFs and the status is 1 (pending) or 0.
     kltABATaxCoreResult abaSend(const QString& userId, const QString& caseAccountId, const QString& personText,
                                 kltABAEinspruchData& data);
+    // Sends the return; on success the data's sending list names the
+    // confirmed PDFs and the status is 1 (pending) or 0; status 4 when the
+    // case belongs to another account (nothing sent).
+    kltABATaxCoreResult abaSend(const QString& userId, const QString& caseAccountId, const QString& personText,
+                                kltABAAbgabeData& data);
+    // The status of a return sent before.
+    kltABATaxCoreResult abaAbgabeStatus(const QString& sendingId);
+    // The FileProperties key that records which account sent the case's
+    // return; getCredentials answers it as the case's account.
+    static QString caseAccountKey() { return QStringLiteral("SendedienstKonto"); }
+
     // Asks for the person's assessment of the tax year.
     kltABATaxCoreResult abaGetAssessmentComplete(const QString& userId, int person, const QString& personText,
                                                  const QString& taxYear);
@@ -100,3 +138,16 @@ private:
     QString m_appId;
     QString m_logFilePath;
 };
+
+// Whether the open case's return can go through the sending service for the
+// person (1 taxpayer, 2 spouse, 3 both). The flags, preset false by the
+// caller, say what stands in the way:
+//   f1 no open case, or the case is no income-tax return;
+//   f2 the case holds a VAT return (program mode Umsatzsteuererklärung);
+//   f3 the case holds VAT advance returns (mode Umsatzsteuer-Voranmeldung);
+//   f4 a member of the tax-advising professions took part (field
+//      "aa1_MitwirkungBerater" of the taxpayer's record "Aa_[M]\Aa0001_");
+//   f5 a photovoltaic plant or combined heat and power unit of the person
+//      (a filled record "G_[M]\Pv0001_", "G_[F]\Pv0001_" for the spouse).
+// True when none is set.
+bool klt_isABAPossible(BesitzerType person, bool& f1, bool& f2, bool& f3, bool& f4, bool& f5);

@@ -64,6 +64,16 @@ public:
             fail(place(key), QStringLiteral("der Text ist länger als %1 Zeichen").arg(SampleCaseConfigReader::MaxTextLength));
         return s;
     }
+    // true or false; null when not given.
+    DatenTyp optBool(const QString& key)
+    {
+        const QJsonValue v = take(key, false);
+        if (v.isUndefined())
+            return DatenTyp();
+        if (!v.isBool())
+            fail(place(key), QStringLiteral("true oder false wird erwartet"));
+        return DatenTyp(v.toBool());
+    }
     DatenTyp optText(const QString& key)
     {
         const QString s = text(key, false);
@@ -205,6 +215,10 @@ SampleCasePerson readPerson(const QJsonValue& value, const QString& where)
         p.familienstand = DatenTyp(status);
     p.religion = o.optText(QStringLiteral("religion"));
     p.idNr = o.optDigits(QStringLiteral("taxId"), 11);
+    p.energieanlage = o.optText(QStringLiteral("energyPlant"));
+    if (!p.energieanlage.isNull() && p.energieanlage.toQString() != QLatin1String("Photovoltaik")
+        && p.energieanlage.toQString() != QLatin1String("Blockheizkraftwerk"))
+        fail(o.place(QStringLiteral("energyPlant")), QStringLiteral("„Photovoltaik“ oder „Blockheizkraftwerk“ wird erwartet"));
     if (o.has(QStringLiteral("wages"))) {
         Obj w(o.take(QStringLiteral("wages"), true), o.place(QStringLiteral("wages")));
         p.bruttoarbeitslohn = DatenTyp(w.money(QStringLiteral("gross"), true));
@@ -313,6 +327,7 @@ SampleCaseConfig readConfig(const QJsonDocument& doc)
     } else {
         root.take(QStringLiteral("specialExpenses"), false);
     }
+    c.mitwirkungBerater = root.optBool(QStringLiteral("advisorInvolved"));
     if (root.has(QStringLiteral("householdServices"))) {
         Obj o(root.take(QStringLiteral("householdServices"), true), QStringLiteral("householdServices"));
         c.handwerkerleistungen = o.optNonNegativeMoney(QStringLiteral("craftsmen"));

@@ -21,6 +21,7 @@ struct SampleCasePerson {
     DatenTyp strasse, plz, ort;        // texts
     DatenTyp familienstand;            // whole number, the marital-status code
     DatenTyp religion, idNr;           // texts
+    DatenTyp energieanlage;            // "Photovoltaik" or "Blockheizkraftwerk" (income from such a plant)
     // Wages from the employer's certificate (money).
     DatenTyp bruttoarbeitslohn, lohnsteuer, solidaritaetszuschlag, kirchensteuer;
     // Work-related expenses: km and days whole numbers, equipment money.
@@ -62,6 +63,7 @@ struct SampleCaseConfig {
     QList<SampleCaseChild> children;
     DatenTyp spenden, kirchensteuerGezahlt, krankenversicherung;     // money
     DatenTyp handwerkerleistungen, haushaltsnaheDienste;             // money
+    DatenTyp mitwirkungBerater;        // a tax adviser took part in the return (true/false)
     bool hasAssessment = false;
     SampleCaseAssessment assessment;
     QList<SampleCaseBooking> bookings;

@@ -22,6 +22,8 @@ const QString SampleCaseGenerator::PathSonderausgaben = QStringLiteral("So_[M]\\
 const QString SampleCaseGenerator::PathHaushalt = QStringLiteral("Hh_[M]\\Hh0001_");
 const QString SampleCaseGenerator::PathBescheid = QStringLiteral("Losst_[M]\\Bds003_[0]");
 const QString SampleCaseGenerator::PathBuchungen = QStringLiteral("Ad_[M]\\Sks0001_");
+const QString SampleCaseGenerator::PathEnergieStpfl = QStringLiteral("G_[M]\\Pv0001_");
+const QString SampleCaseGenerator::PathEnergieEhegatte = QStringLiteral("G_[F]\\Pv0001_");
 const QString SampleCaseGenerator::PathVaStBelege = QStringLiteral("Prt_[M]");
 
 namespace {
@@ -49,8 +51,9 @@ void fill(Steuer& steuer, const QString& path, const QList<QPair<QString, DatenT
 
 // The personal data of the taxpayer (fields "aa1_...") or the spouse ("aa6_...").
 void fillPerson(Steuer& steuer, const SampleCasePerson& p, bool spouse, const QString& aa, const QString& lohn,
-                const QString& wk)
+                const QString& wk, const QString& energie)
 {
+    fill(steuer, energie, {{"Anlagenart", p.energieanlage}});
     const QString prefix = spouse ? QStringLiteral("aa6_") : QStringLiteral("aa1_");
     QList<QPair<QString, DatenTyp>> personal = {{QStringLiteral("Vorname"), p.vorname},
                                                 {QStringLiteral("Name"), p.name},
@@ -99,14 +102,17 @@ std::unique_ptr<Steuer> SampleCaseGenerator::build(const SampleCaseConfig& confi
     steuer->setPersonen(header);
 
     if (!config.persons.isEmpty())
-        fillPerson(*steuer, config.persons.at(0), false, PathStpfl, PathLohnStpfl, PathWkStpfl);
+        fillPerson(*steuer, config.persons.at(0), false, PathStpfl, PathLohnStpfl, PathWkStpfl, PathEnergieStpfl);
     if (config.persons.size() > 1)
-        fillPerson(*steuer, config.persons.at(1), true, PathEhegatte, PathLohnEhegatte, PathWkEhegatte);
+        fillPerson(*steuer, config.persons.at(1), true, PathEhegatte, PathLohnEhegatte, PathWkEhegatte,
+                   PathEnergieEhegatte);
 
     for (int i = 0; i < config.children.size(); ++i)
         fill(*steuer, numbered(PathKinder, QStringLiteral("Ki0001_"), i + 1),
              {{"ki1_Vorname", config.children.at(i).vorname}, {"ki1_Geburtsdatum", config.children.at(i).geburtsdatum}});
 
+    // The adviser's part is a mark of the main form, kept with the taxpayer's data.
+    fill(*steuer, PathStpfl, {{"aa1_MitwirkungBerater", config.mitwirkungBerater}});
     fill(*steuer, PathSonderausgaben,
          {{"Spenden", config.spenden},
           {"KirchensteuerGezahlt", config.kirchensteuerGezahlt},

@@ -30,6 +30,8 @@ public:
     static const QString PathHaushalt;        // "Hh_[M]\Hh0001_"
     static const QString PathBescheid;        // "Losst_[M]\Bds003_[0]"
     static const QString PathBuchungen;       // "Ad_[M]\Sks0001_"; booking n is "Buchung{n}" below, from 1
+    static const QString PathEnergieStpfl;    // "G_[M]\Pv0001_": a photovoltaic plant or CHP unit ("Anlagenart")
+    static const QString PathEnergieEhegatte; // "G_[F]\Pv0001_"
     static const QString PathVaStBelege;      // "Prt_[M]"; receipt n is "VaStBeleg{n}" below, from 1
 
     struct Result {

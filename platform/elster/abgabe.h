@@ -27,6 +27,7 @@ public:
         VorgangEinspruchFormular = 7,
         VorgangElsterAuthentifiziert = 8,
         VorgangEinspruchAuthentifiziert = 10,
+        VorgangSendedienst = 11,            // the return handed to the sending service
     };
     enum Dokumenttyp : int {
         DokBegleitschreiben = 1,

@@ -35,6 +35,15 @@ int kltABATaxGui::abaSendEinspruch(kltABAEinspruchData& data, const QString& use
     return result.status();
 }
 
+int kltABATaxGui::abaSendAbgabe(kltABAAbgabeData& data, const QString& userId, const QString& caseAccountId,
+                                const QString& personText, bool showErrors)
+{
+    const kltABATaxCoreResult result = m_core.abaSend(userId, caseAccountId, personText, data);
+    if (showErrors && (result.status() < 0 || result.status() == kltABATaxCore::WrongTamrikKonto))
+        showError(result);
+    return result.status();
+}
+
 int startABAEinrichtung(QWidget* parent, int startPoint)
 {
     kx_logInfo(QStringLiteral("Sendedienst: Einrichtung, Einstieg %1").arg(startPoint));

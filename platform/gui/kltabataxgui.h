@@ -24,6 +24,12 @@ public:
     int abaSendEinspruch(kltABAEinspruchData& data, const QString& userId, const QString& caseAccountId,
                          const QString& personText, bool showErrors);
 
+    // Sends the return; 0 or 1 (pending) when the service took it, 4 when
+    // the case's return went through another account (shown to the user),
+    // -1 on failure (shown with showErrors).
+    int abaSendAbgabe(kltABAAbgabeData& data, const QString& userId, const QString& caseAccountId,
+                      const QString& personText, bool showErrors);
+
 private:
     void showError(const kltABATaxCoreResult& result) const;
 

@@ -211,6 +211,10 @@ private slots:
                                      << "persons[0].fristName: unbekannte Angabe";
         QTest::newRow("unknown marital status") << json(withPersonKey("maritalStatus", "verlobt"))
                                                 << int(CaseFile::ErrDamaged) << "persons[0].maritalStatus";
+        QTest::newRow("unknown energy plant") << json(withPersonKey("energyPlant", "Windrad")) << int(CaseFile::ErrDamaged)
+                                              << "Photovoltaik";
+        QTest::newRow("adviser mark as text") << json(with("advisorInvolved", "ja")) << int(CaseFile::ErrDamaged)
+                                              << "true oder false";
         QTest::newRow("tax id too short") << json(withPersonKey("taxId", "1234")) << int(CaseFile::ErrDamaged)
                                           << "persons[0].taxId: 11 Ziffern";
         QTest::newRow("no persons") << json(with("persons", QJsonArray())) << int(CaseFile::ErrDamaged)

@@ -4,6 +4,10 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/kltabataxcore.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/samplecasegenerator.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/interactiontest.h>
@@ -188,6 +192,103 @@ private slots:
         QCOMPARE(startABAEinrichtung(nullptr, 1), -1);
         QVERIFY(script.verify());
         QVERIFY(!cloud()->isLoggedIn());
+    }
+    // Whether the service can carry the return, from the open case.
+    void abaPossible_data()
+    {
+        QTest::addColumn<quint32>("modi");
+        QTest::addColumn<QString>("record");   // a record to fill (path), empty for none
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("person");
+        QTest::addColumn<bool>("possible");
+        QTest::addColumn<QString>("flags");    // the flags set, as digits
+        QTest::newRow("income tax, nothing against") << quint32(EST) << QString() << QString() << 3 << true << "";
+        QTest::newRow("VAT return") << quint32(EST | UST) << QString() << QString() << 3 << false << "2";
+        QTest::newRow("VAT advance returns") << quint32(USTVA) << QString() << QString() << 1 << false << "13";
+        QTest::newRow("trade tax only") << quint32(GEWST) << QString() << QString() << 1 << false << "1";
+        QTest::newRow("adviser took part") << quint32(EST) << SampleCaseGenerator::PathStpfl << "aa1_MitwirkungBerater" << 3
+                                           << false << "4";
+        QTest::newRow("photovoltaic of the taxpayer, taxpayer")
+            << quint32(EST) << SampleCaseGenerator::PathEnergieStpfl << "Anlagenart" << 1 << false << "5";
+        QTest::newRow("photovoltaic of the spouse, taxpayer alone")
+            << quint32(EST) << SampleCaseGenerator::PathEnergieEhegatte << "Anlagenart" << 1 << true << "";
+        QTest::newRow("photovoltaic of the spouse, both")
+            << quint32(EST) << SampleCaseGenerator::PathEnergieEhegatte << "Anlagenart" << 3 << false << "5";
+    }
+    void abaPossible()
+    {
+        QFETCH(quint32, modi);
+        QFETCH(QString, record);
+        QFETCH(QString, field);
+        QFETCH(int, person);
+        QFETCH(bool, possible);
+        QFETCH(QString, flags);
+        auto steuer = std::make_unique<Steuer>();
+        steuer->setModi(modi);
+        if (!record.isEmpty())
+            steuer->GetDB(record, true)->getVar(field, QString(), true)->setValue(
+                field == QLatin1String("Anlagenart") ? DatenTyp(QStringLiteral("Photovoltaik")) : DatenTyp(true));
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), std::move(steuer));
+        bool f[5] = {false, false, false, false, false};
+        QCOMPARE(klt_isABAPossible(BesitzerType(person), f[0], f[1], f[2], f[3], f[4]), possible);
+        QString set;
+        for (int i = 0; i < 5; ++i)
+            if (f[i])
+                set += QString::number(i + 1);
+        QCOMPARE(set, flags);
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
+    }
+    void abaPossibleWithoutCase()
+    {
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
+        bool f1 = false, f2 = false, f3 = false, f4 = false, f5 = false;
+        QVERIFY(!klt_isABAPossible(BESITZER_BEIDE, f1, f2, f3, f4, f5));
+        QVERIFY(f1 && !f2 && !f3 && !f4 && !f5);
+    }
+
+    // The return through the service: taken (pending, then sent), or refused
+    // because the case went through another account.
+    void returnSent_data()
+    {
+        QTest::addColumn<QString>("caseAccount");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no account recorded") << QString() << int(kltABATaxCore::Pending);
+        QTest::newRow("recorded account is the logged-in one") << "1001" << int(kltABATaxCore::Pending);
+        QTest::newRow("case sent through another account") << "1002" << int(kltABATaxCore::WrongTamrikKonto);
+    }
+    void returnSent()
+    {
+        QFETCH(QString, caseAccount);
+        QFETCH(int, status);
+        QVERIFY(cloud()->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(caseAccount), kltABATaxCore::caseAccountKey(),
+                                                       QStringLiteral("FileProperties"));
+        QString userId, name, recorded, year, person;
+        QVERIFY(kltABATaxCore::getCredentials(3, userId, name, recorded, year, person));
+        QCOMPARE(recorded, caseAccount);
+        kltABAAbgabeData data(3, 2018);
+        const QByteArray pdf = "%PDF-1.4 Steuererklaerung";
+        data.setPDFItemList({{writeFile(QStringLiteral("erklaerung.pdf"), pdf), QStringLiteral("Einkommensteuererklärung")}});
+        Interaction::ScriptGuard script;
+        if (status == kltABATaxCore::WrongTamrikKonto)
+            script.expect(Kind::Message).title(QStringLiteral("Sendedienst")).text(QStringLiteral("anderes Konto")).answerIndex(0);
+        kltABATaxGui gui(nullptr, QString());
+        QCOMPARE(gui.abaSendAbgabe(data, userId, recorded, person, true), status);
+        QVERIFY(script.verify());
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), kltABATaxCore::caseAccountKey(),
+                                                       QStringLiteral("FileProperties"));
+        if (status == kltABATaxCore::WrongTamrikKonto) {
+            QVERIFY(data.sendingId().isEmpty());
+            QVERIFY(data.getSendingPDFItemList().isEmpty());
+            QVERIFY(!QFile::exists(QDir(m_data).filePath(QStringLiteral("sending/1001.json"))));
+            return;
+        }
+        QCOMPARE(data.getSendingPDFItemList().size(), 1);
+        QCOMPARE(readFile(QDir(m_data).filePath(QStringLiteral("sending/1001/%1-0.pdf").arg(data.sendingId()))), pdf);
+        kltABATaxCore core(QStringLiteral("quon"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(core.abaAbgabeStatus(data.sendingId()).status(), int(kltABATaxCore::Sent), 5000);
+        // The service now answers that return's assessment as not there yet.
+        QCOMPARE(gui.abaGetAssessment(3, userId, person, QStringLiteral("2018")), int(kltABATaxCore::NoAssessment));
     }
 };
 

@@ -1,0 +1,132 @@
+// The submission through the sending service from the program's own
+// start-up against the running stand-in service: the sample case opened
+// from the sample-case page, the service's submission reached by name
+// (startABA, as the forms' links call it), the wizard worked as a user
+// would (check, consent, send). Checked in the service's data folder: the
+// return with its PDF; in the case: the filing record and the account.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltabataxcore.h>
+#include <platform/elster/abawizard.h>
+#include <platform/elster/abgabe.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+class TestABARoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void sampleCaseSentThroughService()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        struct Unconfigure {
+            ~Unconfigure()
+            {
+                kxCloudAccessManager::getInstance()->logout();
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+                kxCloudAccessManager::getInstance()->reloadOptions();
+            }
+        } unconfigure;
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+
+        Interaction::ScriptGuard script;
+        QString accountText, identText;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ABAWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->resize(760, 520);
+            if (!wizard->showNextStep())
+                return int(QDialog::Rejected);
+            KLT::ABAVersandSchritt* step = wizard->versandSchritt();
+            accountText = step->kontoText()->text();
+            identText = step->identText()->text();
+            step->einverstanden()->setChecked(true);
+            frame->grab().save(shots.filePath(QStringLiteral("abawizard.png")));
+            wizard->finish();
+            return frame->result();
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Sendedienst")).text(QStringLiteral("übergeben")).answerIndex(0);
+
+        ProgramRun run;
+        QString sendingId;
+        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                run.check(cloud->login(QStringLiteral("jana"), QStringLiteral("jana-pw")).isOk(), QStringLiteral("angemeldet"));
+                QString person;
+                run.check(QMetaObject::invokeMethod(mainWindow(), "startABA", Q_ARG(QString&, person)),
+                          QStringLiteral("startABA aufrufbar"));
+            })
+            .then([&] {
+                const kltAbgabeDaten record =
+                    AbgabeContainer().getLastAbgabe(kltAbgabeDaten::VorgangSendedienst, BESITZER_BEIDE);
+                run.check(record.isFilled() && !record.getTicket().isEmpty(), QStringLiteral("Versand im Fall vermerkt"));
+                sendingId = record.getTicket();
+                run.check(kxOptionsGlobal::getOptionData(kltABATaxCore::caseAccountKey(), QStringLiteral("FileProperties"))
+                                  .toQString()
+                              == QLatin1String("1001"),
+                          QStringLiteral("Konto im Fall vermerkt"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(accountText, QStringLiteral("Angemeldet als jana."));
+        QCOMPARE(identText, QStringLiteral("Ihre Identität ist bestätigt."));
+
+        // The service keeps the return with its PDF.
+        QFile f(QDir(data).filePath(QStringLiteral("sending/1001.json")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonArray returns = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("returns")).toArray();
+        QCOMPARE(returns.size(), 1);
+        const QJsonObject sent = returns.first().toObject();
+        QCOMPARE(sent.value(QStringLiteral("person")).toInt(), 3);
+        QCOMPARE(sent.value(QStringLiteral("id")).toString(), sendingId);
+        QFile pdf(QDir(data).filePath(QStringLiteral("sending/1001/%1-0.pdf").arg(sent.value(QStringLiteral("id")).toString())));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+};
+
+QUON_TEST(TestABARoad)
+#include "tst_abaroad.moc"
