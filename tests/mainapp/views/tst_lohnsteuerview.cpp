@@ -190,6 +190,69 @@ private slots:
         QTEST(wert(rows, "Kirchensteuer_Stpfl"), "kirche");
         QVERIFY(QFileInfo(png).size() > 0);
     }
+
+    // From the program's own start-up: a new wage-tax reduction case from the
+    // start center, the class and the gross monthly wage typed into the form
+    // view, Ansicht > Steuerberechnung.
+    void formularEingabeVomProgrammstart()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;
+        QuonProgramRun::ProgramRun run;
+        QStringList rows;
+        run.then([] { QuonProgramRun::mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(2).New")); })
+            .then([&] {
+                kxQvkMainWindow* w = QuonProgramRun::mainWindow();
+                run.check(KLT::Project::isModiActive(2), QStringLiteral("Modus Lohnsteuer-Ermäßigung"));
+                kxCommandEvt open(w, 2030);  // the form of the wage-tax items
+                w->command(&open);
+                QCoreApplication::processEvents();
+                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+                auto* app = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+                run.check(app != nullptr, QStringLiteral("Formular 2030"));
+                if (!app)
+                    return;
+                kxFormView* view = app->getFormView();
+                const QList<QPair<QString, QString>> typed = {{QStringLiteral("lst1_Steuerklasse"), QStringLiteral("I")},
+                                                             {QStringLiteral("lst1_Bruttolohn"), QStringLiteral("3.000,00")}};
+                for (const auto& t : typed) {
+                    int row = -1;
+                    for (int r = 0; r < view->rowCount() && row < 0; ++r)
+                        if (view->fieldAt(r) == t.first)
+                            row = r;
+                    run.check(row >= 0 && view->setFieldText(row, t.second),
+                              QStringLiteral("%1 eingegeben: %2").arg(t.first, view->message()));
+                }
+                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
+                run.check(action && action->isVisible() && action->isEnabled(),
+                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                kxQvkMainWindow* w = QuonProgramRun::mainWindow();
+                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+                auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                if (!form)
+                    return;
+                rows = form->getFormView()->rowTexts();
+                const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+                if (!keep.isEmpty())
+                    w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuer_formular.png")));
+            });
+        QCOMPARE(run.run(), QuonProgramRun::StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        // 2019, class I, 3,000 € a month, no church (docs/taxcalc.md).
+        QCOMPARE(wert(rows, "Jahr"), QStringLiteral("2019"));
+        QCOMPARE(wert(rows, "Steuerklasse_Stpfl"), QStringLiteral("1"));
+        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("418,91"));
+        QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,04"));
+        QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("0,00"));
+    }
 };
 
 QUON_TEST(TestLohnsteuerView)
