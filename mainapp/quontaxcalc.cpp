@@ -70,7 +70,8 @@ void updateErgebnistext(FormularApp* viewer)
         return;
     bool rechnung = false;
     for (const Identifikator& id : viewer->getLastPages())
-        rechnung = rechnung || id.getFormNr() == 2553;
+        // The income-tax result, not above the wage-tax sheet (also form 2553).
+        rechnung = rechnung || (id.getFormNr() == 2553 && id.getName() != kx_lohnsteuerBlattPfad());
     auto* text = viewer->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis"));
     if (!rechnung) {
         if (text)

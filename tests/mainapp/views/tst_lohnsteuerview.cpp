@@ -239,6 +239,9 @@ private slots:
                 if (!form)
                     return;
                 rows = form->getFormView()->rowTexts();
+                // The income-tax result text does not stand above the wage tax.
+                auto* result = form->findChild<QWidget*>(QStringLiteral("steuerergebnis"));
+                run.check(!result || result->isHidden(), QStringLiteral("kein Einkommensteuer-Ergebnis über der Lohnsteuer"));
                 const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
                 if (!keep.isEmpty())
                     w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuer_formular.png")));
