@@ -103,14 +103,19 @@ private slots:
                 ergebnis = row(form, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
                 text = resultText(form);
                 run.check(w->grab().save(fixture.dir.filePath(QStringLiteral("steuerberechnung.png"))), QStringLiteral("Bild der Ansicht"));
-                // The user raises the gross wage by 1,000 €.
-                Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
-                DatenBase* karte = fall ? fall->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_")) : nullptr;
-                run.check(karte != nullptr, QStringLiteral("Lohnsteuerbescheinigung im Fall"));
-                if (!karte)
+                // The user raises the gross wage by 1,000 € in the wage-tax certificate's form.
+                w->showAnlage(2003);
+                FormularApp* lohn = shownForm(w);
+                kxFormView* view = lohn ? lohn->getFormView() : nullptr;
+                int zeile = -1;
+                for (int r = 0; view && r < view->rowCount() && zeile < 0; ++r)
+                    if (view->fieldAt(r) == QLatin1String("Bruttoarbeitslohn"))
+                        zeile = r;
+                run.check(zeile >= 0, QStringLiteral("Feld Bruttoarbeitslohn im Formular 2003"));
+                if (zeile < 0)
                     return;
-                karte->getVar(QStringLiteral("Bruttoarbeitslohn"))->setValue(EuroType::fromCents(3940000));
-                w->updateSteuerData();
+                run.check(view->setFieldText(zeile, QStringLiteral("39.400,00")),
+                          QStringLiteral("Bruttoarbeitslohn eingegeben: ") + view->message());
                 run.check(menuSteuerberechnung(w), QStringLiteral("Steuerberechnung erneut"));
             })
             .then([&] {
