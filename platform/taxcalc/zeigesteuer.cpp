@@ -189,9 +189,31 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
         Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
         DatenBase* db = fall->GetDB(record);
         const Variable* v = db ? db->getVar(field) : nullptr;
-        t.setWert(QString::fromLatin1(row.variable), v ? v->value() : DatenTyp());
+        DatenTyp wert = v ? v->value() : DatenTyp();
         if (v && v->isNotEmptyValue())
             leer = false;
+        // Employers and banks repeat by index: the amounts of every further
+        // instance ([1], [2], ...) add to the first one's.
+        if (db && db->getParentList() && db->key().index == 0
+            && (db->getName() == QLatin1String("Sts0003_") || db->getName() == QLatin1String("Kap0001_"))) {
+            for (const Varlist* weitere : db->getParentList()->getChildlist()) {
+                if (weitere == db || weitere->getName() != db->getName() || weitere->key().person != db->key().person)
+                    continue;
+                const auto* w = dynamic_cast<const DatenBase*>(weitere);
+                const Variable* wv = w ? w->getVar(field) : nullptr;
+                if (!wv)
+                    continue;
+                benutzt.append(w->GetPath(0) + QLatin1Char('\\') + wv->getFullName());
+                if (!wv->isNotEmptyValue())
+                    continue;
+                leer = false;
+                if (wert.isNull())
+                    wert = wv->value();
+                else if (wert.getTyp() == DatenTyp::EURO_TYPE && wv->value().getTyp() == DatenTyp::EURO_TYPE)
+                    wert = DatenTyp(wert.toEuro() + wv->value().toEuro());
+            }
+        }
+        t.setWert(QString::fromLatin1(row.variable), wert);
     }
     int kinder = 0;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))

@@ -467,6 +467,33 @@ private slots:
         QCOMPARE(ct(t->MultiSteuerPtr[4], "Kapitalertraege[1].Einkuenfte"), qint64(69900));
     }
 
+    // Further employers and banks add to the first: two certificates give
+    // what one with their sums gives, and none is left out.
+    void furtherEmployersAndBanksAdd()
+    {
+        Steuer* fall = musterfall();
+        const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+        const qint64 brutto = fall->GetDB(lohn)->getVar("Bruttoarbeitslohn")->toEuro().cents();
+        const qint64 steuer = fall->GetDB(lohn)->getVar("Lohnsteuer")->toEuro().cents();
+        setze(fall, "Kap_[M]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(150000));
+        setze(fall, "Kap_[M]\\Kap0001_[1]\\Kapitalertraege", EuroType::fromCents(100000));
+        setze(fall, lohn + "[1]\\Bruttoarbeitslohn", EuroType::fromCents(500000));
+        setze(fall, lohn + "[1]\\Lohnsteuer", EuroType::fromCents(40000));
+        TSteuer* zwei = rechne();
+        const qint64 ergebnis = ct(zwei, "ZahlungErstattungAbschlusszahlung");
+        const qint64 kapital = ct(zwei, "Kapitalertraege[0].Einkuenfte");
+        QVERIFY(kapital > 0);
+        QVERIFY2(zwei->nichtBeruecksichtigt().isEmpty(), qPrintable(zwei->nichtBeruecksichtigt().join(',')));
+
+        Steuer* eins = musterfall();
+        setze(eins, "Kap_[M]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(250000));
+        setze(eins, lohn + "\\Bruttoarbeitslohn", EuroType::fromCents(brutto + 500000));
+        setze(eins, lohn + "\\Lohnsteuer", EuroType::fromCents(steuer + 40000));
+        TSteuer* summe = rechne();
+        QCOMPARE(ct(summe, "Kapitalertraege[0].Einkuenfte"), kapital);
+        QCOMPARE(ct(summe, "ZahlungErstattungAbschlusszahlung"), ergebnis);
+    }
+
     // §37: the sample case's back payment gives the next year's prepayments.
     void prepaymentDatesOfSampleCase()
     {
