@@ -387,10 +387,15 @@ QObject* ViewController::createFormModelGuiBridge()
 
 void kxQvkMainWindow::showViewerSeiten(declSlist<Identifikator>& idList, int viewertype, int p_cmdId)
 {
-    if (!viewController())
+    if (!viewController()) {
+        klt_logAssert("mainapp/quoncmd", __LINE__,
+                      QStringLiteral("control && \"kxQvkMainWindow::showViewerSeiten : ViewController existiert nicht.\""));
         return;
+    }
+    // Only a form view's own command names the view now shown.
+    if (p_cmdId != 0 && viewertype == kxViewer::Formular)
+        viewController()->setCurrentViewCommand(static_cast<quint32>(p_cmdId));
     viewController()->selectViewer(viewertype, &idList, nullptr, false, true);
-    viewController()->setCurrentViewCommand(static_cast<quint32>(p_cmdId));
     // The computation view shows its result text above the steps.
     QuonTaxCalc::updateErgebnistext(qobject_cast<FormularApp*>(viewController()->getViewer(kxViewer::Formular)));
 }
@@ -407,6 +412,9 @@ void kxQvkMainWindow::showViewerSeite(Identifikator* id, int viewertype, int p_c
 
 void kxQvkMainWindow::showAnlage(int anlId)
 {
-    Identifikator annex(anlId, 0, BESITZER_BEIDE, 1, 0);
-    showViewerSeite(&annex, kxViewer::Formular, anlId);
+    // The new viewer shows an annex as view 3015, whatever the page command.
+    if (kxOptionsGlobal::getBoolOption(QStringLiteral("UseNewViewer"), QStringLiteral("Private")) && viewController())
+        viewController()->setCurrentViewCommand(3015);
+    Identifikator annex(quint16(anlId), 0, BESITZER_BEIDE, 1, 0);
+    showViewerSeite(&annex, kxViewer::Formular, 0);
 }

@@ -2,6 +2,7 @@
 #include <mainapp/viewcontroller.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include <platform/core/optionsglobal.h>
 
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/viewers.h>
@@ -87,6 +88,46 @@ private slots:
         QCOMPARE(form->getLastPages().size(), 1);
         QCOMPARE(form->getLastPages().first(), Identifikator(id, 0, 3, kind, 0));
         QCOMPARE(f.vc()->getCurrentViewCommand(), 3015u);
+    }
+
+    void annexAndPageCommands_data()
+    {
+        QTest::addColumn<bool>("newViewer");
+        QTest::addColumn<int>("viewerKind");
+        QTest::addColumn<int>("command");   // -1: showAnlage(2001)
+        QTest::addColumn<uint>("shown");     // currentViewCommand afterwards (it starts at 1380)
+        QTest::newRow("annex, new viewer: 3015") << true << 1 << -1 << 3015u;
+        QTest::newRow("annex, old viewer: unchanged") << false << 1 << -1 << 1380u;
+        QTest::newRow("form page with command 7") << false << 1 << 7 << 7u;
+        QTest::newRow("other viewer keeps the command") << false << 2 << 7 << 1380u;
+        QTest::newRow("command 0 keeps it") << false << 1 << 0 << 1380u;
+    }
+    // The view command names the form view now shown only where the page
+    // command says so; the new viewer shows an annex as 3015.
+    void annexAndPageCommands()
+    {
+        QFETCH(bool, newViewer);
+        QFETCH(int, viewerKind);
+        QFETCH(int, command);
+        QFETCH(uint, shown);
+        CaseFixture f;
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(newViewer), QStringLiteral("UseNewViewer"),
+                                                       QStringLiteral("Private"));
+        f.vc()->setCurrentViewCommand(1380);
+        if (command < 0) {
+            f.window->showAnlage(2001);
+        } else {
+            Identifikator page(2001, 0, 3, 1, 0);
+            f.window->showViewerSeite(&page, viewerKind, command);
+        }
+        QCOMPARE(f.vc()->getCurrentViewCommand(), quint32(shown));
+        if (command < 0) {
+            FormularApp* form = f.viewer(kxViewer::Formular);
+            QVERIFY(form && !form->getLastPages().isEmpty());
+            QCOMPARE(form->getLastPages().first(), Identifikator(2001, 0, 3, 1, 0));
+        }
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("UseNewViewer"),
+                                                       QStringLiteral("Private"));
     }
 
     void registeredFormShowsTheCaseValues()
