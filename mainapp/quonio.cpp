@@ -6,6 +6,10 @@
 #include "kxqvkmainwindow.h"
 #include "notavailable.h"
 
+#include <QFileInfo>
+
+#include <QFile>
+
 #include "commandids.h"
 
 #include <platform/core/varkelparameter.h>
@@ -154,9 +158,21 @@ int kxQvkMainWindow::openHandbuch(kxCommandEvt*)
 
 void kxQvkMainWindow::deleteFileAfterDue()
 {
-    // For now: outside mode 512 nothing happens; the mode-512 path comes with the takeover.
+    // The cash-basis start left its temporary case file ("eurtmp..."): it
+    // goes, and the case waits for a name of the user's.
     if (!KLT::Project::isModiActive(0x200))
         return;
+    const QString file = getFName(0);
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        if (!QFile::remove(file))
+            kx_logWarning(QStringLiteral("Temporäre Datei %1 konnte nicht gelöscht werden").arg(file));
+        setFName(QString());
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex())) {
+            steuer->fileProperties().remove(QStringLiteral("FallName"));
+            steuer->fileProperties().remove(QStringLiteral("FallSpeicherort"));
+        }
+        m_eurStart = false;
+    }
     speichernFrageAfterDatenuebernameDialog();
 }
 

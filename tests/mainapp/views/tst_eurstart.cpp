@@ -150,6 +150,36 @@ private slots:
         QCOMPARE(KLT::Project::getCurrentModi(), PROGRAM_MODE(0x200));
         QFile::remove(temp);
     }
+
+    // After the switch the temporary case file goes and the case waits for a
+    // name of the user's; outside the cash-basis mode nothing is deleted.
+    void temporaryFileIsDeletedAfterTheSwitch_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cash-basis mode") << 0x200u << true;
+        QTest::newRow("income tax") << 0x1u << false;
+    }
+    void temporaryFileIsDeletedAfterTheSwitch()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(bool, deleted);
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(PROGRAM_MODE(mode));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        steuer->fileProperties().insert(QStringLiteral("FallName"), DatenTyp(QStringLiteral("eurtmp")));
+        const QString temp = fixture.dir.filePath(QStringLiteral("eurtmp.quon"));
+        QFile f(temp);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        window.setFName(temp);
+        window.deleteFileAfterDue();
+        QCOMPARE(!QFile::exists(temp), deleted);
+        QCOMPARE(window.getFName(0).isEmpty(), deleted);
+        QCOMPARE(!steuer->fileProperties().contains(QStringLiteral("FallName")), deleted);
+        kx_deleteAllSteuerPtr();
+    }
 };
 
 QUON_TEST(TestEurStart)
