@@ -69,6 +69,8 @@ sleep 0.3
 xdotool key Return                              # "Nein" is the default
 wait_window "Julia Hoffmann - quon" >/dev/null || fail "the caption does not show the new name: $(windows)"
 shot 3-gespeichert
+# The caption may follow the new name before the last byte is on disk.
+for _ in $(seq 100); do [ -f "$target" ] && break; sleep 0.1; done
 [ -f "$target" ] || fail "no file written"
 quit_program
 
