@@ -80,8 +80,8 @@ QList<Identifikator> casePages()
     if (!steuer || !schema)
         return pages;
     for (const FormRecord& form : formTable()) {
-        const kxRecordSpec* spec = schema->recordOfForm(form.formNr);
-        const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, form.path, spec->repeat);
+        const kxRecordSchema* schemaEntry = schema->recordOfForm(form.formNr);
+        const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, form.path, schemaEntry->repeat);
         if (records.isEmpty())
             continue;
         // A repeated record's form lists every instance.
@@ -128,20 +128,20 @@ void registerForms()
     installFormSchema();
     for (const FormRecord& form : formTable())
         kxFormPaths::registerForm(form.formNr, form.path);
-    kxFormSpecs::setRecordSpecHook([](const QString& path) -> const kxRecordSpec* {
+    kxFormSchemas::setRecordSchemaHook([](const QString& path) -> const kxRecordSchema* {
         const FormSchema* schema = FormSchema::instance();
         return schema ? schema->recordFor(path) : nullptr;
     });
     // A value entered in a form: the computation runs again, and the
     // navigation follows a repeated record (a child added or named).
-    kxFormSpecs::setChangeHook([](const QString& path) {
+    kxFormSchemas::setChangeHook([](const QString& path) {
         kxQvkMainWindow* window = programWindow();
         if (!window)
             return;
         window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
-        const kxRecordSpec* spec = schema ? schema->recordFor(path) : nullptr;
-        if (spec && spec->repeat != kxRepeat::None)
+        const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
+        if (schemaEntry && schemaEntry->repeat != kxRepeat::None)
             window->rebuildNaviView();
     });
     // The navigation tree is the schema's, with the active case's instances.
@@ -346,8 +346,8 @@ void releaseProgramHooks()
 {
     // The form set's hooks end with the program; a view made afterwards lists
     // records read-only, as before the start-up.
-    kxFormSpecs::setRecordSpecHook(nullptr);
-    kxFormSpecs::setChangeHook(nullptr);
+    kxFormSchemas::setRecordSchemaHook(nullptr);
+    kxFormSchemas::setChangeHook(nullptr);
     kx_setNaviTreeBuilder(nullptr);
     kx_setNaviOpenHook(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     }
     FormSchema::install(std::move(read.schema));
     const FormSchema* schema = FormSchema::instance();
-    kxFormSpecs::setRecordSpecHook([schema](const QString& path) { return schema->recordFor(path); });
+    kxFormSchemas::setRecordSchemaHook([schema](const QString& path) { return schema->recordFor(path); });
     for (const auto& r : schema->records())
         if (r->formNr)
             kxFormPaths::registerForm(r->formNr, r->path);

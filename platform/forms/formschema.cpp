@@ -37,12 +37,12 @@ QString text(const QJsonObject& o, const char* key, const QString& where, bool r
     return v.toString();
 }
 
-kxFieldSpec readField(const QJsonValue& value, const QString& where)
+kxFieldSchema readField(const QJsonValue& value, const QString& where)
 {
     if (!value.isObject())
         throw Fault{QStringLiteral("%1: kein Objekt").arg(where)};
     const QJsonObject o = value.toObject();
-    kxFieldSpec f;
+    kxFieldSchema f;
     f.name = text(o, "name", where, true);
     if (!DataPath::isValidName(f.name))
         throw Fault{QStringLiteral("%1: ungültiger Feldname \"%2\"").arg(where, f.name)};
@@ -146,7 +146,7 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
         for (const QJsonValue& v : root.value(QLatin1String("records")).toArray()) {
             const QString where = QStringLiteral("records[%1]").arg(i++);
             const QJsonObject o = v.toObject();
-            kxRecordSpec r;
+            kxRecordSchema r;
             r.path = text(o, "path", where, true);
             if (kindOf(r.path) != r.path)
                 throw Fault{QStringLiteral("%1: \"%2\" ist kein Datenpfad ohne Index").arg(where, r.path)};
@@ -172,9 +172,9 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                     if (r.fields.at(k).name == r.fields.last().name)
                         throw Fault{QStringLiteral("%1: Feld \"%2\" doppelt").arg(where, r.fields.last().name)};
             }
-            QList<kxRecordSpec> kinds{r};
+            QList<kxRecordSchema> kinds{r};
             if (text(o, "persons", where, false) == QLatin1String("MF")) {
-                kxRecordSpec spouse = r;
+                kxRecordSchema spouse = r;
                 spouse.path = forPerson(r.path, QLatin1Char('F'));
                 spouse.formNr = o.value(QLatin1String("formSpouse")).toInt(0);
                 // The spouse's node where the schema has one, else the taxpayer's.
@@ -183,15 +183,15 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                 spouse.title = r.title + QStringLiteral(" – Ehegatte / Lebenspartner");
                 kinds << spouse;
             }
-            for (const kxRecordSpec& kind : kinds) {
+            for (const kxRecordSchema& kind : kinds) {
                 if (!kind.node.isEmpty() && !schema->node(kind.node))
                     throw Fault{QStringLiteral("%1: unbekannter Knoten \"%2\"").arg(where, kind.node)};
                 if (schema->m_byKind.contains(kind.path))
                     throw Fault{QStringLiteral("%1: Datensatz \"%2\" doppelt").arg(where, kind.path)};
                 if (kind.formNr && schema->m_byForm.contains(kind.formNr))
                     throw Fault{QStringLiteral("%1: Formular %2 doppelt").arg(where).arg(kind.formNr)};
-                schema->m_records.push_back(std::make_unique<kxRecordSpec>(kind));
-                const kxRecordSpec* stored = schema->m_records.back().get();
+                schema->m_records.push_back(std::make_unique<kxRecordSchema>(kind));
+                const kxRecordSchema* stored = schema->m_records.back().get();
                 schema->m_byKind.insert(stored->path, stored);
                 // The records above it are known groups ("Ki_[M]\Ki0000_").
                 for (int cut = stored->path.lastIndexOf(QLatin1Char('\\')); cut > 0;
@@ -215,12 +215,12 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
     return result;
 }
 
-const kxRecordSpec* FormSchema::recordFor(const QString& dataPath) const
+const kxRecordSchema* FormSchema::recordFor(const QString& dataPath) const
 {
     return m_byKind.value(kindOf(dataPath), nullptr);
 }
 
-const kxRecordSpec* FormSchema::recordOfForm(int formNr) const
+const kxRecordSchema* FormSchema::recordOfForm(int formNr) const
 {
     return m_byForm.value(formNr, nullptr);
 }
@@ -246,17 +246,17 @@ bool FormSchema::knowsPath(const QString& dataPath) const
     QString record, field;
     if (!Varlist::SeparatePath(dataPath, record, field, QLatin1Char('\\'), true))
         return false;
-    const kxRecordSpec* spec = recordFor(record);
-    if (!spec)
+    const kxRecordSchema* schemaEntry = recordFor(record);
+    if (!schemaEntry)
         return false;
     QString name;
     int index = 0;
-    return DataPath::parseVariable(field, &name, &index) && spec->field(name);
+    return DataPath::parseVariable(field, &name, &index) && schemaEntry->field(name);
 }
 
 QString FormSchema::formTitle(int formNr) const
 {
-    if (const kxRecordSpec* r = recordOfForm(formNr))
+    if (const kxRecordSchema* r = recordOfForm(formNr))
         return r->title;
     for (const FormNumber& f : m_forms)
         if (f.formNr == formNr)
@@ -268,7 +268,7 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
 {
     if (!tree)
         return;
-    QHash<QString, const kxRecordSpec*> recordOfNode;
+    QHash<QString, const kxRecordSchema*> recordOfNode;
     for (const auto& r : m_records)
         if (!r->node.isEmpty())
             recordOfNode.insert(r->node, r.get());
@@ -283,7 +283,7 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
         node.parent = cut > 0 ? indexOf.value(n.path.left(cut), -1) : -1;
         node.owner = n.path.contains(QLatin1String("[F]")) ? 2 : n.path.contains(QLatin1String("[B]")) ? 3 : 1;
-        const kxRecordSpec* record = recordOfNode.value(n.path, nullptr);
+        const kxRecordSchema* record = recordOfNode.value(n.path, nullptr);
         if (record) {
             node.formNr = record->formNr;
             node.dataPath = record->path;
@@ -304,7 +304,7 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
             child.theme = n.theme;
             child.owner = node.owner;
             QString name;
-            for (const kxFieldSpec& f : record->fields) {
+            for (const kxFieldSchema& f : record->fields) {
                 const Variable* v = f.type == kxFieldType::Text ? instance->getVar(f.name) : nullptr;
                 if (v && v->isNotEmptyValue()) {
                     name = v->value().toQString();

@@ -49,7 +49,7 @@ public:
     // Reads a schema; a malformed one answers the first fault.
     static Result fromJson(const QByteArray& json);
 
-    const std::vector<std::unique_ptr<kxRecordSpec>>& records() const { return m_records; }
+    const std::vector<std::unique_ptr<kxRecordSchema>>& records() const { return m_records; }
     const QList<FormTheme>& themes() const { return m_themes; }
     const QList<FormNode>& nodes() const { return m_nodes; }
     const QList<FormNumber>& formNumbers() const { return m_forms; }
@@ -58,8 +58,8 @@ public:
     // The record kind of a data path: instance numbers, indexes and variants
     // of every segment are ignored ("Ki_[M]\Ki0000_\Ki0001_{2}" is the kind
     // "Ki_[M]\Ki0000_\Ki0001_"). Null when the schema has none.
-    const kxRecordSpec* recordFor(const QString& dataPath) const;
-    const kxRecordSpec* recordOfForm(int formNr) const;
+    const kxRecordSchema* recordFor(const QString& dataPath) const;
+    const kxRecordSchema* recordOfForm(int formNr) const;
     const FormNode* node(const QString& path) const;
     const FormTheme* theme(const QString& key) const;
     // Whether the schema knows a data path: a record kind, a record above
@@ -81,10 +81,10 @@ public:
     static void install(std::unique_ptr<FormSchema> schema);
 
 private:
-    std::vector<std::unique_ptr<kxRecordSpec>> m_records;
-    QHash<QString, const kxRecordSpec*> m_byKind;
+    std::vector<std::unique_ptr<kxRecordSchema>> m_records;
+    QHash<QString, const kxRecordSchema*> m_byKind;
     QSet<QString> m_groups;
-    QHash<int, const kxRecordSpec*> m_byForm;
+    QHash<int, const kxRecordSchema*> m_byForm;
     QList<FormTheme> m_themes;
     QList<FormNode> m_nodes;
     QHash<QString, int> m_nodeIndex;

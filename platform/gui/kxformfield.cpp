@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-const kxFieldSpec* kxRecordSpec::field(const QString& name) const
+const kxFieldSchema* kxRecordSchema::field(const QString& name) const
 {
-    for (const kxFieldSpec& f : fields)
+    for (const kxFieldSchema& f : fields)
         if (f.name == name)
             return &f;
     return nullptr;
@@ -79,7 +79,7 @@ kxFieldCheck::Result parseInteger(const QString& text)
     return accepted(DatenTyp(v));
 }
 
-kxFieldCheck::Result parseNumber(const kxFieldSpec& field, const QString& text)
+kxFieldCheck::Result parseNumber(const kxFieldSchema& field, const QString& text)
 {
     const QString t = compact(text);
     static const QRegularExpression form(QStringLiteral("^-?\\d+(?:,(\\d+))?$"));
@@ -95,7 +95,7 @@ kxFieldCheck::Result parseNumber(const kxFieldSpec& field, const QString& text)
     return accepted(DatenTyp(dotted.toDouble()));
 }
 
-kxFieldCheck::Result parseChoice(const kxFieldSpec& field, const QString& text)
+kxFieldCheck::Result parseChoice(const kxFieldSchema& field, const QString& text)
 {
     const QString t = text.trimmed();
     for (const kxFieldChoice& c : field.choices) {
@@ -141,7 +141,7 @@ kxFieldCheck::Result parseTaxId(const QString& text)
 
 } // namespace
 
-kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSpec& field, const QString& text)
+kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QString& text)
 {
     if (text.trimmed().isEmpty())
         return accepted(DatenTyp());
@@ -168,7 +168,7 @@ kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSpec& field, const QString
     return rejected(QStringLiteral("Unbekannte Feldart."));
 }
 
-QString kxFieldCheck::format(const kxFieldSpec& field, const DatenTyp& value)
+QString kxFieldCheck::format(const kxFieldSchema& field, const DatenTyp& value)
 {
     if (value.isEmptyValue())
         return QString();
@@ -238,34 +238,34 @@ bool kxFieldCheck::isValidTaxId(const QString& digits)
 // ---------------------------------------------------------------- hooks
 
 namespace {
-kxFormSpecs::RecordSpecHook& specHook()
+kxFormSchemas::RecordSchemaHook& schemaHook()
 {
-    static kxFormSpecs::RecordSpecHook hook;
+    static kxFormSchemas::RecordSchemaHook hook;
     return hook;
 }
-kxFormSpecs::ChangeHook& changeHook()
+kxFormSchemas::ChangeHook& changeHook()
 {
-    static kxFormSpecs::ChangeHook hook;
+    static kxFormSchemas::ChangeHook hook;
     return hook;
 }
 } // namespace
 
-void kxFormSpecs::setRecordSpecHook(RecordSpecHook hook)
+void kxFormSchemas::setRecordSchemaHook(RecordSchemaHook hook)
 {
-    specHook() = std::move(hook);
+    schemaHook() = std::move(hook);
 }
 
-const kxRecordSpec* kxFormSpecs::specFor(const QString& recordPath)
+const kxRecordSchema* kxFormSchemas::schemaFor(const QString& recordPath)
 {
-    return specHook() && !recordPath.isEmpty() ? specHook()(recordPath) : nullptr;
+    return schemaHook() && !recordPath.isEmpty() ? schemaHook()(recordPath) : nullptr;
 }
 
-void kxFormSpecs::setChangeHook(ChangeHook hook)
+void kxFormSchemas::setChangeHook(ChangeHook hook)
 {
     changeHook() = std::move(hook);
 }
 
-void kxFormSpecs::notifyChanged(const QString& recordPath)
+void kxFormSchemas::notifyChanged(const QString& recordPath)
 {
     if (changeHook())
         changeHook()(recordPath);

@@ -26,7 +26,7 @@ struct kxFieldChoice {
     QString text;   // what the user sees
 };
 
-struct kxFieldSpec {
+struct kxFieldSchema {
     QString name;
     kxFieldType type = kxFieldType::Text;
     QString label;
@@ -42,7 +42,7 @@ enum class kxRepeat {
     Index,     // indexed "[n]" from 0, the first one without index (employers, accounts)
 };
 
-struct kxRecordSpec {
+struct kxRecordSchema {
     QString path;       // data path of the record kind, without instance or index
     QString className;  // record class of the form set
     QString title;      // German title of the form
@@ -51,9 +51,9 @@ struct kxRecordSpec {
     QString theme;      // theme key of its topic, empty for the general data
     kxRepeat repeat = kxRepeat::None;
     QString repeatLabel;  // "Kind", "Arbeitgeber", "Konto"
-    QList<kxFieldSpec> fields;
+    QList<kxFieldSchema> fields;
 
-    const kxFieldSpec* field(const QString& name) const;
+    const kxFieldSchema* field(const QString& name) const;
     bool editable() const { return !fields.isEmpty(); }
 };
 
@@ -66,9 +66,9 @@ struct Result {
 };
 
 // Reads the user's text for the field; an empty text clears the field.
-Result parse(const kxFieldSpec& field, const QString& text);
+Result parse(const kxFieldSchema& field, const QString& text);
 // The stored value as the view shows it (and parse reads it back).
-QString format(const kxFieldSpec& field, const DatenTyp& value);
+QString format(const kxFieldSchema& field, const DatenTyp& value);
 
 bool isValidIban(const QString& iban);
 bool isValidTaxId(const QString& digits);
@@ -78,16 +78,16 @@ int taxIdCheckDigit(const QString& firstTen);
 
 } // namespace kxFieldCheck
 
-namespace kxFormSpecs {
+namespace kxFormSchemas {
 // The description of the record at a data path (instance numbers and
 // indexes of repeated records ignored), null when the form set has none.
-using RecordSpecHook = std::function<const kxRecordSpec*(const QString& recordPath)>;
-void setRecordSpecHook(RecordSpecHook hook);
-const kxRecordSpec* specFor(const QString& recordPath);
+using RecordSchemaHook = std::function<const kxRecordSchema*(const QString& recordPath)>;
+void setRecordSchemaHook(RecordSchemaHook hook);
+const kxRecordSchema* schemaFor(const QString& recordPath);
 
 // Told after a form view changed a value or a repeated record of the case
 // (the record's path): the program recomputes and updates its views.
 using ChangeHook = std::function<void(const QString& recordPath)>;
 void setChangeHook(ChangeHook hook);
 void notifyChanged(const QString& recordPath);
-} // namespace kxFormSpecs
+} // namespace kxFormSchemas

@@ -194,7 +194,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const kxFieldSpec* field = fieldOf(index);
+        const kxFieldSchema* field = fieldOf(index);
         if (!field)
             return nullptr;
         if (field->type == kxFieldType::Choice || field->type == kxFieldType::YesNo) {
@@ -232,11 +232,11 @@ public:
     }
 
 private:
-    const kxFieldSpec* fieldOf(const QModelIndex& index) const
+    const kxFieldSchema* fieldOf(const QModelIndex& index) const
     {
         if (index.column() != ValueColumn || !m_view->isEditableRow(index.row()))
             return nullptr;
-        return m_view->specAt(index.row())->field(m_view->fieldAt(index.row()));
+        return m_view->schemaAt(index.row())->field(m_view->fieldAt(index.row()));
     }
     kxFormView* m_view;
 };
@@ -337,12 +337,12 @@ void kxFormView::addRow(const Row& row, const QString& title, const QString& lab
     auto* valueItem = new QTableWidgetItem(value);
     titleItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     labelItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    const bool editable = row.fieldSpec != nullptr;
+    const bool editable = row.fieldSchema != nullptr;
     valueItem->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                                  : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (row.fieldSpec && !row.fieldSpec->help.isEmpty()) {
-        labelItem->setToolTip(row.fieldSpec->help);
-        valueItem->setToolTip(row.fieldSpec->help);
+    if (row.fieldSchema && !row.fieldSchema->help.isEmpty()) {
+        labelItem->setToolTip(row.fieldSchema->help);
+        valueItem->setToolTip(row.fieldSchema->help);
     }
     setItem(r, 0, titleItem);
     setItem(r, 1, labelItem);
@@ -357,7 +357,7 @@ QString kxFormView::valueText(const Row& row) const
     const Variable* var = record ? record->getVar(row.field) : nullptr;
     if (!var)
         return QString();
-    return row.fieldSpec ? kxFieldCheck::format(*row.fieldSpec, var->value()) : var->value().toQString();
+    return row.fieldSchema ? kxFieldCheck::format(*row.fieldSchema, var->value()) : var->value().toQString();
 }
 
 void kxFormView::showPages(const QList<Identifikator>& pages)
@@ -372,40 +372,40 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
     Steuer* steuer = activeCase();
     for (const Identifikator& page : shown) {
         const QString path = kxFormPaths::pathFor(page);
-        const kxRecordSpec* spec = kxFormSpecs::specFor(path);
+        const kxRecordSchema* schemaEntry = kxFormSchemas::schemaFor(path);
         // A form of a repeated record (children, employers) shows each instance.
         QList<DatenBase*> records;
         if (DatenBase* record = recordFor(page))
             records << record;
-        if (spec && spec->repeat != kxRepeat::None && (records.isEmpty() || spec->path == path))
-            records = kxFormPaths::instancesOf(steuer, spec->path, spec->repeat);
+        if (schemaEntry && schemaEntry->repeat != kxRepeat::None && (records.isEmpty() || schemaEntry->path == path))
+            records = kxFormPaths::instancesOf(steuer, schemaEntry->path, schemaEntry->repeat);
         else if (records.isEmpty())
             records = kxFormPaths::recordsOf(steuer, path);
-        const QString base = page.getTitel().isEmpty() && spec ? spec->title : pageTitle(page);
+        const QString base = page.getTitel().isEmpty() && schemaEntry ? schemaEntry->title : pageTitle(page);
         Row row;
         row.page = page;
-        row.spec = spec;
-        if (records.isEmpty() && spec && spec->editable() && spec->repeat == kxRepeat::None) {
+        row.schemaEntry = schemaEntry;
+        if (records.isEmpty() && schemaEntry && schemaEntry->editable() && schemaEntry->repeat == kxRepeat::None) {
             // A form the case has no record of yet: its empty fields, the record
             // is made with the first value.
             row.recordPath = path;
-            for (const kxFieldSpec& f : spec->fields) {
+            for (const kxFieldSchema& f : schemaEntry->fields) {
                 row.field = f.name;
-                row.fieldSpec = &f;
+                row.fieldSchema = &f;
                 addRow(row, base, f.label, QString());
             }
             continue;
         }
         if (records.isEmpty()) {
             // A page without record data still shows, so the user sees which form it is.
-            addRow(row, base, QString(), spec && spec->repeat != kxRepeat::None ? QStringLiteral("(keine Einträge)")
+            addRow(row, base, QString(), schemaEntry && schemaEntry->repeat != kxRepeat::None ? QStringLiteral("(keine Einträge)")
                                                                                   : QStringLiteral("(keine Daten)"));
             continue;
         }
         int count = 0;
         for (DatenBase* record : records) {
             ++count;
-            const kxRecordSpec* own = spec ? spec : kxFormSpecs::specFor(record->GetPath());
+            const kxRecordSchema* own = schemaEntry ? schemaEntry : kxFormSchemas::schemaFor(record->GetPath());
             QString title = base;
             if (own && own->repeat != kxRepeat::None)
                 title = QStringLiteral("%1 – %2 %3").arg(base, own->repeatLabel.isEmpty() ? QStringLiteral("Eintrag")
@@ -414,16 +414,16 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             else if (records.size() > 1 || recordFor(page) != record)
                 title = QStringLiteral("%1 (%2)").arg(base).arg(record->key().nummer);
             row.recordPath = record->GetPath();
-            row.spec = own;
+            row.schemaEntry = own;
             if (own && own->editable()) {
-                for (const kxFieldSpec& f : own->fields) {
+                for (const kxFieldSchema& f : own->fields) {
                     row.field = f.name;
-                    row.fieldSpec = &f;
+                    row.fieldSchema = &f;
                     addRow(row, title, f.label, valueText(row));
                 }
                 continue;
             }
-            row.fieldSpec = nullptr;
+            row.fieldSchema = nullptr;
             for (const Variable* var : record->variables()) {
                 row.field = var->getFullName();
                 addRow(row, title, row.field, var->value().toQString());
@@ -471,7 +471,7 @@ int kxFormView::rowOf(const QString& recordPath, const QString& field) const
 
 bool kxFormView::isEditableRow(int row) const
 {
-    return row >= 0 && row < m_rows.size() && m_rows.at(row).fieldSpec;
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).fieldSchema;
 }
 
 QString kxFormView::recordPathAt(int row) const
@@ -484,9 +484,9 @@ QString kxFormView::fieldAt(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).field : QString();
 }
 
-const kxRecordSpec* kxFormView::specAt(int row) const
+const kxRecordSchema* kxFormView::schemaAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).spec : nullptr;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).schemaEntry : nullptr;
 }
 
 void kxFormView::setMessage(const QString& text)
@@ -500,7 +500,7 @@ void kxFormView::setMessage(const QString& text)
 void kxFormView::announce(const QString& recordPath)
 {
     emit caseDataChanged(recordPath);
-    kxFormSpecs::notifyChanged(recordPath);
+    kxFormSchemas::notifyChanged(recordPath);
 }
 
 bool kxFormView::setFieldText(int row, const QString& text)
@@ -511,11 +511,11 @@ bool kxFormView::setFieldText(int row, const QString& text)
         return false;
     }
     const Row r = m_rows.at(row);
-    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSpec, text);
+    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text);
     if (!result.ok) {
         m_rejected = true;
         // The stored value stays and is shown again.
-        setMessage(QStringLiteral("%1: %2").arg(r.fieldSpec->label, result.error));
+        setMessage(QStringLiteral("%1: %2").arg(r.fieldSchema->label, result.error));
         item(row, ValueColumn)->setText(valueText(r));
         return false;
     }
@@ -570,11 +570,11 @@ bool kxFormView::commitPendingEdit(bool keepRejected)
 
 bool kxFormView::addInstance(int row)
 {
-    const kxRecordSpec* spec = specAt(row);
+    const kxRecordSchema* schemaEntry = schemaAt(row);
     Steuer* steuer = activeCase();
-    if (!spec || spec->repeat == kxRepeat::None || !steuer)
+    if (!schemaEntry || schemaEntry->repeat == kxRepeat::None || !steuer)
         return false;
-    const QString path = kxFormPaths::nextInstancePath(steuer, spec->path, spec->repeat);
+    const QString path = kxFormPaths::nextInstancePath(steuer, schemaEntry->path, schemaEntry->repeat);
     if (path.isEmpty())
         return false;
     commitPendingEdit();
@@ -584,8 +584,8 @@ bool kxFormView::addInstance(int row)
 
 bool kxFormView::removeInstance(int row)
 {
-    const kxRecordSpec* spec = specAt(row);
-    if (!spec || spec->repeat == kxRepeat::None || recordPathAt(row).isEmpty())
+    const kxRecordSchema* schemaEntry = schemaAt(row);
+    if (!schemaEntry || schemaEntry->repeat == kxRepeat::None || recordPathAt(row).isEmpty())
         return false;
     Steuer* steuer = activeCase();
     if (!steuer || !steuer->GetDB(recordPathAt(row)))
@@ -687,13 +687,13 @@ FormularApp::~FormularApp() = default;
 void FormularApp::updateButtons()
 {
     const int row = m_view->currentRow() >= 0 ? m_view->currentRow() : 0;
-    const kxRecordSpec* spec = m_view->specAt(row);
-    const bool repeated = spec && spec->repeat != kxRepeat::None;
+    const kxRecordSchema* schemaEntry = m_view->schemaAt(row);
+    const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None;
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
     m_remove->setEnabled(repeated && !m_view->recordPathAt(m_view->currentRow()).isEmpty());
     if (repeated) {
-        const QString what = spec->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : spec->repeatLabel;
+        const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
         m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));
         m_remove->setText(QStringLiteral("%1 entfernen").arg(what));
     }
@@ -718,8 +718,8 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     m_view->showPages(m_lastPages);
     QStringList titles;
     for (const Identifikator& id : qAsConst(m_lastPages)) {
-        const kxRecordSpec* spec = kxFormSpecs::specFor(kxFormPaths::pathFor(id));
-        titles << (id.getTitel().isEmpty() && spec ? spec->title : pageTitle(id));
+        const kxRecordSchema* schemaEntry = kxFormSchemas::schemaFor(kxFormPaths::pathFor(id));
+        titles << (id.getTitel().isEmpty() && schemaEntry ? schemaEntry->title : pageTitle(id));
     }
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;

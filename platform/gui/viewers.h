@@ -114,7 +114,7 @@ void reset();
 // next field, Enter confirms); what a user types is checked by the field's
 // type, a rejected text keeps the stored value and shows a German message.
 // Every change goes through the view's undo stack, marks the case changed
-// and is announced (kxFormSpecs::notifyChanged). Texts of the case are shown
+// and is announced (kxFormSchemas::notifyChanged). Texts of the case are shown
 // as plain text.
 class kxFormView : public QTableWidget
 {
@@ -137,7 +137,7 @@ public:
     bool isEditableRow(int row) const;
     QString recordPathAt(int row) const;
     QString fieldAt(int row) const;
-    const kxRecordSpec* specAt(int row) const;
+    const kxRecordSchema* schemaAt(int row) const;
     // Checks and stores the text of a row's field, as the user's entry does.
     // False (the stored value kept, the message shown) when rejected or the
     // row takes no entry.
@@ -173,8 +173,8 @@ private:
         Identifikator page;
         QString recordPath;  // empty for the "(keine Daten)" row
         QString field;
-        const kxRecordSpec* spec = nullptr;
-        const kxFieldSpec* fieldSpec = nullptr;
+        const kxRecordSchema* schemaEntry = nullptr;
+        const kxFieldSchema* fieldSchema = nullptr;
     };
     void addRow(const Row& row, const QString& title, const QString& label, const QString& value);
     void setMessage(const QString& text);

@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, repeat);
         const auto schema = shipped();
-        const kxRecordSpec* r = schema->recordOfForm(form);
+        const kxRecordSchema* r = schema->recordOfForm(form);
         QVERIFY(r);
         QCOMPARE(r->path, path);
         QCOMPARE(int(r->repeat), repeat);
@@ -150,7 +150,7 @@ private slots:
     void wageTaxModeFields()
     {
         const auto schema = shipped();
-        const kxRecordSpec* lst = schema->recordFor(QStringLiteral("Lst_[F]\\Lst0001_"));
+        const kxRecordSchema* lst = schema->recordFor(QStringLiteral("Lst_[F]\\Lst0001_"));
         QVERIFY(lst);
         const QList<QPair<const char*, kxFieldType>> wanted = {
             {"lst1_Steuerklasse", kxFieldType::Choice}, {"lst1_Zeitraum", kxFieldType::Choice},
@@ -158,7 +158,7 @@ private slots:
             {"lst1_Kinderfreibetraege", kxFieldType::Number}, {"lst1_KinderPV", kxFieldType::YesNo},
             {"lst1_KVArt", kxFieldType::Choice},        {"lst1_RVArt", kxFieldType::Choice}};
         for (const auto& w : wanted) {
-            const kxFieldSpec* f = lst->field(QString::fromLatin1(w.first));
+            const kxFieldSchema* f = lst->field(QString::fromLatin1(w.first));
             QVERIFY2(f && f->type == w.second, w.first);
         }
         QCOMPARE(kxFieldCheck::parse(*lst->field(QStringLiteral("lst1_Zeitraum")), QStringLiteral("Woche")).value,

@@ -12,9 +12,9 @@
 
 namespace {
 
-kxFieldSpec field(const char* name, kxFieldType type, const char* label)
+kxFieldSchema field(const char* name, kxFieldType type, const char* label)
 {
-    kxFieldSpec f;
+    kxFieldSchema f;
     f.name = QString::fromLatin1(name);
     f.type = type;
     f.label = QString::fromUtf8(label);
@@ -22,8 +22,8 @@ kxFieldSpec field(const char* name, kxFieldType type, const char* label)
 }
 
 struct FormFixture {
-    kxRecordSpec person;
-    kxRecordSpec child;
+    kxRecordSchema person;
+    kxRecordSchema child;
     QStringList announced;
     Steuer* steuer = nullptr;
 
@@ -39,7 +39,7 @@ struct FormFixture {
         child.repeat = kxRepeat::Instance;
         child.repeatLabel = QStringLiteral("Kind");
         child.fields = {field("ki1_Vorname", kxFieldType::Text, "Vorname des Kindes")};
-        kxFormSpecs::setRecordSpecHook([this](const QString& path) -> const kxRecordSpec* {
+        kxFormSchemas::setRecordSchemaHook([this](const QString& path) -> const kxRecordSchema* {
             const kxPath p(path);
             if (p.startsWith(kxPath(QStringLiteral("Aa_[M]"))))
                 return &person;
@@ -47,7 +47,7 @@ struct FormFixture {
                 return &child;
             return nullptr;
         });
-        kxFormSpecs::setChangeHook([this](const QString& path) { announced << path; });
+        kxFormSchemas::setChangeHook([this](const QString& path) { announced << path; });
         kxFormPaths::registerForm(2001, person.path);
         kxFormPaths::registerForm(2004, child.path);
         steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
@@ -58,8 +58,8 @@ struct FormFixture {
     }
     ~FormFixture()
     {
-        kxFormSpecs::setRecordSpecHook(nullptr);
-        kxFormSpecs::setChangeHook(nullptr);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        kxFormSchemas::setChangeHook(nullptr);
         kx_deleteAllSteuerPtr();
         kxFormPaths::reset();
     }

@@ -3,9 +3,9 @@
 #include <platform/gui/kxformfield.h>
 
 namespace {
-kxFieldSpec field(kxFieldType type, int decimals = 0)
+kxFieldSchema field(kxFieldType type, int decimals = 0)
 {
-    kxFieldSpec f;
+    kxFieldSchema f;
     f.name = QStringLiteral("feld");
     f.label = QStringLiteral("Feld");
     f.type = type;
@@ -78,7 +78,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        const kxFieldSpec f = field(type, decimals);
+        const kxFieldSchema f = field(type, decimals);
         const kxFieldCheck::Result r = kxFieldCheck::parse(f, input);
         QCOMPARE(r.ok, ok);
         if (!ok) {
