@@ -290,9 +290,7 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
                                        QStringLiteral("Die Anmeldung beim Banking ist abgelaufen."));
 
     if (call == QLatin1String("/banking/login") && method == QLatin1String("POST")) {
-        quint32 words[8];
-        QRandomGenerator::system()->fillRange(words);
-        const QByteArray credentials = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+        const QByteArray credentials = newSecretHex();
         m_bankSessions.insert(sha256Hex(credentials),
                               BankSession{caller.accountId, QDateTime::currentDateTimeUtc().addSecs(3600)});
         return jsonReply(200, QJsonObject{{QStringLiteral("credentials"), QString::fromLatin1(credentials)}});

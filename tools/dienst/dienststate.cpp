@@ -28,14 +28,16 @@ QByteArray tokenKey(const QByteArray& token)
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray newToken()
+} // namespace
+
+QByteArray newSecretHex()
 {
+    // The operating system's cryptographic source: tokens and session keys
+    // must not be guessable.
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
-
-} // namespace
 
 bool parseObject(const QByteArray& body, QJsonObject* out)
 {
@@ -234,7 +236,7 @@ Reply State::login(const Request& request, QString* accountForLog)
         return errorReply(401, QStringLiteral("wrong-credentials"),
                           QStringLiteral("Benutzername oder Passwort ist falsch."));
     *accountForLog = account->id;
-    const QByteArray token = newToken();
+    const QByteArray token = newSecretHex();
     Session session;
     session.accountId = account->id;
     session.clientId = request.clientId;

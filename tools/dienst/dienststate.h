@@ -99,6 +99,8 @@ Reply jsonReply(int status, const QJsonObject& object);
 // Shared by the service's parts: bounded JSON reading, atomic writes, and the
 // check that an id may name a file of the data folder.
 bool parseObject(const QByteArray& body, QJsonObject* out);
+// 32 random bytes as hex, for tokens and session keys.
+QByteArray newSecretHex();
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 // A missing file reads as an empty object; a damaged one is false.
 bool readObjectFile(const QString& path, QJsonObject* out);
