@@ -68,6 +68,31 @@ kltABATaxCoreResult kltABATaxCore::failed(const QString& message) const
     return result;
 }
 
+bool kltABATaxCore::submit(const QString& kind, const QJsonObject& values, const QList<kltABAPdfItem>& items,
+                           const QString& what, const QString& otherAccountText, kltABATaxCoreResult& result,
+                           QString& id) const
+{
+    QList<kxCloudAccessManager::SendingPdf> pdfs;
+    for (const kltABAPdfItem& item : items)
+        pdfs.append({item.title, item.path});
+    int status = -1;
+    const kxCloudAccessManager::Error error =
+        kxCloudAccessManager::getInstance()->abaSubmit(kind, values, pdfs, id, status);
+    if (!error.isOk()) {
+        result = failed(error.text());
+        return false;
+    }
+    result.m_status = status;
+    if (status == WrongTamrikKonto) {
+        // The service keeps nothing of a case that another account sent.
+        result.m_error = 4;
+        result.m_messages << otherAccountText;
+        log(what + QStringLiteral(" abgelehnt: anderes Konto"));
+        return false;
+    }
+    return true;
+}
+
 bool kltABATaxCore::loggedInAs(const QString& userId, kltABATaxCoreResult* result) const
 {
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
@@ -102,25 +127,13 @@ kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString&
                              {QStringLiteral("suspension"), data.m_suspension},
                              {QStringLiteral("caseAccountId"), caseAccountId},
                              {QStringLiteral("appId"), m_appId}};
-    QList<kxCloudAccessManager::SendingPdf> pdfs;
-    for (const kltABAPdfItem& item : data.m_pdfs)
-        pdfs.append({item.title, item.path});
     QString id;
-    int status = -1;
-    const kxCloudAccessManager::Error error =
-        kxCloudAccessManager::getInstance()->abaSubmit(QStringLiteral("objections"), values, pdfs, id, status);
-    if (!error.isOk())
-        return failed(error.text());
-    result.m_status = status;
-    if (status == WrongTamrikKonto) {
-        result.m_error = 4;
-        result.m_messages << QStringLiteral("Der Steuerfall gehört zu einem anderen Konto.");
-        log(QStringLiteral("Einspruch abgelehnt: anderes Konto"));
+    if (!submit(QStringLiteral("objections"), values, data.m_pdfs, QStringLiteral("Einspruch"),
+                QStringLiteral("Der Steuerfall gehört zu einem anderen Konto."), result, id))
         return result;
-    }
     data.m_sendingId = id;
     data.m_sent = data.m_pdfs;
-    log(QStringLiteral("Einspruch %1 übergeben, Status %2").arg(id).arg(status));
+    log(QStringLiteral("Einspruch %1 übergeben, Status %2").arg(id).arg(result.m_status));
     return result;
 }
 
@@ -170,28 +183,16 @@ kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString&
                              {QStringLiteral("taxYear"), data.m_taxYear},
                              {QStringLiteral("caseAccountId"), caseAccountId},
                              {QStringLiteral("appId"), m_appId}};
-    QList<kxCloudAccessManager::SendingPdf> pdfs;
-    for (const kltABAPdfItem& item : data.m_pdfs)
-        pdfs.append({item.title, item.path});
     QString id;
-    int status = -1;
-    const kxCloudAccessManager::Error error =
-        kxCloudAccessManager::getInstance()->abaSubmit(QStringLiteral("returns"), values, pdfs, id, status);
-    if (!error.isOk())
-        return failed(error.text());
-    result.m_status = status;
-    if (status == WrongTamrikKonto) {
-        result.m_error = 4;
-        result.m_messages << QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet.");
-        log(QStringLiteral("Steuererklärung abgelehnt: anderes Konto"));
+    if (!submit(QStringLiteral("returns"), values, data.m_pdfs, QStringLiteral("Steuererklärung"),
+                QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet."), result, id))
         return result;
-    }
     data.m_sendingId = id;
     data.m_sent = data.m_pdfs;
     log(QStringLiteral("Steuererklärung %1 (Person %2, %3) übergeben, Status %4")
             .arg(id, personText)
             .arg(data.m_taxYear)
-            .arg(status));
+            .arg(result.m_status));
     return result;
 }
 

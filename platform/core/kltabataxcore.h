@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
+
 // A PDF that goes with a sending, or that the service confirmed.
 struct kltABAPdfItem {
     QString path;
@@ -134,6 +136,11 @@ private:
     void log(const QString& line) const;
     kltABATaxCoreResult failed(const QString& message) const;
     bool loggedInAs(const QString& userId, kltABATaxCoreResult* result) const;
+    // Hands a submission of kind ("returns", "objections") with its PDFs to
+    // the service; false with result filled when it failed or another
+    // account owns the case.
+    bool submit(const QString& kind, const QJsonObject& values, const QList<kltABAPdfItem>& items, const QString& what,
+                const QString& otherAccountText, kltABATaxCoreResult& result, QString& id) const;
 
     QString m_appId;
     QString m_logFilePath;
