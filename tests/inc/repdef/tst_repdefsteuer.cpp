@@ -14,32 +14,17 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <tests/platform/taxcalc/taxcase.h>
+
 #include <QTemporaryDir>
 
 namespace {
 
-void setze(Steuer* fall, const QString& path, const DatenTyp& value)
-{
-    QString record, field;
-    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
-    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
-}
+using TaxTestCase::setze;
 
-// The sample case of docs/taxcalc.md: joint result −7,464.34 €, prepayments
-// of 1,799.14 € income tax and 66.94 € surcharge a quarter.
 Steuer* musterfall()
 {
-    Steuer* fall = kx_neuesProjekt(ProjektIndex::activeIndex());
-    fall->setSteuerjahr(2018);
-    setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
-    setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
-    setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4235000));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer", EuroType::fromCents(612344));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag", EuroType::fromCents(33678));
-    setze(fall, "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(2810000));
-    setze(fall, "Ki_[M]\\Ki0000_\\Ki0001_{1}\\Vorname", QStringLiteral("Lina"));
-    return fall;
+    return TaxTestCase::ehepaar(ProjektIndex::activeIndex());
 }
 
 TSteuer* aktuell()
