@@ -11,6 +11,7 @@
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -46,19 +47,8 @@ private slots:
         DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        struct Unconfigure {
-            ~Unconfigure()
-            {
-                kxCloudAccessManager::getInstance()->logout();
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-                kxCloudAccessManager::getInstance()->reloadOptions();
-            }
-        } unconfigure;
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
 
         Interaction::ScriptGuard script;

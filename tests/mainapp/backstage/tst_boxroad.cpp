@@ -9,6 +9,7 @@
 #include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -49,21 +50,16 @@ private slots:
         }
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        struct Unconfigure {
-            ~Unconfigure()
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        // The case marks go back to unset after this test.
+        struct ClearMarks {
+            ~ClearMarks()
             {
-                kxCloudAccessManager::getInstance()->logout();
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-                kxCloudAccessManager::getInstance()->reloadOptions();
                 BoxCaseSettings::setDokaloAktiv(false);
                 BoxCaseSettings::setDokaloEingerichtet(false);
             }
-        } unconfigure;
+        } clearMarks;
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
 
         Interaction::ScriptGuard script;
@@ -140,18 +136,7 @@ private slots:
         DienstProcess::writeAccounts(data, {{QStringLiteral("1002"), QStringLiteral("ohnebox"), QStringLiteral("pw-1234"), 2}});
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-        kxCloudAccessManager::getInstance()->reloadOptions();
-        struct Unconfigure {
-            ~Unconfigure()
-            {
-                kxCloudAccessManager::getInstance()->logout();
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-                kxCloudAccessManager::getInstance()->reloadOptions();
-            }
-        } unconfigure;
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         Interaction::ScriptGuard script;
         bool stayed = false;
         script.expect(Kind::Dialog).onDialog([&](QDialog* host) {

@@ -11,6 +11,7 @@
 #include <platform/core/kltdateixml.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -97,19 +98,8 @@ private slots:
         DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        struct Unconfigure {
-            ~Unconfigure()
-            {
-                kxCloudAccessManager::getInstance()->logout();
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-                kxCloudAccessManager::getInstance()->reloadOptions();
-            }
-        } unconfigure;
 
         const QString work = kxNimbraUtils::cloudFileDirectory(false);
         const QString copy = QDir(work).filePath(QStringLiteral("Julia Schließen 2018.quon"));

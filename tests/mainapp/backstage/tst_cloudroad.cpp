@@ -14,6 +14,7 @@
 #include <platform/core/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -72,20 +73,8 @@ private slots:
         DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        kxOptionsGlobal::updateOptionDataNotPersistent(service.baseUrl(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(certs.path("ca.pem"), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        // The program-wide client goes back to no service after this test.
-        struct Unconfigure {
-            ~Unconfigure()
-            {
-                kxCloudAccessManager::getInstance()->logout();
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
-                kxCloudAccessManager::getInstance()->reloadOptions();
-            }
-        } unconfigure;
 
         const QString work = kxNimbraUtils::cloudFileDirectory(false);
         const QString copy = QDir(work).filePath(QStringLiteral("Julia Cloud 2018.quon"));
