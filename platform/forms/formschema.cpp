@@ -323,7 +323,8 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         return;
     QHash<QString, const kxRecordSchema*> recordOfNode;
     for (const auto& r : m_records)
-        if (!r->node.isEmpty())
+        // A node both persons' kinds share shows the taxpayer's (the first).
+        if (!r->node.isEmpty() && !recordOfNode.contains(r->node))
             recordOfNode.insert(r->node, r.get());
     QHash<QString, int> indexOf;
     int nextId = 1;

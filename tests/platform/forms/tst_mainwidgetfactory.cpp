@@ -93,7 +93,7 @@ private slots:
         kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
         kxDlgPathDialog* open = factory->openDialogByDlgPath(QStringLiteral("AA[M]\\AA0001"));
         QVERIFY(!factory->openDialogByDlgPath(QStringLiteral("AA[M]\\GIBTESNICHT")));
-        QVERIFY(KltPlatformApi::LogCapture::texts(LogLevel::Warning)
+        QVERIFY(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning)
                     .contains(QStringLiteral("openDialogByDlgPath: unbekannter Dialogpfad \"AA[M]\\GIBTESNICHT\"")));
         QCOMPARE(GetFensterStack(1)->GetTop(), open);
         QCOMPARE(factory->lastDlgPath(), QStringLiteral("AA[M]\\AA0001"));

@@ -87,6 +87,10 @@ private slots:
         QVERIFY(schema->checks().size() >= 10);
         for (const FormCheck& check : schema->checks()) {
             DatenBase* record = check.record.isEmpty() ? fixture.steuer : fixture.steuer->GetDB(check.record, true);
+            // The record's fields exist (empty), as a form makes them.
+            if (const kxRecordSchema* kind = schema->recordFor(check.record))
+                for (const kxFieldSchema& f : kind->fields)
+                    record->getVar(f.name, QString(), true);
             parseStruct ps(record);
             ps.setCheckError(true);
             kx_execute(check.condition, &ps);
