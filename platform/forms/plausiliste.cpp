@@ -219,7 +219,12 @@ kltPlausilistenWidget::kltPlausilistenWidget(QWidget* parent, const QString& tit
     m_list->setHeaderLabels({QStringLiteral("Art"), QStringLiteral("Meldung"), QStringLiteral("Seite")});
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
-    m_list->header()->setStretchLastSection(true);
+    // The message takes the room; kind and page keep theirs.
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::Interactive);
+    m_list->header()->resizeSection(2, 150);
     layout->addWidget(m_list, 1);
     connect(m_list, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { activateRow(m_list->indexOfTopLevelItem(item)); });
