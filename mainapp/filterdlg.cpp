@@ -152,6 +152,8 @@ bool chooseDeclarationKind(QWidget* parent, bool quiet)
         text += QStringLiteral("<br>(Momentan ausgewählt: $IF(isFreibetrag(GESONDERTE_UND_EINHEITLICHE_FESTSTELLUNG);"
                                "Gesonderte und einheitliche Feststellung;Gesonderte Feststellung))");
     text += QStringLiteral("</p>");
+    // The line of the kind in force is expanded here, where the case is known.
+    text = kx_replaceMacroText(text, nullptr, nullptr);
     const bool uniform = kx_execute(QStringLiteral("isFreibetrag(GESONDERTE_UND_EINHEITLICHE_FESTSTELLUNG)"), nullptr) != 0;
     using Choice = KltServices::SelectionMessage<Feststellung>;
     const QSize icon(24, 24);
