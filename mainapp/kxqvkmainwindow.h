@@ -304,6 +304,11 @@ public:
     bool checkABAPossible(BesitzerType person);
 
 public slots:
+    // ---- named special actions (quonspecial.cpp): the base first, then
+    // the first of the program's names that matches without regard to case.
+    void specialAction(const QString& action) override;
+    // The top dialog of the dialog stack shows its first plausibility message.
+    void slot_showFirstPlausi();
     // The submission through the sending service, reached by name; the
     // person text ends in "person0" (taxpayer), "person1" (spouse), else both.
     void startABA(QString& p_person);
@@ -351,6 +356,9 @@ public slots:
     void uebernahmeAusEURfuerMOSS();
     void doRegelmaessigBuchenAfterLoad();
     void bearbeiten_activated(int commandId);
+    // The checklist page of the submission (form 29999 in viewer kind 18)
+    // for the filing kind; its checklist option is 1 only while it opens.
+    void showAbgabeCheckliste();
     void openKalender(int& kind);
 
     // ---- start center and cloud (quonmodi.cpp)

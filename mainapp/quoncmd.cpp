@@ -1,12 +1,15 @@
 // The main window's command dispatch: commandFirst first, then the switch
 // over the rows of commandrouting.cpp, then the platform.
 #include "kxqvkmainwindow.h"
+#include "filterdlg.h"
+#include "notavailable.h"
 
 #include "commandids.h"
 #include "commandrouting.h"
 
 #include <mandverw/mvlink.h>
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/forms/plausiliste.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/varkelparameter.h>
@@ -226,9 +229,15 @@ void kxQvkMainWindow::commandThemeFilter()
         viewController()->deleteViewer(0);
     }
     closePopups(ULONG_MAX);
-    // The theme choice itself belongs to the declaration-kind choice.
+    // The declaration-kind choice; the theme filter of the income-tax family
+    // is not built, so there the user is told and nothing changes.
+    if (KLT::Project::isModiActive(0x1 | 0x4 | 0x10000) && !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
+        kxNotAvailable::tell(this, QStringLiteral("Der Themenfilter"));
+    bool shown = true;
+    filterDlg(this, shown, true);
     emit filterChanged();
     updateGui(8);
+    updateNaviTree();
 }
 
 void kxQvkMainWindow::commandContextHelp()
@@ -387,6 +396,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
                                   Q_ARG(int, id == cmd::NewCaseImport51 ? 51 : 50));
     }
+    kltPlausilistenFlyout::kill();
     return 1;
 }
 

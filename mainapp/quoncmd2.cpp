@@ -2,6 +2,7 @@
 // before the main switch, runs its own rows and hands the view and tool ids
 // on. Which id goes where is decided in commandrouting.cpp.
 #include "kxqvkmainwindow.h"
+#include "filterdlg.h"
 #include "notavailable.h"
 
 #include "commandavailability.h"
@@ -265,10 +266,15 @@ int kxQvkMainWindow::showCaseProperties(int page)
 
 void kxQvkMainWindow::switchInterview(kxCommandEvt* event)
 {
-    // The theme filter that is offered first belongs to the declaration-kind
-    // choice; until it exists the interview is switched at once.
-    const bool on = event->getLParam() != 0;
-    switchLotse(on, 0);
+    // Before the interview the theme choice is offered once (the case's
+    // protocol of the theme filter is not kept yet, so every time).
+    bool show = true;
+    const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"));
+    if (!lotse && kxOptionsGlobal::getBoolOption(QStringLiteral("Themefilter")) && KLT::Project::isModiActive(0x10035))
+        if (filterDlg(this, show, false))
+            emit filterChanged();
+    if (show)
+        switchLotse(event->getLParam() != 0, 0);
 }
 
 void kxQvkMainWindow::switchNaviMode()

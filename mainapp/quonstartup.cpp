@@ -21,6 +21,8 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
+#include <platform/forms/plausiliste.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
@@ -350,6 +352,10 @@ void releaseProgramHooks()
     kxFormSchemas::setChangeHook(nullptr);
     kx_setNaviTreeBuilder(nullptr);
     kx_setNaviOpenHook(nullptr);
+    // The entry check and the dialogs by path end with the program's window.
+    kltPlausilistenFlyout::kill();
+    kltPlausilistenDialog::kill();
+    kxMainWidgetFactory::uninstall();
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
     if (!QSqlDatabase::contains(clientConnection))
@@ -386,6 +392,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
         navi->show();
         window->addDockWidget(Qt::LeftDockWidgetArea, dock);
     }
+    // Dialogs by dialog path (the slot "openDialog", the special actions,
+    // the entry check's messages) open through the window's factory.
+    kxMainWidgetFactory::install(window);
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
         bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, 0);

@@ -4,6 +4,8 @@
 // and when popups are to be closed.
 #include "kxqvkmainwindow.h"
 
+#include <platform/forms/plausiliste.h>
+
 #include "modiselection.h"
 #include "zorvaneplugin.h"
 
@@ -151,6 +153,8 @@ void kxQvkMainWindow::cleanUpCase(int mode, int keepFiles)
         delete m_importTree;
         m_importTree = nullptr;
     }
+    // The entry check of the case that ends goes with it.
+    kltPlausilistenFlyout::kill();
     if (dropFiles) {
         kx_logInfo(QStringLiteral("AutoSave::cleanUpAutoSave()"));
         AutoSave::cleanUpAutoSave();

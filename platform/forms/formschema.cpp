@@ -84,6 +84,56 @@ std::unique_ptr<FormSchema>* installed()
     return &schema;
 }
 
+const QHash<QString, FormCheck::Kind>& checkKinds()
+{
+    static const QHash<QString, FormCheck::Kind> kinds = {
+        {QStringLiteral("error"), FormCheck::Error},
+        {QStringLiteral("hint"), FormCheck::Hint},
+        {QStringLiteral("tip"), FormCheck::Tip},
+        {QStringLiteral("elster"), FormCheck::Elster},
+    };
+    return kinds;
+}
+
+FormCheck readCheck(const FormSchema& schema, const QJsonValue& value, const QString& where)
+{
+    if (!value.isObject())
+        throw Fault{QStringLiteral("%1: kein Objekt").arg(where)};
+    const QJsonObject o = value.toObject();
+    FormCheck c;
+    c.id = text(o, "id", where, true);
+    for (const FormCheck& other : schema.checks())
+        if (other.id == c.id)
+            throw Fault{QStringLiteral("%1: Prüfung \"%2\" doppelt").arg(where, c.id)};
+    const QString kind = text(o, "kind", where, true);
+    if (!checkKinds().contains(kind))
+        throw Fault{QStringLiteral("%1: unbekannte Meldungsart \"%2\"").arg(where, kind)};
+    c.kind = checkKinds().value(kind);
+    c.record = text(o, "record", where, false);
+    c.field = text(o, "field", where, false);
+    c.node = text(o, "node", where, false);
+    c.condition = text(o, "condition", where, true);
+    c.text = text(o, "text", where, true);
+    c.missing = o.value(QLatin1String("missing")).toBool(false);
+    const kxRecordSchema* record = nullptr;
+    if (!c.record.isEmpty()) {
+        record = schema.recordFor(c.record);
+        if (!record || record->path != c.record)
+            throw Fault{QStringLiteral("%1: unbekannter Datensatz \"%2\"").arg(where, c.record)};
+        if (!c.field.isEmpty() && !record->field(c.field))
+            throw Fault{QStringLiteral("%1: Feld \"%2\" fehlt im Datensatz").arg(where, c.field)};
+    } else if (!c.field.isEmpty() || c.missing) {
+        throw Fault{QStringLiteral("%1: Feld oder \"missing\" ohne Datensatz").arg(where)};
+    }
+    if (c.node.isEmpty() && record)
+        c.node = record->node;
+    if (c.node.isEmpty())
+        throw Fault{QStringLiteral("%1: die Meldung öffnet keinen Dialog").arg(where)};
+    if (!schema.node(c.node))
+        throw Fault{QStringLiteral("%1: unbekannter Knoten \"%2\"").arg(where, c.node)};
+    return c;
+}
+
 } // namespace
 
 QString FormSchema::kindOf(const QString& dataPath)
@@ -207,6 +257,9 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
         }
         for (const QJsonValue& v : root.value(QLatin1String("classes")).toArray())
             schema->m_classes << v.toString();
+        i = 0;
+        for (const QJsonValue& v : root.value(QLatin1String("checks")).toArray())
+            schema->m_checks << readCheck(*schema, v, QStringLiteral("checks[%1]").arg(i++));
     } catch (const Fault& fault) {
         result.error = QStringLiteral("Formularbeschreibung, %1").arg(fault.text);
         return result;
@@ -270,7 +323,8 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         return;
     QHash<QString, const kxRecordSchema*> recordOfNode;
     for (const auto& r : m_records)
-        if (!r->node.isEmpty())
+        // A node both persons' kinds share shows the taxpayer's (the first).
+        if (!r->node.isEmpty() && !recordOfNode.contains(r->node))
             recordOfNode.insert(r->node, r.get());
     QHash<QString, int> indexOf;
     int nextId = 1;

@@ -34,6 +34,20 @@ struct FormNode {
     QString theme;  // theme key, empty for the general pages
 };
 
+// A check of the entry check: where its condition is true for a record of
+// the case (or, without a record, for the case), the list shows its message.
+struct FormCheck {
+    enum Kind { Error, Hint, Tip, Elster };
+    QString id;
+    Kind kind = Error;
+    QString record;     // record kind the check runs on, empty: once on the case
+    QString field;      // the field the message points at, may be empty
+    QString node;       // the dialog the message opens (default: the record's node)
+    QString condition;  // expression of the form engine; true gives the message
+    QString text;       // the message, with macros
+    bool missing = false;  // also once on the case when it has no such record
+};
+
 struct FormNumber {
     int formNr = 0;
     QString title;
@@ -54,6 +68,7 @@ public:
     const QList<FormNode>& nodes() const { return m_nodes; }
     const QList<FormNumber>& formNumbers() const { return m_forms; }
     const QStringList& classNames() const { return m_classes; }
+    const QList<FormCheck>& checks() const { return m_checks; }
 
     // The record kind of a data path: instance numbers, indexes and variants
     // of every segment are ignored ("Ki_[M]\Ki0000_\Ki0001_{2}" is the kind
@@ -90,4 +105,5 @@ private:
     QHash<QString, int> m_nodeIndex;
     QList<FormNumber> m_forms;
     QStringList m_classes;
+    QList<FormCheck> m_checks;
 };

@@ -2,6 +2,7 @@
 
 #include "kxautosave.h"
 #include "kxcommonapplication.h"
+#include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
 #include "kxwmcommand.h"
 #include "viewers.h"
@@ -131,6 +132,16 @@ void kxCommonMainWindow::updateGui(unsigned long flags)
 void kxCommonMainWindow::specialAction(const QString& action)
 {
     emit specialActionUnhandled(action);
+}
+
+void kxCommonMainWindow::openDialog(const QString& dlgPath)
+{
+    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    if (!factory) {
+        kx_logWarning(QStringLiteral("openDialog(%1): keine Fabrik der Hauptfenster-Ansichten").arg(dlgPath));
+        return;
+    }
+    factory->openDialogByDlgPath(dlgPath);
 }
 
 void kxCommonMainWindow::slotTitlebarSave()

@@ -93,6 +93,9 @@ public:
 public slots:
     // Named actions; the base knows none.
     virtual void specialAction(const QString& action);
+    // Opens the dialog of a dialog path through the main-widget factory
+    // (kxMainWidgetFactory::openDialogByDlgPath); nothing without a factory.
+    void openDialog(const QString& dlgPath);
     virtual void onBackstageShown() {}
     virtual void onBackstageClosed() {}
     // Title-bar actions: they post the command or emit the request signal.

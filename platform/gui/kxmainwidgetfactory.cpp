@@ -1,0 +1,190 @@
+#include "kxmainwidgetfactory.h"
+
+#include "kxfensterstack.h"
+#include "kxmainwindow.h"
+#include "kxnaviview.h"
+#include "viewers.h"
+
+#include <platform/system/log.h>
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<kxMainWidgetFactory>& installed()
+{
+    static std::unique_ptr<kxMainWidgetFactory> factory;
+    return factory;
+}
+
+const QString LastDialog = QStringLiteral("LASTDLG");
+
+// The tree the dialogs are found in, built from the form set when it is still empty.
+kxNaviTree_* naviTree()
+{
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (tree && tree->nodes().isEmpty() && kx_naviTreeBuilder()) {
+        kx_naviTreeBuilder()(tree);
+        tree->setBuiltFromFormSet(true);
+    }
+    return tree;
+}
+
+Identifikator pageOf(const kxNaviNode& node)
+{
+    Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
+    page.setName(node.dataPath);
+    page.setTitel(node.title);
+    return page;
+}
+
+bool isBelow(const QList<kxNaviNode>& nodes, int index, int ancestor)
+{
+    int guard = nodes.size();
+    for (int at = nodes.at(index).parent; at >= 0 && at < nodes.size() && guard-- > 0; at = nodes.at(at).parent)
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const QString& title,
+                                 const QList<Identifikator>& pages)
+    : QDialog(parent), m_dlgPath(dlgPath), m_view(new kxFormView(this)), m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("kxDlgPathDialog"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()), this);
+    layout->addWidget(heading);
+    layout->addWidget(m_view);
+    m_message->setWordWrap(true);
+    m_message->setObjectName(QStringLiteral("dialogMessage"));
+    layout->addWidget(m_message);
+    if (pages.isEmpty())
+        m_message->setText(QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
+    connect(m_view, &kxFormView::messageChanged, m_message, &QLabel::setText);
+    m_view->showPages(pages);
+    resize(640, 420);
+}
+
+kxDlgPathDialog::~kxDlgPathDialog() = default;
+
+bool kxDlgPathDialog::focusField(const QString& recordPath, const QString& field)
+{
+    const int row = m_view->rowOf(recordPath, field);
+    if (row < 0)
+        return false;
+    m_view->setCurrentCell(row, m_view->columnCount() - 1);
+    m_view->setFocus();
+    return true;
+}
+
+bool kxDlgPathDialog::saveDialog()
+{
+    return m_view->commitPendingEdit(true);
+}
+
+kxMainWidgetFactory::kxMainWidgetFactory(kxCommonMainWindow* window) : m_window(window) {}
+
+kxMainWidgetFactory::~kxMainWidgetFactory() = default;
+
+kxMainWidgetFactory* kxMainWidgetFactory::getMainWidgetFactory()
+{
+    return installed().get();
+}
+
+void kxMainWidgetFactory::install(kxCommonMainWindow* window)
+{
+    installed() = std::make_unique<kxMainWidgetFactory>(window);
+}
+
+void kxMainWidgetFactory::uninstall()
+{
+    installed().reset();
+}
+
+QList<Identifikator> kxMainWidgetFactory::pagesOfNode(const QString& dlgPath)
+{
+    QList<Identifikator> pages;
+    kxNaviTree_* tree = naviTree();
+    const kxNaviNode* node = tree ? tree->findByPath(dlgPath) : nullptr;
+    if (!node)
+        return pages;
+    if (!node->dataPath.isEmpty()) {
+        pages << pageOf(*node);
+        return pages;
+    }
+    const QList<kxNaviNode>& nodes = tree->nodes();
+    int self = 0;
+    while (self < nodes.size() && &nodes.at(self) != node)
+        ++self;
+    for (int i = self + 1; i < nodes.size(); ++i) {
+        const kxNaviNode& below = nodes.at(i);
+        // A repeated record's kind node shows its instances already.
+        if (below.dataPath.isEmpty() || !isBelow(nodes, i, self))
+            continue;
+        if (below.parent >= 0 && !nodes.at(below.parent).dataPath.isEmpty())
+            continue;
+        pages << pageOf(below);
+    }
+    return pages;
+}
+
+kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath)
+{
+    const QString path = dlgPath.compare(LastDialog, Qt::CaseInsensitive) == 0 ? m_lastPath : dlgPath;
+    if (path.isEmpty()) {
+        kx_logInfo(QStringLiteral("openDialogByDlgPath: noch kein Dialog geöffnet (%1)").arg(dlgPath));
+        return nullptr;
+    }
+    kxNaviTree_* tree = naviTree();
+    const kxNaviNode* node = tree ? tree->findByPath(path) : nullptr;
+    if (!node) {
+        kx_logWarning(QStringLiteral("openDialogByDlgPath: unbekannter Dialogpfad \"%1\"").arg(path));
+        return nullptr;
+    }
+    const QString title = node->title;
+    const QString nodePath = node->path;
+    kxFensterStack* stack = GetFensterStack(1);
+    if (stack->GetTop()) {
+        // An entry the top dialog rejects stays open with its message.
+        if (!stack->saveTop(false, false, true, false)) {
+            kx_logInfo(QStringLiteral("openDialogByDlgPath: der offene Dialog wurde nicht gespeichert"));
+            return nullptr;
+        }
+        stack->KillAll(nullptr);
+    }
+    auto* dialog = new kxDlgPathDialog(m_window, nodePath, title, pagesOfNode(nodePath));
+    stack->push(dialog);
+    dialog->show();
+    dialog->raise();
+    m_lastPath = nodePath;
+    kx_logInfo(QStringLiteral("openDialogByDlgPath: %1").arg(nodePath));
+    return dialog;
+}
+
+kxCommonMainWindow* kxMainWidgetFactory::mainWindow() const
+{
+    return m_window.data();
+}
+
+FormularApp* kxMainWidgetFactory::getFormularApp() const
+{
+    return m_window && m_window->viewController() ? m_window->viewController()->formularViewer() : nullptr;
+}
+
+void kxMainWidgetFactory::showWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (auto* host = qobject_cast<QStackedWidget*>(widget->parentWidget()))
+        host->setCurrentWidget(widget);
+    widget->show();
+}

@@ -1,0 +1,224 @@
+// The router of the entry check and the tool dialogs
+// (kxQvkMainWindow::Aufruf_von_Tools): the entry-check variants as lists,
+// the aliases posting their command, the ids that are not its own.
+#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/toolrouting.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
+#include <platform/forms/plausiliste.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxevent.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/window/windowfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+using namespace KltServices::Interaction;
+
+// A top dialog that counts how often its entry was saved.
+class CountingDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    int saved = 0;
+    Q_INVOKABLE bool saveDialog()
+    {
+        ++saved;
+        return true;
+    }
+};
+
+// Takes the commands posted to the window instead of running them.
+class PostedCommands : public QObject
+{
+public:
+    QList<int> ids;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != kxCommandEvt::EventType)
+            return false;
+        ids << static_cast<kxCommandEvt*>(event)->getCommandId();
+        return true;
+    }
+};
+
+int route(kxQvkMainWindow& window, quint16 id, qintptr param = 0)
+{
+    kxCommandEvt event(&window, id);
+    event.setLParam(param);
+    return window.Aufruf_von_Tools(&event);
+}
+
+bool doneInSession()
+{
+    return kxOptionsGlobal::getOptionData(QStringLiteral("PlausiDoneInSession"), QStringLiteral("Private")).toInt() == 1;
+}
+
+} // namespace
+
+class TestToolRouter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        kltPlausilistenFlyout::kill();
+        kltPlausilistenDialog::kill();
+        GetFensterStack(1)->KillAll(nullptr);
+        kxCommonApplication::setMainWidget(nullptr);
+    }
+
+    void entryCheckVariants_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("flyout");
+        QTest::addColumn<bool>("marksDone");
+        QTest::addColumn<quint32>("mode");
+        QTest::newRow("1210") << 1210 << "Übersicht der nicht markierten Themen" << true << true << 0x80800u;
+        QTest::newRow("1212") << 1212 << "Übersicht der nicht bearbeiteten Themen" << false << true << 0x10u;
+        QTest::newRow("1330") << 1330 << "$TR(Prüfung der Eingaben)" << true << true << 0x3F7801u;
+        QTest::newRow("1331") << 1331 << "$TR(Prüfung der Eingaben) (Tipps und Hinweise)" << true << true << 0x60001u;
+        QTest::newRow("1332") << 1332 << "$TR(Prüfung der Eingaben)  (Fehler)" << true << false << 0x7001u;
+        QTest::newRow("1333") << 1333 << "$TR(Prüfung der Eingaben) (ELSTER)" << true << false << 0x10002u;
+        QTest::newRow("1337") << 1337 << "Hinweise zu abgerufenen Bescheinigungen" << false << false << 4u;
+        QTest::newRow("1341") << 1341 << "Daten aus dem Vorjahr: Das sollten Sie beachten" << false << false << 0x20u;
+        QTest::newRow("1390") << 1390 << "$TR(Prüfung der Eingaben) (ELSTER)" << true << false << 0x80u;
+    }
+    void entryCheckVariants()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, title);
+        QFETCH(bool, flyout);
+        QFETCH(bool, marksDone);
+        QFETCH(quint32, mode);
+        WindowFixture fixture;
+        KLT::Project::setCurrentModi(0x1);  // ELSTER is supported
+        QCOMPARE(route(*fixture.window, quint16(id)), 1);
+        const QString expanded = kx_replaceMacroText(title, nullptr, nullptr);
+        QVERIFY(!expanded.contains(QLatin1Char('$')));
+        if (flyout) {
+            QVERIFY(kltPlausilistenFlyout::instance());
+            QVERIFY(!kltPlausilistenDialog::instance());
+            QCOMPARE(kltPlausilistenFlyout::instance()->widget()->title(), QStringLiteral("<b>%1</b>").arg(expanded));
+            QCOMPARE(kltPlausilistenFlyout::GetFiltermode(), mode);
+        } else {
+            QVERIFY(kltPlausilistenDialog::instance());
+            QVERIFY(!kltPlausilistenFlyout::instance());
+            QCOMPARE(kltPlausilistenDialog::instance()->widget()->title(), expanded);
+            QCOMPARE(kltPlausilistenDialog::GetFiltermode(), mode);
+        }
+        QCOMPARE(doneInSession(), marksDone);
+    }
+
+    void withoutElsterTheEntryCheckLeavesElsterOut()
+    {
+        WindowFixture fixture;
+        KLT::Project::setCurrentModi(0x200);
+        route(*fixture.window, 1330);
+        QCOMPARE(kltPlausilistenFlyout::GetFiltermode(), 0x3E7801u);
+    }
+
+    // 1330 saves the top dialog and keeps an open flyout of the same mode;
+    // 1390 closes the flyout first and leaves the top dialog as it is.
+    void transmissionListClosesTheFlyoutWithoutSaving()
+    {
+        WindowFixture fixture;
+        CountingDialog top;
+        GetFensterStack(1)->push(&top);
+        route(*fixture.window, 1330);
+        QCOMPARE(top.saved, 1);
+        QPointer<kltPlausilistenFlyout> first = kltPlausilistenFlyout::instance();
+        route(*fixture.window, 1330);
+        QCOMPARE(kltPlausilistenFlyout::instance(), first.data());
+        route(*fixture.window, 1390);
+        QCOMPARE(top.saved, 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(kltPlausilistenFlyout::instance());
+        QCOMPARE(kltPlausilistenFlyout::GetFiltermode(), 0x80u);
+        GetFensterStack(1)->remove(&top);
+    }
+
+    void aliasesPostTheirCommand_data()
+    {
+        QTest::addColumn<int>("alias");
+        QTest::addColumn<int>("posted");
+        QTest::newRow("19560") << 19560 << 9528;
+        QTest::newRow("19720") << 19720 << 9528;
+        QTest::newRow("19584") << 19584 << 9424;
+        QTest::newRow("20040") << 20040 << 9560;
+        QTest::newRow("19704") << 19704 << 9552;
+    }
+    void aliasesPostTheirCommand()
+    {
+        QFETCH(int, alias);
+        QFETCH(int, posted);
+        WindowFixture fixture;
+        kxCommonApplication::setMainWidget(fixture.window.get());
+        PostedCommands commands;
+        fixture.window->installEventFilter(&commands);
+        QCOMPARE(route(*fixture.window, quint16(alias)), 1);
+        QCoreApplication::sendPostedEvents(fixture.window.get());
+        QCOMPARE(commands.ids, QList<int>{posted});
+    }
+
+    void printStyleDialogsAndFlags_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<quint32>("flags");
+        QTest::newRow("9632 opens 9424") << 9632 << 9424 << 0x2E802u;
+        QTest::newRow("9424") << 9424 << 9424 << 0x2E802u;
+        QTest::newRow("9264") << 9264 << 9264 << 0x2F00Au;
+        QTest::newRow("9808") << 9808 << 9808 << 0x2F00Au;
+        QTest::newRow("9528") << 9528 << 9528 << 0x2E802u;
+    }
+    void printStyleDialogsAndFlags()
+    {
+        QFETCH(int, id);
+        QFETCH(int, dialog);
+        QFETCH(quint32, flags);
+        QCOMPARE(ToolRouting::groupOf(quint16(id)), ToolRouting::Group::PrintStyle);
+        QCOMPARE(int(ToolRouting::printStyleDialog(quint16(id))), dialog);
+        QCOMPARE(ToolRouting::printStyleFlags(ToolRouting::printStyleDialog(quint16(id))), flags);
+        // The platform's tool dialogs are not built: the user is told, nothing opens.
+        WindowFixture fixture;
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Das Werkzeug %1 ist in dieser Version noch nicht verfügbar").arg(dialog));
+        QCOMPARE(route(*fixture.window, quint16(id)), 1);
+        QVERIFY(fixture.logged(QStringLiteral("Aufruf_von_Tools: Druckwerkzeug %1, Kennzeichen 0x%2").arg(dialog).arg(flags, 0, 16)));
+        QVERIFY(!GetFensterStack(1)->GetTop());
+    }
+
+    void rootDialogOfAMissingNodeOpensNothing()
+    {
+        WindowFixture fixture;
+        CountingDialog top;
+        GetFensterStack(1)->push(&top);
+        QCOMPARE(route(*fixture.window, 9248), 1);  // every dialog closed, no tree: nothing opened
+        QVERIFY(!GetFensterStack(1)->GetTop());
+    }
+
+    void idsOfOthersAnswerZero_data()
+    {
+        QTest::addColumn<int>("id");
+        for (int id : {4096, 9000, 9120, 12384, 19464, 19721, 24575})
+            QTest::newRow(qPrintable(QString::number(id))) << id;
+    }
+    void idsOfOthersAnswerZero()
+    {
+        QFETCH(int, id);
+        WindowFixture fixture;
+        QCOMPARE(ToolRouting::groupOf(quint16(id)), ToolRouting::Group::None);
+        QCOMPARE(route(*fixture.window, quint16(id)), 0);
+        QVERIFY(!kltPlausilistenFlyout::instance());
+    }
+};
+
+QUON_TEST(TestToolRouter)
+#include "tst_toolrouter.moc"
