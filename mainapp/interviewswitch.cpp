@@ -54,6 +54,11 @@ QChar personLetter(const QString& path)
     return kxPath(path).getBesitzer() == 2 ? QLatin1Char('F') : QLatin1Char('M');
 }
 
+QString macro(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
 bool askYes(const QString& text)
 {
     const kltMessageQuestion q(nullptr, kx_replaceMacroText(text, nullptr, nullptr), false, QStringLiteral("Frage"));
@@ -240,20 +245,20 @@ bool InterviewSwitch::run(bool startDirect, bool fromFile)
         QVector<Choice::Button> buttons;
         if (atStartL)
             buttons << Choice::Button(1, QStringLiteral("ICON_INTERVIEWSTARTEN"), QSize(24, 24),
-                                      QStringLiteral("$TR(fenko) von vorne starten"),
-                                      QStringLiteral("$TR(fenko) einschalten und mit den Fragen zu Ihren persönlichen "
-                                                     "Daten beginnen."));
+                                      macro(QStringLiteral("$TR(fenko) von vorne starten")),
+                                      macro(QStringLiteral("$TR(fenko) einschalten und mit den Fragen zu Ihren "
+                                                           "persönlichen Daten beginnen.")));
         else
             buttons << Choice::Button(2, QStringLiteral("ICON_INTERVIEWSTARTEN"), QSize(24, 24),
-                                      QStringLiteral("$TR(fenko) fortsetzen"),
-                                      QStringLiteral("$TR(fenko) einschalten und mit dem Thema fortsetzen, bei dem Sie "
-                                                     "zuletzt $TR(den fenkon) ausgeschaltet haben."));
+                                      macro(QStringLiteral("$TR(fenko) fortsetzen")),
+                                      macro(QStringLiteral("$TR(fenko) einschalten und mit dem Thema fortsetzen, bei dem "
+                                                           "Sie zuletzt $TR(den fenkon) ausgeschaltet haben.")));
         buttons << Choice::Button(3, QStringLiteral("ICON_INTERVIEWFORTSETZEN"), QSize(24, 24),
-                                  QStringLiteral("$TR(fenko) mit aktuellem Thema starten"),
-                                  QStringLiteral("$TR(fenko) einschalten und mit den Fragen zum Thema der aktuellen "
-                                                 "Eingabemaske beginnen."));
+                                  macro(QStringLiteral("$TR(fenko) mit aktuellem Thema starten")),
+                                  macro(QStringLiteral("$TR(fenko) einschalten und mit den Fragen zum Thema der "
+                                                       "aktuellen Eingabemaske beginnen.")));
         const int value = Choice::select(nullptr, QStringLiteral("Frage"),
-                                         QStringLiteral("Wo möchten Sie $TR(den fenkon) starten?"), buttons,
+                                         macro(QStringLiteral("Wo möchten Sie $TR(den fenkon) starten?")), buttons,
                                          KLT::DialogButton::ButtonType(2), QString());
         if (value != -1) {
             go = true;

@@ -158,18 +158,18 @@ bool kxQvkMainWindow::exitPlanspielModus()
         const QVector<Choice::Button> buttons{
             KLT::SelectionMessageBoxBase::ButtonBase(
                 QStringLiteral("ICON_LOESCHEN"), QSize(24, 24),
-                QStringLiteral("Verwerfen der $IF(!(isFENKO());Planspiel-;Änderungs-)Daten"),
-                QStringLiteral("Die $TR(im_Planspielmodus) erfassten Zusatzdaten werden verworfen. Bearbeiten Sie die "
-                               "Steuererklärung, als hätten Sie die Zusatzdaten nie erfasst.")),
+                macro(QStringLiteral("Verwerfen der $IF(!(isFENKO());Planspiel-;Änderungs-)Daten")),
+                macro(QStringLiteral("Die $TR(im_Planspielmodus) erfassten Zusatzdaten werden verworfen. Bearbeiten Sie die "
+                               "Steuererklärung, als hätten Sie die Zusatzdaten nie erfasst."))),
             KLT::SelectionMessageBoxBase::ButtonBase(
                 QStringLiteral("ICON_DATENUEBERNAHME"), QSize(24, 24),
-                QStringLiteral("Speichern der $IF(!(isFENKO());Planspiel-;Änderungs-)Daten in der Steuererklärung"),
-                QStringLiteral("Die $TR(im_Planspielmodus) erfassten Zusatzdaten werden in die Datei übernommen und für "
-                               "die weitere Bearbeitung und die Abgabe der Steuererklärung verwendet.")),
+                macro(QStringLiteral("Speichern der $IF(!(isFENKO());Planspiel-;Änderungs-)Daten in der Steuererklärung")),
+                macro(QStringLiteral("Die $TR(im_Planspielmodus) erfassten Zusatzdaten werden in die Datei übernommen und für "
+                               "die weitere Bearbeitung und die Abgabe der Steuererklärung verwendet."))),
         };
-        choice = Choice::select(isVisible() ? this : nullptr, QStringLiteral("$TR(Planspielmodus) beenden"),
-                                QStringLiteral("<p style=\"line-height : 125%;\">Was soll mit den $TR(im_Planspielmodus) "
-                                               "zusätzlich erfassten Daten geschehen?</p>"),
+        choice = Choice::select(isVisible() ? this : nullptr, macro(QStringLiteral("$TR(Planspielmodus) beenden")),
+                                macro(QStringLiteral("<p style=\"line-height : 125%;\">Was soll mit den "
+                                                     "$TR(im_Planspielmodus) zusätzlich erfassten Daten geschehen?</p>")),
                                 buttons, KLT::DialogButton::ButtonType(2), QString());
         if (choice != 0 && choice != 1) {
             updateToolbar();
