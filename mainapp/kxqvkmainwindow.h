@@ -107,12 +107,25 @@ public:
     using CashBookHook = CashBookState (*)();
     static void setCashBookHook(CashBookHook hook);
 
-    // ---- case state (quonio.cpp)
+    // ---- case state (quonio.cpp; client-management helpers in quonmandant.cpp)
+    // The program runs for the client-management program / for an
+    // association's member platform; a platform case comes from one of them.
     static bool isClientManagementMode();
     static bool isAssociationMode();
     bool isPlatformCase();
-    int switchPlanspielModus(kxCommandEvt* event, int);
-    virtual void switchLotse(const bool& on, int);
+    // The short rich text about the current client (name, client number,
+    // telephone, tax number); empty outside the client-management mode.
+    QString mandantText();
+    // ---- what-if mode (quonplanspiel.cpp): 3020 on, 3021 off with the
+    // keep-or-discard choice, 3022 the tax tacho; the id is the second
+    // argument or, when that is 0, the event's. Answers 1.
+    int switchPlanspielModus(kxCommandEvt* event, int id);
+    // The temporary case file of the what-if mode.
+    static QString planspielTempFile();
+    // ---- interview switch (quonlotse.cpp): switches the interview
+    // assistant; true after the form-entry question and an abandoned start,
+    // otherwise the option "Lotse" at the end.
+    virtual bool switchLotse(const bool& startDirect, bool fromFile);
     virtual int saveCase(kxCommandEvt* event, ProjektIndex index, int, const QString& fileName);
     virtual int saveCaseFirstTime(kxCommandEvt* event, ProjektIndex index, int, const QString& fileName);
     virtual bool askToSaveChanges();
@@ -322,7 +335,20 @@ public slots:
     // ---- appended after the framework's slots
     virtual void selectDefaultViewer(const bool& flag);
     virtual bool isPlanspielModus();
+    // Asks to end the what-if mode before another command (withoutQuestion:
+    // no yes-or-no question, the keep-or-discard choice still comes); true
+    // when the mode is still on, so that the caller refuses its command.
+    virtual bool leavePlanspielModus(bool withoutQuestion);
+    // The former name of leavePlanspielModus.
     virtual bool endPlanspielModus(bool silent);
+    // ---- client-management helpers and utility slots (quonmandant.cpp)
+    void openDBViewer();
+    virtual void musterbriefe_activated(int id);
+    virtual void musterbriefe_activated(int id, int kind);
+    // Reopens a dialog after the what-if mode ended.
+    void openDialogNachPlanspiel(QString path);
+    // Back to the start center, on the page where a new case begins (quonjump.cpp).
+    void jumpToBackstageOpenNew();
     virtual int runNamedTest();
 
     // ---- ELSTER filing (quonelster.cpp)
@@ -478,6 +504,10 @@ private:
 
     int m_changeMarker = 0;
     bool m_planspielModus = false;
+    void enterPlanspielModus();
+    // False when the mode stays on (no choice made, or the data could not be read back).
+    bool exitPlanspielModus();
+    void updatePlanspielHint();
     QPointer<QWidget> m_startcenterDialog;
     QPointer<QWidget> m_startcenterWindow;
     QWidget* m_importTreeDialog = nullptr;

@@ -78,8 +78,9 @@ DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex inde
     hooks.restartAutoSaveTimer = [] { AutoSave::initAutoSave(kxcmd::AutoSaveTick); };
     const DB_ERROR r = CaseFileRoad(std::move(hooks)).load(path, index, kind, collection, flags);
     // Another case is open now: the former one's lock goes with it (the new
-    // case is locked by its first save).
-    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex()
+    // case is locked by its first save). The what-if copy read back is the
+    // same case: its file keeps the lock.
+    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex() && !isPlanspielModus()
         && !AutoSaveStore::isAutoSaveName(path) && QFileInfo(CaseLock::lockedFile()).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
         CaseLock::release();
     return r;

@@ -20,70 +20,8 @@
 
 #include <QApplication>
 
-bool kxQvkMainWindow::isClientManagementMode()
-{
-    return VarkelParameter::isMVMode();
-}
-
-bool kxQvkMainWindow::isAssociationMode()
-{
-    // For now: no association exchange exists, so never.
-    return false;
-}
-
-bool kxQvkMainWindow::isPlatformCase()
-{
-    return isClientManagementMode();
-}
-
-bool kxQvkMainWindow::isPlanspielModus()
-{
-    return m_planspielModus;
-}
-
-int kxQvkMainWindow::switchPlanspielModus(kxCommandEvt* event, int)
-{
-    // For now only the flag: the what-if copy of the case comes with the case files.
-    if (!event)
-        return 0;
-    switch (event->getCommandId()) {
-    case cmd::PlanspielEin:
-    case cmd::PlanspielUmschalten:
-        m_planspielModus = event->getCommandId() == cmd::PlanspielEin ? true : !m_planspielModus;
-        break;
-    case cmd::PlanspielAus:
-        m_planspielModus = false;
-        break;
-    default:
-        return 0;
-    }
-    setMainCaption();
-    return 1;
-}
-
-bool kxQvkMainWindow::endPlanspielModus(bool silent)
-{
-    if (!m_planspielModus)
-        return false;
-    if (!silent) {
-        const int answer = KltServices::Message::yesNoQuestion(
-            this, QStringLiteral("$TR(Planspielmodus) aktiv"),
-            QStringLiteral("$TR(Der_Planspielmodus) ist aktiviert. Zum Ausführen der gewählten Funktion") +
-                QStringLiteral(" muss $TR(der_Planspielmodus) zunächst ausgeschaltet werden. Soll $TR(der_Planspielmodus)") +
-                QStringLiteral(" jetzt ausgeschaltet und mit der gewählten Funktion fortgefahren werden?"));
-        if (answer != KLT::DialogButton::Yes)
-            return m_planspielModus;
-    }
-    kxCommandEvt leave(this, cmd::PlanspielAus);
-    switchPlanspielModus(&leave, 0);
-    return m_planspielModus;
-}
-
-void kxQvkMainWindow::switchLotse(const bool& on, int)
-{
-    // For now only the option; asking where to start comes with the interview.
-    kxOptionsGlobal::updateOptionData(DatenTyp(on ? 1 : 0), QStringLiteral("Lotse"), QString());
-}
+// The mode predicates and the client text are in quonmandant.cpp, the what-if
+// mode in quonplanspiel.cpp, the interview switch in quonlotse.cpp.
 
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
@@ -99,16 +37,8 @@ void kxQvkMainWindow::slotDoAfterLaden()
 
 bool kxQvkMainWindow::closeSpecialViews()
 {
-    // For now: only the what-if part; no special viewers exist yet.
-    if (m_planspielModus && endPlanspielModus(false))
-        return true;
-    return false;
-}
-
-void kxQvkMainWindow::openDefaultDialog()
-{
-    // For now: the dialog engine that opens "DEFAULTDLG" is not there; logged.
-    kx_logInfo(QStringLiteral("openDefaultDialog: DEFAULTDLG"));
+    // Only the what-if part; leaveSpecialViews leaves the special viewers.
+    return m_planspielModus && leavePlanspielModus(false);
 }
 
 int kxQvkMainWindow::startDue(kxCommandEvt*)

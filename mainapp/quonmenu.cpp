@@ -131,6 +131,9 @@ const Entry entries[] = {
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
     {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+    // The interview assistant's switch; the toolbar button is named "interview".
+    {cmd::InterviewSwitch, "&Lotse", "Lotse", "E&xtras", nullptr, nullptr, OnToolbar, ModeEstModul, MainProduct,
+     NoKey, nullptr},
     {cmd::BoxEinrichtung, "&Dokalo einrichten", "Dokalo einrichten", "E&xtras", "Extras", "Dokalo",
      MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {1330, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
@@ -179,6 +182,7 @@ const Control controls[] = {
     {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", ModeEur},
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
+    {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
 };
 
 bool offered(const Entry& e)
@@ -472,7 +476,13 @@ void kxQvkMainWindow::installToolbarActions(int vt)
     for (const Entry& e : entries) {
         if (!(e.surfaces & surface) || !offered(e))
             continue;
-        markAvailability(bar->addCommand(e.id, QString::fromUtf8(e.shortText)), e.id);
+        QAction* action = bar->addCommand(e.id, QString::fromUtf8(e.shortText));
+        markAvailability(action, e.id);
+        if (e.id == cmd::InterviewSwitch) {
+            action->setObjectName(QStringLiteral("interview"));
+            action->setCheckable(true);
+            action->setChecked(kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString()));
+        }
     }
 }
 

@@ -566,19 +566,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         QMetaObject::invokeMethod(central, "setFocus", Qt::QueuedConnection);
 }
 
-bool kxQvkMainWindow::leaveSpecialViews()
-{
-    if (endPlanspielModus(false))
-        return true;
-    ViewControllerBase* control = viewController();
-    if (control && control->existViewer(15))
-        control->deleteViewer(15);
-    else if (kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString()))
-        toggleFormularDirekt();
-    else if (control && control->existViewer(14))
-        selectDefaultViewer(false);
-    return false;
-}
+// leaveSpecialViews is in quonmandant.cpp.
 
 int kxQvkMainWindow::menuLastProjectLaden(int entry)
 {
@@ -615,10 +603,7 @@ void kxQvkMainWindow::selectDefaultViewer(const bool& flag)
 // The start-center members (showBackStage, closeBackStage, backstageAction, ...)
 // live in quonbackstage.cpp.
 
-void kxQvkMainWindow::slotInitInfocenter(QWidget*)
-{
-    // For now: no info center yet.
-}
+// slotInitInfocenter is in quoninfocenter.cpp.
 
 void kxQvkMainWindow::nimbraAction(QString command)
 {

@@ -44,6 +44,11 @@ int& mvModeValue()
     static int mode = 0;
     return mode;
 }
+int& ekvModeValue()
+{
+    static int mode = 0;
+    return mode;
+}
 } // namespace
 
 void VarkelParameter::setMVMode(int mode)
@@ -54,4 +59,23 @@ void VarkelParameter::setMVMode(int mode)
 int VarkelParameter::mvMode()
 {
     return mvModeValue();
+}
+
+int VarkelParameter::mvModeFromSwitch(bool given, const QString& value)
+{
+    if (!given)
+        return 0;
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+void VarkelParameter::setEKVMode(int mode)
+{
+    ekvModeValue() = mode;
+}
+
+int VarkelParameter::ekvMode()
+{
+    return ekvModeValue();
 }

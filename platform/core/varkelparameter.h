@@ -22,4 +22,20 @@ public:
     static void setMVMode(int mode);
     static int mvMode();
     static bool isMVMode() { return mvMode() != 0; }
+    // The client-management mode a command line asks for: the switch CLIENT
+    // ("-CLIENT" gives 1, "-CLIENT=<n>" the positive number n); 0 without it.
+    static int mvModeFromSwitch(bool given, const QString& value);
+
+    // The association mode of this run: 0 none, otherwise the program runs
+    // for an association's member platform.
+    static void setEKVMode(int mode);
+    static int ekvMode();
+    static bool isEKVMode() { return ekvMode() != 0; }
 };
+
+// The program parameters of the running process (the maker's accessor).
+inline const VarkelParameter* kx_getConstVarkelParameterPtr()
+{
+    static const VarkelParameter parameters;
+    return &parameters;
+}

@@ -3,6 +3,7 @@
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
 
+#include <platform/core/varkelparameter.h>
 #include <platform/core/quonini.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
@@ -110,6 +111,10 @@ bool kx_installGermanTranslations()
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options)
 {
     KLT::testrun::configure(options);
+    // Started by the client-management program: the run is in its mode from the first step on.
+    if (const int mv = VarkelParameter::mvModeFromSwitch(options.has(QLatin1String(StartupSupportOptions::CLIENT)),
+                                                         options.value(QLatin1String(StartupSupportOptions::CLIENT))))
+        VarkelParameter::setMVMode(mv);
     const bool testRun = kx_isAnyTest();
     // Dialogs of the services find their parent and the test mode here.
     KltServices::AppContext::instance().setTestMode(testRun);
@@ -130,8 +135,10 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
         if (!kxCommonApplication::commonMainWidget())
             kxCommonApplication::setMainWidget(widget);
         auto* mainWindow = qobject_cast<kxCommonMainWindow*>(widget);
-        if (mainWindow)
+        if (mainWindow) {
             mainWindow->buildMenu();
+            mainWindow->initInfocenter();
+        }
         if (testRun) {
             // The test driver: the window stays hidden, the run's answer is the exit code.
             QTimer::singleShot(0, widget, [mainWindow, options] {

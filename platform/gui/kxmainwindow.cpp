@@ -89,6 +89,20 @@ void kxCommonMainWindow::deleteMainNaviView()
     m_mainNaviView = nullptr;
 }
 
+void kxCommonMainWindow::initInfocenter()
+{
+    if (!m_infocenter) {
+        m_infocenter = new KLT::Infocenter(this);
+        addDockWidget(Qt::RightDockWidgetArea, m_infocenter);
+    } else {
+        m_infocenter->clear();
+    }
+    QWidget* column = m_infocenter.data();
+    // The program fills the column; a window without the slot keeps it empty.
+    if (metaObject()->indexOfSlot("slotInitInfocenter(QWidget*)") >= 0)
+        QMetaObject::invokeMethod(this, "slotInitInfocenter", Qt::DirectConnection, Q_ARG(QWidget*, column));
+}
+
 void kxCommonMainWindow::updateNaviTree()
 {
     if (auto* view = qobject_cast<kxNaviView*>(m_mainNaviView.data()))

@@ -9,6 +9,7 @@
 #include <platform/core/casefileformat.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kltframelessmainwindow.h>
+#include <platform/widgets/infocenter.h>
 #include <platform/gui/kxevent.h>
 
 #include <QMap>
@@ -89,6 +90,11 @@ public:
     virtual void rebuildNaviView();
     // Timer ticks that reached the base's dispatch.
     int timerTicksSeen() const { return m_timerTicks; }
+    // The info column: made empty on first use (right dock area) and handed
+    // to the program's slot "slotInitInfocenter(QWidget*)", which fills it;
+    // on a later call its widgets are cleared and it is filled anew.
+    void initInfocenter();
+    KLT::Infocenter* infocenter() const { return m_infocenter; }
 
 public slots:
     // Named actions; the base knows none.
@@ -125,6 +131,7 @@ protected:
 
 private:
     QPointer<QWidget> m_mainNaviView;
+    QPointer<KLT::Infocenter> m_infocenter;
     int m_timerTicks = 0;
 };
 

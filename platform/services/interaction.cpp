@@ -415,6 +415,31 @@ QString getText(QWidget* parent, const QString& title, const QString& label, con
     return a.accepted ? a.value : QString();
 }
 
+QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items, int current,
+                bool* ok)
+{
+    Question q;
+    q.kind = Kind::Input;
+    q.title = title;
+    q.text = label;
+    q.buttons = items;
+    q.proposal = items.value(current);
+    q.widget = parent;
+    const Answer a = ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        bool accepted = false;
+        const QString t =
+            QInputDialog::getItem(DialogHelper::parentOr(parent), title, label, items, current, false, &accepted);
+        return accepted ? Answer::text(t) : Answer::none();
+    });
+    // Only one of the offered items is an answer.
+    const bool taken = a.accepted && items.contains(a.value);
+    if (ok)
+        *ok = taken;
+    return taken ? a.value : QString();
+}
+
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)
 {
     Question q;

@@ -169,6 +169,10 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
 QString getText(QWidget* parent, const QString& title, const QString& label,
                 const QString& proposal = QString(), bool* ok = nullptr);
 
+// One of the items, not editable (kind Input, the items as buttons, the
+// current one as proposal); empty when cancelled.
+QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items, int current = 0,
+                bool* ok = nullptr);
 // User name and password. The password is asked in a masked field and never
 // recorded. False when cancelled.
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password);

@@ -99,6 +99,7 @@ private slots:
         QuonFixture fixture;
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         QVERIFY(!window.endPlanspielModus(false));  // not active: nothing asked
+        kx_neuesProjekt(ProjektIndex::activeIndex());
         kxCommandEvt on(&window, cmd::PlanspielEin);
         QCOMPARE(window.switchPlanspielModus(&on, 0), 1);
         QVERIFY(window.isPlanspielModus());
@@ -113,8 +114,11 @@ private slots:
         QVERIFY(!window.isPlanspielModus());
         QCOMPARE(window.switchPlanspielModus(&on, 0), 1);
         QVERIFY(!window.endPlanspielModus(true));  // silent: no question
+        // Other ids only refresh the hint; the answer is 1 for every id.
         kxCommandEvt other(&window, cmd::Save);
-        QCOMPARE(window.switchPlanspielModus(&other, 0), 0);
+        QCOMPARE(window.switchPlanspielModus(&other, 0), 1);
+        QVERIFY(!window.isPlanspielModus());
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
     }
 
     void testRunInitialisesInTheConstructor()

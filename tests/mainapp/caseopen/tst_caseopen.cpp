@@ -222,6 +222,7 @@ private slots:
     {
         Fixture f;
         const QString file = f.writeCase(QStringLiteral("spiel.quon"), EST, 2019, QStringLiteral("spiel"));
+        kx_neuesProjekt(ProjektIndex::activeIndex());
         kxCommandEvt on(f.window.get(), 3020);
         f.window->switchPlanspielModus(&on, 0);
         ScriptGuard script;

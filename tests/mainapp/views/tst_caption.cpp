@@ -96,6 +96,8 @@ private slots:
             window.setFName(file);
             window.setFlag(statusFlags, 0);
             if (planspiel) {
+                // The what-if mode copies the open case.
+                kx_neuesProjekt(ProjektIndex::activeIndex());
                 kxCommandEvt on(&window, 3020);
                 window.switchPlanspielModus(&on, 0);
             }

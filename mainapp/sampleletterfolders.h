@@ -1,0 +1,30 @@
+#pragma once
+// The two template folders the sample letters are opened with: the client's
+// folder and the own templates' folder, by mode, options and letter kind.
+#include <QString>
+
+namespace SampleLetterFolders {
+
+struct Inputs {
+    bool clientManagement = false;
+    QString clientsRoot;      // the clients' root folder
+    QString clientFolder;     // the current client's folder below it, empty for none
+    bool ownTemplatesOn = false;  // "MusterbriefeEigenesVorlagendir" set and not empty
+    bool templateDirExists = false;  // the option "MusterbriefeVorlagendir" exists
+    QString templateDir;      // its value
+    int kind = 0;
+    QString homeDir;          // the writable home folder
+    QString associationName;  // the expansion of "$LHVKUERZEL-Musterschreiben"
+};
+
+struct Folders {
+    QString client;
+    QString own;
+};
+
+// An association's folder name is used only as one plain path component
+// (no separator, not "." or ".."); otherwise the own folder stays empty.
+Folders resolve(const Inputs& in);
+bool isSinglePathComponent(const QString& name);
+
+} // namespace SampleLetterFolders

@@ -1,0 +1,136 @@
+// A user's road through the what-if mode, from the program's own start-up:
+// the sample case opened from the start center, Extras > "Planspiel
+// einschalten", a value changed, Extras > "Planspiel ausschalten" with
+// "Verwerfen": the value is back, the caption names the file, the temporary
+// copy is gone and the case file is as before. The window with its info
+// column is saved as a picture (QUON_SCREENSHOT names the file).
+#include <mainapp/commandids.h>
+#include <platform/core/casefile.h>
+#include <platform/services/interactiontest.h>
+#include <platform/widgets/infocenter.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+bool clickChild(QWidget* in, const QString& name)
+{
+    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+bool triggerMenu(QWidget* w, quint16 id)
+{
+    QAction* a = w ? w->findChild<QAction*>(QStringLiteral("menu_%1").arg(id)) : nullptr;
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString Record = QStringLiteral("Aa_[M]\\Aa0001_");
+const QString Field = QStringLiteral("aa1_Vorname");
+
+QString firstName()
+{
+    Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* r = s ? s->findDB(Record) : nullptr;
+    const Variable* v = r ? r->getVar(Field) : nullptr;
+    return v ? v->value().toQString() : QString();
+}
+
+} // namespace
+
+class TestPlanspielRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QFile::remove(kxQvkMainWindow::planspielTempFile());
+    }
+
+    void whatIfDataDiscarded()
+    {
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), file));
+        const QByteArray before = bytesOf(file);
+        const QString temp = kxQvkMainWindow::planspielTempFile();
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(file);
+        script.expect(Kind::Selection).title(QStringLiteral("Planspielmodus beenden")).answer(QStringLiteral("Verwerfen der Planspiel-Daten"));
+
+        ProgramRun run;
+        QString original;
+        run.then([&] { run.check(clickChild(startCenter(), QStringLiteral("Öffnen")), QStringLiteral("Knopf Öffnen")); })
+            .then([&] {
+                run.check(clickChild(openDialog(), QStringLiteral("Computer durchsuchen")),
+                          QStringLiteral("Computer durchsuchen"));
+            })
+            .then([] {})
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(w->getFName(0) == QDir::toNativeSeparators(file) || w->getFName(0) == file,
+                          QStringLiteral("der Musterfall ist geöffnet: ") + w->getFName(0));
+                original = firstName();
+                run.check(!original.isEmpty(), QStringLiteral("Vorname im Musterfall"));
+                run.check(triggerMenu(w, cmd::PlanspielEin), QStringLiteral("Extras > Planspiel einschalten"));
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(w->isPlanspielModus(), QStringLiteral("Planspielmodus an"));
+                run.check(QFileInfo::exists(temp), QStringLiteral("TMPPSM.$$$ geschrieben"));
+                run.check(w->getFName(0).isEmpty(), QStringLiteral("Fall ohne Namen im Planspielmodus"));
+                Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+                s->GetDB(Record, true)->getVar(Field, QString(), true)->setValue(DatenTyp(QStringLiteral("Probe")));
+                run.check(firstName() == QStringLiteral("Probe"), QStringLiteral("Wert geändert"));
+                run.check(triggerMenu(w, cmd::PlanspielAus), QStringLiteral("Extras > Planspiel ausschalten"));
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(!w->isPlanspielModus(), QStringLiteral("Planspielmodus aus"));
+                run.check(firstName() == original, QStringLiteral("Wert zurück: ") + firstName());
+                run.check(w->windowTitle().contains(QStringLiteral("musterfall")),
+                          QStringLiteral("Titel nennt die Datei: ") + w->windowTitle());
+                run.check(!QFileInfo::exists(temp), QStringLiteral("TMPPSM.$$$ gelöscht"));
+                run.check(bytesOf(file) == before, QStringLiteral("Falldatei unverändert"));
+                auto* column = w->infocenter();
+                run.check(column && column->isVisible(), QStringLiteral("Infospalte sichtbar"));
+                run.check(column && column->tabTitles() == QStringList{QStringLiteral("Hilfe")},
+                          QStringLiteral("Infospalte mit dem Reiter Hilfe"));
+                const QString shot = qEnvironmentVariable("QUON_SCREENSHOT");
+                if (!shot.isEmpty())
+                    w->grab().save(shot);
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY(script.verify());
+    }
+};
+
+QUON_TEST(TestPlanspielRoad)
+#include "tst_planspielroad.moc"
