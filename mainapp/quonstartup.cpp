@@ -18,6 +18,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/parserhooks.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
@@ -231,11 +232,15 @@ void registerAssistantHooks()
     hooks.zorvanePlugin = [](int type) -> KLT::ZorvanePlugin* {
         return dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(type));
     };
+    // Both spouses file their own returns: the case's person list says so.
+    hooks.beideErklaerungenAbgabe = [](const ProjektIndex& index) {
+        const PersonenList* list = PN(index, 0);
+        return list && list->getBeideErklaerungenAbgabe();
+    };
     // Not built yet, so none is there and the functions answer as they do
-    // for a missing module: the person list (both spouses filing is never
-    // chosen), the logbook's parser ("0" for ANZAHL, FAHRER, FAHRTEN) and
-    // the chart of accounts' parser (empty in mode 512, "0" otherwise).
-    hooks.beideErklaerungenAbgabe = nullptr;
+    // for a missing module: the logbook's parser ("0" for ANZAHL, FAHRER,
+    // FAHRTEN) and the chart of accounts' parser (empty in mode 512, "0"
+    // otherwise).
     hooks.fabuParser = nullptr;
     hooks.kontParser = nullptr;
 }

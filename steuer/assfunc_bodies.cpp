@@ -2,6 +2,7 @@
 // navigation and filter, filing, persons, takeover, banking) enter their
 // functions here as they are built; an id without a body is not handled.
 #include "assfunc.h"
+#include "assfunc_person.h"
 #include "assfunc_steuer.h"
 
 #include <array>
@@ -15,6 +16,11 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         // Tax computation and assessment (ids 0 to 24, 71, 72).
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiSteuer::body(id))
+                t[std::size_t(id)] = b;
+        // Persons, marital status and assessment type (ids 25 to 38, 50 to
+        // 60, 62 to 70).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiPerson::body(id))
                 t[std::size_t(id)] = b;
         return t;
     }();

@@ -206,6 +206,5 @@ void RepStrFuncElster(RepNode* node, const QString&)
 
 // Handlers that never mark the node (the tax computation's are in
 // repdefsteuer.cpp).
-void RepStrFuncSpPerson(RepNode*, const QString&) {}
 void RepStrFuncSpLhvKuerzel(RepNode*, const QString&) {}
 void RepStrFuncSpNews(RepNode*, const QString&) {}

@@ -103,3 +103,35 @@ QString StringHelper::encodeHtmlEntities(const QString& text, int option)
     }
     return out;
 }
+
+QString StringHelper::escapeRtfCmds(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u > 127) {
+            out += QStringLiteral("\\u%1?").arg(short(u));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString StringHelper::toQtMetaSystem(const QString& name)
+{
+    QString n = name.trimmed();
+    for (const QLatin1String prefix : {QLatin1String("get"), QLatin1String("is")}) {
+        if (n.size() > prefix.size() && n.startsWith(prefix) && n.at(prefix.size()).isUpper()) {
+            n = n.mid(prefix.size());
+            break;
+        }
+    }
+    if (!n.isEmpty())
+        n[0] = n.at(0).toLower();
+    return n;
+}

@@ -30,4 +30,13 @@ public:
     // HTML entities for the characters that carry markup (& < > " ');
     // option 1 also encodes every character outside ASCII as "&#n;".
     static QString encodeHtmlEntities(const QString& text, int option = 0);
+
+    // RTF control characters escaped: "\\", "{" and "}" get a backslash,
+    // characters outside ASCII become "\\uN?".
+    static QString escapeRtfCmds(const QString& text);
+    // A name as form texts write it turned into the Qt property name of our
+    // objects: a leading "get" or "is" before a capital dropped, the first
+    // letter lower-cased ("getBeideEintragen" is "beideEintragen", "Name"
+    // is "name").
+    static QString toQtMetaSystem(const QString& name);
 };

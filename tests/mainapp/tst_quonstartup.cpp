@@ -262,6 +262,7 @@ private slots:
         bool cashBookShown = true;
         bool reportMacros = false;
         bool zorvane = false;
+        bool persons = false;
         QString spousePath;
         QVERIFY(runProgram([&](kxQvkMainWindow* w) {
             toolbarFlags = w->toolbarFlags().flags();
@@ -273,12 +274,14 @@ private slots:
             cashBookShown = closing && closing->isVisible();
             reportMacros = kxFormEngine::replaceTable().find(QStringLiteral("$STEUERPFLICHTIGER")) != nullptr;
             zorvane = assiHooks().zorvanePlugin != nullptr;
+            persons = assiHooks().beideErklaerungenAbgabe != nullptr;
             spousePath = kxFormPaths::pathFor(Identifikator(2002, 0, BESITZER_BEIDE, 3, 0));
         }));
         QCOMPARE(toolbarFlags & 0x8080080u, 0x8080080u);
         QVERIFY(!cashBookShown);
         QVERIFY(reportMacros);
         QVERIFY(zorvane);
+        QVERIFY(persons);
         QCOMPARE(spousePath, QStringLiteral("Aa_[M]\\Aa0006_"));
     }
 

@@ -139,10 +139,37 @@ private slots:
              QStringLiteral("<tr><td>0</td><td class=\"rechts\">0 €</td><td class=\"rechts\">0 €</td>"
                             "<td class=\"rechts\">0 €</td><td></td>")},
         };
+        // The person macros name the taxpayer; the grammar macros give their
+        // default words ("$Der_EHEPARTNER" is "Der Ehepartner").
+        auto personDefault = [](const MacroRow& row) -> QString {
+            if (row.handler != QLatin1String("RepStrFuncSpPerson"))
+                return QString();
+            if (row.action == 4 || row.action == 5)
+                return QStringLiteral("Steuerpflichtiger");
+            if (row.action < 29 || row.action > 77)
+                return QString();
+            if (row.action >= 59 && row.action <= 74) {
+                static const char* const pronouns[] = {"Ihm", "ihm", "Ihn", "ihn", "Ihm", "ihm", "Ihn", "ihn",
+                                                       "Er", "er", "Er", "er", "Sein", "sein", "Sein", "sein"};
+                return QString::fromLatin1(pronouns[row.action - 59]);
+            }
+            if (row.action >= 75)
+                return QStringList({"Ehepartners", "Ehepartnern", "Ehepartner"}).at(row.action - 75);
+            QString words = row.name.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
+            words = words.replace(QLatin1String("STEUERPFLICHTIGER"), QLatin1String("Steuerpflichtiger"))
+                            .replace(QLatin1String("STEUERPFLICHTIGEN"), QLatin1String("Steuerpflichtigen"))
+                            .replace(QLatin1String("STEUERPFLICHTIGE"), QLatin1String("Steuerpflichtige"))
+                            .replace(QLatin1String("EHEPARTNERS"), QLatin1String("Ehepartners"))
+                            .replace(QLatin1String("EHEPARTNER"), QLatin1String("Ehepartner"));
+            return words;
+        };
         QString text, expected;
         for (const MacroRow& row : expectedMacros()) {
             text += row.name + QStringLiteral("(0) ");
-            expected += (defaults.contains(row.name) ? defaults.value(row.name) : row.name + QStringLiteral("(0)"))
+            const QString person = personDefault(row);
+            expected += (defaults.contains(row.name) ? defaults.value(row.name)
+                         : !person.isEmpty()        ? person
+                                                    : row.name + QStringLiteral("(0)"))
                 + QLatin1Char(' ');
         }
         QCOMPARE(kx_macroPlain(kx_replaceMacroText(text, nullptr, nullptr)), expected);

@@ -1,0 +1,11 @@
+#pragma once
+// The assistant functions about the persons of the case (ids 25 to 38,
+// 50 to 60 and 62 to 70), answered from the case's person list.
+#include <steuer/assfunc.h>
+
+namespace AssiPerson {
+// The body of one of these ids, null for the others.
+AssiFunctionBody body(int id);
+// The yearly wage from which the wage-tax table of a tax class levies tax.
+double eingangsbetrag(int year, int steuerklasse);
+} // namespace AssiPerson
