@@ -152,6 +152,14 @@ bool doDatenuebernahme(const int& kind)
     if (ownCursor)
         cursor = std::make_unique<KltServices::WaitCursor>();
     const ProjektIndex def;
+    // The run takes over a loaded source only, never the open case itself.
+    const Steuer* source = GetSteuerPtr(def);
+    if (!source || !source->isVorjahresdaten()) {
+        cursor.reset();
+        KltServices::Message::message(kxCommonApplication::commonMainWidget(), QStringLiteral("Datenübernahme"),
+                                      QStringLiteral("Es wurde keine Datei für die Datenübernahme geladen."));
+        return false;
+    }
     DueCopyMode mode = DueCopyMode::Plain;
     mode = dueCopyMode(ProjektIndex::activeIndex());
     const int range = (mode == DueCopyMode::Split ? 11 : 9) + (kx_isAnyTest() ? 0 : 3);

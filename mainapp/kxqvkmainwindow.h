@@ -280,6 +280,8 @@ public:
     bool cloudActionFlag() const { return m_cloudAction; }
     void setCloudActionFlag(bool on) { m_cloudAction = on; }
     bool eurStartFlag() const { return m_eurStart; }
+    // Marks the case file as the cash-basis start assistant's temporary file.
+    void setEurStartFlag(bool on) { m_eurStart = on; }
     int modeSelectionIndex() const { return m_modeSelection.index; }
 
     // ---- msgs: window messages, GUI rebuild, initialisation and state hooks

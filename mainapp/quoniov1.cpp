@@ -309,6 +309,10 @@ void kxQvkMainWindow::deleteFileAfterDue()
         if (!QFile::remove(file))
             kx_logWarning(QStringLiteral("Temporäre Datei %1 konnte nicht gelöscht werden").arg(file));
         setFName(QString());
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex())) {
+            steuer->fileProperties().remove(QLatin1String(FallInfo::KeyName));
+            steuer->fileProperties().remove(QLatin1String(FallInfo::KeySpeicherort));
+        }
         kxOptionsGlobal::updateOptionData(DatenTyp(QString()), QLatin1String(FallInfo::KeyName), QLatin1String(FallInfo::Section));
         kxOptionsGlobal::updateOptionData(DatenTyp(QString()), QLatin1String(FallInfo::KeySpeicherort), QLatin1String(FallInfo::Section));
         m_eurStart = false;
