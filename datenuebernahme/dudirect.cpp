@@ -178,10 +178,6 @@ bool doDatenuebernahme(const int& kind)
     }
     progress.step();
     progress.step(); // marital check
-    if (Protokoll_* p = ProjektIndex::activeIndex().GetProtokoll()) {
-        p->Add(800, 0, dueProtocolText(kind));
-        p->Add(900, 0);
-    }
     progress.step();
     DeleteSteuerPtr(true, def);
     kx_neuesProjekt(def);
@@ -220,6 +216,12 @@ bool doDatenuebernahme(const int& kind)
         cursor.reset();
         DueRun::reportFailure();
         return false;
+    }
+    // The takeover's entries go into the new case (the source's own copy
+    // made before would lose them).
+    if (Protokoll_* p = ProjektIndex::activeIndex().GetProtokoll()) {
+        p->Add(800, 0, dueProtocolText(kind));
+        p->Add(900, 0);
     }
     progress.step();
     kx_rebuildNaviTree();
