@@ -31,6 +31,7 @@ constexpr quint16 NewCaseImport51 = 1334;
 constexpr quint16 NewCaseImport50 = 1335;
 constexpr quint16 TakeoverOpenDialog = 1336;
 constexpr quint16 TakeoverStartOther = 1338;
+constexpr quint16 BatchTakeover = 1339;
 constexpr quint16 InterviewSwitch = 1412;
 constexpr quint16 ThemeBar = 1413;
 constexpr quint16 GeneralHelp = 1605;

@@ -145,6 +145,31 @@ public:
     int startTeilDue(kxCommandEvt* event);
     int openHandbuch(kxCommandEvt* event);
 
+    // ---- data takeover (quoniov1.cpp)
+    static bool isIncomeTaxModiActive();
+    // Posts the follow-up command 1314 after takeover commands 1315, 1338, 1339.
+    void postCommandAfterDue(kxCommandEvt* event);
+    // The takeover wizard on the loaded source; afterwards the follow-up or a new empty case.
+    void startDueNachProgrammAuswahl(const QString& file);
+    // Whether a batch file is loaded in its own program mode (vorjahr: load as previous-year data).
+    static bool isDueModusSwitchNeeded(PROGRAM_MODE current, PROGRAM_MODE demanded, bool* vorjahr);
+    // Files below path with one of the suffixes; symbolic links are not followed.
+    static int findFilesRecursive(const QString& path, const QStringList& suffixes, QStringList* out);
+    // The new path of a batch source: kind 1 own files into folder, 2 the
+    // association's member files (a two-digit year in the name counts on),
+    // 4 beside the source.
+    static QString batchTargetName(const QString& source, const QString& folder, int kind);
+    struct BatchResult {
+        QStringList loadErrors;
+        QStringList storeErrors;
+        QStringList done;
+        int loaded = 0;
+        int stored = 0;
+    };
+    BatchResult runBatchTakeover(const QStringList& files, const QString& target, int kind);
+    // The takeover of fOpen_Import_DUE_VA (vat) and fOpen_Import_DUE_ZM.
+    int importDueIntoModule(kxCommandEvt* event, bool vat);
+
     // ---- saving, the open command, the last-project menu and a new case
     //      (quonsave.cpp, quonopen.cpp, quonlastproject.cpp, quonnewcase.cpp)
     // The file name proposed for the first save of the slot's case, with extension, without folder.
@@ -268,6 +293,8 @@ public:
     bool cloudActionFlag() const { return m_cloudAction; }
     void setCloudActionFlag(bool on) { m_cloudAction = on; }
     bool eurStartFlag() const { return m_eurStart; }
+    // Marks the case file as the cash-basis start assistant's temporary file.
+    void setEurStartFlag(bool on) { m_eurStart = on; }
     int modeSelectionIndex() const { return m_modeSelection.index; }
 
     // ---- msgs: window messages, GUI rebuild, initialisation and state hooks
@@ -358,6 +385,8 @@ public slots:
     // ---- case files and takeover (quonio.cpp)
     virtual void slotDoAfterLaden();
     void deleteFileAfterDue();
+    // After a takeover: the GUI of an open case, no password, the save question.
+    void slotDoAfterDatenuebernameDialog();
     void speichernFrageAfterDatenuebernameDialog();
     void askForSaveAfterDUE();
     void importFromOtherPrograms(int kind);
@@ -481,6 +510,8 @@ signals:
     // the request to rebuild the navigation view.
     void signal_setMandantText(const QString& text);
     void signal_rebuildNaviView();
+    // The takeover's file dialog was cancelled.
+    void dueFileDlgCancled();
 
 private:
     QString m_projectDueFilename; // the proposal's takeover source (quonnewcase.cpp)
@@ -675,3 +706,7 @@ private:
 
 // The logbook's data-takeover assistant (command dispatch); answers what it took over.
 int startFabuDueAssi(QWidget* parent, int, const QString& caseFile);
+
+// One section of the batch takeover's report: heading and entries (escaped);
+// the number of entries written.
+int appendHtmlFileList(const QStringList& list, const QString& heading, QString& html);

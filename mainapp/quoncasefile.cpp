@@ -245,11 +245,7 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             slotHandleModiSelection(PROGRAM_MODE(mode), LogbookModeSwitch, QString());
             return r;
         }
-        // The takeover that would take the loaded data over into a new case
-        // is not built yet: a previous-year file is never made the case.
-        setFName(previousName);
-        kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme aus einer Vorjahresdatei"));
-        return 0;
+        // Loaded below as previous-year data: the takeover makes the new case of it.
     }
 
     DateiFabrik::VarkelProjectInfoInfoCollection collection;

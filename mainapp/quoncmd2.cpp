@@ -381,7 +381,10 @@ int kxQvkMainWindow::datenuebernahmeDateiAusProgrammAuswahl(kxCommandEvt*)
     if (file.isEmpty())
         return 0;
     kxOptionsGlobal::updateOptionData(DatenTyp(file), key, sPrivate());
-    return runDatenuebernahmeAusProgrammAuswahl(file);
+    // The file is loaded as the takeover source first; startDue takes it
+    // from the option.
+    kxCommandEvt takeover(this, cmd::TakeoverStartPlatform);
+    return startDue(&takeover);
 }
 
 int startFabuDueAssi(QWidget* parent, int, const QString&)

@@ -105,6 +105,14 @@ const Entry entries[] = {
      AllEditions, QKeySequence::Open, nullptr},
     {cmd::Save, "&Speichern", "Speichern", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, CaseModes,
      AllEditions, QKeySequence::Save, nullptr},
+    // The data takeover: the income-tax family through 1338 (it asks for the
+    // source), the modes with a takeover of their own through 1310.
+    {cmd::TakeoverStartOther, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
+     ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
+    {cmd::TakeoverStart, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
+     ModeUstVa | ModeZuzahlung | ModeMinijob | ModeUst | ModeGewSt, AllEditions, NoKey, nullptr},
+    {cmd::BatchTakeover, "S&tapeldatenübernahme...", "Stapeldatenübernahme", "&Datei", "Start", "Datei",
+     MenuAndRibbon, ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
     {cmd::FirstSave, "Speichern &unter...", "Speichern unter", "&Datei", "Start", "Datei", MenuAndRibbon, CaseModes,
      AllEditions, QKeySequence::SaveAs, "Ctrl+Shift+S"},
     {cmd::Close, "S&chließen", "Schließen", "&Datei", "Start", "Datei", MenuAndRibbon, AllModes, AllEditions, NoKey,

@@ -5,6 +5,8 @@
 #include "cloudhooks.h"
 #include "commandavailability.h"
 #include "quonbox.h"
+
+#include <datenuebernahme/duwizzarddialog.h>
 #include "kxqvkmainwindow.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
@@ -347,6 +349,8 @@ void registerProgramHooks()
     connectClientDatabase();
     kxCloudHooks::registerAll();
     kxBoxHooks::registerAll();
+    // The takeover wizard's page layouts; its record registers itself by name.
+    DUWizzardDialog::registerAtStartup();
 }
 
 void releaseProgramHooks()

@@ -407,6 +407,22 @@ void writeData(XmlOut& w, const Steuer& steuer)
         }
         w.raw("  </dokumente>\n");
     }
+    // The case's protocol (format 1.3), last in the data.
+    if (!steuer.protokoll().isEmpty()) {
+        w.raw("  <protokoll>\n");
+        for (const Protokoll_::Entry& e : steuer.protokoll().entries()) {
+            w.raw("   <e");
+            w.attr("a", e.aktion);
+            if (e.nummer != 0)
+                w.attr("n", e.nummer);
+            if (!e.text.isEmpty())
+                w.text("t", e.text);
+            if (e.zeit.isValid())
+                w.text("z", e.zeit.toString(Qt::ISODate));
+            w.raw("/>\n");
+        }
+        w.raw("  </protokoll>\n");
+    }
     w.raw(" </daten>\n");
 }
 
@@ -692,6 +708,8 @@ struct Reader {
                 list.addChild(std::move(child));
             } else if (n == QLatin1String("dokumente") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
                 readDocuments(static_cast<Steuer&>(list));
+            } else if (n == QLatin1String("protokoll") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
+                readProtocol(static_cast<Steuer&>(list));
             } else {
                 skipUnknown(list.getName());
             }
@@ -718,6 +736,33 @@ struct Reader {
             }
             doc.data = bytes.decoded;
             steuer.documents().append(doc);
+        }
+    }
+
+    // The case's protocol; an entry without a valid action code damages the file.
+    void readProtocol(Steuer& steuer)
+    {
+        while (!damaged && xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("e")) {
+                skipUnknown(QStringLiteral("protokoll"));
+                continue;
+            }
+            const QXmlStreamAttributes a = xml.attributes();
+            bool okA = false;
+            bool ok = true;
+            Protokoll_::Entry e;
+            e.aktion = a.value(QStringLiteral("a")).toInt(&okA);
+            e.nummer = intAttr(QStringLiteral("n"));
+            if (hasText(a, QStringLiteral("t")))
+                e.text = readText(a, QStringLiteral("t"), &ok);
+            if (hasText(a, QStringLiteral("z")))
+                e.zeit = QDateTime::fromString(readText(a, QStringLiteral("z"), &ok), Qt::ISODate);
+            if (!okA || !ok) {
+                damaged = true;
+                return;
+            }
+            steuer.protokoll().append(e);
+            xml.skipCurrentElement();
         }
     }
 
@@ -1107,6 +1152,8 @@ DB_ERROR kx_ladenDB(const QString& path, ProjektIndex slot, VORJAHRESDATEN kind,
         props.insert(QLatin1String(FallInfo::KeyPasswort), DatenTyp(CasePassword::makeVerifier(pw)));
 
     loaded.steuer->setVorjahresdaten(kind == AlsVorjahr);
+    if (kind == AlsVorjahr)
+        loaded.steuer->setDatenuebernahmeVeranlagungsjahr(head.header.steuerjahr);
     const bool active = slot.slot() == ProjektIndex::activeIndex().slot();
     if (active) {
         FallInfo::setActiveProperties(props);

@@ -55,9 +55,10 @@ QString errorText(DB_ERROR r);
 extern const char* const RootElement;      // "quoncase"
 extern const char* const ProgramId;        // "quon"
 constexpr int FormatMajor = 1;             // a newer major version is refused
-constexpr int FormatMinor = 2;             // a newer minor version loads with a remark
+constexpr int FormatMinor = 3;             // a newer minor version loads with a remark
                                            // (1.1: data of a protected case encrypted,
-                                           //  1.2: the case's documents in the data)
+                                           //  1.2: the case's documents in the data,
+                                           //  1.3: the case's protocol in the data)
 extern const char* const LockSuffix;       // ".lck"
 extern const char* const FileExtension;    // ".quon"
 

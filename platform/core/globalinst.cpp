@@ -96,3 +96,23 @@ GlobalInst* GetGlobal(int)
 
 } // namespace global
 } // namespace KLT
+
+QString GlobalInst::mapModi2ShortStr(quint32 mode)
+{
+    switch (mode) {
+    case 0x1: return QStringLiteral("ESt");
+    case 0x2: return QStringLiteral("LStErm");
+    case 0x4: return QStringLiteral("Steuer");
+    case 0x8: return QStringLiteral("GEF");
+    case 0x80: return QStringLiteral("USt");
+    case 0x100: return QStringLiteral("GewSt");
+    case 0x200: return QStringLiteral("EUR");
+    case 0x4000: return QStringLiteral("Gehalt");
+    case 0x10000: return QStringLiteral("Prognose");
+    case 0x20000: return QStringLiteral("UStVA");
+    case 0x80000: return QStringLiteral("Zuzahlung");
+    case 0x100000: return QStringLiteral("Minijob");
+    case 0x4000000: return QStringLiteral("Fahrtenbuch");
+    default: return QStringLiteral("0x") + QString::number(mode, 16);
+    }
+}

@@ -12,6 +12,9 @@ public:
     static constexpr int DbSlotCount = 30; // slots 0 to 29
 
     static GlobalInst& instance();
+    // The short name of a program mode ("ESt", "LStErm", "USt" ...), as
+    // protocol texts carry it; the number in hex for another mode.
+    static QString mapModi2ShortStr(quint32 mode);
     // Back to the start state; for tests.
     static void reset();
 

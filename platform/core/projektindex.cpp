@@ -71,6 +71,8 @@ std::unique_ptr<Steuer> Steuer::cloneCase() const
     copy->m_vorjahr = m_vorjahr;
     copy->m_fileProperties = m_fileProperties;
     copy->m_documents = m_documents;
+    copy->m_protokoll = m_protokoll;
+    copy->m_dueJahr = m_dueJahr;
     if (!SichernNoetig())
         copy->ClearSichernNoetig();
     return copy;
@@ -79,6 +81,12 @@ std::unique_ptr<Steuer> Steuer::cloneCase() const
 ProjektIndex ProjektIndex::activeIndex()
 {
     return ProjektIndex(activeSlot());
+}
+
+Protokoll_* ProjektIndex::GetProtokoll() const
+{
+    Steuer* steuer = GetSteuerPtr(*this);
+    return steuer ? &steuer->protokoll() : nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // on; takeovers and batch runs load further cases into free slots and free
 // them again. A slot's case is a Steuer: the root record of the case's data
 // tree, with what the case file's header says about it.
+#include <platform/core/caseprotocol.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datentyp.h>
 #include <platform/core/zdate.h>
@@ -75,6 +76,15 @@ public:
     QList<CaseDocument>& documents() { return m_documents; }
     const QList<CaseDocument>& documents() const { return m_documents; }
 
+    // The case's protocol (see Protokoll_).
+    Protokoll_& protokoll() { return m_protokoll; }
+    const Protokoll_& protokoll() const { return m_protokoll; }
+
+    // The tax year the case's data were taken over from; 0 when the case
+    // was not made by a takeover.
+    int getDatenuebernahmeVeranlagungsjahr() const { return m_dueJahr; }
+    void setDatenuebernahmeVeranlagungsjahr(int year) { m_dueJahr = year; }
+
 private:
     quint32 m_modi = 0;
     int m_steuerjahr = 0;
@@ -82,6 +92,8 @@ private:
     bool m_vorjahr = false;
     FilePropertiesDict m_fileProperties;
     QList<CaseDocument> m_documents;
+    Protokoll_ m_protokoll;
+    int m_dueJahr = 0;
 };
 
 class ProjektIndex
@@ -96,6 +108,8 @@ public:
     bool isValid() const { return m_slot >= 0 && m_slot < SlotCount; }
 
     static ProjektIndex activeIndex();
+    // The protocol of the slot's case; null for an empty slot.
+    Protokoll_* GetProtokoll() const;
     // The income-tax computation of this slot; null until the computation
     // library registers itself at start-up (and for an invalid slot).
     ZeigeSteuer* getSteuerberechnungPtr() const;
@@ -103,6 +117,8 @@ public:
     static void setSteuerberechnungHook(SteuerberechnungHook hook);
     static void setActiveIndex(ProjektIndex index);
     static ProjektIndex invalid() { return ProjektIndex(-1); }
+    static ProjektIndex defaultIndex() { return ProjektIndex(); }
+    static bool isDefaultIndexValue(ProjektIndex index) { return index.slot() == 0; }
 
 private:
     int m_slot = 0;

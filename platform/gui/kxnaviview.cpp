@@ -1,5 +1,7 @@
 #include "kxnaviview.h"
 
+#include <platform/core/datenbase.h>
+
 #include <QHash>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,6 +37,72 @@ const kxNaviNode* kxNaviTree_::topLevelOf(const kxNaviNode* node) const
     return node;
 }
 
+int kxNaviTree_::level(int index) const
+{
+    int depth = 0;
+    int guard = m_nodes.size();
+    while (index >= 0 && index < m_nodes.size() && m_nodes.at(index).parent >= 0 && guard-- > 0) {
+        index = m_nodes.at(index).parent;
+        ++depth;
+    }
+    return depth;
+}
+
+QList<int> kxNaviTree_::childrenOf(int index) const
+{
+    QList<int> out;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes.at(i).parent == index)
+            out << i;
+    return out;
+}
+
+void kx_setDueStatusOneRootNode(kxNaviTree_* tree, int index, int status, bool withChildren)
+{
+    kxNaviNode* node = tree ? tree->nodeAt(index) : nullptr;
+    if (!node)
+        return;
+    node->dueStatus = status;
+    if (withChildren)
+        for (int child : tree->childrenOf(index))
+            kx_setDueStatusOneRootNode(tree, child, status, true);
+}
+
+void kx_updateDueStatusAllParents(kxNaviTree_* tree, int index, int status)
+{
+    kxNaviNode* node = tree ? tree->nodeAt(index) : nullptr;
+    int guard = tree ? tree->nodes().size() : 0;
+    while (node && node->parent >= 0 && guard-- > 0) {
+        const int parentIndex = node->parent;
+        node = tree->nodeAt(parentIndex);
+        if (!node)
+            return;
+        int highest = status;
+        for (int child : tree->childrenOf(parentIndex))
+            highest = qMax(highest, tree->nodes().at(child).dueStatus);
+        node->dueStatus = highest;
+    }
+}
+
+void kx_setEditingStatusFromDueStatusAllNodes(kxNaviTree_* tree, DatenBase* steuer)
+{
+    if (!tree || !steuer)
+        return;
+    for (const kxNaviNode& n : tree->nodes()) {
+        if (n.dataPath.isEmpty() || (n.dueStatus != DueStatusTakenOver && n.dueStatus != DueStatusNotTakenOver))
+            continue;
+        if (DatenBase* record = steuer->GetDB(n.dataPath, false, true, false, false))
+            record->setEditingStatusAllChilds(n.dueStatus == DueStatusTakenOver ? 5 : 0);
+    }
+}
+
+bool hasDueFlag(const kxNaviNode* node, int mask)
+{
+    if (!node)
+        return false;
+    return ((mask & 1) && node->dueNoDelete) || ((mask & 4) && node->dueNotRelevant) || ((mask & 8) && node->dueFertig);
+}
+
 namespace {
 kxNaviRelevanceHook g_relevance = nullptr;
 kxNaviTreeBuilder g_builder = nullptr;
@@ -55,6 +123,16 @@ void kx_setNaviTree(kxNaviTree_* tree)
 }
 
 void kx_setNaviTreeBuilder(kxNaviTreeBuilder builder) { g_builder = builder; }
+
+void kx_rebuildNaviTree()
+{
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (!tree || !g_builder || !(tree->builtFromFormSet() || tree->nodes().isEmpty()))
+        return;
+    tree->clear();
+    g_builder(tree);
+    tree->setBuiltFromFormSet(true);
+}
 
 kxNaviTreeBuilder kx_naviTreeBuilder() { return g_builder; }
 

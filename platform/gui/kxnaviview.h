@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class DatenBase;
 class QTreeWidget;
 
 // One node of the navigation tree.
@@ -20,6 +21,22 @@ struct kxNaviNode {
     QString theme;    // theme key of the node's topic
     int owner = 3;    // person: 1 taxpayer, 2 spouse, 3 both
     int videoId = 0;  // the explanatory video of the node's dialog, 0 for none
+    int kind = 0;     // node type: 9 a heading without dialog, 10 a separator, 0 a dialog
+    // Data takeover: the node's takeover status (kxDueStatus) and its flags.
+    int dueStatus = 0;
+    bool dueNoDelete = false;     // taken-over data are never deleted here
+    bool dueNotRelevant = false;  // the topic is not relevant to a takeover
+    bool dueFertig = false;       // the user finished the topic's takeover check
+
+    const QString& getDlgPath() const { return path; }
+    int getShowOwner() const { return owner; }
+};
+
+// Takeover status of a navigation node.
+enum kxDueStatus : int {
+    DueStatusNone = 0,
+    DueStatusNotTakenOver = 3,  // not relevant: nothing was taken over
+    DueStatusTakenOver = 4,     // taken over, to be checked by the user
 };
 
 class kxNaviTree_
@@ -39,6 +56,11 @@ public:
     // The node of the path (compared without regard to case), null when none.
     const kxNaviNode* findByPath(const QString& path) const;
     const kxNaviNode* topLevelOf(const kxNaviNode* node) const;
+    // 0 for a top-level node, 1 for its children, and so on.
+    int level(int index) const;
+    // Indexes of the node's children in order (-1: the top-level nodes).
+    QList<int> childrenOf(int index) const;
+    kxNaviNode* nodeAt(int index) { return index >= 0 && index < m_nodes.size() ? &m_nodes[index] : nullptr; }
 
 private:
     QList<kxNaviNode> m_nodes;
@@ -59,6 +81,21 @@ void kx_setNaviTree(kxNaviTree_* tree);
 using kxNaviTreeBuilder = void (*)(kxNaviTree_* tree);
 void kx_setNaviTreeBuilder(kxNaviTreeBuilder builder);
 kxNaviTreeBuilder kx_naviTreeBuilder();
+
+// Fills the running program's tree again from the active case through the
+// registered builder (a tree filled otherwise stays as it is).
+void kx_rebuildNaviTree();
+
+// Takeover status: on the node (with children: on them too); then carried
+// to its parents, which take the highest status of their children.
+void kx_setDueStatusOneRootNode(kxNaviTree_* tree, int index, int status, bool withChildren);
+void kx_updateDueStatusAllParents(kxNaviTree_* tree, int index, int status);
+// The editing status of the records of the tree's nodes from their takeover
+// status: taken over (4) marks the record's data as taken over (5), not
+// taken over (3) as untouched (0).
+void kx_setEditingStatusFromDueStatusAllNodes(kxNaviTree_* tree, DatenBase* steuer);
+// Mask bits of hasDueFlag: 1 no-delete, 4 not relevant, 8 done.
+bool hasDueFlag(const kxNaviNode* node, int mask);
 
 // Opens what a node shows (its form); the program registers it at start-up.
 // Answers false when the node opens nothing.

@@ -7,6 +7,7 @@
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/gui/overlaywizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -76,8 +77,12 @@ private slots:
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(native + QStringLiteral(" kann nicht geladen werden, da es sich um eine Vorjahresdatei"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).answerValue(file);
-        script.expect(Kind::Message).text(QStringLiteral("Datenübernahme ist in dieser Version noch nicht verfügbar"))
-            .answer(QStringLiteral("OK"));
+        // The takeover wizard shows for the loaded source; the user cancels it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Datenübernahme")).onDialog([](QDialog* host) {
+            if (auto* wizard = host->findChild<kltOverlayWizzardDialog*>())
+                wizard->cancel();
+            return host->result();
+        });
 
         ProgramRun run;
         quint32 modesBefore = 0;

@@ -1,6 +1,7 @@
 // Opening and saving a case through the main window: the load and save
 // wrappers, the lock and the auto-save copy around them, the open road by
 // the file's header, the case password, and bad files that change nothing.
+#include <platform/gui/overlaywizard.h>
 #include <tests/support/testmain.h>
 #include <tests/mainapp/quonfixture.h>
 
@@ -350,8 +351,8 @@ private slots:
         QVERIFY(f.window->testFlag(1));
     }
 
-    // The takeover from a previous-year file is not built: the user is told
-    // so and the open case stays, with its file name; nothing is loaded.
+    // A previous-year file is loaded as takeover source and goes to the
+    // takeover wizard; it never becomes the case.
     void previousYearFileIsNeverMadeTheCase_data()
     {
         QTest::addColumn<bool>("forced");
@@ -378,18 +379,28 @@ private slots:
         int r = -1;
         {
             ScriptGuard script;
-            script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("noch nicht verfügbar"))
-                .answer(QStringLiteral("OK"));
+            if (!password.isEmpty())
+                script.expect(Kind::Login).cancel();
+            else
+                script.expect(Kind::Dialog).title(QStringLiteral("Datenübernahme")).onDialog([](QDialog* host) {
+                    if (auto* wizard = host->findChild<kltOverlayWizzardDialog*>())
+                        wizard->cancel();
+                    return host->result();
+                });
             r = f.window->openCaseFile(file, 0, false);
             QVERIFY(script.verify());
         }
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("DUE_ERZWINGEN"),
                                                        QStringLiteral("Private"));
-        QCOMPARE(r, 0);
-        QVERIFY(f.window->kinds.isEmpty());
-        QCOMPARE(activeCase(), before);
-        QCOMPARE(f.window->getFName(0), own);
-        QVERIFY(!GetSteuerPtr(0)->isVorjahresdaten());
+        // Loaded as previous-year data for the takeover; the cancelled
+        // wizard (or the refused password) leaves an empty case without a
+        // file name, never the previous year's data as the case.
+        QCOMPARE(r, password.isEmpty() ? 1 : 0);
+        QVERIFY(f.window->kinds.contains(int(CaseFile::AlsVorjahr)));
+        QVERIFY(activeCase() != before);
+        QVERIFY(f.window->getFName(0).isEmpty());
+        QVERIFY(!GetSteuerPtr(0) || !GetSteuerPtr(0)->isVorjahresdaten());
+        QVERIFY(!GetSteuerPtr(0) || GetSteuerPtr(0)->isAllEmpty());
     }
 
     void previousYearFileOfAModeWithItsOwnTakeover()

@@ -1,6 +1,7 @@
 // Choosing a takeover source (startDueAuswahl), handing it to the takeover
 // command, the deceased check, the folders of earlier sources, and the
 // offers of next year's program when one is installed.
+#include <platform/gui/overlaywizard.h>
 #include <tests/support/testmain.h>
 #include <tests/mainapp/quonfixture.h>
 
@@ -96,11 +97,22 @@ struct Fixture : QuonFixture {
     }
 };
 
-// The takeover handler the mode switch reaches says it is not built yet.
-void expectTakeoverNotBuilt(ScriptGuard& script)
+// The takeover the mode switch reaches loads the source and shows the
+// takeover wizard, which the user cancels here.
+void expectTakeoverWizard(ScriptGuard& script)
 {
-    script.expect(Kind::Message).text(QStringLiteral("Datenübernahme ist in dieser Version noch nicht verfügbar"))
-        .answer(QStringLiteral("OK"));
+    script.expect(Kind::Dialog).title(QStringLiteral("Datenübernahme")).onDialog([](QDialog* host) {
+        if (auto* wizard = host->findChild<kltOverlayWizzardDialog*>())
+            wizard->cancel();
+        return host->result();
+    });
+}
+
+// A source that needs no choice is taken over at once; the save question
+// that follows is closed without a choice.
+void expectDirectTakeover(ScriptGuard& script)
+{
+    script.expect(Kind::Selection).title(QStringLiteral("Jetzt $TR(speichern)?")).cancel();
 }
 
 } // namespace
@@ -131,7 +143,7 @@ private slots:
         const QString file = f.writeCase(QStringLiteral("alt/vorjahr.quon"), EST, 2018);
         ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(file);
-        expectTakeoverNotBuilt(script);
+        expectTakeoverWizard(script);
         f.window->startDueAuswahl(PROGRAM_MODE(EST), QString());
         settle();
         QVERIFY(script.verify());
@@ -186,8 +198,10 @@ private slots:
         {
             ScriptGuard script;
             script.expect(Kind::FileOpen).answerValue(file);
-            if (accepted)
-                expectTakeoverNotBuilt(script);
+            if (accepted && fileMode == quint32(PROGNOSE))
+                expectDirectTakeover(script);
+            else if (accepted)
+                expectTakeoverWizard(script);
             else
                 script.expect(Kind::Message).title(QStringLiteral("Frage"))
                     .text(QStringLiteral("keine Vorjahresdatei")).answer(QStringLiteral("Nein"));
@@ -195,7 +209,9 @@ private slots:
             settle();
             QVERIFY(script.verify());
         }
-        QCOMPARE(privateText(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl")), accepted ? file : QString());
+        // A finished takeover uses the chosen file up; the cancelled wizard leaves it.
+        const bool direct = accepted && fileMode == quint32(PROGNOSE);
+        QCOMPARE(privateText(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl")), accepted && !direct ? file : QString());
         QCOMPARE(privateText(QStringLiteral("DatenuebernahmeDateiVomAktuellenJahrAusProgrammAuswahl")),
                  accepted ? QString() : file);
         QCOMPARE(quint32(KLT::Project::getCurrentModi()), accepted ? quint32(KLT::Project::getCurrentModi()) : quint32(EST));
@@ -236,7 +252,7 @@ private slots:
             script.expect(Kind::Message).title(QStringLiteral("Datenübernahme nicht möglich")).text(text)
                 .answer(QStringLiteral("OK"));
         else
-            expectTakeoverNotBuilt(script);
+            expectTakeoverWizard(script);
         f.window->startDueAuswahl(PROGRAM_MODE(EST), file);
         settle();
         QVERIFY(script.verify());
@@ -271,7 +287,7 @@ private slots:
         QVERIFY(f.window->commands.isEmpty());
         kind = 0;
         ScriptGuard script;
-        expectTakeoverNotBuilt(script);
+        expectTakeoverWizard(script);
         f.window->startDueForFile(PROGRAM_MODE(EST), file, &kind, ProjektIndex::activeIndex(), nullptr, 0);
         settle();
         QVERIFY(script.verify());

@@ -102,9 +102,9 @@ private slots:
         Window w;
         KLT::QuonHelp::Recorder help;
         Ia::ScriptGuard script;
-        // The takeover behind 1209 is not built: the user is told so.
+        // The takeover run behind 1209 finds no loaded source: the user is told so.
         if (id == 1209)
-            script.expect(Ia::Kind::Message).title("Hinweis").text("noch nicht verfügbar").answer("OK");
+            script.expect(Ia::Kind::Message).title("Datenübernahme").text("keine Datei für die Datenübernahme").answer("OK");
         QCOMPARE(w.send(quint16(id)), answer);
         QVERIFY(script.verify());
         QCOMPARE(w.platformIds(), reachesPlatform ? QList<int>{id} : QList<int>{});
@@ -343,13 +343,15 @@ private slots:
         const QString file = w.fixture.dir.filePath(QStringLiteral("vorjahr.quon"));
         Ia::ScriptGuard script;
         script.expect(Ia::Kind::FileOpen).title("Datenübernahme").answerValue(file);
-        script.expect(Ia::Kind::Message).title("Hinweis").text("Datenübernahme").answer("OK");
+        // The chosen file is loaded as the source (here it is missing) and
+        // taken from the option once.
+        script.expect(Ia::Kind::Message).title("Fehler").answer("OK");
         QCOMPARE(w.send(1310), 1);
         QVERIFY(script.verify());
-        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
-                                                QStringLiteral("Private"))
-                     .toQString(),
-                 file);
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                               QStringLiteral("Private"))
+                    .toQString()
+                    .isEmpty());
         QVERIFY(w.platformIds().isEmpty());
     }
 

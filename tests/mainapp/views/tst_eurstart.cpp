@@ -174,10 +174,37 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         window.setFName(temp);
+        window.setEurStartFlag(true);
+        KltServices::Interaction::ScriptGuard script;
+        // In the cash-basis mode the save question follows.
+        if (deleted)
+            script.expect(KltServices::Interaction::Kind::Selection).title(QStringLiteral("Jetzt $TR(speichern)?")).cancel();
         window.deleteFileAfterDue();
+        QVERIFY(script.verify());
         QCOMPARE(!QFile::exists(temp), deleted);
         QCOMPARE(window.getFName(0).isEmpty(), deleted);
         QCOMPARE(!steuer->fileProperties().contains(QStringLiteral("FallName")), deleted);
+        kx_deleteAllSteuerPtr();
+    }
+
+    // A file the user chose is never deleted, whatever the window names.
+    void onlyTheAssistantsOwnFileIsDeleted()
+    {
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(PROGRAM_MODE(0x200));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        const QString own = fixture.dir.filePath(QStringLiteral("meinfall.quon"));
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        window.setFName(own);
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::Selection).cancel();
+        window.deleteFileAfterDue();
+        QVERIFY(script.verify());
+        QVERIFY(QFile::exists(own));
+        QCOMPARE(window.getFName(0), own);
         kx_deleteAllSteuerPtr();
     }
 };

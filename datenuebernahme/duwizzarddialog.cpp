@@ -1,0 +1,532 @@
+#include "duwizzarddialog.h"
+
+#include "dudirect.h"
+#include "duwizzarddata.h"
+
+#include <platform/core/casetakeover.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainprogressbar.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDesktopWidget>
+#include <QLabel>
+#include <QLayout>
+#include <QRadioButton>
+#include <QRegExp>
+#include <QScreen>
+
+namespace {
+
+const QString PageHeader =
+    QStringLiteral("<table border=0 cellspacing=0 cellpadding=0 width=95%><tr><td><h3>%1</h3></td></tr></table>");
+const QString Private = QStringLiteral("Private");
+
+bool isPersonalPath(const QString& path)
+{
+    return path.contains(QLatin1String("Aa0001_")) || path.contains(QLatin1String("Aa0006_"));
+}
+
+// Whether the topic counts for the persons taken over.
+bool counts(const DUWizzardTopic& t, bool stpfl, bool frau)
+{
+    return (stpfl && t.owner == 1) || (frau && t.owner == 2) || ((stpfl || frau) && t.owner == 3);
+}
+
+// A fragment of the writer without its XML declaration.
+QString fragmentOf(kxDialogXmlWriter& w)
+{
+    QString out = w.finish();
+    if (out.startsWith(QLatin1String("<?xml"))) {
+        const int end = out.indexOf(QLatin1String("?>"));
+        out = out.mid(end + 2).trimmed();
+    }
+    return out;
+}
+
+// Report macros the program knows; an unknown one would show as text.
+bool macroKnown(const QString& probe)
+{
+    return !kx_replaceMacroText(probe, nullptr, nullptr).startsWith(probe.left(probe.indexOf(QLatin1Char('('))));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- frame
+
+DUWizzardDialog::DUWizzardDialog(QWidget* parent, const QString& title)
+    : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("Jetzt übernehmen"))
+{
+}
+
+DUWizzardDialog::~DUWizzardDialog() = default;
+
+void DUWizzardDialog::registerAtStartup()
+{
+    Q_INIT_RESOURCE(datenuebernahme);
+}
+
+void DUWizzardDialog::initDialog()
+{
+    noReturnFromLastPage(false);
+    showCancelOnLastPage(true);
+    setMinimumHeight(600);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int available = screen->availableGeometry().height() - 50;
+        if (available < 600)
+            setMaximumHeight(available);
+    }
+    m_data = dynamic_cast<DUWizzardData*>(GetEditDaten());
+    if (m_data)
+        m_data->initPersonen();
+}
+
+int DUWizzardDialog::start(QWidget* parent, const QString& file)
+{
+    if (kltWizzardRunGuard::isActive())
+        return 0;
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
+    KltServices::DarkenWidgetRAII darken(parent);
+    KltServices::NoWaitCursor noWait;
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+
+    DUWizzardDialog wizard(parent, QStringLiteral("Datenübernahme"));
+    auto* data = dynamic_cast<DUWizzardData*>(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("DUWizzardData")));
+    if (!data) {
+        KLT_LOG_ASSERT(QStringLiteral("DUWizzardData nicht erzeugt"));
+        return 2;
+    }
+    data->setText("due_fallpath", file);
+    wizard.setWizzardTitle(QStringLiteral("Datenübernahme"));
+    wizard.showProgress(true);
+    data->setIsAssistent(true);
+    wizard.appendPage(new DUWizzardPage01(&wizard, zResId(PageUmfang, QString())));
+    wizard.appendPage(new DUWizzardPage02(&wizard, zResId(PageThemen, QString())));
+
+    wizard.showWizzard(4);
+
+    if (!wizard.hasStatus(StatusFinished) || wizard.runFailed())
+        return 2;
+    if (wizard.m_data && wizard.m_data->umfang() == 2 && kxOptionsGlobal::getBoolOption(QStringLiteral("EkvConnected"), Private))
+        return 4;
+    return 1;
+}
+
+bool DUWizzardDialog::runTakeover()
+{
+    if (!m_data)
+        return false;
+    KltServices::DarkenWidgetRAII darken(kxCommonApplication::commonMainWidget());
+    KltServices::WaitCursor cursor;
+    const bool disableStatus = kxOptionsGlobal::getBoolOption(QStringLiteral("disableStatusCalcAtDue"), Private);
+    const bool prepare = m_data->umfang() == 0
+                         || (m_data->flag("due_Verstorben") && m_data->flag("due_UebernehmeFrau"));
+    const int steps = (prepare ? 8 : 5) + 3 - (disableStatus ? 1 : 0);
+    m_ownProgress = !kxMainProgressBar::isVisible();
+    if (m_ownProgress) {
+        hide();
+        kxMainProgressBar::start(QStringLiteral("Datenübernahme"), 1, steps, true, true);
+    }
+    const auto step = [this] {
+        if (m_ownProgress)
+            kxMainProgressBar::step(1);
+    };
+    const ProjektIndex def;
+    if (prepare) {
+        const ProjektIndex prepared = copyCase(m_ownProgress);
+        // The source stays in a kept slot until the new case stands.
+        const ProjektIndex keep = prepared.isValid() ? kx_getNextFreeSteuerPtrIndex() : ProjektIndex::invalid();
+        bool ok = prepared.isValid() && keep.isValid() && KopiereSteuerPtr(def, keep, true);
+        if (ok && keep.slot() == ProjektIndex::activeIndex().slot())
+            ok = false;
+        if (ok) {
+            GetSteuerPtr(keep)->fileProperties() = FallInfo::activeProperties();
+            ok = kx_copySteuerPtr(prepared, def, 0);
+            if (!ok) {
+                KopiereSteuerPtr(keep, def, true);
+                FallInfo::setActiveProperties(GetSteuerPtr(keep)->fileProperties());
+            }
+        }
+        if (prepared.isValid())
+            DeleteSteuerPtr(true, prepared);
+        if (keep.isValid() && !ProjektIndex::isDefaultIndexValue(keep))
+            DeleteSteuerPtr(true, keep);
+        if (!ok) {
+            m_failed = true;
+            if (m_ownProgress)
+                kxMainProgressBar::close();
+            DueRun::reportFailure();
+            return false;
+        }
+    } else {
+        kx_convertVorjahresdaten(GetSteuerPtr(def));
+    }
+    Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (active)
+        active->ensureFilter();
+    step();
+    kx_rebuildNaviTree();
+    DueRun::setDueStatusAllTopics();
+    kx_setEditingStatusFromDueStatusAllNodes(kxNaviTree_::getTree(), active);
+    step();
+    step(); // takeover hints reset with the status
+    if (m_data->umfang() == 0)
+        kx_rebuildNaviTree();
+    step();
+    if (!disableStatus && active)
+        active->UpdateAll();
+    if (!disableStatus)
+        step();
+    if (active)
+        active->SetSichernNoetig();
+    if (Protokoll_* p = ProjektIndex::activeIndex().GetProtokoll())
+        p->Add(802, 0);
+    if (kxOptionsGlobal::getOptionsDict(QStringLiteral("FileProperties"))) {
+        QString location = kxOptionsGlobal::getOptionData(QLatin1String(FallInfo::KeySpeicherort),
+                                                          QStringLiteral("FileProperties")).toQString();
+        if (!m_data->text("due_fallpath").isEmpty())
+            location = m_data->text("due_fallpath");
+        DueRun::writeTakeoverFileProperties(location, 0);
+    }
+    step();
+    return true;
+}
+
+ProjektIndex DUWizzardDialog::copyCase(bool ownProgress)
+{
+    const auto step = [ownProgress] {
+        if (ownProgress)
+            kxMainProgressBar::step(1);
+    };
+    const ProjektIndex def;
+    const ProjektIndex fresh = kx_getNextFreeSteuerPtrIndex();
+    if (!fresh.isValid() || !KopiereSteuerPtr(def, fresh, true))
+        return ProjektIndex::invalid();
+    if (Steuer* copy = GetSteuerPtr(fresh))
+        copy->fileProperties() = FallInfo::activeProperties();
+    step();
+    const bool stpfl = m_data->flag("due_UebernehmeStpfl");
+    const bool frau = m_data->flag("due_UebernehmeFrau");
+    bool ok = true;
+    if (stpfl && !frau) {
+        ok = DueRun::singlePersonConversion(fresh);
+    } else if (!stpfl && frau) {
+        // Mark the new slot as taken so the further one is another.
+        const ProjektIndex further = [&] {
+            for (int i = 0; i < ProjektIndex::SlotCount; ++i)
+                if (i != ProjektIndex::activeIndex().slot() && i != fresh.slot() && !GetSteuerPtr(i))
+                    return ProjektIndex(i);
+            return ProjektIndex::invalid();
+        }();
+        ok = further.isValid() && KopiereSteuerPtr(fresh, further, true)
+             && kx_trennenZusammenfuehren(1, further, fresh, zDate());
+        if (further.isValid())
+            DeleteSteuerPtr(true, further);
+    }
+    if (!ok) {
+        DeleteSteuerPtr(true, fresh);
+        return ProjektIndex::invalid();
+    }
+    step();
+    // Topics left off go; the toggle of a topic is the number in its name.
+    Steuer* target = GetSteuerPtr(fresh);
+    for (const DUWizzardTopic& t : m_topics.inDisplayOrder()) {
+        const int n = t.number();
+        if (n < 0 || m_data->navibutton(n) || isPersonalPath(t.path))
+            continue;
+        if (t.path.contains(QLatin1String("Fw0000_"))) {
+            if (DatenBase* fw = target->GetDB(QStringLiteral("Fw_[M]"), false, true, false, false)) {
+                const QList<DatenBase*> children = fw->GetChildlist();
+                for (DatenBase* child : children) {
+                    if (!child)
+                        break;
+                    DatenBase::release(child);
+                }
+            }
+        } else if (DatenBase* record = target->GetDB(t.path, false, true, false, false)) {
+            DatenBase::release(record);
+        }
+    }
+    target->UpdateAll();
+    step();
+    return fresh;
+}
+
+// ---------------------------------------------------------------- scope page
+
+DUWizzardPage01::DUWizzardPage01(kltOverlayWizzardDialog* wizard, const zResId& resId)
+    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
+{
+    SetEditDaten(m_data);
+    if (m_data)
+        m_data->initDateiInfo();
+}
+
+bool DUWizzardPage01::tryToReadXml()
+{
+    const bool ok = kltOverlayWizzardPage::tryToReadXml();
+    setWindowTitle(PageHeader.arg(getOrgCaption()));
+    // The three scopes: chosen topics (0), everything (1), nothing (2).
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("due_UmfangAuswahl"));
+    auto* column = new QVBoxLayout(box);
+    m_scope = new QButtonGroup(box);
+    const struct {
+        const char* name;
+        int scope;
+        const char* text;
+    } choices[] = {{"radio101", 1, "Alle Daten übernehmen"},
+                   {"radio100", 0, "Nur ausgewählte Themen übernehmen"},
+                   {"radio102", 2, "Keine Daten übernehmen"}};
+    for (const auto& c : choices) {
+        auto* b = new QRadioButton(QString::fromUtf8(c.text), box);
+        b->setObjectName(QLatin1String(c.name));
+        m_scope->addButton(b, c.scope);
+        column->addWidget(b);
+    }
+    if (QAbstractButton* b = m_scope->button(m_data ? m_data->umfang() : 1))
+        b->setChecked(true);
+    connect(m_scope, QOverload<int>::of(&QButtonGroup::buttonClicked), this, [this](int scope) {
+        if (!m_data)
+            return;
+        m_data->setUmfang(scope);
+        postEditGui(QStringLiteral("radio10%1").arg(scope == 1 ? 1 : scope == 0 ? 0 : 2));
+    });
+    if (layout())
+        layout()->addWidget(box);
+    return ok;
+}
+
+void DUWizzardPage01::applyScope()
+{
+    if (!m_data)
+        return;
+    const int scope = m_data->umfang();
+    const bool noTopics = scope == 1 || scope == 2;
+    wizzard()->noReturnFromLastPage(noTopics);
+    wizzard()->overjumpPage(noTopics, DUWizzardDialog::PageThemen);
+    wizzard()->setState(noTopics ? kltOverlayWizzardDialog::StateLastPage : kltOverlayWizzardDialog::StateNormal);
+}
+
+void DUWizzardPage01::initBeforeShow()
+{
+    applyScope();
+    if (m_scope)
+        if (QAbstractButton* b = m_scope->button(m_data ? m_data->umfang() : 1))
+            b->setChecked(true);
+    setFirstFocusWidget(QStringLiteral("due_Umfang"));
+}
+
+void DUWizzardPage01::postEditGui(const QString& varName)
+{
+    if (m_data)
+        m_data->postEditDB(varName);
+    if (varName == QLatin1String("radio100") || varName == QLatin1String("radio101")
+        || varName == QLatin1String("radio102"))
+        applyScope();
+    kltOverlayWizzardPage::postEditGui(varName);
+}
+
+bool DUWizzardPage01::eingabeOk()
+{
+    const bool ok = kltOverlayWizzardPage::eingabeOk();
+    if (!ok || !m_data)
+        return ok;
+    if (m_data->umfang() == 1) {
+        auto* wizard = static_cast<DUWizzardDialog*>(wizzard());
+        wizard->runTakeover();
+    }
+    return ok;
+}
+
+void DUWizzardPage01::slot_doLink(const QString& link)
+{
+    if (link.toLower() != QLatin1String("dateiinfo") || !m_data)
+        return;
+    FilePropertiesDict props;
+    if (FallInfo::StoreIntoDictExt(m_data->text("due_fallpath"), &props) < 0)
+        return;
+    KltServices::Message::message(this, QStringLiteral("Eigenschaften der Datei"), m_data->text("due_DateiInfo"));
+}
+
+// ---------------------------------------------------------------- topic page
+
+DUWizzardPage02::DUWizzardPage02(kltOverlayWizzardDialog* wizard, const zResId& resId)
+    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
+{
+    SetEditDaten(m_data);
+}
+
+QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
+{
+    QString xml = resourceXml;
+    auto* wizard = static_cast<DUWizzardDialog*>(wizzard());
+    if (!m_data)
+        return xml;
+    m_data->setNumber("due_NoOfToogles", 0);
+    m_data->setNumber("due_NoOfChoosedToogles", 0);
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    DUWizzardTopicTable table;
+    if (tree && !tree->nodes().isEmpty()) {
+        table.addNaviNode(tree, -1, GetSteuerPtr(ProjektIndex()), QString(), false);
+        const bool withSum = macroKnown(QStringLiteral("$GETSUMTEXT(Aa_[M],Beide)"));
+        int counted = 0;
+        int ctrlId = 200;
+        // Titles come from the case: the writer escapes them and marks them literal.
+        QString c;
+        QString l;
+        for (const QString& group : table.groups()) {
+            const QStringList names = table.children(group);
+            if (names.isEmpty())
+                continue;
+            const QString para = QStringLiteral("duePara%1").arg(table.topic(names.first()).number());
+            kxDialogXmlWriter head;
+            head.start(QStringLiteral("paragraph"));
+            head.attribute(QStringLiteral("name"), para);
+            head.outsideText(QStringLiteral("titel"), group);
+            head.end();
+            c += fragmentOf(head) + QLatin1Char('\n');
+            l += QStringLiteral("<para name=\"%1\">\n").arg(para);
+            for (const QString& name : names) {
+                const DUWizzardTopic t = table.topic(name);
+                m_data->setNavibutton(t.number(), true);
+                kxDialogXmlWriter w;
+                w.start(QStringLiteral("control"));
+                w.attribute(QStringLiteral("varname"), t.name);
+                w.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxOnOffToggle"));
+                w.attribute(QStringLiteral("ctrlid"), QString::number(ctrlId++));
+                w.attribute(QStringLiteral("datatype"), QStringLiteral("BOOL_TYPE"));
+                w.attribute(QStringLiteral("enable"), isPersonalPath(t.path) ? QStringLiteral("false") : QStringLiteral("true"));
+                const QString image = t.icon.isEmpty() ? QString() : QStringLiteral("$IMAGE(%1,16,16) ").arg(t.icon);
+                const QString title = kx_macroLiteral(t.title.toHtmlEscaped());
+                w.macroText(QStringLiteral("text"), image + QStringLiteral("<b>") + title + QStringLiteral("</b> ")
+                                                        + (withSum ? t.sumText + QStringLiteral("</div>") : QString()));
+                w.end();
+                QString fragment = fragmentOf(w);
+                // The hide condition by owner, our own text.
+                if (t.owner == 1 || t.owner == 2) {
+                    const QString cond = t.owner == 1 ? QStringLiteral("get(due_UebernehmeStpfl) == 0")
+                                                      : QStringLiteral("get(due_UebernehmeFrau) == 0");
+                    const int end = fragment.lastIndexOf(QLatin1String("</control>"));
+                    if (end >= 0)
+                        fragment.insert(end, QStringLiteral("<condition action=\"hide\"><![CDATA[%1]]></condition>").arg(cond));
+                }
+                ++counted;
+                c += fragment + QLatin1Char('\n');
+                l += QStringLiteral("<row>\n  <ctrl varname=\"%1\" col=\"max\" />\n</row>\n").arg(t.name);
+            }
+            l += QStringLiteral("</para>\n");
+        }
+        m_data->setNumber("due_NoOfToogles", counted);
+        m_data->setNumber("due_NoOfChoosedToogles", counted);
+        static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
+        static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
+        xml.replace(controlsMarker, c);
+        xml.replace(layoutMarker, l);
+    }
+    wizard->setTopics(table);
+    return xml;
+}
+
+bool DUWizzardPage02::tryToReadXml()
+{
+    QByteArray raw = loadResource(kx_getXmlResourceDll(1), resId().number(), QStringLiteral("XMLRES"));
+    QString text = raw.isNull() ? QString() : QString::fromUtf8(raw);
+    const bool geschieden = m_data && (m_data->flag("due_Geschieden")
+                                       || (m_data->flag("due_Verstorben") && m_data->flag("due_UebernehmeFrau")));
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(geschieden ? 1 : 0), QStringLiteral("DatenuebernahmeAssiGeschieden"), Private);
+    kx_rebuildNaviTree();
+    text = buildPageXml(text);
+    if (geschieden) {
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DatenuebernahmeAssiGeschieden"), Private);
+        kx_rebuildNaviTree();
+    }
+    setWindowTitle(PageHeader.arg(getOrgCaption()));
+    const bool ok = readXml(text, false);
+    if (auto* label = qobject_cast<QLabel*>(getControl(QStringLiteral("staticAnzahlInfo"))))
+        label->setWordWrap(false);
+    count();
+    return ok;
+}
+
+void DUWizzardPage02::doBeforeShow()
+{
+    kltOverlayWizzardPage::doBeforeShow();
+    if (!m_blocker)
+        m_blocker = std::make_unique<KltServices::ScopedUpdateBlocker>(this);
+}
+
+void DUWizzardPage02::doAfterShow()
+{
+    kltOverlayWizzardPage::doAfterShow();
+    m_blocker.reset();
+    const auto toggles = findChildren<QWidget*>();
+    for (QWidget* w : toggles)
+        if (w->inherits("kxOnOffToggle") && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+}
+
+void DUWizzardPage02::count()
+{
+    if (!m_data)
+        return;
+    auto* wizard = static_cast<DUWizzardDialog*>(wizzard());
+    const bool stpfl = m_data->flag("due_UebernehmeStpfl");
+    const bool frau = m_data->flag("due_UebernehmeFrau");
+    int all = 0;
+    int chosen = 0;
+    for (const DUWizzardTopic& t : wizard->getTopics().inDisplayOrder()) {
+        if (!counts(t, stpfl, frau))
+            continue;
+        ++all;
+        if (m_data->navibutton(t.number()))
+            ++chosen;
+    }
+    m_data->setNumber("due_NoOfToogles", all);
+    m_data->setNumber("due_NoOfChoosedToogles", chosen);
+}
+
+void DUWizzardPage02::postEditGui(const QString& varName)
+{
+    if (m_data)
+        m_data->postEditDB(varName);
+    count();
+    kltOverlayWizzardPage::postEditGui(varName);
+}
+
+void DUWizzardPage02::slot_doLink(const QString& link)
+{
+    if (!m_data)
+        return;
+    auto* wizard = static_cast<DUWizzardDialog*>(wizzard());
+    if (link == QLatin1String("allesuebernehmen")) {
+        for (const DUWizzardTopic& t : wizard->getTopics().inDisplayOrder())
+            m_data->setNavibutton(t.number(), true);
+    } else if (link == QLatin1String("persoenlichesuebernehmen")) {
+        for (const DUWizzardTopic& t : wizard->getTopics().inDisplayOrder())
+            m_data->setNavibutton(t.number(), t.personal);
+    } else {
+        return;
+    }
+    postEditGui(QString());
+}
+
+bool DUWizzardPage02::eingabeOk()
+{
+    const bool ok = kltOverlayWizzardPage::eingabeOk();
+    if (ok && m_data && m_data->umfang() == 0)
+        static_cast<DUWizzardDialog*>(wizzard())->runTakeover();
+    return ok;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Case operations of the data takeover: copying a case between slots (and
+// with it turning previous-year data into a case of the program's year),
+// splitting a couple's case so that the spouse's data become a case of
+// their own, and deleting one person's data.
+//
+// Person data: a top-level list of the case keyed with person "F" holds
+// the spouse's data, one keyed "M" the taxpayer's (lists of both persons,
+// such as the children, are kept under "M" and have no "F" counterpart);
+// the personal data of both are the records "Aa0001_" (taxpayer) and
+// "Aa0006_" (spouse) below "Aa_[M]", the case's persons its header list.
+#include <platform/core/identifikator.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/zdate.h>
+
+// Turns previous-year data (a case of an earlier tax year) into a case of
+// the program's tax year in the current program mode; the case remembers
+// the year it came from (Steuer::getDatenuebernahmeVeranlagungsjahr).
+// Answers whether it was previous-year data.
+bool kx_convertVorjahresdaten(Steuer* steuer);
+
+// Copies the whole case of `from` into `to` (replacing it), with its
+// FileProperties, protocol and documents. Into the default slot, the slot
+// of the case the user works on, previous-year data are converted as
+// kx_convertVorjahresdaten does; other slots get the case as it is, so a
+// kept copy restores the source exactly. The active slot's
+// FileProperties are the live options section: they are read from and
+// written to it. False, and `to` unchanged, for an empty source or an
+// invalid slot.
+bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int mode = 0);
+
+// Splits the couple's case of `source` into `target`. Kind 1: the spouse's
+// data become the target case's, taken over for one person: the spouse's
+// lists replace the taxpayer's, the spouse's personal data become the
+// taxpayer's, the taxpayer's own lists and personal data go, the spouse is
+// the case's only person. False, and `target` unchanged, for another kind,
+// an empty source, an invalid slot or a case without a spouse.
+bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate& date);
+
+// Deletes the data of one person of the case: owner 2, the spouse (its
+// lists, its personal data "Aa0006_" and its entry in the case's persons);
+// owner 1 the taxpayer's lists. With markChanged the case needs a save.
+// Answers the number of records removed, -1 for a null case or another owner.
+int DatendesEheGattenloeschen(Steuer* steuer, BesitzerType owner, bool markChanged);
+
+// The single-person conversion of a case's personal data: the kind of
+// assessment "Zusammenveranlagung" (2) becomes "Einzelveranlagung" (4) and
+// the couple flag goes off. A missing record is left alone.
+void kx_setEinzelveranlagung(Steuer* steuer);

@@ -1,0 +1,133 @@
+// The case operations of the data takeover: the protocol in the case file,
+// the copy that turns previous-year data into a case of the program's year
+// (into the default slot only), the split of a couple's case and the
+// deletion of the spouse's data.
+#include <tests/support/testmain.h>
+
+#include <platform/core/casefile.h>
+#include <platform/core/casetakeover.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+Steuer* coupleCase(ProjektIndex slot, int year)
+{
+    Steuer* s = kx_neuesProjekt(slot);
+    s->setModi(1);
+    s->setSteuerjahr(year);
+    s->setVorjahresdaten(true);
+    s->setPersonen({{QStringLiteral("Erika"), zDate()}, {QStringLiteral("Max"), zDate()}});
+    auto set = [s](const QString& path, const QString& name, const DatenTyp& v) {
+        s->GetDB(path, true)->getVar(name, QString(), true)->setValue(v);
+    };
+    set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Erika"));
+    set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Veranlagungsart"), DatenTyp(2));
+    set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_beideEintragen"), DatenTyp(true));
+    set(QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Vorname"), QStringLiteral("Max"));
+    set(QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn"), DatenTyp(100));
+    set(QStringLiteral("Ad_[F]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn"), DatenTyp(200));
+    set(QStringLiteral("Ki_[M]\\Ki0001_"), QStringLiteral("ki1_Vorname"), QStringLiteral("Lina"));
+    return s;
+}
+
+QString value(Steuer* s, const QString& path, const QString& name)
+{
+    const DatenBase* r = s ? s->findDB(path) : nullptr;
+    const Variable* v = r ? r->getVar(name) : nullptr;
+    return v ? v->toQString() : QString();
+}
+
+} // namespace
+
+class TestCaseTakeover : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GlobalInst::reset();
+        KLT::Project::setCurrentModi(PROGRAM_MODE(1));
+        kx_deleteAllSteuerPtr();
+    }
+    void cleanup() { kx_deleteAllSteuerPtr(); }
+
+    void protocolTravelsInTheCaseFile()
+    {
+        QTemporaryDir dir;
+        const int year = GlobalInst::instance().getSteuerjahr();
+        Steuer* s = coupleCase(3, year);
+        s->setVorjahresdaten(false);
+        s->protokoll().Add(800, 0, QStringLiteral("due_ESt_2018(1) <&>"));
+        s->protokoll().Add(802, 0);
+        const QString path = dir.filePath(QStringLiteral("p.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(path, 3), DB_ERROR(0));
+        CaseFile::LoadResult back = CaseFile::readCase(path);
+        QCOMPARE(back.error, DB_ERROR(0));
+        QCOMPARE(back.steuer->protokoll(), s->protokoll());
+        QCOMPARE(back.steuer->protokoll().last(800)->text, QStringLiteral("due_ESt_2018(1) <&>"));
+
+        // The entries stand in the data part of the file.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        QVERIFY(bytes.contains("<e a=\"802\""));
+    }
+
+    void copyConvertsIntoTheDefaultSlotOnly()
+    {
+        const int year = GlobalInst::instance().getSteuerjahr();
+        coupleCase(3, year - 1);
+        QVERIFY(kx_copySteuerPtr(3, 4, 0));
+        QCOMPARE(GetSteuerPtr(4)->getSteuerjahr(), year - 1);
+        QVERIFY(GetSteuerPtr(4)->isVorjahresdaten());
+        QVERIFY(kx_copySteuerPtr(3, ProjektIndex(), 0));
+        Steuer* target = GetSteuerPtr(ProjektIndex());
+        QCOMPARE(target->getSteuerjahr(), year);
+        QVERIFY(!target->isVorjahresdaten());
+        QCOMPARE(target->getDatenuebernahmeVeranlagungsjahr(), year - 1);
+        QCOMPARE(value(target, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));
+        // Nothing to copy: the target stays.
+        QVERIFY(!kx_copySteuerPtr(7, 4, 0));
+        QVERIFY(GetSteuerPtr(4));
+    }
+
+    void spouseDeletedForOnePerson()
+    {
+        Steuer* s = coupleCase(3, 2017);
+        QVERIFY(DatendesEheGattenloeschen(s, BESITZER_EHEGATTE, true) >= 2);
+        kx_setEinzelveranlagung(s);
+        QVERIFY(!s->findDB(QStringLiteral("Aa_[M]\\Aa0006_")));
+        QVERIFY(!s->findDB(QStringLiteral("Ad_[F]\\Sts0003_")));
+        QCOMPARE(value(s, QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("100"));
+        QCOMPARE(value(s, QStringLiteral("Ki_[M]\\Ki0001_"), QStringLiteral("ki1_Vorname")), QStringLiteral("Lina"));
+        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("4"));
+        QCOMPARE(s->personen().size(), 1);
+        QCOMPARE(DatendesEheGattenloeschen(nullptr, BESITZER_EHEGATTE, true), -1);
+    }
+
+    void splitMakesTheSpouseTheCase()
+    {
+        coupleCase(3, 2017);
+        QVERIFY(kx_trennenZusammenfuehren(1, 3, 5, zDate()));
+        Steuer* s = GetSteuerPtr(5);
+        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Max"));
+        QCOMPARE(value(s, QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("200"));
+        QVERIFY(!s->findDB(QStringLiteral("Ad_[F]\\Sts0003_")));
+        QVERIFY(!s->findDB(QStringLiteral("Aa_[M]\\Aa0006_")));
+        QCOMPARE(s->personen().size(), 1);
+        QCOMPARE(s->personen().first().name, QStringLiteral("Max"));
+        // The source is as it was; other kinds and empty sources refuse.
+        QCOMPARE(value(GetSteuerPtr(3), QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));
+        QVERIFY(!kx_trennenZusammenfuehren(2, 3, 6, zDate()));
+        QVERIFY(!GetSteuerPtr(6));
+        QVERIFY(!kx_trennenZusammenfuehren(1, 9, 6, zDate()));
+    }
+};
+
+QUON_TEST(TestCaseTakeover)
+#include "tst_casetakeover.moc"
