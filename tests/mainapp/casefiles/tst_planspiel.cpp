@@ -250,6 +250,9 @@ private slots:
         CaseFixture f;
         openCase(f, QStringLiteral("Anna"));
         const bool option = planspielOption();
+        // 3022 opens the tax gauge, which tells the user it is not there yet.
+        ScriptGuard script;
+        script.expect(Kind::Message).text("Steuertacho");
         QCOMPARE(f.window->switchPlanspielModus(nullptr, cmd::PlanspielUmschalten), 1);
         QVERIFY(!f.window->isPlanspielModus());
         QCOMPARE(planspielOption(), option);
