@@ -11,6 +11,7 @@
 #include "zorvaneplugin.h"
 
 #include <inc/repdef/repdefsp.h>
+#include <services/musterbriefe/musterbriefdb.h>
 #include <steuer/assfunc.h>
 
 #include <platform/core/datapath.h>
@@ -328,6 +329,17 @@ void registerFlyouts()
     });
 }
 
+// The assessment check's resource file is copied into the data folder when
+// the installed one is newer, and the sample-letter database (connection 8,
+// shared with the sample letters) is opened.
+void registerAssessmentCheck()
+{
+    if (!KLT_ApplicationDirectories::installResourceFile(QStringLiteral("qanl19.rsc")))
+        kx_logWarning(QStringLiteral("Ressourcendatei qanl19.rsc fehlt: die Bescheidprüfung hat keine Prüftexte"));
+    if (!Musterbriefe::database().isOpen())
+        kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
+}
+
 void registerProgramHooks()
 {
     // The font size the user chose for this screen width.
@@ -340,6 +352,7 @@ void registerProgramHooks()
     connectClientDatabase();
     kxCloudHooks::registerAll();
     kxBoxHooks::registerAll();
+    registerAssessmentCheck();
 }
 
 void releaseProgramHooks()

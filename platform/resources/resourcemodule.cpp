@@ -1,6 +1,10 @@
 #include "resourcemodule.h"
 
+#include <platform/system/log.h>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -98,4 +102,46 @@ QString KLT_ApplicationDirectories::getWriteableHomeDir()
 QString KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(const QString& fileName)
 {
     return QDir(getWriteableHomeDir()).filePath(fileName);
+}
+
+QString KLT_ApplicationDirectories::getInstalledResourceDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+}
+
+bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
+{
+    const QFileInfo installed(QDir(getInstalledResourceDir()).filePath(fileName));
+    const QString target = QDir(getWriteableHomeDir()).filePath(QStringLiteral("resources/") + fileName);
+    const QFileInfo copy(target);
+    if (!installed.isFile())
+        return copy.isFile();
+    if (copy.isFile() && copy.lastModified() >= installed.lastModified() && copy.size() == installed.size())
+        return true;
+    QDir().mkpath(copy.absolutePath());
+    const QString temp = target + QStringLiteral(".neu");
+    QFile::remove(temp);
+    if (!QFile::copy(installed.absoluteFilePath(), temp)) {
+        kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1").arg(fileName));
+        return false;
+    }
+    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther);
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        kx_logError(QStringLiteral("Ressourcendatei nicht zu ersetzen: %1").arg(target));
+        return false;
+    }
+    // The copy carries the installed file's time, so an older install is not copied again.
+    QFile f(target);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(installed.lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+QString KLT_ApplicationDirectories::getFilenameInResourceDir(const QString& fileName)
+{
+    installResourceFile(fileName);
+    return QDir(getWriteableHomeDir()).filePath(QStringLiteral("resources/") + fileName);
 }
