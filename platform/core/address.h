@@ -1,0 +1,46 @@
+#pragma once
+// Federal states and the postcode lookup of addresses.
+#include <QString>
+
+// The federal states, numbered as the personal records keep them.
+enum bundeslandTYPE {
+    BADENWUERTTEMBERG = 1,
+    BAYERN = 2,
+    BERLIN = 3,
+    BRANDENBURG = 4,
+    BREMEN = 5,
+    HAMBURG = 6,
+    HESSEN = 7,
+    MECKLENBURGVORPOMMERN = 8,
+    NIEDERSACHSEN = 9,
+    NORDRHEINWESTFALEN = 10,
+    RHEINLANDPFALZ = 11,
+    SAARLAND = 12,
+    SACHSEN = 13,
+    SACHSENANHALT = 14,
+    SCHLESWIGHOLSTEIN = 15,
+    THUERINGEN = 16,
+    KEINBUNDESLAND = 17,
+};
+
+namespace KLT {
+
+namespace global {
+// The state's name ("Nordrhein-Westfalen"); with `lang` false its short form
+// ("NW"). Empty for KEINBUNDESLAND and unknown numbers.
+QString MapBundeslandTypeToBundeslandName(int land, bool lang);
+} // namespace global
+
+class Address
+{
+public:
+    // The state of a German postcode, from the table of postcode regions
+    // (resource plzregionen.tsv). Answers false for a postcode that is not
+    // five digits or whose region is not in use. A region whose codes lie
+    // in more than one state answers true with KEINBUNDESLAND: the postcode
+    // alone does not tell the state, and no guess is made. `ort` is kept;
+    // when empty it receives the region's main town.
+    static bool getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land);
+};
+
+} // namespace KLT
