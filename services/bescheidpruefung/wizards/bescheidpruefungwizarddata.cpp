@@ -9,6 +9,7 @@
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/parserstruct.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -211,7 +212,11 @@ void BescheidpruefungWizardData::loadElsterBescheid()
     m_uebermittlungsdatum = m_bescheiddatum = m_fristablauf = zDate::badDate();
     m_uebermittlungszeit = zTime::badTime();
     m_geaendert = false;
-    const int land = GlobalInst::instance().GetBundesland(m_besitzer == BESITZER_EHEGATTE ? 1 : 0);
+    // The deadline follows the public holidays of the person's state of residence.
+    const int personIndex = m_besitzer == BESITZER_EHEGATTE ? 1 : 0;
+    PersonenList* personen = PN(ProjektIndex::activeIndex());
+    const int land = personen && steuer() ? personen->getBundesland(personIndex)
+                                          : GlobalInst::instance().GetBundesland(personIndex);
     Steuer* s = steuer();
     if (!s)
         return;
@@ -495,14 +500,8 @@ void BescheidpruefungWizardData::getPersonenText(QString& text1, QString& text2)
 
 bool BescheidpruefungWizardData::isZusammenveranlagung() const
 {
-    if (const TSteuer* t = berechnung())
-        return t->Grunddaten().getVeranlagungsart() == 2;
-    Steuer* s = steuer();
-    const DatenBase* r = s ? s->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
-    const QString stand = var(r, QStringLiteral("aa1_Familienstand"));
-    const QString art = var(r, QStringLiteral("aa1_Veranlagungsart"));
-    return (stand == QLatin1String("1") || stand == QLatin1String("5"))
-        && (art.isEmpty() || art == QLatin1String("1"));
+    PersonenList* personen = PN(ProjektIndex::activeIndex());
+    return personen && steuer() && personen->isStpflVeranlagung_Abgabe(2);
 }
 
 // ---------------------------------------------------------------- check texts
