@@ -773,6 +773,7 @@ Reply Sending::objectionResult(const Request& request, const Caller& caller)
     while (asked.size() > 20)
         asked.removeFirst();
     state.insert(QStringLiteral("objectionQueries"), asked);
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("sending")));
     if (!writeFileAtomically(statePath(caller.accountId), QJsonDocument(state).toJson()))
         return storeFailed();
     return jsonReply(200, QJsonObject{{QStringLiteral("status"), status}});
