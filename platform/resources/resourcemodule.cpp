@@ -3,6 +3,7 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -104,6 +105,17 @@ QString KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(const QString&
     return QDir(getWriteableHomeDir()).filePath(fileName);
 }
 
+namespace {
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash ha(QCryptographicHash::Sha256), hb(QCryptographicHash::Sha256);
+    return ha.addData(&fa) && hb.addData(&fb) && ha.result() == hb.result();
+}
+} // namespace
+
 QString KLT_ApplicationDirectories::getInstalledResourceDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
@@ -116,7 +128,9 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
     const QFileInfo copy(target);
     if (!installed.isFile())
         return copy.isFile();
-    if (copy.isFile() && copy.lastModified() >= installed.lastModified() && copy.size() == installed.size())
+    // The copy is renewed whenever it is not the installed file: a newer
+    // install, or a copy changed in the data folder.
+    if (copy.isFile() && copy.size() == installed.size() && sameContent(copy.absoluteFilePath(), installed.absoluteFilePath()))
         return true;
     QDir().mkpath(copy.absolutePath());
     const QString temp = target + QStringLiteral(".neu");
@@ -133,10 +147,6 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
         kx_logError(QStringLiteral("Ressourcendatei nicht zu ersetzen: %1").arg(target));
         return false;
     }
-    // The copy carries the installed file's time, so an older install is not copied again.
-    QFile f(target);
-    if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(installed.lastModified(), QFileDevice::FileModificationTime);
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     // Resource files (SQLite databases made at build time) lie installed in
     // "resources/" beside the program; the program reads a copy of each in
     // "resources/" of its data folder. installResourceFile makes or renews
-    // that copy when the installed file is newer (or the copy is missing);
+    // that copy when it is missing or differs from the installed file (a
+    // newer install);
     // false when there is nothing installed or the copy failed (logged).
     static QString getInstalledResourceDir();
     static bool installResourceFile(const QString& fileName);

@@ -119,6 +119,16 @@ private slots:
                 if (!table)
                     return;
                 run.check(data.isAbweichend(QStringLiteral("SummeDerEinkuenfte"), nullptr), QStringLiteral("Abweichung"));
+                // The shipped resource file: dialog entries and a check text naming another key.
+                run.check(data.getDialogEinspruenge(QStringLiteral("SummeDerEinkuenfte")).size() == 3,
+                          QStringLiteral("Eingabemasken der Einkünfte"));
+                QString wort;
+                QStringList ids;
+                run.check(data.getBescheidpruefungstext(QStringLiteral("Kirchensteuer"), wort, ids, true)
+                              .contains(QStringLiteral("Zuschlagsteuern folgen der Einkommensteuer")),
+                          QStringLiteral("Prüftext der Kirchensteuer"));
+                run.check(data.getMusterbriefIds(QStringLiteral("SummeDerEinkuenfte")) == QStringList({"3001", "3006"}),
+                          QStringLiteral("Musterbriefe der Einkünfte"));
                 auto mark = [&](const char* name, const char* text, int pos) {
                     TBescheidWerte* w = table->getWerte(QString::fromLatin1(name));
                     run.check(w != nullptr, QString::fromLatin1(name));
