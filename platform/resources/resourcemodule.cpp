@@ -133,7 +133,8 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
     if (copy.isFile() && copy.size() == installed.size() && sameContent(copy.absoluteFilePath(), installed.absoluteFilePath()))
         return true;
     QDir().mkpath(copy.absolutePath());
-    const QString temp = target + QStringLiteral(".neu");
+    // A name of this process: programs started side by side may install at once.
+    const QString temp = target + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
     if (!QFile::copy(installed.absoluteFilePath(), temp)) {
         kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1").arg(fileName));
@@ -144,6 +145,8 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
     QFile::remove(target);
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
+        if (QFileInfo(target).isFile())
+            return true;  // another program installed it meanwhile
         kx_logError(QStringLiteral("Ressourcendatei nicht zu ersetzen: %1").arg(target));
         return false;
     }
