@@ -81,3 +81,17 @@ function(quon_copy_sample_configs folder)
   endforeach()
   set(QUON_SAMPLE_CONFIGS "${configs}" PARENT_SCOPE)
 endfunction()
+
+# quon_resource_files_beside(<target>): the resource files of the build
+# (QUON_RESOURCE_FILES, made in platform/resources) are copied into
+# "resources/" beside the target's executable, where the program looks for
+# them, after each build of the target.
+function(quon_resource_files_beside target)
+  add_dependencies(${target} quon_resource_files)
+  foreach(file IN LISTS QUON_RESOURCE_FILES)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/resources"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${file}" "$<TARGET_FILE_DIR:${target}>/resources/"
+      VERBATIM)
+  endforeach()
+endfunction()

@@ -30,6 +30,7 @@ class kxToolBar;
 class QRect;
 class QTimer;
 class kxWindowMessageBridge;
+class kxOptionsDict;
 
 
 class kxQvkMainWindow : public kxSteuerMainWindow
@@ -606,6 +607,16 @@ public slots:
     // "MusterbriefeExportOrdner", by default the user's data folder).
     void exportMBVD();
     // ---- end sample letters
+
+    // ---- assessment check (quonbescheid.cpp)
+    // Asks the sending service for the result of the person's pending
+    // objection (".person1" in any case the spouse, else the taxpayer) and
+    // tells the user while it is still being transmitted.
+    void checkABAEinspruchPending(QString& p_person);
+    // Prepares the person's assessment tables before the check (invoked by
+    // name with the check's options dictionary, null allowed); always 1.
+    int initManualBescheidDialogData(kxOptionsDict* optionData);
+    // ---- end assessment check
 
     // ---- cash-basis case start (quoneurstart.cpp)
     // Starts a new cash-basis case with the start wizard (from the tools flyout and the Extras menu).

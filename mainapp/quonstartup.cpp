@@ -13,6 +13,7 @@
 #include "zorvaneplugin.h"
 
 #include <inc/repdef/repdefsp.h>
+#include <services/musterbriefe/musterbriefdb.h>
 #include <steuer/assfunc.h>
 
 #include <platform/core/datapath.h>
@@ -337,6 +338,17 @@ void registerFlyouts()
     });
 }
 
+// The assessment check's resource file is copied into the data folder when
+// the installed one is newer, and the sample-letter database (connection 8,
+// shared with the sample letters) is opened.
+void registerAssessmentCheck()
+{
+    if (!KLT_ApplicationDirectories::installResourceFile(QStringLiteral("qanl19.rsc")))
+        kx_logWarning(QStringLiteral("Ressourcendatei qanl19.rsc fehlt: die Bescheidprüfung hat keine Prüftexte"));
+    if (!Musterbriefe::database().isOpen())
+        kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
+}
+
 void registerProgramHooks()
 {
     // The font size the user chose for this screen width.
@@ -351,6 +363,7 @@ void registerProgramHooks()
     kxBoxHooks::registerAll();
     // The takeover wizard's page layouts; its record registers itself by name.
     DUWizzardDialog::registerAtStartup();
+    registerAssessmentCheck();
 }
 
 void releaseProgramHooks()

@@ -180,6 +180,10 @@ public:
                     int& status);
     // kind: "returns" or "objections".
     Error abaSubmissionStatus(const QString& kind, const QString& id, int& status);
+    // The result of an objection against an assessment (data: person,
+    // taxNumber, assessmentDate, reasons, suspension): status 1 still
+    // pending, 0 dealt with, 2 none known.
+    Error abaObjectionResult(const QJsonObject& data, int& status);
     // status 0 with the assessment, 1 a return still pending, 2 none yet, 4
     // the return was sent from another account.
     Error abaGetAssessment(int person, int taxYear, const QString& caseAccountId, int& status,

@@ -381,6 +381,18 @@ kxCloudAccessManager::Error kxCloudAccessManager::abaSubmissionStatus(const QStr
     return Error();
 }
 
+kxCloudAccessManager::Error kxCloudAccessManager::abaObjectionResult(const QJsonObject& data, int& status)
+{
+    status = -1;
+    const Answer a = send("POST", QStringLiteral("/sending/objections/result"), {}, compact(data), true, true);
+    if (!a.error.isOk())
+        return a.error;
+    if (!a.json.value(QStringLiteral("status")).isDouble())
+        return invalidAnswer();
+    status = a.json.value(QStringLiteral("status")).toInt();
+    return Error();
+}
+
 kxCloudAccessManager::Error kxCloudAccessManager::abaGetAssessment(int person, int taxYear, const QString& caseAccountId,
                                                                     int& status, QJsonObject& assessment)
 {

@@ -157,6 +157,30 @@ kltABATaxCoreResult kltABATaxCore::abaGetAssessmentComplete(const QString& userI
     return result;
 }
 
+kltABATaxCoreResult kltABATaxCore::abaEinspruchResult(const QString& userId, int person,
+                                                      const kltABAEinspruchData& data)
+{
+    kltABATaxCoreResult result;
+    if (!loggedInAs(userId, &result))
+        return result;
+    QJsonArray reasons;
+    for (const auto& r : data.m_reasons)
+        reasons.append(QJsonObject{{QStringLiteral("title"), r.first}, {QStringLiteral("text"), r.second}});
+    const QJsonObject values{{QStringLiteral("person"), person},
+                             {QStringLiteral("taxNumber"), data.m_taxNumber},
+                             {QStringLiteral("assessmentDate"), data.m_assessmentDate.toString(Qt::ISODate)},
+                             {QStringLiteral("reasons"), reasons},
+                             {QStringLiteral("suspension"), data.m_suspension},
+                             {QStringLiteral("appId"), m_appId}};
+    int status = -1;
+    const kxCloudAccessManager::Error error = kxCloudAccessManager::getInstance()->abaObjectionResult(values, status);
+    if (!error.isOk())
+        return failed(error.text());
+    result.m_status = status;
+    log(QStringLiteral("Einspruchsergebnis Person %1: Status %2").arg(person).arg(status));
+    return result;
+}
+
 kltABATaxCoreResult kltABATaxCore::abaEinspruchStatus(const QString& sendingId)
 {
     kltABATaxCoreResult result;

@@ -131,6 +131,9 @@ public:
                                                  const QString& taxYear);
     // The status of an objection sent before.
     kltABATaxCoreResult abaEinspruchStatus(const QString& sendingId);
+    // The result of the person's objection against the assessment the data
+    // name (tax number, date): status 1 still pending, 0 dealt with, 2 none.
+    kltABATaxCoreResult abaEinspruchResult(const QString& userId, int person, const kltABAEinspruchData& data);
 
 private:
     void log(const QString& line) const;

@@ -13,10 +13,26 @@ QString ElsterBDSListe_::path(int personIndex)
     return QStringLiteral("Losst_[M]\\ElsterBDSListe_[%1]").arg(personIndex);
 }
 
+qint64 ElsterBDS::getFestsetzungsbetrag(bool* ok) const
+{
+    const QString wert = getWert(QStringLiteral("ZahlungErstattungAbschlusszahlung")).trimmed();
+    bool parsed = false;
+    const qint64 cents = wert.toLongLong(&parsed);
+    if (ok)
+        *ok = parsed;
+    return parsed ? -cents : 0;
+}
+
 ElsterBDSListe_::ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create)
 {
-    Steuer* steuer = GetSteuerPtr(caseIndex);
-    if (!steuer || personIndex < 0 || personIndex > 1)
+    if (Steuer* steuer = GetSteuerPtr(caseIndex))
+        *this = ElsterBDSListe_(*steuer, personIndex, create);
+}
+
+ElsterBDSListe_::ElsterBDSListe_(DatenBase& root, int personIndex, bool create)
+{
+    DatenBase* steuer = &root;
+    if (personIndex < 0 || personIndex > 1)
         return;
     m_record = steuer->GetDB(path(personIndex), create, true, false);
     if (m_record && create && !m_record->getVar(QStringLiteral("Besitzer")))

@@ -25,6 +25,12 @@ public:
     QString getWert(const QString& schluessel) const { return getData().wert(schluessel); }
     QString getError() const { return m_error; }
     bool isEmpty() const { return getData().isEmpty(); }
+    // The amount fixed for payment: positive a back payment, negative a
+    // refund (the record "ZahlungErstattungAbschlusszahlung", which the
+    // tax office gives positive for a refund); ok false without it.
+    qint64 getFestsetzungsbetrag(bool* ok) const;
+    // A record of the assessment by key; empty when it has none.
+    QString getRecord(const QString& schluessel) const { return getWert(schluessel); }
 
 private:
     ElsterAPI::Steuerbescheid m_bescheid;
@@ -37,6 +43,8 @@ public:
     // The list of a person (0 taxpayer, 1 spouse) of a case; with create it
     // is made when missing (owner set).
     ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create = false);
+    // The same for the case whose root is given.
+    ElsterBDSListe_(DatenBase& caseRoot, int personIndex, bool create = false);
     static QString path(int personIndex);
 
     bool isValid() const { return m_record != nullptr; }

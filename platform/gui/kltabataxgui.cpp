@@ -35,6 +35,15 @@ int kltABATaxGui::abaSendEinspruch(kltABAEinspruchData& data, const QString& use
     return result.status();
 }
 
+int kltABATaxGui::abaGetEinspruchResult(const kltABAEinspruchData& data, int person, const QString& userId,
+                                        bool showErrors)
+{
+    const kltABATaxCoreResult result = m_core.abaEinspruchResult(userId, person, data);
+    if (result.status() < 0 && showErrors)
+        showError(result);
+    return result.status();
+}
+
 int kltABATaxGui::abaSendAbgabe(kltABAAbgabeData& data, const QString& userId, const QString& caseAccountId,
                                 const QString& personText, bool showErrors)
 {

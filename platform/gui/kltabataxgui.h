@@ -24,6 +24,10 @@ public:
     int abaSendEinspruch(kltABAEinspruchData& data, const QString& userId, const QString& caseAccountId,
                          const QString& personText, bool showErrors);
 
+    // The result of a pending objection: 1 still pending, 0 dealt with, 2
+    // none known, -1 on failure (shown with showErrors).
+    int abaGetEinspruchResult(const kltABAEinspruchData& data, int person, const QString& userId, bool showErrors);
+
     // Sends the return; 0 or 1 (pending) when the service took it, 4 when
     // the case's return went through another account (shown to the user),
     // -1 on failure (shown with showErrors).

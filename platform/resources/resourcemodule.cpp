@@ -1,6 +1,11 @@
 #include "resourcemodule.h"
 
+#include <platform/system/log.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -98,4 +103,58 @@ QString KLT_ApplicationDirectories::getWriteableHomeDir()
 QString KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(const QString& fileName)
 {
     return QDir(getWriteableHomeDir()).filePath(fileName);
+}
+
+namespace {
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash ha(QCryptographicHash::Sha256), hb(QCryptographicHash::Sha256);
+    return ha.addData(&fa) && hb.addData(&fb) && ha.result() == hb.result();
+}
+} // namespace
+
+QString KLT_ApplicationDirectories::getInstalledResourceDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+}
+
+bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
+{
+    const QFileInfo installed(QDir(getInstalledResourceDir()).filePath(fileName));
+    const QString target = QDir(getWriteableHomeDir()).filePath(QStringLiteral("resources/") + fileName);
+    const QFileInfo copy(target);
+    if (!installed.isFile())
+        return copy.isFile();
+    // The copy is renewed whenever it is not the installed file: a newer
+    // install, or a copy changed in the data folder.
+    if (copy.isFile() && copy.size() == installed.size() && sameContent(copy.absoluteFilePath(), installed.absoluteFilePath()))
+        return true;
+    QDir().mkpath(copy.absolutePath());
+    // A name of this process: programs started side by side may install at once.
+    const QString temp = target + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    if (!QFile::copy(installed.absoluteFilePath(), temp)) {
+        kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1").arg(fileName));
+        return false;
+    }
+    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther);
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        if (QFileInfo(target).isFile())
+            return true;  // another program installed it meanwhile
+        kx_logError(QStringLiteral("Ressourcendatei nicht zu ersetzen: %1").arg(target));
+        return false;
+    }
+    return true;
+}
+
+QString KLT_ApplicationDirectories::getFilenameInResourceDir(const QString& fileName)
+{
+    installResourceFile(fileName);
+    return QDir(getWriteableHomeDir()).filePath(QStringLiteral("resources/") + fileName);
 }

@@ -31,4 +31,15 @@ public:
     static QString getWriteableHomeDir();
     // The full path of a file in that folder.
     static QString getFilenameInWriteableHomeDir(const QString& fileName);
+
+    // Resource files (SQLite databases made at build time) lie installed in
+    // "resources/" beside the program; the program reads a copy of each in
+    // "resources/" of its data folder. installResourceFile makes or renews
+    // that copy when it is missing or differs from the installed file (a
+    // newer install);
+    // false when there is nothing installed or the copy failed (logged).
+    static QString getInstalledResourceDir();
+    static bool installResourceFile(const QString& fileName);
+    // The copy's path, installed first where needed.
+    static QString getFilenameInResourceDir(const QString& fileName);
 };

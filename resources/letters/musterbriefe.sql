@@ -81,3 +81,27 @@ INSERT INTO Videos VALUES (2, 0, 2, 'Einspruch einlegen', '22', 'Wie Sie mit ein
 INSERT INTO Videos VALUES (100, 0, 1, 'Einnahmenüberschussrechnung beginnen', '101', 'Wie Sie eine Einnahmenüberschussrechnung anlegen.', 'eur_start.mp4', '', 'Der Assistent fragt nach Ihrem Namen, Ihrem Betrieb, dem Jahr, dem Kontenrahmen und der Umsatzsteuer.', 1);
 INSERT INTO Videos VALUES (100, 0, 2, 'Kassenbuch führen', '102', 'Wie Sie Barein- und -ausgaben erfassen.', 'kassenbuch.mp4', '', 'Jede Barzahlung wird mit Datum, Betrag und Konto erfasst.', 1);
 INSERT INTO Videos VALUES (100, 0, 3, 'Belege zuordnen', '122', 'Wie Sie Belege den Buchungen zuordnen.', 'belege.mp4', '', 'Ziehen Sie den Beleg auf die Buchung, zu der er gehört.', 1);
+
+-- Text modules of the assessment check's objection letter (Lebenssachverhalt
+-- 20000: not listed in the letter browser). Nr 150 is the text of one
+-- person, Nr 160 that of a couple assessed jointly. Placeholders in braces
+-- are filled by the letter composition; text in square brackets is left
+-- for the user.
+INSERT INTO MBriefe VALUES (3001, 20000, 0, 1, 'Werbungskosten nicht anerkannt');
+INSERT INTO Musterbriefe VALUES (3001, 150, '', 'Das Finanzamt hat die erklärten Werbungskosten nicht in voller Höhe anerkannt. Die Aufwendungen für [Art der Aufwendungen] in Höhe von [Betrag] &euro; sind beruflich veranlasst; die Belege füge ich bei.');
+INSERT INTO Musterbriefe VALUES (3001, 160, '', 'Das Finanzamt hat die erklärten Werbungskosten nicht in voller Höhe anerkannt. Die Aufwendungen für [Art der Aufwendungen] in Höhe von [Betrag] &euro; sind beruflich veranlasst; die Belege fügen wir bei.');
+INSERT INTO MBriefe VALUES (3002, 20000, 0, 2, 'Handwerkerleistungen und haushaltsnahe Dienstleistungen');
+INSERT INTO Musterbriefe VALUES (3002, 150, '', 'Die Steuerermäßigung nach § 35a EStG für [Handwerkerleistungen/haushaltsnahe Dienstleistungen] wurde nicht gewährt. Die Rechnung vom [Datum] habe ich unbar bezahlt; Rechnung und Zahlungsnachweis füge ich bei.');
+INSERT INTO Musterbriefe VALUES (3002, 160, '', 'Die Steuerermäßigung nach § 35a EStG für [Handwerkerleistungen/haushaltsnahe Dienstleistungen] wurde nicht gewährt. Die Rechnung vom [Datum] haben wir unbar bezahlt; Rechnung und Zahlungsnachweis fügen wir bei.');
+INSERT INTO MBriefe VALUES (3003, 20000, 0, 3, 'Spenden nicht berücksichtigt');
+INSERT INTO Musterbriefe VALUES (3003, 150, '', 'Meine Spende an [Empfänger] in Höhe von [Betrag] &euro; wurde nicht als Sonderausgabe berücksichtigt. Die Zuwendungsbestätigung füge ich bei.');
+INSERT INTO Musterbriefe VALUES (3003, 160, '', 'Unsere Spende an [Empfänger] in Höhe von [Betrag] &euro; wurde nicht als Sonderausgabe berücksichtigt. Die Zuwendungsbestätigung fügen wir bei.');
+INSERT INTO MBriefe VALUES (3004, 20000, 0, 4, 'Kinderbetreuungskosten');
+INSERT INTO Musterbriefe VALUES (3004, 150, '', 'Die Kinderbetreuungskosten für [Name des Kindes] in Höhe von [Betrag] &euro; wurden nicht berücksichtigt. Rechnung und Zahlungsnachweis füge ich bei.');
+INSERT INTO Musterbriefe VALUES (3004, 160, '', 'Die Kinderbetreuungskosten für [Name des Kindes] in Höhe von [Betrag] &euro; wurden nicht berücksichtigt. Rechnung und Zahlungsnachweis fügen wir bei.');
+INSERT INTO MBriefe VALUES (3005, 20000, 0, 5, 'Außergewöhnliche Belastungen');
+INSERT INTO Musterbriefe VALUES (3005, 150, '', 'Die Aufwendungen für [Art der Belastung] in Höhe von [Betrag] &euro; sind als außergewöhnliche Belastung abzuziehen. Die Nachweise füge ich bei.');
+INSERT INTO Musterbriefe VALUES (3005, 160, '', 'Die Aufwendungen für [Art der Belastung] in Höhe von [Betrag] &euro; sind als außergewöhnliche Belastung abzuziehen. Die Nachweise fügen wir bei.');
+INSERT INTO MBriefe VALUES (3006, 20000, 0, 6, 'Allgemeine Begründung');
+INSERT INTO Musterbriefe VALUES (3006, 150, '', 'Der Bescheid weicht in diesem Punkt von meiner Erklärung ab, ohne dass die Erläuterungen das begründen. Ich bitte, die erklärten Angaben zu berücksichtigen.');
+INSERT INTO Musterbriefe VALUES (3006, 160, '', 'Der Bescheid weicht in diesem Punkt von unserer Erklärung ab, ohne dass die Erläuterungen das begründen. Wir bitten, die erklärten Angaben zu berücksichtigen.');

@@ -2,6 +2,7 @@
 
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,8 @@ QString databaseFile()
 
 bool buildDatabase(const QString& file, const QString& sql, QString* error)
 {
-    const QString temp = file + QStringLiteral(".neu");
+    // A name of this process: programs started side by side may build at once.
+    const QString temp = file + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QString name = QStringLiteral("quon_musterbriefe_build");
@@ -138,6 +140,10 @@ bool buildDatabase(const QString& file, const QString& sql, QString* error)
     }
     QFile::remove(file);
     if (!QFile::rename(temp, file)) {
+        QFile::remove(temp);
+        // Another program built it meanwhile from the same source.
+        if (QFileInfo(file).isFile())
+            return true;
         if (error)
             *error = QStringLiteral("Datei nicht zu ersetzen: %1").arg(file);
         return false;

@@ -685,6 +685,8 @@ Reply Sending::handle(const Request& request, const QString& call, const Caller&
     if ((call == QLatin1String("/sending/returns") || call == QLatin1String("/sending/objections"))
         && method == QLatin1String("POST"))
         return submit(request, caller, call.mid(9));
+    if (call == QLatin1String("/sending/objections/result") && method == QLatin1String("POST"))
+        return objectionResult(request, caller);
 
     QJsonObject state;
     if (!readObjectFile(statePath(caller.accountId), &state))
@@ -739,6 +741,42 @@ Reply Sending::handle(const Request& request, const QString& call, const Caller&
         return reply;
     }
     return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
+}
+
+Reply Sending::objectionResult(const Request& request, const Caller& caller)
+{
+    QJsonObject body;
+    if (!parseObject(request.body, &body))
+        return badRequest();
+    QJsonObject state;
+    if (!readObjectFile(statePath(caller.accountId), &state))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    // The latest objection of the person against that assessment decides.
+    int status = 2;
+    for (const QJsonValue& v : state.value(QStringLiteral("objections")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("person")).toInt() == body.value(QStringLiteral("person")).toInt()
+            && o.value(QStringLiteral("taxNumber")).toString() == body.value(QStringLiteral("taxNumber")).toString()
+            && o.value(QStringLiteral("assessmentDate")).toString() == body.value(QStringLiteral("assessmentDate")).toString())
+            status = statusOf(o);
+    }
+    // Each question is kept (the last 20), so whoever runs the service sees
+    // what was asked.
+    QJsonArray asked = state.value(QStringLiteral("objectionQueries")).toArray();
+    QJsonObject entry{{QStringLiteral("person"), body.value(QStringLiteral("person"))},
+                      {QStringLiteral("taxNumber"), body.value(QStringLiteral("taxNumber"))},
+                      {QStringLiteral("assessmentDate"), body.value(QStringLiteral("assessmentDate"))},
+                      {QStringLiteral("reasons"), body.value(QStringLiteral("reasons"))},
+                      {QStringLiteral("suspension"), body.value(QStringLiteral("suspension"))},
+                      {QStringLiteral("status"), status}};
+    asked.append(entry);
+    while (asked.size() > 20)
+        asked.removeFirst();
+    state.insert(QStringLiteral("objectionQueries"), asked);
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("sending")));
+    if (!writeFileAtomically(statePath(caller.accountId), QJsonDocument(state).toJson()))
+        return storeFailed();
+    return jsonReply(200, QJsonObject{{QStringLiteral("status"), status}});
 }
 
 Reply Sending::submit(const Request& request, const Caller& caller, const QString& kind)

@@ -93,6 +93,7 @@ public:
 private:
     QString statePath(const QString& account) const;
     Reply submit(const Request& request, const Caller& caller, const QString& kind);
+    Reply objectionResult(const Request& request, const Caller& caller);
     int statusOf(const QJsonObject& entry) const;
 
     QString m_dataDir;

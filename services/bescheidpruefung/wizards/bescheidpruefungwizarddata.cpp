@@ -1,0 +1,573 @@
+#include "bescheidpruefungwizarddata.h"
+
+#include <platform/core/bescheidfrist.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserexpression.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/parserstruct.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/projektindex.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/resources/resourcetable.h>
+#include <platform/system/log.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QMetaObject>
+
+namespace {
+const char* const SourceFile = "services/bescheidpruefung/wizards/bescheidpruefungwizarddata";
+const QString ResourceFile = QStringLiteral("qanl19.rsc");
+
+QString var(const DatenBase* record, const QString& name)
+{
+    const Variable* v = record ? record->getVar(name) : nullptr;
+    return v ? v->toQString() : QString();
+}
+} // namespace
+
+DialogEinsprung::DialogEinsprung(const QString& steuervariable, const QString& pfad, const QString& titel)
+    : m_variable(steuervariable), m_pfad(pfad), m_titel(titel)
+{
+    static const QString focus = QStringLiteral("\\$FOCUS");
+    if (m_pfad.endsWith(focus))
+        m_pfad.remove(focus);
+    m_pfad = kx_replaceMacroText(m_pfad, nullptr, nullptr);
+}
+
+namespace KLT {
+
+BescheidpruefungWizardData::BescheidpruefungWizardData(const QString& name)
+    : WizardStepsDataInterface(name), m_cloud(kxCloudAccessManager::getInstance())
+{
+    init();
+}
+
+BescheidpruefungWizardData::~BescheidpruefungWizardData() = default;
+
+void BescheidpruefungWizardData::init()
+{
+    if (!m_printerOptions)
+        m_printerOptions = kxOptionsGlobal::getOptionsDict(QStringLiteral("Printer"));
+    parseStruct context;
+    kxResourceTable table(
+        zResId(QStringLiteral("DialogEinsprung_Steuerbescheid"),
+               KLT_ApplicationDirectories::getFilenameInResourceDir(ResourceFile)));
+    while (table.fetch()) {
+        const QString condition = table.getField(QStringLiteral("condition"));
+        if (!condition.trimmed().isEmpty() && kx_execute(condition, &context) == 0)
+            continue;
+        const QString variable = table.getField(QStringLiteral("steuervariable"));
+        m_dialogEinspruenge[variable].append(
+            DialogEinsprung(variable, table.getField(QStringLiteral("pfad")), table.getField(QStringLiteral("titel"))));
+    }
+    table.close();
+}
+
+void BescheidpruefungWizardData::reset()
+{
+    m_besitzer = 1;
+    m_programmErstattung = m_bescheidErstattung = m_fristVersteckt = m_adv = m_geaendert = false;
+    m_programmwert = EuroType::fromCents(0);
+    m_festsetzungsbetrag = EuroType::fromCents(0);
+    m_steuernummer.clear();
+    m_uebermittlungsdatum = m_bescheiddatum = m_fristablauf = zDate::badDate();
+    m_uebermittlungszeit = zTime::badTime();
+    m_absender = 0;
+    m_versandart = 0;
+}
+
+int BescheidpruefungWizardData::getTageBisFristablauf(bool* hatFrist) const
+{
+    if (hatFrist)
+        *hatFrist = m_fristablauf.isValid();
+    if (!m_fristablauf.isValid())
+        return 0;
+    return int(DateHelper::today().toQDate().daysTo(m_fristablauf.toQDate()));
+}
+
+QVector<DialogEinsprung> BescheidpruefungWizardData::getDialogEinspruenge(const QString& variable) const
+{
+    return m_dialogEinspruenge.value(variable);
+}
+
+bool BescheidpruefungWizardData::isMusterfall() const
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
+}
+
+bool BescheidpruefungWizardData::isElsterTestversand()
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer"));
+}
+
+bool BescheidpruefungWizardData::hatAbweichung() const
+{
+    return m_festsetzungsbetrag.cents() != m_gemerkterProgrammwert.cents();
+}
+
+bool BescheidpruefungWizardData::hatAktuelleAbweichung() const
+{
+    return m_festsetzungsbetrag.cents() != m_programmwert.cents();
+}
+
+EuroType BescheidpruefungWizardData::getDifferenz() const
+{
+    const qint64 amt = m_bescheidErstattung ? m_festsetzungsbetrag.cents() : -m_festsetzungsbetrag.cents();
+    const qint64 programm = m_programmErstattung ? m_programmwert.cents() : -m_programmwert.cents();
+    return EuroType::fromCents(amt - programm);
+}
+
+QString BescheidpruefungWizardData::variableNichtGefunden(const QString& variable)
+{
+    return QStringLiteral("Variable nicht gefunden: %1").arg(variable);
+}
+
+void BescheidpruefungWizardData::resetEinsprueche()
+{
+    Bds003_* table = getBds003();
+    for (const auto& pair : m_einsprueche) {
+        TBescheidWerte* w = table ? table->getWerte(pair.first) : nullptr;
+        if (!w) {
+            klt_logAssert(SourceFile, __LINE__, variableNichtGefunden(pair.first));
+            continue;
+        }
+        w->setEinspruchPosition(-1);
+        w->setEinspruchText(QString());
+        w->setEinspruch(TBescheidWerte::EinspruchNein);
+    }
+}
+
+void BescheidpruefungWizardData::collectEinsprueche()
+{
+    m_einsprueche.clear();
+    Bds003_* table = getBds003();
+    if (!table)
+        return;
+    for (const QString& name : table->alleVariablenNamen())
+        if (const TBescheidWerte* w = table->getWerte(name))
+            if (w->einspruch() == TBescheidWerte::EinspruchJa)
+                m_einsprueche.append({name, w->anzeigetext()});
+}
+
+// ---------------------------------------------------------------- loading
+
+Steuer* BescheidpruefungWizardData::steuer() const
+{
+    return GetSteuerPtr(ProjektIndex::activeIndex());
+}
+
+Bds003_* BescheidpruefungWizardData::getBds003() const
+{
+    Steuer* s = steuer();
+    return s ? dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(m_besitzer), false, true, false, false)) : nullptr;
+}
+
+bool BescheidpruefungWizardData::existBescheid() const
+{
+    return Bds003_::existBescheid(steuer(), m_besitzer);
+}
+
+ElsterAPI::Steuerbescheid BescheidpruefungWizardData::getAktuellerSteuerbescheid() const
+{
+    Steuer* s = steuer();
+    if (!s)
+        return ElsterAPI::Steuerbescheid();
+    const ElsterBDSListe_ liste(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0);
+    const int nr = liste.GetAktuellerBescheidNr();
+    return nr >= 0 ? liste.getBescheid(nr).getSteuerbescheid() : ElsterAPI::Steuerbescheid();
+}
+
+namespace {
+// The paper form of an ELSTER tax number as the case shows it: the state's
+// prefix and the district left out where the ELSTER form has thirteen digits
+// ("1121081508150" gives "21/815/08150"); false for any other form.
+bool papierSteuernummer(const QString& elster, QString& papier)
+{
+    QString digits;
+    for (const QChar c : elster)
+        if (c.isDigit())
+            digits += c;
+    if (digits.size() != 13 || elster.contains(QLatin1Char('/')))
+        return false;
+    papier = digits.mid(2, 2) + QLatin1Char('/') + digits.mid(5, 3) + QLatin1Char('/') + digits.mid(8, 5);
+    return true;
+}
+} // namespace
+
+void BescheidpruefungWizardData::loadElsterBescheid()
+{
+    m_bescheidErstattung = false;
+    m_festsetzungsbetrag = EuroType::null();
+    m_steuernummer.clear();
+    m_elsterSteuernummer.clear();
+    m_uebermittlungsdatum = m_bescheiddatum = m_fristablauf = zDate::badDate();
+    m_uebermittlungszeit = zTime::badTime();
+    m_geaendert = false;
+    // The deadline follows the public holidays of the person's state of residence.
+    const int personIndex = m_besitzer == BESITZER_EHEGATTE ? 1 : 0;
+    PersonenList* personen = PN(ProjektIndex::activeIndex());
+    const int land = personen && steuer() ? personen->getBundesland(personIndex)
+                                          : GlobalInst::instance().GetBundesland(personIndex);
+    Steuer* s = steuer();
+    if (!s)
+        return;
+    const ElsterBDSListe_ liste(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0);
+    const ElsterBDS bds = liste.GetAktuellerBescheid();
+    if (liste.GetAktuellerBescheidNr() < 0 || bds.isEmpty())
+        return;
+    m_elsterSteuernummer = bds.getSteuernummer();
+    QString papier;
+    m_steuernummer = papierSteuernummer(m_elsterSteuernummer, papier) ? papier : m_elsterSteuernummer;
+    m_bescheiddatum = zDate(bds.getBescheiddatum());
+    // The transmission's moment is the retrieval's receipt, kept in the record "Uebermittelt".
+    const QDateTime uebermittelt = QDateTime::fromString(bds.getRecord(QStringLiteral("Uebermittelt")), Qt::ISODate);
+    if (uebermittelt.isValid()) {
+        m_uebermittlungsdatum = zDate(uebermittelt.date());
+        m_uebermittlungszeit = zTime(uebermittelt.time().hour(), uebermittelt.time().minute(), uebermittelt.time().second());
+    }
+    const zDate frist = KLT::global::BescheidFristablauf(m_bescheiddatum, land);
+    if (frist.isValid())
+        m_fristablauf = frist;
+    bool ok = false;
+    const qint64 betrag = bds.getFestsetzungsbetrag(&ok);
+    if (ok) {
+        if (betrag > 0) {
+            m_festsetzungsbetrag = EuroType::fromCents(betrag);
+        } else if (betrag < 0) {
+            m_festsetzungsbetrag = EuroType::fromCents(-betrag);
+            m_bescheidErstattung = true;
+        } else {
+            m_festsetzungsbetrag = EuroType::null();
+        }
+    }
+    const QString record = bds.getRecord(QStringLiteral("0680000853"));
+    bool zahl = false;
+    const int art = record.trimmed().toInt(&zahl, 10);
+    if (!record.isEmpty() && zahl && art >= 4)
+        m_geaendert = true;
+}
+
+void BescheidpruefungWizardData::loescheElsterBescheide()
+{
+    Steuer* s = steuer();
+    if (!s)
+        return;
+    DatenBase* liste = s->GetDB(ElsterBDSListe_::path(m_besitzer == BESITZER_EHEGATTE ? 1 : 0));
+    if (!liste)
+        return;
+    DatenBase::release(liste);
+    s->SetSichernNoetig();
+}
+
+int BescheidpruefungWizardData::getSteuerberechnungIndex() const
+{
+    const TSteuer* t = berechnung();
+    if (t && t->Grunddaten().getVeranlagungsart() == 4)
+        return m_besitzer == BESITZER_STPFL ? 3 : 4;
+    return 0;
+}
+
+const TSteuer* BescheidpruefungWizardData::berechnung() const
+{
+    ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+    return zeige && steuer() ? zeige->SteuerBerechnung(true) : nullptr;
+}
+
+QString BescheidpruefungWizardData::programmwertKey(int besitzer)
+{
+    return besitzer == BESITZER_EHEGATTE ? QStringLiteral("EhegatteProgrammwertBescheidprüfung")
+                                         : QStringLiteral("SteuerpflichtigerProgrammwertBescheidprüfung");
+}
+
+void BescheidpruefungWizardData::calcProgrammwerte()
+{
+    m_programmwert = EuroType::null();
+    m_gemerkterProgrammwert = EuroType::null();
+    m_programmErstattung = false;
+    const TSteuer* t = berechnung();
+    if (t) {
+        const int index = getSteuerberechnungIndex();
+        if (index > 0 && t->MultiSteuerPtr[index])
+            t = t->MultiSteuerPtr[index];
+        double ergebnis = t->ZahlungErstattungAbschlusszahlung();
+        if (t->getKirchensteuerKennzeichen() == 1) {
+            const QPair<double, double> teile = t->getTeilbetraege();
+            ergebnis = teile.first + teile.second;
+        }
+        const EuroType betrag = EuroType::fromCents(qRound64(ergebnis * 100.0));
+        if (betrag.cents() < 0) {
+            m_programmwert = EuroType::fromCents(-betrag.cents());
+        } else {
+            m_programmwert = betrag;
+            m_programmErstattung = true;
+        }
+    }
+    // The first check's value stays the case's reference. A recorded zero is
+    // a value: only an absent option is recorded anew.
+    const QString key = programmwertKey(m_besitzer);
+    const DatenTyp gemerkt = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties"));
+    bool ok = false;
+    const EuroType wert = gemerkt.isNull() ? EuroType::null() : gemerkt.toEuro(&ok);
+    if (gemerkt.isNull() || !ok) {
+        m_gemerkterProgrammwert = m_programmwert;
+        if (!m_programmwert.isNull())
+            kxOptionsGlobal::updateOptionData(DatenTyp(m_programmwert), key, QStringLiteral("FileProperties"));
+    } else {
+        m_gemerkterProgrammwert = wert.isNull() ? EuroType::fromCents(0) : wert;
+    }
+}
+
+void BescheidpruefungWizardData::readBescheiddaten()
+{
+    if (!existBescheid())
+        return;
+    Steuer* s = steuer();
+    int absender = 0;
+    if (const DatenBase* vollmacht = s->findDB(QStringLiteral("Ad_[M]\\Ad0060_"))) {
+        const Variable* stpfl = vollmacht->getVar(QStringLiteral("ad60_MitwirkungStpfl"));
+        const Variable* ehegatte = vollmacht->getVar(QStringLiteral("ad60_MitwirkungEhegatte"));
+        if ((m_besitzer != BESITZER_EHEGATTE && stpfl && stpfl->toBool())
+            || (m_besitzer == BESITZER_EHEGATTE && ehegatte && ehegatte->toBool()))
+            absender = 2;
+    } else if (kxOptionsGlobal::getBoolOption(QStringLiteral("MITWIRK_AUSDRUCKEN"))) {
+        absender = 2;
+    }
+    QList<TBescheidEinspruch> einsprueche;
+    QList<TBescheidOrgWerte> orgwerte;
+    // The letter the user confirmed survives a new read, like the marks.
+    QString briefkopf, einleitung, grussformel;
+    bool ersterLauf = true;
+    if (Bds003_* alt = getBds003()) {
+        einsprueche = alt->getEinsprueche();
+        orgwerte = alt->getOrgwerte();
+        absender = alt->getAbsender();
+        briefkopf = alt->getBriefkopf();
+        einleitung = alt->getEinleitung();
+        grussformel = alt->getGrussformel();
+        DatenBase* record = alt;
+        DatenBase::release(record);
+        ersterLauf = false;
+    }
+    auto* table = dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(m_besitzer), true, true, true, false));
+    if (!table)
+        return;
+    emit progressBarStart(QStringLiteral("Verarbeite Bescheiddaten"), 0, 9, true, true);
+    table->setLesemodus(2);
+    table->readDaten(0, table, table->variablenNamen(), true, ersterLauf);
+    emit progressBarStep();
+    for (const QString& name : Bds003_::unterTabellen()) {
+        if (auto* sub = dynamic_cast<BdsTabelle_*>(table->GetDB(name, true, true, true)))
+            table->readDaten(0, sub, sub->variablenNamen(), true, ersterLauf);
+        emit progressBarStep();
+    }
+    table->readSteuerbescheid();
+    emit progressBarStep();
+    if (!einsprueche.isEmpty())
+        table->setEinsprueche(einsprueche);
+    if (!orgwerte.isEmpty())
+        table->setOrgWerte(orgwerte);
+    if (!briefkopf.isEmpty())
+        table->setBriefkopf(briefkopf);
+    if (!einleitung.isEmpty())
+        table->setEinleitung(einleitung);
+    if (!grussformel.isEmpty())
+        table->setGrussformel(grussformel);
+    table->setAbsender(absender);
+    table->CreateViews(true);
+    emit progressBarStep();
+    table->calcDeltaSteuer();
+    emit progressBarStep();
+    emit progressBarStop();
+}
+
+bool BescheidpruefungWizardData::isAbweichend(const QString& variable, bool* gelesen) const
+{
+    if (gelesen)
+        *gelesen = false;
+    Bds003_* table = getBds003();
+    TBescheidWerte* w = table ? table->getWerte(variable) : nullptr;
+    if (!w)
+        return false;
+    if (gelesen)
+        *gelesen = w->isGelesen();
+    if (w->isText())
+        return w->amtText() != w->programmText();
+    if (w->isZahl())
+        return w->amtZahl() != w->programmZahl();
+    return w->amtBetrag().cents() != w->programmBetrag().cents();
+}
+
+void BescheidpruefungWizardData::initManualBescheidDialogData()
+{
+    if (!m_printerOptions)
+        return;
+    // The switch holds for this run only; it never reaches the stored options.
+    const QString section = QStringLiteral("Printer");
+    kxOptionsGlobal::updateOptionDataNotPersistent(1, QStringLiteral("build_bds3"), section);
+    if (QWidget* main = kxCommonApplication::appMainWidget())
+        if (!QMetaObject::invokeMethod(main, "initManualBescheidDialogData", Qt::DirectConnection,
+                                       Q_ARG(kxOptionsDict*, m_printerOptions)))
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("initManualBescheidDialogData nicht aufrufbar"));
+    kxOptionsGlobal::updateOptionDataNotPersistent(0, QStringLiteral("build_bds3"), section);
+}
+
+BescheidpruefungWizardData::PersonInfo BescheidpruefungWizardData::getPersonInfo(int art) const
+{
+    PersonInfo p;
+    Steuer* s = steuer();
+    if (!s || (art != 0 && art != 1 && art != 8))
+        return p;
+    const bool frau = art == 1;
+    const DatenBase* r = s->findDB(frau ? QStringLiteral("Aa_[M]\\Aa0006_") : QStringLiteral("Aa_[M]\\Aa0001_"));
+    const QString pre = frau ? QStringLiteral("aa6_") : QStringLiteral("aa1_");
+    p.titel = var(r, pre + QStringLiteral("Titel"));
+    p.vorname = var(r, pre + QStringLiteral("Vorname"));
+    p.name = var(r, pre + QStringLiteral("Name"));
+    const QString hausnummer = var(r, pre + QStringLiteral("Hausnummer"));
+    p.strasse = (var(r, pre + QStringLiteral("Strasse")) + QLatin1Char(' ') + hausnummer).trimmed();
+    p.plz = var(r, pre + QStringLiteral("PLZ"));
+    p.ort = var(r, pre + QStringLiteral("Ort"));
+    p.telefon = var(r, pre + QStringLiteral("Telefon"));
+    p.email = var(r, pre + QStringLiteral("eMail"));
+    p.idnr = var(r, pre + QStringLiteral("IdentifikationsnummerString"));
+    const DatenBase* fa = s->findDB(QStringLiteral("Ad_[M]\\Ad0031_"));
+    p.steuernummer = frau ? var(fa, QStringLiteral("ad31_Steuernummer.Frau")) : var(fa, QStringLiteral("ad31_Steuernummer.Beide"));
+    if (!frau && p.steuernummer.isEmpty())
+        p.steuernummer = var(fa, QStringLiteral("ad31_Steuernummer.Mann"));
+    if (frau && p.steuernummer.isEmpty())
+        p.steuernummer = var(fa, QStringLiteral("ad31_Steuernummer.Beide"));
+    p.mandantennummer = kxOptionsGlobal::getOptionData(QStringLiteral("Mandantennummer"), QStringLiteral("FileProperties")).toQString();
+    return p;
+}
+
+BescheidpruefungWizardData::FinanzamtInfo BescheidpruefungWizardData::getFinanzamtInfo() const
+{
+    FinanzamtInfo f;
+    Steuer* s = steuer();
+    const DatenBase* fa = s ? s->findDB(QStringLiteral("Ad_[M]\\Ad0031_")) : nullptr;
+    f.name = var(fa, QStringLiteral("ad31_Finanzamt.Beide"));
+    if (f.name.isEmpty())
+        f.name = var(fa, QStringLiteral("ad31_Finanzamt.Mann"));
+    return f;
+}
+
+QString BescheidpruefungWizardData::getFinanzamtName() const
+{
+    return getFinanzamtInfo().name;
+}
+
+QString BescheidpruefungWizardData::getFinanzamtEmail() const
+{
+    return getFinanzamtInfo().email;
+}
+
+void BescheidpruefungWizardData::getPersonAnschrift(QString& strasse, QString& plz, QString& ort) const
+{
+    const PersonInfo p = getPersonInfo(m_besitzer == BESITZER_EHEGATTE ? 1 : 0);
+    strasse = p.strasse;
+    plz = p.plz;
+    ort = p.ort;
+}
+
+void BescheidpruefungWizardData::getPersonenText(QString& text1, QString& text2) const
+{
+    text1.clear();
+    text2.clear();
+    auto name = [this](int art) {
+        const PersonInfo p = getPersonInfo(art);
+        QStringList teile;
+        for (const QString& t : {p.titel, p.vorname, p.name})
+            if (!t.isEmpty())
+                teile << t;
+        return teile.join(QLatin1Char(' '));
+    };
+    if (m_besitzer == BESITZER_BEIDE) {
+        text1 = name(0);
+        text2 = name(1);
+    } else {
+        text1 = name(m_besitzer == BESITZER_STPFL ? 0 : 1);
+    }
+}
+
+bool BescheidpruefungWizardData::isZusammenveranlagung() const
+{
+    PersonenList* personen = PN(ProjektIndex::activeIndex());
+    return personen && steuer() && personen->isStpflVeranlagung_Abgabe(2);
+}
+
+// ---------------------------------------------------------------- check texts
+
+void BescheidpruefungWizardData::readBescheidpruefungstexte()
+{
+    kxResourceTable table(zResId(QStringLiteral("Bescheidpruefungstexte"),
+                                 KLT_ApplicationDirectories::getFilenameInResourceDir(ResourceFile)));
+    while (table.fetch()) {
+        Bescheidpruefungstext t;
+        t.var = table.getField(QStringLiteral("var"));
+        t.condition = table.getField(QStringLiteral("condition"));
+        t.text = table.getField(QStringLiteral("text"));
+        t.schlagwort = table.getField(QStringLiteral("schlagwort")).simplified();
+        t.mbid = table.getField(QStringLiteral("mbid"));
+        m_texte.append(t);
+    }
+    static const QRegularExpression schluessel(QStringLiteral("^[A-Za-z0-9_]+$"));
+    for (const Bescheidpruefungstext& t : m_texte)
+        if (t.schlagwort.isEmpty() && !t.var.startsWith(QLatin1String("Default_")) && !schluessel.match(t.text).hasMatch())
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("Bescheidpruefungstexte: Kein Schlagwort für %1").arg(t.var));
+    table.close();
+}
+
+QString BescheidpruefungWizardData::getBescheidpruefungstext(const QString& key, QString& schlagwort,
+                                                             QStringList& mbids, const bool& mitBedingung)
+{
+    schlagwort.clear();
+    if (m_texte.isEmpty())
+        readBescheidpruefungstexte();
+    Bds003_* table = getBds003();
+    if (!table)
+        return QString();
+    parseStruct context(table);
+    context.setSteuerKontext(getSteuerberechnungIndex());
+    QSet<QString> besucht;
+    return lookupText(key, schlagwort, mbids, mitBedingung, &context, besucht);
+}
+
+QString BescheidpruefungWizardData::lookupText(const QString& key, QString& schlagwort, QStringList& mbids,
+                                               bool mitBedingung, parseStruct* context, QSet<QString>& besucht)
+{
+    // A text naming a key already on the way (itself, or a cycle) is taken
+    // as literal text instead of being looked up again without end.
+    besucht.insert(key);
+    QString result;
+    for (const Bescheidpruefungstext& t : m_texte) {
+        if (t.var != key)
+            continue;
+        if (mitBedingung && !t.condition.trimmed().isEmpty() && kx_execute(t.condition, context) == 0)
+            continue;
+        schlagwort = t.schlagwort;
+        QString inner;
+        QString unterSchlagwort;
+        if (!besucht.contains(t.text))
+            inner = lookupText(t.text, unterSchlagwort, mbids, false, context, besucht);
+        if (!inner.isEmpty()) {
+            result += inner;
+        } else {
+            result += kx_replaceMacroText(t.text, context, nullptr);
+            for (const QString& id : t.mbid.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                mbids << id;
+        }
+    }
+    besucht.remove(key);
+    return result;
+}
+
+} // namespace KLT
