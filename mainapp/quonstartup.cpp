@@ -13,6 +13,7 @@
 #include <inc/repdef/repdefsp.h>
 #include <steuer/assfunc.h>
 
+#include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -35,6 +36,7 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
+#include <QPointer>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -372,6 +374,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The accounting module is not built: no case has a cash book, so its
     // toolbar actions stay hidden.
     kxQvkMainWindow::setCashBookHook([]() { return kxQvkMainWindow::CashBookState(); });
+    // The print dialog's ELSTER submission is the window's filing wizard.
+    QPointer<kxQvkMainWindow> elsterWindow(window);
+    EPA_::setElsterSender([elsterWindow](QWidget* parent, BesitzerType person) {
+        return elsterWindow && elsterWindow->sendByElster(parent, person);
+    });
     // Peers of the message bus: the program runs for no client-management
     // program (isClientManagementMode) and has no association connector,
     // so none is known and the bus refuses their messages.
