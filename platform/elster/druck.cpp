@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 const QString kPrinter = QStringLiteral("Printer");
@@ -142,8 +144,27 @@ kxFviewTreeNode* kx_buildAndInitFviewTree(FormularTypeBase* content)
     if (!content || content->pages().isEmpty())
         return nullptr;
     auto* root = new kxFviewTreeNode(nullptr, nullptr, 0);
-    for (const Identifikator& page : content->pages())
-        root->addChild(page);
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    // A page of a record without form of its own prints the forms below it.
+    std::function<void(kxFviewTreeNode*, DatenBase*)> addForms = [&](kxFviewTreeNode* node, DatenBase* record) {
+        for (DatenBase* child : record->GetChildlist()) {
+            if (kxFormSchemas::schemaFor(child->GetPath())) {
+                Identifikator id;
+                id.setName(child->GetPath());
+                node->addChild(id);
+            } else {
+                addForms(node, child);
+            }
+        }
+    };
+    for (const Identifikator& page : content->pages()) {
+        const QString path = kxFormPaths::pathFor(page);
+        const QList<DatenBase*> records = steuer ? kxFormPaths::recordsOf(steuer, path) : QList<DatenBase*>();
+        if (kxFormSchemas::schemaFor(path) || records.size() != 1)
+            root->addChild(page);
+        else
+            addForms(root, records.first());
+    }
     root->selectPersons(optionInt("AuswahlStpfl") != 0, optionInt("AuswahlGatte") != 0);
     return root;
 }
