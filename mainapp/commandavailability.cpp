@@ -22,7 +22,6 @@ const QVector<Unbuilt>& unbuiltTable()
         {viewcmd::Jahresabschluss, viewcmd::Jahresabschluss, "Jahresabschluss", "Jahresabschluss", Answer::AtOnce},
         {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce},
         {1307, 1307, "Abruf neuer Bescheinigungen", "checkNewBelegeFromServer", Answer::InRow},
-        {1423, 1424, "ELSTER-Vorschau", "ELSTER-Dokumente", Answer::InRow},
         {1430, 1430, "Abruf der Bescheinigungen", "kltBelegabrufAssistent", Answer::InRow},
         {1431, 1431, "Übersicht der Bescheinigungen", "showAllBelege", Answer::InRow},
         {1439, 1441, "Abruf der Bescheinigungen", "kltBelegabrufAssistent", Answer::InRow},
@@ -30,13 +29,8 @@ const QVector<Unbuilt>& unbuiltTable()
         {1591, 1591, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},
         {1596, 1597, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},
         {1622, 1622, "Urteile zum Thema", "Urteile-Flyout", Answer::AtOnce},
-        {cmd::PrintAndSubmit, cmd::PrintAndSubmit, "Drucken und Abgabe", "Drucken und Abgabe", Answer::AtOnce},
         {viewcmd::FormularerfassungInstalliert, viewcmd::FormularerfassungInstalliert, "Formularerfassung",
          "Formularerfassung", Answer::AtOnce},
-        {8984, 8984, "Übertragungsprotokoll", "ELSTER-Dokumente", Answer::InRow},
-        {8992, 8992, "Zuletzt übermittelte Erklärung", "ELSTER-Dokumente", Answer::InRow},
-        {9000, 9000, "Zuletzt übermittelte Erklärung", "ELSTER-Dokumente", Answer::InRow},
-        {9008, 9008, "Übertragungsprotokoll", "ELSTER-Dokumente", Answer::InRow},
     };
     return rows;
 }

@@ -66,7 +66,6 @@ FirstRow firstRoute(quint16 id)
     case 1415: return FirstRow::BatchFiling;
     case 1416: case 1417: case 1418: return FirstRow::BatchFilingDialog;
     case 1419: return FirstRow::CloseStartCenterToTax;
-    case 3066: return FirstRow::ElsterSubmission;
     case 1423: case 1424: return FirstRow::ElsterPreview;
     case 1430: case 1439: case 1440: case 1441: return FirstRow::CertificateAssistant;
     case 1431: return FirstRow::CertificatesAll;

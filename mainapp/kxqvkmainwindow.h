@@ -343,6 +343,15 @@ public:
     // Whether the sending service may carry the person's return; when not,
     // the reason is shown with the offer to send by ELSTER (quonelster.cpp).
     bool checkABAPossible(BesitzerType person);
+    // Sends the person's return by ELSTER (the filing wizard); true when sent.
+    bool sendByElster(QWidget* parent, BesitzerType person);
+    // Opens a dialog of the form set by its path; the submission dialogs are
+    // the filing roads (ELSTER, sending service, print dialog).
+    void openDialogPath(const QString& path);
+    // Commands 1423/1424 (ELSTER preview) and 8984, 8992, 9000, 9008 (the
+    // last sent return and transmission report) (quonelster.cpp).
+    int showElsterPreview(quint16 id);
+    int showSentDocuments(quint16 id);
 
 public slots:
     // ---- named special actions (quonspecial.cpp): the base first, then
@@ -382,6 +391,11 @@ public slots:
     // ---- ELSTER filing (quonelster.cpp)
     void showElsterStapel();
     void showElsterStapelSuccessMessage();
+    // Transmission reports of a record of the older submission list.
+    void showElsterSendeberichtVorjahr(int i);
+    // The print dialog for one person (its text) or both.
+    void showPrintDialog(QString p_owner);
+    void showPruefen();
 
     // ---- case files and takeover (quonio.cpp)
     virtual void slotDoAfterLaden();
@@ -650,6 +664,9 @@ private:
     int startUpdateCheck(kxCommandEvt* event);
     // The ELSTER submission of command 3066 (quonelster.cpp).
     int startElsterAbgabe(kxCommandEvt* event);
+    bool runFilingWizard(int kind, BesitzerType person);
+    // Whether a return may be sent again after an assessment arrived.
+    bool checkAbgabeNachBescheid(BesitzerType person);
     int commandNewOrClose(kxCommandEvt* event);
     int commandDiscardData(kxCommandEvt* event);
     int commandModeSwitchOrExit(kxCommandEvt* event);

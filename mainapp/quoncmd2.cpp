@@ -131,10 +131,10 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         closeBackStage(QStringLiteral("STEUER[M]"));
         return 1;
     case FirstRow::ElsterPreview:
+        return showElsterPreview(id);
     case FirstRow::TransmissionReport:
     case FirstRow::LastSentReturn:
-        // The ELSTER documents come with the filing module.
-        return notYetAvailable(id);
+        return showSentDocuments(id);
     case FirstRow::CertificateAssistant:
         return startCertificateRetrieval(id);
     case FirstRow::CertificatesAll:

@@ -8,6 +8,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/elster/druck.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -62,6 +63,7 @@ bool ViewController::downloadSteuerbescheid(int besitzer)
 ViewController::ViewController(kxCommonMainWindow* mainWindow) : ViewControllerBase(mainWindow)
 {
     this->mainWidget = mainWindow;
+    m_epa = std::make_unique<EPA_>([this](bool refresh) { return getFInhalt(refresh); });
 }
 
 ViewController::~ViewController() = default;
@@ -220,6 +222,18 @@ int ViewController::command(kxCommandEvt* event)
         return downloadSteuerbescheid(BESITZER_STPFL) ? 1 : 0;
     case viewcmd::BescheidDownloadEhegatte:
         return downloadSteuerbescheid(BESITZER_EHEGATTE) ? 1 : 0;
+
+    // Print and submission (quonprint.cpp).
+    case 3065: case 12416: case 12480: case 12672: case 13648: case 16784:
+        return submissionGroup(event);
+    case 3066:
+        return electronicSubmission(event);
+    case 3069:
+        return newSubmission(event);
+    case 3016:
+        return printList(event);
+    case 3231: case 3232:
+        return quickPrint(id);
 
     default:
         return ViewControllerBase::command(event);

@@ -1,26 +1,48 @@
-// The ELSTER filing of the main window: the submission of command 3066, the
-// filing wizards the framework asks for, and the ELSTER stack's messages.
+// The ELSTER filing of the main window: the checks in front of a submission,
+// the filing wizards the framework asks for, the ELSTER stack's messages,
+// the ELSTER preview, the sent documents and transmission reports, and the
+// small filing slots reached by name from the forms.
 #include "kxqvkmainwindow.h"
 
 #include "commandavailability.h"
+#include "notavailable.h"
+#include "sendeberichtvorjahr.h"
+#include "viewcontroller.h"
 
+#include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/kltabataxcore.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserexpression.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/samplecasegenerator.h>
 #include <platform/elster/abawizard.h>
+#include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/druck.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/elster/elstertaxcore.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/testflags.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kPrinter = QStringLiteral("Printer");
 
 // Runs a wizard modally in a frame of its own; true when it finished.
 bool runWizard(QWidget* parent, KLT::Wizard* wizard)
@@ -38,12 +60,74 @@ bool runWizard(QWidget* parent, KLT::Wizard* wizard)
     return KltServices::Interaction::execDialog(&frame) == QDialog::Accepted;
 }
 
+QString macro(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+bool existBescheid(BesitzerType person)
+{
+    return ElsterBDSListe_(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0).count() > 0;
+}
+
+// The last day to object: the assessment counts as received three days
+// after its date, the period is one month; a weekend moves it to Monday.
+QDate objectionDeadline(const QDate& bescheiddatum, int)
+{
+    QDate end = bescheiddatum.addDays(3).addMonths(1);
+    while (end.dayOfWeek() > 5)
+        end = end.addDays(1);
+    return end;
+}
+
+// Extracted documents of a submission record in a private folder (0700,
+// files 0600) that goes with the guard; the preview has read them by then.
+struct ExtractedDocuments {
+    QTemporaryDir dir{DocumentContainer::privateTempFolder().isEmpty()
+                          ? QDir::tempPath() + QStringLiteral("/quon-XXXXXX")
+                          : DocumentContainer::privateTempFolder() + QStringLiteral("/docs-XXXXXX")};
+    int n = 0;
+    // Writes the document; its path, empty when it failed.
+    QString extract(const QString& uuid)
+    {
+        if (!dir.isValid())
+            return QString();
+        const QString path = dir.filePath(QStringLiteral("dok%1.pdf").arg(n++));
+        if (!DocumentContainer().getFile(uuid, path))
+            return QString();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+};
+
+void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfDokument>& documents)
+{
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = window;
+    auto* preview = new kxDokumentVorschau(parent, documents, 18);
+    preview->setWindowTitle(windowTitle);
+    KltServices::DarkenWidgetRAII darken(window);
+    if (preview->isMinimized())
+        preview->showNormal();
+    else
+        preview->show();
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- wizards
 
 QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType person)
 {
     switch (kind) {
+    case 0:
+        // The assessment check comes with its subsystem.
+        kxNotAvailable::tell(this, QStringLiteral("Die Prüfung des Steuerbescheids"));
+        return nullptr;
     case 1:
+        if (!checkAbgabeNachBescheid(person))
+            return nullptr;
         return new KLT::ElsterabgabeWizard(name, person, nullptr);
     case 3: {
         auto* wizard = new KLT::ElsterstapelWizard(name, person, nullptr);
@@ -52,60 +136,83 @@ QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType pe
         return wizard;
     }
     case 4:
-        if (!checkABAPossible(person))
+        if (!checkABAPossible(person) || !checkAbgabeNachBescheid(person))
             return nullptr;
         return new KLT::ABAWizard(name, person, nullptr);
-    case 0:
-        // The assessment check comes with its subsystem.
-        kx_logInfo(QStringLiteral("createWizzard %1: noch nicht verfügbar").arg(kind));
-        return nullptr;
     default:
         KLT_LOG_ASSERT(QStringLiteral("kxQvkMainWindow::createWizzard unbekannter wizzard"));
         return nullptr;
     }
 }
 
+bool kxQvkMainWindow::runFilingWizard(int kind, BesitzerType person)
+{
+    QString name = kind == 4 ? QStringLiteral("ABAAbgabe") : QStringLiteral("ElsterAbgabe");
+    QWidget* wizard = createWizzard(kind, name, person);
+    auto* w = qobject_cast<KLT::Wizard*>(wizard);
+    if (!w) {
+        delete wizard;
+        return false;
+    }
+    return runWizard(this, w);
+}
+
+bool kxQvkMainWindow::sendByElster(QWidget*, BesitzerType person)
+{
+    if (!GetSteuerPtr(ProjektIndex::activeIndex())) {
+        kltMessageHinweis(this, QStringLiteral("Bitte öffnen Sie zuerst einen Fall."), false, QStringLiteral("ELSTER"));
+        return false;
+    }
+    return runFilingWizard(1, person);
+}
+
 int kxQvkMainWindow::startElsterAbgabe(kxCommandEvt* event)
 {
-    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    if (!steuer) {
-        kltMessageHinweis(this, QStringLiteral("Bitte öffnen Sie zuerst einen Fall."), false, QStringLiteral("ELSTER"));
-        return 1;
-    }
     // Parameter 1 the taxpayer, 2 the spouse; otherwise the couple when the
     // spouse is entered.
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     const unsigned param = event ? unsigned(event->getLParam()) : 0u;
-    const DatenBase* spouse = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
+    const DatenBase* spouse = steuer ? steuer->GetDB(SampleCaseGenerator::PathEhegatte) : nullptr;
     const BesitzerType person = param == 1u   ? BESITZER_STPFL
                                 : param == 2u ? BESITZER_EHEGATTE
                                 : (spouse && !spouse->isAllEmpty()) ? BESITZER_BEIDE
                                                                      : BESITZER_STPFL;
-    QString name = QStringLiteral("ElsterAbgabe");
-    QWidget* wizard = createWizzard(1, name, person);
-    if (auto* w = qobject_cast<KLT::Wizard*>(wizard))
-        runWizard(this, w);
-    else
-        delete wizard;
+    sendByElster(this, person);
     return 1;
 }
 
-void kxQvkMainWindow::showElsterStapel()
+void kxQvkMainWindow::openDialogPath(const QString& path)
 {
-    KLT::global::PostQtWmCommand(*this, 1418, 0);
+    // The submission dialogs of the form set are the program's filing roads.
+    static const struct {
+        const char* path;
+        int road; // 1 ELSTER, 4 sending service, 0 print dialog
+        BesitzerType person;
+    } roads[] = {{"STEUER[M]\\Y500", 1, BESITZER_BEIDE}, {"STEUER[M]\\Y501", 1, BESITZER_STPFL},
+                 {"STEUER[M]\\Y502", 1, BESITZER_EHEGATTE}, {"STEUER[M]\\Y800", 4, BESITZER_BEIDE},
+                 {"STEUER[M]\\Y801", 4, BESITZER_STPFL}, {"STEUER[M]\\Y802", 4, BESITZER_EHEGATTE},
+                 {"STEUER[M]\\Y400", 0, BESITZER_BEIDE}};
+    for (const auto& r : roads) {
+        if (path != QLatin1String(r.path))
+            continue;
+        if (r.road == 0)
+            KLT::global::PostQtWmCommand(*this, 3065, 0);
+        else if (r.road == 1)
+            sendByElster(this, r.person);
+        else
+            runFilingWizard(4, r.person);
+        return;
+    }
+    // Other dialogs open by their path once the dialogs by path are there.
+    if (metaObject()->indexOfMethod("openDialog(QString)") >= 0) {
+        QMetaObject::invokeMethod(this, "openDialog", Qt::DirectConnection, Q_ARG(QString, path));
+        return;
+    }
+    kx_logInfo(QStringLiteral("openDialog(%1): noch nicht verfügbar").arg(path));
+    kxNotAvailable::tell(this, QStringLiteral("Der Dialog „%1“").arg(path));
 }
 
-void kxQvkMainWindow::showElsterStapelSuccessMessage()
-{
-    using Message = KltServices::SelectionMessage<int>;
-    const int answer = Message::select(
-        this, QStringLiteral("Daten erfolgreich abgelegt"),
-        QStringLiteral("Die Daten liegen nun auf dem ELSTER-Stapel und warten darauf von Ihnen abgeschickt zu werden."),
-        QString(), {{1, "ICON_ELSTERSTAPEL", QSize(24, 24), QStringLiteral("ELSTER-Stapel öffnen")}},
-        KLT::DialogButton::ButtonType(1), QString());
-    if (answer == 1)
-        if (QWidget* main = kxCommonApplication::commonMainWidget())
-            KLT::global::PostQtWmCommand(*main, 1418, 0);
-}
+// ---------------------------------------------------------------- checks
 
 bool kxQvkMainWindow::checkABAPossible(BesitzerType person)
 {
@@ -126,20 +233,69 @@ bool kxQvkMainWindow::checkABAPossible(BesitzerType person)
     text += QStringLiteral("<p>Bitte verwenden Sie Ihr persönliches ELSTER-Zertifikat.</p><p>Noch kein Zertifikat? "
                            "<a href=\"$TR(WORKSHOP_ELSTERZERTIFIKAT)\">So beantragen Sie es.</a>");
     using Message = KltServices::SelectionMessage<int>;
-    const int answer = Message::select(this, kx_replaceMacroText(QStringLiteral("$TR(PELMORA)"), nullptr, nullptr),
-                                       kx_replaceMacroText(text, nullptr, nullptr), QString(),
+    const int answer = Message::select(this, macro(QStringLiteral("$TR(PELMORA)")), macro(text), QString(),
                                        {{1, "ICON_ELSTER", QSize(24, 24), QStringLiteral("Steuererklärung per ELSTER versenden")}},
                                        KLT::DialogButton::ButtonType(2), QString());
-    // The ELSTER submission of the person is the program's ELSTER wizard.
-    if (answer == 1 && (person == BESITZER_STPFL || person == BESITZER_EHEGATTE || person == BESITZER_BEIDE)) {
-        QString name = QStringLiteral("ElsterAbgabe");
-        QWidget* wizard = createWizzard(1, name, person);
-        if (auto* w = qobject_cast<KLT::Wizard*>(wizard))
-            runWizard(this, w);
-        else
-            delete wizard;
+    if (answer == 1) {
+        if (person == BESITZER_BEIDE)
+            openDialogPath(QStringLiteral("STEUER[M]\\Y500"));
+        else if (person == BESITZER_STPFL)
+            openDialogPath(QStringLiteral("STEUER[M]\\Y501"));
+        else if (person == BESITZER_EHEGATTE)
+            openDialogPath(QStringLiteral("STEUER[M]\\Y502"));
     }
     return false;
+}
+
+bool kxQvkMainWindow::checkAbgabeNachBescheid(BesitzerType person)
+{
+    const kltAbgabeDaten last = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, person);
+    if (!last.isFilled())
+        return true;
+    if (!existBescheid(person))
+        return true;
+    const int i = person == BESITZER_EHEGATTE ? 1 : 0;
+    const int land = GlobalInst::instance().GetBundesland(i);
+    ElsterBDSListe_ liste(ProjektIndex::activeIndex(), i);
+    if (!liste.isValid())
+        return true;
+    const int nr = liste.GetAktuellerBescheidNr();
+    if (nr < 0)
+        return true;
+    const ElsterBDS bescheid = liste.getBescheid(nr);
+    if (bescheid.isEmpty())
+        return true;
+    const QDate deadline = objectionDeadline(bescheid.getBescheiddatum(), land);
+    const QString title = QStringLiteral("Steuererklärung erneut abgeben?");
+    const QString intro = QStringLiteral("Sie haben bereits einen Steuerbescheid für diese Steuererklärung erhalten. Jetzt "
+                                         "möchten Sie die Steuererklärung erneut abgeben. Das könnte zu Nachfragen vom "
+                                         "Finanzamt führen.<br/><br/>");
+    using Message = KltServices::SelectionMessage<int>;
+    if (DateHelper::today().toQDate() <= deadline) {
+        const int answer = Message::select(
+            this, title,
+            intro + QStringLiteral("Wenn Sie Änderungen an der Steuererklärung vornehmen müssen, so empfehlen wir das als "
+                                   "Brief, E-Mail oder als Einspruch zu tun.<br/><br/>Wie möchten Sie fortfahren?"),
+            QString(),
+            {{0, "ICON_EINSPRUCH", QSize(24, 24), QStringLiteral("Steuerbescheid prüfen und einen Einspruch einlegen")},
+             {1, "ICON_PFEIL_RECHTS", QSize(24, 24), QStringLiteral("Steuererklärung dennoch versenden")}},
+            KLT::DialogButton::ButtonType(2), QString());
+        if (answer == 0)
+            openDialogPath(QStringLiteral("NB[B]"));
+        return answer == 1;
+    }
+    const int answer = Message::select(
+        this, title,
+        intro + QStringLiteral("Wenn Sie Änderungen an der Steuererklärung vornehmen müssen, empfehlen wir einen "
+                               "Änderungsantrag beim Finanzamt zu stellen. Für die häufigsten Gründe haben wir "
+                               "Musterschreiben vorbereitet.<br/><br/>Wie möchten Sie fortfahren?"),
+        QString(),
+        {{0, "ICON_MUSTERSCHREIBEN", QSize(24, 24), QStringLiteral("Musterschreiben anzeigen")},
+         {1, "ICON_PFEIL_RECHTS", QSize(24, 24), QStringLiteral("Steuererklärung dennoch versenden")}},
+        KLT::DialogButton::ButtonType(2), QString());
+    if (answer == 0)
+        kxNotAvailable::tell(this, QStringLiteral("Die Musterschreiben"));
+    return answer == 1;
 }
 
 void kxQvkMainWindow::startABA(QString& p_person)
@@ -148,40 +304,231 @@ void kxQvkMainWindow::startABA(QString& p_person)
                                 : p_person.endsWith(QLatin1String("person1"), Qt::CaseInsensitive)
                                     ? BESITZER_EHEGATTE
                                     : BESITZER_BEIDE;
-    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    if (!steuer) {
-        kltMessageHinweis(this, QStringLiteral("Bitte öffnen Sie zuerst einen Fall."), false,
-                          kx_replaceMacroText(QStringLiteral("$TR(PELMORA)"), nullptr, nullptr));
+    bool f1 = false, f2 = false, f3 = false, f4 = false, f5 = false;
+    const bool possible = klt_isABAPossible(person, f1, f2, f3, f4, f5);
+    const QString path = person == BESITZER_BEIDE  ? QStringLiteral("STEUER[M]\\Y800")
+                         : person == BESITZER_STPFL ? QStringLiteral("STEUER[M]\\Y801")
+                                                    : QStringLiteral("STEUER[M]\\Y802");
+    if (!possible) {
+        if (checkABAPossible(person))
+            openDialogPath(path);
         return;
     }
-    // The service needs the tax identification numbers of the persons sent for.
-    auto idMissing = [steuer](const QString& path, bool onlyWhenEdited) {
-        const DatenBase* record = steuer->findDB(path);
-        if (!record)
-            return !onlyWhenEdited;
-        const bool spouse = path == SampleCaseGenerator::PathEhegatte;
-        const Variable* id = record->getVar(spouse ? QStringLiteral("aa6_IdentifikationsnummerString")
-                                                   : QStringLiteral("aa1_IdentifikationsnummerString"));
-        return !id || id->value().toQString().trimmed().isEmpty();
-    };
-    const bool stpflMissing = person != BESITZER_EHEGATTE && idMissing(SampleCaseGenerator::PathStpfl, false);
-    const bool ehegatteMissing = person != BESITZER_STPFL && idMissing(SampleCaseGenerator::PathEhegatte, person == BESITZER_BEIDE);
-    if (stpflMissing || ehegatteMissing) {
-        kltMessageHinweis(this,
-                          kx_replaceMacroText(QStringLiteral("Der $TR(PELMORA) ist nur möglich, wenn in den persönlichen "
-                                                             "Daten die Identifikationsnummer eingetragen ist."),
-                                              nullptr, nullptr)
-                              + (stpflMissing && ehegatteMissing
-                                     ? QStringLiteral(" Für beide Personen ist keine Identifikationsnummer erfasst.")
-                                     : stpflMissing ? QStringLiteral(" Für den Steuerpflichtigen ist keine Identifikationsnummer erfasst.")
-                                                    : QStringLiteral(" Für den Ehegatten ist keine Identifikationsnummer erfasst.")),
-                          false, kx_replaceMacroText(QStringLiteral("$TR(PELMORA) nicht möglich"), nullptr, nullptr));
+    const bool spouseMissing =
+        kx_execute(QStringLiteral("isEdit(Aa_[M]\\Aa0006_) && get(Aa_[M]\\Aa0006_\\aa6_IdentifikationsnummerString)==\"\""),
+                   nullptr) != 0;
+    const bool stpflMissing =
+        kx_execute(QStringLiteral("get(Aa_[M]\\Aa0001_\\aa1_IdentifikationsnummerString)==\"\""), nullptr) != 0;
+    const bool complete = person == BESITZER_BEIDE  ? !spouseMissing && !stpflMissing
+                          : person == BESITZER_STPFL ? !stpflMissing
+                                                     : !spouseMissing;
+    if (complete) {
+        openDialogPath(path);
         return;
     }
-    QString name = QStringLiteral("ABAAbgabe");
-    QWidget* wizard = createWizzard(4, name, person);
-    if (auto* w = qobject_cast<KLT::Wizard*>(wizard))
-        runWizard(this, w);
-    else
-        delete wizard;
+    const bool both = person == BESITZER_BEIDE && stpflMissing && spouseMissing;
+    const bool stpflAlone = !both && stpflMissing && person != BESITZER_EHEGATTE;
+    QString text = macro(QStringLiteral("Der $TR(PELMORA) ist nur möglich, wenn in den persönlichen Daten die "
+                                        "Identifikationsnummer eingetragen ist.<br/>Für "));
+    text += macro(both ? QStringLiteral("$GET(Aa_[M]\\Aa0001_\\aa1_Vorname) und $GET(Aa_[M]\\Aa0006_\\aa6_Vorname) sind aber "
+                                        "keine Identifikationsnummern erfasst.")
+                  : stpflAlone ? QStringLiteral("$GET(Aa_[M]\\Aa0001_\\aa1_Vorname) ist aber keine Identifikationsnummer erfasst.")
+                               : QStringLiteral("$EHEPARTNER ist aber keine Identifikationsnummer erfasst."));
+    text += QStringLiteral("<br/><br/>Die Identifikationsnummer ist eine Nummer, die für jeden Bürger vom "
+                           "Bundeszentralamt für Steuern vergeben wird. Sie finden die Identifikationsnummer zum "
+                           "Beispiel auf der Lohnsteuerbescheinigung oder dem letzten Einkommensteuerbescheid.<br/><br/>");
+    text += macro(both ? QStringLiteral("Wenn $GET(Aa_[M]\\Aa0001_\\aa1_Vorname) oder $GET(Aa_[M]\\Aa0006_\\aa6_Vorname) keine "
+                                        "Identifikationsnummern haben, ")
+                  : stpflAlone ? QStringLiteral("Wenn $GET(Aa_[M]\\Aa0001_\\aa1_Vorname) keine Identifikationsnummer hat, ")
+                               : QStringLiteral("Wenn $GET(Aa_[M]\\Aa0006_\\aa6_Vorname) keine Identifikationsnummer hat, "));
+    text += QStringLiteral("wählen Sie bitte eine andere Abgabe-Möglichkeit.<br/><br/>Was möchten Sie tun?");
+    using Message = KltServices::SelectionMessage<int>;
+    QVector<Message::Button> buttons;
+    if (person != BESITZER_EHEGATTE && stpflMissing)
+        buttons.append({0, "ICON_MANN", QSize(24, 24),
+                        macro(QStringLiteral("Identifikationsnummer in den persönlichen Daten von "
+                                             "$GET(Aa_[M]\\Aa0001_\\aa1_Vorname) nachgetragen"))});
+    if (person != BESITZER_STPFL && spouseMissing)
+        buttons.append({1, "ICON_FRAU", QSize(24, 24),
+                        macro(QStringLiteral("Identifikationsnummer in den persönlichen Daten von "
+                                             "$GET(Aa_[M]\\Aa0006_\\aa6_Vorname) nachgetragen"))});
+    buttons.append({2, "ICON_ELSTER", QSize(24, 24), QStringLiteral("Die Steuererklärung per ELSTER versenden")});
+    buttons.append({3, "ICON_DRUCK", QSize(24, 24), QStringLiteral("Die Formulare drucken")});
+    const int answer = Message::select(this, macro(QStringLiteral("$TR(PELMORA) nicht möglich")), text, QString(), buttons,
+                                       KLT::DialogButton::ButtonType(2),
+                                       QStringLiteral("est/aa0001_identifikationsnummer.html"));
+    switch (answer) {
+    case 0: openDialogPath(QStringLiteral("AA[M]\\AA0001")); break;
+    case 1: openDialogPath(QStringLiteral("AA[M]\\AA0006")); break;
+    case 2: openDialogPath(QStringLiteral("STEUER[M]\\Y500")); break;
+    case 3: openDialogPath(QStringLiteral("STEUER[M]\\Y400")); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- stack
+
+void kxQvkMainWindow::showElsterStapel()
+{
+    KLT::global::PostQtWmCommand(*this, 1418, 0);
+}
+
+void kxQvkMainWindow::showElsterStapelSuccessMessage()
+{
+    using Message = KltServices::SelectionMessage<int>;
+    const int answer = Message::select(
+        this, QStringLiteral("Daten erfolgreich abgelegt"),
+        QStringLiteral("Die Daten liegen nun auf dem ELSTER-Stapel und warten darauf von Ihnen abgeschickt zu werden."),
+        QString(), {{1, "ICON_ELSTERSTAPEL", QSize(24, 24), QStringLiteral("ELSTER-Stapel öffnen")}},
+        KLT::DialogButton::ButtonType(1), QString());
+    if (answer == 1)
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            KLT::global::PostQtWmCommand(*main, 1418, 0);
+}
+
+// ---------------------------------------------------------------- small slots
+
+void kxQvkMainWindow::showPrintDialog(QString p_owner)
+{
+    const QString owner = p_owner.trimmed().toLower();
+    // The person text as the forms write it: "1"/"stpfl" the taxpayer, "2"/"ehegatte" the spouse.
+    const int person = owner == QLatin1String("1") || owner.endsWith(QLatin1String("person0")) || owner == QLatin1String("stpfl")
+                           ? 1
+                       : owner == QLatin1String("2") || owner.endsWith(QLatin1String("person1")) || owner == QLatin1String("ehegatte")
+                           ? 2
+                           : 0;
+    kxOptionsGlobal::updateOptionData(DatenTyp(person == 2 ? 0 : 1), QStringLiteral("AuswahlStpfl"), kPrinter);
+    kxOptionsGlobal::updateOptionData(DatenTyp(person == 1 ? 0 : 1), QStringLiteral("AuswahlGatte"), kPrinter);
+    KLT::global::PostQtWmCommand(*this, 3065, 0);
+}
+
+void kxQvkMainWindow::showPruefen()
+{
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        KLT::global::SendQtWmCommand(*main, 1330, 0);
+}
+
+void kxQvkMainWindow::showElsterSendeberichtVorjahr(int i)
+{
+    kxOptionsDict* dict = kxOptionsGlobal::getOptionsDict(QStringLiteral("FilePropertiesTMP"));
+    if (!dict || dict->keys().isEmpty())
+        dict = kxOptionsGlobal::getOptionsDict(QStringLiteral("FileProperties"));
+    if (!dynamic_cast<kxXMLOptionsDict*>(dict))
+        return;
+    QString text = dict->getData(QStringLiteral("AbgabeAbgabeliste")).toQString();
+    // Cases of ours keep one entry a line; the older record form is read from them.
+    if (text.contains(QLatin1Char('\n')) || text.startsWith(QLatin1Char('{')))
+        text = SendeberichtVorjahr::textFromList(text.split(QLatin1Char('\n')));
+    const QStringList records = text.split(QLatin1Char('#'));
+    const int chosen = SendeberichtVorjahr::chooseRecord(records, i);
+    QList<PdfDokument> documents;
+    if (chosen < records.size()) {
+        const bool old = SendeberichtVorjahr::isOldFormat(dict->getData(QStringLiteral("AbgabeProgrammversion")).toQString());
+        for (const SendeberichtVorjahr::Page& page : SendeberichtVorjahr::pages(records.at(chosen), old)) {
+            PdfDokument doc = PdfDokument::fromText(kx_rtfToPlainText(page.report), page.number);
+            doc.setFuer(1);
+            doc.setTitel(0, page.title);
+            doc.setTitel(1, page.title);
+            documents.append(doc);
+        }
+    }
+    showDocuments(this, kxOptionsGlobal::getBoolOption(QStringLiteral("UseNewViewer"), QStringLiteral("Private"))
+                            ? QStringLiteral("Zuletzt versendet")
+                            : QStringLiteral("ELSTER-Sendebericht"),
+                  documents);
+}
+
+// ---------------------------------------------------------------- preview and sent documents
+
+int kxQvkMainWindow::showElsterPreview(quint16 id)
+{
+    auto* controller = dynamic_cast<ViewController*>(viewController());
+    if (!controller)
+        return 0;
+    kxFensterStack* stack = GetFensterStack(1);
+    const bool keep = controller->existViewer(1) &&
+                      (controller->getCurrentViewCommand() == 1423 || controller->getCurrentViewCommand() == 1424);
+    if (stack && stack->GetTop() && !stack->saveTop(true, false, true, keep)) {
+        controller->deleteViewer(1);
+        return 0;
+    }
+    // The preview's choices hold for this preview only, however it ends.
+    kxOptionRestoreGuard guard(kPrinter, {QStringLiteral("Abgabeart"), QStringLiteral("AuswahlStpfl"),
+                                          QStringLiteral("AuswahlGatte")});
+    kxOptionsGlobal::updateOptionData(DatenTyp(id == 1423 ? 1 : 0), QStringLiteral("AuswahlStpfl"), kPrinter);
+    kxOptionsGlobal::updateOptionData(DatenTyp(id == 1423 ? 0 : 1), QStringLiteral("AuswahlGatte"), kPrinter);
+    controller->setCurrentViewCommand(id);
+    const bool beide = false; // one return for a couple until the person list says otherwise
+    const BesitzerType person = id == 1424 ? BESITZER_EHEGATTE : beide ? BESITZER_STPFL : BESITZER_BEIDE;
+    const bool auth = kltElsterTaxData::isAuthenticationNecessary(person, ProjektIndex::activeIndex()) ||
+                      kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), kPrinter).toUInt() == 4u;
+    kxOptionsGlobal::updateOptionData(DatenTyp(auth ? 4u : 2u), QStringLiteral("Abgabeart"), kPrinter);
+    kltElsterJahressteuerData data(person, auth, beide,
+                                   ElsterAPI::SteuerbescheidRequest(
+                                       kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterBescheidrueck"), kPrinter)));
+    kltElsterTaxGui gui(kxCommonApplication::appMainWidget(false));
+    const bool ok = gui.preview(data, 15);
+    if (!ok)
+        controller->deleteViewer(1);
+    return ok ? 1 : 0;
+}
+
+int kxQvkMainWindow::showSentDocuments(quint16 id)
+{
+    const bool report = id == 8984 || id == 9008;
+    // The default person: the newest submission of any person.
+    const BesitzerType person = (id == 9000 || id == 9008) ? BESITZER_EHEGATTE : BESITZER_KEINER;
+    const kltAbgabeDaten record = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, person);
+    const QList<int> types = report ? QList<int>{kltAbgabeDaten::DokElsterSendebericht}
+                                    : QList<int>{kltAbgabeDaten::DokBegleitschreiben, kltAbgabeDaten::DokElsterHauptvordruck,
+                                                 kltAbgabeDaten::DokFormulareUndAnlagen};
+    const bool any = std::any_of(types.begin(), types.end(), [&](int t) { return record.hasFile(t, 0); });
+    if (!any) {
+        kltMessageWarnung(this,
+                          report ? QStringLiteral("Es ist kein Sendebericht vorhanden.")
+                                 : QStringLiteral("Es ist keine versendete Steuererklärung vorhanden."),
+                          false, QStringLiteral("Achtung"));
+        return 1;
+    }
+    ExtractedDocuments files;
+    DocumentContainer container;
+    QList<PdfDokument> documents;
+    bool failed = false;
+    for (int type : types) {
+        // Cover letter and attachments have one document, the others one per index.
+        const bool many = type == kltAbgabeDaten::DokElsterHauptvordruck || type == kltAbgabeDaten::DokElsterSendebericht;
+        for (int index = 0; record.hasFile(type, index) && (many || index == 0); ++index) {
+            const QString uuid = record.getDocumentContainerUUID(type, index);
+            const QString path = files.extract(uuid);
+            // The document is read at once; its file goes with the folder.
+            PdfDokument doc(path, 0, 1, 0);
+            if (path.isEmpty() || !doc.isValid()) {
+                failed = true;
+                continue;
+            }
+            QString title = type == kltAbgabeDaten::DokBegleitschreiben      ? QStringLiteral("Begleitschreiben")
+                            : type == kltAbgabeDaten::DokFormulareUndAnlagen ? QStringLiteral("Anlagen")
+                                                                             : container.getName(uuid);
+            if (title.isEmpty())
+                title = report ? QStringLiteral("ELSTER Sendebericht") : QStringLiteral("ELSTER Dokument");
+            for (int kind = 0; kind < 3; ++kind)
+                doc.setTitel(kind, title);
+            documents.append(doc);
+        }
+    }
+    if (failed) {
+        kltMessageWarnung(this,
+                          report ? QStringLiteral("Der Sendebericht konnte nicht ausgelesen werden. Bitte wenden Sie sich an "
+                                                  "unseren Support.")
+                                 : QStringLiteral("Die Steuererklärung konnte nicht ausgelesen werden. Bitte wenden Sie "
+                                                  "sich an unseren Support."),
+                          false, QStringLiteral("Achtung"));
+        return 1;
+    }
+    const bool newViewer = kxOptionsGlobal::getBoolOption(QStringLiteral("UseNewViewer"), QStringLiteral("Private"));
+    showDocuments(this,
+                  report ? QStringLiteral("ELSTER Sendebericht")
+                         : (newViewer ? QStringLiteral("Zuletzt versendet") : QStringLiteral("ELSTER Steuererklärung")),
+                  documents);
+    return 1;
 }

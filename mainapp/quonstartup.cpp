@@ -16,6 +16,7 @@
 #include <services/musterbriefe/musterbriefdb.h>
 #include <steuer/assfunc.h>
 
+#include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -41,6 +42,7 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
+#include <QPointer>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -400,6 +402,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The accounting module is not built: no case has a cash book, so its
     // toolbar actions stay hidden.
     kxQvkMainWindow::setCashBookHook([]() { return kxQvkMainWindow::CashBookState(); });
+    // The print dialog's ELSTER submission is the window's filing wizard.
+    QPointer<kxQvkMainWindow> elsterWindow(window);
+    EPA_::setElsterSender([elsterWindow](QWidget* parent, BesitzerType person) {
+        return elsterWindow && elsterWindow->sendByElster(parent, person);
+    });
     // Peers of the message bus: the program runs for no client-management
     // program (isClientManagementMode) and has no association connector,
     // so none is known and the bus refuses their messages.

@@ -5,6 +5,10 @@
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/viewers.h>
 
+#include <memory>
+
+class EPA_;
+
 class ViewController : public ViewControllerBase
 {
 public:
@@ -29,7 +33,38 @@ public:
     static void setBescheidDownloader(BescheidDownloader downloader);
     static bool downloadSteuerbescheid(int besitzer);
 
+    // ---- print and submission (quonprint.cpp)
+    // The print information; made with the controller.
+    EPA_* printInfo() const { return m_epa.get(); }
+    // Prints the selected pages of the print information's page tree (or of
+    // a tree built from the form content): -1 nothing selected, 1 printed,
+    // 0 failed or no tree. Only a print that ran marks the content and runs
+    // the after-print actions.
+    virtual int doPrint(declSlist<DruckSeite>* pages);
+    // Runs the print dialog for a command and does what its answer asks.
+    int runPrintDialog(int command);
+    // Prints pages (kind 1) or a list of forms (kind 18) on the current
+    // printer; false when nothing was printed.
+    bool print(int kind, declSlist<DruckSeite>* pages, declSlist<Identifikator>* list);
+    // The print preview of the selected pages; the printer choice.
+    void doPreview();
+    void printerDialog();
+    // How often the after-print actions ran (kxInet::callActionsAfterPrint).
+    static int afterPrintActions();
+
 private:
+    int submissionGroup(kxCommandEvt* event);
+    int submissionGroupFor(kxCommandEvt* event, quint16 id);
+    int electronicSubmission(kxCommandEvt* event);
+    int newSubmission(kxCommandEvt* event);
+    int submissionWizard(int kind);
+    int quickPrint(quint16 id);
+    int printList(kxCommandEvt* event);
+    void closeStartCenterStep();
+    void printSteps(kxCommandEvt* event, quint32 zeroCommand, int command);
+    QList<Identifikator> selectedPages(declSlist<DruckSeite>* pages) const;
+    std::unique_ptr<EPA_> m_epa;
+
     int showMainViewer(quint16 id);
     int showComputation(quint16 id);
     int rebuildAnnex(int number);

@@ -27,7 +27,7 @@ start_program() { # log file name
 quit_program() { # Datei > Beenden; the program ends with 0
     xdotool mousemove 27 10 click 1
     sleep 0.7
-    xdotool key b                               # "&Beenden" by its mnemonic
+    xdotool key Up Return                          # the last entry: Beenden
     for _ in $(seq 100); do alive || break; sleep 0.1; done
     alive && fail "the program did not end on Datei > Beenden"
     wait "$quon_pid"

@@ -68,8 +68,9 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         QTest::newRow("save is built") << 3063 << true << false << "";
         QTest::newRow("new case is built") << 3060 << true << false << "";
-        QTest::newRow("print: the early handler answers")
-            << 3065 << false << true << "Noch nicht verfügbar: Drucken und Abgabe";
+        QTest::newRow("print and submission is built") << 3065 << true << false << "";
+        QTest::newRow("year-end closing: the early handler answers")
+            << 1216 << false << true << "Noch nicht verfügbar: Jahresabschluss";
         QTest::newRow("update check: its row closes the dialogs first")
             << 1585 << false << false << "Noch nicht verfügbar: Aktualisierung des Programms";
         QTest::newRow("help without help files") << 1606 << false << false << "Noch nicht verfügbar: Hilfe";

@@ -1,10 +1,14 @@
 // A user sends the return by ELSTER, from the program's own start-up: a copy
-// of the sample case opened, "Elektronisch übermitteln" for the taxpayer,
-// the submission wizard worked with the test certificate and its PIN, the
-// local tax office running; then the filing record, the receipt in the
-// transmission report, and the assessment retrieved once.
+// of the sample case opened, "Elektronisch übermitteln" from the Datei menu,
+// the print and submission dialog set to ELSTER for the taxpayer, the
+// submission wizard worked with the test certificate and its PIN, the local
+// tax office running; then "Sendebericht" shows the report holding the
+// ticket, "Drucken..." on paper writes the forms into a PDF, and the
+// assessment is retrieved once.
 #include <mainapp/commandids.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/services/interactiontest.h>
@@ -13,7 +17,10 @@
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +50,22 @@ private slots:
         const QString shot = fixture.dir.filePath(QStringLiteral("elster-wizard.png"));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
 
+        const QString pdf = fixture.dir.filePath(QStringLiteral("ausdruck.pdf"));
+        const QString reportShot = fixture.dir.filePath(QStringLiteral("sendebericht.png"));
+        auto printDialog = [](int kind, bool spouse) {
+            return [kind, spouse](QDialog* d) {
+                auto* dialog = qobject_cast<kxPrintDialog*>(d);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(kind));
+                dialog->stpfl()->setChecked(true);
+                dialog->gatte()->setChecked(spouse);
+                dialog->okButton()->click();
+                return dialog->result();
+            };
+        };
         Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog(2, false));
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
@@ -62,22 +84,57 @@ private slots:
         });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog(1, true));
 
         ProgramRun run;
         kltAbgabeDaten record;
         QByteArray report;
         bool first = false, second = true;
         int assessments = 0;
+        QString viewerTitle;
+        QStringList reportTexts;
         run.then([&] {
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(pdf), QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
                run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
                          QStringLiteral("Fall geöffnet"));
            })
             .then([&] {
-                kxQvkMainWindow* w = mainWindow();
-                kxCommandEvt send(w, 3066); // Datei > Elektronisch übermitteln
-                send.setLParam(1);           // for the taxpayer
-                w->command(&send);
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3066"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                // The tax office answers after a while: this step comes again
+                // until the receipt was shown.
+                if (script.asked().size() < 4) { // the receipt not shown yet
+                    --run.played;
+                    return;
+                }
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_8984"));
+                run.check(action && action->isEnabled() && action->text().contains(QStringLiteral("Sende")),
+                          QStringLiteral("Datei > Sendebericht"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
+                run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
+                if (previews.isEmpty())
+                    return;
+                viewerTitle = previews.first()->windowTitle();
+                reportTexts = previews.first()->pageTexts();
+                previews.first()->grab().save(reportShot);
+                if (!keep.isEmpty())
+                    previews.first()->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
+                previews.first()->close();
+            })
+            .then([&] {
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3065"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Drucken..."));
+                if (action)
+                    action->trigger();
             })
             .then([&] {
                 record = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL);
@@ -109,6 +166,18 @@ private slots:
         QCOMPARE(assessments, 1);
         QVERIFY(!second);
         QVERIFY(QFileInfo(shot).size() > 0);
+        // "Sendebericht" showed the report of the submission with its ticket.
+        QCOMPARE(viewerTitle, QStringLiteral("ELSTER Sendebericht"));
+        QVERIFY(!reportTexts.isEmpty());
+        QVERIFY2(reportTexts.join(QLatin1Char('\n')).contains(record.getTicket()), qPrintable(reportTexts.join('\n')));
+        QVERIFY(QFileInfo(reportShot).size() > 0);
+        // "Drucken..." on paper printed the forms of both persons.
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QString text = ElsterTestPki::pdfText(printed.readAll(), fixture.dir.path()).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Erika Musterfrau")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Allgemeine Angaben – steuerpflichtige Person")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Lohnsteuerbescheinigung")), qPrintable(text));
     }
 };
 

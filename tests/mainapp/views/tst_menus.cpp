@@ -228,7 +228,8 @@ private slots:
         QTest::addColumn<quint32>("mode");
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("toolTip");  // empty: built, enabled
-        QTest::newRow("print and submission") << 0x1u << 3065 << "Noch nicht verfügbar: Drucken und Abgabe";
+        QTest::newRow("print and submission is built") << 0x1u << 3065 << "";
+        QTest::newRow("transmission report is built") << 0x1u << 8984 << "";
         QTest::newRow("electronic filing is built") << 0x1u << 3066 << "";
         QTest::newRow("year-end closing") << 0x200u << 1216 << "Noch nicht verfügbar: Jahresabschluss";
         QTest::newRow("help without help files") << 0x1u << 1606 << "Noch nicht verfügbar: Hilfe";

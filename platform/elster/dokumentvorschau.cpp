@@ -1,0 +1,236 @@
+#include "dokumentvorschau.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTextCodec>
+#include <QVBoxLayout>
+
+#include <poppler-qt5.h>
+
+namespace {
+
+QList<QPointer<kxDokumentVorschau>>& previews()
+{
+    static QList<QPointer<kxDokumentVorschau>> list;
+    return list;
+}
+
+std::unique_ptr<Poppler::Document> load(const QByteArray& data)
+{
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(data));
+    if (doc && doc->isLocked())
+        doc.reset();
+    return doc;
+}
+
+} // namespace
+
+PdfDokument::PdfDokument(const QString& path, int, int, int)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        m_data = file.readAll();
+    m_valid = !m_data.isEmpty() && load(m_data) != nullptr;
+}
+
+PdfDokument PdfDokument::fromText(const QString& text, int number)
+{
+    PdfDokument d;
+    d.m_text = text;
+    d.m_isText = true;
+    d.m_valid = true;
+    d.setSubNr(number);
+    return d;
+}
+
+void PdfDokument::setTitel(int kind, const QString& titel)
+{
+    if (kind >= 0 && kind < 3)
+        m_titles[kind] = titel;
+    if (kind == 0)
+        Identifikator::setTitel(titel);
+}
+
+QString PdfDokument::getTitel(int kind) const
+{
+    if (kind > 0 && kind < 3 && !m_titles[kind].isEmpty())
+        return m_titles[kind];
+    return m_titles[0];
+}
+
+int PdfDokument::pageCount() const
+{
+    if (m_isText)
+        return 1;
+    auto doc = load(m_data);
+    return doc ? doc->numPages() : 0;
+}
+
+QString PdfDokument::pageText(int page) const
+{
+    if (m_isText)
+        return page == 0 ? m_text : QString();
+    auto doc = load(m_data);
+    if (!doc || page < 0 || page >= doc->numPages())
+        return QString();
+    std::unique_ptr<Poppler::Page> p(doc->page(page));
+    return p ? p->text(QRectF()) : QString();
+}
+
+kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>& documents, int viewerType)
+    : QWidget(parent, Qt::Window), m_documents(documents), m_viewerType(viewerType)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 700);
+    auto* layout = new QHBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setMaximumWidth(240);
+    for (const PdfDokument& d : m_documents)
+        m_list->addItem(d.getTitel(0));
+    layout->addWidget(m_list);
+    m_pagesArea = new QScrollArea(this);
+    m_pagesArea->setWidgetResizable(true);
+    m_pagesArea->setBackgroundRole(QPalette::Dark);
+    layout->addWidget(m_pagesArea, 1);
+    m_textView = new QTextBrowser(this);
+    layout->addWidget(m_textView, 1);
+    connect(m_list, &QListWidget::currentRowChanged, this, &kxDokumentVorschau::showDocument);
+    previews().append(this);
+    if (!m_documents.isEmpty())
+        m_list->setCurrentRow(0);
+    else
+        showDocument(-1);
+}
+
+kxDokumentVorschau::~kxDokumentVorschau()
+{
+    previews().removeAll(QPointer<kxDokumentVorschau>(this));
+    previews().removeAll(QPointer<kxDokumentVorschau>());
+}
+
+QList<kxDokumentVorschau*> kxDokumentVorschau::openPreviews()
+{
+    QList<kxDokumentVorschau*> out;
+    for (const auto& p : previews())
+        if (p)
+            out.append(p.data());
+    return out;
+}
+
+QStringList kxDokumentVorschau::pageTexts() const
+{
+    QStringList out;
+    for (const PdfDokument& d : m_documents)
+        for (int i = 0; i < d.pageCount(); ++i)
+            out << d.pageText(i);
+    return out;
+}
+
+int kxDokumentVorschau::currentDocument() const
+{
+    return m_list->currentRow();
+}
+
+void kxDokumentVorschau::showDocument(int index)
+{
+    if (index < 0 || index >= m_documents.size()) {
+        m_pagesArea->hide();
+        m_textView->show();
+        m_textView->setPlainText(QStringLiteral("Keine Dokumente vorhanden."));
+        return;
+    }
+    const PdfDokument& d = m_documents.at(index);
+    if (d.isText()) {
+        m_pagesArea->hide();
+        m_textView->show();
+        m_textView->setPlainText(d.text());
+        return;
+    }
+    m_textView->hide();
+    m_pagesArea->show();
+    auto* pages = new QWidget;
+    auto* column = new QVBoxLayout(pages);
+    if (auto doc = load(d.data())) {
+        doc->setRenderHint(Poppler::Document::Antialiasing);
+        doc->setRenderHint(Poppler::Document::TextAntialiasing);
+        for (int i = 0; i < doc->numPages(); ++i) {
+            std::unique_ptr<Poppler::Page> page(doc->page(i));
+            auto* label = new QLabel(pages);
+            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(96, 96) : QImage()));
+            label->setAlignment(Qt::AlignHCenter);
+            column->addWidget(label);
+        }
+    } else {
+        column->addWidget(new QLabel(QStringLiteral("Das Dokument kann nicht angezeigt werden."), pages));
+    }
+    m_pagesArea->setWidget(pages);
+}
+
+QString kx_rtfToPlainText(const QString& rtf)
+{
+    QString out;
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1252");
+    int depth = 0;
+    int skipDepth = -1; // inside a destination group like {\fonttbl ...}
+    for (int i = 0; i < rtf.size(); ++i) {
+        const QChar c = rtf.at(i);
+        if (c == QLatin1Char('{')) {
+            ++depth;
+            if (i + 2 < rtf.size() && rtf.at(i + 1) == QLatin1Char('\\') && rtf.at(i + 2) == QLatin1Char('*') && skipDepth < 0)
+                skipDepth = depth;
+            continue;
+        }
+        if (c == QLatin1Char('}')) {
+            if (depth == skipDepth)
+                skipDepth = -1;
+            --depth;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < rtf.size()) {
+            const QChar n = rtf.at(i + 1);
+            if (n == QLatin1Char('\\') || n == QLatin1Char('{') || n == QLatin1Char('}')) {
+                if (skipDepth < 0)
+                    out += n;
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('\'') && i + 3 < rtf.size()) {
+                bool ok = false;
+                const char byte = char(rtf.mid(i + 2, 2).toInt(&ok, 16));
+                if (ok && skipDepth < 0)
+                    out += codec ? codec->toUnicode(&byte, 1) : QString(QChar::fromLatin1(byte));
+                i += 3;
+                continue;
+            }
+            int j = i + 1;
+            while (j < rtf.size() && rtf.at(j).isLetter())
+                ++j;
+            const QString word = rtf.mid(i + 1, j - i - 1);
+            while (j < rtf.size() && (rtf.at(j).isDigit() || rtf.at(j) == QLatin1Char('-')))
+                ++j;
+            if (j < rtf.size() && rtf.at(j) == QLatin1Char(' '))
+                ++j;
+            if (word == QLatin1String("fonttbl") || word == QLatin1String("colortbl") || word == QLatin1String("stylesheet") ||
+                word == QLatin1String("info")) {
+                if (skipDepth < 0)
+                    skipDepth = depth;
+            } else if (skipDepth < 0 && (word == QLatin1String("line") || word == QLatin1String("par"))) {
+                out += QLatin1Char('\n');
+            } else if (skipDepth < 0 && word == QLatin1String("tab")) {
+                out += QLatin1Char('\t');
+            }
+            i = j - 1;
+            continue;
+        }
+        if (skipDepth < 0 && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            out += c;
+    }
+    return out.trimmed();
+}
