@@ -11,6 +11,7 @@
 #include "zorvaneplugin.h"
 
 #include <inc/repdef/repdefsp.h>
+#include <mandverw/mvlink.h>
 #include <steuer/assfunc.h>
 
 #include <platform/core/datapath.h>
@@ -35,8 +36,10 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -372,9 +375,6 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The accounting module is not built: no case has a cash book, so its
     // toolbar actions stay hidden.
     kxQvkMainWindow::setCashBookHook([]() { return kxQvkMainWindow::CashBookState(); });
-    // Peers of the message bus: the program runs for no client-management
-    // program (isClientManagementMode) and has no association connector,
-    // so none is known and the bus refuses their messages.
     // The navigation of the form set, at the left of the forms: a click on a
     // node opens its form.
     window->createMainNaviView();
@@ -388,10 +388,23 @@ void registerWindowHooks(kxQvkMainWindow* window)
     }
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
-        bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, 0);
+        // No association connector is linked, so the bus refuses its
+        // messages. The client-management peer is the process the link
+        // accepted with code 100; the bus follows it.
+        bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, mv_getPeerPid());
         bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationPlatform, 0);
         bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationConnector, 0);
     }
+    QPointer<kxQvkMainWindow> guarded(window);
+    mv_setPeerChangedHook([guarded](qint64 pid) {
+        if (guarded && guarded->messageBridge())
+            guarded->messageBridge()->bus().setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, pid);
+    });
+    // Code 201 answers the window of the active modal dialog.
+    mv_setModalWindowHook([] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal ? quint32(modal->winId()) : 0u;
+    });
 }
 
 } // namespace QuonStartup

@@ -1,5 +1,7 @@
 #include "kxcommonapplication.h"
 
+#include <platform/core/varkelparameter.h>
+
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
 
@@ -12,6 +14,7 @@
 #include <QStandardPaths>
 #include <QLocale>
 #include <QMetaObject>
+#include <QMainWindow>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -110,6 +113,9 @@ bool kx_installGermanTranslations()
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options)
 {
     KLT::testrun::configure(options);
+    // "-CLIENT": the program runs for the client-management program.
+    if (options.has(QLatin1String(StartupSupportOptions::CLIENT)))
+        VarkelParameter::setMVMode(1);
     const bool testRun = kx_isAnyTest();
     // Dialogs of the services find their parent and the test mode here.
     KltServices::AppContext::instance().setTestMode(testRun);
@@ -223,6 +229,9 @@ void kxCommonApplication::readSettings()
     const QByteArray geometry = QByteArray::fromBase64(QuonIni().getString(QStringLiteral("MainWindowGeometry")).toLatin1());
     if (!geometry.isEmpty())
         widget->restoreGeometry(geometry);
+    const QByteArray state = QByteArray::fromBase64(QuonIni().getString(QStringLiteral("MainWindowState")).toLatin1());
+    if (auto* window = qobject_cast<QMainWindow*>(widget); window && !state.isEmpty())
+        window->restoreState(state);
 }
 
 void kxCommonApplication::saveSettings(bool)
