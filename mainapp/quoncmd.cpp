@@ -528,9 +528,9 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
     LockFile::cleanUpLockFile();
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
-    // The quit preparation (dependent programs among it) has the last word.
-    if (prepareQuitWithoutInteraction() == 0)
-        kx_quitOrHideApplication();
+    // The accepted close of the main widget (its quit preparation, dependent
+    // programs among it, has the last word) ends in kx_quitOrHideApplication.
+    QWidget::close();
     return 1;
 }
 

@@ -572,10 +572,12 @@ DependentPrograms findDependentPrograms()
     DependentPrograms found;
     const qint64 own = QCoreApplication::applicationPid();
     const QString ownFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    const QString ownExecutable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QList<kxRunningProgram> running = g_dependentLister ? g_dependentLister() : kx_runningProgramsOfUser();
     QSet<qint64> seen;
     for (const kxRunningProgram& p : running) {
-        if (p.pid == own) {
+        // Another instance of this program depends on nothing of ours.
+        if (p.pid == own || (!ownExecutable.isEmpty() && p.executable == ownExecutable)) {
             kx_logInfo(QStringLiteral("Eigene Instanz: %1").arg(p.pid));
         } else if (kxQvkMainWindow::isClientManagementMode()
                    && (p.pid == qint64(mv_getPeerProcessId()) || p.pid == mv_getPeerPid())) {
