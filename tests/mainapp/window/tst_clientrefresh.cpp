@@ -6,6 +6,7 @@
 #include <tests/mandverw/clientdb.h>
 #include <tests/support/testmain.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -73,6 +74,10 @@ private slots:
                 for (int r = 0; r < table->rowCount(); ++r)
                     if (table->item(r, 0)->text() == QLatin1String("Name"))
                         table->item(r, 3)->setCheckState(Qt::Unchecked);
+                if (!qEnvironmentVariableIsEmpty("QUON_SCREENSHOT_DIR")) {
+                    d->show();
+                    d->grab().save(QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR")).filePath(QStringLiteral("mvimport.png")));
+                }
                 d->findChild<QPushButton*>(QStringLiteral("button900"))->click();
                 return int(QDialog::Accepted);
             });
