@@ -1,6 +1,5 @@
 #include "casesave.h"
 
-#include <mandverw/mvlink.h>
 #include <platform/core/caselock.h>
 #include <platform/core/fallinfo.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -122,38 +121,3 @@ void remove(const QString& caseFile)
 } // namespace Backup
 
 } // namespace CaseSave
-
-namespace {
-int& readyCount()
-{
-    static int count = 0;
-    return count;
-}
-} // namespace
-
-QString mv_getFallDateiName()
-{
-    return mv_getFileName();
-}
-
-void mv_signalReady()
-{
-    ++readyCount();
-    kx_logInfo(QStringLiteral("Mandantenverwaltung: Steuerprogramm bereit"));
-}
-
-int mv_readySignalCount()
-{
-    return readyCount();
-}
-
-int mv_abgleichFelder(int kind, bool clientToCase, quint32, const char*, const int*)
-{
-    // The mark of the follow-up after a takeover is read and reset whatever happens.
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        main->setProperty("slotDoAfterDatenuebernameDialog", 0);
-    if (kind == 4 && !clientToCase)
-        KLT_LOG_ASSERT(QStringLiteral("clientToCase Art 4 übernimmt nur in den Fall."));
-    // No client database is reachable from here: nothing to take over.
-    return 0;
-}

@@ -49,12 +49,3 @@ void remove(const QString& caseFile);
 } // namespace Backup
 
 } // namespace CaseSave
-
-// The least of the exchange with the client-management program that saving
-// and a new case need: the file name it wants the case saved under (the one
-// it sent), the ready signal after a save and the field synchronisation,
-// which takes nothing over while no client database can be reached.
-QString mv_getFallDateiName();
-void mv_signalReady();
-int mv_readySignalCount();
-int mv_abgleichFelder(int kind, bool clientToCase, quint32 mode, const char* table, const int* productYear);

@@ -580,6 +580,8 @@ private:
     void clientManagementRefresh();
     long restoreHandling();
     long answerQuery(kxEvent* event, bool instanceQuery);
+    // A command of the client-management program, posted to the window.
+    long peerCommand(kxEvent* event);
     void releaseEmptyRecords(int childId);
     kxWindowMessageBridge* m_messageBridge = nullptr;
     // ---- end msgs
@@ -704,9 +706,19 @@ void checkDelayLoadDlls();
 // any, the user is asked to close them; answers how many still run when the
 // user gives up, 0 when none are left.
 int kx_askCloseDependentPrograms();
-using kxDependentProgramsLister = QStringList (*)();
-// Replaces how the dependent programs are found (null: the default).
+// One running program as the check sees it: one entry per window of it,
+// so a program may come several times.
+struct kxRunningProgram {
+    qint64 pid = 0;
+    QString executable; // full path, empty when it cannot be read
+    QString title;      // its main window's title, may be empty
+};
+using kxDependentProgramsLister = QList<kxRunningProgram> (*)();
+// Replaces how the running programs are found (null: the processes of this
+// user in /proc, by their executable).
 void kx_setDependentProgramsLister(kxDependentProgramsLister lister);
+// The running programs of this user, read from /proc.
+QList<kxRunningProgram> kx_runningProgramsOfUser();
 
 // The data paths of a topic bit of the main filter; the filter code registers
 // it. ensureFilter widens the filter to the edited dialog's topic with it.

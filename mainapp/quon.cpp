@@ -24,7 +24,12 @@
 #include <platform/services/message.h>
 #include <platform/system/testflags.h>
 #include <platform/system/wmregistry.h>
+#include <mandverw/mvdlg.h>
 #include <mandverw/mvlink.h>
+#include <platform/gui/mandantglobal.h>
+#include <QSqlRecord>
+#include <QFileInfo>
+#include <platform/gui/kxwmcommand.h>
 #include "clientdatabase.h"
 #include "modiselection.h"
 #include "pendingplatform.h"
@@ -257,8 +262,9 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     caseVars->setContext(Qt::ApplicationShortcut);
     connect(caseVars, &QShortcut::activated, this, &kxQvkMainWindow::showGetSteuerPtrVarListDlg);
 
-    // Other processes reach the window over the bus; unit tests start it themselves.
-    if (!QStandardPaths::isTestModeEnabled())
+    // Other processes reach the window over the bus; unit tests start it
+    // themselves, unless the program runs for the client-management program.
+    if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode())
         startMessageBus();
 
     registerBackstageDialogs();
@@ -322,6 +328,7 @@ struct RegisteredMessages {
     quint32 otherInstance = 0;
     quint32 ekvConnectorMode = 0;
     quint32 mvMessage = 0;
+    quint32 mvCommand = 0;
 };
 
 const RegisteredMessages& registeredMessages()
@@ -336,6 +343,7 @@ const RegisteredMessages& registeredMessages()
         r.otherInstance = registerWindowMessage(QString::fromLatin1(wmmsg::GetOtherInstanceHwnd));
         r.ekvConnectorMode = registerWindowMessage(QString::fromLatin1(wmmsg::IsEkvConnectorMvMode));
         r.mvMessage = registerWindowMessage(QString::fromLatin1(wmmsg::MvMessage));
+        r.mvCommand = registerWindowMessage(QString::fromLatin1(wmmsg::MvCommand));
         return r;
     }();
     return ids;
@@ -373,6 +381,9 @@ KltPlatformApi::BusResult kxQvkMainWindow::startMessageBus(const QString& folder
     const KltPlatformApi::BusResult r = m_messageBridge->start(folder);
     if (!r)
         kx_logWarning(r.error);
+    else
+        // The client-management program listens in the same folder.
+        mv_setBusFolder(QFileInfo(m_messageBridge->bus().endpoint()).absolutePath());
     return r;
 }
 
@@ -445,9 +456,20 @@ long kxQvkMainWindow::dispatch(kxEvent* event)
     if (msg == ids.ekvConnectorMode)
         return answerQuery(event, false);
     if (msg == ids.mvMessage) {
-        const kxBusContext* ctx = kxWindowMessageBridge::context(event);
-        return mv_onMessage(event->getWParam(), long(event->getLParam()), ctx ? ctx->message.payload : QByteArray());
+        // The sender's process and the record travel with the bus message;
+        // the answer's bytes go back in its reply.
+        kxBusContext* ctx = kxWindowMessageBridge::context(event);
+        if (!ctx)
+            return 0;
+        MvMessageContext mv;
+        mv.senderPid = ctx->message.sender.pid;
+        mv.record = ctx->message.payload;
+        const int result = mv_onMessage(event->getWParam(), long(event->getLParam()), &mv);
+        ctx->replyPayload = mv.reply;
+        return result;
     }
+    if (msg == ids.mvCommand)
+        return peerCommand(event);
     return kxSteuerMainWindow::dispatch(event);
 }
 
@@ -467,6 +489,20 @@ long kxQvkMainWindow::restoreHandling()
         return 1;
     }
     return 0;
+}
+
+long kxQvkMainWindow::peerCommand(kxEvent* event)
+{
+    // The commands the client-management program drives the case with: open
+    // the file it handed over, after a new case, new client, its mode, save,
+    // close and exit. Posted, so the program answers at once and a question
+    // the command asks does not hold the other program.
+    static const QList<quint32> allowed = {1315, 1252, 1253, 1254, 3063, 3079, 3068};
+    const quint32 id = quint32(event->getWParam());
+    if (!isClientManagementMode() || !kxWindowMessageBridge::context(event) || !allowed.contains(id))
+        return 0;
+    KLT::global::PostQtWmCommand(*this, quint16(id), unsigned(event->getLParam()));
+    return 1;
 }
 
 long kxQvkMainWindow::answerQuery(kxEvent* event, bool instanceQuery)
@@ -632,26 +668,26 @@ void kxQvkMainWindow::fullGuiRebuild(quint32 flags)
 
 void kxQvkMainWindow::clientManagementRefresh()
 {
-    const int number = mv_getMandantNr();
-    if (number == 0)
+    if (mv_getMandantNr() == 0)
         return;
-    // The general-data record carries the client number text; the account
-    // module's master record joins once the accounting part exists.
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     DatenBase* general = steuer ? steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
-    if (general) {
-        const QString connection = QString::fromLatin1(ClientDatabase::ConnectionName);
-        if (QSqlDatabase::contains(connection)) {
-            const ClientDatabase::ClientNumberText row =
-                ClientDatabase::readClientNumberText(QSqlDatabase::database(connection, false), number);
-            if (!row.error.isEmpty())
-                kx_logWarning(row.error);
-            else if (row.found)
-                general->getVar(QStringLiteral("Mandantennummer"), QString(), true)->setValue(DatenTyp(row.text));
+    if (!general)
+        return;
+    mv_connectMandantDB();
+    MandantGlobal* mandant = GetMandantGlobal(1);
+    if (mandant->GetDBConnectMandant_Ptr()) {
+        if (const QSqlRecord* row = mandant->GetPersDataSource(1)) {
+            const int i = row->indexOf(QStringLiteral("aa1_Mandantennummer"));
+            if (i >= 0)
+                general->getVar(QStringLiteral("aa1_Mandantennummer"), QString(), true)
+                    ->setValue(DatenTyp(row->value(i).toString()));
         }
     }
-    // The client import dialog comes with the client-management exchange.
-    kx_logInfo(QStringLiteral("Mandantenverwaltung: Mandant %1 abgeglichen").arg(number));
+    int produktjahr = 2019;
+    if (mv_showImportDialog(this, true, KLT::Project::getCurrentModi(), &produktjahr) != 0)
+        updateGuiAfterCaseOpened(1);
+    kx_logInfo(QStringLiteral("Mandantenverwaltung: Mandant %1 abgeglichen").arg(mv_getMandantNr()));
 }
 
 void checkDelayLoadDlls()

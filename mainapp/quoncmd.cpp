@@ -8,6 +8,7 @@
 #include "commandrouting.h"
 
 #include <mandverw/mvlink.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/core/datenbase.h>
@@ -26,6 +27,8 @@
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include "casesave.h"
 #include "modiselection.h"
+#include "quonhelp.h"
+#include <platform/gui/kxinet.h>
 
 #include <QApplication>
 #include <QMetaObject>
@@ -69,6 +72,20 @@ bool hasUnsavedChanges()
 {
     const Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex());
     return tax && tax->SichernNoetig();
+}
+
+// The entry-check flyout goes when the case ends.
+void killPlausiFlyout()
+{
+    kltPlausilistenFlyout::kill();
+}
+
+// The help, sample-letter and video browsers close with the case.
+void closeBrowsers()
+{
+    for (const char* name : {"kxHelpBrowser", "PatternLetterDialog", "VideoDialog"})
+        if (QWidget* browser = findTopLevelWidgetByName(QString::fromLatin1(name)); browser && browser->isVisible())
+            browser->close();
 }
 
 // The event's text parameter when it carries the command's string argument.
@@ -258,6 +275,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
 {
     const quint16 id = event->getCommandId();
     const bool close = id == cmd::Close;
+    saveMainWindow();
     kxCommandMutexGuard guard(this, id);
     if (guard.count() > 1)
         return 1;
@@ -281,8 +299,10 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
                                  : QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt "
                                                   "$TR(speichern)?");
     }
-    if (endPlanspielModus(false))
+    if (endPlanspielModus(false)) {
+        killPlausiFlyout();
         return 1;
+    }
 
     if (remembered == 0 && unsaved) {
         bool save = false;
@@ -311,12 +331,15 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         killAllDialogs(event);
     }
 
+    if (!getFName(0).isEmpty())
+        kxInet::callActionsOnProjectEnd();
     if (close)
         closeCloudFile();
     if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(5))
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
     if (id == cmd::NewCaseMenu) {
         resetCase(true, false);
+        killPlausiFlyout();
         return 1;
     }
 
@@ -354,7 +377,9 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         GlobalInst::instance().ClearRebuildGUI();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        if (main)
+        if (QWidget* help = findTopLevelWidgetByName(QStringLiteral("kxHelpBrowser")); help && help->isVisible())
+            help->close();
+        if (main && !property("projectloadedByAppleEvent").toBool())
             QMetaObject::invokeMethod(main, "showBackStageQueued");
         emit dateiClosed();
     } else {
@@ -396,7 +421,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
                                   Q_ARG(int, id == cmd::NewCaseImport51 ? 51 : 50));
     }
-    kltPlausilistenFlyout::kill();
+    killPlausiFlyout();
     return 1;
 }
 
@@ -450,6 +475,10 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
         return 1;
     }
     const bool exitCommand = id == cmd::Exit;
+    // An exit not yet decided ends the case's and the program's actions.
+    const bool ending = exitCommand && !testFlag(0x8000);
+    if (ending && !getFName(0).isEmpty())
+        kxInet::callActionsOnProjectEnd();
     // The way out is asked before anything is closed: a cancel leaves the
     // cloud case open and the user logged in.
     if (exitCommand && !testFlag(0x8000) && GlobalInst::instance().isFENKOVersion() && !isPlatformCase() &&
@@ -470,7 +499,7 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
             return 1;
         }
         if (*choice == ExitChoice::BackToSelection) {
-            closeCloudCaseAndLogout();
+            // The close command that follows closes the cloud case.
             if (Steuer* tax = GetSteuerPtr(ProjektIndex::activeIndex()))
                 tax->ClearSichernNoetig();
             setFName(QString());
@@ -479,6 +508,11 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
         }
         setFlag(0x8000, 0);
     }
+    if (ending)
+        kxInet::callActionsOnEnd();
+    // From here the program is ending (a mode id goes on to its switch).
+    if (exitCommand)
+        setFlag(0x8000, 0);
     closeCloudCaseAndLogout();
     if (viewController())
         viewController()->deleteViewer(-2);
@@ -489,9 +523,9 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     }
     if (!exitCommand)
         return 1;
+    // The client-management program learns of the end; it answers or the call times out.
     if (testFlag(0x8000) && VarkelParameter::isMVMode())
-        // No message route to the client-management program exists yet.
-        kx_logInfo(QStringLiteral("Mandantenverwaltung: Nachricht 2018 (Beenden) nicht zustellbar"));
+        mv_sendExitCommand();
     if (DatenBase::switchCacheMap())
         DatenBase::clearEmptyCachedDBs();
     // Exit: the auto-save is cleaned up and not armed again.
@@ -500,8 +534,8 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     kx_logInfo(QStringLiteral("LockFile::cleanUpLockFile()"));
     LockFile::cleanUpLockFile();
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
-    // The accepted close of the main widget ends the program through
-    // kx_quitOrHideApplication.
+    // The accepted close of the main widget (its quit preparation, dependent
+    // programs among it, has the last word) ends in kx_quitOrHideApplication.
     QWidget::close();
     return 1;
 }
@@ -517,36 +551,64 @@ void kxQvkMainWindow::closeCloudCaseAndLogout()
 int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
 {
     const quint16 id = event->getCommandId();
+    // The start screen after handing the case back or changing the mode.
+    const auto startScreen = [this](bool closeStartCenter) {
+        if (kxOptionsGlobal::isComponent(kToolbar)) {
+            if (kxOptionsGlobal::isProg(QStringLiteral("FK*")))
+                QMetaObject::invokeMethod(this, "showBackStage", Qt::QueuedConnection);
+        } else if (kxOptionsGlobal::isComponent(kRibbon) || kxOptionsGlobal::isComponent(kBackstage)) {
+            if (closeStartCenter)
+                closeBackStage();
+            else
+                QMetaObject::invokeMethod(this, "showBackStage");
+        } else {
+            KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
+        }
+    };
+    const auto queueToolbar = [] {
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            QMetaObject::invokeMethod(main, "updateToolbar", Qt::QueuedConnection);
+    };
+
     if (id == 1254) {
         const long m = long(event->getLParam());
         if (m == 0) {
+            GetMandantGlobal(-1);
             kx_neuesProjekt(ProjektIndex::activeIndex());
-            mv_onMessage(MvCode::DropPeer, 0);
+            mv_onMessage(MvCode::Announce, 0);
             if (QWidget* main = kxCommonApplication::commonMainWidget())
                 main->show();
         }
         clearFlag(0x4000);
         VarkelParameter::setMVMode(int(m));
         handelModiSelection(0, 1, 0, 2);
-        if (!kxOptionsGlobal::isComponent(kRibbon) || m != 1) {
-            if (m == 0 || kxOptionsGlobal::isComponent(kRibbon)) {
+        if (kxOptionsGlobal::isComponent(kRibbon)) {
+            if (m == 1) {
+                updateGui(0x16);
+                queueToolbar();
+                resetDefaultViewer(false);
+                startScreen(true);
+            } else {
                 setKeinFallAngelegt(1);
                 KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
             }
-        } else {
-            updateGui(0x16);
+        } else if (m == 0) {
+            setKeinFallAngelegt(1);
+            KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
         }
         return 1;
     }
 
     const QString title = id == 1253 ? QStringLiteral("Zurück zur Mandantenverwaltung")
                                      : QStringLiteral("Zurück zur EKV-Plattform");
+    closeBrowsers();
     if (topDialog()) {
         killAllDialogs(event);
         return 1;
     }
-    if (endPlanspielModus(false))
+    if (endPlanspielModus(false)) {
         return 1;
+    }
     if (hasUnsavedChanges()) {
         kxError box(this, QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt $TR(speichern)?"),
                     false, title, 3);
@@ -562,14 +624,39 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
         if (box.isNo())
             return kxSteuerMainWindow::command(event);
     }
-    // Neither a client-management program nor an association connector is
-    // linked here: a new project and the start screen.
+    const int m = KLT::Project::isModiActive(2) ? 2 : 1;
+
+    if (isClientManagementMode()) {
+        // Control goes back to the client-management program: a new empty
+        // case, the window out of the way, the program told it is ready.
+        kx_logInfo(QStringLiteral("kx_getCommonApplication()->saveSettings();"));
+        kxCommonApplication::saveSettings(false);
+        handelModiSelection(0, m, 0, 2);
+        showMinimized();
+        GetMandantGlobal(-1);
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        setFlag(0x4000, 0);
+        mv_setStatusFlags(1);
+        mv_signalReady();
+        if (kxOptionsGlobal::isComponent(kRibbon)) {
+            updateGui(0x16);
+            queueToolbar();
+            startScreen(false);
+        }
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            main->hide();
+        return 1;
+    }
+
+    // No association connector is linked: a new project and the start screen.
     kx_neuesProjekt(ProjektIndex::activeIndex());
     if (kxOptionsGlobal::isComponent(kRibbon)) {
         updateGui(0x16);
         if (kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), kPrivate).toInt() == 0 &&
             !isPlatformCase())
             setKeinFallAngelegt(1);
+        queueToolbar();
+        startScreen(false);
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "kxqvkmainwindow.h"
 
 #include "casesave.h"
+#include <mandverw/mvdlg.h>
 #include "filenameproposal.h"
 
 #include <platform/core/fallinfo.h>
@@ -104,7 +105,7 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
         stack->KillAll(nullptr);
 
     const int productYear = 2019;
-    const int taken = mv_abgleichFelder(4, true, KLT::Project::getCurrentModi(), nullptr, &productYear);
+    const int taken = mv_abgleichFelder(4, true, quint32(KLT::Project::getCurrentModi()), nullptr, &productYear);
 
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (steuer) {

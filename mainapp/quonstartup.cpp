@@ -14,6 +14,7 @@
 
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>
+#include <mandverw/mvlink.h>
 #include <steuer/assfunc.h>
 
 #include <platform/elster/druck.h>
@@ -42,9 +43,11 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QDir>
 #include <QDockWidget>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -407,9 +410,6 @@ void registerWindowHooks(kxQvkMainWindow* window)
     EPA_::setElsterSender([elsterWindow](QWidget* parent, BesitzerType person) {
         return elsterWindow && elsterWindow->sendByElster(parent, person);
     });
-    // Peers of the message bus: the program runs for no client-management
-    // program (isClientManagementMode) and has no association connector,
-    // so none is known and the bus refuses their messages.
     // The navigation of the form set, at the left of the forms: a click on a
     // node opens its form.
     window->createMainNaviView();
@@ -426,10 +426,23 @@ void registerWindowHooks(kxQvkMainWindow* window)
     kxMainWidgetFactory::install(window);
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
-        bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, 0);
+        // No association connector is linked, so the bus refuses its
+        // messages. The client-management peer is the process the link
+        // accepted with code 100; the bus follows it.
+        bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, mv_getPeerPid());
         bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationPlatform, 0);
         bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationConnector, 0);
     }
+    QPointer<kxQvkMainWindow> guarded(window);
+    mv_setPeerChangedHook([guarded](qint64 pid) {
+        if (guarded && guarded->messageBridge())
+            guarded->messageBridge()->bus().setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, pid);
+    });
+    // Code 201 answers the window of the active modal dialog.
+    mv_setModalWindowHook([] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal ? quint32(modal->winId()) : 0u;
+    });
 }
 
 } // namespace QuonStartup

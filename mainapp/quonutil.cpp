@@ -9,6 +9,7 @@
 #include "modiselection.h"
 #include "zorvaneplugin.h"
 
+#include <mandverw/mvlink.h>
 #include <platform/core/datapath.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/fallinfo.h>
@@ -28,12 +29,15 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 #include <QTimer>
 
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -559,37 +563,89 @@ bool kxQvkMainWindow::loadModulesForMode(PROGRAM_MODE)
 namespace {
 kxDependentProgramsLister g_dependentLister = nullptr;
 
-QStringList runningDependentPrograms()
+QString hex8(qint64 value) { return QStringLiteral("%1").arg(quint32(value), 8, 16, QLatin1Char('0')); }
+
+struct DependentPrograms {
+    QList<QPair<qint64, QString>> listed; // in the order found
+};
+
+// Programs started from the program's own folder, the program itself and,
+// in client-management mode, the client-management program left out.
+DependentPrograms findDependentPrograms()
 {
-    if (g_dependentLister)
-        return g_dependentLister();
-    QStringList running;
-    if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
-        if (kxWindowMessageBridge* bridge = window->messageBridge()) {
-            const qint64 peer = bridge->bus().knownPeer(KltPlatformApi::PeerRole::ClientManagement);
-            if (peer > 0 && !KltPlatformApi::MessageBus::executableOf(peer).isEmpty())
-                running << QStringLiteral("Mandantenverwaltung (Prozess %1)").arg(peer);
+    DependentPrograms found;
+    const qint64 own = QCoreApplication::applicationPid();
+    const QString ownFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    const QString ownExecutable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QList<kxRunningProgram> running = g_dependentLister ? g_dependentLister() : kx_runningProgramsOfUser();
+    QSet<qint64> seen;
+    for (const kxRunningProgram& p : running) {
+        // Another instance of this program depends on nothing of ours.
+        if (p.pid == own || (!ownExecutable.isEmpty() && p.executable == ownExecutable)) {
+            kx_logInfo(QStringLiteral("Eigene Instanz: %1").arg(p.pid));
+        } else if (kxQvkMainWindow::isClientManagementMode()
+                   && (p.pid == qint64(mv_getPeerProcessId()) || p.pid == mv_getPeerPid())) {
+            kx_logInfo(QStringLiteral("Instanz der MV: %1").arg(p.pid));
+        } else if (!seen.contains(p.pid)) {
+            kx_logInfo(QStringLiteral("Fremde Instanz: %1 %2").arg(p.pid).arg(p.executable));
+            if (p.executable.isEmpty())
+                klt_logAssert("mainapp/quonfunc", __LINE__, QStringLiteral("hProcess"));
+            else if (QDir::cleanPath(QFileInfo(p.executable).absolutePath()).compare(ownFolder, Qt::CaseInsensitive) == 0) {
+                seen.insert(p.pid);
+                found.listed.append({p.pid, p.title.isEmpty() ? p.executable : p.title});
+            }
         }
-    return running;
+        kx_logInfo(QStringLiteral("ProcessId = 0x%1").arg(hex8(p.pid)));
+    }
+    return found;
 }
+
 } // namespace
+
+QList<kxRunningProgram> kx_runningProgramsOfUser()
+{
+    QList<kxRunningProgram> out;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QFileInfo dir(proc.filePath(entry));
+        if (dir.ownerId() != uint(::getuid()))
+            continue;
+        kxRunningProgram p;
+        p.pid = pid;
+        p.executable = KltPlatformApi::MessageBus::executableOf(pid);
+        if (p.executable.isEmpty())
+            continue; // gone meanwhile, or a kernel thread
+        out << p;
+    }
+    return out;
+}
 
 void kx_setDependentProgramsLister(kxDependentProgramsLister lister) { g_dependentLister = lister; }
 
 int kx_askCloseDependentPrograms()
 {
-    QStringList running = runningDependentPrograms();
-    while (!running.isEmpty()) {
-        const int answer = KltServices::Message::message(
-            kxCommonApplication::appMainWidget(false), QStringLiteral("Hinweis"),
-            QStringLiteral("Bitte beenden Sie zuerst die folgenden Programme und bestätigen Sie mit OK:\n")
-                + running.join(QLatin1Char('\n')),
-            KLT::DialogButton::Ok | KLT::DialogButton::Cancel, KLT::DialogButton::Ok);
+    for (;;) {
+        const DependentPrograms found = findDependentPrograms();
+        if (found.listed.isEmpty())
+            return 0;
+        QStringList names;
+        for (const auto& entry : found.listed)
+            names << entry.second.toHtmlEscaped();
+        const QString text = QStringLiteral("<p>Um den Vorgang fortzusetzen, müssen folgende abhängige Programme zuvor "
+                                            "beendet werden:<ul><li><b>")
+                             + names.join(QStringLiteral("</b></li><li><b>"))
+                             + QStringLiteral("</b></li></ul>Bitte beenden Sie die genannten Programme und wählen dann OK, "
+                                              "um fortzufahren.</p>");
+        const int answer = KltServices::Message::message(kxCommonApplication::appMainWidget(false), QStringLiteral("Hinweis"),
+                                                         text, KLT::DialogButton::Ok | KLT::DialogButton::Cancel,
+                                                         KLT::DialogButton::Ok);
         if (answer != KLT::DialogButton::Ok)
-            return running.size();
-        running = runningDependentPrograms();
+            return found.listed.size();
     }
-    return 0;
 }
 
 int countHiddenThemeFilterEntries(ProjektIndex index)

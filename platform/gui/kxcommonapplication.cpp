@@ -1,5 +1,7 @@
 #include "kxcommonapplication.h"
 
+#include <platform/core/varkelparameter.h>
+
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
 
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <QLocale>
 #include <QMetaObject>
+#include <QMainWindow>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -230,6 +233,9 @@ void kxCommonApplication::readSettings()
     const QByteArray geometry = QByteArray::fromBase64(QuonIni().getString(QStringLiteral("MainWindowGeometry")).toLatin1());
     if (!geometry.isEmpty())
         widget->restoreGeometry(geometry);
+    const QByteArray state = QByteArray::fromBase64(QuonIni().getString(QStringLiteral("MainWindowState")).toLatin1());
+    if (auto* window = qobject_cast<QMainWindow*>(widget); window && !state.isEmpty())
+        window->restoreState(state);
 }
 
 void kxCommonApplication::saveSettings(bool)

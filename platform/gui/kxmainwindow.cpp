@@ -69,6 +69,11 @@ unsigned long kxCommonMainWindow::closePopups(unsigned long)
     return 0;
 }
 
+void kxCommonMainWindow::saveMainWindow()
+{
+    QuonIni().writeString(QStringLiteral("MainWindowState"), QString::fromLatin1(saveState().toBase64()));
+}
+
 int kxCommonMainWindow::prepareQuitWithoutInteraction()
 {
     return 0;

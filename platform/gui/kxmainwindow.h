@@ -75,6 +75,8 @@ public:
     virtual int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options);
     // The platform's standard menus; the program overrides to build its own.
     virtual void buildMenu();
+    // Stores the window's toolbars and docks for the next start ("MainWindowState").
+    void saveMainWindow();
 
     // Posts a kxUpdateGuiEvent with the flags to the main widget; nothing
     // happens when there is no main widget.

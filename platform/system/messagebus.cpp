@@ -550,7 +550,11 @@ void installWindowMessageRules(MessageBus& bus)
     bus.setSenderRule(QString::fromLatin1(wmmsg::MvSetForegroundWindow), PeerRole::ClientManagement);
     bus.setSenderRule(QString::fromLatin1(wmmsg::GetOtherInstanceHwnd), PeerRole::ProgramInstance);
     bus.setSenderRule(QString::fromLatin1(wmmsg::IsEkvConnectorMvMode), PeerRole::AssociationConnector);
-    bus.setSenderRule(QString::fromLatin1(wmmsg::MvMessage), PeerRole::ClientManagement);
+    // The client-management messages come from any process of the user: the
+    // announcement (code 100) makes its sender the known peer, and the
+    // handler takes the other codes only from it.
+    bus.setSenderRule(QString::fromLatin1(wmmsg::MvMessage), PeerRole::SameUser);
+    bus.setSenderRule(QString::fromLatin1(wmmsg::MvCommand), PeerRole::ClientManagement);
 }
 
 } // namespace KltPlatformApi

@@ -183,11 +183,13 @@ private:
     QHash<QLocalSocket*, Connection> m_connections;
 };
 
-// The sender rules of the six registered messages of the program: the
+// The sender rules of the registered messages of the program: the
 // foreground request of another instance from any process of the user, the
 // instance query only from this program's executable, the client-management
-// messages only from the client-management peer, the association messages
-// only from the association platform or its connector.
+// message from any process of the user (its handler checks the announced
+// peer), the client-management foreground request and commands only from
+// the client-management peer, the association messages only from the
+// association platform or its connector.
 void installWindowMessageRules(MessageBus& bus);
 
 } // namespace KltPlatformApi

@@ -44,4 +44,7 @@ constexpr const char* MvSetForegroundWindow = "WM_MV_SETFORGROUNDWINDOW";
 constexpr const char* GetOtherInstanceHwnd = "WM_KX_GET_OTHER_INSTANCE_HWND19";
 constexpr const char* IsEkvConnectorMvMode = "WM_KX_ISEKVCONNECTORMVMODE_MESSAGE";
 constexpr const char* MvMessage = "WM_KX_MV_MESSAGE";
+// A command of the client-management program to the main window (wParam
+// the command id, lParam its parameter), and back the command 2018.
+constexpr const char* MvCommand = "WM_COMMAND";
 } // namespace wmmsg

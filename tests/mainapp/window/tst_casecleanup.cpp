@@ -30,8 +30,8 @@ public:
     int lastCommand = 0;
 };
 
-QStringList g_dependents;
-QStringList dependents() { return g_dependents; }
+QList<kxRunningProgram> g_dependents;
+QList<kxRunningProgram> dependents() { return g_dependents; }
 } // namespace
 
 class CaseCleanUpTest : public QObject
@@ -197,7 +197,11 @@ private slots:
         }
         if (changed)
             GetSteuerPtr(ProjektIndex::activeIndex())->SetSichernNoetig();
-        g_dependents = dependent ? QStringList{QStringLiteral("Mandantenverwaltung")} : QStringList();
+        g_dependents.clear();
+        if (dependent)
+            g_dependents << kxRunningProgram{QCoreApplication::applicationPid() + 1,
+                                             QCoreApplication::applicationDirPath() + QStringLiteral("/helfer"),
+                                             QStringLiteral("Mandantenverwaltung")};
         kx_setDependentProgramsLister(&dependents);
 
         int result = -1;

@@ -1,74 +1,29 @@
 #include "windowfixture.h"
 
-#include <mainapp/clientdatabase.h>
 #include <mandverw/mvlink.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mandverw/clientdb.h>
 #include <tests/support/testmain.h>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
 
 class ClientRefreshTest : public QObject
 {
     Q_OBJECT
 
-    void openClientDatabase(const QString& file)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ClientDatabase::ConnectionName));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE PersData (MandantNr INTEGER, aa1_Mandantennummer TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO PersData VALUES (7, 'M-0007'), (8, 'M-0008')")));
-    }
-
-    void closeClientDatabase()
-    {
-        QSqlDatabase::database(QString::fromLatin1(ClientDatabase::ConnectionName), false).close();
-        QSqlDatabase::removeDatabase(QString::fromLatin1(ClientDatabase::ConnectionName));
-    }
-
 private slots:
+    void init() { VarkelParameter::setMVMode(1); }
     void cleanup()
     {
         mv_reset();
-        closeClientDatabase();
+        VarkelParameter::setMVMode(0);
     }
 
-    void numberIsReadByBoundValue_data()
-    {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<bool>("found");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("client 7") << 7 << true << "M-0007";
-        QTest::newRow("client without a row") << 9 << false << "";
-    }
-
-    void numberIsReadByBoundValue()
-    {
-        QFETCH(int, number);
-        QFETCH(bool, found);
-        QFETCH(QString, text);
-        QTemporaryDir dir;
-        openClientDatabase(dir.filePath(QStringLiteral("mandant.db")));
-        const auto r = ClientDatabase::readClientNumberText(
-            QSqlDatabase::database(QString::fromLatin1(ClientDatabase::ConnectionName)), number);
-        QVERIFY(r.error.isEmpty());
-        QCOMPARE(r.found, found);
-        QCOMPARE(r.text, text);
-    }
-
-    void missingTableIsAnError()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ClientDatabase::ConnectionName));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(db.open());
-        const auto r = ClientDatabase::readClientNumberText(db, 7);
-        QVERIFY(!r.found);
-        QVERIFY(r.error.startsWith(QStringLiteral("Die Mandantendaten können nicht gelesen werden")));
-        QVERIFY(!ClientDatabase::readClientNumberText(QSqlDatabase(), 7).error.isEmpty());
-    }
-
+    // The GUI rebuild of a case loaded for a client takes the client number
+    // into the case and compares the rest in the import dialog.
     void refreshCopiesTheNumberIntoTheCase_data()
     {
         QTest::addColumn<int>("number");
@@ -77,21 +32,63 @@ private slots:
         QTest::newRow("no client number") << 0 << "";
         QTest::newRow("client without a row") << 9 << "";
     }
-
     void refreshCopiesTheNumberIntoTheCase()
     {
         QFETCH(int, number);
         QFETCH(QString, stored);
+        ClientDb db;
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO PersData (MandantNr, aa1_Mandantennummer) VALUES (7, 'M-0007'), (8, 'M-0008')")));
         WindowFixture f;
-        openClientDatabase(f.dir.filePath(QStringLiteral("mandant.db")));
         DatenBase* general = f.steuer()->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
         QVERIFY(general);
-        mv_setMandantNr(number);
+        mvHandOver(4242, db.path, number, 1);
         QCoreApplication::postEvent(f.window.get(), new kxUpdateGuiEvent(0x1000));
         QCoreApplication::sendPostedEvents(f.window.get());
-        const Variable* v = general->getVar(QStringLiteral("Mandantennummer"));
+        const Variable* v = general->getVar(QStringLiteral("aa1_Mandantennummer"));
         QCOMPARE(v ? v->value().toQString() : QString(), stored);
         QCOMPARE(f.logged(QStringLiteral("Mandantenverwaltung: Mandant %1 abgeglichen").arg(number)), number != 0);
+    }
+
+    void differencesAreShownAndTheTickedOnesTaken()
+    {
+        ClientDb db;
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO PersData (MandantNr, mv1_Vorname, mv1_Name, mv1_Telefon, mv1_kontaktuebernahme) "
+                                       "VALUES (8, 'Erika', 'Musterfrau', '030 1234', 1)")));
+        db.map(QStringLiteral("Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("mv1_Vorname"), QStringLiteral("Vorname"));
+        db.map(QStringLiteral("Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("mv1_Name"), QStringLiteral("Name"));
+        db.map(QStringLiteral("Aa0001_"), QStringLiteral("aa1_Telefon"), QStringLiteral("mv1_Telefon"), QStringLiteral("Telefon"));
+        WindowFixture f;
+        DatenBase* general = f.steuer()->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+        general->getVar(QStringLiteral("aa1_Telefon"), QString(), true);
+        general->getVar(QStringLiteral("aa1_Vorname"), QString(), true)->setValue(DatenTyp(QStringLiteral("Eri")));
+        general->getVar(QStringLiteral("aa1_Name"), QString(), true)->setValue(DatenTyp(QStringLiteral("Muster")));
+        mvHandOver(4242, db.path, 8, 1);
+        QStringList shown;
+        {
+            KltServices::Interaction::ScriptGuard script;
+            script.expect(KltServices::Interaction::Kind::Dialog).onDialog([&shown](QDialog* d) {
+                auto* table = d->findChild<QTableWidget*>(QStringLiteral("mvDifferences"));
+                for (int r = 0; r < table->rowCount(); ++r)
+                    shown << table->item(r, 0)->text();
+                // The user leaves the name as the case has it.
+                for (int r = 0; r < table->rowCount(); ++r)
+                    if (table->item(r, 0)->text() == QLatin1String("Name"))
+                        table->item(r, 3)->setCheckState(Qt::Unchecked);
+                if (!qEnvironmentVariableIsEmpty("QUON_SCREENSHOT_DIR")) {
+                    d->show();
+                    d->grab().save(QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR")).filePath(QStringLiteral("mvimport.png")));
+                }
+                d->findChild<QPushButton*>(QStringLiteral("button900"))->click();
+                return int(QDialog::Accepted);
+            });
+            QCoreApplication::postEvent(f.window.get(), new kxUpdateGuiEvent(0x1000));
+            QCoreApplication::sendPostedEvents(f.window.get());
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Name"), QStringLiteral("Telefon"), QStringLiteral("Vorname")}));
+        QCOMPARE(general->getVar(QStringLiteral("aa1_Vorname"))->toQString(), QStringLiteral("Erika"));
+        QCOMPARE(general->getVar(QStringLiteral("aa1_Name"))->toQString(), QStringLiteral("Muster"));
+        QCOMPARE(general->getVar(QStringLiteral("aa1_Telefon"))->toQString(), QStringLiteral("030 1234"));
     }
 };
 

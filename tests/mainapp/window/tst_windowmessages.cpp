@@ -9,6 +9,9 @@
 #include <tests/support/testmain.h>
 
 #include <QProcess>
+#include <mainapp/quonstartup.h>
+#include <mandverw/mvlink.h>
+#include <platform/core/varkelparameter.h>
 
 #include <unistd.h>
 
@@ -254,6 +257,43 @@ private slots:
         QVERIFY(run({QString::fromLatin1(wmmsg::GetOtherInstanceHwnd)}).startsWith(
             QStringLiteral("WM_KX_GET_OTHER_INSTANCE_HWND19 no-answer")));
         KltPlatformApi::MessageBus::setCredentialsReader(nullptr);
+    }
+
+    // The client-management peer as a second process: it becomes the known
+    // peer only by announcing its own process; a process naming another is
+    // refused, and the foreground request then comes only from the peer.
+    void clientManagementPeerAnnouncesItself()
+    {
+        VarkelParameter::setMVMode(1);
+        WindowFixture f;
+        const QString busDir = f.dir.filePath(QStringLiteral("bus"));
+        QVERIFY(f.window->startMessageBus(busDir));
+        QuonStartup::registerWindowHooks(f.window.get());
+        // "exec" keeps the shell's process id, so the peer can name itself.
+        auto run = [&](const QString& lparam, const QString& message, const QString& wparam) {
+            QProcess p;
+            p.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --bus-dir \"$1\" --timeout 3000 --wparam %1 --lparam %2 %3")
+                                               .arg(wparam, lparam, message),
+                     QStringLiteral(WMPEER_EXE), busDir});
+            if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
+                p.kill();
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const QString mv = QString::fromLatin1(wmmsg::MvMessage);
+        QCOMPARE(run(QStringLiteral("1"), mv, QStringLiteral("100")), QStringLiteral("WM_KX_MV_MESSAGE answered result=0 payload="));
+        QCOMPARE(mv_getPeerPid(), qint64(0));
+        QCOMPARE(run(QStringLiteral("$$"), mv, QStringLiteral("105")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
+        QCOMPARE(run(QStringLiteral("$$"), mv, QStringLiteral("100")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
+        const qint64 peer = mv_getPeerPid();
+        QVERIFY(peer > 0);
+        QCOMPARE(f.window->messageBridge()->bus().knownPeer(KltPlatformApi::PeerRole::ClientManagement), peer);
+        // The peer has ended: another process is not the peer.
+        QCOMPARE(run(QStringLiteral("1"), mv, QStringLiteral("200")), QStringLiteral("WM_KX_MV_MESSAGE answered result=0 payload="));
+        QCOMPARE(run(QStringLiteral("0"), QString::fromLatin1(wmmsg::MvSetForegroundWindow), QStringLiteral("0")),
+                 QStringLiteral("WM_MV_SETFORGROUNDWINDOW refused"));
+        mv_reset();
+        VarkelParameter::setMVMode(0);
     }
 };
 

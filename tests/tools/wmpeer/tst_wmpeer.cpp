@@ -124,7 +124,8 @@ private slots:
 
     void allSixFromAPeerKnownInNoRole()
     {
-        // Only the foreground request of another instance needs no more than
+        // The foreground request of another instance and the client-management
+        // message (whose handler checks the announced peer) need no more than
         // the same user; everything else is refused and never handled.
         int rc = -2;
         const QStringList lines = runPeer({QStringLiteral("all")}, {}, &rc);
@@ -134,17 +135,17 @@ private slots:
                                      QStringLiteral("WM_MV_SETFORGROUNDWINDOW refused"),
                                      QStringLiteral("WM_KX_GET_OTHER_INSTANCE_HWND19 refused"),
                                      QStringLiteral("WM_KX_ISEKVCONNECTORMVMODE_MESSAGE refused"),
-                                     QStringLiteral("WM_KX_MV_MESSAGE refused")}));
-        QCOMPARE(m_received, QStringList{wmmsg::SetForegroundWindow});
+                                     QStringLiteral("WM_KX_MV_MESSAGE answered result=0 payload=")}));
+        QCOMPARE(m_received, (QStringList{wmmsg::SetForegroundWindow, wmmsg::MvMessage}));
     }
 
     void clientManagementMessageFromAnotherPeerIsRefused()
     {
         m_bus->setKnownPeer(PeerRole::ClientManagement, ::getpid());
         int rc = -2;
-        const QStringList lines = runPeer({QString::fromLatin1(wmmsg::MvMessage)}, {PeerRole::AssociationPlatform}, &rc);
+        const QStringList lines = runPeer({QString::fromLatin1(wmmsg::MvCommand)}, {PeerRole::AssociationPlatform}, &rc);
         QCOMPARE(rc, 1);
-        QCOMPARE(lines, QStringList{QStringLiteral("WM_KX_MV_MESSAGE refused")});
+        QCOMPARE(lines, QStringList{QStringLiteral("WM_COMMAND refused")});
         QVERIFY(m_received.isEmpty());
     }
 
