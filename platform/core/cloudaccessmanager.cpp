@@ -1,5 +1,6 @@
 #include "cloudaccessmanager.h"
 
+#include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
@@ -336,7 +337,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::getFileId(int& id, const QStri
     id = -1;
     const QJsonObject request{{QStringLiteral("fileName"), QFileInfo(path).completeBaseName()},
                               {QStringLiteral("taxType"), taxType},
-                              {QStringLiteral("taxYear"), 2018},
+                              {QStringLiteral("taxYear"), GlobalInst::instance().getSteuerjahr()},
                               {QStringLiteral("kind"), caseFile ? 1 : 0}};
     const Answer a = send("POST", QStringLiteral("/files"), {}, QJsonDocument(request).toJson(QJsonDocument::Compact),
                           true, true);
