@@ -641,11 +641,16 @@ void kxQvkMainWindow::moveOpenFileToLocalRechner(QString target)
     bool moved = false;
     const cloudFile file = cloudFile::fromAccFile(getFName(2));
     const QString working = getFName(0);
-    if (file.isValid() && cloud()->unlockFile(file.toInfo()).isOk()) {
+    const kxCloudAccessManager::Error unlocked = file.isValid() ? cloud()->unlockFile(file.toInfo()) : kxCloudAccessManager::Error();
+    if (!unlocked.isOk())
+        kx_logWarning(QStringLiteral("Cloud: Freigabe der Datei %1 fehlgeschlagen: %2").arg(file.fileId).arg(unlocked.text()));
+    if (file.isValid() && unlocked.isOk()) {
         KltServices::WaitCursor wait;
         // The local copy first: the store's copy goes only once the case is
         // safe on this computer.
-        if (KLT::global::kx_sichernDB(QDir::fromNativeSeparators(target), ProjektIndex::activeIndex()) != 0) {
+        const DB_ERROR saved = KLT::global::kx_sichernDB(QDir::fromNativeSeparators(target), ProjektIndex::activeIndex());
+        if (saved != 0) {
+            kx_logWarning(QStringLiteral("Cloud: lokale Sicherung nach %1 fehlgeschlagen (%2)").arg(target).arg(saved));
             cloud()->lockFile(file.toInfo());
         } else if (!cloud()->deleteFile(file.fileId).isOk()) {
             cloud()->lockFile(file.toInfo());

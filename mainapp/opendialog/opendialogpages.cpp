@@ -602,14 +602,22 @@ void CloudFilePage::loadFiles(bool takeover)
     m_takeover = takeover;
     const int filterType = filterTypeFor(m_mode);
     const int filter = filterFor(m_mode, takeover);
+    // The filter type names the tax kind (0 income tax, 1 VAT, 2 trade tax,
+    // 3 all); the store is asked for its case files and the kind is chosen here.
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     QList<kxCloudFileInfo> records;
-    cloud->loadFileList(records, filter, filterType);
-    if (m_mode == 0x20000 && takeover)
-        records += cloud->getLastFileList(2, 1);
+    cloud->loadFileList(records, filter, 2);
     QList<cloudFile> files;
-    for (const kxCloudFileInfo& r : records)
-        files.append(cloudFile::fromInfo(r));
+    auto take = [&](int type) {
+        static const QStringList kinds{QStringLiteral("EST"), QStringLiteral("UST"), QStringLiteral("GST")};
+        for (const kxCloudFileInfo& r : records)
+            if (type == 3 || (type == 0 && r.taxType.isEmpty()) || r.taxType == kinds.value(type))
+                files.append(cloudFile::fromInfo(r));
+    };
+    take(filterType);
+    // A takeover in mode 0x20000 also offers the VAT cases, after the others.
+    if (m_mode == 0x20000 && takeover)
+        take(1);
     if (files.isEmpty()) {
         m_emptyText = takeover
             ? QStringLiteral("Sie haben keine Dateien in $TR(TAVIREL) $TR(gespeichert), die übernommen werden könnten.")

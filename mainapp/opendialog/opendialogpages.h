@@ -160,7 +160,9 @@ public:
     bool isLoaded() const { return m_loaded; }
     kxCloudFileGridWidget* grid() const { return m_grid; }
     QString emptyText() const { return m_emptyText; }
-    // The list's filter and filter type for a mode and purpose.
+    // The list's filter (0 all, 1 locked by this installation, 2 with
+    // content) and filter type (tax kind: 0 income tax, 1 VAT, 2 trade tax,
+    // 3 all) for a mode and purpose.
     static int filterTypeFor(quint32 mode);
     static int filterFor(quint32 mode, bool takeover);
 
