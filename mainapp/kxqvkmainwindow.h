@@ -9,6 +9,7 @@
 //   quonmenu.cpp  menu bar and caption
 // Members marked "for now" do the least their callers rely on until the
 // subsystem that owns them is built.
+#include <mainapp/backstage/cloudfile.h>
 #include <mainapp/commandrouting.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
@@ -31,6 +32,7 @@ class QRect;
 class QTimer;
 class kxWindowMessageBridge;
 class kxOptionsDict;
+struct kxCloudFileInfo;
 
 
 class kxQvkMainWindow : public kxSteuerMainWindow
@@ -445,11 +447,27 @@ public slots:
     void closeBackStage(const QString& dialogPath);
     void backstageAction(QString command);
     void slotInitInfocenter(QWidget* parent);
+    // The cloud command strings: four parts open cloud cases, three parts
+    // the account's and the moves' commands (quonnimbra.cpp).
     void nimbraAction(QString command);
+    // Asks whether to go on with a stalled transfer: No aborts it, Yes or a
+    // question closed without an answer lets it wait another period.
     void cloudTimeout(QNetworkReply* reply, QTimer* timer);
     void showCloudRibbonFlyout(const QRect& rectangle);
+    // Closes an open cloud case, then logoutCloudStep1Finished; the logout
+    // follows queued (logoutCloudStep2).
+    void logoutCloudStep1();
     void logoutCloudStep2();
     void onCloudUserLoginStateChanged();
+    void showCloudServerConfig();
+    // The open local case into the store: saved as the working copy,
+    // uploaded; the local file is removed only after the upload.
+    void moveOpenFileToCloud(QString path);
+    // The open cloud case to target: saved there first, then deleted in the
+    // store; the working copy and its backup go after that.
+    void moveOpenFileToLocalRechner(QString target);
+    // Another local case was uploaded: its recent-file element becomes the cloud's.
+    void onCloudCreateUploadDone(const QString& localFilePath, const QString& cloudSaveName, const cloudFile& file);
 
     // Posts a GUI update with flag 0x80 (person data, deferred behind a modal dialog) to the main widget.
     void resendCallPersDatenUpdateGuiEvent();
@@ -518,6 +536,10 @@ protected:
 signals:
     void modeAboutToChanged(PROGRAM_MODE mode);
     void logoutCloudStep1Finished();
+    // The cloud moves tell the start center to show its recent files anew.
+    void recentCloudFileDownloaded();
+    void recentLocalFileUploaded();
+    void localFileMovedToCloud();
     void dateiClosed();
     // ---- command dispatch
     void filterChanged();
@@ -529,6 +551,21 @@ signals:
     void dueFileDlgCancled();
 
 private:
+    // ---- cloud commands (quonnimbra.cpp)
+    void nimbraCommand(const QString& name);
+    void nimbraOpenFile(quint32 mode, bool folderExists);
+    void nimbraOpenLastProject(quint32 mode, const QStringList& arguments, const QString& lastPart, bool folderExists);
+    void nimbraDue(quint32 mode, bool folderExists);
+    void uploadOpenFilesAfterLogin();
+    // The recent-file entry of a working copy carries the store's id and account.
+    void recordCloudCase(const QString& working, const cloudFile& file, quint32 mode);
+    bool openCloudWorkingCopy(quint32 mode, const QString& working, const cloudFile& file);
+    bool downloadAndOpen(quint32 mode, const kxCloudFileInfo& record, const QString& working);
+    void refreshStartCenterAfterCloudChange();
+    void updateTavirelButton();
+    void connectCloudSignals();
+    bool m_cloudSignalsConnected = false;
+
     QString m_projectDueFilename; // the proposal's takeover source (quonnewcase.cpp)
     // Views, menus and caption.
     kxToolBar* m_toolbar1 = nullptr;

@@ -427,7 +427,10 @@ void kxQvkMainWindow::buildRibbon()
             if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
                 kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
         });
+        // The cloud account's button opens its flyout (or the login).
+        connect(m_ribbon, &kxRibbon::tavirelClicked, this, &kxQvkMainWindow::showCloudRibbonFlyout);
     }
+    updateTavirelButton();
     m_ribbon->clear();
     for (const Entry& e : entries) {
         if (!(e.surfaces & OnRibbon) || !e.tab || !offered(e))

@@ -605,28 +605,5 @@ void kxQvkMainWindow::selectDefaultViewer(const bool& flag)
 
 // slotInitInfocenter is in quoninfocenter.cpp.
 
-void kxQvkMainWindow::nimbraAction(QString command)
-{
-    // For now: no cloud store yet; logged.
-    kx_logInfo(QStringLiteral("nimbraAction: %1").arg(command));
-}
-
-void kxQvkMainWindow::cloudTimeout(QNetworkReply*, QTimer*)
-{
-    // For now: no cloud upload yet.
-}
-
-void kxQvkMainWindow::showCloudRibbonFlyout(const QRect&)
-{
-    // For now: no cloud flyout yet.
-}
-
-void kxQvkMainWindow::logoutCloudStep2()
-{
-    // For now: no cloud login yet.
-}
-
-void kxQvkMainWindow::onCloudUserLoginStateChanged()
-{
-    // For now: no cloud login yet.
-}
+// The cloud commands (nimbraAction, cloudTimeout, the moves and the logout)
+// live in quonnimbra.cpp.

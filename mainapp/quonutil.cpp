@@ -295,6 +295,8 @@ void kxQvkMainWindow::updateGuiAfterCaseOpened(const int& sampleKind)
 void kxQvkMainWindow::doAfterShowMainWindow()
 {
     kxSteuerMainWindow::doAfterShowMainWindow();
+    // The logout's second step and the follow-up of the cloud login state.
+    connectCloudSignals();
     if (GlobalInst::instance().isFENKOVersion())
         QTimer::singleShot(500, this, [this] { invokeByName(this, "updateToolbar"); });
     // Unsaved changes a crashed instance left are offered first.

@@ -1,5 +1,7 @@
 #include "klt_startcenter.h"
 
+#include "cloudflyout.h"
+
 #include "cloudfile.h"
 #include "kxfilebutton.h"
 #include "kxlinkaction.h"
@@ -511,17 +513,18 @@ void KLT_StartCenterWidget::showWorkshop()
 void KLT_StartCenterWidget::showCloudMenue()
 {
     // The bar that holds this button exists only while the store is active.
-    // The login comes first; the cloud commands' flyout is not built yet.
-    kx_logInfo(QStringLiteral("Startcenter: Cloud-Menü angefordert"));
+    // The login comes first, then the account's flyout below the button.
     if (!kxCloudLoginDialog::ensureLoggedIn(this))
         return;
-    kx_logInfo(QStringLiteral("Startcenter: Cloud-Befehle noch nicht verfügbar"));
-    kltMessageHinweis(this,
-                      QStringLiteral("<p>Sie sind in der Cloud angemeldet als %1.</p><p>Das Öffnen, Speichern und "
-                                     "Übernehmen von Steuerfällen aus der Cloud ist in dieser Version noch nicht "
-                                     "verfügbar. Es wurde nichts geändert.</p>")
-                          .arg(kxCloudAccessManager::getInstance()->accountName().toHtmlEscaped()),
-                      false, QStringLiteral("Hinweis"));
+    QWidget* main = kxCommonApplication::commonMainWidget();
+    auto* button = qobject_cast<QWidget*>(sender());
+    const QRect anchor = button ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size()) : QRect(mapToGlobal(QPoint(0, 0)), QSize());
+    auto* flyout = new KLT::CloudRibbonFlyout(this, anchor, 0, main);
+    flyout->setAttribute(Qt::WA_DeleteOnClose);
+    if (main)
+        connect(flyout, &KLT::CloudRibbonFlyout::logoutClicked, main,
+                [main] { QMetaObject::invokeMethod(main, "logoutCloudStep1", Qt::QueuedConnection); });
+    flyout->showFlyout();
 }
 
 void KLT_StartCenterWidget::showKavello()

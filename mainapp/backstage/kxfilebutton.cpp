@@ -41,6 +41,15 @@ kxFileButton::kxFileButton(int sampleNumber, const QString& title, const QString
     setAttribute(Qt::WA_Hover);
 }
 
+kxFileButton::kxFileButton(const cloudFile& file, QWidget* parent, int)
+    : QAbstractButton(parent), m_cloudFile(file), m_title(file.humanReadableFileName()), m_bottom(file.lastModifiedText)
+{
+    setText(m_title);
+    setToolTip(file.accountName);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
 void kxFileButton::setPinned(bool on)
 {
     if (m_entry.isPinned() == on)
@@ -138,6 +147,15 @@ void kxCloudFileGridWidget::setFileList(const QList<kltDateiXmlEntry>& entries, 
     clearButtons();
     for (const auto& entry : entries)
         addButton(new kxFileButton(entry, this, m_type));
+    m_layout->setRowStretch(m_layout->rowCount(), 1);
+    m_layout->setColumnStretch(GridColumns, 1);
+}
+
+void kxCloudFileGridWidget::setFileList(const QList<cloudFile>& files, int, bool)
+{
+    clearButtons();
+    for (const cloudFile& file : files)
+        addButton(new kxFileButton(file, this, m_type));
     m_layout->setRowStretch(m_layout->rowCount(), 1);
     m_layout->setColumnStretch(GridColumns, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Large file buttons for recent files and sample cases, and the grid that
 // holds them.
+#include <mainapp/backstage/cloudfile.h>
 #include <platform/core/kltdateixml.h>
 
 #include <QAbstractButton>
@@ -18,8 +19,12 @@ public:
     kxFileButton(const kltDateiXmlEntry& entry, QWidget* parent, int style = 0);
     // A sample case, numbered 1 to 5.
     kxFileButton(int sampleNumber, const QString& title, const QString& description, QWidget* parent);
+    // A file of the cloud store.
+    kxFileButton(const cloudFile& file, QWidget* parent, int style = 0);
 
     kltDateiXmlEntry getXmlEntry() const { return m_entry; }
+    // The cloud record of a cloud store's button (invalid for the others).
+    cloudFile getCloudFile() const { return m_cloudFile; }
     // 1 to 5 for a sample case, 0 otherwise.
     int musterfallNumber() const { return m_sample; }
     QString title() const { return m_title; }
@@ -46,6 +51,7 @@ private slots:
 
 private:
     kltDateiXmlEntry m_entry;
+    cloudFile m_cloudFile;
     int m_sample = 0;
     QString m_title;
     QString m_bottom;
@@ -60,6 +66,8 @@ public:
     explicit kxCloudFileGridWidget(int buttonType, QWidget* parent = nullptr);
 
     void setFileList(const QList<kltDateiXmlEntry>& entries, bool takeover);
+    // Files of the cloud store (dialog type 0: the open dialog).
+    void setFileList(const QList<cloudFile>& files, int dialogType, bool);
     // The five sample cases, numbered 1 to 5.
     void setMusterfaelle();
     QList<kxFileButton*> buttons() const { return m_buttons; }

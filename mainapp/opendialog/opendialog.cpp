@@ -6,7 +6,9 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxlinkaction.h>
 
+#include <platform/core/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/quonini.h>
@@ -136,7 +138,20 @@ OpenDialog::OpenDialog(PROGRAM_MODE mode, OpenDialog::Type type, QWidget* parent
         addPage(QStringLiteral("Computer"), QStringLiteral("ICON_ORDNER"), folders);
     }
 
-    // The cloud pages come with the cloud store; while it is inactive there are none.
+    // The cloud pages, while the cloud store is active: the login, then the files.
+    const bool cloudOpen = type == Open && isOneOf(mode, {1, 0x80, 0x100});
+    const bool cloudTakeover = type == Takeover && isOneOf(mode, {2, 1, 0x10000, 0x100000, 0x80000, 0x80, 0x100, 0x20000});
+    if (kxNimbraUtils::isCloudActive() && (cloudOpen || cloudTakeover)) {
+        auto* login = new CloudLoginPage(m_stack);
+        m_cloudLoginIndex = m_stack->addWidget(login);
+        auto* item = new QListWidgetItem(kx_getIcon(QStringLiteral("ICON_TAVIRELDATEIOEFFNEN")),
+                                         kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr), m_list);
+        item->setData(Qt::UserRole, m_cloudLoginIndex);
+        connect(login, &CloudLoginPage::loggedIn, this, &OpenDialog::loginToCloud);
+        m_cloudFilePage = new CloudFilePage(mode, m_stack);
+        m_stack->addWidget(m_cloudFilePage);
+        connect(m_cloudFilePage, &CloudFilePage::canClose, this, &OpenDialog::closeUndOeffneAusCloud);
+    }
 
     const bool fenko = GlobalInst::instance().isFENKO();
     if (type == Musterfall || (type == Open && (mode == 1 || mode == 4) && !fenko)) {
@@ -244,12 +259,19 @@ void OpenDialog::changePage(QListWidgetItem* item)
 {
     if (!item)
         return;
-    m_stack->setCurrentIndex(item->data(Qt::UserRole).toInt());
+    int index = item->data(Qt::UserRole).toInt();
+    if (index == m_cloudLoginIndex && m_cloudFilePage && kxCloudAccessManager::getInstance()->isLoggedIn()) {
+        m_cloudFilePage->loadFiles(m_type == Takeover);
+        ++index;
+    }
+    m_stack->setCurrentIndex(index);
     updateHelpButton();
 }
 
 void OpenDialog::loginToCloud()
 {
+    if (m_cloudFilePage)
+        m_cloudFilePage->loadFiles(m_type == Takeover);
     if (m_cloudLoginIndex >= 0)
         m_stack->setCurrentIndex(m_cloudLoginIndex + 1);
 }

@@ -14,6 +14,7 @@ class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+class CloudFilePage;
 
 class OpenDialogItemDelegate : public QAbstractItemDelegate
 {
@@ -42,6 +43,9 @@ public:
     QStackedWidget* pageStack() const { return m_stack; }
     QPushButton* helpButton() const { return m_help; }
     int folderRow() const { return m_folderRow; }
+    // The stack index of the cloud login page (-1: none); the cloud file page follows it.
+    int cloudLoginIndex() const { return m_cloudLoginIndex; }
+    CloudFilePage* cloudFilePage() const { return m_cloudFilePage; }
     // The key its geometry is kept under.
     QString geometryKey() const;
     static QString titleFor(PROGRAM_MODE mode, Type type);
@@ -72,6 +76,7 @@ private:
     int m_folderRow = -1;
     Type m_type;
     QStackedWidget* m_stack = nullptr;
+    CloudFilePage* m_cloudFilePage = nullptr;
     QPushButton* m_help = nullptr;
     QListWidget* m_list = nullptr;
     QWidget* m_buttonBar = nullptr;

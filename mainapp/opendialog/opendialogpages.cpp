@@ -4,12 +4,14 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/backstage/kxlinkaction.h>
 
+#include <platform/core/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
+#include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwindow.h>
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QGridLayout>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -530,4 +534,126 @@ StapelPage::StapelPage(QWidget* parent) : QWidget(parent)
     connect(start, &QPushButton::clicked, this, &StapelPage::canClose);
     layout->addWidget(start);
     layout->addStretch();
+}
+
+// ---- cloud pages
+
+CloudLoginPage::CloudLoginPage(QWidget* parent) : QWidget(parent)
+{
+    auto* grid = new QGridLayout(this);
+    m_login = new kxCloudLoginWidget(2, this);
+    grid->addWidget(m_login, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    connect(m_login, &kxCloudLoginWidget::loggedIn, this, &CloudLoginPage::loggedIn);
+    for (int key : {int(Qt::Key_Enter), int(Qt::Key_Return)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), m_login);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_login, &kxCloudLoginWidget::anmelden);
+    }
+}
+
+CloudFilePage::CloudFilePage(PROGRAM_MODE mode, QWidget* parent) : QWidget(parent), m_mode(mode)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 5, 0, 20);
+    m_layout->setSpacing(10);
+    auto* title = new QLabel(kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr), this);
+    title->setFont(KLT::Font::normal(8));
+    title->setIndent(20);
+    m_layout->addWidget(title);
+}
+
+int CloudFilePage::filterTypeFor(quint32 mode)
+{
+    switch (mode) {
+    case 0x100:
+    case 0x20000:
+        return 2;
+    case 0x80:
+        return 1;
+    case 0x1:
+    case 0x4:
+    case 0x2:
+    case 0x10000:
+    case 0x100000:
+    case 0x80000:
+        return 0;
+    default:
+        return 3;
+    }
+}
+
+int CloudFilePage::filterFor(quint32 mode, bool takeover)
+{
+    if (!takeover || mode == 0x10000)
+        return 0;
+    if (mode == 0x2 || mode == 0x100000 || mode == 0x80000 || mode == 0x20000)
+        return 2;
+    return 1;
+}
+
+void CloudFilePage::loadFiles(bool takeover)
+{
+    if (m_loaded)
+        return;
+    m_takeover = takeover;
+    const int filterType = filterTypeFor(m_mode);
+    const int filter = filterFor(m_mode, takeover);
+    // The filter type names the tax kind (0 income tax, 1 VAT, 2 trade tax,
+    // 3 all); the store is asked for its case files and the kind is chosen here.
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    QList<kxCloudFileInfo> records;
+    cloud->loadFileList(records, filter, 2);
+    QList<cloudFile> files;
+    auto take = [&](int type) {
+        static const QStringList kinds{QStringLiteral("EST"), QStringLiteral("UST"), QStringLiteral("GST")};
+        for (const kxCloudFileInfo& r : records)
+            if (type == 3 || (type == 0 && r.taxType.isEmpty()) || r.taxType == kinds.value(type))
+                files.append(cloudFile::fromInfo(r));
+    };
+    take(filterType);
+    // A takeover in mode 0x20000 also offers the VAT cases, after the others.
+    if (m_mode == 0x20000 && takeover)
+        take(1);
+    if (files.isEmpty()) {
+        m_emptyText = takeover
+            ? QStringLiteral("Sie haben keine Dateien in $TR(TAVIREL) $TR(gespeichert), die übernommen werden könnten.")
+            : QStringLiteral("Sie haben keine Dateien in $TR(TAVIREL) $TR(gespeichert), die geöffnet werden könnten.");
+        auto* label = new QLabel(kx_replaceMacroText(QStringLiteral("<span style=\"color:$COLOR(COLOR_TEXT_GRAY); "
+                                                                    "font-size:18px\">%1</span>")
+                                                         .arg(m_emptyText),
+                                                     nullptr, nullptr),
+                                 this);
+        label->setObjectName(QStringLiteral("cloudEmptyText"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        m_layout->addStretch(2);
+        m_layout->addWidget(label);
+        m_layout->addStretch(3);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidgetResizable(true);
+        m_grid = new kxCloudFileGridWidget(0, scroll);
+        m_grid->setContentsMargins(20, 2, 2, 10);
+        scroll->setWidget(m_grid);
+        m_layout->addWidget(scroll);
+        connect(m_grid, &kxCloudFileGridWidget::buttonClicked, this, &CloudFilePage::buttonClicked);
+        m_grid->setFileList(files, 0, true);
+    }
+    m_loaded = true;
+}
+
+void CloudFilePage::buttonClicked(QAbstractButton* button)
+{
+    auto* fileButton = qobject_cast<kxFileButton*>(button);
+    if (fileButton)
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            main->setProperty("CloudFileFromOpenDialog", QVariant::fromValue(fileButton->getCloudFile()));
+    emit canClose();
 }

@@ -10,7 +10,9 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QVBoxLayout;
 class kxCloudFileGridWidget;
+class kxCloudLoginWidget;
 
 // The entry lists of the dialog's file pages.
 namespace OpenDialogLists {
@@ -130,4 +132,51 @@ public:
     explicit StapelPage(QWidget* parent);
 signals:
     void canClose();
+};
+
+// The cloud login while the user is not logged in; Enter and Return log in.
+class CloudLoginPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CloudLoginPage(QWidget* parent);
+    kxCloudLoginWidget* loginWidget() const { return m_login; }
+
+signals:
+    void loggedIn();
+
+private:
+    kxCloudLoginWidget* m_login;
+};
+
+// The user's cloud files that fit the dialog's mode and purpose.
+class CloudFilePage : public QWidget
+{
+    Q_OBJECT
+public:
+    CloudFilePage(PROGRAM_MODE mode, QWidget* parent);
+    // Loads and shows the list, once per page.
+    void loadFiles(bool takeover);
+    bool isLoaded() const { return m_loaded; }
+    kxCloudFileGridWidget* grid() const { return m_grid; }
+    QString emptyText() const { return m_emptyText; }
+    // The list's filter (0 all, 1 locked by this installation, 2 with
+    // content) and filter type (tax kind: 0 income tax, 1 VAT, 2 trade tax,
+    // 3 all) for a mode and purpose.
+    static int filterTypeFor(quint32 mode);
+    static int filterFor(quint32 mode, bool takeover);
+
+signals:
+    void canClose();
+
+public slots:
+    void buttonClicked(QAbstractButton* button);
+
+private:
+    PROGRAM_MODE m_mode;
+    bool m_loaded = false;
+    bool m_takeover = false;
+    QVBoxLayout* m_layout;
+    kxCloudFileGridWidget* m_grid = nullptr;
+    QString m_emptyText;
 };

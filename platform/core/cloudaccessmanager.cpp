@@ -1,5 +1,6 @@
 #include "cloudaccessmanager.h"
 
+#include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
@@ -141,34 +142,46 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
     }
 
     m_abortRequested = false;
-    QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
-    m_running = reply;
-    QEventLoop loop;
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setInterval(m_stallMs);
+    QNetworkReply* reply = nullptr;
     bool timedOut = false;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    auto moved = [this, &stall](qint64 done, qint64 total) {
+    // A kept-alive connection the service closed meanwhile fails before any
+    // answer; the request then goes once more on a new connection.
+    for (int attempt = 0;; ++attempt) {
+        reply = m_network.sendCustomRequest(request, verb, body);
+        m_running = reply;
+        QEventLoop loop;
+        QTimer stall;
+        stall.setSingleShot(true);
+        stall.setInterval(m_stallMs);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        auto moved = [this, &stall](qint64 done, qint64 total) {
+            stall.start();
+            emit loadProgress(done, total);
+        };
+        connect(reply, &QNetworkReply::downloadProgress, this, moved);
+        connect(reply, &QNetworkReply::uploadProgress, this, moved);
+        connect(&stall, &QTimer::timeout, this, [this, reply, &stall, &timedOut]() {
+            QPointer<QNetworkReply> guard(reply);
+            emit timeout(reply, &stall);
+            // Nobody asked to wait longer: give up.
+            if (guard && guard->isRunning() && !stall.isActive()) {
+                timedOut = true;
+                guard->abort();
+            }
+        });
         stall.start();
-        emit loadProgress(done, total);
-    };
-    connect(reply, &QNetworkReply::downloadProgress, this, moved);
-    connect(reply, &QNetworkReply::uploadProgress, this, moved);
-    connect(&stall, &QTimer::timeout, this, [this, reply, &stall, &timedOut]() {
-        QPointer<QNetworkReply> guard(reply);
-        emit timeout(reply, &stall);
-        // Nobody asked to wait longer: give up.
-        if (guard && guard->isRunning() && !stall.isActive()) {
-            timedOut = true;
-            guard->abort();
+        if (reply->isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        stall.stop();
+        m_running = nullptr;
+        if (attempt == 0 && !m_abortRequested && !timedOut && reply->error() == QNetworkReply::RemoteHostClosedError
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0 && reply->bytesAvailable() == 0) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->deleteLater();
+            continue;
         }
-    });
-    stall.start();
-    if (reply->isRunning())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    stall.stop();
-    m_running = nullptr;
+        break;
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen())
@@ -336,7 +349,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::getFileId(int& id, const QStri
     id = -1;
     const QJsonObject request{{QStringLiteral("fileName"), QFileInfo(path).completeBaseName()},
                               {QStringLiteral("taxType"), taxType},
-                              {QStringLiteral("taxYear"), 2018},
+                              {QStringLiteral("taxYear"), GlobalInst::instance().getSteuerjahr()},
                               {QStringLiteral("kind"), caseFile ? 1 : 0}};
     const Answer a = send("POST", QStringLiteral("/files"), {}, QJsonDocument(request).toJson(QJsonDocument::Compact),
                           true, true);

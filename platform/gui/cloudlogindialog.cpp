@@ -3,7 +3,9 @@
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/cloudsecretstore.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
 #include <platform/services/interaction.h>
+#include <platform/services/message.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,10 +20,10 @@ const QString Section = QStringLiteral("Cloud");
 const QString LastName = QStringLiteral("LastAccountName");
 } // namespace
 
-kxCloudLoginDialog::kxCloudLoginDialog(QWidget* parent) : QDialog(parent)
+kxCloudLoginWidget::kxCloudLoginWidget(int style, QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Anmeldung in der Cloud"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(style == 1 ? 0 : 9, style == 1 ? 0 : 9, style == 1 ? 0 : 9, style == 1 ? 0 : 9);
     auto* intro = new QLabel(QStringLiteral("Melden Sie sich mit Ihrem Benutzerkonto an, um Ihre Steuerfälle in der Cloud zu speichern und zu öffnen."), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -49,13 +51,17 @@ kxCloudLoginDialog::kxCloudLoginDialog(QWidget* parent) : QDialog(parent)
     m_message->hide();
     layout->addWidget(m_message);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_login = buttons->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
-    m_login->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(m_login, &QPushButton::clicked, this, &kxCloudLoginDialog::anmelden);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    m_login = new QPushButton(QStringLiteral("Anmelden"), this);
+    m_login->setObjectName(QStringLiteral("cloudLogin"));
+    connect(m_login, &QPushButton::clicked, this, &kxCloudLoginWidget::anmelden);
+    if (style == 1) {
+        m_login->hide();  // the dialog's button box carries it
+    } else {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(m_login);
+        layout->addLayout(row);
+    }
 
     const QString last = kxOptionsGlobal::getOptionData(LastName, Section).toQString();
     m_name->setText(last);
@@ -67,12 +73,12 @@ kxCloudLoginDialog::kxCloudLoginDialog(QWidget* parent) : QDialog(parent)
     (last.isEmpty() ? m_name : m_password)->setFocus();
 }
 
-QString kxCloudLoginDialog::messageText() const
+QString kxCloudLoginWidget::messageText() const
 {
     return m_message->isVisible() || !m_message->text().isEmpty() ? m_message->text() : QString();
 }
 
-void kxCloudLoginDialog::anmelden()
+void kxCloudLoginWidget::anmelden()
 {
     const QString name = m_name->text().trimmed();
     const QString password = m_password->text();
@@ -106,7 +112,35 @@ void kxCloudLoginDialog::anmelden()
     m_message->clear();
     m_message->hide();
     emit loggedIn();
-    accept();
+}
+
+kxCloudLoginDialog::kxCloudLoginDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Anmeldung in der Cloud"));
+    auto* layout = new QVBoxLayout(this);
+    m_form = new kxCloudLoginWidget(1, this);
+    layout->addWidget(m_form);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* login = buttons->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
+    login->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    connect(login, &QPushButton::clicked, this, &kxCloudLoginDialog::anmelden);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(m_form, &kxCloudLoginWidget::loggedIn, this, [this] {
+        emit loggedIn();
+        accept();
+    });
+}
+
+QLineEdit* kxCloudLoginDialog::nameField() const { return m_form->nameField(); }
+QLineEdit* kxCloudLoginDialog::passwordField() const { return m_form->passwordField(); }
+QCheckBox* kxCloudLoginDialog::storeBox() const { return m_form->storeBox(); }
+QString kxCloudLoginDialog::messageText() const { return m_form->messageText(); }
+
+void kxCloudLoginDialog::anmelden()
+{
+    m_form->anmelden();
 }
 
 bool kxCloudLoginDialog::ensureLoggedIn(QWidget* parent)
@@ -116,4 +150,21 @@ bool kxCloudLoginDialog::ensureLoggedIn(QWidget* parent)
         return true;
     kxCloudLoginDialog dialog(parent);
     return KltServices::Interaction::execDialog(&dialog) == QDialog::Accepted && cloud->isLoggedIn();
+}
+
+void kxCloudLoginDialog::showIfNeed(QWidget* parent)
+{
+    ensureLoggedIn(parent);
+}
+
+bool kxCloudLoginDialog::checkCloudApi(QWidget* parent)
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isConfigured() && cloud->isServerAvailable().isOk())
+        return true;
+    KltServices::Message::message(parent, kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr),
+                                  kx_replaceMacroText(QStringLiteral("Zurzeit kann keine Verbindung zu $TR(TAVIREL) "
+                                                                     "hergestellt werden."),
+                                                      nullptr, nullptr));
+    return false;
 }

@@ -210,6 +210,9 @@ kxProjectMainWindow::~kxProjectMainWindow() = default;
 
 QString kxProjectMainWindow::getFName(int kind) const
 {
+    // 2: the descriptor a case of the cloud store carries beside it.
+    if (kind == 2)
+        return m_fileName.isEmpty() ? QString() : m_fileName + QStringLiteral(".acc");
     return kind == 0 ? m_fileName : QString();
 }
 

@@ -156,7 +156,8 @@ public:
     // True only when the write answered exactly 0.
     virtual bool saveProjectByPath(const QString& path) = 0;
     // ---- end case files
-    // The open case's file path (kind 0), empty when there is none.
+    // The open case's file path (kind 0) and the path of the cloud descriptor
+    // beside it (kind 2, "<file>.acc"); empty when there is none.
     virtual QString getFName(int kind = 0) const = 0;
     virtual void setFName(const QString& name) = 0;
 };

@@ -80,6 +80,21 @@ QToolButton* kxRibbon::addControl(int tab, int group, const QString& objectName,
     return button;
 }
 
+void kxRibbon::setTavirelButton(bool visible, const QString& text)
+{
+    if (!m_tavirel) {
+        m_tavirel = new QToolButton(m_tabs);
+        m_tavirel->setObjectName(QStringLiteral("tavirelButton"));
+        m_tavirel->setAutoRaise(true);
+        connect(m_tavirel, &QToolButton::clicked, this, [this] {
+            emit tavirelClicked(QRect(m_tavirel->mapTo(this, QPoint(0, 0)), m_tavirel->size()));
+        });
+        m_tabs->setCornerWidget(m_tavirel, Qt::TopRightCorner);
+    }
+    m_tavirel->setText(text);
+    m_tavirel->setVisible(visible);
+}
+
 void kxRibbon::clear()
 {
     while (m_tabs->count() > 0) {

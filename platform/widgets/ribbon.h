@@ -38,14 +38,20 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     // Shows the ribbon flat, as a toolbar view.
     void setToolbarView(bool on);
+    // The cloud account's button at the right of the tabs, with its text;
+    // a click emits tavirelClicked with its rectangle in ribbon coordinates.
+    void setTavirelButton(bool visible, const QString& text);
+    QToolButton* tavirelButton() const { return m_tavirel; }
     bool isToolbarView() const { return m_toolbarView; }
 
 signals:
     void commandTriggered(quint16 commandId);
     void controlTriggered(const QString& objectName);
+    void tavirelClicked(const QRect& rectangle);
 
 private:
     QTabWidget* m_tabs;
+    QToolButton* m_tavirel = nullptr;
     bool m_toolbarView = false;
 };
 

@@ -86,7 +86,7 @@ QList<BoxAutomaticAccount> entries()
 
 // ---------------------------------------------------------------- login widget
 
-kxCloudLoginWidget::kxCloudLoginWidget(QWidget* parent) : QWidget(parent)
+kxBoxCloudLoginWidget::kxBoxCloudLoginWidget(QWidget* parent) : QWidget(parent)
 {
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
@@ -102,21 +102,21 @@ kxCloudLoginWidget::kxCloudLoginWidget(QWidget* parent) : QWidget(parent)
     form->addRow(QStringLiteral("E-Mail oder Benutzername:"), m_name);
     form->addRow(QStringLiteral("Passwort:"), m_password);
     form->addRow(m_message);
-    connect(m_password, &QLineEdit::returnPressed, this, &kxCloudLoginWidget::canLogin);
+    connect(m_password, &QLineEdit::returnPressed, this, &kxBoxCloudLoginWidget::canLogin);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void kxCloudLoginWidget::preSetUsername(const QString& name)
+void kxBoxCloudLoginWidget::preSetUsername(const QString& name)
 {
     m_name->setText(name);
 }
 
-QString kxCloudLoginWidget::messageText() const
+QString kxBoxCloudLoginWidget::messageText() const
 {
     return m_message->text();
 }
 
-bool kxCloudLoginWidget::anmelden()
+bool kxBoxCloudLoginWidget::anmelden()
 {
     m_message->clear();
     const QString name = m_name->text().trimmed();
@@ -156,8 +156,8 @@ BoxEinrichtungWizard_* BoxEinrichtungPage1::record() const
 bool BoxEinrichtungPage1::tryToReadXml()
 {
     const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    m_login = new kxCloudLoginWidget(this);
-    connect(m_login, &kxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
+    m_login = new kxBoxCloudLoginWidget(this);
+    connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
     replaceControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
     return ok;

@@ -37,11 +37,11 @@ QList<BoxAutomaticAccount> entries();
 
 // Name and password of the cloud account; the password stays in the field
 // and is emptied after each try.
-class kxCloudLoginWidget : public QWidget
+class kxBoxCloudLoginWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit kxCloudLoginWidget(QWidget* parent);
+    explicit kxBoxCloudLoginWidget(QWidget* parent);
     void preSetUsername(const QString& name);
     // Logs in with the fields; false (the reason shown as text) on failure.
     bool anmelden();
@@ -61,7 +61,7 @@ class BoxEinrichtungPage1 : public kltOverlayWizzardPage
     Q_OBJECT
 public:
     BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
-    kxCloudLoginWidget* loginWidget() const { return m_login; }
+    kxBoxCloudLoginWidget* loginWidget() const { return m_login; }
 
     bool tryToReadXml() override;
     void doBeforeShow() override;
@@ -73,7 +73,7 @@ public slots:
 
 private:
     BoxEinrichtungWizard_* record() const;
-    kxCloudLoginWidget* m_login = nullptr;
+    kxBoxCloudLoginWidget* m_login = nullptr;
 };
 
 class BoxEinrichtungPage2 : public kltOverlayWizzardPage

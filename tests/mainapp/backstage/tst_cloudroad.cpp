@@ -1,10 +1,12 @@
 // The cloud road from the program's own start-up against the running
 // stand-in service: the start center's cloud button asks for the login
-// (the login dialog, worked as a user would), the open case saved into the
+// (the login dialog, worked as a user would) and then shows the account's
+// flyout, the open case saved into the
 // working folder goes up, locked, is listed, comes back down byte for byte,
 // is given back through the hook the case selection calls, logout. Checked in
 // the service's data folder: the file, its lock, and a call log without
 // password or token.
+#include <mainapp/backstage/cloudflyout.h>
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
@@ -100,7 +102,6 @@ private slots:
             login->anmelden();
             return login->result();
         });
-        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("noch nicht verfügbar")).answerIndex(0);
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(copy);
         script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
 
@@ -116,6 +117,12 @@ private slots:
                if (button)
                    button->click();
                run.check(cloud->isLoggedIn(), QStringLiteral("angemeldet"));
+               // Logged in, the button shows the account's flyout.
+               auto* flyout = startCenter() ? startCenter()->findChild<KLT::CloudRibbonFlyout*>() : nullptr;
+               run.check(flyout && flyout->isVisible() && flyout->entry(QStringLiteral("uploadnew")),
+                         QStringLiteral("Cloud-Flyout mit seinen Befehlen"));
+               if (flyout)
+                   flyout->close();
                run.check(cloud->accountName() == QLatin1String("jana"), QStringLiteral("Kontoname"));
            })
             .then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
