@@ -43,21 +43,6 @@ const QHash<QString, Region>& regionen()
 
 } // namespace
 
-QString KLT::global::MapBundeslandTypeToBundeslandName(int land, bool lang)
-{
-    static const char* const names[][2] = {
-        {"Baden-Württemberg", "BW"}, {"Bayern", "BY"},         {"Berlin", "BE"},
-        {"Brandenburg", "BB"},       {"Bremen", "HB"},         {"Hamburg", "HH"},
-        {"Hessen", "HE"},            {"Mecklenburg-Vorpommern", "MV"},
-        {"Niedersachsen", "NI"},     {"Nordrhein-Westfalen", "NW"},
-        {"Rheinland-Pfalz", "RP"},   {"Saarland", "SL"},       {"Sachsen", "SN"},
-        {"Sachsen-Anhalt", "ST"},    {"Schleswig-Holstein", "SH"}, {"Thüringen", "TH"},
-    };
-    if (land < BADENWUERTTEMBERG || land > THUERINGEN)
-        return QString();
-    return QString::fromUtf8(names[land - 1][lang ? 0 : 1]);
-}
-
 bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land)
 {
     const QString code = plz.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 // Federal states and the postcode lookup of addresses.
+#include "bundesland.h"
 #include <QString>
 
 // The federal states, numbered as the personal records keep them.
@@ -24,12 +25,6 @@ enum bundeslandTYPE {
 };
 
 namespace KLT {
-
-namespace global {
-// The state's name ("Nordrhein-Westfalen"); with `lang` false its short form
-// ("NW"). Empty for KEINBUNDESLAND and unknown numbers.
-QString MapBundeslandTypeToBundeslandName(int land, bool lang);
-} // namespace global
 
 class Address
 {

@@ -13,7 +13,7 @@ struct State {
 const std::array<State, 16> kStates = {{
     {"Baden-Württemberg", "BW"}, {"Bayern", "BY"}, {"Berlin", "BE"}, {"Brandenburg", "BB"},
     {"Bremen", "HB"}, {"Hamburg", "HH"}, {"Hessen", "HE"}, {"Mecklenburg-Vorpommern", "MV"},
-    {"Niedersachsen", "NI"}, {"Nordrhein-Westfalen", "NRW"}, {"Rheinland-Pfalz", "RP"}, {"Saarland", "SL"},
+    {"Niedersachsen", "NI"}, {"Nordrhein-Westfalen", "NW"}, {"Rheinland-Pfalz", "RP"}, {"Saarland", "SL"},
     {"Sachsen", "SN"}, {"Sachsen-Anhalt", "ST"}, {"Schleswig-Holstein", "SH"}, {"Thüringen", "TH"},
 }};
 
@@ -32,6 +32,9 @@ int MapBundeslandNameToBundeslandType(const QString& name, bool withAbbreviation
         if (wanted.compare(QString::fromUtf8(kStates[i].name), Qt::CaseInsensitive) == 0)
             return int(i) + 1;
         if (withAbbreviations && wanted.compare(QLatin1String(kStates[i].abbreviation), Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+        // "NRW" is the common long form of "NW".
+        if (withAbbreviations && i == 9 && wanted.compare(QLatin1String("NRW"), Qt::CaseInsensitive) == 0)
             return int(i) + 1;
     }
     return 0;

@@ -7,6 +7,10 @@
 // order, tax number, assessment date); after saving, the file holds the
 // marks, the letter's texts and the recorded program value.
 #include <mainapp/commandids.h>
+#include <platform/elster/druck.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <platform/core/casefile.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/elster/elsterbds.h>
@@ -75,6 +79,17 @@ private slots:
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
 
         Interaction::ScriptGuard script;
+        // "Elektronisch übermitteln" first asks how and for whom: ELSTER, the taxpayer.
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
+            auto* dialog = qobject_cast<kxPrintDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
+            dialog->stpfl()->setChecked(true);
+            dialog->gatte()->setChecked(false);
+            dialog->okButton()->click();
+            return dialog->result();
+        });
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
