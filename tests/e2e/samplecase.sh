@@ -25,10 +25,15 @@ start_program() { # log file name
     quon_pid=$!
 }
 quit_program() { # Datei > Beenden; the program ends with 0
-    xdotool mousemove 27 10 click 1
-    sleep 0.7
-    xdotool key Up Return                          # the last entry: Beenden
-    for _ in $(seq 100); do alive || break; sleep 0.1; done
+    # Under load the menu may open late and miss the keys: try once more.
+    for _ in 1 2; do
+        xdotool mousemove 27 10 click 1
+        sleep 1
+        xdotool key Up Return                      # the last entry: Beenden
+        for _ in $(seq 80); do alive || break; sleep 0.1; done
+        alive || break
+        xdotool key Escape Escape
+    done
     alive && fail "the program did not end on Datei > Beenden"
     wait "$quon_pid"
     local rc=$?

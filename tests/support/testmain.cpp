@@ -1,8 +1,11 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
@@ -27,6 +30,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "Europe/Berlin");
+    // Each test program has a home of its own, so programs run side by side
+    // never share the data folder (temporary case copies, options, databases).
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quon-test-home-XXXXXX"));
+    if (home.isValid())
+        qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("quon-test"));
