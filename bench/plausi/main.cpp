@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     }
 
     int loopHits = 0;
-    const double loop = bestMs(5, [&] {
+    const double loop = bestMs(15, [&] {
         loopHits = 0;
         for (const FormCheck& check : schema->checks()) {
             parseStruct ps(steuer->GetDB(check.record));
@@ -92,9 +92,9 @@ int main(int argc, char** argv)
                 ++loopHits;
         }
     });
-    const double checksOnly = bestMs(5, [&] { kxPlausi::runForActiveCase(0x3F7801, 3); });
+    const double checksOnly = bestMs(15, [&] { kxPlausi::runForActiveCase(0x3F7801, 3); });
     kltPlausilistenWidget list(nullptr, QStringLiteral("Prüfung"), 0x3F7801, 31, false, 3);
-    const double shown = bestMs(5, [&] { list.refresh(); });
+    const double shown = bestMs(15, [&] { list.refresh(); });
     std::printf("checks: %lld, variables: %d, messages: %lld (loop: %d)\n",
                 static_cast<long long>(schema->checks().size()), Records * Fields,
                 static_cast<long long>(list.messages().size()), loopHits);
