@@ -2,7 +2,8 @@
 // variables) and 2,000 checks. Prints the time of the list (the checks run
 // and the rows filled, as "Aktualisieren" does) against the same checks
 // evaluated in a plain loop, and their ratio. Each step runs several times;
-// the best time counts.
+// the best time counts. Exits with 1 when the list takes more than 1.5
+// times the loop or 300 ms or more.
 #include <platform/core/datenbase.h>
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserstruct.h>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     }
 
     int loopHits = 0;
-    const double loop = bestMs(5, [&] {
+    const double loop = bestMs(15, [&] {
         loopHits = 0;
         for (const FormCheck& check : schema->checks()) {
             parseStruct ps(steuer->GetDB(check.record));
@@ -91,14 +92,34 @@ int main(int argc, char** argv)
                 ++loopHits;
         }
     });
+    const double checksOnly = bestMs(15, [&] { kxPlausi::runForActiveCase(0x3F7801, 3); });
     kltPlausilistenWidget list(nullptr, QStringLiteral("Prüfung"), 0x3F7801, 31, false, 3);
-    const double shown = bestMs(5, [&] { list.refresh(); });
+    const double shown = bestMs(15, [&] { list.refresh(); });
     std::printf("checks: %lld, variables: %d, messages: %lld (loop: %d)\n",
                 static_cast<long long>(schema->checks().size()), Records * Fields,
                 static_cast<long long>(list.messages().size()), loopHits);
+    std::printf("checks of the list alone: %.1f ms\n", checksOnly);
     std::printf("loop of the checks: %.1f ms\nlist (checks and rows): %.1f ms\nratio: %.2f\n", loop, shown,
                 shown / loop);
     FormSchema::install(nullptr);
     kx_deleteAllSteuerPtr();
-    return 0;
+    // The list may take at most 1.5 times the plain loop and stays under 300 ms.
+    constexpr double MaxRatio = 1.5;
+    constexpr double MaxMs = 300.0;
+    bool ok = true;
+    if (list.messages().size() != loopHits) {
+        std::printf("FAIL: the list has %lld messages, the loop %d\n",
+                    static_cast<long long>(list.messages().size()), loopHits);
+        ok = false;
+    }
+    if (shown / loop > MaxRatio) {
+        std::printf("FAIL: ratio %.2f above %.2f\n", shown / loop, MaxRatio);
+        ok = false;
+    }
+    if (shown >= MaxMs) {
+        std::printf("FAIL: list %.1f ms, limit %.0f ms\n", shown, MaxMs);
+        ok = false;
+    }
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
 }

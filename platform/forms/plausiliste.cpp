@@ -12,6 +12,7 @@
 #include <platform/system/log.h>
 
 #include <QEvent>
+#include <QHash>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,30 +74,52 @@ QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filt
     if (!root)
         return out;
     const FormSchema* schema = FormSchema::instance();
+    // Many checks ask the same record: its instances, paths and person are
+    // looked up once per run. The checks only read the case, so they stay
+    // valid for the whole run.
+    struct Instance {
+        DatenBase* record;
+        QString path;
+        int person;
+    };
+    struct Records {
+        const kxRecordSchema* kind = nullptr;
+        QVector<Instance> instances;
+    };
+    QHash<QString, Records> resolved;
     for (const FormCheck& check : checks) {
         if (!wants(filterMode, check.kind))
             continue;
-        QList<DatenBase*> records;
-        const kxRecordSchema* kind = nullptr;
-        if (check.record.isEmpty()) {
-            records << root;
-        } else {
-            kind = schema ? schema->recordFor(check.record) : nullptr;
-            records = kxFormPaths::instancesOf(root, check.record, kind ? kind->repeat : kxRepeat::None);
+        auto found = resolved.find(check.record);
+        if (found == resolved.end()) {
+            Records r;
+            QList<DatenBase*> records;
+            if (check.record.isEmpty()) {
+                records << root;
+            } else {
+                r.kind = schema ? schema->recordFor(check.record) : nullptr;
+                records = kxFormPaths::instancesOf(root, check.record, r.kind ? r.kind->repeat : kxRepeat::None);
+            }
+            r.instances.reserve(records.size());
+            for (DatenBase* record : records) {
+                const QString path = record == root ? QString() : record->GetPath();
+                r.instances.append({record, path, personOf(path)});
+            }
+            found = resolved.insert(check.record, r);
         }
+        const Records& r = *found;
+        const kxRecordSchema* kind = r.kind;
         // A record the case lacks: the check asks the case once, the message
         // points at the record's fields as its form shows them empty.
-        const bool absent = records.isEmpty() && check.missing;
-        if (absent)
-            records << root;
+        const bool absent = r.instances.isEmpty() && check.missing;
+        const QVector<Instance> absentCase =
+            absent ? QVector<Instance>{{root, check.record, personOf(check.record)}} : QVector<Instance>();
         int position = 0;
-        for (DatenBase* record : records) {
+        for (const Instance& instance : absent ? absentCase : r.instances) {
             ++position;
-            const QString recordPath = absent ? check.record : record == root ? QString() : record->GetPath();
-            const int messagePerson = personOf(recordPath);
-            if (!forPerson(messagePerson, person))
+            if (!forPerson(instance.person, person))
                 continue;
-            parseStruct ps(record);
+            parseStruct ps(instance.record);
             if (kx_execute(check.condition, &ps) == 0)
                 continue;
             Message m;
@@ -106,10 +129,10 @@ QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filt
             // A repeated record's instance has its own node below the kind's.
             if (!absent && kind && kind->repeat != kxRepeat::None && check.node == kind->node)
                 m.dlgPath += QStringLiteral("{%1}").arg(position);
-            m.recordPath = recordPath;
+            m.recordPath = instance.path;
             m.field = check.field;
             m.checkId = check.id;
-            m.person = messagePerson;
+            m.person = instance.person;
             out << m;
         }
     }
@@ -262,18 +285,27 @@ void kltPlausilistenWidget::fill()
     for (QToolButton* b : m_buttonWidgets)
         if (b->isCheckable())
             b->setChecked(b->property("plausiButton").toInt() == m_shown);
+    // One repaint and one layout for the whole list, not one per row.
+    m_list->setUpdatesEnabled(false);
     m_list->clear();
     QList<QTreeWidgetItem*> items;
+    items.reserve(m_messages.size());
+    // Many messages point at the same page: look each title up once.
+    QHash<QString, QString> titles;
     for (int i = 0; i < m_messages.size(); ++i) {
         const kxPlausi::Message& m = m_messages.at(i);
         if (!shownBy(m_shown, m.kind))
             continue;
-        auto* item = new QTreeWidgetItem({kxPlausi::kindText(m.kind), m.text, dialogTitle(m.dlgPath)});
+        auto title = titles.find(m.dlgPath);
+        if (title == titles.end())
+            title = titles.insert(m.dlgPath, dialogTitle(m.dlgPath));
+        auto* item = new QTreeWidgetItem({kxPlausi::kindText(m.kind), m.text, *title});
         item->setData(0, Qt::UserRole, i);
         item->setToolTip(1, m.text);
         items << item;
     }
     m_list->addTopLevelItems(items);
+    m_list->setUpdatesEnabled(true);
     if (!kxPlausi::hasBuiltSource(m_filterMode))
         m_notice->setText(QStringLiteral("Diese Übersicht ist in dieser Version noch nicht verfügbar."));
     else if (items.isEmpty())
