@@ -5,7 +5,10 @@
 #include <mainapp/commandids.h>
 #include <platform/core/caselock.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/gui/kxtestrun.h>
+#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>
@@ -28,6 +31,23 @@ QString privateText(const char* key)
 {
     return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), QStringLiteral("Private")).toQString();
 }
+
+void setPrivate(const char* key, int value)
+{
+    kxOptionsGlobal::updateOptionData(DatenTyp(value), QString::fromLatin1(key), QStringLiteral("Private"));
+}
+
+// Records the start-center slots the jump invokes by name instead of running them.
+class JumpWindow : public kxQvkMainWindow
+{
+    Q_OBJECT
+public:
+    JumpWindow() : kxQvkMainWindow(nullptr, Qt::WindowFlags()) {}
+    QStringList calls;
+public slots:
+    void backstageAction(QString command) { calls << command; }
+    void showBackStageQueued() { calls << QStringLiteral("showBackStageQueued"); }
+};
 
 } // namespace
 
@@ -267,6 +287,152 @@ private slots:
         QVERIFY(!f.window->isPlanspielModus());
         QCOMPARE(f.window->getFName(0), file);
         QCOMPARE(f.value(Record, Field), QStringLiteral("Anna"));
+    }
+
+    // The jump to the start center's new-case page: the save question, the
+    // changed mark and how the start center is reached.
+    void jumpToNewCase_data()
+    {
+        QTest::addColumn<int>("keinFall");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("answer"); // empty: no question expected
+        QTest::addColumn<int>("startCenter");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList showNew{QStringLiteral("Backstage.ShowNew")};
+        QTest::newRow("no case begun: no question, mark kept") << 1 << true << QString() << 0 << true << showNew;
+        QTest::newRow("changes, no: discarded") << 0 << true << "Nein" << 0 << false << showNew;
+        QTest::newRow("changes, cancel: stays") << 0 << true << "Abbrechen" << 0 << true << QStringList();
+        QTest::newRow("no changes: no question") << 0 << false << QString() << 0 << false << showNew;
+        QTest::newRow("start center in use: shown again")
+            << 0 << false << QString() << 1 << false << QStringList{QStringLiteral("showBackStageQueued")};
+    }
+    void jumpToNewCase()
+    {
+        QFETCH(int, keinFall);
+        QFETCH(bool, changed);
+        QFETCH(QString, answer);
+        QFETCH(int, startCenter);
+        QFETCH(bool, marked);
+        QFETCH(QStringList, calls);
+        auto* window = new JumpWindow;
+        CaseFixture f(window);
+        setPrivate("KeinFallAngelegt", keinFall);
+        setPrivate("UseStartcenter", startCenter);
+        if (changed)
+            f.setValue(Record, Field, QStringLiteral("Berta"));
+        QCOMPARE(f.steuer()->SichernNoetig(), changed);
+        {
+            ScriptGuard script;
+            if (!answer.isEmpty())
+                script.expect(Kind::Message).text("erfassten Daten").answer(answer);
+            QVERIFY(QMetaObject::invokeMethod(window, "jumpToBackstageOpenNew", Qt::DirectConnection));
+            QVERIFY(script.verify());
+        }
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        QCOMPARE(window->calls, calls);
+        QCOMPARE(f.steuer()->SichernNoetig(), marked);
+        QCOMPARE(f.value(Record, Field), changed ? QStringLiteral("Berta") : QString());
+        setPrivate("KeinFallAngelegt", 0);
+    }
+
+    void jumpInWhatIfModeAsksToLeaveIt()
+    {
+        auto* window = new JumpWindow;
+        CaseFixture f(window);
+        openCase(f, QStringLiteral("Anna"));
+        setPrivate("UseStartcenter", 0);
+        on(f);
+        f.setValue(Record, Field, QStringLiteral("Clara"));
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Planspielmodus aktiv").answer("Nein");
+        QVERIFY(QMetaObject::invokeMethod(window, "jumpToBackstageOpenNew", Qt::DirectConnection));
+        QVERIFY(script.verify());
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        QVERIFY(window->calls.isEmpty());
+        QVERIFY(f.window->isPlanspielModus());
+        script.expect(Kind::Selection).title("Planspielmodus beenden").answerIndex(0);
+        off(f);
+    }
+
+    // One special view is left per call, the first that applies.
+    void leaveSpecialViews()
+    {
+        CaseFixture f;
+        GlobalInst::instance().setFENKOVersion(true);
+        for (int kind : {14, 15})
+            kxViewerRegistry::registerViewer(kind, [](ViewControllerBase*, int, QWidget* parent) { return new QWidget(parent); });
+        ViewControllerBase* control = f.window->viewController();
+        QVERIFY(control);
+        f.window->toggleFormularDirekt(); // direct form entry on: viewer 14
+        control->selectViewer(15, nullptr, nullptr, false, false);
+        const auto formEntry = [] { return kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString()); };
+        QVERIFY(control->existViewer(14) && control->existViewer(15) && formEntry());
+
+        QVERIFY(!f.window->leaveSpecialViews());
+        QVERIFY(!control->existViewer(15));
+        QVERIFY(control->existViewer(14) && formEntry());
+
+        QVERIFY(!f.window->leaveSpecialViews());
+        QVERIFY(!control->existViewer(14));
+        QVERIFY(!formEntry());
+
+        QVERIFY(!f.window->leaveSpecialViews());
+        GlobalInst::instance().setFENKOVersion(false);
+        kxViewerRegistry::reset();
+    }
+
+    void leaveSpecialViewsStopsWhileTheWhatIfModeStays()
+    {
+        CaseFixture f;
+        openCase(f, QStringLiteral("Anna"));
+        kxViewerRegistry::registerViewer(15, [](ViewControllerBase*, int, QWidget* parent) { return new QWidget(parent); });
+        f.window->viewController()->selectViewer(15, nullptr, nullptr, false, false);
+        on(f);
+        f.setValue(Record, Field, QStringLiteral("Clara"));
+        {
+            ScriptGuard script;
+            script.expect(Kind::Message).title("Planspielmodus aktiv").answer("Nein");
+            QVERIFY(f.window->leaveSpecialViews());
+            QVERIFY(script.verify());
+        }
+        QVERIFY(f.window->viewController()->existViewer(15));
+        ScriptGuard script;
+        script.expect(Kind::Selection).title("Planspielmodus beenden").answerIndex(0);
+        off(f);
+        kxViewerRegistry::reset();
+    }
+
+    // The database viewer only for developers and test runs.
+    void openDBViewer_data()
+    {
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<bool>("testRun");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("plain user: refused") << 0u << false << false;
+        QTest::newRow("other test flag: refused") << 0x1u << false << false;
+        QTest::newRow("developer") << TESTFLAG_DEVELOPER << false << true;
+        QTest::newRow("test run") << 0u << true << true;
+    }
+    void openDBViewer()
+    {
+        QFETCH(quint32, flags);
+        QFETCH(bool, testRun);
+        QFETCH(bool, asked);
+        CaseFixture f;
+        const quint32 before = KLT::global::kx_getTestFlags();
+        KLT::global::kx_setTestFlags(flags);
+        KLT::testrun::set(testRun);
+        {
+            ScriptGuard script;
+            if (asked)
+                script.expect(Kind::Input).title("Datenbank wählen").cancel();
+            f.window->openDBViewer();
+            QVERIFY(script.verify());
+            QCOMPARE(script.asked().size(), asked ? 1 : 0);
+        }
+        KLT::testrun::set(false);
+        KLT::global::kx_setTestFlags(before);
     }
 };
 
