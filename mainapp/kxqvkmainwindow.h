@@ -356,7 +356,7 @@ public:
     int showSentDocuments(quint16 id);
 
 public slots:
-    // ---- named special actions (quonspecial.cpp): the base first, then
+    // ---- named special actions (quonnamedactions.cpp): the base first, then
     // the first of the program's names that matches without regard to case.
     void specialAction(const QString& action) override;
     // The top dialog of the dialog stack shows its first plausibility message.

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("Socket des Empfängers."), QStringLiteral("path"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Name des Empfängers (Vorgabe: quon)."), QStringLiteral("name"), QStringLiteral("quon"));
     const QCommandLineOption wparam(QStringLiteral("wparam"), QStringLiteral("wParam der Nachricht."), QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption lparam(QStringLiteral("lparam"), QStringLiteral("lParam der Nachricht."), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption lparam(QStringLiteral("lparam"), QStringLiteral("lParam der Nachricht (\"self\": die eigene Prozess-Id)."), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption payload(QStringLiteral("payload"), QStringLiteral("Nutzdaten als Text."), QStringLiteral("text"));
     const QCommandLineOption payloadHex(QStringLiteral("payload-hex"), QStringLiteral("Nutzdaten hexadezimal."), QStringLiteral("hex"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Wartezeit je Nachricht in ms."), QStringLiteral("ms"), QStringLiteral("5000"));
@@ -98,7 +98,8 @@ int main(int argc, char** argv)
         qint64 t = 0;
         qint64 length = 0;
         if (messages.isEmpty() || !parseNumber(parser.value(wparam), w) || w < 0 || w > 0xFFFFFFFFll
-            || !parseNumber(parser.value(lparam), l) || !parseNumber(parser.value(timeout), t) || t <= 0
+            || !(parser.value(lparam) == QLatin1String("self") ? (l = QCoreApplication::applicationPid(), true)
+                                                                 : parseNumber(parser.value(lparam), l)) || !parseNumber(parser.value(timeout), t) || t <= 0
             || !parseNumber(parser.value(repeat), times) || times < 1 || times > 100000
             || (parser.isSet(nameLength)
                 && (!parseNumber(parser.value(nameLength), length) || length < 1 || length > MessageBus::maxFrameSize / 2))) {

@@ -269,13 +269,12 @@ private slots:
         const QString busDir = f.dir.filePath(QStringLiteral("bus"));
         QVERIFY(f.window->startMessageBus(busDir));
         QuonStartup::registerWindowHooks(f.window.get());
-        // "exec" keeps the shell's process id, so the peer can name itself.
+        // "--lparam self": the peer names its own process id.
         auto run = [&](const QString& lparam, const QString& message, const QString& wparam) {
             QProcess p;
-            p.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --bus-dir \"$1\" --timeout 3000 --wparam %1 --lparam %2 %3")
-                                               .arg(wparam, lparam, message),
-                     QStringLiteral(WMPEER_EXE), busDir});
+            p.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), busDir, QStringLiteral("--timeout"),
+                                                 QStringLiteral("3000"), QStringLiteral("--wparam"), wparam,
+                                                 QStringLiteral("--lparam"), lparam, message});
             if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
                 p.kill();
             return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -283,8 +282,8 @@ private slots:
         const QString mv = QString::fromLatin1(wmmsg::MvMessage);
         QCOMPARE(run(QStringLiteral("1"), mv, QStringLiteral("100")), QStringLiteral("WM_KX_MV_MESSAGE answered result=0 payload="));
         QCOMPARE(mv_getPeerPid(), qint64(0));
-        QCOMPARE(run(QStringLiteral("$$"), mv, QStringLiteral("105")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
-        QCOMPARE(run(QStringLiteral("$$"), mv, QStringLiteral("100")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
+        QCOMPARE(run(QStringLiteral("self"), mv, QStringLiteral("105")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
+        QCOMPARE(run(QStringLiteral("self"), mv, QStringLiteral("100")), QStringLiteral("WM_KX_MV_MESSAGE answered result=1 payload="));
         const qint64 peer = mv_getPeerPid();
         QVERIFY(peer > 0);
         QCOMPARE(f.window->messageBridge()->bus().knownPeer(KltPlatformApi::PeerRole::ClientManagement), peer);

@@ -2,7 +2,7 @@
 // first, the start dialog by program mode, a cancelled theme step, the
 // submission checklist and the retrieval set-up.
 #include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/specialactions.h>
+#include <mainapp/namedactions.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
@@ -73,7 +73,7 @@ bool bothFiled(const ProjektIndex&) { return g_both; }
 
 } // namespace
 
-class TestSpecialAction : public QObject
+class TestNamedActions : public QObject
 {
     Q_OBJECT
 private slots:
@@ -93,8 +93,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, index);
-        QCOMPARE(SpecialActions::names().size(), 38);
-        QCOMPARE(SpecialActions::indexOf(name), index);
+        QCOMPARE(NamedActions::names().size(), 38);
+        QCOMPARE(NamedActions::indexOf(name), index);
     }
 
     // Every name reaches the base first, in the table or not.
@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QUON_TEST(TestSpecialAction)
-#include "tst_specialaction.moc"
+QUON_TEST(TestNamedActions)
+#include "tst_namedactions.moc"

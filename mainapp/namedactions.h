@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace SpecialActions {
+namespace NamedActions {
 
 // The 38 names as the table gives them.
 const QStringList& names();
@@ -14,4 +14,4 @@ int indexOf(const QString& name);
 // The start dialog of "bearbeitungStarten" for the active program mode.
 QString startDialogPath();
 
-} // namespace SpecialActions
+} // namespace NamedActions

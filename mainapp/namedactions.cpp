@@ -1,8 +1,8 @@
-#include "specialactions.h"
+#include "namedactions.h"
 
 #include <platform/core/project.h>
 
-namespace SpecialActions {
+namespace NamedActions {
 
 const QStringList& names()
 {
@@ -72,4 +72,4 @@ QString startDialogPath()
     return QStringLiteral("AA[M]\\AA0001");
 }
 
-} // namespace SpecialActions
+} // namespace NamedActions

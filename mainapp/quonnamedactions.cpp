@@ -5,7 +5,7 @@
 #include "filterdlg.h"
 #include "notavailable.h"
 #include "quonhelp.h"
-#include "specialactions.h"
+#include "namedactions.h"
 
 #include <platform/core/identifikator.h>
 #include <platform/core/optionsglobal.h>
@@ -80,10 +80,10 @@ bool closeBelegabrufAssistent()
 void kxQvkMainWindow::specialAction(const QString& action)
 {
     kxSteuerMainWindow::specialAction(action);
-    const int index = SpecialActions::indexOf(action);
+    const int index = NamedActions::indexOf(action);
     if (index < 0)
         return;
-    const QString name = SpecialActions::names().at(index);
+    const QString name = NamedActions::names().at(index);
     kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
 
     // The theme choice before starting: false when the user cancelled it.
@@ -121,7 +121,7 @@ void kxQvkMainWindow::specialAction(const QString& action)
     case 5:  // bearbeitungStarten
         if (!themeStep())
             return;
-        openQueued(SpecialActions::startDialogPath());
+        openQueued(NamedActions::startDialogPath());
         return;
     case 6:  // bearbeitungFortsetzen
         openQueued(QStringLiteral("LASTDLG"));
