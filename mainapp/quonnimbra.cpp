@@ -83,6 +83,20 @@ void tellLockedElsewhere()
                         "die Datei hier weiterbearbeiten."));
 }
 
+// A refused lock means the file is open elsewhere; any other failure is
+// said as it is, so a lost connection never reads as a lock held elsewhere.
+void tellLockFailed(const kxCloudAccessManager::Error& result)
+{
+    if (result.type() == kxCloudAccessManager::Error::ErrorType::Locked) {
+        tellLockedElsewhere();
+        return;
+    }
+    kx_logWarning(QStringLiteral("Cloud: Sperren fehlgeschlagen (%1): %2").arg(int(result.type())).arg(result.text()));
+    tell(nullptr, Tavirel,
+         QStringLiteral("<p>Die Datei konnte nicht für Sie gesperrt werden und wurde nicht geöffnet.</p><p>%1</p>")
+             .arg(result.text().toHtmlEscaped()));
+}
+
 void tellOtherAccount(const QString& shown, const QString& accountName)
 {
     QString text = QStringLiteral("<p>Die Datei <i>%1</i> gehört zu einem anderen $TR(TAMRIKKONTO).</p>").arg(shown.toHtmlEscaped());
@@ -381,8 +395,8 @@ void kxQvkMainWindow::nimbraOpenFile(quint32 mode, bool folderExists)
         bool lockRefused = false;
         if (record.lockState == 2 && record.lockedFromMe) {
             file.saveAsAccFile(kxNimbraUtils::cloudFileDirectory(true));
-        } else if (!cloud()->lockFile(record, force).isOk()) {
-            tellLockedElsewhere();
+        } else if (const auto result = cloud()->lockFile(record, force); !result.isOk()) {
+            tellLockFailed(result);
             lockRefused = true;
         }
         if (!lockRefused) {
@@ -493,9 +507,11 @@ void kxQvkMainWindow::nimbraOpenLastProject(quint32 mode, const QStringList& arg
         }
         kxCloudTimeoutWatch watch(this);
         bool lockRefused = false;
-        if (!record.lockedFromMe)
-            lockRefused = !cloud()->lockFile(record, force).isOk();
-        else
+        kxCloudAccessManager::Error lockResult;
+        if (!record.lockedFromMe) {
+            lockResult = cloud()->lockFile(record, force);
+            lockRefused = !lockResult.isOk();
+        } else
             file.saveAsAccFile(kxNimbraUtils::cloudFileDirectory(false));
         bool opened = false;
         if (!lockRefused) {
@@ -505,7 +521,7 @@ void kxQvkMainWindow::nimbraOpenLastProject(quint32 mode, const QStringList& arg
             if (!opened)
                 removeWithDescriptor(working);
         } else {
-            tellLockedElsewhere();
+            tellLockFailed(lockResult);
         }
         break;
     }
