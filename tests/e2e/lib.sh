@@ -23,6 +23,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     [ -f "$work/quon.log" ] && grep -v DEBUG "$work/quon.log" | tail -20
+    [ -s "$work/quon.out" ] && tail -20 "$work/quon.out"
     exit 1
 }
 
