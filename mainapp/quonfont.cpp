@@ -1,9 +1,12 @@
 // Font size: the three font slots, the font-size menu, and the refresh that
-// makes the open dialog, the toolbar and the start center follow.
+// makes the open dialog (else the help page), the help search, the toolbar,
+// the start center and the help history follow.
 #include "kxqvkmainwindow.h"
 
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
@@ -37,15 +40,23 @@ void kxQvkMainWindow::changeFontDelta(int delta)
     kxFensterStack* stack = GetFensterStack(1);
     if (QWidget* top = stack ? stack->GetTop() : nullptr) {
         top->setFont(KLT::Font::normal(KLT::Font::Body));
-    } else {
-        // Help pages open in the desktop's browser, which has its own size;
-        // the window's own widgets follow the application font.
-        kx_logInfo(QStringLiteral("Schriftgröße %1: kein Dialog offen").arg(font.fontDelta()));
+    } else if (kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory()) {
+        factory->reloadHelpPage();
+    } else if (KLT::HelpBrowser* help = KLT::HelpBrowser::instance(false)) {
+        help->reloadPage();
     }
+    // The help search follows when it is shown next, not at once.
+    auto* search = findChild<kxSearchWidget*>(QStringLiteral("kxSearchWidget"), Qt::FindChildrenRecursively);
+    if (!search && KLT::HelpBrowser::instance(false))
+        search = KLT::HelpBrowser::instance(false)->searchWidget();
+    if (search)
+        search->rebuildAtNextShow();
     if (!GlobalInst::instance().isFENKOVersion())
         updateToolbar();
     if (QWidget* center = startCenter())
         center->updateGeometry();
+    if (KLT::HistoryInterface* history = KLT::HistoryFactory::getHistory(nullptr))
+        history->relayout();
     updateGeometry();
 }
 

@@ -843,7 +843,9 @@ void kxQvkMainWindow::cloudTimeout(QNetworkReply* reply, QTimer* timer)
     // Closed without a button (Escape) counts as going on.
     const bool no = answer.accepted && answer.index == 1;
     if (no) {
-        if (replyAlive)
+        // Through the client, so the transfer answers "abgebrochen".
+        cloud()->abort();
+        if (replyAlive && replyAlive->isRunning())
             replyAlive->abort();
     } else if (timerAlive) {
         timerAlive->start();

@@ -5,6 +5,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
@@ -142,18 +143,13 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
     }
 
     m_abortRequested = false;
-    QNetworkReply* reply = nullptr;
     bool timedOut = false;
-    // A kept-alive connection the service closed meanwhile fails before any
-    // answer; the request then goes once more on a new connection.
-    for (int attempt = 0;; ++attempt) {
-        reply = m_network.sendCustomRequest(request, verb, body);
-        m_running = reply;
-        QEventLoop loop;
+    QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
+    m_running = reply;
+    {
         QTimer stall;
         stall.setSingleShot(true);
         stall.setInterval(m_stallMs);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         auto moved = [this, &stall](qint64 done, qint64 total) {
             stall.start();
             emit loadProgress(done, total);
@@ -170,18 +166,16 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
             }
         });
         stall.start();
-        if (reply->isRunning())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // Not a local QEventLoop: the application leaving its event loops
+        // (QCoreApplication::exit ends every running loop and lets no new one
+        // start) would end it while the reply still runs, and a request the
+        // service has carried out would go unanswered. The call runs to its
+        // end, bounded by the stall time and abort().
+        while (reply->isRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
         stall.stop();
-        m_running = nullptr;
-        if (attempt == 0 && !m_abortRequested && !timedOut && reply->error() == QNetworkReply::RemoteHostClosedError
-            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0 && reply->bytesAvailable() == 0) {
-            disconnect(reply, nullptr, this, nullptr);
-            reply->deleteLater();
-            continue;
-        }
-        break;
     }
+    m_running = nullptr;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen())

@@ -3,8 +3,9 @@
 // QNetworkAccessManager against the base URL of the options (section
 // "Cloud", key "BaseUrl"; "CaFile" adds a trusted certificate authority,
 // "StallTimeoutMs" is the time a transfer may stand still). Every call is
-// synchronous: it runs a local event loop until the answer is complete, the
-// transfer is aborted (`abort`) or it stood still too long. A stalled
+// synchronous: it processes events until the answer is complete, the
+// transfer is aborted (`abort`) or it stood still too long; the application
+// leaving its event loops meanwhile does not end it. A stalled
 // transfer emits `timeout` (reply, timer); a receiver that restarts the
 // timer lets it wait another period, otherwise the transfer is aborted.
 //

@@ -1,5 +1,7 @@
 #include "kxmainwidgetfactory.h"
 
+#include "kxhelpbrowser.h"
+
 #include "kxfensterstack.h"
 #include "kxmainwindow.h"
 #include "kxnaviview.h"
@@ -187,4 +189,10 @@ void kxMainWidgetFactory::showWidget(QWidget* widget)
     if (auto* host = qobject_cast<QStackedWidget*>(widget->parentWidget()))
         host->setCurrentWidget(widget);
     widget->show();
+}
+
+void kxMainWidgetFactory::reloadHelpPage()
+{
+    if (KLT::HelpBrowser* browser = KLT::HelpBrowser::instance(false))
+        browser->reloadPage();
 }

@@ -72,6 +72,9 @@ public:
     // Shows a widget of the central area (the form viewer) again.
     void showWidget(QWidget* widget);
     kxCommonMainWindow* mainWindow() const;
+    // Shows the help window's page again in the current font (nothing when
+    // no help window was opened).
+    void reloadHelpPage();
 
 private:
     QPointer<kxCommonMainWindow> m_window;

@@ -1,15 +1,20 @@
 #include "kxquonhelp.h"
 
+#include "kxhelpbrowser.h"
+
 #include <platform/core/globalinst.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 namespace KLT {
 
@@ -146,7 +151,72 @@ bool QuonHelp::call(const QString& helpFile, int kind, const QString& page)
         kx_logWarning(QStringLiteral("Hilfeseite nicht vorhanden: %1 %2").arg(helpFile, page));
         return false;
     }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        HelpBrowser* browser = HelpBrowser::instance(true);
+        if (!browser->showPage(file))
+            return false;
+        browser->show();
+        browser->raise();
+        browser->activateWindow();
+        return true;
+    }
     return KltServices::Desktop::openFile(file);
+}
+
+QString QuonHelp::pageTitle(const QString& file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = title.match(QString::fromUtf8(f.read(64 * 1024)));
+        const QString text = m.hasMatch() ? m.captured(1).simplified() : QString();
+        if (!text.isEmpty()) {
+            QTextDocument decode;
+            decode.setHtml(text);
+            return decode.toPlainText();
+        }
+    }
+    return QFileInfo(file).completeBaseName();
+}
+
+QList<HelpHit> QuonHelp::find(const QString& text)
+{
+    QList<HelpHit> hits;
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return hits;
+    const QString root = QDir::cleanPath(helpFolder());
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // The text as the reader sees it, without the markup.
+        QTextDocument page;
+        page.setHtml(QString::fromUtf8(f.readAll()));
+        const QString plain = page.toPlainText();
+        bool all = true;
+        for (const QString& word : words)
+            all = all && plain.contains(word, Qt::CaseInsensitive);
+        if (!all)
+            continue;
+        const QString relative = file.mid(root.size() + 1);
+        const int slash = relative.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            continue;
+        HelpHit hit;
+        hit.helpFile = relative.left(slash) + QStringLiteral(".xml");
+        hit.page = relative.mid(slash + 1);
+        hit.title = pageTitle(file);
+        hit.file = file;
+        hits << hit;
+    }
+    return hits;
 }
 
 } // namespace KLT

@@ -1,7 +1,7 @@
 #pragma once
 // The help viewer: help files are folders of local pages below the help
-// folder ("<help folder>/<help file without extension>/<page>"), opened with
-// the desktop. A test installs a Recorder: the calls are recorded and
+// folder ("<help folder>/<help file without extension>/<page>"), shown in
+// the help window (kxhelpbrowser.h). A test installs a Recorder: the calls are recorded and
 // nothing is opened.
 #include <platform/core/project.h>
 
@@ -11,6 +11,14 @@
 class QWidget;
 
 namespace KLT {
+
+// One page of a help file a search found.
+struct HelpHit {
+    QString helpFile;  // "fachhilfe.xml"
+    QString page;      // "einspruch.html", below the help file's folder
+    QString title;
+    QString file;      // the local file
+};
 
 class QuonHelp
 {
@@ -23,7 +31,8 @@ public:
         quint32 mode = 0;   // kx_quonHelp only
     };
 
-    // Opens the page of the help file; false when there is no such page.
+    // Opens the page of the help file in the help window (with the desktop
+    // where the program shows no windows); false when there is no such page.
     static bool call(const QString& helpFile, int kind, const QString& page);
     // The folder the help files lie in (default: "help" beside the executable).
     static void setHelpFolder(const QString& folder);
@@ -39,6 +48,12 @@ public:
     // use copies them into a writable folder that then serves as the help
     // folder (unless setHelpFolder chose one).
     static void setHelpResource(const QString& resourceFolder);
+
+    // The pages of all help files holding every word of text (letter case
+    // ignored, markup not searched), ordered by help file and page.
+    static QList<HelpHit> find(const QString& text);
+    // The title of a local help page (its <title>, else its file name).
+    static QString pageTitle(const QString& file);
 
     // Hands the call to the installed Recorder; false when there is none.
     static bool record(const Call& call);

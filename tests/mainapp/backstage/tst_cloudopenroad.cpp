@@ -3,11 +3,14 @@
 // open dialog's cloud page (Return in the form), clicks the case the store
 // holds, and it opens as a working copy locked for the user; the account's
 // flyout then offers to move it to this computer ("downloadopenfile").
-// Checked: the working copy byte for byte as the store's file and its lock.
+// Checked: the working copy byte for byte as the store's file and its lock;
+// after the move the store no longer holds the case and the chosen local
+// file loads.
 #include <mainapp/backstage/cloudflyout.h>
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/casefile.h>
 #include <platform/core/dateifabrik.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/core/parserreplace.h>
@@ -29,6 +32,8 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include <memory>
+
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
@@ -38,6 +43,22 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A step that waits: while ready answers false it plays again, a turn of
+// the loop later (at most about 10 s), then the run goes on.
+std::function<void()> untilThen(ProgramRun& run, std::function<bool()> ready, const QString& what,
+                                std::shared_ptr<int> turns = std::make_shared<int>(0))
+{
+    return [&run, ready, what, turns] {
+        if (ready())
+            return;
+        if (++*turns > 330) {
+            run.check(false, QStringLiteral("gewartet auf: ") + what);
+            return;
+        }
+        run.steps.insert(run.played, untilThen(run, ready, what, turns));
+    };
 }
 
 KLT::CloudRibbonFlyout* visibleFlyout()
@@ -94,6 +115,8 @@ private slots:
         Interaction::ScriptGuard script;
         ProgramRun run;
         QByteArray workingBytes;
+        const QString localTarget = fixture.dir.filePath(QStringLiteral("Julia lokal.quon"));
+        QString openedAfterMove;
         bool lockedForMe = false;
         QString openedAfterOpen;
         run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneOpenDialog")); })
@@ -135,13 +158,9 @@ private slots:
                 if (tile)
                     tile->click();
             })
-            // The open runs through the mode switch, a few turns of the loop later.
-            .then([] {})
-            .then([] {})
-            .then([] {})
-            .then([] {})
-            .then([] {})
-            .then([] {})
+            // The open runs through the mode switch a few turns of the loop later.
+            .then(untilThen(run, [&] { return QDir::fromNativeSeparators(mainWindow()->getFName()) == working; },
+                            QStringLiteral("Fall geöffnet")))
             .then([&] {
                 openedAfterOpen = QDir::fromNativeSeparators(mainWindow()->getFName());
                 workingBytes = readAll(working);
@@ -159,9 +178,32 @@ private slots:
                 if (!flyout)
                     return;
                 flyout->grab().save(shots.filePath(QStringLiteral("cloud-flyout.png")));
-                run.check(flyout->entry(QStringLiteral("downloadopenfile")) != nullptr,
-                          QStringLiteral("Eintrag \"auf den lokalen Rechner verschieben\""));
-                flyout->close();
+                QPushButton* move = flyout->entry(QStringLiteral("downloadopenfile"));
+                run.check(move != nullptr, QStringLiteral("Eintrag \"auf den lokalen Rechner verschieben\""));
+                if (!move) {
+                    flyout->close();
+                    return;
+                }
+                // The move: the download dialog offers the open case, the user
+                // picks the local target, the program says it moved.
+                script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+                    auto* dialog = qobject_cast<kxCloudDownloadDialog*>(d);
+                    if (!dialog || dialog->fileList()->count() != 1)
+                        return int(QDialog::Rejected);
+                    d->resize(560, 300);
+                    d->grab().save(shots.filePath(QStringLiteral("cloud-download-dialog.png")));
+                    d->findChild<QPushButton*>(QStringLiteral("downloadButton"))->click();
+                    return d->result();
+                });
+                script.expect(Kind::FileSave).answerValue(localTarget);
+                script.expect(Kind::Message).title(QStringLiteral("Datei verschoben")).answer(QStringLiteral("OK"));
+                move->click();
+            })
+            // The move is done when the program has said so.
+            .then(untilThen(run, [&] { return script.pending() == 0; }, QStringLiteral("Verschieben beendet")))
+            .then([&] {
+                openedAfterMove = QDir::fromNativeSeparators(mainWindow()->getFName());
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("cloud-moved-local.png")));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -170,6 +212,18 @@ private slots:
         QCOMPARE(openedAfterOpen, working);
         QCOMPARE(workingBytes, stored);
         QVERIFY(lockedForMe);
+
+        // Moved: the case is the local file, the store holds it no more, the
+        // working copy is gone, and the local file loads.
+        QCOMPARE(openedAfterMove, localTarget);
+        QVERIFY(!QFile::exists(working));
+        QVERIFY(cloud->login(QStringLiteral("jana"), password).isOk());
+        QList<kxCloudFileInfo> all;
+        QVERIFY(cloud->loadFileList(all, 0, 3).isOk());
+        QVERIFY(all.isEmpty());
+        const ProjektIndex slot(3);
+        QCOMPARE(KLT::global::kx_ladenDB(localTarget, slot, VORJAHRESDATEN(0), nullptr, 0), DB_ERROR(0));
+        QVERIFY(GetSteuerPtr(slot) != nullptr);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <tests/support/testmain.h>
 
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
+#include <platform/gui/kxquonhelp.h>
 #include <platform/services/desktop.h>
 #include <platform/widgets/kltresources.h>
 
@@ -11,6 +13,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 
 namespace {
 int storedDelta(int width)
@@ -118,6 +121,43 @@ private slots:
         desktop.setScreenGeometry(QRect(0, 0, 1600, 900));
         KLT::Font::instance().loadStoredDelta();
         QCOMPARE(KLT::Font::instance().fontDelta(), 1);
+    }
+
+    // Without an open dialog the help window's page follows at once; the
+    // help search is marked for its next show and the history laid out again.
+    // With a dialog open the dialog gets the font and the page stays.
+    void helpWindowFollows_data()
+    {
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("no dialog: the help page reloads") << false;
+        QTest::newRow("dialog open: the dialog instead") << true;
+    }
+    void helpWindowFollows()
+    {
+        QFETCH(bool, dialogOpen);
+        QuonFixture fixture;
+        KltServices::Desktop::Recorder desktop;
+        KLT::QuonHelp::setHelpFolder(QuonTest::sourceDir() + QStringLiteral("/resources/help"));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QVERIFY(KLT::QuonHelp::call(QStringLiteral("quonhilfe.xml"), 2, QStringLiteral("tech/elster.html")));
+        KLT::HelpBrowser* help = KLT::HelpBrowser::instance(false);
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->view()->toPlainText().contains(QStringLiteral("Zertifikat")));
+        const qreal before = help->view()->font().pointSizeF();
+        help->searchWidget()->hide();
+        QDialog dialog;
+        if (dialogOpen)
+            GetFensterStack(1)->push(&dialog);
+        window.incCurrentFont();
+        if (dialogOpen)
+            GetFensterStack(1)->remove(&dialog);
+        const qreal wanted = KLT::Font::normal(KLT::Font::Body).pointSizeF();
+        QVERIFY(wanted > before);
+        QCOMPARE(help->view()->font().pointSizeF(), dialogOpen ? before : wanted);
+        QVERIFY(help->searchWidget()->isRebuildPending());
+        QCOMPARE(help->history()->font().pointSizeF(), wanted);
+        delete help;
+        KLT::QuonHelp::setHelpFolder(QString());
     }
 
     void openDialogGetsTheNewFont()

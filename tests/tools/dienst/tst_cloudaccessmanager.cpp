@@ -269,6 +269,90 @@ private slots:
         QFile::remove(working);
     }
 
+    // The service lets a kept-alive connection go after 1 s idle. Every call
+    // after a pause around that time reads its own answer: lock, unlock and
+    // delete, the calls a move makes.
+    void callsAfterTheServiceDroppedIdleConnections_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("just before the drop") << 950;
+        QTest::newRow("at the drop") << 1000;
+        QTest::newRow("after the drop") << 1100;
+    }
+    void callsAfterTheServiceDroppedIdleConnections()
+    {
+        QFETCH(int, pauseMs);
+        startService();
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*cloud, "Fall");
+        QVERIFY(id > 0);
+        kxCloudFileInfo info;
+        info.fileId = id;
+        QStringList failures;
+        auto check = [&](const char* what, const kxCloudAccessManager::Error& error) {
+            if (!error.isOk())
+                failures << QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what), error.text()).arg(int(error.type()));
+        };
+        QTest::qWait(pauseMs);
+        check("unlock", cloud->unlockFile(info));
+        QTest::qWait(pauseMs);
+        check("lock", cloud->lockFile(info));
+        QTest::qWait(pauseMs);
+        check("unlock", cloud->unlockFile(info));
+        QTest::qWait(pauseMs);
+        check("delete", cloud->deleteFile(id));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(cloud->fileInfo(id, info).type(), ErrorType::NotFound);
+    }
+
+    // The application leaves its event loops (the program ends) while a call
+    // runs: the call still reads its own complete answer, and what the
+    // service did is what the client reports.
+    void callsRunToTheirEndWhenTheApplicationLeavesItsLoops_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("unlock") << "unlock";
+        QTest::newRow("lock") << "lock";
+        QTest::newRow("file list") << "list";
+    }
+    void callsRunToTheirEndWhenTheApplicationLeavesItsLoops()
+    {
+        QFETCH(QString, call);
+        startService();
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*cloud, "Fall");
+        QVERIFY(id > 0);
+        kxCloudFileInfo info;
+        info.fileId = id;
+        if (call == QLatin1String("lock"))
+            QVERIFY(cloud->unlockFile(info).isOk());
+
+        // Ends every event loop as soon as the call waits for its answer.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        kxCloudAccessManager::Error error;
+        QList<kxCloudFileInfo> list;
+        if (call == QLatin1String("unlock"))
+            error = cloud->unlockFile(info);
+        else if (call == QLatin1String("lock"))
+            error = cloud->lockFile(info);
+        else
+            error = cloud->loadFileList(list, 0, 3);
+        // No event loop runs again until the main loop has come and gone.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+
+        QVERIFY2(error.isOk(), qPrintable(error.text()));
+        QVERIFY(cloud->fileInfo(id, info).isOk());
+        if (call == QLatin1String("unlock"))
+            QCOMPARE(info.lockState, 1);
+        else if (call == QLatin1String("lock"))
+            QVERIFY(info.lockState == 2 && info.lockedFromMe);
+        else
+            QCOMPARE(list.size(), 1);
+    }
+
     void expiredToken()
     {
         startService({QStringLiteral("--token-lifetime"), QStringLiteral("1")});
