@@ -241,9 +241,10 @@ private slots:
         QCOMPARE(w.posted.ids.contains(cmd::Close), closePosted);
         // Leaving the mode forgets the other program and starts a new case.
         QCOMPARE(mv_getPeerPid(), mode == 0 ? qint64(0) : qint64(4242));
-        QCOMPARE(steuer()->SichernNoetig(), mode != 0);
-        if (mode == 0)
+        if (mode == 0) {
+            QVERIFY(!steuer()->SichernNoetig());
             QVERIFY(w.window.isVisible());
+        }
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace Ia = KltServices::Interaction;
@@ -58,6 +59,7 @@ QString writeCase(const QString& path)
 // after its script.
 struct Peer {
     QProcess process;
+    qint64 pid = 0;
     QString log;
     void start(const QString& folder, const QStringList& steps, const QString& dbPath = QString(),
                const QString& sql = QString())
@@ -73,6 +75,8 @@ struct Peer {
             args << QStringLiteral("--create-db") << dbPath << QStringLiteral("--db-sql") << rows;
         }
         process.start(QStringLiteral(MVPEER_EXE), args);
+        process.waitForStarted(5000);
+        pid = process.processId();
     }
     QStringList lines() const { return readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     bool logged(const QString& start) const
@@ -139,18 +143,19 @@ private slots:
                known = mainWindow()->messageBridge()->bus().knownPeer(KltPlatformApi::PeerRole::ClientManagement);
            })
             .then([&] {
+                mainWindow()->grab().save(
+                    QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path())).filePath(QStringLiteral("mvexit-before.png")));
                 // Datei > Beenden.
                 kxCommandEvt exit(mainWindow(), 3068);
                 mainWindow()->command(&exit);
                 told = peer.logged(QStringLiteral("received WM_COMMAND wparam=2018 lparam=1"));
             });
         const int ended = run.run(clientManagementStart);
-        QVERIFY2(run.problems.isEmpty() || run.problems == QStringList{QStringLiteral("kein Startcenter nach dem Start")},
-                 qPrintable(run.problems.join('\n')));
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(ended, 0); // the program ended
         QVERIFY(peer.process.waitForFinished(10000));
         QCOMPARE(peer.process.exitCode(), 0);
-        QCOMPARE(known, peer.process.processId());
+        QCOMPARE(known, peer.pid);
         QVERIFY2(told, qPrintable(peer.lines().join('\n')));
         QVERIFY(peer.logged(QStringLiteral("waited WM_COMMAND 2018")));
         QVERIFY(peer.logged(QStringLiteral("send announce: WM_KX_MV_MESSAGE answered result=1")));
@@ -167,14 +172,13 @@ private slots:
         const QString dbPath = QDir(clients).filePath(QStringLiteral("mandanten.db"));
         const QString caseBase = clients + QStringLiteral("/Meier/Meier 2018");
         const QString caseFile = caseBase + QStringLiteral(".quon");
-        QCOMPARE(writeCase(caseFile), caseFile);
         const QString note = QStringLiteral("Rückfrage; 'Beleg' fehlt");
         const QString sql = QStringList{
             QStringLiteral("INSERT INTO MandantenFelder VALUES ('Aa0001_', 0, 0, 0, 'aa1_Vorname', 'mv1_Vorname', 'Vorname', '')"),
             QStringLiteral("INSERT INTO MandantenFelder VALUES ('Aa0001_', 0, 0, 0, 'aa1_Name', 'mv1_Name', 'Name', '')"),
             QStringLiteral("INSERT INTO MandantenFelder VALUES ('Aa0001_', 0, 0, 0, 'aa1_Telefon', 'mv1_Telefon', 'Telefon', '')"),
-            QStringLiteral("INSERT INTO PersData (MandantNr, mv1_Vorname, mv1_Name, mv1_Telefon, mv1_kontaktuebernahme) "
-                           "VALUES (7, 'Johanna', 'Meier-Schulz', '030 2222', 1)"),
+            QStringLiteral("INSERT INTO PersData (MandantNr, aa1_Mandantennummer, mv1_Vorname, mv1_Name, mv1_Telefon, "
+                           "mv1_kontaktuebernahme) VALUES (7, 'M-007', 'Johanna', 'Meier-Schulz', '030 2222', 1)"),
             QStringLiteral("INSERT INTO Mandanten VALUES (7, 'M-007', 'Meier', 'Meier')"),
             QStringLiteral("INSERT INTO FallAngaben (MandantNr, FallNr, DatumUnterlagen, DatumFrist, BearbeiterkuerzelErstellt, "
                            "Notizen) VALUES (7, 3, '2019-03-01', '2019-07-31', 'JM', '%1')")
@@ -207,6 +211,8 @@ private slots:
         bool readySeen = false;
         ProgramRun run;
         run.then([&] {
+               // A case of the program's year, as the client-management program keeps it.
+               run.check(writeCase(caseFile) == caseFile, QStringLiteral("Fall geschrieben"));
                peer.start(fixture.dir.path(),
                           {QStringLiteral("announce"), QStringLiteral("window"), QStringLiteral("record 104 ") + dbPath,
                            QStringLiteral("number 105 7"), QStringLiteral("number 107 3"), QStringLiteral("number 106 0"),
@@ -225,6 +231,11 @@ private slots:
                 mainWindow()->command(&save);
                 readySeen = peer.waitLogged(QStringLiteral("send read 200:"));
                 run.check(readySeen, QStringLiteral("Statuswort gelesen"));
+                // The info center's client page, as a user looks at it after the save.
+                for (QTabWidget* tabs : mainWindow()->findChildren<QTabWidget*>())
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->tabText(i) == QLatin1String("Mandant"))
+                            tabs->setCurrentIndex(i);
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("mvimport-saved.png")));
             })
             .then([&] {
@@ -232,8 +243,7 @@ private slots:
                 mainWindow()->command(&exit);
             });
         const int ended = run.run(clientManagementStart);
-        QVERIFY2(run.problems.isEmpty() || run.problems == QStringList{QStringLiteral("kein Startcenter nach dem Start")},
-                 qPrintable(run.problems.join('\n')));
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(ended, 0);
         QVERIFY(script.verify());
         QVERIFY(peer.process.waitForFinished(10000));
@@ -259,6 +269,8 @@ private slots:
         QCOMPARE(person->getVar(QStringLiteral("aa1_Vorname"))->toQString(), QStringLiteral("Johanna"));
         QCOMPARE(person->getVar(QStringLiteral("aa1_Telefon"))->toQString(), QStringLiteral("030 2222"));
         QCOMPARE(person->getVar(QStringLiteral("aa1_Name"))->toQString(), QStringLiteral("Meier"));
+        // The client's number came with the client's row.
+        QCOMPARE(person->getVar(QStringLiteral("aa1_Mandantennummer"))->toQString(), QStringLiteral("M-007"));
         DeleteSteuerPtr(true, slot);
 
         // Its FileProperties hold the case's processing dates of FallAngaben.
