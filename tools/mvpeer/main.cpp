@@ -218,6 +218,50 @@ qint64 endpointPid(const QString& endpoint)
     return ok ? pid : 0;
 }
 
+// One step of the script.
+struct Step {
+    enum Kind { Announce, Forget, Window, Record, Number, Read, Command, Wait, Sleep } kind = Announce;
+    QString line;
+    qint64 a = -1; // the code, id, wParam or milliseconds
+    qint64 b = 0;  // lParam
+    QString text;  // the record's text or the name waited for
+};
+
+bool parseStep(const QString& line, Step* step)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.value(0);
+    const bool first = words.size() > 1 && parseNumber(words.at(1), step->a);
+    const bool second = words.size() > 2 && parseNumber(words.at(2), step->b);
+    step->line = line;
+    if (verb == QLatin1String("announce") && words.size() == 1)
+        step->kind = Step::Announce;
+    else if (verb == QLatin1String("forget") && words.size() == 1)
+        step->kind = Step::Forget;
+    else if (verb == QLatin1String("window") && words.size() == 1)
+        step->kind = Step::Window;
+    else if (verb == QLatin1String("record") && first && words.size() > 2) {
+        step->kind = Step::Record;
+        step->text = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
+    } else if (verb == QLatin1String("number") && first && second && words.size() == 3)
+        step->kind = Step::Number;
+    else if (verb == QLatin1String("read") && first && words.size() == 2)
+        step->kind = Step::Read;
+    else if (verb == QLatin1String("command") && first && (words.size() == 2 || (second && words.size() == 3)))
+        step->kind = Step::Command;
+    else if (verb == QLatin1String("wait") && (words.size() == 2 || words.size() == 3)) {
+        step->kind = Step::Wait;
+        step->text = words.at(1);
+        step->a = -1;
+        if (words.size() == 3 && !parseNumber(words.at(2), step->a))
+            return false;
+    } else if (verb == QLatin1String("sleep") && first && words.size() == 2)
+        step->kind = Step::Sleep;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,6 +309,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    QList<Step> plan;
+    for (const QString& line : steps) {
+        Step step;
+        if (!parseStep(line, &step)) {
+            err << "mvpeer: Schritt ungültig: " << line << '\n';
+            return 2;
+        }
+        plan << step;
+    }
+
     RunLog log;
     if (!log.open(parser.value(logFile))) {
         err << "mvpeer: Protokoll nicht schreibbar: " << parser.value(logFile) << '\n';
@@ -300,51 +354,45 @@ int main(int argc, char** argv)
         return MessageBus::send(target, QLatin1String(wmmsg::MvMessage), code, lParam, payload, int(sendMs));
     };
     int rc = 0;
-    for (const QString& step : steps) {
-        const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QString verb = words.value(0);
-        qint64 a = -1;
-        qint64 b = 0;
-        const bool first = words.size() > 1 && parseNumber(words.at(1), a);
-        const bool second = words.size() > 2 && parseNumber(words.at(2), b);
+    for (const Step& step : plan) {
         BusAnswer answer;
         QString name = QLatin1String(wmmsg::MvMessage);
-        if (verb == QLatin1String("announce")) {
+        switch (step.kind) {
+        case Step::Announce:
             answer = sendMv(MvCode::Announce, self, {});
-        } else if (verb == QLatin1String("forget")) {
+            break;
+        case Step::Forget:
             answer = sendMv(MvCode::Announce, 0, {});
-        } else if (verb == QLatin1String("window")) {
+            break;
+        case Step::Window:
             answer = sendMv(MvCode::PeerWindow, self, {});
-        } else if (verb == QLatin1String("record") && first && words.size() > 2) {
-            answer = sendMv(quint32(a), 1, record(step.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty)));
-        } else if (verb == QLatin1String("number") && first && second) {
-            answer = sendMv(quint32(a), b, {});
-        } else if (verb == QLatin1String("read") && first) {
-            answer = sendMv(quint32(a), 1, {});
-        } else if (verb == QLatin1String("command") && first) {
+            break;
+        case Step::Record:
+            answer = sendMv(quint32(step.a), 1, record(step.text));
+            break;
+        case Step::Number:
+            answer = sendMv(quint32(step.a), step.b, {});
+            break;
+        case Step::Read:
+            answer = sendMv(quint32(step.a), 1, {});
+            break;
+        case Step::Command:
             name = QLatin1String(MvCommandMessage);
-            answer = MessageBus::send(target, name, quint32(a), words.size() > 2 && second ? b : 0, {}, int(sendMs));
-        } else if (verb == QLatin1String("wait") && words.size() > 1) {
-            qint64 w = -1;
-            if (words.size() > 2 && !parseNumber(words.at(2), w)) {
-                err << "mvpeer: Schritt ungültig: " << step << '\n';
-                return 2;
-            }
-            if (receiver.waitFor(words.at(1), w, int(waitMs))) {
-                log.line(QStringLiteral("waited ") + step.mid(5));
+            answer = MessageBus::send(target, name, quint32(step.a), step.b, {}, int(sendMs));
+            break;
+        case Step::Wait:
+            if (receiver.waitFor(step.text, step.a, int(waitMs))) {
+                log.line(QStringLiteral("waited ") + step.line.mid(5));
             } else {
-                log.line(QStringLiteral("wait %1 timed out").arg(step.mid(5)));
+                log.line(QStringLiteral("wait %1 timed out").arg(step.line.mid(5)));
                 rc = qMax(rc, 1);
             }
             continue;
-        } else if (verb == QLatin1String("sleep") && first) {
-            QThread::msleep(static_cast<unsigned long>(qBound<qint64>(0, a, 600000)));
+        case Step::Sleep:
+            QThread::msleep(static_cast<unsigned long>(qBound<qint64>(0, step.a, 600000)));
             continue;
-        } else {
-            err << "mvpeer: Schritt ungültig: " << step << '\n';
-            return 2;
         }
-        log.line(QStringLiteral("send %1: %2").arg(step, PeerLine::answerLine(name, answer)));
+        log.line(QStringLiteral("send %1: %2").arg(step.line, PeerLine::answerLine(name, answer)));
         if (answer.status == BusAnswer::NotReachable)
             rc = 2;
         else if (answer.status != BusAnswer::Answered)

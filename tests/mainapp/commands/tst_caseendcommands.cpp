@@ -38,10 +38,13 @@ class PostedCommands : public QObject
 {
 public:
     QList<int> ids;
+    QList<qint64> params;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == kxCommandEvt::EventType)
+        if (e->type() == kxCommandEvt::EventType) {
             ids << static_cast<kxCommandEvt*>(e)->getCommandId();
+            params << qint64(static_cast<kxCommandEvt*>(e)->getLParam());
+        }
         return false;
     }
 };
@@ -206,6 +209,42 @@ private slots:
         QCOMPARE(w.window.isVisible(), !handedBack);
         if (handedBack)
             QVERIFY(!steuer()->SichernNoetig()); // a new, empty case
+    }
+
+    // A mode id leaves the case for another program mode; the caller's
+    // parameter follows as command 1320.
+    void modeSwitch_data()
+    {
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::addColumn<uint>("lParam");
+        QTest::addColumn<uint>("modeAfter");
+        QTest::addColumn<int>("followUp"); // the parameter of 1320, -1: none
+        QTest::newRow("an open dialog: closed, nothing else") << true << 7u << 0x1u << -1;
+        QTest::newRow("lParam 0: no follow-up") << false << 0u << 0x2u << -1;
+        QTest::newRow("lParam 7: 1320 carries it") << false << 7u << 0x2u << 7;
+    }
+    void modeSwitch()
+    {
+        QFETCH(bool, dialogOpen);
+        QFETCH(uint, lParam);
+        QFETCH(uint, modeAfter);
+        QFETCH(int, followUp);
+        Window w;
+        KLT::Project::setAvailibleModi(0x1 | 0x2);
+        KLT::Project::setCurrentModi(0x1);
+        QWidget dialog;
+        if (dialogOpen)
+            GetFensterStack(1)->push(&dialog);
+        Ia::ScriptGuard script;
+        QCOMPARE(w.send(1281, lParam), 1);
+        w.posted.ids.clear();
+        w.posted.params.clear();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(script.verify());
+        QVERIFY(!GetFensterStack(1)->GetTop());
+        QCOMPARE(quint32(KLT::Project::getCurrentModi()), modeAfter);
+        const int at = w.posted.ids.indexOf(1320);
+        QCOMPARE(at >= 0 ? int(w.posted.params.at(at)) : -1, followUp);
     }
 
     // The client-management mode set by the other program.
