@@ -10,6 +10,7 @@
 #include <platform/core/fallinfo.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/mandantglobal.h>
 #include <platform/services/message.h>
@@ -556,8 +557,10 @@ int mv_abgleichFelder(int what, bool mv2qvk, quint32 modi, QTableWidget* table, 
     if (persPtr && what != 1)
         g->refreshPersData();
 
-    // 30: after a new case, no spouse data the marital status does not call for.
-    if (what == 4)
+    // 30: after a new case for the client, no spouse data the marital status
+    // does not call for. Outside client-management mode the new case is no
+    // client's and keeps what its own assistant decided.
+    if (what == 4 && VarkelParameter::isMVMode())
         dropSpouseDataNotCalledFor();
     return count;
 }

@@ -319,12 +319,14 @@ private slots:
         QTest::addColumn<int>("veranlagungsart");
         QTest::addColumn<int>("beide");
         QTest::addColumn<uint>("modi");
+        QTest::addColumn<bool>("clientManagement");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("single") << 0 << 0 << 0 << 1u << false;
-        QTest::newRow("single in the mode for both persons") << 0 << 0 << 0 << 0x80001u << true;
-        QTest::newRow("married, joint") << 1 << 1 << 0 << 1u << true;
-        QTest::newRow("married, separately, one person") << 1 << 2 << 0 << 1u << false;
-        QTest::newRow("married, separately, both persons") << 1 << 2 << 1 << 1u << true;
+        QTest::newRow("single") << 0 << 0 << 0 << 1u << true << false;
+        QTest::newRow("single, no client's case: left alone") << 0 << 0 << 0 << 1u << false << true;
+        QTest::newRow("single in the mode for both persons") << 0 << 0 << 0 << 0x80001u << true << true;
+        QTest::newRow("married, joint") << 1 << 1 << 0 << 1u << true << true;
+        QTest::newRow("married, separately, one person") << 1 << 2 << 0 << 1u << true << false;
+        QTest::newRow("married, separately, both persons") << 1 << 2 << 1 << 1u << true << true;
     }
     void spouseRuleAfterANewCase()
     {
@@ -332,8 +334,10 @@ private slots:
         QFETCH(int, veranlagungsart);
         QFETCH(int, beide);
         QFETCH(uint, modi);
+        QFETCH(bool, clientManagement);
         QFETCH(bool, kept);
         KLT::Project::setCurrentModi(modi);
+        VarkelParameter::setMVMode(clientManagement ? 1 : 0);
         SyncFixture f({}, {});
         setCase({{Person + QStringLiteral("|aa1_Familienstand"), familienstand},
                  {Person + QStringLiteral("|aa1_Veranlagungsart"), veranlagungsart},
