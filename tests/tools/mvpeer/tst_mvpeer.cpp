@@ -108,6 +108,8 @@ private slots:
         QCOMPARE(mv_getDatenbankName(), db);
         mv_setStatusFlags(2);
         QVERIFY(mv_signalReady());
+        // The end goes out once the peer took the ready signal, so the log's order is fixed.
+        QVERIFY(serveUntil([this] { return logged(QStringLiteral("waited mv_waitfor_quon")); }, peer));
         QVERIFY(mv_sendExitCommand());
         QVERIFY(peer.waitForFinished(10000));
         QCOMPARE(peer.exitCode(), 0);
