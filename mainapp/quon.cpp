@@ -687,6 +687,8 @@ void kxQvkMainWindow::clientManagementRefresh()
     int produktjahr = 2019;
     if (mv_showImportDialog(this, true, KLT::Project::getCurrentModi(), &produktjahr) != 0)
         updateGuiAfterCaseOpened(1);
+    // The info center's client page shows the client now connected.
+    emit signal_setMandantText(mandantText());
     kx_logInfo(QStringLiteral("Mandantenverwaltung: Mandant %1 abgeglichen").arg(mv_getMandantNr()));
 }
 

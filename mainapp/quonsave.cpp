@@ -70,6 +70,9 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->saveTop(false, true, false, false);
 
+    // The file the case was read from or last written to: saving over it
+    // replaces nothing of another case.
+    const QString ownFile = getFName();
     if (isPlatformCase() && isClientManagementMode()) {
         const QString file = mv_getFallDateiName();
         setFName(file);
@@ -107,7 +110,8 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
         if (extended != fileName) {
             // The name changes only once the other file may be replaced, so a
             // refusal leaves the case pointing at its own file.
-            if (QFileInfo::exists(extended) &&
+            const bool itself = !ownFile.isEmpty() && QFileInfo(extended) == QFileInfo(ownFile);
+            if (QFileInfo::exists(extended) && !itself &&
                 KltServices::Message::replaceQuestion(this, QStringLiteral("Achtung"), CaseSave::replaceText(), 2) !=
                     int(KLT::DialogButton::Replace))
                 return 0;

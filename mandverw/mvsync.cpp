@@ -4,9 +4,13 @@
 #include "mvlink.h"
 
 #include <platform/core/bundesland.h>
+#include <platform/core/casetakeover.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/fallinfo.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/project.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/mandantglobal.h>
 #include <platform/services/message.h>
@@ -144,12 +148,99 @@ StreetParts splitStreet(const QString& full)
     return p;
 }
 
+// Street, house number with its suffix and the address addition as one text.
+QString mergeStreet(const QString& street, const QString& number, const QString& suffix, const QString& addition)
+{
+    QString out = street.trimmed();
+    const QString no = (number + suffix).trimmed();
+    if (!no.isEmpty())
+        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + no;
+    if (!addition.trimmed().isEmpty())
+        out += QStringLiteral(", ") + addition.trimmed();
+    return out;
+}
+
+// "12a" as its number "12" and suffix "a"; a text without leading digits
+// is the number as it stands.
+void splitNumber(const QString& text, QString* number, QString* suffix)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d+)\\s*(.*?)\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    *number = m.hasMatch() ? m.captured(1) : text.trimmed();
+    *suffix = m.hasMatch() ? m.captured(2) : QString();
+}
+
 bool isOneOf(const QString& value, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
         if (value == QLatin1String(n))
             return true;
     return false;
+}
+
+// The client row's combined streets (taxpayer, spouse, master data) built
+// again from their parts, written with the run's other writes.
+void rebuildCombinedStreets(DbWrites& writes, qulonglong client)
+{
+    if (!writes.db || !writes.failure.isEmpty())
+        return;
+    QSqlQuery q(*writes.db);
+    q.prepare(QStringLiteral("SELECT * FROM PersData WHERE MandantNr = ?"));
+    q.addBindValue(client);
+    if (!q.exec() || !q.next())
+        return;
+    const QSqlRecord row = q.record();
+    auto street = [&row](const QString& prefix) {
+        if (text(row, prefix + QStringLiteral("WohntImAusland")) == QLatin1String("1"))
+            return text(row, prefix + QStringLiteral("AuslandStrasse"));
+        QString number;
+        QString suffix;
+        splitNumber(text(row, prefix + QStringLiteral("HausnummerUndZusatz")), &number, &suffix);
+        return mergeStreet(text(row, prefix + QStringLiteral("NurStrasse")), number, suffix,
+                           text(row, prefix + QStringLiteral("Adressergaenzung")));
+    };
+    const QString taxpayer = street(QStringLiteral("mv1_"));
+    const QString spouse = text(row, QStringLiteral("mv2_AdressdatenNichtMandant")) == QLatin1String("1")
+                               ? street(QStringLiteral("mv2_"))
+                               : taxpayer;
+    // The master data have no address abroad.
+    QString number;
+    QString suffix;
+    splitNumber(text(row, QStringLiteral("st1_HausnummerUndZusatz")), &number, &suffix);
+    const QString master = mergeStreet(text(row, QStringLiteral("st1_NurStrasse")), number, suffix,
+                                       text(row, QStringLiteral("st1_Adressergaenzung")));
+    QStringList sets;
+    QVariantList values;
+    for (const auto& [column, value] : {std::pair<QString, QString>{QStringLiteral("StrasseHNrMG"), taxpayer},
+                                        {QStringLiteral("StrasseHNrEP"), spouse},
+                                        {QStringLiteral("st1_Strasse"), master}})
+        if (row.indexOf(column) >= 0) {
+            sets << quoted(writes.db, column) + QStringLiteral(" = ?");
+            values << value;
+        }
+    if (sets.isEmpty())
+        return;
+    values << client;
+    writes.run(QStringLiteral("UPDATE PersData SET %1 WHERE MandantNr = ?").arg(sets.join(QStringLiteral(", "))), values);
+}
+
+// After a new case for the client: the spouse's data go when the marital
+// status does not call for them. A couple under §26 on at least one day of
+// the year keeps them unless the spouses are assessed separately without
+// both persons' data; anyone else keeps them only when widowed in the year
+// or in the mode that asks for both persons.
+void dropSpouseDataNotCalledFor()
+{
+    const ProjektIndex active = ProjektIndex::activeIndex();
+    Steuer* steuer = GetSteuerPtr(active);
+    const PersonenList* persons = steuer ? PN(active, 0) : nullptr;
+    if (!persons)
+        return;
+    const bool drop = persons->DarfDatenDesEhegattenEintragen()
+                          ? !persons->getBeideErklaerungen() && persons->isStpflVeranlagung(PersonenList::BESONDEREVERANLAGUNG)
+                          : !persons->getVerwitwetImSteuerjahr(1) && !KLT::Project::isModiActive(0x80000);
+    if (drop)
+        DatendesEheGattenloeschen(steuer, BESITZER_EHEGATTE, false);
 }
 
 } // namespace
@@ -414,17 +505,6 @@ int mv_abgleichFelder(int what, bool mv2qvk, quint32 modi, QTableWidget* table, 
         }
     }
 
-    if (!writes.finish()) {
-        KltServices::Message::message(kxCommonApplication::appMainWidget(false), QStringLiteral("Fehler"),
-                                      QStringLiteral("Die Änderungen konnten nicht in die Mandantenverwaltung "
-                                                     "übernommen werden; dort ist nichts geändert.\n%1")
-                                          .arg(writes.failure));
-    }
-    if (what != 2 && what != 5 && (what == 3 || what == 4) && persPtr)
-        g->refreshPersData();
-    if (what == 2 || what == 5)
-        g->refreshPersData();
-
     if (what == 1 && table) {
         table->setRowCount(differences.size());
         for (int r = 0; r < differences.size(); ++r) {
@@ -451,14 +531,36 @@ int mv_abgleichFelder(int what, bool mv2qvk, quint32 modi, QTableWidget* table, 
                 main->setProperty("slotDoAfterDatenuebernameDialog", 0u);
             if (afterTakeover == 0 && persPtr)
                 mv_updateBearbeitungsdaten(nullptr, false);
-        } else if (persPtr) {
-            // 28: the dates of the case as it was saved for the client.
+        } else if (persPtr && db) {
+            writes.db = db;
+            // 28: the dates of the case as it was saved for the client, in
+            // the run's transaction.
             const QString file = mv_getFallDateiName();
             FilePropertiesDict dict;
-            if (!file.isEmpty() && FallInfo::StoreIntoDictExt(file, &dict) == 1)
+            if (!file.isEmpty() && FallInfo::StoreIntoDictExt(file, &dict) == 1 && writes.failure.isEmpty()) {
+                writes.begin();
                 if (mv_updateBearbeitungsdaten(&dict, true) < 0)
-                    kx_logWarning(QStringLiteral("Mandantenverwaltung: Bearbeitungsdaten nicht übernommen"));
+                    writes.failure = QStringLiteral("Die Bearbeitungsdaten des Falls wurden nicht angenommen.");
+            }
+            // 29: the combined streets follow their parts.
+            if (year == 2019)
+                rebuildCombinedStreets(writes, g->GetMandantNr());
         }
     }
+
+    if (!writes.finish()) {
+        KltServices::Message::message(kxCommonApplication::appMainWidget(false), QStringLiteral("Fehler"),
+                                      QStringLiteral("Die Änderungen konnten nicht in die Mandantenverwaltung "
+                                                     "übernommen werden; dort ist nichts geändert.\n%1")
+                                          .arg(writes.failure));
+    }
+    if (persPtr && what != 1)
+        g->refreshPersData();
+
+    // 30: after a new case for the client, no spouse data the marital status
+    // does not call for. Outside client-management mode the new case is no
+    // client's and keeps what its own assistant decided.
+    if (what == 4 && VarkelParameter::isMVMode())
+        dropSpouseDataNotCalledFor();
     return count;
 }

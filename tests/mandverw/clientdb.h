@@ -1,9 +1,11 @@
 #pragma once
 // A client database as the client-management program keeps it (the tables
-// of docs/formats.md, "Client database"), on a real SQLite file, and the
-// link state the program has after the peer handed it over.
+// the peer program creates, docs/formats.md "Client database"), on a real
+// SQLite file, and the link state the program has after the peer handed it
+// over.
 #include <mandverw/mvlink.h>
 #include <platform/gui/mandantglobal.h>
+#include <tools/mvpeer/clientdbschema.h>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,23 +26,8 @@ struct ClientDb {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.open();
-        exec(QStringLiteral("CREATE TABLE MandantenFelder (dlgname TEXT, variante INTEGER, PRODUKTJAHR_AB INTEGER, "
-                            "PRODUKTJAHR_BIS INTEGER, dlgfeldname TEXT, dbfeldname TEXT, bezeichnung TEXT, typ TEXT)"));
-        exec(QStringLiteral(
-            "CREATE TABLE PersData (MandantNr INTEGER PRIMARY KEY, aa1_Mandantennummer TEXT, mv1_Vorname TEXT, "
-            "mv1_Name TEXT, mv1_Telefon TEXT, mv1_eMail TEXT, mv1_IdNr TEXT, mv1_Religion TEXT, mv1_Familienstand TEXT, "
-            "mv1_Beruf TEXT, mv1_kontaktuebernahme INTEGER, mv2_kontaktuebernahme INTEGER, mv2_Vorname TEXT, "
-            "StrasseHNrMG TEXT, mv1_NurStrasse TEXT, mv1_Hausnummer TEXT, mv1_Hausnummerzusatz TEXT, "
-            "mv1_HausnummerUndZusatz TEXT, mv1_Adressergaenzung TEXT, mv1_IBAN TEXT, mv1_Steuernummer TEXT)"));
-        QString dates;
-        for (const char* c : {"DatumUnterlagen", "DatumFrist", "DatumErstellt", "DatumErklaerungAnMandant", "DatumEingereicht",
-                              "DatumBescheidErhalten", "DatumBescheid", "DatumFristablauf", "DatumBescheidGeprueft",
-                              "DatumEinspruchEingelegt", "DatumFolgebescheid", "DatumFolgeeinspruch", "DatumFallAbgeschlossen"})
-            dates += QStringLiteral(", %1 TEXT").arg(QLatin1String(c));
-        exec(QStringLiteral("CREATE TABLE FallAngaben (MandantNr INTEGER, FallNr INTEGER%1, BearbeiterkuerzelErstellt TEXT, "
-                            "BearbeiterkuerzelGeprueft TEXT, BearbeiterkuerzelEinspruchEingelegt TEXT, Notizen TEXT)")
-                 .arg(dates));
-        exec(QStringLiteral("CREATE TABLE Mandanten (MandantNr INTEGER PRIMARY KEY, Nummer TEXT, Name TEXT, Dir TEXT)"));
+        for (const QString& statement : MvPeerDb::schema())
+            exec(statement);
     }
     ~ClientDb()
     {

@@ -10,6 +10,8 @@
 // connection each), --unchecked skips the sender's own check of the name.
 // Exit code: 0 when every message was answered, 1 when one was refused or
 // not answered, 2 for a usage error or when no receiver was found.
+#include "peerline.h"
+
 #include <platform/system/messagebus.h>
 #include <platform/system/wmregistry.h>
 
@@ -17,10 +19,10 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QTextStream>
-#include <QtEndian>
 
 using KltPlatformApi::BusAnswer;
 using KltPlatformApi::MessageBus;
+using PeerLine::parseNumber;
 
 namespace {
 
@@ -32,14 +34,6 @@ const QStringList& sixMessages()
         QString::fromLatin1(wmmsg::IsEkvConnectorMvMode),  QString::fromLatin1(wmmsg::MvMessage),
     };
     return names;
-}
-
-bool parseNumber(const QString& text, qint64& out)
-{
-    bool ok = false;
-    out = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
-                                                                     : text.toLongLong(&ok, 10);
-    return ok;
 }
 
 } // namespace
@@ -141,27 +135,11 @@ int main(int argc, char** argv)
         const BusAnswer a = parser.isSet(unchecked)
                                 ? MessageBus::sendUnchecked(target, fullName, quint32(w), l, data, waitMs)
                                 : MessageBus::send(target, fullName, quint32(w), l, data, waitMs);
-        const QString name = MessageBus::nameForLog(fullName);
-        switch (a.status) {
-        case BusAnswer::Answered:
-            out << name << " answered result=" << a.result;
-            if (a.payload.size() == 4)
-                out << " value=" << qFromLittleEndian<quint32>(a.payload.constData());
-            out << " payload=" << a.payload.toHex() << '\n';
-            break;
-        case BusAnswer::Refused:
-            out << name << " refused\n";
+        out << PeerLine::answerLine(fullName, a) << '\n';
+        if (a.status == BusAnswer::Refused || a.status == BusAnswer::NoAnswer)
             rc = qMax(rc, 1);
-            break;
-        case BusAnswer::NoAnswer:
-            out << name << " no-answer: " << a.error << '\n';
-            rc = qMax(rc, 1);
-            break;
-        case BusAnswer::NotReachable:
-            out << name << " not-reachable: " << a.error << '\n';
+        else if (a.status == BusAnswer::NotReachable)
             rc = 2;
-            break;
-        }
         out.flush();
     }
     return rc;
