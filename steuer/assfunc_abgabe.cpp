@@ -1,8 +1,9 @@
 // The assistant functions about the filing of the return (ids 49, 75,
-// 77 to 84, 89 to 93 and 132 to 139): the case's filing records, the
+// 77 to 84, 89 to 93, 109, 110, 112 to 114 and 132 to 139): the case's filing records, the
 // submission count, the filing choice and the filing deadline. Without an
 // open case each answers its default ("0", an empty date).
 #include "assfunc_abgabe.h"
+#include "assfunc_steuer.h"
 
 #include <platform/core/abgabechoicecore.h>
 #include <platform/core/abgabeglobals.h>
@@ -14,6 +15,7 @@
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elster/elsterfelder.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>
 
@@ -149,9 +151,48 @@ bool fristwerte(bool& pflicht, QDate& frist)
     return KLT::AbgabeGlobals::getAbgabefristSteuerwerte(pflicht, gruende, beraten, frist, abgelaufen);
 }
 
+// The ERiC repetition limit of a field exceeded by the count of rows.
+int maxMziBody(AssiCall& c)
+{
+    c.answer0();
+    const QStringList items = c.args.split(QLatin1Char(','));
+    if (c.args.isEmpty() || items.isEmpty() || items.first().trimmed().isEmpty()) {
+        klt_logAssert(kSource, __LINE__, QStringLiteral("getMaxMZIUeberschritten: kein Feld angegeben."));
+        return 1;
+    }
+    int count = 1;
+    if (items.size() > 2) {
+        bool ok = false;
+        count = items.at(2).trimmed().toInt(&ok);
+        if (!ok)
+            count = 0;
+    }
+    const ElsterFeldInfo info = AssiSteuer::ericFeld(items.first());
+    return answerBool(c, info.isValid() && count > info.maxWiederholungen);
+}
+
+bool mitwirkungBerater(const ProjektIndex& index)
+{
+    const Steuer* fall = GetSteuerPtr(index);
+    const DatenBase* stpfl = fall ? fall->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    const Variable* v = stpfl ? stpfl->getVar(QStringLiteral("aa1_MitwirkungBerater")) : nullptr;
+    return v && v->value().toBool();
+}
+
 int body(AssiCall& c)
 {
     switch (c.id) {
+    case istELSTERAbgabeZwingend:
+    case istAuthentifizierteELSTERAbgabeZwingend:
+    case isELSTERAuthenticationNecessary:
+        // Profit income is filed electronically and authenticated (§25(4)
+        // EStG, §87a(6) AO); other returns may go on paper.
+        return answerBool(c, hasCase(c) && KLT::AbgabeGlobals::hatGewinneinkuenfte(
+                                               c.index, besitzerFromKeyword(BESITZER_BEIDE, c.args, c.index)));
+    case isAngehoerigerSteuerberatenderBerufe:
+        return answerBool(c, hasCase(c) && mitwirkungBerater(c.index));
+    case getMaxMZIUeberschritten:
+        return maxMziBody(c);
     case getBescheidabholungsDatum: {
         // A date, so that a comparison with another date works on it.
         if (!hasCase(c))
@@ -262,6 +303,11 @@ AssiFunctionBody AssiAbgabe::body(int id)
     switch (id) {
     case getBescheidabholungsDatum:
     case isPlanspielmodusAktiv:
+    case istELSTERAbgabeZwingend:
+    case istAuthentifizierteELSTERAbgabeZwingend:
+    case isELSTERAuthenticationNecessary:
+    case isAngehoerigerSteuerberatenderBerufe:
+    case getMaxMZIUeberschritten:
     case countAbgaben:
     case getMaxAbgaben:
     case allePersonenAbgegeben:

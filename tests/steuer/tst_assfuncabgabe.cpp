@@ -286,6 +286,42 @@ private slots:
         QVERIFY(asserts().isEmpty());
     }
 
+    // §25(4) EStG: profit income is filed electronically and authenticated.
+    void compulsoryElectronicFiling()
+    {
+        Steuer* fall = neuerFall(false);
+        for (const char* n : {"istELSTERAbgabeZwingend", "istAuthentifizierteELSTERAbgabeZwingend",
+                              "isELSTERAuthenticationNecessary", "isAngehoerigerSteuerberatenderBerufe"})
+            QCOMPARE(call(QString::fromLatin1(n), QStringLiteral("1")).result, QStringLiteral("0"));
+        setze(fall, QStringLiteral("Fb_[M]\\Fb0001_\\Gewinn"), DatenTyp(EuroType(12000.0)));
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_MitwirkungBerater"), DatenTyp(true));
+        for (const char* n : {"istELSTERAbgabeZwingend", "istAuthentifizierteELSTERAbgabeZwingend",
+                              "isELSTERAuthenticationNecessary", "isAngehoerigerSteuerberatenderBerufe"})
+            QCOMPARE(call(QString::fromLatin1(n), QStringLiteral("1")).result, QStringLiteral("1"));
+    }
+
+    void multiRowLimit_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<int>("meldungen");
+        // Six employers fit the wage field of the return.
+        QTest::newRow("seven rows") << "0200101,Mann,7" << "1" << 0;
+        QTest::newRow("six rows") << "0200101,Frau,6" << "0" << 0;
+        QTest::newRow("count missing: one row") << "0200101" << "0" << 0;
+        QTest::newRow("count unreadable: none") << "0200101,Mann,x" << "0" << 0;
+        QTest::newRow("unknown field") << "9999999,Mann,99" << "0" << 0;
+        QTest::newRow("no field") << "" << "0" << 1;
+    }
+    void multiRowLimit()
+    {
+        QFETCH(QString, args);
+        QFETCH(int, meldungen);
+        neuerFall(false);
+        QTEST(call(QStringLiteral("getMaxMZIUeberschritten"), args).result, "antwort");
+        QCOMPARE(asserts().size(), meldungen);
+    }
+
     void deadlineTextWithAnUnknownWord()
     {
         neuerFall(false);
