@@ -133,6 +133,9 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
         KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
     }
 
+    // The navigation follows the opened case (its instances, the spouse's
+    // pages, the titles of its persons).
+    rebuildNaviView();
     updateGui(0x2e);
     updateGui(isClientManagementMode() ? 0x1000 : 0x400);
 

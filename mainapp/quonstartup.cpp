@@ -4,6 +4,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "commandavailability.h"
+#include "quonabgabe.h"
 #include "quonbox.h"
 
 #include <datenuebernahme/duwizzarddialog.h>
@@ -98,7 +99,7 @@ QList<Identifikator> casePages()
         // A repeated record's form lists every instance.
         Identifikator page(form.formNr, 0, BESITZER_BEIDE, 3, 0);
         page.setName(form.path);
-        page.setTitel(form.title);
+        page.setTitel(QuonNavigation::pageTitle(form.title));
         pages << page;
     }
     return pages;
@@ -152,13 +153,14 @@ void registerForms()
         window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
         const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
-        if (schemaEntry && schemaEntry->repeat != kxRepeat::None)
+        if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path))
             window->rebuildNaviView();
     });
     // The navigation tree is the schema's, with the active case's instances.
     kx_setNaviTreeBuilder([](kxNaviTree_* tree) {
         if (const FormSchema* schema = FormSchema::instance())
             schema->buildNaviTree(tree, GetSteuerPtr(ProjektIndex::activeIndex()));
+        QuonNavigation::applyPersonRules(tree);
     });
     // A click on a node opens its form, as the form's id does.
     kx_setNaviOpenHook([](const kxNaviNode& node) {

@@ -2,6 +2,7 @@
 // navigation and filter, filing, persons, takeover, banking) enter their
 // functions here as they are built; an id without a body is not handled.
 #include "assfunc.h"
+#include "assfunc_abgabe.h"
 #include "assfunc_person.h"
 #include "assfunc_steuer.h"
 
@@ -21,6 +22,11 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         // 60, 62 to 70).
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiPerson::body(id))
+                t[std::size_t(id)] = b;
+        // Filing, submission count, filing choice and deadline (ids 49, 75,
+        // 77 to 84, 89 to 93, 132 to 139).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiAbgabe::body(id))
                 t[std::size_t(id)] = b;
         return t;
     }();

@@ -13,6 +13,10 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/lohnberechnung.h>
+
+#include <QMap>
+#include <QPair>
 
 #include <QMetaProperty>
 
@@ -440,23 +444,39 @@ AssiFunctionBody AssiPerson::body(int id)
 
 double AssiPerson::eingangsbetrag(int year, int steuerklasse)
 {
-    // The yearly wage up to which the wage-tax table levies nothing: the
-    // basic allowance (§32a EStG) plus the allowances the table builds in
-    // (employee lump sum 1,000 €, special-expense lump sum 36 €, the
-    // provision lump sum, which is left out here), doubled for class III,
-    // none for class VI.
-    const double grundfreibetrag = year >= 2019 ? 9168.0 : (year == 2018 ? 9000.0 : 8820.0);
-    switch (steuerklasse) {
-    case 1:
-    case 4:
-        return grundfreibetrag + 1000.0 + 36.0;
-    case 2:
-        return grundfreibetrag + 1000.0 + 36.0 + 1908.0;  // relief for single parents, §24b
-    case 3:
-        return 2 * grundfreibetrag + 1000.0 + 72.0;
-    case 5:
-        return 1000.0 + 36.0;
-    default:
+    // The general wage-tax table (statutory health, care, pension and
+    // unemployment insurance, no allowances, no church tax): the highest
+    // yearly wage in whole euros on which the wage tax of §39b EStG is 0.
+    // The tax grows with the wage, so halving the interval finds it.
+    if (steuerklasse < 1 || steuerklasse > 6)
+        return 0.0;
+    static QMap<QPair<int, int>, double> cache;
+    const QPair<int, int> key(year, steuerklasse);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const auto steuer = [&](qint64 euro) {
+        KLT::Lohnberechnung l;
+        l.setBrutto(EuroType::fromCents(euro * 100));
+        l.setSteuerklasse(steuerklasse);
+        l.setJahr(year);
+        l.setLohnzahlungszeitraum(KLT::Lohnberechnung::Jahr);
+        l.setKVTyp(KLT::Lohnberechnung::KVGesetzlich);
+        l.setPVTyp(KLT::Lohnberechnung::KVGesetzlich);
+        l.setRVTyp(KLT::Lohnberechnung::RVGesetzlich);
+        l.setAVTyp(KLT::Lohnberechnung::RVGesetzlich);
+        l.setPVKinderErzogen(true);
+        l.rechnung();
+        return l.getLohnsteuerJahr().cents();
+    };
+    qint64 frei = 0, steuerpflichtig = 1000000;  // 0 € carries no tax, 1 million € does
+    if (steuer(frei) > 0) {
+        cache.insert(key, 0.0);
         return 0.0;
     }
+    while (steuerpflichtig - frei > 1) {
+        const qint64 mitte = (frei + steuerpflichtig) / 2;
+        (steuer(mitte) > 0 ? steuerpflichtig : frei) = mitte;
+    }
+    cache.insert(key, double(frei));
+    return double(frei);
 }

@@ -6,6 +6,7 @@
 namespace AssiPerson {
 // The body of one of these ids, null for the others.
 AssiFunctionBody body(int id);
-// The yearly wage from which the wage-tax table of a tax class levies tax.
+// The highest yearly wage on which the general wage-tax table of a tax
+// class levies no tax (0 for class V and VI when it taxes from the first euro).
 double eingangsbetrag(int year, int steuerklasse);
 } // namespace AssiPerson

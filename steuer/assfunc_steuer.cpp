@@ -4,6 +4,9 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserstringhelper.h>
 #include <platform/core/parserstruct.h>
+#include <platform/core/personenlist.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/elster/elsterfelder.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -44,14 +47,6 @@ TSteuer* current(const ProjektIndex& index)
 {
     ZeigeSteuer* zs = index.getSteuerberechnungPtr();
     return zs ? zs->SteuerBerechnung(true) : nullptr;
-}
-
-// The assessment data come from the ELSTER transport, which is not built:
-// every assessment function gives its default answer and says so.
-void assessmentNotAvailable(const QString& function)
-{
-    kx_logInfo(QStringLiteral("%1: Der Steuerbescheid ist noch nicht verfügbar (kein ELSTER-Bescheidabruf).")
-                   .arg(function));
 }
 
 int answerVariable(AssiCall& c, TSteuer* t, const QString& name, const QString& unknownMessage)
@@ -183,31 +178,98 @@ int getSteuerberechnungBody(AssiCall& c)
     return answerVariable(c, t, name, QStringLiteral("getSteuerberechnung (%1) nicht gefunden.").arg(name));
 }
 
-// existBescheid (14), existBescheidErlaeuterungen (16)
-int assessmentAbsentBody(AssiCall& c)
+// The list of assessments a tax context reads: the contexts 2 and 4 the
+// spouse's, every other the first (the taxpayer's, or both).
+int bescheidPerson(const parseStruct* ps)
 {
-    assessmentNotAvailable(c.name);
-    return c.answer0();
+    const int kontext = ps ? ps->getSteuerKontext() : -1;
+    if (!ps || kontext < -1 || kontext > 4)
+        logAssert(__LINE__, QStringLiteral("index == -1 || ( index >= 0 && index < 5 )"));
+    return kontext == 2 || kontext == 4 ? 1 : 0;
 }
 
-// getBescheid (15): without assessment data its default answer.
+// existBescheid (14): an assessment of the owner is in the case.
+int existBescheidBody(AssiCall& c)
+{
+    if (!GetSteuerPtr(c.index))
+        return c.answer0();
+    const BesitzerType owner = Besitzer::fromString(c.args, AssiSteuer::defaultOwner(c.index));
+    const ElsterBDSListe_ liste(c.index, owner == BESITZER_EHEGATTE ? 1 : 0, false);
+    return liste.isValid() && liste.count() > 0 ? c.answer1() : c.answer0();
+}
+
+// existBescheidErlaeuterungen (16)
+int existBescheidErlaeuterungenBody(AssiCall& c)
+{
+    c.answer0();
+    ElsterBDS bds;
+    if (!AssiSteuer::currentBescheid(c.index, bescheidPerson(c.ps), bds) || bds.isEmpty())
+        return 1;
+    return bds.getErlaeuterungen().isEmpty() ? 1 : c.answer1();
+}
+
+QString typeName(const QVariant& v)
+{
+    return QString::fromLatin1(v.typeName() ? v.typeName() : "leer");
+}
+
+// getBescheid (15): one record of the current assessment.
 int getBescheidBody(AssiCall& c)
 {
     const QStringList f = fields(c.args, 3);
-    if (f.at(0).isEmpty())
+    const QString& record = f.at(0);
+    const QString& schalter = f.at(1);
+    const QString format = f.at(2).toLower();
+    if (record.isEmpty())
         logAssert(__LINE__, QStringLiteral("getBescheid: kein Bescheidfeld."));
-    if (!f.at(1).isEmpty() && f.at(1) != QLatin1String("BesVal"))
-        logAssert(__LINE__, QStringLiteral("getBescheid: Schalter %1 ist nicht BesVal.").arg(f.at(1)));
-    if (f.at(2).toLower() == QLatin1String("datum")) {
+    if (!schalter.isEmpty() && schalter != QLatin1String("BesVal"))
+        logAssert(__LINE__, QStringLiteral("getBescheid: Schalter %1 ist nicht BesVal.").arg(schalter));
+    const bool datum = format == QLatin1String("datum");
+    if (datum) {
         c.result.clear();
         c.resultType = ERG_DATUM;
     } else {
         c.result = kxParserfunction::numericResult_0;
     }
-    assessmentNotAvailable(c.name);
-    // "BesVal" asks whether the record exists: without assessment it does not.
-    if (f.at(1).contains(QLatin1String("BesVal")))
-        c.answer0();
+    ElsterBDS bds;
+    const int person = bescheidPerson(c.ps);
+    if (AssiSteuer::currentBescheid(c.index, person, bds)) {
+        const QVariant value = bds.getRecordValue(record);
+        const QString text = value.toString();
+        if (schalter.contains(QLatin1String("BesVal"))) {
+            value.isValid() ? c.answer1() : c.answer0();
+        } else if (value.isValid()) {
+            const auto mismatch = [&](const char* what) {
+                logAssert(__LINE__, QStringLiteral("getBescheid - Bescheidnummer %1 - Wert \"%2\" %3 \"%4\"")
+                                        .arg(record, text, QLatin1String(what), datum ? f.at(2) : typeName(value)));
+            };
+            if (datum || value.type() == QVariant::Date) {
+                if (value.type() == QVariant::Date) {
+                    c.result = value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+                } else {
+                    mismatch("passt nicht zum Format");
+                    c.result.clear();
+                }
+                c.resultType = ERG_DATUM;
+            } else if (value.type() == QVariant::Double) {
+                // The amount in the parser's number form.
+                c.result = StringHelper::getNumWithFlags(value.toDouble(), 2);
+                c.resultType = ERG_ZAHL;
+            } else if (value.type() == QVariant::Int || value.type() == QVariant::LongLong) {
+                c.result = QString::number(value.toLongLong());
+                c.resultType = ERG_ZAHL;
+            } else if (value.type() == QVariant::String) {
+                c.result = text;
+                c.resultType = ERG_TEXT;
+            } else {
+                mismatch("unbekanntes Format");
+                c.result = text.trimmed();
+                bool number = false;
+                c.result.toDouble(&number);
+                c.resultType = number ? ERG_ZAHL : ERG_TEXT;
+            }
+        }
+    }
     if (kxOptionsGlobal::getBoolOption(QStringLiteral("BescheidpruefungManuell"), QStringLiteral("Private")))
         c.result = kxParserfunction::numericResult_0;
     return 1;
@@ -225,14 +287,22 @@ int formatBescheidStrBody(AssiCall& c)
 int ericFieldBody(AssiCall& c)
 {
     const bool length = c.id == ParserFunctionNames::getEricFeldkennungMaxLength;
-    QString key = c.args.trimmed();
+    QString key = c.args;
     while (key.startsWith(QLatin1Char('0')))
         key.remove(0, 1);
     c.result = length ? QStringLiteral("999") : QStringLiteral("1");
     c.resultType = ERG_ZAHL;
-    // The ELSTER field table is not built yet: the field is not found.
-    kx_logInfo(QStringLiteral("AssiUserFunc: %1 Feldkennung %2 nicht gefunden (die ELSTER-Feldtabelle ist noch nicht verfügbar).")
-                   .arg(c.name, key));
+    const ElsterFeldInfo info = AssiSteuer::ericFeld(key);
+    if (!info.isValid()) {
+        klt_logAssert(kSource, __LINE__,
+                      QStringLiteral("AssiUserFunc: %1 Feldkennung %2 nicht gefunden.").arg(c.name, key));
+        return 1;
+    }
+    // A field without a length limit keeps the large default.
+    if (!length)
+        c.result = QString::number(info.maxWiederholungen);
+    else if (info.maxLaenge > 0)
+        c.result = QString::number(info.maxLaenge);
     return 1;
 }
 
@@ -376,6 +446,46 @@ int assessmentKind(const QString& keyword)
     return 0;
 }
 
+bool currentBescheid(const ProjektIndex& index, int person, ElsterBDS& bds)
+{
+    bds = ElsterBDS();
+    if (!GetSteuerPtr(index))
+        return false;
+    const ElsterBDSListe_ liste(index, person, false);
+    if (!liste.isValid() || liste.count() == 0)
+        return false;
+    const int nr = liste.GetAktuellerBescheidNr();
+    if (nr < 0 || nr >= liste.count()) {
+        logAssert(__LINE__, QStringLiteral("bds != nullptr"));
+        return false;
+    }
+    bds = liste.getBescheid(nr);
+    return true;
+}
+
+BesitzerType defaultOwner(const ProjektIndex& index)
+{
+    PersonenList* pn = PN(index, 0);
+    return pn ? pn->getDefaultAbgabeBesitzer() : BESITZER_STPFL;
+}
+
+ElsterFeldInfo ericFeld(const QString& key)
+{
+    const auto stripped = [](QString k) {
+        k = k.trimmed();
+        while (k.startsWith(QLatin1Char('0')))
+            k.remove(0, 1);
+        return k;
+    };
+    const QString wanted = stripped(key);
+    if (wanted.isEmpty())
+        return ElsterFeldInfo();
+    for (const ElsterFeldInfo& info : kltElsterCore::feldTabelle())
+        if (stripped(info.kennzahl) == wanted)
+            return info;
+    return ElsterFeldInfo();
+}
+
 QString formatBescheidText(const QString& text)
 {
     static const QRegularExpression nonAlnum(QStringLiteral("[^A-Za-z0-9]"));
@@ -408,8 +518,8 @@ AssiFunctionBody body(int id)
     case getVorVorjahresberechnung:
     case getNeujahrberechnung:
     case getGemerkteSteuerberechnung: return &getSteuerberechnungBody;
-    case existBescheid:
-    case existBescheidErlaeuterungen: return &assessmentAbsentBody;
+    case existBescheid: return &existBescheidBody;
+    case existBescheidErlaeuterungen: return &existBescheidErlaeuterungenBody;
     case getBescheid: return &getBescheidBody;
     case formatBescheidStr: return &formatBescheidStrBody;
     case getEricFeldkennungMaxLength:

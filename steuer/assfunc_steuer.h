@@ -4,7 +4,9 @@
 // 71 and 72; docs/taxcalc.md for the computation).
 #include <steuer/assfunc.h>
 
+class ElsterBDS;
 class TSteuer;
+struct ElsterFeldInfo;
 
 namespace AssiSteuer {
 // The body of one of these ids, null for the others (and for the wage-tax
@@ -23,6 +25,14 @@ TSteuer* rememberedOrCurrent(const ProjektIndex& index);
 int assessmentKind(const QString& keyword);
 // An assessment number reduced to letters and digits, leading zeros dropped.
 QString formatBescheidText(const QString& text);
+// The current assessment of a person's list (0 the taxpayer or both, 1 the
+// spouse) of the case; false (bds empty) when there is none.
+bool currentBescheid(const ProjektIndex& index, int person, ElsterBDS& bds);
+// Who files by default: both for a joint assessment, else the taxpayer.
+BesitzerType defaultOwner(const ProjektIndex& index);
+// The ELSTER field of a field number, leading zeros ignored on both sides
+// ("00123" finds "0123"); invalid when the table has none.
+ElsterFeldInfo ericFeld(const QString& key);
 // Car mileage allowance per kilometre driven, in euros (§9(1) Nr. 4a EStG).
 double kmPauschale(int year);
 } // namespace AssiSteuer

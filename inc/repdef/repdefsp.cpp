@@ -11,7 +11,6 @@ int quon_repdefsp_registriert = 1;
 
 namespace {
 
-const char* const kSource = "inc/repdef/repdefsp";
 
 const RepdefMacro kMacros[] = {
         {"$PERSONICONNAME", 28, &RepStrFuncSpPerson},
@@ -182,27 +181,9 @@ void RepStrFuncSpTitel(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncSpGetFabu(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncSpGetKont(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncNotizen(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpDialog(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncSpNimbraAccountName(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncSpNaviImage(RepNode* node, const QString&) { markNotDone(node); }
 void RepStrFuncSpEkv(RepNode* node, const QString&) { markNotDone(node); }
-
-void RepStrFuncElster(RepNode* node, const QString&)
-{
-    markNotDone(node);
-    switch (node->getAction()) {
-    case 500:
-    case 2000:
-    case 5000:
-    case 5100:
-    case 5200:
-        break;
-    default:
-        klt_logAssert(kSource, __LINE__, QStringLiteral("RepStrFuncElster: Nicht unterstützte Aktion."));
-        node->clearDest();
-        break;
-    }
-}
 
 // Handlers that never mark the node (the tax computation's are in
 // repdefsteuer.cpp).

@@ -11,7 +11,9 @@
 #include <platform/core/parserstringhelper.h>
 #include <platform/core/parserstruct.h>
 #include <platform/core/project.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc_steuer.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
@@ -420,8 +422,67 @@ void RepStrFuncSpGetBescheid(RepNode* node, const QString& parameter)
         if (k != -1 && (k < 0 || k >= 5))
             logAssert(__LINE__, QStringLiteral("index == -1 || ( index >= 0 && index < 5 )"));
     }
-    // The assessments come from the ELSTER transport, which is not built
-    // yet: the case holds no assessment data, so the answer stays empty.
-    kx_logInfo(QStringLiteral("%1: Der Steuerbescheid ist noch nicht verfügbar (kein ELSTER-Bescheidabruf).")
-                   .arg(action == 0 ? QStringLiteral("$GETBESCHEID") : QStringLiteral("$GETBESCHEIDERLAEUTERUNGEN")));
+    parseStruct* ps = node->getPS();
+    int index = ps ? ps->getSteuerKontext() : -1;
+    if (!kontext.trimmed().isEmpty())
+        index = kontext.trimmed().toInt();
+    if (index != -1 && (index < 0 || index >= 5))
+        logAssert(__LINE__, QStringLiteral("index == -1 || ( index >= 0 && index < 5 )"));
+    ElsterBDS bds;
+    if (!AssiSteuer::currentBescheid(projektIndexFromNode(node), index == 2 || index == 4 ? 1 : 0, bds))
+        return;
+    if (action == 2) {
+        // The tax office's texts go in literally, separated for the style.
+        const QStringList texte = bds.getErlaeuterungen();
+        QString joined;
+        for (int i = 0; i < texte.size(); ++i) {
+            joined += escapeFor(texte.at(i), ps);
+            if (!ps || i + 1 == texte.size())
+                continue;
+            switch (ps->getDeco()) {
+            case parseStruct::DECO_HTML: joined += QStringLiteral("<br>"); break;
+            case 1:
+                joined += joined.simplified().endsWith(QLatin1Char('.')) ? QStringLiteral("}\\tablerow{\\tab ")
+                                                                         : QStringLiteral("\\line ");
+                break;
+            case 2: joined += QLatin1Char('\n'); break;
+            default: logAssert(__LINE__, QStringLiteral("unbekanntes Format")); break;
+            }
+        }
+        node->setDestLiteral(joined);
+        return;
+    }
+    QString head, tail;
+    Varlist::SeparatePath(first, head, tail, QLatin1Char('.'), false);
+    if (!tail.isEmpty()) {
+        if (ps && ps->isCheckError())
+            ps->makeError(nullptr, tail, QStringLiteral("Bescheidvariable nicht gefunden (RepStrFuncSpGetBescheid)"));
+        else
+            logAssert(__LINE__, QStringLiteral("Bescheidvariable %1 nicht gefunden (RepStrFuncSpGetBescheid)").arg(tail));
+        node->setDestLiteral(kxParserfunction::numericResult_0);
+        return;
+    }
+    const QVariant value = bds.getRecordValue(first);
+    if (!value.isValid()) {
+        node->setDestLiteral(kxParserfunction::numericResult_0);
+        return;
+    }
+    const QString format = second.trimmed().toLower();
+    QString text;
+    if (format == QLatin1String("wert")) {
+        text = value.type() == QVariant::Double ? StringHelper::getNumWithFlags(value.toDouble(), 2) : value.toString();
+    } else {
+        if (format == QLatin1String("datum") && value.type() != QVariant::Date)
+            logAssert(__LINE__, QStringLiteral("getBescheid - Bescheidnummer %1 - Wert \"%2\" passt nicht zum Format \"%3\"")
+                                    .arg(first, value.toString(), QString::fromLatin1(value.typeName())));
+        if (value.type() == QVariant::Double)
+            text = EuroType(value.toDouble()).getText(2, EuroType::Grouping);
+        else if (value.type() == QVariant::Date)
+            text = value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        else
+            text = value.toString();
+    }
+    node->setDestLiteral(value.type() == QVariant::String ? escapeFor(text, ps) : text);
+    if (ReplaceDefBase* table = node->getRepl(); table && table->getState() == ReplaceDefBase::STATE_UNSET)
+        table->setState(ReplaceDefBase::STATE_POSITIV);
 }

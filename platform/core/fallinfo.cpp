@@ -6,6 +6,7 @@
 #include "optionsglobal.h"
 
 #include <QFileInfo>
+#include <QUuid>
 
 FilePropertiesDict FallInfo::activeProperties()
 {
@@ -97,4 +98,23 @@ void FallInfo::setPasswort(FilePropertiesDict& dict, const QString& password, co
     dict.insert(QLatin1String(KeyPasswortschutz), DatenTyp(QStringLiteral("aktiviert")));
     if (!hint.isEmpty())
         dict.insert(QLatin1String(KeyPasswortHint), DatenTyp(hint));
+}
+
+QString KLT::global::kx_getFallUuid(ProjektIndex slot)
+{
+    Steuer* steuer = GetSteuerPtr(slot);
+    if (!steuer)
+        return QString();
+    const QString key = QStringLiteral("FallUUID");
+    const bool active = slot.slot() == ProjektIndex::activeIndex().slot();
+    QString id = active ? kxOptionsGlobal::getOptionData(key, QString::fromLatin1(FallInfo::Section)).toQString()
+                        : steuer->fileProperties().value(key).toQString();
+    if (!id.isEmpty())
+        return id;
+    id = QUuid::createUuid().toString();
+    if (active)
+        kxOptionsGlobal::updateOptionData(DatenTyp(id), key, QString::fromLatin1(FallInfo::Section));
+    else
+        steuer->fileProperties().insert(key, DatenTyp(id));
+    return id;
 }

@@ -42,3 +42,12 @@ public:
     static FilePropertiesDict activeProperties();
     static void setActiveProperties(const FilePropertiesDict& dict);
 };
+
+namespace KLT {
+namespace global {
+// The identifier of the case in a slot ("FallUUID" of its FileProperties, a
+// UUID in braces). A case without one gets it on first ask; it travels with
+// the case's next save. Empty for an empty slot.
+QString kx_getFallUuid(ProjektIndex slot);
+} // namespace global
+} // namespace KLT

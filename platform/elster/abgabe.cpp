@@ -1,5 +1,7 @@
 #include "abgabe.h"
 
+#include "abgabezaehler.h"
+
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
 
@@ -220,6 +222,10 @@ bool AbgabeContainer::update(const kltAbgabeDaten& record)
     if (!found)
         m_records << record;
     save();
+    // A sent return counts for the installation's submission count.
+    if (record.getVorgang() == kltAbgabeDaten::VorgangElster
+        || record.getVorgang() == kltAbgabeDaten::VorgangElsterAuthentifiziert)
+        kxAbgabeZaehler::instance().addAbgabe(record.getId());
     return true;
 }
 

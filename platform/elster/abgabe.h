@@ -11,11 +11,27 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 class kltAbgabeDaten
 {
+    // Form and report texts read a record's values by these names.
+    Q_GADGET
+    Q_PROPERTY(QString id READ getId)
+    Q_PROPERTY(int vorgang READ getVorgang)
+    Q_PROPERTY(int besitzer READ getBesitzerNr)
+    Q_PROPERTY(QDateTime zeitpunkt READ getZeitpunkt)
+    Q_PROPERTY(int datenart READ getDatenart)
+    Q_PROPERTY(int jahr READ getJahr)
+    Q_PROPERTY(QString ticket READ getTicket)
+    Q_PROPERTY(bool authentifiziert READ isAuthentifiziert)
+    Q_PROPERTY(QString email READ getEmail)
+    Q_PROPERTY(bool gedruckt READ isGedruckt)
+    Q_PROPERTY(bool gesendet READ isGesendet)
+    Q_PROPERTY(QString titel READ getTitel)
+
 public:
     enum Vorgangstyp : int {
         VorgangKeiner = 0,
@@ -48,6 +64,7 @@ public:
     int getVorgang() const { return m_vorgang; }
     void setVorgang(int vorgang) { m_vorgang = vorgang; }
     BesitzerType getBesitzer() const { return m_besitzer; }
+    int getBesitzerNr() const { return int(m_besitzer); }
     void setBesitzer(BesitzerType besitzer) { m_besitzer = besitzer; }
     QDateTime getZeitpunkt() const { return m_zeitpunkt; }
     void setZeitpunkt(const QDateTime& t) { m_zeitpunkt = t; }

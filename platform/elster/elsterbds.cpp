@@ -23,6 +23,46 @@ qint64 ElsterBDS::getFestsetzungsbetrag(bool* ok) const
     return parsed ? -cents : 0;
 }
 
+QVariant ElsterBDS::getRecordValue(const QString& schluessel) const
+{
+    const ElsterAPI::SteuerbescheidData& d = getData();
+    if (schluessel == QLatin1String("Steuernummer"))
+        return d.steuernummer.isEmpty() ? QVariant() : QVariant(d.steuernummer);
+    if (schluessel == QLatin1String("Finanzamt"))
+        return d.finanzamt.isEmpty() ? QVariant() : QVariant(d.finanzamt);
+    if (schluessel == QLatin1String("Ticket"))
+        return d.ticket.isEmpty() ? QVariant() : QVariant(d.ticket);
+    if (schluessel == QLatin1String("Jahr"))
+        return d.jahr > 0 ? QVariant(d.jahr) : QVariant();
+    if (schluessel == QLatin1String("Bescheiddatum"))
+        return d.bescheiddatum.isValid() ? QVariant(d.bescheiddatum) : QVariant();
+    if (schluessel == QLatin1String("Festgesetzt"))
+        return isEmpty() ? QVariant() : QVariant(double(d.festgesetzt) / 100.0);
+    for (const auto& w : d.werte) {
+        if (w.first != schluessel)
+            continue;
+        const QString text = w.second.trimmed();
+        bool ok = false;
+        const qint64 cents = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(double(cents) / 100.0);
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid() && text.size() == 10)
+            return QVariant(date);
+        return QVariant(w.second);
+    }
+    return QVariant();
+}
+
+QStringList ElsterBDS::getErlaeuterungen() const
+{
+    QStringList out;
+    for (const auto& w : getData().werte)
+        if (w.first.startsWith(QLatin1String("Erlaeuterung")) && !w.second.isEmpty())
+            out << w.second;
+    return out;
+}
+
 ElsterBDSListe_::ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create)
 {
     if (Steuer* steuer = GetSteuerPtr(caseIndex))

@@ -8,6 +8,8 @@
 #include <platform/core/projektindex.h>
 
 #include <QList>
+#include <QStringList>
+#include <QVariant>
 
 class DatenBase;
 
@@ -31,6 +33,15 @@ public:
     qint64 getFestsetzungsbetrag(bool* ok) const;
     // A record of the assessment by key; empty when it has none.
     QString getRecord(const QString& schluessel) const { return getWert(schluessel); }
+    // A record as a typed value: the head's "Steuernummer", "Finanzamt",
+    // "Ticket" (texts), "Jahr" (a number), "Bescheiddatum" (a date) and
+    // "Festgesetzt" (euros), then the records: a whole number of cents as
+    // euros (a double), a date "yyyy-MM-dd" as a date, anything else as its
+    // text. Invalid when the assessment has no such record.
+    QVariant getRecordValue(const QString& schluessel) const;
+    // The tax office's explanations, in order: the records whose key
+    // begins with "Erlaeuterung" (docs/formats.md).
+    QStringList getErlaeuterungen() const;
 
 private:
     ElsterAPI::Steuerbescheid m_bescheid;

@@ -4,6 +4,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
@@ -74,10 +75,21 @@ DatenBase* recordFor(const Identifikator& id)
     return steuer->GetDB(path);
 }
 
+// A schema title may speak of the case's persons ("$STEUERPFLICHTIGER"):
+// its macros are expanded for the active case, as plain text.
+QString schemaTitle(const kxRecordSchema* schemaEntry)
+{
+    const QString& title = schemaEntry->title;
+    if (!title.contains(QLatin1Char('$')))
+        return title;
+    return kx_macroPlain(kx_replaceMacroText(title, nullptr, nullptr));
+}
+
 QString pageTitle(const Identifikator& id)
 {
     if (!id.getTitel().isEmpty())
-        return id.getTitel();
+        return id.getTitel().contains(QLatin1Char('$')) ? kx_macroPlain(kx_replaceMacroText(id.getTitel(), nullptr, nullptr))
+                                                        : id.getTitel();
     const QString path = kxFormPaths::pathFor(id);
     return path.isEmpty() ? QStringLiteral("Formular %1").arg(id.getFormNr()) : path;
 }
@@ -381,7 +393,7 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             records = kxFormPaths::instancesOf(steuer, schemaEntry->path, schemaEntry->repeat);
         else if (records.isEmpty())
             records = kxFormPaths::recordsOf(steuer, path);
-        const QString base = page.getTitel().isEmpty() && schemaEntry ? schemaEntry->title : pageTitle(page);
+        const QString base = page.getTitel().isEmpty() && schemaEntry ? schemaTitle(schemaEntry) : pageTitle(page);
         Row row;
         row.page = page;
         row.schemaEntry = schemaEntry;
@@ -719,7 +731,7 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     QStringList titles;
     for (const Identifikator& id : qAsConst(m_lastPages)) {
         const kxRecordSchema* schemaEntry = kxFormSchemas::schemaFor(kxFormPaths::pathFor(id));
-        titles << (id.getTitel().isEmpty() && schemaEntry ? schemaEntry->title : pageTitle(id));
+        titles << (id.getTitel().isEmpty() && schemaEntry ? schemaTitle(schemaEntry) : pageTitle(id));
     }
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;

@@ -1,12 +1,14 @@
 #include <tests/support/testmain.h>
 
 #include <steuer/assfunc.h>
+#include <steuer/assfunc_person.h>
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/lohnberechnung.h>
 
 #include <tests/platform/taxcalc/taxcase.h>
 
@@ -61,6 +63,43 @@ class TstAssFuncPerson : public QObject
     Q_OBJECT
 
 private slots:
+    // The entry amount is the last yearly wage the general table leaves
+    // free: one euro more bears wage tax.
+    void eingangsbetragIsWhereTheTableStarts_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<int>("klasse");
+        for (int jahr : {2018, 2019})
+            for (int k = 1; k <= 6; ++k)
+                QTest::newRow(qPrintable(QStringLiteral("%1 class %2").arg(jahr).arg(k))) << jahr << k;
+    }
+    void eingangsbetragIsWhereTheTableStarts()
+    {
+        QFETCH(int, jahr);
+        QFETCH(int, klasse);
+        const auto steuer = [&](double euro) {
+            KLT::Lohnberechnung l;
+            l.setBrutto(EuroType(euro));
+            l.setSteuerklasse(klasse);
+            l.setJahr(jahr);
+            l.setLohnzahlungszeitraum(KLT::Lohnberechnung::Jahr);
+            l.setKVTyp(1);
+            l.setPVTyp(1);
+            l.setRVTyp(1);
+            l.setAVTyp(1);
+            l.setPVKinderErzogen(true);
+            l.rechnung();
+            return l.getLohnsteuerJahr().cents();
+        };
+        const double frei = AssiPerson::eingangsbetrag(jahr, klasse);
+        QCOMPARE(steuer(frei), qint64(0));
+        QVERIFY(steuer(frei + 1) > 0);
+        if (klasse == 1)
+            QVERIFY2(frei > 11000 && frei < 14000, qPrintable(QString::number(frei)));
+        if (klasse == 3)
+            QVERIFY(frei > 2 * 11000);
+    }
+
     void init()
     {
         GlobalInst::instance().setSteuerjahr(2018);
@@ -106,7 +145,11 @@ private slots:
         QTest::newRow("child reaches 16 from 1.1.") << "existKindUnter" << "16" << "1" << 1 << "";
         QTest::newRow("child reaches 15 from 1.1.") << "existKindUnter" << "15" << "0" << 1 << "";
         QTest::newRow("child reaches 17 by 31.12.") << "existKindUeber" << "17" << "0" << 1 << "";
-        QTest::newRow("wage tax 12000,365,1") << "isLohnsteuerFaellig" << "12000,365,1" << "1" << 1 << "";
+        // The general table of 2018 levies class I from about 12,300 € a year:
+        // 12,000 € stay free, 6,500 € for half a year reckon to 13,000 €.
+        QTest::newRow("wage tax 12000,365,1") << "isLohnsteuerFaellig" << "12000,365,1" << "0" << 1 << "";
+        QTest::newRow("wage tax 6500,182,1") << "isLohnsteuerFaellig" << "6500,182,1" << "1" << 1 << "";
+        QTest::newRow("wage tax class VI from the first euros") << "isLohnsteuerFaellig" << "1200,365,6" << "1" << 1 << "";
         QTest::newRow("wage tax 12000,0,1") << "isLohnsteuerFaellig" << "12000,0,1" << "0" << 1 << "";
         QTest::newRow("wage tax class 7") << "isLohnsteuerFaellig" << "12000,365,7" << "0" << 1
                                           << "isLohnsteuerFaellig: Steuerklasse ist keine Zahl, oder nicht zwischen 0 und 6";

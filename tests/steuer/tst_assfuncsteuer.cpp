@@ -9,6 +9,7 @@
 #include <platform/core/parserstringhelper.h>
 #include <platform/core/parserstruct.h>
 #include <platform/core/project.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -314,8 +315,8 @@ private slots:
         QCOMPARE(call("isDBAllEmpty", "", &ps).result, QStringLiteral("1"));
     }
 
-    // The assessment comes from the ELSTER transport: until it is there,
-    // each assessment function gives its default answer and says so.
+    // Without an assessment in the case each assessment function gives its
+    // default answer.
     void assessmentDefaults_data()
     {
         QTest::addColumn<QString>("name");
@@ -324,7 +325,7 @@ private slots:
         QTest::addColumn<QString>("antwort");
         QTest::addColumn<int>("typ");
         QTest::newRow("getBescheid") << "getBescheid" << "Festsetzung" << false << "0" << 7;
-        QTest::newRow("BesVal: no record") << "getBescheid" << "Festsetzung,BesVal" << false << "0" << 1;
+        QTest::newRow("BesVal: no record") << "getBescheid" << "Festsetzung,BesVal" << false << "0" << 7;
         QTest::newRow("datum: empty date") << "getBescheid" << "Datum,,datum" << false << "" << 3;
         QTest::newRow("Datum in capitals") << "getBescheid" << "Datum,,DATUM" << false << "" << 3;
         QTest::newRow("BescheidpruefungManuell") << "getBescheid" << "Datum,,datum" << true << "0" << 3;
@@ -349,10 +350,75 @@ private slots:
         kxOptionsGlobal::setStorePath(QString());
         QCOMPARE(result, antwort);
         QCOMPARE(type, typ);
-        bool said = false;
-        for (const QString& line : KltPlatformApi::LogCapture::texts())
-            said = said || line.contains("Steuerbescheid ist noch nicht verfügbar");
-        QVERIFY(said);
+        // Without a parse context the list is chosen without a tax context: said.
+        for (const QString& a : asserts())
+            QCOMPARE(a, QStringLiteral("index == -1 || ( index >= 0 && index < 5 )"));
+    }
+
+    // The current assessment of the case, read record by record.
+    void assessmentRecords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<int>("kontext");
+        QTest::addColumn<bool>("manuell");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<int>("typ");
+        QTest::addColumn<QString>("meldung");
+        const QString betrag = StringHelper::getNumWithFlags(5231.0, 2);
+        QTest::newRow("amount in euros") << "getBescheid" << "FestzusetzendeEinkommensteuer" << -1 << false << betrag << 1 << "";
+        QTest::newRow("BesVal: there") << "getBescheid" << "FestzusetzendeEinkommensteuer,BesVal" << -1 << false << "1" << 1 << "";
+        QTest::newRow("BesVal: missing") << "getBescheid" << "Unbekannt,BesVal" << -1 << false << "0" << 1 << "";
+        QTest::newRow("missing record") << "getBescheid" << "Unbekannt" << -1 << false << "0" << 7 << "";
+        QTest::newRow("head's date") << "getBescheid" << "Bescheiddatum" << -1 << false << "01.06.2019" << 3 << "";
+        QTest::newRow("record's date") << "getBescheid" << "Zugang" << -1 << false << "02.05.2019" << 3 << "";
+        QTest::newRow("text") << "getBescheid" << "Hinweis" << -1 << false << "Vorläufig" << 2 << "";
+        QTest::newRow("datum on a text") << "getBescheid" << "Hinweis,,datum" << -1 << false << "" << 3
+                                         << "getBescheid - Bescheidnummer Hinweis - Wert \"Vorläufig\" passt nicht zum Format \"datum\"";
+        QTest::newRow("spouse's context: no assessment") << "getBescheid" << "FestzusetzendeEinkommensteuer" << 2 << false << "0" << 7 << "";
+        QTest::newRow("BescheidpruefungManuell") << "getBescheid" << "FestzusetzendeEinkommensteuer" << -1 << true << "0" << 1 << "";
+        QTest::newRow("existBescheid: taxpayer") << "existBescheid" << "1" << -1 << false << "1" << 1 << "";
+        QTest::newRow("existBescheid: spouse") << "existBescheid" << "2" << -1 << false << "0" << 1 << "";
+        QTest::newRow("explanations") << "existBescheidErlaeuterungen" << "" << -1 << false << "1" << 1 << "";
+        QTest::newRow("spouse's explanations") << "existBescheidErlaeuterungen" << "" << 4 << false << "0" << 1 << "";
+    }
+    void assessmentRecords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, args);
+        QFETCH(int, kontext);
+        QFETCH(bool, manuell);
+        QFETCH(QString, antwort);
+        QFETCH(int, typ);
+        QFETCH(QString, meldung);
+        QTemporaryDir dir;
+        kxOptionsGlobal::setStorePath(dir.filePath("quon.ini"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(manuell), "BescheidpruefungManuell", "Private");
+        Steuer* fall = ehepaar();
+        ElsterAPI::SteuerbescheidData d;
+        d.steuernummer = QStringLiteral("11/000/12345");
+        d.jahr = 2018;
+        d.bescheiddatum = QDate(2019, 6, 1);
+        d.festgesetzt = 523100;
+        d.werte = {{QStringLiteral("FestzusetzendeEinkommensteuer"), QStringLiteral("523100")},
+                   {QStringLiteral("Zugang"), QStringLiteral("2019-05-02")},
+                   {QStringLiteral("Hinweis"), QStringLiteral("Vorläufig")},
+                   {QStringLiteral("Erlaeuterung1"), QStringLiteral("Die Kosten sind nicht belegt.")}};
+        ElsterBDSListe_ liste(*fall, 0, true);
+        QVERIFY(liste.append(ElsterBDS(ElsterAPI::Steuerbescheid(d))));
+        parseStruct ps(fall);
+        ps.setSteuerKontext(kontext);
+        AssiUserParserfunction f;
+        QString result = QStringLiteral("x");
+        int type = 7;
+        QCOMPARE(f.parse(name, args, result, type, &ps), 1);
+        kxOptionsGlobal::setStorePath(QString());
+        QCOMPARE(result, antwort);
+        QCOMPARE(type, typ);
+        if (meldung.isEmpty())
+            QVERIFY2(asserts().isEmpty(), qPrintable(asserts().join(QLatin1Char('|'))));
+        else
+            QVERIFY2(asserts().join(QLatin1Char('|')).contains(meldung), qPrintable(asserts().join(QLatin1Char('|'))));
     }
 
     void formatBescheidStr_data()
@@ -374,6 +440,11 @@ private slots:
 
     void ericFieldLimits()
     {
+        // A field of the table, asked with more and with fewer leading zeros.
+        QCOMPARE(call("getEricFeldkennungMaxLength", "000200101").result, QStringLiteral("12"));
+        QCOMPARE(call("getEricFeldkennungMaxMZI", "200101").result, QStringLiteral("6"));
+        QCOMPARE(call("getEricFeldkennungMaxLength", "0100201").result, QStringLiteral("25"));
+        QVERIFY(asserts().isEmpty());
         Call c = call("getEricFeldkennungMaxLength", "00123");
         QCOMPARE(c.result, QStringLiteral("999"));
         QCOMPARE(c.type, 1);

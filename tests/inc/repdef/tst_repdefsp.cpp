@@ -135,6 +135,16 @@ private slots:
             {QStringLiteral("$GETBESCHEID"), QString()},
             {QStringLiteral("$FORMATBESCHEIDSTR"), QString()},
             {QStringLiteral("$GETBESCHEIDERLAEUTERUNGEN"), QString()},
+            {QStringLiteral("$GETABGABECHOICE"), QString()},
+            {QStringLiteral("$GETFALLUUID"), QString()},
+            {QStringLiteral("$GETABGABEFRISTTITLE"), QString()},
+            {QStringLiteral("$GETABGABEFRISTTEXT"), QString()},
+            {QStringLiteral("$GETABGABEFRISTGRUENDE"), QString()},
+            {QStringLiteral("$GET_ERICFELD_MAXLENGTH"), QStringLiteral("999")},
+            {QStringLiteral("$GET_TEXT_ELSTER_SIG_BELEGE_NOTWENDIG"), QString()},
+            {QStringLiteral("$LAST_ELSTERABGABE_PROPERTY"), QString()},
+            {QStringLiteral("$LAST_FORMULARABGABE_PROPERTY"), QString()},
+            {QStringLiteral("$LAST_ABGABE_PROPERTY"), QString()},
             {QStringLiteral("$BESCHEIDPRUEFERLINE"),
              QStringLiteral("<tr><td>0</td><td class=\"rechts\">0 €</td><td class=\"rechts\">0 €</td>"
                             "<td class=\"rechts\">0 €</td><td></td>")},
@@ -173,7 +183,16 @@ private slots:
                 + QLatin1Char(' ');
         }
         QCOMPARE(kx_macroPlain(kx_replaceMacroText(text, nullptr, nullptr)), expected);
-        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        // Only the macros that do not take "0" as their parameter say so.
+        QStringList said;
+        for (const auto& a : KltPlatformApi::LogCapture::asserts())
+            said << a.text;
+        QCOMPARE(said, QStringList({QStringLiteral("GETABGABEFRISTTITLE - Unbekannter Parameter 0"),
+                                    QStringLiteral("GETABGABEFRISTTEXT - Unbekannter Parameter 0"),
+                                    QStringLiteral("RepStrFuncEricFelder: Feldkennung 0 nicht gefunden."),
+                                    QStringLiteral("RepStrFuncElster:GET_TEXT_ELSTER_SIG_BELEGE_NOTWENDIG Funktion "
+                                                   "erwartet 3 Paramter: bool isBelegeNotwendig, bool "
+                                                   "isFormularAnlagenNotwendig, string link_href_Value (optional).")}));
     }
 
     void doneMark_data()
@@ -203,7 +222,7 @@ private slots:
     {
         RepNode served(5000, nullptr, nullptr, QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
         RepStrFuncElster(&served, QStringLiteral("x"));
-        QCOMPARE(served.getDestPlain(), QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
+        QCOMPARE(served.getDestPlain(), QString());  // no filing: the empty text
         QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
         RepNode other(1, nullptr, nullptr, QStringLiteral("$X"));
         RepStrFuncElster(&other, QString());

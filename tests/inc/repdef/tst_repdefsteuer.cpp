@@ -10,6 +10,8 @@
 #include <platform/core/parserreplace.h>
 #include <platform/core/parserstruct.h>
 #include <platform/core/project.h>
+#include <platform/core/parserstringhelper.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -376,16 +378,57 @@ private slots:
         QTEST(run(&RepStrFuncSpGetBescheid, 1, param).text, "text");
     }
 
-    // No assessment yet: $GETBESCHEID and the explanations answer empty and
-    // say why; an action of no assessment macro leaves the node.
+    // Without an assessment $GETBESCHEID and the explanations answer empty;
+    // an action of no assessment macro leaves the node.
     void bescheidWithoutAssessment()
     {
         musterfall();
         QCOMPARE(run(&RepStrFuncSpGetBescheid, 0, "Festsetzung,wert").text, QString());
-        QVERIFY(KltPlatformApi::LogCapture::texts().last().contains("Steuerbescheid ist noch nicht verfügbar"));
         QCOMPARE(run(&RepStrFuncSpGetBescheid, 2, ",,0").text, QString());
         QCOMPARE(run(&RepStrFuncSpGetBescheid, 7, "x").text, QStringLiteral("unverändert"));
         QCOMPARE(run(&RepStrFuncSpGetBescheid, 0, QString()).text, QStringLiteral("unverändert"));
+    }
+
+    // The current assessment of the case: records by name, formats, the
+    // explanations per style; the tax office's texts go in literally.
+    void bescheidOfTheCase_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<int>("deco");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount") << 0 << "FestzusetzendeEinkommensteuer" << 0 << "5.231,00";
+        QTest::newRow("amount, wert in capitals") << 0 << "FestzusetzendeEinkommensteuer,WERT" << 0
+                                                  << StringHelper::getNumWithFlags(5231.0, 2);
+        QTest::newRow("date") << 0 << "Bescheiddatum" << 0 << "01.06.2019";
+        QTest::newRow("part after a dot") << 0 << "Bescheiddatum.Tag" << 0 << "0";
+        QTest::newRow("unknown record") << 0 << "Unbekannt" << 0 << "0";
+        QTest::newRow("text escaped for HTML") << 0 << "Hinweis" << 0 << "Vorläufig &lt;b&gt; $GETSTEUER";
+        QTest::newRow("spouse's context") << 0 << "Bescheiddatum,,2" << 0 << "";
+        QTest::newRow("explanations in HTML") << 2 << ",,0" << 0 << "Erstens.<br>Zweitens<br>Drittens";
+        QTest::newRow("explanations in RTF") << 2 << ",,0" << 1 << "Erstens.}\\tablerow{\\tab Zweitens\\line Drittens";
+        QTest::newRow("explanations with line feeds") << 2 << ",,0" << 2 << "Erstens.\nZweitens\nDrittens";
+    }
+    void bescheidOfTheCase()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, param);
+        QFETCH(int, deco);
+        Steuer* fall = musterfall();
+        ElsterAPI::SteuerbescheidData d;
+        d.steuernummer = QStringLiteral("11/000/12345");
+        d.jahr = 2018;
+        d.bescheiddatum = QDate(2019, 6, 1);
+        d.werte = {{QStringLiteral("FestzusetzendeEinkommensteuer"), QStringLiteral("523100")},
+                   {QStringLiteral("Hinweis"), QStringLiteral("Vorläufig <b> $GETSTEUER")},
+                   {QStringLiteral("Erlaeuterung1"), QStringLiteral("Erstens.")},
+                   {QStringLiteral("Erlaeuterung2"), QStringLiteral("Zweitens")},
+                   {QStringLiteral("Erlaeuterung3"), QStringLiteral("Drittens")}};
+        ElsterBDSListe_ liste(*fall, 0, true);
+        QVERIFY(liste.append(ElsterBDS(ElsterAPI::Steuerbescheid(d))));
+        parseStruct ps(fall, QString(), nullptr, deco);
+        const Run r = run(&RepStrFuncSpGetBescheid, action, param, &ps);
+        QTEST(r.text, "text");
     }
 
     void bescheidPrueferLine_data()

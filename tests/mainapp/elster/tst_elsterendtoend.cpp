@@ -176,7 +176,7 @@ private slots:
         QVERIFY(printed.open(QIODevice::ReadOnly));
         const QString text = ElsterTestPki::pdfText(printed.readAll(), fixture.dir.path()).simplified();
         QVERIFY2(text.contains(QStringLiteral("Erika Musterfrau")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Allgemeine Angaben – steuerpflichtige Person")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Persönliche Daten - ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Lohnsteuerbescheinigung")), qPrintable(text));
     }
 };

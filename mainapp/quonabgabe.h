@@ -1,0 +1,22 @@
+#pragma once
+// What the persons of the case change in the navigation and the page
+// titles: titles that speak of the persons ("Persönliche Daten -
+// $STEUERPFLICHTIGER") are expanded for the active case, and the spouse's
+// pages show only while spouse data may be entered (§26 EStG held on at
+// least one day of the year).
+#include <QString>
+
+class kxNaviTree_;
+struct kxNaviNode;
+
+namespace QuonNavigation {
+// Expands the person macros of a page title; a title without "$" stays.
+QString pageTitle(const QString& title);
+// Whether the node shows a page of the spouse.
+bool isSpouseNode(const kxNaviNode& node);
+// Applies both rules to a tree the form set built.
+void applyPersonRules(kxNaviTree_* tree);
+// Whether a change of the record or field at `path` can change the rules
+// (the taxpayer's personal data: marital status, sex, names).
+bool changesPersons(const QString& path);
+} // namespace QuonNavigation

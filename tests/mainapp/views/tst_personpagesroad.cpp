@@ -1,0 +1,161 @@
+// The persons of a case in the navigation and the page titles, from the
+// program's own start-up: a married couple's case written by the case
+// writer opens; the form view's title speaks of the husband and the
+// spouse's pages are in the navigation; once the marital status is set to
+// "ledig" in the form view, the spouse's pages leave the navigation.
+#include <platform/core/casefile.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+void setze(Steuer& fall, const char* record, const char* field, const DatenTyp& value)
+{
+    fall.getVar(QString::fromLatin1(field), QString::fromLatin1(record), true)->setValue(value);
+}
+
+QString writeCouple(const QString& path)
+{
+    Steuer fall;
+    fall.setModi(0x1);
+    fall.setSteuerjahr(2018);
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster"));
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Anrede", 1);
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Familienstand", 1);
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008"));
+    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva"));
+    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Anrede", 2);
+    QString error;
+    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
+        qWarning() << error;
+    return path;
+}
+
+FormularApp* shownForm(kxQvkMainWindow* w)
+{
+    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+FormularApp* openForm(kxQvkMainWindow* w, int form)
+{
+    kxCommandEvt event(w, quint16(form));
+    w->command(&event);
+    QCoreApplication::processEvents();
+    return shownForm(w);
+}
+
+QString formTitle(FormularApp* app)
+{
+    auto* label = app ? app->findChild<QLabel*>(QStringLiteral("formTitle")) : nullptr;
+    return label ? label->text() : QStringLiteral("<kein Titel>");
+}
+
+// The titles of the navigation's entries a user sees.
+QStringList shownEntries(kxQvkMainWindow* w)
+{
+    QStringList out;
+    auto* navi = qobject_cast<kxNaviView*>(w->mainNaviView());
+    if (!navi)
+        return {QStringLiteral("<keine Navigation>")};
+    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
+        bool hidden = false;
+        for (QTreeWidgetItem* i = *it; i; i = i->parent())
+            hidden = hidden || i->isHidden();
+        if (!hidden)
+            out << (*it)->text(0);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPersonPagesRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void marriedCoupleThenSingle()
+    {
+        QuonFixture fixture;
+        const QString file = writeCouple(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
+        QString titleMarried, titleSingle;
+        QStringList entriesMarried, entriesSingle;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(file);
+        ProgramRun run;
+        run.then([&] {
+               kxCommandEvt open(mainWindow(), 3061);
+               mainWindow()->command(&open);
+           })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
+                PersonenList* pn = PN(ProjektIndex::activeIndex(), 0);
+                run.check(pn && pn->DarfDatenDesEhegattenEintragen(), QStringLiteral("Ehegatte eintragbar"));
+                FormularApp* app = openForm(w, 2001);
+                titleMarried = formTitle(app);
+                entriesMarried = shownEntries(w);
+                w->window()->resize(1000, 640);
+                run.check(w->window()->grab().save(fixture.dir.filePath(QStringLiteral("verheiratet.png"))),
+                          QStringLiteral("Bild verheiratet"));
+                const QString shot = qEnvironmentVariable("QUON_PERSON_SCREENSHOT");
+                if (!shot.isEmpty())
+                    w->window()->grab().save(shot + QStringLiteral("-verheiratet.png"));
+                kxFormView* view = app ? app->getFormView() : nullptr;
+                int row = -1;
+                for (int r = 0; view && r < view->rowCount() && row < 0; ++r)
+                    if (view->fieldAt(r) == QLatin1String("aa1_Familienstand"))
+                        row = r;
+                run.check(row >= 0, QStringLiteral("Feld Familienstand"));
+                if (row >= 0)
+                    run.check(view->setFieldText(row, QStringLiteral("ledig")),
+                              QStringLiteral("ledig eingegeben: ") + view->message());
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                titleSingle = formTitle(openForm(w, 2001));
+                entriesSingle = shownEntries(w);
+                const QString shot = qEnvironmentVariable("QUON_PERSON_SCREENSHOT");
+                if (!shot.isEmpty())
+                    w->window()->grab().save(shot + QStringLiteral("-ledig.png"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        QCOMPARE(titleMarried, QStringLiteral("Persönliche Daten - Ehemann"));
+        QVERIFY2(entriesMarried.contains(QStringLiteral("Ehegatte / Lebenspartner")), qPrintable(entriesMarried.join('|')));
+        QVERIFY2(entriesMarried.contains(QStringLiteral("Arbeitnehmer (Ehegatte)")), qPrintable(entriesMarried.join('|')));
+
+        QCOMPARE(titleSingle, QStringLiteral("Persönliche Daten - Steuerpflichtiger"));
+        QVERIFY2(!entriesSingle.contains(QStringLiteral("Ehegatte / Lebenspartner")), qPrintable(entriesSingle.join('|')));
+        QVERIFY2(!entriesSingle.contains(QStringLiteral("Arbeitnehmer (Ehegatte)")), qPrintable(entriesSingle.join('|')));
+        QVERIFY2(entriesSingle.contains(QStringLiteral("Arbeitnehmer")), qPrintable(entriesSingle.join('|')));
+        QVERIFY2(entriesSingle.contains(QStringLiteral("Steuerpflichtige Person")), qPrintable(entriesSingle.join('|')));
+    }
+};
+
+QUON_TEST(TestPersonPagesRoad)
+#include "tst_personpagesroad.moc"

@@ -1,0 +1,334 @@
+// The filing functions of the form texts: filing records, the submission
+// count, the filing choice and the deadline, each answered from the case.
+#include <tests/support/testmain.h>
+
+#include <steuer/assfunc.h>
+
+#include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/abgabezaehler.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/system/log.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+void setze(Steuer* fall, const QString& path, const DatenTyp& value)
+{
+    QString record, field;
+    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
+}
+
+Steuer* neuerFall(bool verheiratet, bool einzeln = false)
+{
+    kx_deleteAllSteuerPtr();
+    Steuer* fall = kx_neuesProjekt(ProjektIndex::activeIndex());
+    fall->setSteuerjahr(2018);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Vorname"), DatenTyp(QStringLiteral("Max")));
+    if (verheiratet) {
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), DatenTyp(1));
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_VerheiratetSeit"), DatenTyp(QStringLiteral("01.06.2010")));
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), DatenTyp(QStringLiteral("Eva")));
+        if (einzeln)
+            setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Veranlagungsart"), DatenTyp(2));
+    }
+    return fall;
+}
+
+// A filing record of the kind for the owner on a day, with the given documents.
+void abgabe(int vorgang, BesitzerType besitzer, const QDate& tag, QList<int> dokumente = {})
+{
+    kltAbgabeDaten r(vorgang, besitzer);
+    r.setZeitpunkt(QDateTime(tag, QTime(10, 0)));
+    for (int typ : dokumente)
+        r.addFile(typ, QStringLiteral("dok-%1").arg(typ));
+    QVERIFY(AbgabeContainer(ProjektIndex::activeIndex()).update(r));
+}
+
+struct Call {
+    QString result = QStringLiteral("unverändert");
+    int type = 0;
+};
+
+Call call(const QString& name, const QString& args = QString())
+{
+    AssiUserParserfunction f;
+    Call c;
+    const int handled = f.parse(name, args, c.result, c.type, nullptr);
+    if (handled != 1)
+        c.result = QStringLiteral("nicht behandelt");
+    return c;
+}
+
+QStringList asserts()
+{
+    QStringList out;
+    for (const auto& a : KltPlatformApi::LogCapture::asserts())
+        out << a.text;
+    return out;
+}
+
+} // namespace
+
+class TstAssFuncAbgabe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        kxOptionsGlobal::setStorePath(m_dir.filePath(QStringLiteral("quon.ini")));
+        KLT::Project::setCurrentModi(0);
+        GlobalInst::instance().setSteuerjahr(2018);
+        KltPlatformApi::LogCapture::clear();
+    }
+    void cleanup()
+    {
+        kx_deleteAllSteuerPtr();
+        kxOptionsGlobal::clearFileProperties();
+        DateHelper::setToday(QDate());
+        kxOptionsGlobal::setStorePath(QString());
+        QFile::remove(m_dir.filePath(QStringLiteral("quon.ini")));
+    }
+
+    // Without an open case every filing function answers its default.
+    void withoutCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<int>("typ");
+        for (const char* n : {"allePersonenAbgegeben", "hasLastElsterAbgabeAkteFinanzamt", "hasLastyearElsterAbgabeSig",
+                              "alreadyOnElsterStack", "hasLastAbgabeEinspruch", "elsterVergeich",
+                              "getAllowedAbgabeTypesCount", "isAbgabeToChoose", "isAbgabeFormular",
+                              "isAbgabeFristPflichtveranlagung", "isAbgabeFristAbgelaufenePflichtveranlagung",
+                              "isPlanspielmodusAktiv", "isNewsAvailable", "isNewsLoading", "isABAPossible"})
+            QTest::newRow(n) << n << "" << "0" << 1;
+        QTest::newRow("getLastPrint") << "getLastPrint" << "" << "" << 3;
+        QTest::newRow("getBescheidabholungsDatum") << "getBescheidabholungsDatum" << "" << "" << 3;
+        QTest::newRow("showAbgabeFristText") << "showAbgabeFristText" << "ABGEBEN" << "0" << 1;
+    }
+    void withoutCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, args);
+        kx_deleteAllSteuerPtr();
+        const Call c = call(name, args);
+        QTEST(c.result, "antwort");
+        QTEST(c.type, "typ");
+    }
+
+    void allePersonenAbgegeben_data()
+    {
+        QTest::addColumn<bool>("einzeln");
+        QTest::addColumn<int>("vorgang");
+        QTest::addColumn<int>("besitzer");
+        QTest::addColumn<bool>("akte");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("joint, ELSTER without the office's file") << false << 1 << 3 << false << "0";
+        QTest::newRow("joint, ELSTER with the office's file") << false << 8 << 3 << true << "1";
+        QTest::newRow("joint, printed") << false << 2 << 3 << false << "1";
+        QTest::newRow("separate, only the taxpayer filed") << true << 2 << 1 << false << "0";
+    }
+    void allePersonenAbgegeben()
+    {
+        QFETCH(bool, einzeln);
+        QFETCH(int, vorgang);
+        QFETCH(int, besitzer);
+        QFETCH(bool, akte);
+        neuerFall(true, einzeln);
+        abgabe(vorgang, BesitzerType(besitzer), QDate(2019, 3, 1),
+               akte ? QList<int>{kltAbgabeDaten::DokElsterHauptvordruck} : QList<int>{});
+        QTEST(call(QStringLiteral("allePersonenAbgegeben")).result, "antwort");
+    }
+
+    void separateFilingNeedsBoth()
+    {
+        neuerFall(true, true);
+        abgabe(2, BESITZER_STPFL, QDate(2019, 3, 1));
+        abgabe(1, BESITZER_EHEGATTE, QDate(2019, 3, 2), {kltAbgabeDaten::DokElsterHauptvordruck});
+        QCOMPARE(call(QStringLiteral("allePersonenAbgegeben")).result, QStringLiteral("1"));
+    }
+
+    void getLastPrint_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("default: every kind, both") << "" << "05.03.2019";
+        QTest::newRow("1: print-outs") << "1" << "01.03.2019";
+        QTest::newRow("1,2: the spouse's print-out") << "1,2" << "02.03.2019";
+        QTest::newRow("4: authenticated ELSTER") << "4" << "";
+        QTest::newRow("5 chooses nothing") << "5" << "";
+    }
+    void getLastPrint()
+    {
+        QFETCH(QString, args);
+        neuerFall(true);
+        abgabe(2, BESITZER_BEIDE, QDate(2019, 3, 1));
+        abgabe(2, BESITZER_EHEGATTE, QDate(2019, 3, 2));
+        abgabe(1, BESITZER_BEIDE, QDate(2019, 3, 5));
+        const Call c = call(QStringLiteral("getLastPrint"), args);
+        QTEST(c.result, "antwort");
+        QCOMPARE(c.type, 3);
+        QVERIFY(asserts().isEmpty());
+    }
+
+    void getLastPrintWithZeroReports()
+    {
+        neuerFall(false);
+        abgabe(2, BESITZER_STPFL, QDate(2019, 3, 1));
+        QCOMPARE(call(QStringLiteral("getLastPrint"), QStringLiteral("0")).result, QString());
+        QCOMPARE(asserts().size(), 1);
+    }
+
+    void objectionFallsBackToTheLetter()
+    {
+        neuerFall(false);
+        abgabe(6, BESITZER_STPFL, QDate(2019, 9, 1));  // sent, but no document yet
+        QCOMPARE(call(QStringLiteral("hasLastAbgabeEinspruch"), QStringLiteral("1")).result, QStringLiteral("0"));
+        abgabe(7, BESITZER_STPFL, QDate(2019, 9, 2), {kltAbgabeDaten::DokEinspruch});
+        QCOMPARE(call(QStringLiteral("hasLastAbgabeEinspruch"), QStringLiteral("1")).result, QStringLiteral("1"));
+    }
+
+    void stackAndOfficeFile()
+    {
+        neuerFall(false);
+        QCOMPARE(call(QStringLiteral("alreadyOnElsterStack")).result, QStringLiteral("0"));
+        abgabe(5, BESITZER_STPFL, QDate(2019, 3, 1));
+        QCOMPARE(call(QStringLiteral("alreadyOnElsterStack")).result, QStringLiteral("1"));
+        abgabe(1, BESITZER_STPFL, QDate(2019, 3, 2), {kltAbgabeDaten::DokElsterHauptvordruck});
+        QCOMPARE(call(QStringLiteral("hasLastElsterAbgabeAkteFinanzamt")).result, QStringLiteral("1"));
+        QCOMPARE(call(QStringLiteral("hasLastElsterAbgabeAkteFinanzamt"), QStringLiteral("2")).result,
+                 QStringLiteral("0"));
+    }
+
+    // A retrieval's day is a date, so that a comparison of dates works on it.
+    void retrievalDateIsADate()
+    {
+        neuerFall(false);
+        abgabe(3, BESITZER_STPFL, QDate(2019, 7, 4));
+        const Call c = call(QStringLiteral("getBescheidabholungsDatum"));
+        QCOMPARE(c.result, QStringLiteral("04.07.2019"));
+        QCOMPARE(c.type, 3);
+    }
+
+    void submissionCount()
+    {
+        neuerFall(false);
+        const int vorher = kxAbgabeZaehler::instance().countAbgaben();
+        abgabe(1, BESITZER_STPFL, QDate(2019, 3, 2));
+        abgabe(2, BESITZER_STPFL, QDate(2019, 3, 3));  // a print-out does not count
+        QCOMPARE(call(QStringLiteral("countAbgaben")).result, QString::number(vorher + 1));
+        kxAbgabeZaehler::instance().setOverrideMaxAbgaben(0);
+        QCOMPARE(call(QStringLiteral("getMaxAbgaben")).result, QString::number(kxAbgabeZaehler::StandardMaximum));
+        kxAbgabeZaehler::instance().setOverrideMaxAbgaben(7);
+        QCOMPARE(call(QStringLiteral("getMaxAbgaben")).result, QStringLiteral("7"));
+    }
+
+    void assessmentDataPerPerson()
+    {
+        Steuer* fall = neuerFall(false);
+        ElsterAPI::SteuerbescheidData d;
+        d.steuernummer = QStringLiteral("11/000/12345");
+        ElsterBDSListe_ frau(*fall, 1, true);
+        QVERIFY(frau.append(ElsterBDS(ElsterAPI::Steuerbescheid(d))));
+        // Only one person files: the spouse's list does not count.
+        QCOMPARE(call(QStringLiteral("elsterVergeich"), QStringLiteral("1")).result, QStringLiteral("0"));
+        QCOMPARE(call(QStringLiteral("elsterVergeich"), QStringLiteral("0")).result, QStringLiteral("0"));
+        ElsterBDSListe_ mann(*fall, 0, true);
+        QVERIFY(mann.append(ElsterBDS(ElsterAPI::Steuerbescheid(d))));
+        QCOMPARE(call(QStringLiteral("elsterVergeich"), QStringLiteral("0")).result, QStringLiteral("1"));
+    }
+
+    void filingChoice()
+    {
+        Steuer* fall = neuerFall(false);
+        QCOMPARE(call(QStringLiteral("getAllowedAbgabeTypesCount")).result, QStringLiteral("4"));
+        QCOMPARE(call(QStringLiteral("isAbgabeToChoose"), QStringLiteral(" ")).result, QStringLiteral("1"));
+        QCOMPARE(call(QStringLiteral("isAbgabeFormular")).result, QStringLiteral("0"));
+        QCOMPARE(call(QStringLiteral("isABAPossible")).result, QStringLiteral("1"));
+        setze(fall, QStringLiteral("G_[M]\\Pv0001_\\Anlagenart"), DatenTyp(QStringLiteral("PV")));
+        QCOMPARE(call(QStringLiteral("hasABAUSt")).result, QStringLiteral("1"));
+        // A plant is business income: certificate only.
+        QCOMPARE(call(QStringLiteral("getAllowedAbgabeTypesCount")).result, QStringLiteral("1"));
+        QCOMPARE(call(QStringLiteral("isAbgabeToChoose")).result, QStringLiteral("0"));
+    }
+
+    void deadline_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QDate>("heute");
+        QTest::addColumn<QString>("pflicht");
+        QTest::addColumn<QString>("abgelaufen");
+        QTest::addColumn<QString>("zeigen");
+        QTest::newRow("deadline day") << "ABGEBEN" << QDate(2019, 7, 31) << "1" << "0" << "1";
+        QTest::newRow("day after") << " abgeben " << QDate(2019, 8, 1) << "1" << "1" << "1";
+        QTest::newRow("preparing") << "Vorbereiten" << QDate(2019, 1, 10) << "1" << "0" << "1";
+    }
+    void deadline()
+    {
+        QFETCH(QString, args);
+        QFETCH(QDate, heute);
+        Steuer* fall = neuerFall(false);
+        setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), DatenTyp(EuroType(30000.0)));
+        setze(fall, QStringLiteral("Lst_[M]\\Lst0001_\\lst1_Steuerklasse"), DatenTyp(6));
+        DateHelper::setToday(heute);
+        QTEST(call(QStringLiteral("isAbgabeFristPflichtveranlagung")).result, "pflicht");
+        QTEST(call(QStringLiteral("isAbgabeFristAbgelaufenePflichtveranlagung")).result, "abgelaufen");
+        QTEST(call(QStringLiteral("showAbgabeFristText"), args).result, "zeigen");
+        QVERIFY(asserts().isEmpty());
+    }
+
+    // §25(4) EStG: profit income is filed electronically and authenticated.
+    void compulsoryElectronicFiling()
+    {
+        Steuer* fall = neuerFall(false);
+        for (const char* n : {"istELSTERAbgabeZwingend", "istAuthentifizierteELSTERAbgabeZwingend",
+                              "isELSTERAuthenticationNecessary", "isAngehoerigerSteuerberatenderBerufe"})
+            QCOMPARE(call(QString::fromLatin1(n), QStringLiteral("1")).result, QStringLiteral("0"));
+        setze(fall, QStringLiteral("Fb_[M]\\Fb0001_\\Gewinn"), DatenTyp(EuroType(12000.0)));
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_MitwirkungBerater"), DatenTyp(true));
+        for (const char* n : {"istELSTERAbgabeZwingend", "istAuthentifizierteELSTERAbgabeZwingend",
+                              "isELSTERAuthenticationNecessary", "isAngehoerigerSteuerberatenderBerufe"})
+            QCOMPARE(call(QString::fromLatin1(n), QStringLiteral("1")).result, QStringLiteral("1"));
+    }
+
+    void multiRowLimit_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<int>("meldungen");
+        // Six employers fit the wage field of the return.
+        QTest::newRow("seven rows") << "0200101,Mann,7" << "1" << 0;
+        QTest::newRow("six rows") << "0200101,Frau,6" << "0" << 0;
+        QTest::newRow("count missing: one row") << "0200101" << "0" << 0;
+        QTest::newRow("count unreadable: none") << "0200101,Mann,x" << "0" << 0;
+        QTest::newRow("unknown field") << "9999999,Mann,99" << "0" << 0;
+        QTest::newRow("no field") << "" << "0" << 1;
+    }
+    void multiRowLimit()
+    {
+        QFETCH(QString, args);
+        QFETCH(int, meldungen);
+        neuerFall(false);
+        QTEST(call(QStringLiteral("getMaxMZIUeberschritten"), args).result, "antwort");
+        QCOMPARE(asserts().size(), meldungen);
+    }
+
+    void deadlineTextWithAnUnknownWord()
+    {
+        neuerFall(false);
+        QCOMPARE(call(QStringLiteral("showAbgabeFristText"), QStringLiteral(" Abgabe ")).result, QStringLiteral("0"));
+        QCOMPARE(asserts(), QStringList({QStringLiteral("showAbgabeFristText - Unbekannter Parameter  Abgabe ")}));
+    }
+};
+
+QUON_TEST(TstAssFuncAbgabe)
+#include "tst_assfuncabgabe.moc"
