@@ -398,6 +398,22 @@ public slots:
     // The print dialog for one person (its text) or both.
     void showPrintDialog(QString p_owner);
     void showPruefen();
+    // The tax administration's message stored with the case for the
+    // taxpayer / the spouse; nothing when there is none.
+    void showElsterInfo();
+    void showElsterInfoGatte();
+    // Tells the user while the person's return handed to the sending service
+    // is still being transmitted (".person1" in any case the spouse).
+    void checkABAPending(QString& p_person);
+    // The sending service's set-up and identification.
+    void startABAEinrichtung();
+    // The set-up of the automatic data retrieval.
+    void startAbrufEinrichtung();
+    // The sending service's introduction page.
+    void showABAWerbung();
+    // The choice of the filing way for a person ("1", "2", "3"); an allowed
+    // way is kept as the case's choice, the chosen way's link runs.
+    void showAbgabeChoiceDialog(QString p_person);
 
     // ---- case files and takeover (quonio.cpp)
     virtual void slotDoAfterLaden();

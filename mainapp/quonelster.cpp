@@ -9,6 +9,12 @@
 #include "sendeberichtvorjahr.h"
 #include "viewcontroller.h"
 
+#include <mainapp/backstage/kxlinkaction.h>
+#include <services/musterbriefe/patternletter.h>
+
+#include <platform/core/abgabechoicecore.h>
+#include <platform/core/bescheidfrist.h>
+#include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
@@ -17,16 +23,25 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/samplecasegenerator.h>
+#include <platform/core/translation.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druck.h>
+#include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elster/elsterwizard.h>
+#include <platform/gui/abgabechoicedialog.h>
+#include <platform/gui/abrufeinrichtung.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -38,6 +53,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,16 +84,6 @@ QString macro(const QString& text)
 bool existBescheid(BesitzerType person)
 {
     return ElsterBDSListe_(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0).count() > 0;
-}
-
-// The last day to object: the assessment counts as received three days
-// after its date, the period is one month; a weekend moves it to Monday.
-QDate objectionDeadline(const QDate& bescheiddatum, int)
-{
-    QDate end = bescheiddatum.addDays(3).addMonths(1);
-    while (end.dayOfWeek() > 5)
-        end = end.addDays(1);
-    return end;
 }
 
 // Extracted documents of a submission record in a private folder (0700,
@@ -121,10 +127,32 @@ void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfD
 QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType person)
 {
     switch (kind) {
-    case 0:
-        // The assessment check comes with its subsystem.
+    case 0: {
+        // Developers and the sample case of type 4 reach the check directly.
+        const bool direct = (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER) != 0 ||
+                            (kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties")) &&
+                             property("MusterfallType").toInt() == 4);
+        if (!direct && !AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, person).isFilled() && !existBescheid(person)) {
+            kltMessageHinweis(
+                this,
+                QStringLiteral("<p>Sie können leider keinen Steuerbescheid vom Finanzamt herunterladen.</p><p><b>Mögliche "
+                               "Gründe:</b></p><ul>") +
+                    QStringLiteral("<li><b>Sie haben die Steuererklärung noch nicht abgegeben.</b><br>Damit Sie den "
+                                   "elektronischen Steuerbescheid herunterladen können, müssen Sie die Steuererklärung mit "
+                                   "ELSTER versenden.</li>") +
+                    QStringLiteral("<li><b>Die benötigten Daten wurden nach der Übermittlung der Steuererklärung nicht in "
+                                   "Ihrer Datei gespeichert.</b><br>Entweder ist beim Speichern ein Fehler aufgetreten oder "
+                                   "der Speichervorgang wurde abgebrochen.</li>") +
+                    QStringLiteral("</ul>"),
+                false, QStringLiteral("Steuerbescheid herunterladen"));
+            openDialogPath(QStringLiteral("NB[B]"));
+            return nullptr;
+        }
+        // The assessment-check wizard (and its download before it) comes
+        // with its subsystem; nothing is fetched or changed until then.
         kxNotAvailable::tell(this, QStringLiteral("Die Prüfung des Steuerbescheids"));
         return nullptr;
+    }
     case 1:
         if (!checkAbgabeNachBescheid(person))
             return nullptr;
@@ -255,7 +283,9 @@ bool kxQvkMainWindow::checkAbgabeNachBescheid(BesitzerType person)
     if (!existBescheid(person))
         return true;
     const int i = person == BESITZER_EHEGATTE ? 1 : 0;
-    const int land = GlobalInst::instance().GetBundesland(i);
+    // The public holidays of the person's state move the deadline.
+    const PersonenList* persons = PN(ProjektIndex::activeIndex());
+    const int land = persons ? persons->getBundesland(i) : 0;
     ElsterBDSListe_ liste(ProjektIndex::activeIndex(), i);
     if (!liste.isValid())
         return true;
@@ -265,13 +295,15 @@ bool kxQvkMainWindow::checkAbgabeNachBescheid(BesitzerType person)
     const ElsterBDS bescheid = liste.getBescheid(nr);
     if (bescheid.isEmpty())
         return true;
-    const QDate deadline = objectionDeadline(bescheid.getBescheiddatum(), land);
+    const zDate deadline = KLT::global::BescheidFristablauf(zDate(bescheid.getBescheiddatum()), land);
     const QString title = QStringLiteral("Steuererklärung erneut abgeben?");
     const QString intro = QStringLiteral("Sie haben bereits einen Steuerbescheid für diese Steuererklärung erhalten. Jetzt "
                                          "möchten Sie die Steuererklärung erneut abgeben. Das könnte zu Nachfragen vom "
                                          "Finanzamt führen.<br/><br/>");
     using Message = KltServices::SelectionMessage<int>;
-    if (DateHelper::today().toQDate() <= deadline) {
+    // An assessment without a date has no known deadline: the objection is
+    // still offered rather than told that the period is over.
+    if (deadline.isBadDate() || DateHelper::today() <= deadline) {
         const int answer = Message::select(
             this, title,
             intro + QStringLiteral("Wenn Sie Änderungen an der Steuererklärung vornehmen müssen, so empfehlen wir das als "
@@ -294,7 +326,7 @@ bool kxQvkMainWindow::checkAbgabeNachBescheid(BesitzerType person)
          {1, "ICON_PFEIL_RECHTS", QSize(24, 24), QStringLiteral("Steuererklärung dennoch versenden")}},
         KLT::DialogButton::ButtonType(2), QString());
     if (answer == 0)
-        kxNotAvailable::tell(this, QStringLiteral("Die Musterschreiben"));
+        KLT::PatternLetter::call(this);
     return answer == 1;
 }
 
@@ -458,7 +490,8 @@ int kxQvkMainWindow::showElsterPreview(quint16 id)
     kxOptionsGlobal::updateOptionData(DatenTyp(id == 1423 ? 1 : 0), QStringLiteral("AuswahlStpfl"), kPrinter);
     kxOptionsGlobal::updateOptionData(DatenTyp(id == 1423 ? 0 : 1), QStringLiteral("AuswahlGatte"), kPrinter);
     controller->setCurrentViewCommand(id);
-    const bool beide = false; // one return for a couple until the person list says otherwise
+    const PersonenList* persons = PN(ProjektIndex::activeIndex());
+    const bool beide = persons && persons->getBeideErklaerungenAbgabe();
     const BesitzerType person = id == 1424 ? BESITZER_EHEGATTE : beide ? BESITZER_STPFL : BESITZER_BEIDE;
     const bool auth = kltElsterTaxData::isAuthenticationNecessary(person, ProjektIndex::activeIndex()) ||
                       kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), kPrinter).toUInt() == 4u;
@@ -531,4 +564,130 @@ int kxQvkMainWindow::showSentDocuments(quint16 id)
                          : (newViewer ? QStringLiteral("Zuletzt versendet") : QStringLiteral("ELSTER Steuererklärung")),
                   documents);
     return 1;
+}
+
+// ---------------------------------------------------------------- messages of the tax administration
+
+namespace {
+
+void showElsterInfoOf(QWidget* parent, const QString& key)
+{
+    KltServices::Cursor::deactivate();
+    const QString info = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties")).toQString();
+    if (info.isEmpty())
+        return;
+    // The tax office's text is shown as it came, never as markup or macros.
+    QString shown = info.toHtmlEscaped();
+    shown.replace(QLatin1Char('$'), QStringLiteral("&#36;")).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    KltServices::Message::message(
+        parent, QStringLiteral("Wichtige Nachricht(en) der Finanzverwaltung"),
+        QStringLiteral("<table><tr ><td valign=\"middle\" width=\"50px\">$IMAGE(ICON_ELSTERFORMULAR[n_s32],32,32)</td>"
+                       "<td valign=\"top\">%1</td></tr></table>")
+            .arg(shown));
+}
+
+} // namespace
+
+void kxQvkMainWindow::showElsterInfo()
+{
+    showElsterInfoOf(KltServices::DialogHelper::getDialogParent(), QStringLiteral("AbgabeAbgabeElsterInfo"));
+}
+
+void kxQvkMainWindow::showElsterInfoGatte()
+{
+    showElsterInfoOf(this, QStringLiteral("AbgabeAbgabeElsterInfoGatte"));
+}
+
+// ---------------------------------------------------------------- sending service
+
+void kxQvkMainWindow::checkABAPending(QString& p_person)
+{
+    const int person = p_person.toLower() == QLatin1String(".person1") ? 2 : 1;
+    kxCloudLoginDialog::ensureLoggedIn(this);
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud->isLoggedIn())
+        return;
+    // The service knows the return by the sending id the case recorded; a
+    // joint return is the person's too.
+    kltAbgabeDaten record;
+    for (const kltAbgabeDaten& r : AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangSendedienst}, BESITZER_KEINER))
+        if (r.getBesitzer() == BesitzerType(person) || r.getBesitzer() == BESITZER_BEIDE) {
+            record = r;
+            break;
+        }
+    if (!record.isFilled() || record.getTicket().isEmpty())
+        return;
+    kltABATaxGui gui(this, kltABATaxCore::getLogFilePath());
+    if (gui.abaGetSendResult(record.getTicket(), cloud->accountId(), true) != kltABATaxCore::Pending)
+        return;
+    ElsterErrorSourceInfo source;
+    source.prozessart = 1;
+    const kxElsterCheckOptions options = kxElsterCheckOptions::getDefaultValuesFromOtherData(false);
+    source.datenart = options.getDatenart();
+    source.jahr = options.getJahr();
+    const ElsterErrorZeile zeile = ElsterErrorZeile::fromInternalError(-9977, source);
+    kltMessageHinweis(this, zeile.getFehlertext(), false, zeile.getTitleText());
+}
+
+void kxQvkMainWindow::startABAEinrichtung()
+{
+    ::startABAEinrichtung(this, 0);
+}
+
+void kxQvkMainWindow::startAbrufEinrichtung()
+{
+    ::startAbrufEinrichtung(this);
+}
+
+void kxQvkMainWindow::showABAWerbung()
+{
+    using Message = KltServices::SelectionMessage<void>;
+    const QVector<Message::Button> buttons{KLT::SelectionMessageBoxBase::ButtonBase(
+        QStringLiteral("ICON_ABASEND"), QSize(24, 24), macro(QStringLiteral("$TR(PELMORA_FARBIG) jetzt kostenlos aktivieren")))};
+    const int chosen = Message::select(
+        this, macro(QStringLiteral("$TR(PELMORA) - Bald verfügbar!")),
+        macro(QStringLiteral("<p>$TR(PELMORA_FARBIG) - Die bequemste Art, Ihre Steuererklärung papierlos abzugeben.  Senden Sie "
+                       "Ihre Erklärung einfach über Ihr tamrik:Konto an das Finanzamt.</p>") +
+            QStringLiteral("<p>Diese neue Funktion steht nach einem Update Ende Januar $PRJYEAR() für Sie bereit.</p>") +
+            QStringLiteral("<p>Sie haben den $TR(PELMORA_FARBIG) noch nicht eingerichtet?<br/> Nutzen Sie die Wartezeit: "
+                           "Aktivieren Sie den $TR(PELMORA_FARBIG) schon jetzt für Ihr tamrik:Konto.</p>")),
+        buttons, KLT::DialogButton::ButtonType(1), QString());
+    if (chosen == 0)
+        KltServices::Desktop::openUrl(QUrl(kx_translate(QStringLiteral("GOLINK_ABAWERBUNG")), QUrl::TolerantMode));
+}
+
+// ---------------------------------------------------------------- the filing way
+
+void kxQvkMainWindow::showAbgabeChoiceDialog(QString p_person)
+{
+    // The person text as the forms write it: 1 the taxpayer, 2 the spouse,
+    // 3 both; anything else names nobody.
+    const QString text = p_person.trimmed();
+    const BesitzerType person = text == QLatin1String("1")   ? BESITZER_STPFL
+                                : text == QLatin1String("2") ? BESITZER_EHEGATTE
+                                : text == QLatin1String("3") ? BESITZER_BEIDE
+                                                             : BESITZER_KEINER;
+    const bool advisor =
+        kx_execute(QStringLiteral("isAngehoerigerSteuerberatenderBerufe(%1)").arg(int(person)), nullptr) != 0;
+    using Core = KLT::AbgabeChoiceCore;
+    Core& core = Core::instance();
+    Core::AbgabeValueType chosen = Core::AbgabeKeine;
+    {
+        KLT::AbgabeChoiceDialog dialog(QStringLiteral("Wie möchten Sie die Steuererklärung abgeben?"),
+                                       core.getAllowedAbgaben(person), core.getActualAbgabe(person), advisor, this);
+        KltServices::DarkenWidgetRAII darken(this);
+        KltServices::Interaction::execDialog(&dialog);
+        chosen = dialog.getAbgabeChosen();
+    }
+    if (chosen == Core::AbgabeKeine)
+        return;
+    // Only an allowed way becomes the case's choice; the way's link runs anyway.
+    if (core.isAllowed(person, chosen)) {
+        core.setManualChoice(person, chosen);
+        if (infocenter())
+            initInfocenter();
+    }
+    const QString link = macro(core.getAbgabeChoiceElement(person, Core::ElementCommand, chosen));
+    if (!link.isEmpty())
+        kxLinkAction::getSingleInstanz()->doLinkAction(link);
 }

@@ -9,6 +9,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
@@ -42,11 +43,11 @@ int printerInt(const char* key)
     return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), kPrinter).toInt();
 }
 
-// Whether the case files a return for each spouse; the person list answers
-// it once it exists, until then a couple files one return.
+// Whether the case files a return for each spouse (separate assessment).
 bool beideErklaerungenAbgabe()
 {
-    return false;
+    const PersonenList* persons = PN(ProjektIndex::activeIndex());
+    return persons && persons->getBeideErklaerungenAbgabe();
 }
 
 // After a print ran: the case notes the paper submission of the printed
@@ -205,6 +206,7 @@ int ViewController::runPrintDialog(int command)
     if (KLT::Project::isModiActive(0x200)) {
         deleteViewer(1);
         // The chart of accounts shows no form while the dialog prints.
+        quint32 marks = 0;
         if (FormularTypeBase* content = epa->getFInhalt(false)) {
             content->clearFlag(0x78000000);
             switch (command) {
@@ -218,8 +220,13 @@ int ViewController::runPrintDialog(int command)
                 break;
             default: break;
             }
+            marks = content->flags();
         }
         FormularTypeBase* content = epa->getFInhalt(true);
+        // The refresh builds the pages anew: the command's marks go with them,
+        // or the print dialog would not know what it prints for.
+        if (content)
+            content->setFlag(marks & (0x78000000u | 0x20000u), 0x78000000u);
         if (command == 13648 && content) {
             // The income-surplus form 2161 needs its data first.
             Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());

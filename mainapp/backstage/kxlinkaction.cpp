@@ -17,7 +17,10 @@ kxLinkAction* kxLinkAction::getSingleInstanz()
 
 QStringList kxLinkAction::allowedSlots()
 {
-    return {QStringLiteral("backstageAction"), QStringLiteral("specialAction"), QStringLiteral("nimbraAction")};
+    // The filing ways' links (KLT::AbgabeChoiceCore) start the service's
+    // submission or the print dialog; both only open dialogs.
+    return {QStringLiteral("backstageAction"), QStringLiteral("specialAction"), QStringLiteral("nimbraAction"),
+            QStringLiteral("startABA"), QStringLiteral("showPrintDialog")};
 }
 
 bool kxLinkAction::parseSlotLink(const QString& link, QString* slot, QString* argument, bool* hasArgument)
@@ -51,7 +54,12 @@ kxLinkAction::Result kxLinkAction::doLinkAction(const QString& link, Origin orig
         if (!main)
             return Result::Unknown;
         const QByteArray name = slot.toLatin1();
-        const bool ok = hasArgument
+        // Some slots take their text by reference (startABA(QString&)).
+        const bool byReference =
+            hasArgument && main->metaObject()->indexOfMethod(QByteArray(name + "(QString&)").constData()) >= 0;
+        const bool ok = byReference
+            ? QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection, Q_ARG(QString&, argument))
+            : hasArgument
             ? QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection, Q_ARG(QString, argument))
             : QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection);
         return ok ? Result::Done : Result::Unknown;

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -189,6 +190,15 @@ public:
     // the return was sent from another account.
     Error abaGetAssessment(int person, int taxYear, const QString& caseAccountId, int& status,
                            QJsonObject& assessment);
+
+    // ---- data retrieval of the tax office's certificates
+    // status 0 not set up, 1 activation codes ordered, 2 active; persons
+    // (when given) the persons (1, 2) it was set up for.
+    Error abrufStatus(int& status, QList<int>* persons = nullptr);
+    // persons: [{person 1 or 2, idNr, name}]; orders the activation codes.
+    Error abrufEinrichten(const QJsonArray& persons, int& status);
+    // codes: [{person, code}]; status 2 when the retrieval is active now.
+    Error abrufFreischalten(const QJsonArray& codes, int& status);
 
     // Cancels the running request (it answers Aborted).
     void abort();

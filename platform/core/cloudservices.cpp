@@ -418,3 +418,48 @@ kxCloudAccessManager::Error kxCloudAccessManager::abaGetAssessment(int person, i
     }
     return Error();
 }
+
+namespace {
+
+kxCloudAccessManager::Error statusOf(const QJsonObject& json, int& status)
+{
+    if (!json.value(QStringLiteral("status")).isDouble())
+        return invalidAnswer();
+    status = json.value(QStringLiteral("status")).toInt();
+    return kxCloudAccessManager::Error();
+}
+
+} // namespace
+
+kxCloudAccessManager::Error kxCloudAccessManager::abrufStatus(int& status, QList<int>* persons)
+{
+    status = -1;
+    const Answer a = send("GET", QStringLiteral("/retrieval/status"), {}, {}, true, true);
+    if (!a.error.isOk())
+        return a.error;
+    if (persons) {
+        persons->clear();
+        for (const QJsonValue& v : a.json.value(QStringLiteral("persons")).toArray()) {
+            const int person = v.toObject().value(QStringLiteral("person")).toInt();
+            if (person == 1 || person == 2)
+                persons->append(person);
+        }
+    }
+    return statusOf(a.json, status);
+}
+
+kxCloudAccessManager::Error kxCloudAccessManager::abrufEinrichten(const QJsonArray& persons, int& status)
+{
+    status = -1;
+    const Answer a = send("POST", QStringLiteral("/retrieval/setup"), {},
+                          compact(QJsonObject{{QStringLiteral("persons"), persons}}), true, true);
+    return a.error.isOk() ? statusOf(a.json, status) : a.error;
+}
+
+kxCloudAccessManager::Error kxCloudAccessManager::abrufFreischalten(const QJsonArray& codes, int& status)
+{
+    status = -1;
+    const Answer a = send("POST", QStringLiteral("/retrieval/activate"), {},
+                          compact(QJsonObject{{QStringLiteral("codes"), codes}}), true, true);
+    return a.error.isOk() ? statusOf(a.json, status) : a.error;
+}

@@ -44,6 +44,17 @@ int kltABATaxGui::abaGetEinspruchResult(const kltABAEinspruchData& data, int per
     return result.status();
 }
 
+int kltABATaxGui::abaGetSendResult(const QString& sendingId, const QString& userId, bool showErrors)
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud->isLoggedIn() || cloud->accountId() != userId)
+        return -1;
+    const kltABATaxCoreResult result = m_core.abaAbgabeStatus(sendingId);
+    if (result.status() < 0 && showErrors)
+        showError(result);
+    return result.status();
+}
+
 int kltABATaxGui::abaSendAbgabe(kltABAAbgabeData& data, const QString& userId, const QString& caseAccountId,
                                 const QString& personText, bool showErrors)
 {

@@ -28,6 +28,11 @@ public:
     // none known, -1 on failure (shown with showErrors).
     int abaGetEinspruchResult(const kltABAEinspruchData& data, int person, const QString& userId, bool showErrors);
 
+    // The status of a return handed to the service before (its sending id):
+    // 1 still pending, 0 passed on, -1 when not logged in as userId or on
+    // failure (shown with showErrors).
+    int abaGetSendResult(const QString& sendingId, const QString& userId, bool showErrors);
+
     // Sends the return; 0 or 1 (pending) when the service took it, 4 when
     // the case's return went through another account (shown to the user),
     // -1 on failure (shown with showErrors).

@@ -100,4 +100,24 @@ private:
     int m_pendingMs;
 };
 
+// The automatic data retrieval of the tax office's certificates: its
+// set-up for the account's persons orders an activation code per person by
+// post (the letter lies in the data folder: retrieval/<account>-brief-<n>.txt);
+// entering the codes activates it. Status 0 not set up, 1 codes ordered,
+// 2 active. Five wrong codes in a row cancel the set-up.
+class Retrieval
+{
+public:
+    explicit Retrieval(const QString& dataDir) : m_dataDir(dataDir) {}
+    Reply handle(const Request& request, const QString& call, const Caller& caller);
+
+private:
+    QString statePath(const QString& account) const;
+    QString letterPath(const QString& account, int person) const;
+    Reply setup(const Request& request, const Caller& caller);
+    Reply activate(const Request& request, const Caller& caller);
+
+    QString m_dataDir;
+};
+
 } // namespace Dienst

@@ -128,7 +128,8 @@ State::State(const Options& options)
     : m_options(options),
       m_banking(std::make_unique<Banking>(options.dataDir)),
       m_box(std::make_unique<DocumentBox>(options.dataDir, m_banking.get())),
-      m_sending(std::make_unique<Sending>(options.dataDir, options.pendingMs))
+      m_sending(std::make_unique<Sending>(options.dataDir, options.pendingMs)),
+      m_retrieval(std::make_unique<Retrieval>(options.dataDir))
 {
     QDir().mkpath(QDir(m_options.dataDir).filePath(QStringLiteral("store")));
 }
@@ -191,7 +192,7 @@ Reply State::route(const Request& request, QString* accountForLog)
             return createFile(request, session);
     }
     if (call.startsWith(QLatin1String("/box/")) || call.startsWith(QLatin1String("/banking/"))
-        || call.startsWith(QLatin1String("/sending/"))) {
+        || call.startsWith(QLatin1String("/sending/")) || call.startsWith(QLatin1String("/retrieval/"))) {
         QList<Account> accounts;
         QString error;
         readAccounts(&accounts, &error);
@@ -203,6 +204,8 @@ Reply State::route(const Request& request, QString* accountForLog)
             return m_box->handle(request, call, caller);
         if (call.startsWith(QLatin1String("/banking/")))
             return m_banking->handle(request, call, caller);
+        if (call.startsWith(QLatin1String("/retrieval/")))
+            return m_retrieval->handle(request, call, caller);
         return m_sending->handle(request, call, caller);
     }
     static const QRegularExpression fileRe(QStringLiteral("^/files/([1-9][0-9]{0,8})(/content|/lock)?$"));

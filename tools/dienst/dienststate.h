@@ -41,6 +41,7 @@ struct Options {
 class DocumentBox;
 class Banking;
 class Sending;
+class Retrieval;
 
 class State
 {
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<Banking> m_banking;
     std::unique_ptr<DocumentBox> m_box;
     std::unique_ptr<Sending> m_sending;
+    std::unique_ptr<Retrieval> m_retrieval;
     std::mutex m_mutex;
 };
 

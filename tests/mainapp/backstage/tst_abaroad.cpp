@@ -46,7 +46,9 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
         DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        // The return stays pending long enough for the pending check below.
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key"),
+                              {QStringLiteral("--pending-ms"), QStringLiteral("600000")}));
         const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
@@ -69,6 +71,11 @@ private slots:
             return frame->result();
         });
         script.expect(Kind::Message).title(QStringLiteral("Sendedienst")).text(QStringLiteral("übergeben")).answerIndex(0);
+        // checkABAPending for the taxpayer and the spouse: the joint return
+        // is still pending for both.
+        for (int i = 0; i < 2; ++i)
+            script.expect(Kind::Message).title(QStringLiteral("Übermittlung läuft"))
+                .text(QStringLiteral("Ihre Steuererklärung wird noch übermittelt.")).answerIndex(0);
 
         ProgramRun run;
         QString sendingId;
@@ -97,6 +104,14 @@ private slots:
                                   .toQString()
                               == QLatin1String("1001"),
                           QStringLiteral("Konto im Fall vermerkt"));
+            })
+            .then([&] {
+                // The sent return is asked for by name as the forms' links do.
+                QString taxpayer = QStringLiteral("kx.person1"); // only ends in .person1
+                run.check(QMetaObject::invokeMethod(mainWindow(), "checkABAPending", Q_ARG(QString&, taxpayer)),
+                          QStringLiteral("checkABAPending aufrufbar"));
+                QString spouse = QStringLiteral(".PERSON1");
+                QMetaObject::invokeMethod(mainWindow(), "checkABAPending", Q_ARG(QString&, spouse));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
