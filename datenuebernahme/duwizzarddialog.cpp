@@ -52,10 +52,14 @@ QString fragmentOf(kxDialogXmlWriter& w)
     return out;
 }
 
-// Report macros the program knows; an unknown one would show as text.
+// Report macros the program knows; an unknown one would show as text. A
+// shorter macro may take the front of an unknown name ("$GET" of
+// "$GETSUMTEXT"), so the probe counts as unknown while its arguments are
+// still there as written.
 bool macroKnown(const QString& probe)
 {
-    return !kx_replaceMacroText(probe, nullptr, nullptr).startsWith(probe.left(probe.indexOf(QLatin1Char('('))));
+    const int open = probe.indexOf(QLatin1Char('('));
+    return !kx_replaceMacroText(probe, nullptr, nullptr).contains(probe.mid(open < 0 ? 0 : open));
 }
 
 } // namespace
