@@ -1,11 +1,10 @@
 #include "dudirect.h"
 
-#include "duepersonen.h"
-
 #include <platform/core/casetakeover.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
@@ -34,17 +33,26 @@ QString dueProtocolText(int kind)
 
 DueCopyMode dueCopyMode(ProjektIndex slot)
 {
+    PersonenList* persons = PN(slot);
     Steuer* steuer = GetSteuerPtr(slot);
-    const zDate since = DuePersonen::getVerheiratetSeit(steuer);
-    const int sourceYear = steuer ? steuer->getDatenuebernahmeVeranlagungsjahr() : 0;
+    if (!persons || !steuer)
+        return DueCopyMode::Plain;
+    const zDate since = persons->getVerheiratetSeit();
+    const int sourceYear = steuer->getDatenuebernahmeVeranlagungsjahr();
     const int year = GlobalInst::instance().getSteuerjahr();
-    if (!DuePersonen::isBefristetVerheiratet(steuer) && since.isValid() && since.year() == sourceYear) {
-        if (DuePersonen::verstorbenImJahr(steuer, 0, year - 1))
-            return DueCopyMode::Split;
-        if (DuePersonen::verstorbenImJahr(steuer, 1, year - 1))
-            return DueCopyMode::OnePerson;
+    if (!persons->isBefristetVerheiratet() && since.isValid() && since.year() == sourceYear) {
+        // Person 1 widowed: the taxpayer died; person 0 widowed: the spouse.
+        persons->initVerwitwetImSteuerjahr(zDate(1, 1, year - 1));
+        DueCopyMode mode = DueCopyMode::Plain;
+        if (persons->getVerwitwetImSteuerjahr(1))
+            mode = DueCopyMode::Split;
+        else if (persons->getVerwitwetImSteuerjahr(0))
+            mode = DueCopyMode::OnePerson;
+        persons->initVerwitwetImSteuerjahr(zDate(1, 1, year));
+        if (mode != DueCopyMode::Plain)
+            return mode;
     }
-    if (!DuePersonen::darfRechnungVeranlagung(steuer, 2))
+    if (!persons->DarfRechnungVeranlagung(PersonenList::ZUSAMMENVERANLAGUNG))
         return DueCopyMode::OnePerson;
     return DueCopyMode::Plain;
 }

@@ -1,12 +1,11 @@
 #include "duwizzarddata.h"
 
-#include "duepersonen.h"
-
 #include <platform/elster/abgabe.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 
@@ -124,8 +123,9 @@ void DUWizzardData::initPersonen()
     setFlag("due_Geschieden", false);
     setFlag("due_Verstorben", false);
 
-    Steuer* source = GetSteuerPtr(ProjektIndex());
-    const zDate since = DuePersonen::getVerheiratetSeit(source);
+    PersonenList* sourcePersons = PN(ProjektIndex::defaultIndex());
+    PersonenList* activePersons = PN(ProjektIndex::activeIndex());
+    const zDate since = sourcePersons ? sourcePersons->getVerheiratetSeit() : zDate::badDate();
     Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
     const int sourceYear = active ? active->getDatenuebernahmeVeranlagungsjahr() : 0;
     const int year = GlobalInst::instance().getSteuerjahr();
@@ -142,22 +142,29 @@ void DUWizzardData::initPersonen()
         setFlag("due_UebernehmeStpfl", true);
         setFlag("due_UebernehmeFrau", false);
         setUmfang(0);
-    } else if (!DuePersonen::isBefristetVerheiratet(source) && since.isValid() && since.year() == sourceYear) {
-        // Widowhood in the year before the program's year.
-        if (DuePersonen::verstorbenImJahr(active, 0, year - 1)) {
+    } else if (sourcePersons && activePersons && !sourcePersons->isBefristetVerheiratet() && since.isValid()
+               && since.year() == sourceYear) {
+        // Widowhood in the year before the program's year: person 1 widowed
+        // means the taxpayer died, person 0 widowed the spouse.
+        activePersons->initVerwitwetImSteuerjahr(zDate(1, 1, year - 1));
+        if (activePersons->getVerwitwetImSteuerjahr(1)) {
             setFlag("due_UebernehmeStpfl", false);
             setFlag("due_HideUebernehmeStpfl", true);
             setFlag("due_HideUebernehmeFrau", true);
             setFlag("due_Verstorben", true);
-        } else if (DuePersonen::verstorbenImJahr(active, 1, year - 1)) {
+        } else if (activePersons->getVerwitwetImSteuerjahr(0)) {
             setFlag("due_UebernehmeFrau", false);
             setFlag("due_HideUebernehmeStpfl", true);
             setFlag("due_HideUebernehmeFrau", true);
             setFlag("due_Verstorben", true);
         }
+        activePersons->initVerwitwetImSteuerjahr(zDate(1, 1, year));
     }
     if (!flag("due_Geschieden") && !flag("due_Verstorben")) {
-        if (!DuePersonen::getStpflVerheiratet(active)) {
+        // Without the couple's flag in the taxpayer's record only the taxpayer is taken.
+        const DatenBase* record = activePersons ? activePersons->personRecord(0) : nullptr;
+        const Variable* couple = record ? record->getVar(QStringLiteral("aa1_beideEintragen")) : nullptr;
+        if (!couple || !couple->toBool()) {
             setFlag("due_UebernehmeFrau", false);
             setFlag("due_HideUebernehmeStpfl", true);
             setFlag("due_HideUebernehmeFrau", true);

@@ -52,10 +52,14 @@ QString fragmentOf(kxDialogXmlWriter& w)
     return out;
 }
 
-// Report macros the program knows; an unknown one would show as text.
+// Report macros the program knows; an unknown one would show as text. A
+// shorter macro may take the front of an unknown name ("$GET" of
+// "$GETSUMTEXT"), so the probe counts as unknown while its arguments are
+// still there as written.
 bool macroKnown(const QString& probe)
 {
-    return !kx_replaceMacroText(probe, nullptr, nullptr).startsWith(probe.left(probe.indexOf(QLatin1Char('('))));
+    const int open = probe.indexOf(QLatin1Char('('));
+    return !kx_replaceMacroText(probe, nullptr, nullptr).contains(probe.mid(open < 0 ? 0 : open));
 }
 
 } // namespace
@@ -144,23 +148,22 @@ bool DUWizzardDialog::runTakeover()
     const ProjektIndex def;
     if (prepare) {
         const ProjektIndex prepared = copyCase(m_ownProgress);
-        // The source stays in a kept slot until the new case stands.
-        const ProjektIndex keep = prepared.isValid() ? kx_getNextFreeSteuerPtrIndex() : ProjektIndex::invalid();
-        bool ok = prepared.isValid() && keep.isValid() && KopiereSteuerPtr(def, keep, true);
-        if (ok && keep.slot() == ProjektIndex::activeIndex().slot())
-            ok = false;
+        // The source itself (not a copy) waits outside its slot until the
+        // new case stands, and goes back unchanged when it does not.
+        std::unique_ptr<Steuer> kept = prepared.isValid() ? kx_takeSteuerPtr(def) : nullptr;
+        bool ok = kept != nullptr;
         if (ok) {
-            GetSteuerPtr(keep)->fileProperties() = FallInfo::activeProperties();
+            kept->fileProperties() = FallInfo::activeProperties();
             ok = kx_copySteuerPtr(prepared, def, 0);
             if (!ok) {
-                KopiereSteuerPtr(keep, def, true);
-                FallInfo::setActiveProperties(GetSteuerPtr(keep)->fileProperties());
+                const FilePropertiesDict props = kept->fileProperties();
+                kx_setSteuerPtr(def, std::move(kept));
+                FallInfo::setActiveProperties(props);
             }
         }
         if (prepared.isValid())
             DeleteSteuerPtr(true, prepared);
-        if (keep.isValid() && !ProjektIndex::isDefaultIndexValue(keep))
-            DeleteSteuerPtr(true, keep);
+        kept.reset();
         if (!ok) {
             m_failed = true;
             if (m_ownProgress)

@@ -1,6 +1,6 @@
 #include "duwizzardtopics.h"
 
-#include "duepersonen.h"
+#include <platform/core/personenlist.h>
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -52,7 +52,8 @@ void DUWizzardTopicTable::addNaviNode(const kxNaviTree_* tree, int index, DatenB
     if (level > 1)
         return;
     const kxNaviNode& node = tree->nodes().at(index);
-    const bool married = DuePersonen::getStpflVerheiratet(dynamic_cast<Steuer*>(steuer));
+    const PersonenList* persons = PN(ProjektIndex::activeIndex());
+    const bool married = persons && persons->getStpflVerheiratet();
     QString childGroup;
     bool childPersonal = false;
     if (node.kind != 9) {

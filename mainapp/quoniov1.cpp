@@ -379,8 +379,10 @@ QString kxQvkMainWindow::batchTargetName(const QString& source, const QString& f
     const QString ext = QLatin1String(CaseFile::FileExtension);
     QString name;
     if (kind == 2) {
+        // The name without its extension, whatever the extension's length.
         QString base = fi.fileName();
-        base.chop(GlobalInst::instance().isFENKOVersion() ? 6 : 4);
+        if (!fi.suffix().isEmpty())
+            base.chop(fi.suffix().size() + 1);
         bool ok = false;
         const int n = base.right(2).toInt(&ok);
         if (ok && n != 0 && base.size() >= 2) {

@@ -177,6 +177,13 @@ void kx_setSteuerPtr(ProjektIndex slot, std::unique_ptr<Steuer> steuer)
     caseSlots()[slot.slot()] = std::move(steuer);
 }
 
+std::unique_ptr<Steuer> kx_takeSteuerPtr(ProjektIndex slot)
+{
+    if (!slot.isValid())
+        return nullptr;
+    return std::move(caseSlots()[slot.slot()]);
+}
+
 void kx_deleteAllSteuerPtr()
 {
     for (auto& s : caseSlots())

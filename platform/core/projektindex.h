@@ -139,5 +139,8 @@ void DeleteSteuerPtr(bool deleteCase, ProjektIndex slot);
 bool KopiereSteuerPtr(ProjektIndex source, ProjektIndex target, bool withProperties);
 // Hands a case to a slot (the old one is deleted); the loader uses it.
 void kx_setSteuerPtr(ProjektIndex slot, std::unique_ptr<Steuer> steuer);
+// Takes the case out of the slot, which is empty afterwards; null for an
+// empty or invalid slot. Moving a case this way costs no copy.
+std::unique_ptr<Steuer> kx_takeSteuerPtr(ProjektIndex slot);
 // Empties every slot; for tests and at shutdown.
 void kx_deleteAllSteuerPtr();

@@ -10,6 +10,7 @@
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
@@ -22,7 +23,10 @@ namespace Ia = KltServices::Interaction;
 
 namespace {
 
-Steuer* source(bool couple, int died = -1)
+// A source case of last year in the default slot: a couple (married, both
+// records filled) or the taxpayer alone; `died` names the person (0, 1) who
+// died in last year; `marriedIn` the year of the marriage (last year when 0).
+Steuer* source(bool couple, int died = -1, int marriedIn = 0)
 {
     const int year = GlobalInst::instance().getSteuerjahr();
     Steuer* s = kx_neuesProjekt(ProjektIndex());
@@ -40,8 +44,11 @@ Steuer* source(bool couple, int died = -1)
     };
     set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Erika"));
     set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_beideEintragen"), DatenTyp(couple));
-    if (died >= 0)
-        set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_VerheiratetSeit"), zDate(1, 3, year - 1));
+    if (couple)
+        set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Familienstand"), DatenTyp(int(PersonenList::VERHEIRATET)));
+    if (died >= 0 || marriedIn != 0)
+        set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_VerheiratetSeit"),
+            zDate(1, 3, marriedIn != 0 ? marriedIn : year - 1));
     if (couple) {
         set(QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Vorname"), QStringLiteral("Max"));
         set(QStringLiteral("Ad_[F]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn"), DatenTyp(200));
@@ -111,6 +118,69 @@ private slots:
         QVERIFY(d.flag("due_UebernehmeFrau"));
     }
 
+    void personSwitches_data()
+    {
+        const int year = GlobalInst::instance().getSteuerjahr();
+        QTest::addColumn<bool>("couple");
+        QTest::addColumn<int>("died");
+        QTest::addColumn<int>("marriedIn");
+        QTest::addColumn<QString>("familienstand");  // of the file properties, empty for none
+        QTest::addColumn<int>("umfang");
+        QTest::addColumn<bool>("stpfl");
+        QTest::addColumn<bool>("frau");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("geschieden");
+        QTest::addColumn<bool>("verstorben");
+        QTest::newRow("Paar") << true << -1 << 0 << QString() << 1 << true << true << false << false << false;
+        QTest::newRow("allein") << false << -1 << 0 << QString() << 1 << true << false << true << false << false;
+        QTest::newRow("dauernd getrennt, im Quelljahr geheiratet")
+            << true << -1 << year - 1 << QStringLiteral("dauernd getrennte Ehepartner") << 0 << true << false << false << true
+            << false;
+        QTest::newRow("geschieden, im Quelljahr geheiratet")
+            << true << -1 << year - 1 << QStringLiteral("geschiedene Ehe") << 0 << true << false << false << true << false;
+        QTest::newRow("dauernd getrennt, früher geheiratet")
+            << true << -1 << year - 5 << QStringLiteral("dauernd getrennte Ehepartner") << 1 << true << true << false << false
+            << false;
+        QTest::newRow("ledig in den Dateieigenschaften")
+            << true << -1 << year - 1 << QStringLiteral("ledig") << 1 << true << true << false << false << false;
+        QTest::newRow("Steuerpflichtiger verstorben") << true << 0 << 0 << QString() << 1 << false << true << true << false << true;
+        QTest::newRow("Ehegatte verstorben") << true << 1 << 0 << QString() << 1 << true << false << true << false << true;
+        QTest::newRow("verstorben, früher geheiratet") << true << 1 << year - 5 << QString() << 1 << true << true << false
+                                                       << false << false;
+    }
+    // The wizard's person switches from the source's persons and its file
+    // properties; a separated couple's switches stay exclusive.
+    void personSwitches()
+    {
+        QFETCH(bool, couple);
+        QFETCH(int, died);
+        QFETCH(int, marriedIn);
+        QFETCH(QString, familienstand);
+        source(couple, died, marriedIn);
+        QMap<QString, DatenTyp> props;
+        if (!familienstand.isEmpty()) {
+            props.insert(QStringLiteral("SteuerpflichtigerFamilienstand"), DatenTyp(familienstand));
+            props.insert(QStringLiteral("EhegatteExistiert"), DatenTyp(1));
+        }
+        kxOptionsGlobal::importFileProperties(props);
+        DUWizzardData d;
+        d.initPersonen();
+        QTEST(d.umfang(), "umfang");
+        QTEST(d.flag("due_UebernehmeStpfl"), "stpfl");
+        QTEST(d.flag("due_UebernehmeFrau"), "frau");
+        QTEST(d.flag("due_HideUebernehmeStpfl"), "hidden");
+        QTEST(d.flag("due_HideUebernehmeFrau"), "hidden");
+        QTEST(d.flag("due_Geschieden"), "geschieden");
+        QTEST(d.flag("due_Verstorben"), "verstorben");
+        // The widowhood year is set back to the program's year.
+        QCOMPARE(PN(ProjektIndex())->getVerwitwetImSteuerjahr(died == 0 ? 1 : 0), false);
+        if (d.flag("due_Geschieden")) {
+            d.setFlag("due_UebernehmeFrau", true);
+            d.postEditDB(QStringLiteral("due_UebernehmeFrau"));
+            QVERIFY(!d.flag("due_UebernehmeStpfl"));
+        }
+    }
+
     void protocolText() { QCOMPARE(dueProtocolText(1), QStringLiteral("due_ESt_%1(1)").arg(GlobalInst::instance().getSteuerjahr())); }
 
     void copyModes_data()
@@ -123,6 +193,8 @@ private slots:
         QTest::newRow("allein: eine Person") << false << -1 << int(DueCopyMode::OnePerson) << QStringLiteral("Erika");
         QTest::newRow("Stpfl verstorben: Trennung") << true << 0 << int(DueCopyMode::Split) << QStringLiteral("Max");
         QTest::newRow("Ehegatte verstorben: eine Person") << true << 1 << int(DueCopyMode::OnePerson) << QStringLiteral("Erika");
+        QTest::newRow("Ehegatte verstorben, früher geheiratet: wie es ist")
+            << true << -2 << int(DueCopyMode::Plain) << QStringLiteral("Erika");
     }
     void copyModes()
     {
@@ -130,7 +202,11 @@ private slots:
         QFETCH(int, died);
         QFETCH(int, mode);
         QFETCH(QString, name);
-        source(couple, died);
+        // -2: the spouse died last year, the marriage is older.
+        if (died == -2)
+            source(couple, 1, GlobalInst::instance().getSteuerjahr() - 5);
+        else
+            source(couple, died);
         QCOMPARE(int(dueCopyMode(ProjektIndex())), mode);
         QVERIFY(doDatenuebernahme(1));
         Steuer* s = GetSteuerPtr(ProjektIndex());
