@@ -57,7 +57,7 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(800);
     const auto onProgress = [&progress](int done, int total) {
-        progress.setValue(total > 0 ? done * 100 / total : 100);
+        progress.setValue(total > 0 ? int(qint64(done) * 100 / total) : 100);
     };
     {
         KltServices::WaitCursor wait;
@@ -164,6 +164,8 @@ int kxCSVWizzardDialog::start(QWidget* parent, int, QList<HbsQifBuchung>* record
         HbsQifBuchung r(1, 0);
         r.setData(QString(), b.getDate(), b.getAmount(), b.getPurpose().join(QLatin1Char(' ')), QString(),
                   b.getPerson(), QString(), 0);
+        r.setAccount(result.account.getID());
+        r.setIBAN(b.getIBAN());
         records->append(r);
     }
     return result.bookings.size();

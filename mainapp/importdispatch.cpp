@@ -2,6 +2,9 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/imports/importhelper.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QDateTime>
@@ -103,6 +106,29 @@ Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error)
                 .arg(taken)};
 }
 
+Message cashBookResult(int read, int added, const QString& error)
+{
+    if (!error.isEmpty())
+        return {QStringLiteral("Import fehlgeschlagen"),
+                QStringLiteral("Die Umsätze konnten nicht in das Kassenbuch übernommen werden. Es wurde nichts "
+                               "übernommen.\n%1.")
+                    .arg(error),
+                true};
+    if (added == 0)
+        return {QStringLiteral("Keine neuen Umsätze"),
+                read == 0 ? QStringLiteral("Die Datei enthält keine Umsätze. Es wurde nichts übernommen.")
+                          : QStringLiteral("Alle %1 Umsätze der Datei sind bereits im Kassenbuch. Es wurde nichts "
+                                           "übernommen.")
+                                .arg(read)};
+    QString text = added == 1 ? QStringLiteral("Ein Umsatz wurde in das Kassenbuch übernommen.")
+                              : QStringLiteral("%1 Umsätze wurden in das Kassenbuch übernommen.").arg(added);
+    if (read - added == 1)
+        text += QStringLiteral(" Ein Umsatz der Datei war bereits im Kassenbuch.");
+    else if (read > added)
+        text += QStringLiteral(" %1 Umsätze der Datei waren bereits im Kassenbuch.").arg(read - added);
+    return {QStringLiteral("Umsätze übernommen"), text};
+}
+
 QString backupFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -143,3 +169,32 @@ QString importTreeName()
 }
 
 } // namespace ImportDispatch
+
+int storeQifBookingsInCashBook(QList<HbsQifBuchung>* records, QList<STBStruct>* rows, int importType)
+{
+    QWidget* parent = kxCommonApplication::appMainWidget(false);
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    QSqlDatabase* db = book ? book->GetDBConnectKonto_Ptr() : nullptr;
+    if (!db) {
+        const ImportDispatch::Message m = ImportDispatch::cashBookResult(
+            0, 0, book ? book->lastError() : QStringLiteral("Es ist kein Fall geöffnet"));
+        kltMessageError(parent, m.text, false, m.title);
+        return 0;
+    }
+    const unsigned long start = book->getMaxKey(db, KontoGlobal::UmsatzTable) + 1;
+    KLT::Importhelper::convertHbsQif2STB(records, rows, importType);
+    book->updateUmsatz(start, rows);
+    const KontoGlobal::UpdateResult result = book->lastUpdate();
+    kx_logInfo(QStringLiteral("Kassenbuch: %1 Umsätze gelesen, %2 neu%3")
+                   .arg(result.read)
+                   .arg(result.added)
+                   .arg(result.failed ? QStringLiteral(", fehlgeschlagen: ") + book->lastError() : QString()));
+    const ImportDispatch::Message m =
+        ImportDispatch::cashBookResult(result.read, result.added, result.failed ? book->lastError() : QString());
+    if (m.isError) {
+        kltMessageError(parent, m.text, false, m.title);
+        return 0;
+    }
+    kltMessageHinweis(parent, m.text, false, m.title);
+    return 1;
+}

@@ -3,8 +3,11 @@
 // need no window: which import an id names, which ones need the taxpayer's
 // personal data, which result step a program mode takes, the message after
 // bookings were stored, and the labelled backup after an import.
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/boxitem.h>
+#include <platform/imports/kximporttree.h>
 
+#include <QList>
 #include <QString>
 
 namespace ImportDispatch {
@@ -45,6 +48,9 @@ struct Message {
     bool isError = false;
 };
 Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error);
+// The message after result step 1 (turnovers into the cash book), from the
+// number of turnovers read and added and the cash book's error text.
+Message cashBookResult(int read, int added, const QString& error);
 
 // The backup label after an import: "nach_" and the source name.
 inline QString backupLabel(const QString& sourceName) { return QStringLiteral("nach_") + sourceName; }
@@ -63,3 +69,9 @@ QString withXmlSuffix(const QString& name);
 QString importTreeName();
 
 } // namespace ImportDispatch
+
+// Result step 1: the records become turnovers of the active case's cash
+// book (rows receives them), keyed from its highest key + 1, and the user is
+// told how many were added or why none was. Answers 1 when the cash book
+// took them (new ones or none new), 0 when it failed (nothing stored).
+int storeQifBookingsInCashBook(QList<HbsQifBuchung>* records, QList<STBStruct>* rows, int importType);

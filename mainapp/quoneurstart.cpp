@@ -5,6 +5,7 @@
 #include "eurstartassi.h"
 #include "modiselection.h"
 
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datentyp.h>
@@ -43,7 +44,10 @@ int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROG
     if (saveCase(nullptr, ProjektIndex(), 0, QString()) == 0)
         return 1;
 
-    // The account module's import databases come with that module; none is kept yet.
+    // The cash book's working copy goes; the saved case holds the cash book.
+    // No import database file is kept beside it.
+    if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false))
+        book->Clear();
     const QString startCode = kx_getStartcodeForProgrammmode(quint32(targetMode));
     KLT::Project::setCurrentModi(modeBefore);
     m_eurStart = true;

@@ -134,13 +134,20 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         return 0;
     const QString label = ImportDispatch::backupLabel(source.name);
 
-    // The cash book of the income-surplus accounting is not built: nothing is read.
+    // Income-surplus accounting: the records become turnovers of the cash
+    // book, which is part of the case; no save and no backup here.
     if (ImportDispatch::destination() == ImportDispatch::Destination::CashBook) {
-        kltMessageHinweis(this,
-                          QStringLiteral("Die Übernahme von Bankbuchungen in das Kassenbuch ist in dieser Version "
-                                         "nicht verfügbar. Es wurde nichts übernommen."),
-                          false, HinweisTitle);
-        return 0;
+        QList<HbsQifBuchung> records;
+        QList<STBStruct> rows;
+        const int answer = kxCSVWizzardDialog::start(this, source.importType, &records);
+        const bool take = importId == 1356 ? answer > 0 : !records.isEmpty();
+        bool stored = false;
+        if (take)
+            stored = storeQifBookingsInCashBook(&records, &rows, source.importType) == 1;
+        saveAndBackupAfterImport(label, false);
+        if (stored)
+            kx_umsatzUebernahme(0, QString(), false);
+        return answer;
     }
 
     int answer = 0;
@@ -350,8 +357,8 @@ int kxQvkMainWindow::importXmlFiles(int kind)
 
 bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
 {
-    // Client management holds no case; the cash book takes no bank bookings yet.
-    if (KLT::Project::isModiActive(0x2000) || KLT::Project::isModiActive(0x200))
+    // Client management holds no case.
+    if (KLT::Project::isModiActive(0x2000))
         return false;
     struct ImportEntry {
         int id;

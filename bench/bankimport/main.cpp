@@ -1,7 +1,11 @@
 // Reads 100,000 generated bank bookings (Windows-1252, quoted texts) with
 // the CSV reader (decode, parse, check, key) against only reading the same
-// file's lines with QTextStream, then imports them all again into a case
-// that holds them already (all duplicates); prints times and peak memory.
+// file's lines with QTextStream, imports them into an empty case, then
+// imports the file again into the case holding them (all duplicates);
+// prints times and peak memory. Each time is given as wall time and as the
+// CPU time of the thread, which a busy machine does not inflate; the
+// targets are checked on the CPU times (reading under 1 s and at most 4x
+// the lines, the import again under 2 s).
 // Arguments: the number of bookings (100000), "lesen" for the reading only.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -28,6 +33,24 @@ long peakKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
 }
+
+// Wall and CPU time of this thread, in ms.
+struct Clock {
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    static double cpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    }
+    void restart()
+    {
+        wall.start();
+        cpuStart = cpuMs();
+    }
+    double cpu() const { return cpuMs() - cpuStart; }
+};
 
 QByteArray generated(int rows)
 {
@@ -60,8 +83,8 @@ int main(int argc, char** argv)
     const QByteArray bytes = generated(rows);
     std::printf("bookings: %d, file: %.1f MB\n", rows, bytes.size() / 1048576.0);
 
-    QElapsedTimer t;
-    t.start();
+    Clock t;
+    t.restart();
     int lines = 0;
     {
         QTextStream in(bytes);
@@ -70,7 +93,8 @@ int main(int argc, char** argv)
         while (in.readLineInto(&line))
             ++lines;
     }
-    const qint64 plain = t.elapsed();
+    const qint64 plainWall = t.wall.elapsed();
+    const double plain = t.cpu();
 
     t.restart();
     const KLT::BankCsvResult read = KLT::BankCsvReader::read(bytes);
@@ -78,18 +102,22 @@ int main(int argc, char** argv)
     keys.reserve(read.bookings.size());
     for (const KLT::BoxItem& b : read.bookings)
         keys << KLT::bookingKey(read.account.getID(), b);
-    const qint64 reader = t.elapsed();
+    const qint64 readerWall = t.wall.elapsed();
+    const double reader = t.cpu();
     if (!read.ok()) {
         std::printf("read failed: %s\n", qPrintable(read.error));
         return 1;
     }
-    std::printf("QTextStream lines:       %6lld ms (%d lines)\n", plain, lines);
-    std::printf("read, check, key:        %6lld ms (%d bookings, %.1f x the lines)\n", reader,
-                int(read.bookings.size()), plain > 0 ? double(reader) / double(plain) : 0.0);
+    std::printf("                          wall ms   CPU ms\n");
+    std::printf("QTextStream lines:       %7lld  %7.0f  (%d lines)\n", plainWall, plain, lines);
+    std::printf("read, check, key:        %7lld  %7.0f  (%d bookings, %.1f x the lines by CPU time)\n", readerWall,
+                reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
+    const bool readOk = reader < 1000 && reader <= 4 * plain;
+    std::printf("target reading (< 1000 ms, <= 4 x the lines): %s\n", readOk ? "met" : "MISSED");
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {
-        std::printf("peak memory:             %6ld KiB\n", peakKiB());
+        std::printf("peak memory:             %7ld KiB\n", peakKiB());
         return 0;
     }
 
@@ -97,13 +125,16 @@ int main(int argc, char** argv)
     int first = 0, second = 0, third = 0;
     t.restart();
     Sks0001_(&steuer).setBookingsFromCSV(read.account, read.bookings, first, second, third);
-    std::printf("first import (all new):  %6lld ms (%d added)\n", t.elapsed(), second);
+    std::printf("first import (all new):  %7lld  %7.0f  (%d added)\n", t.wall.elapsed(), t.cpu(), second);
 
     t.restart();
     const KLT::BankCsvResult again = KLT::BankCsvReader::read(bytes);
     const KLT::ImportBoxItemError error =
         Sks0001_(&steuer).setBookingsFromCSV(again.account, again.bookings, first, second, third);
-    std::printf("whole import again:      %6lld ms (%d added, answer %d)\n", t.elapsed(), second, int(error));
-    std::printf("peak memory:             %6ld KiB\n", peakKiB());
+    const double againCpu = t.cpu();
+    std::printf("whole import again:      %7lld  %7.0f  (%d added, answer %d)\n", t.wall.elapsed(), againCpu, second,
+                int(error));
+    std::printf("target import again (< 2000 ms): %s\n", againCpu < 2000 ? "met" : "MISSED");
+    std::printf("peak memory:             %7ld KiB\n", peakKiB());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -44,6 +45,8 @@ kxAddDatenBaseBuildList registerSteuer("Steuer", &kxDatenBaseBuild<Steuer>::crea
 
 Steuer::Steuer() : DatenBase(QStringLiteral("Steuer"), QStringLiteral("Steuer"))
 {
+    static std::atomic<quint64> lastSerial{0};
+    m_serial = ++lastSerial;
     m_modi = KLT::Project::getCurrentModi();
     m_steuerjahr = GlobalInst::instance().getSteuerjahr();
 }

@@ -80,6 +80,10 @@ public:
     Protokoll_& protokoll() { return m_protokoll; }
     const Protokoll_& protokoll() const { return m_protokoll; }
 
+    // A number no other case of this run carries (a copy gets its own), so
+    // a new case in a slot is told from the one before it.
+    quint64 serial() const { return m_serial; }
+
     // The tax year the case's data were taken over from; 0 when the case
     // was not made by a takeover.
     int getDatenuebernahmeVeranlagungsjahr() const { return m_dueJahr; }
@@ -94,6 +98,7 @@ private:
     QList<CaseDocument> m_documents;
     Protokoll_ m_protokoll;
     int m_dueJahr = 0;
+    quint64 m_serial = 0;
 };
 
 class ProjektIndex

@@ -2,6 +2,8 @@
 
 #include <platform/system/log.h>
 
+#include <QHash>
+
 #include <algorithm>
 
 Variable::Variable(Varlist* owner, const QString& name, int index, const DatenTyp& defaultValue)
@@ -105,12 +107,74 @@ QList<Varlist*> Varlist::getChildlist() const
     return out;
 }
 
+size_t Varlist::SegmentHash::operator()(const DataPathSegment& s) const
+{
+    size_t h = qHash(s.name);
+    h = h * 31u + s.person.unicode();
+    h = h * 31u + size_t(s.index);
+    h = h * 31u + size_t(s.nummer);
+    return h * 31u + size_t(s.variante);
+}
+
 Varlist* Varlist::findChild(const DataPathSegment& key) const
+{
+    const auto it = m_childIndex.find(key);
+    return it == m_childIndex.end() ? nullptr : it->second;
+}
+
+Varlist* Varlist::firstChildOf(const DataPathSegment& key) const
 {
     for (const auto& c : m_children)
         if (c->m_key == key)
             return c.get();
     return nullptr;
+}
+
+// Two children of one key are rare (a key set afterwards); the scan finds
+// which of them comes first.
+void Varlist::reindexKey(const DataPathSegment& key)
+{
+    if (Varlist* first = firstChildOf(key))
+        m_childIndex[key] = first;
+    else
+        m_childIndex.erase(key);
+}
+
+void Varlist::rebuildChildIndex()
+{
+    m_childIndex.clear();
+    m_childIndex.reserve(m_children.size());
+    for (const auto& c : m_children)
+        m_childIndex.emplace(c->m_key, c.get());  // the first of a key stays
+}
+
+void Varlist::childKeyChanged(Varlist* child, const DataPathSegment& old)
+{
+    const auto it = m_childIndex.find(old);
+    if (it != m_childIndex.end() && it->second == child)
+        reindexKey(old);
+    const auto now = m_childIndex.find(child->m_key);
+    if (now == m_childIndex.end())
+        m_childIndex.emplace(child->m_key, child);
+    else if (now->second != child)
+        reindexKey(child->m_key);
+}
+
+void Varlist::setKey(const DataPathSegment& key)
+{
+    if (m_key == key)
+        return;
+    const DataPathSegment old = m_key;
+    m_key = key;
+    if (m_parent)
+        m_parent->childKeyChanged(this, old);
+}
+
+void Varlist::setName(const QString& name)
+{
+    DataPathSegment k = m_key;
+    k.name = name;
+    setKey(k);
 }
 
 Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
@@ -125,12 +189,17 @@ Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
     }
     child->m_parent = this;
     Varlist* raw = child.get();
-    auto same = std::find_if(m_children.begin(), m_children.end(),
-                             [raw](const auto& c) { return c->m_key == raw->m_key; });
-    if (same != m_children.end())
+    const auto indexed = m_childIndex.find(raw->m_key);
+    if (indexed != m_childIndex.end()) {
+        Varlist* former = indexed->second;
+        auto same = std::find_if(m_children.begin(), m_children.end(),
+                                 [former](const auto& c) { return c.get() == former; });
+        indexed->second = raw;
         *same = std::move(child);
-    else
+    } else {
         m_children.push_back(std::move(child));
+        m_childIndex.emplace(raw->m_key, raw);
+    }
     childrenChanged();
     return raw;
 }
@@ -143,6 +212,9 @@ std::unique_ptr<Varlist> Varlist::takeChild(Varlist* child)
         return nullptr;
     std::unique_ptr<Varlist> out = std::move(*it);
     m_children.erase(it);
+    const auto indexed = m_childIndex.find(out->m_key);
+    if (indexed != m_childIndex.end() && indexed->second == out.get())
+        reindexKey(out->m_key);
     out->m_parent = nullptr;
     childrenChanged();
     return out;
@@ -158,6 +230,7 @@ void Varlist::removeAllChildren()
     if (m_children.empty())
         return;
     m_children.clear();
+    m_childIndex.clear();
     childrenChanged();
 }
 
@@ -254,4 +327,5 @@ void Varlist::copyContentFrom(const Varlist& source)
         cc->m_parent = this;
         m_children.push_back(std::move(cc));
     }
+    rebuildChildIndex();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Varlist;
@@ -60,9 +61,10 @@ public:
 
     // Identity among its siblings (name, person, index, instance, variant).
     const DataPathSegment& key() const { return m_key; }
-    void setKey(const DataPathSegment& key) { m_key = key; }
+    // A new key of a list that has a parent keeps the parent's lookup in step.
+    void setKey(const DataPathSegment& key);
     const QString& getName() const { return m_key.name; }
-    void setName(const QString& name) { m_key.name = name; }
+    void setName(const QString& name);
     Varlist* getParentList() const { return m_parent; }
 
     // Variables, in declaration order. addVar declares (no save mark); a
@@ -83,6 +85,8 @@ public:
     int childCount() const { return int(m_children.size()); }
     Varlist* childAt(int i) const;
     QList<Varlist*> getChildlist() const;
+    // The first child of that key, found by hash (records with many children,
+    // such as a booking table, are looked up in constant time).
     Varlist* findChild(const DataPathSegment& key) const;
     // Takes ownership; a child of the same key is replaced (and deleted).
     Varlist* addChild(std::unique_ptr<Varlist> child);
@@ -122,9 +126,19 @@ private:
     friend class Variable;
     Variable* findVar(const QString& name, int index) const;
 
+    struct SegmentHash {
+        size_t operator()(const DataPathSegment& s) const;
+    };
+    // The first child (in order) of each key; kept in step with m_children.
+    Varlist* firstChildOf(const DataPathSegment& key) const;
+    void reindexKey(const DataPathSegment& key);
+    void rebuildChildIndex();
+    void childKeyChanged(Varlist* child, const DataPathSegment& old);
+
     DataPathSegment m_key;
     Varlist* m_parent = nullptr;
     std::vector<std::unique_ptr<Variable>> m_vars;
     std::vector<Variable*> m_varOrder;
     std::vector<std::unique_ptr<Varlist>> m_children;
+    std::unordered_map<DataPathSegment, Varlist*, SegmentHash> m_childIndex;
 };

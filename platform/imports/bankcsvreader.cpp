@@ -8,6 +8,11 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace KLT {
 
 namespace {
@@ -107,16 +112,64 @@ BankCsvResult failed(int line, const QString& text, const QString& encoding)
     return r;
 }
 
+// Appends the text as QString::simplified gives it, without a copy of its own.
+void appendSimplified(QString& out, const QString& text)
+{
+    bool blank = false;
+    bool any = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            blank = any;
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        out += c;
+        blank = false;
+        any = true;
+    }
+}
+
+void appendNumber(QString& out, qint64 value, int width = 0)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width)
+        digits[n++] = '0';
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+// The key is built in one buffer: it is made for every row of a file.
 QString keyOf(const QString& account, const QDate& date, qint64 cents, const QString& person, const QString& text)
 {
     const QChar sep(0x1f);
-    return account + sep + date.toString(Qt::ISODate) + sep + QString::number(cents) + sep + person.simplified() + sep
-           + text.simplified();
-}
-
-QString fieldAt(const QStringList& row, int column)
-{
-    return column >= 0 ? row.value(column).trimmed() : QString();
+    QString key;
+    key.reserve(account.size() + person.size() + text.size() + 48);
+    key += account;
+    key += sep;
+    if (date.isValid()) {  // ISO form, as QDate::toString(Qt::ISODate) writes it
+        appendNumber(key, date.year(), 4);
+        key += QLatin1Char('-');
+        appendNumber(key, date.month(), 2);
+        key += QLatin1Char('-');
+        appendNumber(key, date.day(), 2);
+    }
+    key += sep;
+    appendNumber(key, cents);
+    key += sep;
+    appendSimplified(key, person);
+    key += sep;
+    appendSimplified(key, text);
+    return key;
 }
 
 } // namespace
@@ -148,6 +201,46 @@ namespace {
 
 // The encoding of the bytes (see decode); false with error for a byte
 // Windows-1252 leaves undefined.
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool isValidUtf8(const char* data, int size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + size;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned int cp = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            more = 1;
+            cp = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            more = 2;
+            cp = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            more = 3;
+            cp = *p & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static const unsigned int least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, QString* text)
 {
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
@@ -157,12 +250,10 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
             *text = utf8->toUnicode(data.constData() + 3, data.size() - 3);
         return true;
     }
-    QTextCodec::ConverterState state;
-    const QString asUtf8 = utf8->toUnicode(data.constData(), data.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0) {
+    if (isValidUtf8(data.constData(), data.size())) {
         encoding = QStringLiteral("UTF-8");
         if (text)
-            *text = asUtf8;
+            *text = utf8->toUnicode(data);
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
@@ -327,145 +418,382 @@ bool BankCsvReader::parseDate(const QString& input, QDate& date)
     return date.isValid();
 }
 
-BankCsvResult BankCsvReader::read(const QByteArray& bytes, const CsvColumnMap* givenMap, const Progress& progress)
+namespace {
+
+// Blanks around a field, as QString::trimmed drops them (ASCII only: the
+// bytes may be Windows-1252).
+void trimBytes(const char*& b, int& len)
 {
-    QList<QStringList> table;
-    QList<int> lines;
-    QString encoding, error;
-    if (!rows(bytes, table, lines, encoding, error))
-        return failed(0, error, encoding);
+    while (len > 0 && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n')) {
+        ++b;
+        --len;
+    }
+    while (len > 0 && (b[len - 1] == ' ' || b[len - 1] == '\t' || b[len - 1] == '\r' || b[len - 1] == '\n'))
+        --len;
+}
 
+QString decodeBytes(const char* bytes, int len, bool utf8)
+{
+    if (len <= 0)
+        return QString();
+    if (utf8)
+        return QString::fromUtf8(bytes, len);
+    const QChar* table = win1252Table();
+    QString field(len, Qt::Uninitialized);
+    QChar* out = field.data();
+    for (int i = 0; i < len; ++i)
+        out[i] = table[static_cast<unsigned char>(bytes[i])];
+    return field;
+}
+
+// "dd.MM.yyyy" from the field's bytes.
+bool parseDateBytes(const char* b, int len, QDate& date)
+{
+    trimBytes(b, len);
+    if (len != 10 || b[2] != '.' || b[5] != '.')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 3, 6};
+    const int count[3] = {2, 2, 4};
+    for (int p = 0; p < 3; ++p)
+        for (int j = from[p]; j < from[p] + count[p]; ++j) {
+            if (b[j] < '0' || b[j] > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (b[j] - '0');
+        }
+    date = QDate(parts[2], parts[1], parts[0]);
+    return date.isValid();
+}
+
+// The table rows are checked as libcsv hands them over; rows above the
+// table are kept (decoded) until the header is found.
+struct TableReader {
+    bool utf8 = true;
+    const CsvColumnMap* givenMap = nullptr;
     CsvColumnMap map;
-    if (givenMap) {
-        map = *givenMap;
-    } else {
-        for (int r = 0; r < table.size(); ++r) {
-            map = CsvColumnMap::fromHeader(table.at(r));
-            if (map.isUsable()) {
-                map.headerRow = r;
+    bool inTable = false;
+    int needed = 0;
+    int rowIndex = 0;
+    QList<QStringList> above;      // rows above the table (the header row last)
+    BankCsvResult* result = nullptr;
+    QHash<QString, int> seen;      // equal bookings of one file stay, told apart by their number
+    bool stopped = false;
+
+    // The row libcsv is filling: its fields' bytes one after the other.
+    QByteArray bytes;
+    std::vector<int> starts;
+    int rowStart = 1;
+    bool atRowStart = true;
+    QString key;
+    std::string keyBytes;
+    QCryptographicHash sha1{QCryptographicHash::Sha1};
+
+    int fieldCount() const { return int(starts.size()); }
+    void field(int i, const char*& b, int& len) const
+    {
+        const int from = starts[size_t(i)];
+        const int to = i + 1 < fieldCount() ? starts[size_t(i) + 1] : bytes.size();
+        b = bytes.constData() + from;
+        len = to - from;
+    }
+    QString text(int i) const
+    {
+        if (i < 0 || i >= fieldCount())
+            return QString();
+        const char* b;
+        int len;
+        field(i, b, len);
+        trimBytes(b, len);
+        return decodeBytes(b, len, utf8).trimmed();
+    }
+    QStringList decodedRow() const
+    {
+        QStringList out;
+        out.reserve(fieldCount());
+        for (int i = 0; i < fieldCount(); ++i) {
+            const char* b;
+            int len;
+            field(i, b, len);
+            out << decodeBytes(b, len, utf8);
+        }
+        return out;
+    }
+
+    void fail(const QString& text)
+    {
+        result->error = text;
+        result->line = rowStart;
+        stopped = true;
+    }
+
+    void enterTable()
+    {
+        inTable = true;
+        needed = std::max({map.buchungstag, map.valuta, map.betrag, map.sollHaben, map.verwendungszweck,
+                           map.empfaenger, map.iban});
+        // Rows above the table may name the account.
+        static const QStringList accountLabels{QStringLiteral("iban"), QStringLiteral("konto"),
+                                               QStringLiteral("kontonummer")};
+        for (int r = 0; r < map.headerRow && r < above.size(); ++r) {
+            const QStringList& row = above.at(r);
+            QString label = normalisedName(row.value(0));
+            label.remove(QLatin1Char(':'));
+            if (!accountLabels.contains(label))
+                continue;
+            for (int c = 1; c < row.size(); ++c) {
+                QString value = row.at(c).trimmed();
+                value.remove(QLatin1Char(' '));
+                if (!value.isEmpty()) {
+                    result->account.setID(value);
+                    break;
+                }
+            }
+            if (!result->account.getID().isEmpty())
                 break;
+        }
+        above.clear();
+    }
+
+    void rowEnded()
+    {
+        const int index = rowIndex++;
+        if (!stopped) {
+            if (inTable) {
+                tableRow();
+            } else if (givenMap) {
+                above << decodedRow();
+                if (index >= givenMap->headerRow) {
+                    map = *givenMap;
+                    enterTable();
+                    if (index > map.headerRow)
+                        tableRow();  // no header: the table starts in the first row
+                }
+            } else {
+                above << decodedRow();
+                map = CsvColumnMap::fromHeader(above.last());
+                if (map.isUsable()) {
+                    map.headerRow = index;
+                    enterTable();
+                }
             }
         }
-    }
-    if (!map.isUsable())
-        return failed(0,
-                      QStringLiteral("In der Datei wurde keine Kopfzeile mit den Spalten \"Buchungstag\" und "
-                                     "\"Betrag\" gefunden. Bitte ordnen Sie die Spalten zu."),
-                      encoding);
-
-    BankCsvResult result;
-    result.encoding = encoding;
-    // Rows above the table may name the account.
-    static const QStringList accountLabels{QStringLiteral("iban"), QStringLiteral("konto"),
-                                           QStringLiteral("kontonummer")};
-    for (int r = 0; r < map.headerRow && r < table.size(); ++r) {
-        const QStringList& row = table.at(r);
-        QString label = normalisedName(row.value(0));
-        label.remove(QLatin1Char(':'));
-        if (!accountLabels.contains(label))
-            continue;
-        for (int c = 1; c < row.size(); ++c) {
-            QString value = row.at(c).trimmed();
-            value.remove(QLatin1Char(' '));
-            if (!value.isEmpty()) {
-                result.account.setID(value);
-                break;
-            }
-        }
-        if (!result.account.getID().isEmpty())
-            break;
+        bytes.resize(0);
+        starts.clear();
+        atRowStart = true;
     }
 
-    const int needed = std::max({map.buchungstag, map.valuta, map.betrag, map.sollHaben, map.verwendungszweck,
-                                 map.empfaenger, map.iban});
-    const int first = map.headerRow + 1;
-    const int total = int(table.size()) - first;
-    result.bookings.reserve(total);
-    QHash<QString, int> seen;  // equal bookings of one file stay, told apart by their number
-    for (int r = first; r < table.size(); ++r) {
-        const QStringList& row = table.at(r);
-        const int line = lines.at(r);
-        if (progress && (r - first) % 2000 == 0)
-            progress(r - first, total);
+    void tableRow()
+    {
         bool empty = true;
-        for (const QString& f : row)
-            empty = empty && f.trimmed().isEmpty();
+        for (int i = 0; i < fieldCount() && empty; ++i) {
+            const char* b;
+            int len;
+            field(i, b, len);
+            trimBytes(b, len);
+            // Blanks beyond ASCII (a no-break space) count as blanks too.
+            empty = len == 0 || (len < 8 && text(i).isEmpty());
+        }
         if (empty)
-            continue;
-        if (row.size() <= needed)
-            return failed(line,
-                          QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(line).arg(columnName(map, row.size())),
-                          encoding);
-
+            return;
+        const int line = rowStart;
+        if (fieldCount() <= needed) {
+            fail(QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(line).arg(columnName(map, fieldCount())));
+            return;
+        }
+        const char* b;
+        int len;
         QDate date;
-        const QString dayText = fieldAt(row, map.buchungstag);
-        if (!parseDate(dayText, date))
-            return failed(line,
-                          QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                              .arg(line)
-                              .arg(dayText),
-                          encoding);
+        field(map.buchungstag, b, len);
+        if (!parseDateBytes(b, len, date) && !BankCsvReader::parseDate(text(map.buchungstag), date)) {
+            fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
+                     .arg(line)
+                     .arg(text(map.buchungstag)));
+            return;
+        }
         if (map.valuta >= 0) {
+            field(map.valuta, b, len);
+            trimBytes(b, len);
             QDate valuta;
-            const QString valutaText = fieldAt(row, map.valuta);
-            if (!valutaText.isEmpty() && !parseDate(valutaText, valuta))
-                return failed(line,
-                              QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                                  .arg(line)
-                                  .arg(valutaText),
-                              encoding);
+            if (len > 0 && !parseDateBytes(b, len, valuta) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
+                         .arg(line)
+                         .arg(text(map.valuta)));
+                return;
+            }
         }
         qint64 cents = 0;
-        const QString amountText = fieldAt(row, map.betrag);
-        if (!parseAmount(amountText, cents))
-            return failed(line,
-                          QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
-                              .arg(line)
-                              .arg(amountText),
-                          encoding);
+        const QString amountText = text(map.betrag);
+        if (!BankCsvReader::parseAmount(amountText, cents)) {
+            fail(QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
+                     .arg(line)
+                     .arg(amountText));
+            return;
+        }
         if (map.sollHaben >= 0) {
-            const QString side = fieldAt(row, map.sollHaben).toUpper();
+            const QString given = text(map.sollHaben);
+            const QString side = given.toUpper();
             if (side == QLatin1String("S") || side == QLatin1String("SOLL"))
                 cents = -qAbs(cents);
             else if (side == QLatin1String("H") || side == QLatin1String("HABEN"))
                 cents = qAbs(cents);
-            else if (!side.isEmpty())
-                return failed(line,
-                              QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.")
-                                  .arg(line)
-                                  .arg(fieldAt(row, map.sollHaben)),
-                              encoding);
+            else if (!side.isEmpty()) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.").arg(line).arg(given));
+                return;
+            }
         }
 
         QStringList purpose;
-        for (const QString& part : fieldAt(row, map.verwendungszweck).split(QLatin1Char('\n'))) {
-            const QString p = part.trimmed();
-            if (!p.isEmpty())
-                purpose << p;
+        const QString purposeText = text(map.verwendungszweck);
+        if (purposeText.contains(QLatin1Char('\n'))) {
+            for (const QString& part : purposeText.split(QLatin1Char('\n'))) {
+                const QString p = part.trimmed();
+                if (!p.isEmpty())
+                    purpose << p;
+            }
+        } else if (!purposeText.isEmpty()) {
+            purpose << purposeText;
         }
-        QString iban = fieldAt(row, map.iban);
+        QString iban = text(map.iban);
         iban.remove(QLatin1Char(' '));
 
         // The id follows from the key and the number among equal bookings,
         // so the same row of a file read again carries the same id.
-        const QString person = fieldAt(row, map.empfaenger).simplified();
-        const QString key = keyOf(result.account.getID(), date, cents, person, purpose.join(QLatin1Char(' ')));
+        const QString person = text(map.empfaenger).simplified();
+        key = keyOf(result->account.getID(), date, cents, person,
+                    purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char(' ')));
         const int n = ++seen[key];
-        const QByteArray hash =
-            QCryptographicHash::hash((key + QLatin1Char('#') + QString::number(n)).toUtf8(), QCryptographicHash::Sha1);
+        // SHA-1 of the key in UTF-8 and "#n", the buffers kept from row to row.
+        keyBytes.clear();
+        for (int i = 0; i < key.size(); ++i) {
+            uint c = key.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < key.size() && key.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(ushort(c), key.at(++i).unicode());
+            if (c < 0x80) {
+                keyBytes += char(c);
+            } else if (c < 0x800) {
+                keyBytes += char(0xC0 | (c >> 6));
+                keyBytes += char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                keyBytes += char(0xE0 | (c >> 12));
+                keyBytes += char(0x80 | ((c >> 6) & 0x3F));
+                keyBytes += char(0x80 | (c & 0x3F));
+            } else {
+                keyBytes += char(0xF0 | (c >> 18));
+                keyBytes += char(0x80 | ((c >> 12) & 0x3F));
+                keyBytes += char(0x80 | ((c >> 6) & 0x3F));
+                keyBytes += char(0x80 | (c & 0x3F));
+            }
+        }
+        keyBytes += '#';
+        keyBytes += std::to_string(n);
+        sha1.reset();
+        sha1.addData(keyBytes.data(), int(keyBytes.size()));
+        const QByteArray hash = sha1.result();
+        static const char hex[] = "0123456789abcdef";
+        QString id(24, Qt::Uninitialized);
+        QChar* out = id.data();
+        out[0] = QLatin1Char('c');
+        out[1] = QLatin1Char('s');
+        out[2] = QLatin1Char('v');
+        out[3] = QLatin1Char('-');
+        for (int i = 0; i < 10; ++i) {  // the first 20 hex digits
+            out[4 + 2 * i] = QLatin1Char(hex[(uchar(hash[i]) >> 4) & 0xF]);
+            out[5 + 2 * i] = QLatin1Char(hex[uchar(hash[i]) & 0xF]);
+        }
 
-        BoxItem item(BoxItem::TypeBooking, QStringLiteral("csv-") + QString::fromLatin1(hash.toHex().left(20)));
+        BoxItem item(BoxItem::TypeBooking, id);
         item.setSource(BookingSource::Local);
         item.setDate(date);
         item.setAmount(EuroType::fromCents(cents));
         item.setPurpose(purpose);
         item.setPerson(person);
         item.setIBAN(iban);
-        item.setAccountID(result.account.getID());
-        result.bookings << item;
+        item.setAccountID(result->account.getID());
+        result->bookings << item;
     }
+};
+
+void onTableField(void* data, size_t len, void* state)
+{
+    auto* t = static_cast<TableReader*>(state);
+    t->starts.push_back(t->bytes.size());
+    if (data && len > 0)
+        t->bytes.append(static_cast<const char*>(data), int(len));
+}
+
+void onTableRowEnd(int, void* state)
+{
+    static_cast<TableReader*>(state)->rowEnded();
+}
+
+} // namespace
+
+BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* givenMap, const Progress& progress)
+{
+    const QString noHeader = QStringLiteral("In der Datei wurde keine Kopfzeile mit den Spalten \"Buchungstag\" und "
+                                            "\"Betrag\" gefunden. Bitte ordnen Sie die Spalten zu.");
+    BankCsvResult result;
+    QString error;
+    if (!detectEncoding(input, result.encoding, error, nullptr))
+        return failed(0, error, result.encoding);
+    if (givenMap && !givenMap->isUsable())
+        return failed(0, noHeader, result.encoding);
+    const int bom = input.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* data = input.constData() + bom;
+    const int size = input.size() - bom;
+
+    // The fields are cut from the bytes (";" and quotes are the same byte in
+    // both encodings) and decoded only where a booking needs them.
+    TableReader reader;
+    reader.utf8 = result.encoding == QLatin1String("UTF-8");
+    reader.givenMap = givenMap;
+    reader.result = &result;
+    reader.bytes.reserve(1024);
+    reader.starts.reserve(16);
+    result.bookings.reserve(size / 80);
+
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
+        return failed(0, QStringLiteral("Der CSV-Leser konnte nicht gestartet werden."), result.encoding);
+    csv_set_delim(&parser, ';');
+
+    // Fed line by line, so every row knows the line it starts on.
+    int line = 0;
+    int from = 0;
+    QString syntax;
+    while (from < size && !reader.stopped) {
+        const char* nl = static_cast<const char*>(memchr(data + from, '\n', size_t(size - from)));
+        const int to = nl ? int(nl - data) + 1 : size;
+        ++line;
+        if (reader.atRowStart) {
+            bool blank = true;
+            for (int i = from; i < to && blank; ++i)
+                blank = data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t';
+            if (!blank) {
+                reader.rowStart = line;
+                reader.atRowStart = false;
+            }
+        }
+        const size_t len = size_t(to - from);
+        if (csv_parse(&parser, data + from, len, onTableField, onTableRowEnd, &reader) != len) {
+            syntax = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+            break;
+        }
+        if (progress && line % 2000 == 0)
+            progress(to, size);
+        from = to;
+    }
+    if (syntax.isEmpty() && !reader.stopped && csv_fini(&parser, onTableField, onTableRowEnd, &reader) != 0)
+        syntax = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(reader.rowStart);
+    csv_free(&parser);
+    if (!syntax.isEmpty())
+        return failed(0, syntax, result.encoding);
+    if (reader.stopped)
+        return failed(result.line, result.error, result.encoding);
+    if (!reader.inTable && !givenMap)
+        return failed(0, noHeader, result.encoding);
     if (progress)
-        progress(total, total);
+        progress(size, size);
     return result;
 }
 

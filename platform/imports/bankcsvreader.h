@@ -49,7 +49,7 @@ struct BankCsvResult {
 class BankCsvReader
 {
 public:
-    // Called now and then while rows are checked: rows done, rows in all.
+    // Called now and then while rows are checked: bytes of the file done, bytes in all.
     using Progress = std::function<void(int done, int total)>;
 
     // The text of the file's bytes: UTF-8 after a BOM, else UTF-8 when the

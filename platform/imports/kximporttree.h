@@ -33,6 +33,12 @@ public:
     EuroType amount() const { return m_amount; }
     QString text() const { return m_text; }
     QString person() const { return m_person; }
+    // The bank account the booking came from and the counterpart's IBAN,
+    // where the source names them (the cash book keeps both).
+    QString account() const { return m_account; }
+    void setAccount(const QString& account) { m_account = account; }
+    QString iban() const { return m_iban; }
+    void setIBAN(const QString& iban) { m_iban = iban; }
     bool operator==(const HbsQifBuchung& o) const;
 
 private:
@@ -45,6 +51,8 @@ private:
     QString m_assignment;
     QString m_person;
     QString m_memo;
+    QString m_account;
+    QString m_iban;
     int m_flag = 0;
 };
 

@@ -11,26 +11,38 @@ namespace {
 
 const QString Buchung = QStringLiteral("Buchung");
 
-QString text(const DatenBase* record, const char* name)
-{
-    const Variable* v = record->getVar(QString::fromLatin1(name));
-    return v ? v->value().toQString() : QString();
-}
-
+// The booking of a record, its variables taken in one pass (the first of
+// each name, as getVar finds it): the table is read whole on every import.
 KLT::BoxItem itemOf(const DatenBase* record)
 {
-    KLT::BoxItem item(KLT::BoxItem::TypeBooking, text(record, "Id"));
-    item.setSource(KLT::bookingSourceFromString(text(record, "Quelle")));
-    item.setAccountID(text(record, "Konto"));
-    if (const Variable* d = record->getVar(QStringLiteral("Datum")))
-        item.setDate(d->value().toZDate().toQDate());
-    if (const Variable* a = record->getVar(QStringLiteral("Betrag")))
-        item.setAmount(a->value().toEuro());
-    item.setPerson(text(record, "Gegenpartei"));
-    item.setIBAN(text(record, "IBAN"));
-    const QString purpose = text(record, "Verwendungszweck");
+    static const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Konto = QStringLiteral("Konto"),
+                         Datum = QStringLiteral("Datum"), Betrag = QStringLiteral("Betrag"),
+                         Gegenpartei = QStringLiteral("Gegenpartei"), Iban = QStringLiteral("IBAN"),
+                         Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
+    const Variable* vars[9] = {};
+    const QString* names[9] = {&Id, &Quelle, &Konto, &Datum, &Betrag, &Gegenpartei, &Iban, &Zweck, &Kategorie};
+    for (const Variable* v : record->variables()) {
+        if (v->getIndex() != 0)
+            continue;
+        for (int i = 0; i < 9; ++i)
+            if (!vars[i] && v->getName() == *names[i]) {
+                vars[i] = v;
+                break;
+            }
+    }
+    const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
+    KLT::BoxItem item(KLT::BoxItem::TypeBooking, text(0));
+    item.setSource(KLT::bookingSourceFromString(text(1)));
+    item.setAccountID(text(2));
+    if (vars[3])
+        item.setDate(vars[3]->value().toZDate().toQDate());
+    if (vars[4])
+        item.setAmount(vars[4]->value().toEuro());
+    item.setPerson(text(5));
+    item.setIBAN(text(6));
+    const QString purpose = text(7);
     item.setPurpose(purpose.isEmpty() ? QStringList() : purpose.split(QLatin1Char('\n')));
-    const QString category = text(record, "Kategorie");
+    const QString category = text(8);
     if (!category.isEmpty())
         item.setCategory(category);
     return item;
@@ -39,7 +51,7 @@ KLT::BoxItem itemOf(const DatenBase* record)
 void setText(DatenBase* record, const char* name, const DatenTyp& value)
 {
     if (!value.isEmptyValue())
-        record->getVar(QString::fromLatin1(name), QString(), true)->setValue(value);
+        record->addVar(QLatin1String(name))->setValue(value);
 }
 
 } // namespace
@@ -123,7 +135,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         setText(record, "Quelle", KLT::bookingSourceToString(b->getBookingSource()));
         setText(record, "Konto", account.getID());
         setText(record, "Datum", b->getDate());
-        record->getVar(QStringLiteral("Betrag"), QString(), true)->setValue(b->getAmount());
+        record->addVar(QStringLiteral("Betrag"))->setValue(b->getAmount());
         setText(record, "Gegenpartei", b->getPerson());
         setText(record, "IBAN", b->getIBAN());
         setText(record, "Verwendungszweck", b->getPurpose().join(QLatin1Char('\n')));

@@ -8,7 +8,10 @@
 #include <mainapp/opendialog/opendialog.h>
 #include <platform/gui/kxcommonapplication.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -78,6 +81,23 @@ struct ProgramRun {
         return kx_runApplication(hooks, StartupSupportOptions(arguments));
     }
 };
+
+// The entry of Datei > Importieren (or of the ribbon's "Importieren" button
+// when there is no menu bar) for an import id; null when it is not offered.
+inline QAction* importMenuAction(kxQvkMainWindow* w, int id)
+{
+    const QString name = QStringLiteral("import_%1").arg(id);
+    if (QMenu* menu = w ? w->findChild<QMenu*>(QStringLiteral("menuImportieren")) : nullptr)
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name)
+                return a;
+    if (auto* button = w ? w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")) : nullptr)
+        if (button->menu())
+            for (QAction* a : button->menu()->actions())
+                if (a->objectName() == name)
+                    return a;
+    return nullptr;
+}
 
 } // namespace QuonProgramRun
 

@@ -2,6 +2,7 @@
 #include <tests/support/testmain.h>
 
 #include <mainapp/importdispatch.h>
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
 #include <platform/imports/kximporttreedialog.h>
@@ -23,6 +24,8 @@ class TestImportDispatch : public QObject {
 private slots:
     void resultMessages_data();
     void resultMessages();
+    void cashBookMessages_data();
+    void cashBookMessages();
     void xmlSuffix_data();
     void xmlSuffix();
     void formEntryRefusesEveryId_data();
@@ -33,7 +36,8 @@ private slots:
     void badFileStoresNothing();
     void cancelledFileChoiceChangesNothing();
     void otherModesFillTheImportTree();
-    void cashBookModeSaysNotAvailable();
+    void cashBookTakesTheTurnoversOnce();
+    void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
 };
 
@@ -92,6 +96,43 @@ void TestImportDispatch::resultMessages()
     QCOMPARE(m.title, title);
     QVERIFY2(m.text.contains(fragment), qPrintable(m.text));
     QCOMPARE(m.isError, error == 3);
+}
+
+void TestImportDispatch::cashBookMessages_data()
+{
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all new") << 5 << 5 << "" << "Umsätze übernommen" << "5 Umsätze wurden in das Kassenbuch übernommen.";
+    QTest::newRow("one new, one known")
+        << 2 << 1 << "" << "Umsätze übernommen"
+        << "Ein Umsatz wurde in das Kassenbuch übernommen. Ein Umsatz der Datei war bereits im Kassenbuch.";
+    QTest::newRow("some known") << 7 << 4 << "" << "Umsätze übernommen"
+                                << "4 Umsätze wurden in das Kassenbuch übernommen. 3 Umsätze der Datei waren "
+                                   "bereits im Kassenbuch.";
+    QTest::newRow("all known") << 5 << 0 << "" << "Keine neuen Umsätze"
+                               << "Alle 5 Umsätze der Datei sind bereits im Kassenbuch. Es wurde nichts übernommen.";
+    QTest::newRow("nothing read") << 0 << 0 << "" << "Keine neuen Umsätze"
+                                  << "Die Datei enthält keine Umsätze. Es wurde nichts übernommen.";
+    QTest::newRow("cash book failed")
+        << 5 << 0 << "Das Kassenbuch des Falls ist beschädigt" << "Import fehlgeschlagen"
+        << "Die Umsätze konnten nicht in das Kassenbuch übernommen werden. Es wurde nichts übernommen.\n"
+           "Das Kassenbuch des Falls ist beschädigt.";
+}
+
+void TestImportDispatch::cashBookMessages()
+{
+    QFETCH(int, read);
+    QFETCH(int, added);
+    QFETCH(QString, error);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const ImportDispatch::Message m = ImportDispatch::cashBookResult(read, added, error);
+    QCOMPARE(m.title, title);
+    QCOMPARE(m.text, text);
+    QCOMPARE(m.isError, !error.isEmpty());
 }
 
 void TestImportDispatch::xmlSuffix_data()
@@ -230,14 +271,54 @@ void TestImportDispatch::otherModesFillTheImportTree()
     QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
 }
 
-void TestImportDispatch::cashBookModeSaysNotAvailable()
+// Income-surplus accounting: the file's rows become turnovers of the case's
+// cash book, told by their counts; the case is marked changed but neither
+// saved nor backed up; the same file again adds none.
+void TestImportDispatch::cashBookTakesTheTurnoversOnce()
 {
     WindowFixture f;
-    KLT::Project::setCurrentModi(0x40000200);
+    KLT::Project::setCurrentModi(0x200);
+    f.steuer()->ClearSichernNoetig();
+    const QString csv = writeFile(f.dir.filePath(QStringLiteral("bank.csv")), goodCsv);
     Interaction::ScriptGuard script;
-    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("Kassenbuch"));
-    QCOMPARE(f.window->runImportWizzard(1355), 0);
+    script.expect(Kind::FileOpen).answerValue(csv);
+    script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
+        .text(QStringLiteral("2 Umsätze wurden in das Kassenbuch übernommen."));
+    script.expect(Kind::FileOpen).answerValue(csv);
+    script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze")).text(QStringLiteral("Alle 2 Umsätze"));
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
+    QVERIFY(f.steuer()->SichernNoetig());
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
     QVERIFY(script.verify());
+    const QList<STBStruct> rows = GetKontoGlobal(ProjektIndex::activeIndex())->umsaetze();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).key, 1ul);
+    QCOMPARE(rows.at(0).gegenpartei, QStringLiteral("Kiosk"));
+    QCOMPARE(rows.at(1).betrag.cents(), qint64(5000));
+    QCOMPARE(rows.at(1).importart, 2);
+    QVERIFY(f.window->getFName().isEmpty());  // no save was asked for
+    QCOMPARE(Sks0001_(f.steuer()).count(), 0);
+    QVERIFY(!f.window->existImportBuchungen());
+}
+
+// A cash book that cannot take the rows (a damaged document in the case) is
+// reported; nothing is stored and the case's document stays as it was.
+void TestImportDispatch::cashBookFailureStoresNothing()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x200);
+    const QByteArray damaged("kein SQLite");
+    f.steuer()->documents().append(CaseDocument{KontoGlobal::DocumentId, KontoGlobal::DocumentName, damaged});
+    f.steuer()->ClearSichernNoetig();
+    const QString csv = writeFile(f.dir.filePath(QStringLiteral("bank.csv")), goodCsv);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(csv);
+    script.expect(Kind::Message).title(QStringLiteral("Import fehlgeschlagen")).text(QStringLiteral("beschädigt"));
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
+    QVERIFY(script.verify());
+    QCOMPARE(f.steuer()->documents().size(), 1);
+    QCOMPARE(f.steuer()->documents().first().data, damaged);
+    QVERIFY(!f.steuer()->SichernNoetig());
 }
 
 void TestImportDispatch::xmlSaveAndImport()

@@ -76,6 +76,16 @@ void TestBankCsvReader::encodings_data()
                                     << "Café Größe €";
     QTest::newRow("UTF-8 without BOM") << (Header + row).toUtf8() << "UTF-8" << "Café Größe €";
     QTest::newRow("euro sign in Windows-1252") << win1252(Header + row) << "Windows-1252" << "Café Größe €";
+    // Byte sequences UTF-8 forbids make the file Windows-1252.
+    // The header is written as the file's encoding turns out to be.
+    const QByteArray head = win1252(Header) + "05.02.2024;05.02.2024;";
+    const QByteArray tail = ";Kaffee;;-4,50\n";
+    QTest::newRow("overlong form") << head + "A\xC0\xAF" + tail << "Windows-1252" << QString::fromUtf8("AÀ¯");
+    // 0xA0 is a no-break space in Windows-1252: the counterpart's blanks are simplified.
+    QTest::newRow("surrogate") << head + "x\xED\xA0\x80y" + tail << "Windows-1252" << QString::fromUtf8("xí €y");
+    QTest::newRow("sequence cut off") << head + "Caf\xC3" + tail << "Windows-1252" << QString::fromUtf8("CafÃ");
+    QTest::newRow("four bytes") << Header.toUtf8() + "05.02.2024;05.02.2024;Kuchen \xF0\x9F\x8D\xB0" + tail << "UTF-8"
+                                << QString::fromUtf8("Kuchen \xF0\x9F\x8D\xB0");
 }
 
 void TestBankCsvReader::encodings()

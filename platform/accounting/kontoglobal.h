@@ -1,0 +1,126 @@
+#pragma once
+// The cash book of a cash-basis case (income-surplus accounting): a SQLite
+// database (docs/formats.md, "Cash book") that belongs to the case and
+// travels inside its case file as one of the case's documents, so saving,
+// save-as, backups, the auto-save copy and a case password cover it like the
+// rest of the case.
+//
+// While the case is open the database is a working file in the process's
+// private temporary folder; every change that is committed is copied back
+// into the case at once and marks the case as needing a save. Closing the
+// case without saving drops the changes with the rest of the case.
+//
+// Every statement is constant SQL; values travel as bound values. GUI
+// thread only.
+#include <platform/core/eurotype.h>
+#include <platform/core/projektindex.h>
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// One turnover of the cash book: a bank booking taken over from an import,
+// waiting to be booked onto the accounts.
+struct STBStruct {
+    unsigned long key = 0;     // the turnover's key in "eurUmsatz" (UmsatzID)
+    QString konto;             // the account it was booked on (IBAN or number, no blanks)
+    QDate datum;               // booking day
+    QDate valuta;              // value date; null when the bank does not say
+    EuroType betrag;           // negative: money going out
+    QString gegenpartei;       // payee or payer
+    QString iban;              // the counterpart's IBAN
+    QString verwendungszweck;  // the purpose, its lines joined by "\n"
+    QString kategorie;         // the category the import gave, may be empty
+    int importart = -1;        // kxImportBase::kxImportType of the import (2 CSV, 1 Starmoney, ...)
+
+    // A turnover needs a booking day and an amount.
+    bool isValid() const { return datum.isValid() && !betrag.isNull(); }
+    // The key by which a turnover is known again: account, day, amount,
+    // counterpart and purpose (blanks simplified).
+    QString duplicateKey() const;
+};
+
+class KontoGlobal
+{
+public:
+    static const QString UmsatzTable;       // "eurUmsatz"
+    static const QString DocumentName;      // "Kassenbuch.sqlite", the case document
+    static const QString DocumentId;        // its fixed id among the case's documents
+    static constexpr int SchemaVersion = 1; // "eurInfo" row "Schemaversion"
+
+    // The cash book of the case in the slot, made from the case's document
+    // on first use (an empty one when the case has none yet).
+    explicit KontoGlobal(ProjektIndex slot);
+    ~KontoGlobal();
+    KontoGlobal(const KontoGlobal&) = delete;
+    KontoGlobal& operator=(const KontoGlobal&) = delete;
+
+    ProjektIndex slot() const { return m_slot; }
+    // The serial of the case this cash book belongs to (Steuer::serial).
+    quint64 caseSerial() const { return m_caseSerial; }
+
+    // The open connection, with the tables of the current schema; null when
+    // the database cannot be opened (lastError says why).
+    QSqlDatabase* GetDBConnectKonto_Ptr();
+
+    // The highest key of a table of the cash book ("eurUmsatz"); 0 for an
+    // empty table, an unknown table or a failure (logged).
+    unsigned long getMaxKey(QSqlDatabase* db, const QString& table);
+
+    // Stores turnovers under the keys startKey, startKey + 1, ... (their own
+    // keys are replaced). A turnover already in the cash book is not stored
+    // again: per duplicate key the cash book keeps the largest number of equal
+    // turnovers one import brought, so a file read again or an overlapping
+    // export adds none, while two equal card payments of one day both stay.
+    // All or nothing: an invalid row or a database failure stores nothing.
+    // Answers the next free key (startKey + the number added); on failure
+    // startKey, with lastError set. The rows handed in are left as given.
+    unsigned long updateUmsatz(unsigned long startKey, QList<STBStruct>* rows);
+
+    // What the last updateUmsatz did.
+    struct UpdateResult {
+        int read = 0;       // rows handed in
+        int added = 0;      // rows stored
+        bool failed = false;
+    };
+    UpdateResult lastUpdate() const { return m_lastUpdate; }
+    QString lastError() const { return m_lastError; }
+
+    // The turnovers in key order.
+    QList<STBStruct> umsaetze();
+    // The number of turnovers not yet booked.
+    int countOffeneUmsaetze();
+
+    // Closes the database and removes its working file; the case's document
+    // stays as it is. The next use opens the case's document again.
+    void Clear();
+
+    // The working file of the open database (for tests and diagnostics).
+    QString workingFile() const { return m_path; }
+
+private:
+    bool open();
+    bool createSchema();
+    bool storeIntoCase();
+    void fail(const QString& what, const QString& detail);
+
+    ProjektIndex m_slot;
+    quint64 m_caseSerial = 0;
+    QString m_connection;
+    QString m_path;
+    QSqlDatabase m_db;
+    QString m_lastError;
+    UpdateResult m_lastUpdate;
+};
+
+// The cash book of the slot's case; null for an empty or invalid slot. A new
+// case in the slot gets a new cash book (the old working file goes). The
+// flag is kept for the callers' form.
+KontoGlobal* GetKontoGlobal(ProjektIndex slot, bool = false);
+// Drops the cash book objects of every slot (at shutdown and in tests).
+void kx_releaseKontoGlobals();
+
+// Hands the new turnover of the active case's cash book on: answers the
+// number of turnovers waiting to be booked (logged); -1 without cash book.
+int kx_umsatzUebernahme(int kind, const QString& text, bool flag);

@@ -1,0 +1,174 @@
+// The child lookup of the data tree is a hash kept beside the children; it
+// must always answer what a walk over the children in order answers: the
+// first child of the key, or none.
+#include <tests/support/testmain.h>
+
+#include <platform/core/datenbase.h>
+#include <platform/core/varlist.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+DataPathSegment seg(const QString& text)
+{
+    DataPathSegment s;
+    DataPath::parseSegment(text, &s);
+    return s;
+}
+
+std::unique_ptr<Varlist> list(const QString& text)
+{
+    auto l = std::make_unique<Varlist>();
+    l->setKey(seg(text));
+    return l;
+}
+
+// The first child of the key in order, as the lookup has to find it.
+Varlist* walk(const Varlist& parent, const DataPathSegment& key)
+{
+    for (Varlist* c : parent.getChildlist())
+        if (c->key() == key)
+            return c;
+    return nullptr;
+}
+
+// Every key a test touched, and every key of a child, agree with the walk.
+QString mismatch(const Varlist& parent, const QStringList& keys)
+{
+    QStringList all = keys;
+    for (const Varlist* c : parent.getChildlist())
+        all << c->key().toString();
+    for (const QString& k : all) {
+        const DataPathSegment s = seg(k);
+        if (parent.findChild(s) != walk(parent, s))
+            return k;
+    }
+    return QString();
+}
+
+using Steps = std::function<void(Varlist& root, QStringList& keys)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class TestVarlist : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lookupFollowsTheChildren_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<int>("children");
+
+        QTest::newRow("qualifiers tell keys apart") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"Ki0001_", "Ki0001_[1]", "Ki0001_{1}", "Ki0001_[M]", "Ki0001_(1)", "Ki0002_"};
+            for (const QString& k : keys.mid(0, 5))
+                r.addChild(list(k));
+        }) << 5;
+        QTest::newRow("a child of the same key replaces the first in its place")
+            << Steps([](Varlist& r, QStringList& keys) {
+                   keys = QStringList{"A", "B", "C"};
+                   r.addChild(list("A"));
+                   r.addChild(list("B"));
+                   r.addChild(list("C"));
+                   Varlist* again = r.addChild(list("B"));
+                   if (r.childAt(1) != again)
+                       keys << "replaced elsewhere";
+               })
+            << 3;
+        QTest::newRow("a taken child is gone") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"A", "B"};
+            r.addChild(list("A"));
+            Varlist* b = r.addChild(list("B"));
+            r.takeChild(b);
+        }) << 1;
+        QTest::newRow("a removed child is gone") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"A", "B"};
+            Varlist* a = r.addChild(list("A"));
+            r.addChild(list("B"));
+            r.removeChild(a);
+        }) << 1;
+        QTest::newRow("a renamed child is found by its new key only") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"A", "B", "Z"};
+            r.addChild(list("A"));
+            r.addChild(list("B"))->setName(QStringLiteral("Z"));
+        }) << 2;
+        QTest::newRow("a key set to one taken: the earlier child is found")
+            << Steps([](Varlist& r, QStringList& keys) {
+                   keys = QStringList{"A", "B", "C"};
+                   r.addChild(list("A"));
+                   r.addChild(list("B"));
+                   r.addChild(list("C"))->setKey(seg("A"));  // two children "A" now
+               })
+            << 3;
+        QTest::newRow("the earlier of two equal keys renamed: the later is found")
+            << Steps([](Varlist& r, QStringList& keys) {
+                   keys = QStringList{"A", "B", "X"};
+                   Varlist* first = r.addChild(list("A"));
+                   r.addChild(list("B"))->setKey(seg("A"));
+                   first->setName(QStringLiteral("X"));
+               })
+            << 2;
+        QTest::newRow("the earlier of two equal keys taken: the later is found")
+            << Steps([](Varlist& r, QStringList& keys) {
+                   keys = QStringList{"A", "B"};
+                   Varlist* first = r.addChild(list("A"));
+                   r.addChild(list("B"))->setKey(seg("A"));
+                   r.takeChild(first);
+               })
+            << 1;
+        QTest::newRow("all children removed") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"A", "B"};
+            r.addChild(list("A"));
+            r.addChild(list("B"));
+            r.removeAllChildren();
+        }) << 0;
+        QTest::newRow("a record's copy answers for its own children") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"Buchung{1}", "Buchung{2}", "Buchung{3}"};
+            DatenBase source(QStringLiteral("Sks0001_"));
+            source.GetDB(QStringLiteral("Buchung{1}"), true);
+            source.GetDB(QStringLiteral("Buchung{2}"), true);
+            r.addChild(list("Buchung{3}"));
+            std::unique_ptr<Varlist> copy = source.cloneList();
+            copy->setKey(seg("Kopie"));
+            Varlist* c = r.addChild(std::move(copy));
+            if (!c->findChild(seg("Buchung{2}")) || c->findChild(seg("Buchung{3}")))
+                keys << "copy";
+        }) << 2;
+        QTest::newRow("paths made on demand are found again") << Steps([](Varlist& r, QStringList& keys) {
+            keys = QStringList{"Ad_[M]", "Ad_"};
+            Varlist* made = r.resolve(QStringLiteral("Ad_[M]\\Sks0001_"), true);
+            if (r.resolve(QStringLiteral("Ad_[M]\\Sks0001_")) != made)
+                keys << "resolve";
+        }) << 1;
+    }
+    void lookupFollowsTheChildren()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(int, children);
+        Varlist root(QStringLiteral("Steuer"));
+        QStringList keys;
+        steps(root, keys);
+        QCOMPARE(mismatch(root, keys), QString());
+        QCOMPARE(root.childCount(), children);
+    }
+
+    // A record moved from one parent to another is found under the new one only.
+    void movedChildBelongsToItsNewParent()
+    {
+        Varlist a(QStringLiteral("A")), b(QStringLiteral("B"));
+        Varlist* child = a.addChild(list("Kind"));
+        std::unique_ptr<Varlist> taken = a.takeChild(child);
+        taken->setName(QStringLiteral("Umbenannt"));  // no parent now: nothing to keep in step
+        b.addChild(std::move(taken));
+        QVERIFY(!a.findChild(seg("Kind")));
+        QVERIFY(!a.findChild(seg("Umbenannt")));
+        QCOMPARE(b.findChild(seg("Umbenannt")), child);
+    }
+};
+
+QUON_TEST(TestVarlist)
+#include "tst_varlist.moc"
