@@ -81,7 +81,7 @@ private slots:
         fillCouple(fixture);
         const QString own = fixture.path(QStringLiteral("paar.quon"));
         fixture.window->setFName(own);
-        QCOMPARE(fixture.window->writeCaseFile(own, ProjektIndex::activeIndex()), 0);
+        QCOMPARE(fixture.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         const QString lock = CaseLock::lockedFile();
         const QString target = fixture.path(QStringLiteral("allein.quon"));
         {
@@ -92,14 +92,17 @@ private slots:
             QVERIFY(script.asked().first().proposal.startsWith(fixture.folder));
             QVERIFY2(script.asked().first().proposal.contains(taxpayer), qPrintable(script.asked().first().proposal));
         }
-        ReadBack back(target);
-        QCOMPARE(back.error, DB_ERROR(0));
-        QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Vorname")), taxpayer);
-        QCOMPARE(back.value(LohnM, QStringLiteral("Bruttoarbeitslohn")), lohn);
-        QVERIFY(!back.has(Gatte));
-        QVERIFY(!back.has(LohnF));
-        QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("4"));
-        QCOMPARE(GetSteuerPtr(9)->personen().size(), 1);
+        QVERIFY(onlyTheOpenCase());
+        {
+            ReadBack back(target);
+            QCOMPARE(back.error, DB_ERROR(0));
+            QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Vorname")), taxpayer);
+            QCOMPARE(back.value(LohnM, QStringLiteral("Bruttoarbeitslohn")), lohn);
+            QVERIFY(!back.has(Gatte));
+            QVERIFY(!back.has(LohnF));
+            QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("4"));
+            QCOMPARE(GetSteuerPtr(9)->personen().size(), 1);
+        }
         // The open case is joint as before, under its own name and lock.
         QCOMPARE(fixture.value(Gatte, QStringLiteral("aa6_Vorname")), QStringLiteral("Max"));
         QCOMPARE(fixture.value(LohnF, QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("200"));
@@ -107,7 +110,6 @@ private slots:
         QCOMPARE(CaseLock::lockedFile(), lock);
         QCOMPARE(FallInfo::activeProperties().value(QStringLiteral("FallName")).toQString(), QStringLiteral("paar.quon"));
         QVERIFY(!QFileInfo::exists(CaseLock::lockPath(target)));
-        QVERIFY(onlyTheOpenCase());
         // The next save writes the joint case to its own file, not over the export.
         QCOMPARE(fixture.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
         ReadBack again(target);
@@ -138,9 +140,9 @@ private slots:
         script.expect(Kind::FileSave).answerValue(own);
         script.expect(Kind::Message).text(QStringLiteral("geöffnete Fall")).answer(QStringLiteral("OK"));
         fixture.window->exportEhegatte();
+        QVERIFY(onlyTheOpenCase());
         ReadBack back(own);
         QCOMPARE(back.value(Gatte, QStringLiteral("aa6_Vorname")), QStringLiteral("Max"));
-        QVERIFY(onlyTheOpenCase());
     }
 
     void importTakesTheOtherTaxpayerAsSpouse_data()
