@@ -149,6 +149,7 @@ void kxIbanDialog::berechnen()
         return;
     }
     m_iban->setText(Iban::formatted(iban));
+    m_iban->setCursorPosition(0);
     m_ergebnis->setText(QStringLiteral("IBAN: %1").arg(Iban::formatted(iban)));
 }
 

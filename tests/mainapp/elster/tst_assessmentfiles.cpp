@@ -11,6 +11,8 @@
 
 #include <QTextCodec>
 
+#include <unistd.h>
+
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
@@ -120,7 +122,10 @@ private slots:
         bool opened = true;
         QVERIFY(!AssessmentFiles::writeJson(dir.filePath(QStringLiteral("fehlt/bescheid.json")), b, &opened));
         QVERIFY(!opened);
-        // A write-protected folder: the old file stays as it was.
+        // A write-protected folder: the old file stays as it was (root
+        // writes anyway).
+        if (::geteuid() == 0)
+            return;
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY(!AssessmentFiles::writeJson(path, ElsterAPI::Steuerbescheid(sampleData(QStringLiteral("anders")))));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -258,8 +263,9 @@ private slots:
     {
         QTest::addColumn<int>("veranlagung");
         QTest::addColumn<bool>("spouseNamed");
-        QTest::newRow("joint return: owner 3") << 2 << true;
-        QTest::newRow("separate returns: owner 1") << 4 << false;
+        // The record's choice: 1 joint, 2 separate assessment of spouses.
+        QTest::newRow("joint return: owner 3") << 1 << true;
+        QTest::newRow("separate returns: owner 1") << 2 << false;
     }
     void printOwnerOfTheTaxpayer()
     {

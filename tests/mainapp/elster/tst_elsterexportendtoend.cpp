@@ -52,18 +52,21 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-        // The case: the sample with its tax number and the office's assessment.
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        {
+        // The case: the sample with its tax number and the office's
+        // assessment, written once the program runs for its year.
+        auto prepareCase = [copy]() {
             const QString sample = QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
-            QCOMPARE(KLT::global::kx_ladenDB(sample, 6, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+            if (KLT::global::kx_ladenDB(sample, 6, CaseFile::AlsFall, nullptr, 0) != 0)
+                return false;
             GetSteuerPtr(6)->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true)
                 ->getVar(QStringLiteral("ad31_Steuernummer.Beide"), QString(), true)
                 ->setValue(DatenTyp(QStringLiteral("13/815/08150")));
-            QVERIFY(ElsterBDSListe_(6, 0, true).append(ElsterBDS(amtsBescheid())));
-            QCOMPARE(KLT::global::kx_sichernDB(copy, 6), DB_ERROR(0));
+            const bool stored = ElsterBDSListe_(6, 0, true).append(ElsterBDS(amtsBescheid()));
+            const DB_ERROR written = KLT::global::kx_sichernDB(copy, 6);
             DeleteSteuerPtr(true, 6);
-        }
+            return stored && written == 0;
+        };
         const QString json = fixture.dir.filePath(QStringLiteral("bescheid.json"));
         const QString pdf = fixture.dir.filePath(QStringLiteral("elster-ausdruck.pdf"));
         const QString menuShot = fixture.dir.filePath(QStringLiteral("datei-menu.png"));
@@ -102,6 +105,7 @@ private slots:
         int entries = 0, current = -1;
         ElsterAPI::Steuerbescheid second;
         run.then([&] {
+               run.check(prepareCase(), QStringLiteral("Fall mit Bescheid geschrieben"));
                run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet"));
            })
             .then([&] {
