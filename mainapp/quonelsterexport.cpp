@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
 const QString kPrinter = QStringLiteral("Printer");
@@ -374,8 +376,9 @@ int kxQvkMainWindow::openCaseFromCommand(const QString& path)
 void kxQvkMainWindow::openIbanRechner()
 {
     QWidget* main = kxCommonApplication::appMainWidget(false);
-    // The dialog stays a child of the main widget, as its other dialogs do.
-    auto* dialog = new kxIbanDialog(main, false);
+    // A child of the main widget while it runs; gone once it is closed, so
+    // opening it again does not pile up dialogs.
+    std::unique_ptr<kxIbanDialog> dialog(new kxIbanDialog(main, false));
     KltServices::DarkenWidgetRAII darken(main);
-    KltServices::Interaction::execDialog(dialog);
+    KltServices::Interaction::execDialog(dialog.get());
 }
