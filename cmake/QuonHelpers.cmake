@@ -70,11 +70,13 @@ function(quon_add_bench name)
 endfunction()
 
 # quon_copy_sample_configs(<folder>): the sample-case generator configurations
-# of resources/samples into <folder>/resources, where the program looks for
+# and the master copies of the modes' sample cases ("muster.<extension>") of
+# resources/samples into <folder>/resources, where the program looks for
 # them beside its executable. A changed or added file is copied on the next
 # build (configure_file and the globbing re-run CMake).
 function(quon_copy_sample_configs folder)
-  file(GLOB configs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/samples/*.conf[0-9][0-9][0-9][0-9]")
+  file(GLOB configs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/samples/*.conf[0-9][0-9][0-9][0-9]"
+       "${PROJECT_SOURCE_DIR}/resources/samples/muster.*")
   foreach(config IN LISTS configs)
     get_filename_component(name "${config}" NAME)
     configure_file("${config}" "${folder}/resources/${name}" COPYONLY)

@@ -14,6 +14,7 @@ constexpr quint16 AutoSave = 3182;
 constexpr quint16 BoxEinrichtung = 3195;  // the document-box set-up wizard (startBoxEinrichtung)
 constexpr quint16 OpenCase = 1292;
 constexpr quint16 ModeSelection = 1316;
+constexpr quint16 OpenCasePath = 1320;    // with a string parameter: opens that case file
 
 // Command dispatch (quoncmd.cpp, quoncmd2.cpp, commandrouting.cpp).
 constexpr quint16 EditMenu = 1200;              // Edit menu, main widget active

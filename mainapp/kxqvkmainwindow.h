@@ -691,6 +691,45 @@ public slots:
     // Starts a new cash-basis case with the start wizard (from the tools flyout and the Extras menu).
     void startEurAssistant();
 
+    // ---- ELSTER print export and assessment files, spouse split and merge,
+    //      sample case, a chosen case, IBAN calculator (quonelsterexport.cpp)
+    // The ELSTER print of the owner (1, 2, 3 both) into a PDF the user names.
+    void exportElsterPDF(BesitzerType& owner);
+    // The taxpayer's print: owner 1 when each spouse files a return, else 3.
+    void exportElsterPDFStpfl();
+    void exportElsterPDFGatte();
+    void exportElsterDataToJSON();
+    // The current assessment of the taxpayer's list into a JSON file.
+    void exportSteuerbescheidJSONFromFile();
+    // An ELSTER assessment data set / an assessment JSON into the taxpayer's list.
+    void importSteuerbescheidFromFile();
+    void importSteuerbescheidJSONFromFile();
+    // The taxpayer / the spouse (as taxpayer) alone into a new case file;
+    // the open case stays as it is.
+    void exportStpfl();
+    void exportEhegatte();
+    // The taxpayer of another case file becomes the open case's spouse.
+    void importEhegatte();
+    void TrennenZusammenfuehrenHeirat();
+    void TrennenZusammenfuehrenHeirat_Akt();
+    // The sample case of the income-surplus mode: opened from the save
+    // folder (restored from the program folder when missing), or restored.
+    void loadMusterfall();
+    void resetMusterfall();
+    // Checks the case file in its own mode and hands its opening to the mode
+    // switch; false when it is missing or refused.
+    bool loadFall(QString path);
+    void openIbanRechner();
+
+public:
+    // The sample file of the mode (empty for every mode but 0x200), in the
+    // save folder or in the program folder.
+    static QString musterfallFileName(PROGRAM_MODE mode, const bool& inSaveDir);
+    static bool musterfallExists(PROGRAM_MODE mode, const bool& inSaveDir);
+    // Whether loadFall takes a header result: 0, -11 (loaded with a remark),
+    // -16 under test flag 0x4.
+    static bool loadFallAccepts(DB_ERROR error, quint32 testFlags);
+
 public:
     // The list key and title of the import flyout in the active modes.
     static QPair<QString, QString> importFlyoutKey();
@@ -707,6 +746,12 @@ public:
     // mode. Answers the wizard's result (1: completed).
     int doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROGRAM_MODE modeBefore, const QString& fileName);
 
+private:
+    // A work slot's case written as a new file; the open case keeps its name,
+    // lock, flags and case information (quonsave.cpp).
+    int saveWorkSlotAs(ProjektIndex index);
+    // Command 1320 with a path: opens that case file (quonelsterexport.cpp).
+    int openCaseFromCommand(const QString& path);
 private:
     // ---- command dispatch: rows of the main switch and the early handler
     int forwardToViewController(kxCommandEvt* event);

@@ -104,6 +104,8 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         startBoxEinrichtung();
         return 1;
     }
+    if (event->getCommandId() == cmd::OpenCasePath && event->getParamKind() == 6)
+        return openCaseFromCommand(event->getStringParam());
     if (const int first = commandFirst(event))
         return first;
 

@@ -92,6 +92,8 @@ struct Entry {
     quint8 editions;
     QKeySequence::StandardKey key;  // the usual key of the desktop, if any
     const char* fixedKey;           // the key where the desktop has none for it
+    // An entry of the window's own function: the slot invoked by name (id 0).
+    const char* slot = nullptr;
 };
 
 constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
@@ -129,6 +131,27 @@ const Entry entries[] = {
      NoKey, nullptr},
     {3231, "Sc&hnelldruck", "Schnelldruck", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes, AllEditions,
      NoKey, nullptr},
+    // ELSTER print, assessment files and the spouses' cases: slots of the window.
+    {0, "ELSTER-Ausdruck als &PDF (steuerpflichtige Person)...", "ELSTER-Ausdruck", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFStpfl"},
+    {0, "ELSTER-Ausdruck als PDF (&Ehegatte)...", "ELSTER-Ausdruck Ehegatte", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFGatte"},
+    {0, "Steuerbescheid-JSON e&xportieren ...", "Bescheid exportieren", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "exportSteuerbescheidJSONFromFile"},
+    {0, "Steuerbescheid-JSON &importieren ...", "Bescheid importieren", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidJSONFromFile"},
+    {0, "ELSTER-Bescheid&datensatz importieren ...", "Bescheiddatensatz importieren", "&Datei", nullptr, nullptr,
+     OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidFromFile"},
+    {0, "Steuerpflichtige Person als eigenen &Fall speichern...", "Steuerpflichtige Person speichern", "&Datei",
+     nullptr, nullptr, OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "exportStpfl"},
+    {0, "Ehegatten als eigenen Fall spei&chern...", "Ehegatten speichern", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "exportEhegatte"},
+    {0, "Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen", "&Datei", nullptr, nullptr, OnMenu,
+     ModeEstModul, AllEditions, NoKey, nullptr, "importEhegatte"},
+    {0, "&Musterfall öffnen", "Musterfall", "&Datei", "Start", "Datei", MenuAndRibbon, ModeEur, AllEditions, NoKey,
+     nullptr, "loadMusterfall"},
+    {0, "Musterfall &wiederherstellen", "Musterfall wiederherstellen", "&Datei", nullptr, nullptr, OnMenu, ModeEur,
+     AllEditions, NoKey, nullptr, "resetMusterfall"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
 
     {viewcmd::MainViewer, "&Formulare", "Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, FormModes,
@@ -168,6 +191,8 @@ const Entry entries[] = {
      MenuAndRibbon | OnToolbar, ModeEur, AllEditions, NoKey, nullptr},
     {viewcmd::EueFormular, "&EÜR-Formulare", "EÜR-Formulare", "E&xtras", nullptr, nullptr, OnToolbar, ModeEur,
      AllEditions, NoKey, nullptr},
+    {0, "&IBAN-Rechner...", "IBAN-Rechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes, AllEditions,
+     NoKey, nullptr, "openIbanRechner"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
@@ -220,6 +245,14 @@ bool withoutMenuBar()
 }
 
 kxQvkMainWindow::CashBookHook g_cashBookHook = nullptr;
+
+// A table entry's slot of the window, invoked by name; one that the window
+// does not have is logged.
+void invokeSlotByName(QObject* window, const QByteArray& slot)
+{
+    if (!QMetaObject::invokeMethod(window, slot.constData(), Qt::DirectConnection))
+        kx_logWarning(QStringLiteral("Menüeintrag ohne Slot: %1").arg(QString::fromLatin1(slot)));
+}
 
 // An entry whose function is not built is shown disabled and says so.
 void markAvailability(QAction* action, quint16 id)
@@ -321,6 +354,13 @@ void kxQvkMainWindow::buildMenu()
             }
             menu = m;
         } else if (keys.isEmpty()) {
+            continue;
+        }
+        if (e.slot) {
+            QAction* action = menu->addAction(QString::fromUtf8(e.text));
+            action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
+            const QByteArray slot(e.slot);
+            connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });
             continue;
         }
         auto* action = new kxCommandAction(e.id, QString::fromUtf8(e.text), menu ? static_cast<QObject*>(menu) : holder);
@@ -439,6 +479,13 @@ void kxQvkMainWindow::buildRibbon()
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(e.group));
         if (group < 0)
             group = m_ribbon->addGroup(tab, QString::fromUtf8(e.group));
+        if (e.slot) {
+            // Invoked by name like the controls below.
+            if (QToolButton* control = m_ribbon->addControl(tab, group, QStringLiteral("ribbon_") + QString::fromLatin1(e.slot),
+                                                            QString::fromUtf8(e.shortText)))
+                control->setProperty("quonSlot", QByteArray(e.slot));
+            continue;
+        }
         QToolButton* button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
         const QString reason = CommandAvailability::toolTip(e.id);
         button->setEnabled(reason.isEmpty());

@@ -172,6 +172,10 @@ int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int ke
 {
     if (KLT::Project::isModiActive(0x2000) || isClientManagementMode())
         return 0;
+    // A work slot's case (an export) is written as a new file of its own:
+    // the open case keeps its name, lock, flags and case information.
+    if (index.slot() != ProjektIndex::activeIndex().slot())
+        return saveWorkSlotAs(index);
     if (isPlanspielModus())
         setFName(QString());
 
@@ -228,6 +232,52 @@ int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int ke
     }
     setMainCaption();
     return r;
+}
+
+int kxQvkMainWindow::saveWorkSlotAs(ProjektIndex index)
+{
+    if (!GetSteuerPtr(index))
+        return 0;
+    // The name comes from the copy's own persons, in the open case's folder.
+    const QString offer = QDir(saveFolder(getFName())).filePath(proposeFileName(index));
+    QString chosen = KltServices::Interaction::getSaveFileName(this, QStringLiteral("Speichern unter"), offer, saveFilter());
+    if (chosen.isEmpty())
+        return 0;
+    const bool builtInTest = KLT::global::kx_getTestFlags() != 0 || kx_isAnyTest();
+    const QString extended = CaseSave::withExtension(chosen, CaseFileNames::currentExtensionWithPoint(), builtInTest);
+    if (extended != chosen && QFileInfo::exists(extended)
+        && KltServices::Message::replaceQuestion(this, QStringLiteral("Achtung"), CaseSave::replaceText(), 2)
+               != int(KLT::DialogButton::Replace))
+        return 0;
+    chosen = extended;
+    // The open case's own file is never replaced by a copy.
+    if (!getFName().isEmpty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(getFName()).absoluteFilePath()) {
+        kltMessageError(this, QStringLiteral("Die Datei ist der geöffnete Fall. Bitte wählen Sie einen anderen Dateinamen."));
+        return 0;
+    }
+    const CaseSave::TargetCheck check = CaseSave::checkTarget(chosen);
+    if (check.folderMissing)
+        kltMessageError(this, CaseSave::folderMissingText());
+    if (check.writeProtected)
+        kltMessageError(this, CaseSave::writeProtectedText());
+    if (check.lockedByOther)
+        kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), chosen));
+    if (!check.ok())
+        return 0;
+    DB_ERROR r = 0;
+    {
+        KltServices::WaitCursor wait;
+        FallInfo::StoreIntoDict(chosen, 3, nullptr, index);
+        CaseSave::Backup::create(chosen);
+        r = writeCaseFile(chosen, index);
+    }
+    if (r == CaseFile::ErrLocked)
+        kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), chosen));
+    else
+        showIoError(r);
+    if (r == 0)
+        CaseSave::Backup::remove(chosen);
+    return r == 0 ? 1 : 0;
 }
 
 void kxQvkMainWindow::resetProject()

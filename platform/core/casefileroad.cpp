@@ -100,6 +100,10 @@ DB_ERROR CaseFileRoad::save(const QString& path, ProjektIndex index)
     }
     if ((m_hooks.whatIfMode && m_hooks.whatIfMode()) || (m_hooks.ioTest && m_hooks.ioTest()))
         return r;
+    // A copy written from a work slot is no save of the open case: its lock,
+    // auto-save and status stay; the lock taken for this write goes again.
+    if (index.slot() != ProjektIndex::activeIndex().slot())
+        return r;
     // Real save: the written file's lock is the case's lock from now on
     // (the old file's lock goes), and it covers the fresh copy too.
     guard->commit();

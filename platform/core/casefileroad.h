@@ -45,7 +45,8 @@ public:
     // instance holds it, nothing is written and the answer is ErrLocked. A
     // write to the auto-save name, in what-if mode or in the I/O test
     // leaves lock, auto-save and status flags alone (the auto-save copy
-    // also keeps the case's save-needed mark); a real save keeps the lock
+    // also keeps the case's save-needed mark), and so does a write of a
+    // slot other than the active one (a copy); a real save keeps the lock
     // of the written file (releasing the old one), writes a fresh copy
     // under it and removes a recovered copy.
     DB_ERROR save(const QString& path, ProjektIndex index);

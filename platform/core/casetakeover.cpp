@@ -75,36 +75,6 @@ bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int)
     return true;
 }
 
-int DatendesEheGattenloeschen(Steuer* steuer, BesitzerType owner, bool markChanged)
-{
-    if (!steuer || (owner != BESITZER_EHEGATTE && owner != BESITZER_STPFL))
-        return -1;
-    const QChar person = owner == BESITZER_EHEGATTE ? QLatin1Char('F') : QLatin1Char('M');
-    int removed = 0;
-    for (Varlist* list : listsOf(steuer, person)) {
-        // The taxpayer's lists go only where the spouse has its own: the
-        // others hold the data of both.
-        if (owner == BESITZER_STPFL && !counterpart(steuer, list, QLatin1Char('F')))
-            continue;
-        steuer->removeChild(list);
-        ++removed;
-    }
-    if (owner == BESITZER_EHEGATTE) {
-        if (DatenBase* spouse = personalRecord(steuer, SpousePath)) {
-            DatenBase::release(spouse);
-            ++removed;
-        }
-        QList<CasePerson> persons = steuer->personen();
-        if (persons.size() >= 2) {
-            persons.removeAt(1);
-            steuer->setPersonen(persons);
-        }
-    }
-    if (markChanged)
-        steuer->SetSichernNoetig();
-    return removed;
-}
-
 void kx_setEinzelveranlagung(Steuer* steuer)
 {
     DatenBase* personal = personalRecord(steuer, PersonalPath);

@@ -10,6 +10,7 @@
 // the personal data of both are the records "Aa0001_" (taxpayer) and
 // "Aa0006_" (spouse) below "Aa_[M]", the case's persons its header list.
 #include <platform/core/identifikator.h>
+#include <platform/core/personcopy.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/zdate.h>
 
@@ -36,12 +37,6 @@ bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int mode = 0);
 // the case's only person. False, and `target` unchanged, for another kind,
 // an empty source, an invalid slot or a case without a spouse.
 bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate& date);
-
-// Deletes the data of one person of the case: owner 2, the spouse (its
-// lists, its personal data "Aa0006_" and its entry in the case's persons);
-// owner 1 the taxpayer's lists. With markChanged the case needs a save.
-// Answers the number of records removed, -1 for a null case or another owner.
-int DatendesEheGattenloeschen(Steuer* steuer, BesitzerType owner, bool markChanged);
 
 // The single-person conversion of a case's personal data: the kind of
 // assessment "Zusammenveranlagung" (2) becomes "Einzelveranlagung" (4) and

@@ -83,9 +83,11 @@ QString enc(const QString& v)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(v));
 }
+// Values are percent-encoded UTF-8; a character written as it is (a file
+// made by hand) stays what it is.
 QString dec(const QString& v)
 {
-    return QUrl::fromPercentEncoding(v.toLatin1());
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(v.toUtf8()));
 }
 } // namespace
 
@@ -108,6 +110,11 @@ SteuerbescheidData SteuerbescheidData::fromString(const QString& text, QString& 
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty() || lines.first().trimmed() != QLatin1String(DatensatzKopf)) {
         error = QStringLiteral("Kein ELSTER-Bescheiddatensatz.");
+        return d;
+    }
+    // A text read in the wrong encoding holds replacement characters.
+    if (text.contains(QChar::ReplacementCharacter)) {
+        error = QStringLiteral("Der Bescheiddatensatz enthält ungültige Zeichen.");
         return d;
     }
     for (int i = 1; i < lines.size(); ++i) {
@@ -194,6 +201,9 @@ QByteArray Steuerbescheid::toJson(QJsonDocument::JsonFormat format) const
     QJsonObject o{{QStringLiteral("Steuerbescheid"), m_data.toJsonObject()}};
     if (!m_error.isEmpty())
         o.insert(QStringLiteral("fehler"), m_error);
+    // The text of a data set the parser refused travels along unchanged.
+    if (!m_data.nativeDataString().isEmpty())
+        o.insert(QStringLiteral("datensatz"), m_data.nativeDataString());
     return QJsonDocument(o).toJson(format);
 }
 
@@ -212,7 +222,9 @@ Steuerbescheid Steuerbescheid::fromJson(const QByteArray& json, QJsonParseError*
         e.offset = 0;
         return Steuerbescheid();
     }
-    return Steuerbescheid(data, doc.object().value(QStringLiteral("fehler")).toString());
+    SteuerbescheidData withText = data;
+    withText.setNativeDataString(doc.object().value(QStringLiteral("datensatz")).toString());
+    return Steuerbescheid(withText, doc.object().value(QStringLiteral("fehler")).toString());
 }
 
 ErrorInfo ErrorHelper::getInfo(const QString& error)

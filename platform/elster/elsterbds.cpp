@@ -132,10 +132,16 @@ bool ElsterBDSListe_::append(const ElsterBDS& bds)
     if (!m_record)
         return false;
     const int nr = count();
-    m_record->addVar(QStringLiteral("BDS"), DatenTyp(), nr)
-        ->setValue(DatenTyp(QString::fromUtf8(bds.getSteuerbescheid().toJson())));
-    if (nr == 0)
-        SetAktuellerBescheidNr(0);
+    const bool hadCurrent = GetAktuellerBescheidNr() >= 0;
+    const ElsterAPI::Steuerbescheid stored =
+        bds.getSteuerbescheid().getError().isEmpty() && bds.isFehlerhaft()
+            ? ElsterAPI::Steuerbescheid(bds.getData(), bds.getError())
+            : bds.getSteuerbescheid();
+    m_record->addVar(QStringLiteral("BDS"), DatenTyp(), nr)->setValue(DatenTyp(QString::fromUtf8(stored.toJson())));
+    if (!hadCurrent && !bds.isFehlerhaft())
+        SetAktuellerBescheidNr(nr);
+    else if (!hadCurrent)
+        SetAktuellerBescheidNr(-1);
     m_record->SetSichernNoetig();
     return true;
 }

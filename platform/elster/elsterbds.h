@@ -26,6 +26,8 @@ public:
     qint64 getFestgesetzt() const { return getData().festgesetzt; }
     QString getWert(const QString& schluessel) const { return getData().wert(schluessel); }
     QString getError() const { return m_error; }
+    // Stored with the parser's error: no clean assessment.
+    bool isFehlerhaft() const { return !m_error.isEmpty(); }
     bool isEmpty() const { return getData().isEmpty(); }
     // The amount fixed for payment: positive a back payment, negative a
     // refund (the record "ZahlungErstattungAbschlusszahlung", which the
@@ -66,7 +68,8 @@ public:
     void SetAktuellerBescheidNr(int nr);
     ElsterBDS getBescheid(int nr) const;
     ElsterBDS GetAktuellerBescheid() const { return getBescheid(GetAktuellerBescheidNr()); }
-    // Appends an entry; it becomes current only when there was none.
+    // Appends an entry (its error is stored with it); it becomes current
+    // only when there was none and it is not faulty.
     bool append(const ElsterBDS& bds);
     // An assessment with the same content is in the list.
     bool contains(const ElsterAPI::Steuerbescheid& bescheid) const;

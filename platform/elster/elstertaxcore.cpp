@@ -469,6 +469,41 @@ bool kltElsterTaxCore::exportToJSONFile(const kltElsterTaxData& data, const QStr
     return true;
 }
 
+bool kltElsterTaxCore::elsterAusdruck(kltElsterTaxData& data, QByteArray& pdf)
+{
+    pdf.clear();
+    if (!validate(data))
+        return false;
+    const BesitzerType owner = data.getBesitzer();
+    QString name = personName(data.getCaseIndex(), owner == BESITZER_EHEGATTE ? BESITZER_EHEGATTE : BESITZER_STPFL);
+    if (owner == BESITZER_BEIDE) {
+        const QString spouse = personName(data.getCaseIndex(), BESITZER_EHEGATTE);
+        if (!spouse.isEmpty())
+            name += QStringLiteral(" und ") + spouse;
+    }
+    // The tax number of the person, else the couple's.
+    Steuer* steuer = GetSteuerPtr(data.getCaseIndex());
+    const DatenBase* amt = steuer ? steuer->GetDB(QStringLiteral("Ad_[M]\\Ad0031_")) : nullptr;
+    auto field = [amt](const QString& n) {
+        const Variable* v = amt ? amt->getVar(n) : nullptr;
+        return v ? v->toQString().trimmed() : QString();
+    };
+    QString steuernummer = field(owner == BESITZER_EHEGATTE ? QStringLiteral("ad31_Steuernummer.Frau")
+                                                            : QStringLiteral("ad31_Steuernummer.Mann"));
+    if (steuernummer.isEmpty())
+        steuernummer = field(QStringLiteral("ad31_Steuernummer.Beide"));
+    const QString titel = data.titel();
+    const QString kopf = QStringLiteral("<h1>ELSTER-Ausdruck</h1><p><b>%1</b></p><p>Name: %2</p><p>Steuernummer: %3</p>"
+                                        "<p>Finanzamt: %4</p>")
+                             .arg(titel.toHtmlEscaped(), name.toHtmlEscaped(),
+                                  (steuernummer.isEmpty() ? QStringLiteral("nicht angegeben") : steuernummer).toHtmlEscaped(),
+                                  field(QStringLiteral("ad31_Finanzamt.Beide")).toHtmlEscaped());
+    pdf = ElsterPdf::fromHtml(titel, kopf + ElsterPdf::datensatzHtml(titel, data.getDatensatz()));
+    if (pdf.isEmpty())
+        return fail(QStringLiteral("Der ELSTER-Ausdruck konnte nicht erstellt werden."));
+    return true;
+}
+
 // ---- GUI side
 
 bool kltElsterTaxGui::askPin(QWidget* parent, kltElsterCertificate& certificate)
@@ -539,17 +574,23 @@ bool kltElsterTaxGui::exportToJSONFile(const kltElsterTaxData& data)
 
 bool kltElsterTaxGui::exportElsterPDF(kltElsterTaxData& data)
 {
-    if (!m_core.preview(data)) {
+    QByteArray pdf;
+    if (!m_core.elsterAusdruck(data, pdf)) {
         showError();
         return false;
     }
     const QString path = KltServices::Interaction::getSaveFileName(m_parent, QStringLiteral("ELSTER-Ausdruck speichern ..."),
                                                                    QString(), QStringLiteral("*.pdf"));
-    const auto list = data.getPreviewPDFItemList();
-    if (path.isEmpty() || list.isEmpty())
+    if (path.isEmpty())
         return false;
-    QFile::remove(path);
-    return QFile::copy(list.first().first, path);
+    // An existing file is replaced only by a complete new one.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) {
+        kltMessageError(m_parent, QStringLiteral("Der ELSTER-Ausdruck konnte nicht gespeichert werden. [Datei:%1]").arg(path),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    return true;
 }
 
 void kltElsterTaxGui::showError() const

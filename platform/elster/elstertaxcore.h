@@ -165,6 +165,9 @@ public:
     // Sends a record of the stack; the record is marked sent.
     bool sendStacked(const QString& recordId, kltElsterCertificate& certificate, ProjektIndex caseIndex);
     bool exportToJSONFile(const kltElsterTaxData& data, const QString& path);
+    // The ELSTER print of the return as a PDF: a head naming the person (or
+    // both), the tax number and the tax office, then the return's fields.
+    bool elsterAusdruck(kltElsterTaxData& data, QByteArray& pdf);
 
     const ElsterErrorList& getErrorList() const { return m_errors; }
     // The answer time of the tax office (option "ElsterAntwortZeit" of
@@ -189,6 +192,8 @@ public:
     bool preview(kltElsterTaxData& data, int viewerKind = 15);
     bool download(kltElsterSteuerbescheidData& data);
     bool exportToJSONFile(const kltElsterTaxData& data);
+    // Asks for the target file and writes the ELSTER print there; false when
+    // cancelled or not written (the error is shown).
     bool exportElsterPDF(kltElsterTaxData& data);
     void showError() const;
     const kltElsterTaxCore& core() const { return m_core; }

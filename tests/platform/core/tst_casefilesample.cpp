@@ -49,6 +49,23 @@ void buildSample(Steuer* s)
     s->fileProperties().insert(QStringLiteral("FallPasswortschutz"), DatenTyp(QStringLiteral("deaktiviert")));
 }
 
+// The sample case of the income-surplus mode (muster.quoneur): a
+// self-employed designer's business without bookings yet.
+void buildIncomeSurplusSample(Steuer* s)
+{
+    s->setModi(0x200);
+    s->setSteuerjahr(SampleYear);
+    s->setPersonen({{QStringLiteral("Erika Musterfrau"), zDate()}});
+    auto set = [s](const QString& path, const QString& name, const DatenTyp& value) {
+        s->GetDB(path, true)->getVar(name, QString(), true)->setValue(value);
+    };
+    set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Erika"));
+    set(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Name"), QStringLiteral("Musterfrau"));
+    set(QStringLiteral("Kont_[M]\\Stamm001_"), QStringLiteral("st1_Name"), QStringLiteral("Musterfrau Grafikdesign"));
+    s->fileProperties().insert(QStringLiteral("FallName"), DatenTyp(QStringLiteral("muster.quoneur")));
+    s->fileProperties().insert(QStringLiteral("FallPasswortschutz"), DatenTyp(QStringLiteral("deaktiviert")));
+}
+
 // The file without what changes from one writing to the next.
 QByteArray masked(QByteArray bytes)
 {
@@ -95,6 +112,26 @@ private slots:
         QFile made(fresh);
         QVERIFY(made.open(QIODevice::ReadOnly));
         QCOMPARE(masked(shipped.readAll()), masked(made.readAll()));
+    }
+
+    void shippedIncomeSurplusSampleIsTheBuiltCase()
+    {
+        const ProjektIndex slot = 4;
+        buildIncomeSurplusSample(kx_neuesProjekt(slot));
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("muster.quoneur"));
+        QCOMPARE(KLT::global::kx_sichernDB(fresh, slot), DB_ERROR(0));
+        const QString shippedPath = QuonTest::sourceDir() + QStringLiteral("/resources/samples/muster.quoneur");
+        if (qgetenv("QUON_WRITE_SAMPLES") == "1") {
+            QFile::remove(shippedPath);
+            QVERIFY(QFile::copy(fresh, shippedPath));
+        }
+        QFile shipped(shippedPath);
+        QVERIFY2(shipped.open(QIODevice::ReadOnly), qPrintable(shippedPath));
+        QFile made(fresh);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(masked(shipped.readAll()), masked(made.readAll()));
+        QCOMPARE(DateiFabrik::VarkelProjectInfo(shippedPath).getModiToLoadWith(), quint32(0x200));
     }
 
     void sampleOpensAsTheCase()
