@@ -22,6 +22,7 @@ QString datenartName(int datenart)
     case DatenartZM: return QStringLiteral("ZM");
     case DatenartEinspruch: return QStringLiteral("Einspruch");
     case DatenartBescheidabruf: return QStringLiteral("Bescheidabruf");
+    case DatenartBelegabruf: return QStringLiteral("Belegabruf");
     default: return QString();
     }
 }

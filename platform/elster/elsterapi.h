@@ -28,6 +28,7 @@ enum Datenart : int {
     DatenartZM = 8,           // recapitulative statement
     DatenartEinspruch = 20,   // objection
     DatenartBescheidabruf = 21,
+    DatenartBelegabruf = 22,  // certificates the tax office holds for the person
 };
 QString datenartName(int datenart);
 
