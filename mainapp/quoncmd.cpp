@@ -104,6 +104,10 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         startBoxEinrichtung();
         return 1;
     }
+    if (event->getCommandId() == cmd::BuchungenAktualisieren) {
+        getBookingsFromZelvanto();
+        return 1;
+    }
     if (const int first = commandFirst(event))
         return first;
 

@@ -5,6 +5,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
 #include <QCryptographicHash>
@@ -366,4 +367,9 @@ bool kltBelegabrufCore::abrufen(BesitzerType besitzer, int jahr, kltElsterCertif
     }
     kx_logInfo(QStringLiteral("ELSTER: %1 Bescheinigung(en) abgerufen").arg(belege.size()));
     return true;
+}
+
+bool kltAstLoginData::isAstActive()
+{
+    return !kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")).toQString().trimmed().isEmpty();
 }

@@ -85,3 +85,12 @@ private:
     bool fail(const QString& text);
     ElsterErrorList m_errors;
 };
+
+// The login data of the certificate retrieval.
+class kltAstLoginData
+{
+public:
+    // Whether a certificate for the retrieval is chosen in the options
+    // (section "Printer", key "ElsterSigPath").
+    static bool isAstActive();
+};

@@ -323,7 +323,8 @@ bool kltElsterVersion::isElsterBlocked(const kxElsterCheckOptions&)
 
 int kltElsterVersion::checkUpdate(const kxElsterCheckOptions&)
 {
-    return 0;
+    // The transport is part of this program: it is as current as the program.
+    return 1;
 }
 
 void kltElsterVersion::showAbgabeNochNichtMoeglich(const kxElsterCheckOptions& options)
