@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QWidget>
 
 namespace {
 

@@ -229,7 +229,7 @@ int kltBelegabrufAssistent::start(QWidget* parent, int kind, QList<kltVaStDaten>
     QObject::connect(wizard, &KLT::Wizard::finished, &frame, &QDialog::accept);
     QObject::connect(wizard, &KLT::Wizard::cancelled, &frame, &QDialog::reject);
     frame.resize(760, 520);
-    wizard->start();
+    wizard->KLT::Wizard::start();
     KltServices::Interaction::execDialog(&frame);
     results = wizard->daten()->uebernommen;
     certificates = wizard->daten()->abgerufen;
