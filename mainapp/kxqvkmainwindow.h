@@ -369,6 +369,9 @@ public:
     // text, 3 answers the list's size, 4 fills the table with the online
     // bank connections (only the one of a first list entry "ImportBank").
     int fillBankverbindungen(int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list);
+    // The kind of certificate retrieval the id asks for (0 to 2; 3 follows
+    // from checkNewAstBelege) (quonbelegabruf.cpp).
+    int belegabrufKind(quint16 id) const;
     // The update-check flags of ids 1584 to 1587 (quonbelegabruf.cpp).
     static unsigned updateCheckFlags(quint16 id, unsigned lParam);
     // Names the information files of the update records: the program's
@@ -738,8 +741,6 @@ private:
     int startUpdateCheck(kxCommandEvt* event);
     int showAllBelege();
     int showBelegHinweise();
-    // The kind of retrieval the id asks for (0 to 2; 3 follows from checkNewAstBelege).
-    int belegabrufKind(quint16 id) const;
     bool checkNewAstBelege();
     int checkElsterModuleForRetrieval();
     // The ELSTER submission of command 3066 (quonelster.cpp).

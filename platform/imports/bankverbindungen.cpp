@@ -158,7 +158,7 @@ int fillListe(const QString& connection, const QString& key, QList<ulqsType>& li
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT BankverbindungID, Bezeichnung FROM eurBankverbindung "
-                             "WHERE ? = '' OR Bezeichnung = ? ORDER BY BankverbindungID"));
+                             "WHERE COALESCE(?, '') = '' OR Bezeichnung = ? ORDER BY BankverbindungID"));
     q.addBindValue(key);
     q.addBindValue(key);
     if (!q.exec()) {
