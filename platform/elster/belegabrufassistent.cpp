@@ -40,7 +40,7 @@ QString personText(BesitzerType besitzer)
 
 QString zeile(const kltVaStDaten& d)
 {
-    return QStringLiteral("%1 – %2 (übermittelt am %3)")
+    return QStringLiteral("%1\n%2, übermittelt am %3")
         .arg(d.art, d.datenuebermittler, d.uebermittelt.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
@@ -143,7 +143,7 @@ void kltBelegabrufAuswahlSchritt::showStep()
         if (nurNeue && imFall.contains(b.id))
             continue;
         const bool schon = uebernommen.contains(b.id);
-        auto* item = new QListWidgetItem(zeile(b) + (schon ? QStringLiteral(" – bereits übernommen") : QString()), m_liste);
+        auto* item = new QListWidgetItem(zeile(b) + (schon ? QStringLiteral(" (bereits übernommen)") : QString()), m_liste);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(schon ? Qt::Unchecked : Qt::Checked);
         m_angezeigt << b;
@@ -206,8 +206,8 @@ kltBelegabrufAssistent::kltBelegabrufAssistent(QWidget* parent, int kind) : Wiza
     m_zert = new kltBelegabrufZertifikatSchritt(this, this);
     m_auswahl = new kltBelegabrufAuswahlSchritt(this, this);
     KLT::WizardStep s1, s2;
-    prepareWizardStep(m_zert, StepZertifikat, QStringLiteral("Anmelden und abrufen"), s1);
-    prepareWizardStep(m_auswahl, StepAuswahl, QStringLiteral("Bescheinigungen übernehmen"), s2);
+    prepareWizardStep(m_zert, StepZertifikat, QStringLiteral("Anmelden"), s1);
+    prepareWizardStep(m_auswahl, StepAuswahl, QStringLiteral("Übernehmen"), s2);
     setSteps({s1, s2});
 }
 
@@ -262,12 +262,16 @@ void kltBelegabrufAssistent::showAllBelege(QWidget* parent, const QList<kltVaStD
         for (int c = 0; c < cells.size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
+    table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->resizeColumnsToContents();
     layout->addWidget(table);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(720, 320);
+    int width = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
+    dialog.resize(qMax(600, width + 60), 320);
     KltServices::Interaction::execDialog(&dialog);
 }

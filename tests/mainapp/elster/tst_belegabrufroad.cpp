@@ -114,6 +114,12 @@ private slots:
                     action->trigger();
             })
             .then([&] {
+                // The command runs its assistant in a loop of its own: this
+                // step comes again until the command has ended.
+                if (script.asked().size() < 3 || !mainWindow()->property("glimora-newbelege").isValid()) {
+                    --run.played;
+                    return;
+                }
                 automatik = kxOptionsGlobal::getOptionData(QStringLiteral("IDM_ELSTER_VAST_BELEGEABRUFASSISTENT_AUTOMATIK"),
                                                            QStringLiteral("Private"))
                                 .toInt();
