@@ -256,7 +256,7 @@ bool Prt_::uebernehmen(kltVaStDaten& beleg, QString* why)
     if (!target && unnamed.size() == 1)
         target = unnamed.first();
     if (!target)
-        target = parent->GetDB(QStringLiteral("Sts0003_[%1]").arg(highest + 1), true, true, true);
+        target = parent->GetDB(QStringLiteral("%1[%2]").arg(QStringLiteral("Sts0003_")).arg(highest + 1), true, true, true);
     if (!target) {
         if (why)
             *why = QStringLiteral("Die Angaben zum Arbeitslohn fehlen im Fall.");
