@@ -335,6 +335,12 @@ private slots:
         QCOMPARE(w.postedIds().contains(3206), opened);
         QCOMPARE(w.window.property("UpdateCheckDoAfterShowMW"), QVariant(false));
         QVERIFY(desktop.startedPrograms().isEmpty());
+        // Only the check (1584, 1586) records the version it found; 1585 goes
+        // straight to the update.
+        const QString found =
+            kxOptionsGlobal::getOptionData(QStringLiteral("UpdateServerVersionProgramm"), QStringLiteral("Private")).toQString();
+        const bool readable = version == QLatin1String("19.2.0") && !paket.contains(QLatin1Char('/'));
+        QCOMPARE(found, id == 1586 && readable ? version : QString());
     }
 
     void updateDeclinedOpensNothing()
