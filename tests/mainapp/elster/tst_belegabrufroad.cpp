@@ -7,6 +7,7 @@
 #include <platform/elster/belegabruf.h>
 #include <platform/elster/belegabrufassistent.h>
 #include <platform/services/interactiontest.h>
+#include <platform/widgets/ribbon.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -17,8 +18,11 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -107,6 +111,29 @@ private slots:
                          QStringLiteral("Fall geöffnet"));
            })
             .then([&] {
+                // The three entries are in the Extras menu and on the ribbon.
+                for (const char* name : {"menu_1430", "menu_1586", "menu_3196"}) {
+                    auto* a = mainWindow()->findChild<QAction*>(QLatin1String(name));
+                    run.check(a && a->isEnabled(), QStringLiteral("Extras: %1").arg(QLatin1String(name)));
+                }
+                if (kxRibbon* ribbon = mainWindow()->ribbon()) {
+                    QStringList texts;
+                    for (QToolButton* b : ribbon->findChildren<QToolButton*>())
+                        texts << b->text();
+                    for (const char* text : {"Bescheinigungen abrufen", "Nach Updates suchen", "Buchungen aktualisieren"})
+                        run.check(texts.contains(QString::fromUtf8(text)), QStringLiteral("Ribbon: %1").arg(QString::fromUtf8(text)));
+                    if (auto* tabs = ribbon->findChild<QTabWidget*>())
+                        for (int i = 0; i < tabs->count(); ++i)
+                            if (tabs->tabText(i) == QLatin1String("Extras"))
+                                tabs->setCurrentIndex(i);
+                }
+                if (auto* extras = mainWindow()->findChild<QMenu*>(QStringLiteral("menuExtras"))) {
+                    extras->popup(mainWindow()->mapToGlobal(QPoint(0, 0)));
+                    QCoreApplication::processEvents();
+                    if (!keep.isEmpty())
+                        extras->grab().save(QDir(keep).filePath(QStringLiteral("menu-extras.png")));
+                    extras->hide();
+                }
                 auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_1430"));
                 run.check(action && action->isEnabled() && action->text().contains(QStringLiteral("Bescheinigungen")),
                           QStringLiteral("Extras > Bescheinigungen abrufen"));
