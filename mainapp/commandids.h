@@ -53,4 +53,10 @@ constexpr quint16 ViewRangeSplitLast = 2494;
 constexpr quint16 ViewRangeLast = 2996;
 constexpr quint16 ToolRangeFirst = 0x1000;      // 4096
 constexpr quint16 ToolRangeLast = 0x5FFF;       // 24575
+// Certificate retrieval and update check (quonbelegabruf.cpp).
+constexpr quint16 Bescheinigungen = 1430;         // "Bescheinigungen abrufen"
+constexpr quint16 BescheinigungenAlle = 1431;
+constexpr quint16 BescheinigungenHinweise = 1432;
+constexpr quint16 UpdateSearch = 1586;            // "Nach Updates suchen"
+constexpr quint16 BuchungenAktualisieren = 3196;  // getBookingsFromZelvanto
 } // namespace cmd

@@ -33,6 +33,8 @@ class QTimer;
 class kxWindowMessageBridge;
 class kxOptionsDict;
 struct kxCloudFileInfo;
+class TabListe;
+struct ulqsType;
 
 
 class kxQvkMainWindow : public kxSteuerMainWindow
@@ -354,6 +356,27 @@ public:
     // last sent return and transmission report) (quonelster.cpp).
     int showElsterPreview(quint16 id);
     int showSentDocuments(quint16 id);
+    // The refresh kind and label of getBookingsFromZelvanto (quonbanking.cpp).
+    struct BookingRefresh {
+        int kind;
+        QString label;
+    };
+    static BookingRefresh bookingRefreshFor(bool accounts, bool box);
+    static QString bookingRefreshMessage(const QString& label, bool ok, int changed, const QString& error);
+    static int bankingEinrichtungKind(bool editAccounts);
+    // The bank-connection hook of the platform (kxBankverbindungen::call):
+    // action 1 fills the list of bank connections named like the value's
+    // text, 3 answers the list's size, 4 fills the table with the online
+    // bank connections (only the one of a first list entry "ImportBank").
+    int fillBankverbindungen(int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list);
+    // The kind of certificate retrieval the id asks for (0 to 2; 3 follows
+    // from checkNewAstBelege) (quonbelegabruf.cpp).
+    int belegabrufKind(quint16 id) const;
+    // The update-check flags of ids 1584 to 1587 (quonbelegabruf.cpp).
+    static unsigned updateCheckFlags(quint16 id, unsigned lParam);
+    // Names the information files of the update records: the program's
+    // "update19.inf", the ELSTER module's "elster.inf".
+    int fillUpdateInfo(QList<kxUpdateInfo>& records, int kinds) override;
 
 public slots:
     // ---- named special actions (quonnamedactions.cpp): the base first, then
@@ -455,6 +478,20 @@ public slots:
     void startDueAuswahl(PROGRAM_MODE modi, QString fall);
     // The document-box set-up wizard (quonbox.cpp).
     void startBoxEinrichtung();
+    // ---- banking and booking actions (quonbanking.cpp)
+    // Refreshes bookings and receipts from the cloud account.
+    void getBookingsFromZelvanto();
+    // The details of an open invoice of the account module.
+    void showRechnungDetails(int invoiceId);
+    // The platform's calculator (command 3031).
+    void showTaschenrechner();
+    // The banking set-up wizard; kind 2 edits the selection of CSV-only accounts.
+    void startBankingEinrichtung(bool editAccounts);
+    void startBankingEinrichtung();
+    // After a case was loaded or taken over: whether an automatic retrieval
+    // of tax data is due (property "glimora-newbelege") or the activation
+    // codes are to be asked for, once per case and day (glimoraautomatic.cpp).
+    void startGlimoraAutomatic();
     void slotHandleModiSelection(PROGRAM_MODE modi, unsigned long command, QString startcode = QString());
     void registerBackstageDialogs();
     void showBackStage();
@@ -760,8 +797,13 @@ private:
     void switchInterview(kxCommandEvt* event);
     void switchNaviMode();
     void saveFromCommand(kxCommandEvt* event, bool firstTime);
+    // Certificate retrieval and update check (quonbelegabruf.cpp).
     int startCertificateRetrieval(quint16 id);
     int startUpdateCheck(kxCommandEvt* event);
+    int showAllBelege();
+    int showBelegHinweise();
+    bool checkNewAstBelege();
+    int checkElsterModuleForRetrieval();
     // The ELSTER submission of command 3066 (quonelster.cpp).
     int startElsterAbgabe(kxCommandEvt* event);
     bool runFilingWizard(int kind, BesitzerType person);

@@ -106,6 +106,10 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
     }
     if (event->getCommandId() == cmd::OpenCasePath && event->getParamKind() == 6)
         return openCaseFromCommand(event->getStringParam());
+    if (event->getCommandId() == cmd::BuchungenAktualisieren) {
+        getBookingsFromZelvanto();
+        return 1;
+    }
     if (const int first = commandFirst(event))
         return first;
 

@@ -138,14 +138,9 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::CertificateAssistant:
         return startCertificateRetrieval(id);
     case FirstRow::CertificatesAll:
-        return notYetAvailable(id);
+        return showAllBelege();
     case FirstRow::CertificateHints:
-        // No certificate has been retrieved into a case yet.
-        kltMessageWarnung(KltServices::DialogHelper::getDialogParent(),
-                          QStringLiteral("In Ihrer Datei sind noch keine Bescheinigungen vorhanden. Rufen Sie bitte "
-                                         "zunächst Bescheinigungen vom Finanzamt ab."),
-                          false, QStringLiteral("Achtung"));
-        return 1;
+        return showBelegHinweise();
     case FirstRow::Retired:
         if (KLT_LOG_ASSERT(QStringLiteral("sollte nicht mehr aufgerufen werden (quoncmd2)")))
             KltPlatformApi::breakIntoDebugger();
@@ -301,37 +296,6 @@ void kxQvkMainWindow::saveFromCommand(kxCommandEvt* event, bool firstTime)
         saveCaseFirstTime(event, ProjektIndex::activeIndex(), 0, QString());
     else
         saveCase(event, ProjektIndex::activeIndex(), 0, QString());
-}
-
-int kxQvkMainWindow::startCertificateRetrieval(quint16 id)
-{
-    kxFensterStack* stack = GetFensterStack(1);
-    // No print dialogs are put on the stack, so every top dialog is saved.
-    if (stack && stack->GetTop() && !stack->saveTop(true, false, true, false))
-        return 42;
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0),
-                                                   QStringLiteral("IDM_ELSTER_VAST_BELEGEABRUFASSISTENT_AUTOMATIK"),
-                                                   sPrivate());
-    // The ELSTER module check and the retrieval assistant come with the filing module.
-    notYetAvailable(id);
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0),
-                                                   QStringLiteral("IDM_ELSTER_VAST_BELEGEABRUFASSISTENT_AUTOMATIK"),
-                                                   sPrivate());
-    setProperty("glimora-newbelege", false);
-    return 1;
-}
-
-int kxQvkMainWindow::startUpdateCheck(kxCommandEvt* event)
-{
-    kxFensterStack* stack = GetFensterStack(1);
-    if (stack && stack->GetTop()) {
-        stack->KillAll(event);
-        return 42;
-    }
-    if (kx_isAnyTest())
-        return 1;
-    // The update process comes with the update service.
-    return notYetAvailable(event->getCommandId());
 }
 
 int kxQvkMainWindow::switchModeForCommand(int id)

@@ -260,6 +260,7 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
     setMainCaption();
     if (barVisible)
         kxMainProgressBar::close();
+    startGlimoraAutomatic();
     KltServices::Cursor::deactivate();
     setProperty("Kein_HinweisDialog", 1);
     if (KLT::Project::getCurrentModi() != 512)

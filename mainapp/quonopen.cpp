@@ -153,6 +153,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
                                                            QStringLiteral("Private"));
         }
     }
+    // The property is left set for the retrieval command (1430).
+    startGlimoraAutomatic();
     setMainCaption();
     return 1;
 }

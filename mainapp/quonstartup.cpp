@@ -18,6 +18,7 @@
 #include <mandverw/mvlink.h>
 #include <steuer/assfunc.h>
 
+#include <platform/imports/bankverbindungen.h>
 #include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -444,6 +445,15 @@ void registerWindowHooks(kxQvkMainWindow* window)
     mv_setModalWindowHook([] {
         QWidget* modal = QApplication::activeModalWidget();
         return modal ? quint32(modal->winId()) : 0u;
+    });
+    // The retrieval service of the cloud account is not built: its status
+    // source (GlimoraAutomatic::setStatusSource) stays unset and answers 0,
+    // so the automatic retrieval after load and takeover finds nothing to do.
+    // The platform's bank-connection lists read the account database
+    // through the window.
+    QPointer<kxQvkMainWindow> banking(window);
+    kxBankverbindungen::setHook([banking](int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list) {
+        return banking ? banking->fillBankverbindungen(action, value, table, list) : 0;
     });
 }
 

@@ -20,6 +20,10 @@ ZorvanePlugin* ZorvanePlugin::instance()
 bool ZorvanePlugin::updateBoxItemsFromCloud(int, int& received, int& added, int& changed)
 {
     received = added = changed = 0;
+    // Fetching box items into the case comes with the booking table of the
+    // banking service; until then nothing is fetched and the caller says so.
+    m_lastError = QStringLiteral("Das Abholen von Buchungen und Belegen aus dem Cloud-Konto ist in dieser Version "
+                                 "noch nicht verfügbar.");
     return false;
 }
 

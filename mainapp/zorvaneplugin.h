@@ -29,6 +29,8 @@ public:
     // Fetches the case's box items from the cloud account; false while no
     // cloud account is logged in (the counters are set to 0).
     bool updateBoxItemsFromCloud(int type, int& received, int& added, int& changed);
+    // Why the last refresh failed (German), empty after a success.
+    QString lastError() const { return m_lastError; }
     int countAccounts() const;
     QVector<BookingTaxCategory> getCategories(bool) const;
     bool hasOnlyCSVAccounts() const;
@@ -38,6 +40,9 @@ public:
     // back); without an open case nothing is stored (InvalidItem).
     ImportBoxItemError setBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& bookings, int& first,
                                           int& second, int& third);
+
+private:
+    QString m_lastError;
 };
 
 } // namespace KLT

@@ -22,6 +22,7 @@ QString datenartName(int datenart)
     case DatenartZM: return QStringLiteral("ZM");
     case DatenartEinspruch: return QStringLiteral("Einspruch");
     case DatenartBescheidabruf: return QStringLiteral("Bescheidabruf");
+    case DatenartBelegabruf: return QStringLiteral("Belegabruf");
     default: return QString();
     }
 }
@@ -334,7 +335,8 @@ bool kltElsterVersion::isElsterBlocked(const kxElsterCheckOptions&)
 
 int kltElsterVersion::checkUpdate(const kxElsterCheckOptions&)
 {
-    return 0;
+    // The transport is part of this program: it is as current as the program.
+    return 1;
 }
 
 void kltElsterVersion::showAbgabeNochNichtMoeglich(const kxElsterCheckOptions& options)

@@ -28,6 +28,7 @@ enum Datenart : int {
     DatenartZM = 8,           // recapitulative statement
     DatenartEinspruch = 20,   // objection
     DatenartBescheidabruf = 21,
+    DatenartBelegabruf = 22,  // certificates the tax office holds for the person
 };
 QString datenartName(int datenart);
 
@@ -273,7 +274,8 @@ public:
     // The servers refuse processing: a refusal mark the tax office laid into
     // its spool ("gesperrt").
     static bool isElsterBlocked(const kxElsterCheckOptions& options);
-    // 0 nothing to do, 2 an update is needed; this program knows no updates.
+    // 1 the module is current, 2 an update is needed, 0 it could not be
+    // checked; the transport comes with the program, so it is always current.
     static int checkUpdate(const kxElsterCheckOptions& options);
     static void showAbgabeNochNichtMoeglich(const kxElsterCheckOptions& options);
 };

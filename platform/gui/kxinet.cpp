@@ -1,7 +1,14 @@
 #include "kxinet.h"
 
+#include "kxcommonapplication.h"
+#include "kxupdate.h"
+
+#include <platform/core/optionsglobal.h>
+#include <platform/services/message.h>
+
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -51,3 +58,21 @@ QStringList kxInet::actionNames(When when)
 void kxInet::callActionsOnProjectEnd() { run(ProjectEnd, "kxInet::callActionsOnProjectEnd"); }
 
 void kxInet::callActionsOnEnd() { run(End, "kxInet::callActionsOnEnd"); }
+
+int kxInet::checkUpdateProcess(unsigned flags)
+{
+    kxUpdateInfo update;
+    QString why;
+    if (kxUpdate::newestProgramUpdate(update, &why)) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(update.version), QStringLiteral("UpdateServerVersionProgramm"),
+                                          QStringLiteral("Private"));
+        return 1;
+    }
+    if (flags & 0x8000u)
+        kltMessageHinweis(kxCommonApplication::appMainWidget(false),
+                          why.isEmpty() ? QStringLiteral("Ihr Programm ist auf dem neuesten Stand (Version %1).")
+                                              .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
+                                        : why.toHtmlEscaped(),
+                          false, QStringLiteral("Programm-Aktualisierung"));
+    return 0;
+}

@@ -19,6 +19,12 @@ public:
     // The names registered, in order.
     static QStringList actionNames(When when);
 
+    // The program-update check (kxupdate.h): 1 when the update folder holds
+    // a newer program version (its version goes to option
+    // "UpdateServerVersionProgramm" of "Private"), else 0; a check the user
+    // started (flag 0x8000) says why nothing is offered.
+    static int checkUpdateProcess(unsigned flags);
+
     static void callActionsOnProjectEnd();
     static void callActionsOnEnd();
 };

@@ -4,6 +4,7 @@
 #include "kxcommonapplication.h"
 #include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
+#include "kxupdate.h"
 #include "kxwmcommand.h"
 #include "viewers.h"
 
@@ -67,6 +68,16 @@ bool kxCommonMainWindow::executeAcceleratorCommand(int)
 unsigned long kxCommonMainWindow::closePopups(unsigned long)
 {
     return 0;
+}
+
+int kxCommonMainWindow::fillUpdateInfo(QList<kxUpdateInfo>& records, int)
+{
+    return records.size();
+}
+
+int kxCommonMainWindow::UpdateMyself(unsigned flags, const bool&)
+{
+    return kxUpdate::installOffered(this, flags);
 }
 
 void kxCommonMainWindow::saveMainWindow()

@@ -29,6 +29,7 @@ class Identifikator;
 template <typename T>
 class declSlist;
 class QMenu;
+struct kxUpdateInfo;
 namespace DateiFabrik {
 class VarkelProjectInfoInfoCollection;
 }
@@ -75,6 +76,13 @@ public:
     virtual int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options);
     // The platform's standard menus; the program overrides to build its own.
     virtual void buildMenu();
+    // The program's update: names each update record's information file
+    // (kinds: bit 0 program, bit 1 ELSTER; the base names none) and answers
+    // the number of records.
+    virtual int fillUpdateInfo(QList<kxUpdateInfo>& records, int kinds);
+    // Offers the newest verified update of the update folder and hands its
+    // package to the desktop (kxUpdate::installOffered); 1 when handed over.
+    virtual int UpdateMyself(unsigned flags, const bool& quiet);
     // Stores the window's toolbars and docks for the next start ("MainWindowState").
     void saveMainWindow();
 

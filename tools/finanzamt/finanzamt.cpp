@@ -84,6 +84,8 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (e.error != QJsonParseError::NoError || datensatz.value(QStringLiteral("datenart")).toInt() != datenart
         || datensatz.value(QStringLiteral("jahr")).toInt() != t.value(QStringLiteral("jahr")).toInt())
         return reject(id, 102, QStringLiteral("Die Nutzdaten der Übermittlung sind fehlerhaft."));
+    if (datenart == ElsterAPI::DatenartBelegabruf)
+        return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
     if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch)
         return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
 
@@ -209,6 +211,41 @@ bool Finanzamt::placeAssessment(const QByteArray& publicKey, const QString& tick
                            {QStringLiteral("daten"), QString::fromLatin1(sealed.toBase64())}};
     return ElsterSpool::writeAtomically(ElsterSpool(m_spool).bescheide(), keyId + QLatin1Char('-') + ticket + QStringLiteral(".bescheid"),
                                         QJsonDocument(file).toJson(QJsonDocument::Compact), why);
+}
+
+QJsonObject Finanzamt::answerBelegabruf(const QString& id, const QJsonObject& t, const QJsonObject& anfrage,
+                                        const QString& signer) const
+{
+    // Certificates go only to the person who signed for them.
+    if (signer.isEmpty())
+        return reject(id, 105, QStringLiteral("Bescheinigungen werden nur mit einem ELSTER-Zertifikat abgerufen."));
+    const QByteArray key = t.value(QStringLiteral("abrufschluessel")).toString().toLatin1();
+    const int jahr = anfrage.value(QStringLiteral("jahr")).toInt();
+    QJsonArray belege;
+    const QFileInfoList files = QDir(m_data + QStringLiteral("/bescheinigungen"))
+                                    .entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files) {
+        QByteArray bytes;
+        if (!ElsterSpool::readBounded(fi.absoluteFilePath(), ElsterSpool::MaxFile, bytes))
+            continue;
+        QJsonObject beleg = QJsonDocument::fromJson(bytes).object();
+        if (beleg.value(QStringLiteral("inhaber")).toString() != signer || beleg.value(QStringLiteral("jahr")).toInt() != jahr)
+            continue;
+        beleg.remove(QStringLiteral("inhaber"));
+        belege.append(beleg);
+    }
+    QByteArray sealed;
+    if (key.isEmpty() || !ElsterKrypto::encryptFor(key, QJsonDocument(belege).toJson(QJsonDocument::Compact), sealed))
+        return reject(id, 104, QStringLiteral("Der Abrufschlüssel ist ungültig."));
+    note(QJsonObject{{QStringLiteral("id"), id},
+                     {QStringLiteral("zeit"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+                     {QStringLiteral("signiert"), true},
+                     {QStringLiteral("unterzeichner"), signer},
+                     {QStringLiteral("datenart"), int(ElsterAPI::DatenartBelegabruf)},
+                     {QStringLiteral("bescheinigungen"), belege.size()}});
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("status"), QStringLiteral("angenommen")},
+                       {QStringLiteral("belege"), QString::fromLatin1(sealed.toBase64())}};
 }
 
 void Finanzamt::note(const QJsonObject& entry) const

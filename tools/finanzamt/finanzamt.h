@@ -7,7 +7,10 @@
 // "<data>/abweichungen.json" (field number to cents); a prepared assessment
 // in "<data>/vorbereitet" is served instead (oldest first). The assessment
 // goes encrypted to the return's retrieval key into "bescheide".
-// Objections are acknowledged. Every verified transmission is noted in
+// Objections are acknowledged. A signed request for certificates
+// (data kind 22) is answered with the data sets in
+// "<data>/bescheinigungen/*.json" whose "inhaber" is the signer, sealed to
+// the request's key. Every verified transmission is noted in
 // "<data>/protokoll.jsonl".
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,6 +32,8 @@ private:
     bool placeAssessment(const QByteArray& publicKey, const QString& ticket, const QJsonObject& datensatz,
                          QString* why) const;
     void note(const QJsonObject& entry) const;
+    QJsonObject answerBelegabruf(const QString& id, const QJsonObject& t, const QJsonObject& anfrage,
+                                 const QString& signer) const;
 
     QString m_spool;
     QByteArray m_ca;

@@ -71,8 +71,10 @@ private slots:
         QTest::newRow("print and submission is built") << 3065 << true << false << "";
         QTest::newRow("year-end closing: the early handler answers")
             << 1216 << false << true << "Noch nicht verfügbar: Jahresabschluss";
-        QTest::newRow("update check: its row closes the dialogs first")
-            << 1585 << false << false << "Noch nicht verfügbar: Aktualisierung des Programms";
+        QTest::newRow("update check is built") << 1585 << true << false << "";
+        QTest::newRow("certificate retrieval is built") << 1430 << true << false << "";
+        QTest::newRow("profile settings: answered in their row")
+            << 1591 << false << false << "Noch nicht verfügbar: Profileinstellungen";
         QTest::newRow("help without help files") << 1606 << false << false << "Noch nicht verfügbar: Hilfe";
         QTest::newRow("version notes without help files")
             << 1683 << false << false << "Noch nicht verfügbar: Versionshinweise";

@@ -280,7 +280,13 @@ private slots:
         QCOMPARE(w.send(1584), 42); // the update check closes the dialogs first
         QVERIFY(!dialog.isVisible());
         QVERIFY(!GetFensterStack(1)->GetTop());
-        QCOMPARE(w.send(1584), 1);  // test run, nothing open
+        {
+            // Nothing open: the check runs and finds no update folder.
+            Ia::ScriptGuard script;
+            script.expect(Ia::Kind::Message).text("kein Verzeichnis für Programm-Aktualisierungen").answer("OK");
+            QCOMPARE(w.send(1584), 1);
+            QVERIFY(script.verify());
+        }
         QVERIFY(w.platformIds().isEmpty());
     }
 

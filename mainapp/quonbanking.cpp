@@ -1,0 +1,145 @@
+// Banking and booking actions of the main window: the refresh of bookings
+// and receipts from the cloud account, the details of an open invoice, the
+// calculator, the banking set-up starter and the bank-connection hook over
+// the account database.
+#include "kxqvkmainwindow.h"
+
+#include "notavailable.h"
+#include "zorvaneplugin.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/translation.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/imports/bankverbindungen.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/guards.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+kxQvkMainWindow::BookingRefresh kxQvkMainWindow::bookingRefreshFor(bool accounts, bool box)
+{
+    if (accounts && !box)
+        return {1, QStringLiteral("Buchungen")};
+    if (!accounts && box)
+        return {2, QStringLiteral("Belege")};
+    return {0, QStringLiteral("Belege und Buchungen")};
+}
+
+QString kxQvkMainWindow::bookingRefreshMessage(const QString& label, bool ok, int changed, const QString& error)
+{
+    if (!ok)
+        return QStringLiteral("Ihre %1 konnten nicht aktualisiert werden.").arg(label)
+               + (error.isEmpty() ? QString() : QStringLiteral("<br/><br/>") + error.toHtmlEscaped());
+    if (changed != 0)
+        return QStringLiteral("Ihre %1 wurden erfolgreich aktualisiert.").arg(label);
+    return QStringLiteral("Ihre %1 sind bereits auf dem neuesten Stand. Es wurde keine Änderung vorgenommen.").arg(label);
+}
+
+void kxQvkMainWindow::getBookingsFromZelvanto()
+{
+    QWidget* parent = KltServices::DialogHelper::getDialogParent();
+    if (kxOptionsGlobal::getBoolOption(QStringLiteral("BankingFall"), QStringLiteral("FileProperties"))) {
+        Hinweis(parent, QStringLiteral("Ihre Buchungen sind bereits auf dem neuesten Stand. Es wurde keine Änderung vorgenommen."),
+                QStringLiteral("Buchungen aktualisieren"));
+        return;
+    }
+    kxCloudLoginDialog::showIfNeed(parent);
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud || !cloud->isLoggedIn())
+        return;
+    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    const bool accounts = plugin && (cloud->lastFinanzenStatus(0) == 2 || cloud->lastFinanzenStatus(1) == 2)
+                          && plugin->countAccounts() > 0;
+    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    if (!accounts && !box) {
+        kxError(parent,
+                QStringLiteral("Sie haben weder %1 noch %2 eingerichtet.")
+                    .arg(kx_translate(QStringLiteral("ZORVANE")), kx_translate(QStringLiteral("DOKALO"))),
+                false, QStringLiteral("Fehler"), 0x2000);
+        return;
+    }
+    QString label = QStringLiteral("Belege und Buchungen");
+    bool ok = true;
+    int changed = 0;
+    QString error;
+    {
+        KltServices::WaitCursor wait;
+        if (plugin) {
+            const BookingRefresh refresh = bookingRefreshFor(accounts, box);
+            label = refresh.label;
+            int received = 0, second = 0, third = 0;
+            ok = plugin->updateBoxItemsFromCloud(refresh.kind, received, second, third);
+            if (!ok) {
+                error = plugin->lastError();
+                kx_logWarning(QStringLiteral("kxQvkMainWindow::getBookingsFromZelvanto - downloadBoxItems fehlgeschlagen: %1").arg(error));
+            } else {
+                changed = second;
+            }
+        }
+    }
+    const QString title = QStringLiteral("%1 aktualisieren").arg(label);
+    if (ok)
+        Hinweis(parent, bookingRefreshMessage(label, true, changed, QString()), title);
+    else
+        kltMessageError(parent, bookingRefreshMessage(label, false, 0, error), false, title);
+}
+
+void kxQvkMainWindow::showRechnungDetails(int invoiceId)
+{
+    Hinweis(this, QStringLiteral("$GETKONT(OFFENE_RECHNUNG_ID,%1)").arg(invoiceId), QStringLiteral("Rechnung"));
+}
+
+void kxQvkMainWindow::showTaschenrechner()
+{
+    KLT::global::SendQtWmCommand(*this, 3031, 0u);
+}
+
+int kxQvkMainWindow::bankingEinrichtungKind(bool editAccounts)
+{
+    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    return editAccounts && plugin && plugin->hasOnlyCSVAccounts() ? 2 : 0;
+}
+
+void kxQvkMainWindow::startBankingEinrichtung(bool editAccounts)
+{
+    const int kind = bankingEinrichtungKind(editAccounts);
+    // The banking set-up wizard comes with the banking service.
+    kx_logInfo(QStringLiteral("startBankingEinrichtung: Art %1").arg(kind));
+    kxNotAvailable::tell(KltServices::DialogHelper::getDialogParent(), QStringLiteral("Die Einrichtung des Bankings"));
+}
+
+void kxQvkMainWindow::startBankingEinrichtung()
+{
+    startBankingEinrichtung(false);
+}
+
+int kxQvkMainWindow::fillBankverbindungen(int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list)
+{
+    if (action != 1 && action != 3 && action != 4)
+        return 0;
+    if (action == 3)
+        return list.size();
+    if (action == 4 && !table)
+        return 0;
+    const QString path = kxOptionsGlobal::getOptionData(QStringLiteral("Kontodatenbank"), QStringLiteral("FileProperties")).toQString();
+    QString why;
+    const QString connection = kxBankverbindungen::open(path, &why);
+    if (connection.isEmpty()) {
+        kx_logInfo(QStringLiteral("fillBankverbindungen: %1").arg(why));
+        if (action == 1)
+            list.clear();
+        return action == 4 ? table->rowCount() : 0;
+    }
+    int answer = 0;
+    if (action == 1) {
+        answer = kxBankverbindungen::fillListe(connection, value.isNull() ? QString() : value.toQString(0, QString()), list);
+    } else {
+        const int filter = !list.isEmpty() && list.first().text == QLatin1String("ImportBank") ? list.first().number : 0;
+        answer = kxBankverbindungen::fillOnline(connection, filter, *table);
+    }
+    kxBankverbindungen::close(connection);
+    return answer;
+}
