@@ -4,6 +4,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "commandavailability.h"
+#include "glimoraautomatic.h"
 #include "quonabgabe.h"
 #include "quonbox.h"
 
@@ -23,6 +24,7 @@
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/cloudaccessmanager.h>
 #include <platform/core/parserhooks.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/personenlist.h>
@@ -446,9 +448,18 @@ void registerWindowHooks(kxQvkMainWindow* window)
         QWidget* modal = QApplication::activeModalWidget();
         return modal ? quint32(modal->winId()) : 0u;
     });
-    // The retrieval service of the cloud account is not built: its status
-    // source (GlimoraAutomatic::setStatusSource) stays unset and answers 0,
-    // so the automatic retrieval after load and takeover finds nothing to do.
+    // The automatic retrieval after load and takeover asks the cloud
+    // account's retrieval status, only while the user is signed in (it never
+    // asks for a login by itself); any failure counts as "not set up".
+    GlimoraAutomatic::setStatusSource([] {
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        if (!cloud || !cloud->isLoggedIn())
+            return 0;
+        int status = 0;
+        if (!cloud->abrufStatus(status).isOk())
+            return 0;
+        return status == 1 || status == 2 ? status : 0;
+    });
     // The platform's bank-connection lists read the account database
     // through the window.
     QPointer<kxQvkMainWindow> banking(window);
