@@ -435,7 +435,11 @@ private slots:
             mainWindow()->nimbraAction(QStringLiteral("Backstage.Nimbra.Modi(1).Due"));
             duePath = kxOptionsGlobal::getOptionData(QStringLiteral("NIMBRA_DUE_PATH"), Private).toQString();
             dueFlag = kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_FROM_NIMBRA"), Private);
-        });
+        })
+            // The takeover starts a few turns of the loop later.
+            .then(untilThen(run, [&] { return script.pending() == 0; }, QStringLiteral("Datenübernahme gestartet")))
+            // The end of a takeover clears the downloaded source away.
+            .then([&] { mainWindow()->dueFromCloudFolder(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -451,6 +455,9 @@ private slots:
         QVERIFY(dueFlag);
         QVERIFY(downloaded);
         QVERIFY(descriptor);
+        QVERIFY(!QFile::exists(takeoverCopy()));
+        QVERIFY(!QFile::exists(takeoverCopy() + QStringLiteral(".acc")));
+        QVERIFY(!kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_FROM_NIMBRA"), Private));
         // The takeover neither locks nor unlocks the store's copy.
         const kxCloudFileInfo after = storeRecord();
         QCOMPARE(after.lockState, 1);
