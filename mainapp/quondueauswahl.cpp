@@ -11,6 +11,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/dateifabrik.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/nimbrautils.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -124,30 +125,32 @@ bool kxQvkMainWindow::checkDueDeceased(const QString& file)
 
 void kxQvkMainWindow::dueFromCloudFolder()
 {
-    // Only a source downloaded from the cloud store is removed, and only
-    // that one file with its access companion.
+    // The option names the folder the cloud command downloaded the source
+    // into; only the cloud's own takeover folder is emptied (the sources
+    // and their descriptors beside them), never another folder.
     if (!kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_FROM_NIMBRA"), Private))
         return;
     const QString downloaded = kxOptionsGlobal::getOptionData(QStringLiteral("NIMBRA_DUE_PATH"), Private).toQString();
     const QString folder = cloudTakeoverFolder();
     if (!downloaded.isEmpty() && !folder.isEmpty()) {
-        const QFileInfo info(downloaded);
-        if (QDir(info.absolutePath()) == QDir(folder) && info.isFile()) {
-            QFile::remove(info.absoluteFilePath());
-            QFile::remove(info.absoluteFilePath() + QStringLiteral(".acc"));
+        const QFileInfo info(QDir::fromNativeSeparators(downloaded));
+        const QDir takeover(folder);
+        if (info.isDir() && QDir(info.absoluteFilePath()) == takeover) {
+            for (const QString& name : takeover.entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(takeover.filePath(name));
         } else {
-            kx_logWarning(QStringLiteral("Übernahmedatei %1 liegt nicht im Übernahmeordner der Cloud; nicht gelöscht")
+            kx_logWarning(QStringLiteral("Übernahmeordner %1 ist nicht der Übernahmeordner der Cloud; nichts gelöscht")
                               .arg(downloaded));
         }
     }
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DUE_FROM_NIMBRA"), Private);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("NIMBRA_DUE_PATH"), Private);
 }
 
 QString kxQvkMainWindow::cloudTakeoverFolder()
 {
     // The one folder downloaded takeover sources are placed in.
-    const QString base = QFileInfo(kxOptionsGlobal::storePath()).absolutePath();
-    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("cloud-uebernahme"));
+    return kxNimbraUtils::cloudDueFileDirectory(false);
 }
 
 void kxQvkMainWindow::startDueAuswahl(PROGRAM_MODE modi, QString fall)
