@@ -13,7 +13,6 @@ set -u
 exe=${1:?usage: samplecase.sh <quon executable> <quon_casedump> [screenshot folder]}
 dump=${2:?usage: samplecase.sh <quon executable> <quon_casedump> [screenshot folder]}
 shots=${3:-}
-e2e_displays=$(seq 200 259)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
