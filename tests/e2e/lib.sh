@@ -65,9 +65,35 @@ wait_window() {
         sleep 0.1
     done
 }
+# Waits until the window named text stays the same (id and place) for 1.5 s;
+# prints its line. At the start the main window shows for a moment before
+# the start center takes its place: a click must not go by its place.
+wait_settled() {
+    local deadline=$((SECONDS + 30)) line seen= since=
+    while [ $SECONDS -lt $deadline ]; do
+        line=$(windows | grep -F -- "$1" | head -1)
+        if [ -z "$line" ] || [ "$line" != "$seen" ]; then
+            seen=$line
+            since=$(date +%s%N)
+        elif [ $(($(date +%s%N) - since)) -ge 1500000000 ]; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
 alive() { kill -0 "$quon_pid" 2>/dev/null; }
 click_in() { # window line, x, y relative to the window
     read -r _ wx wy _ <<<"$1"
     xdotool mousemove $((wx + $2)) $((wy + $3)) click 1
 }
-
+# Clicks into a window just shown until a window named text comes (its line
+# is printed): a freshly mapped window may not yet take the first click. A
+# second click only after a long wait, so it cannot open a second window.
+click_until() { # window line, x, y, text
+    click_in "$1" "$2" "$3"
+    wait_window "$4" 10 && return 0
+    click_in "$1" "$2" "$3"
+    wait_window "$4"
+}
