@@ -13,7 +13,6 @@ set -u
 exe=${1:?usage: samplecase.sh <quon executable> <quon_casedump> [screenshot folder]}
 dump=${2:?usage: samplecase.sh <quon executable> <quon_casedump> [screenshot folder]}
 shots=${3:-}
-e2e_displays=$(seq 200 259)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -50,10 +49,8 @@ target="$work/home/Julia Hoffmann.quon"
 
 # First start: the sample case from the start center's open dialog.
 start_program quon.log
-start=$(wait_window "quon") || fail "no window after the start"
-sleep 1
-click_in "$start" 600 122                       # "Öffnen"
-dialog=$(wait_window "öffnen") || fail "no open dialog"
+start=$(wait_settled "quon") || fail "no window after the start"
+dialog=$(click_until "$start" 600 122 "öffnen") || fail "no open dialog"   # "Öffnen"
 sleep 0.5
 xdotool mousemove 144 122 click 1               # page "Musterfälle"
 sleep 0.7
@@ -89,8 +86,7 @@ grep -qE '^FileProperties/Musterfall = .*(1|true)$' "$work/dump1.txt" \
 
 # Second start: the recent file in the start center.
 start_program quon2.log
-start=$(wait_window "quon") || fail "no window at the second start"
-sleep 1
+wait_settled "quon" >/dev/null || fail "no window at the second start"
 shot 4-zweiter-start
 xdotool mousemove 120 600 click 1               # the recent-file tile
 wait_window "Julia Hoffmann - quon" >/dev/null || fail "the recent file did not open: $(windows)"

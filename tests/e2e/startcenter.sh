@@ -20,8 +20,7 @@ env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
 quon_pid=$!
 
 # The start center, alone and within the screen.
-start=$(wait_window "quon") || fail "no window after the start"
-sleep 1
+start=$(wait_settled "quon") || fail "no window after the start"
 [ "$(windows | wc -l)" -eq 1 ] || fail "more than the start center is visible: $(windows)"
 start=$(windows | head -1)
 read -r _ x y w h _ <<<"$start"

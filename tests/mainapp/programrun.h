@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QToolButton>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace QuonProgramRun {
 inline constexpr int StillRunning = 77;
@@ -50,6 +52,28 @@ struct ProgramRun {
     ProgramRun& then(std::function<void()> step)
     {
         steps << std::move(step);
+        return *this;
+    }
+    // A step that plays once ready answers true, looked at each turn of the
+    // loop: what the program does after a step (queued commands, window
+    // activation) may take many turns on a loaded machine. Not ready within
+    // the budget is a problem of its own; the step then plays all the same.
+    ProgramRun& thenWhen(std::function<bool()> ready, const QString& what, std::function<void()> step,
+                         int budgetMs = 10000)
+    {
+        auto deadline = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
+        steps << [this, ready = std::move(ready), what, step = std::move(step), budgetMs, deadline] {
+            if (deadline->isForever())
+                deadline->setRemainingTime(budgetMs);
+            if (!ready()) {
+                if (!deadline->hasExpired()) {
+                    --played; // the same step, a turn later
+                    return;
+                }
+                check(false, QStringLiteral("gewartet auf: ") + what);
+            }
+            step();
+        };
         return *this;
     }
     void check(bool ok, const QString& what)

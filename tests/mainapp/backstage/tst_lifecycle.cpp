@@ -307,20 +307,24 @@ private slots:
                    run.check(!mainWindow()->isVisible(), QStringLiteral("Hauptfenster verdeckt"));
                    clickStartCenterButton(run, QStringLiteral("Neu"));
                })
-                .then([&] {
-                    run.check(mainWindow()->isVisible(), QStringLiteral("Hauptfenster sichtbar"));
-                    run.check(!startCenterShown(), QStringLiteral("Startcenter verborgen"));
-                    run.check(QApplication::activeWindow() == mainWindow(), QStringLiteral("Hauptfenster aktiv"));
-                    // Back to the start center with the new case open.
-                    mainWindow()->showBackStage();
-                })
-                .then([&] {
-                    QWidget* back = startCenter() ? startCenter()->startCenterWidget()->backButton() : nullptr;
-                    run.check(back && back->isVisible(), QStringLiteral("Fall offen: \"Zurück zur Eingabe\""));
-                    if (back)
-                        static_cast<QAbstractButton*>(back)->click();
-                })
-                .then([&] {
+                // The new case comes from queued commands and the window
+                // system activates the main window later still.
+                .thenWhen([] { return QApplication::activeWindow() == mainWindow(); },
+                          QStringLiteral("Hauptfenster aktiv"),
+                          [&] {
+                              run.check(mainWindow()->isVisible(), QStringLiteral("Hauptfenster sichtbar"));
+                              run.check(!startCenterShown(), QStringLiteral("Startcenter verborgen"));
+                              // Back to the start center with the new case open.
+                              mainWindow()->showBackStage();
+                          })
+                .thenWhen([] { return startCenterShown(); }, QStringLiteral("Startcenter wieder sichtbar"),
+                          [&] {
+                              QWidget* back = startCenter() ? startCenter()->startCenterWidget()->backButton() : nullptr;
+                              run.check(back && back->isVisible(), QStringLiteral("Fall offen: \"Zurück zur Eingabe\""));
+                              if (back)
+                                  static_cast<QAbstractButton*>(back)->click();
+                          })
+                .thenWhen([] { return !startCenterShown(); }, QStringLiteral("Startcenter geschlossen"), [&] {
                     run.check(mainWindow()->isVisible() && !startCenterShown(),
                               QStringLiteral("\"Zurück zur Eingabe\" führt ins Hauptfenster"));
                     // The user ends the program.
