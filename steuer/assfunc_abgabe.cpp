@@ -1,5 +1,5 @@
-// The assistant functions about the filing of the return (ids 49, 75,
-// 77 to 84, 86 to 93, 109 to 114 and 132 to 139): the case's filing records, the
+// The assistant functions about the filing of the return (ids 49, 75 to
+// 84, 86 to 93, 109 to 114 and 132 to 139): the case's filing records, the
 // submission count, the filing choice and the filing deadline. Without an
 // open case each answers its default ("0", an empty date).
 #include "assfunc_abgabe.h"
@@ -262,6 +262,10 @@ int body(AssiCall& c)
         return answerBool(c, KLT::AbgabeGlobals::formularAnlagenNotwendig(c.index, listOwnerBeide(c)));
     case istFormularElsterMoeglich:
         return formularElsterMoeglichBody(c);
+    case getLastWork: {
+        const Steuer* fall = GetSteuerPtr(c.index);
+        return answerDate(c, fall ? fall->getLetzteBearbeitung().date() : QDate());
+    }
     case getAbgabeDialogFlags: {
         // The filing dialog's option bits as the print options hold them.
         if (!hasCase(c))
@@ -388,6 +392,7 @@ AssiFunctionBody AssiAbgabe::body(int id)
     case isFormularAnlagenNotwendig:
     case istFormularElsterMoeglich:
     case getAbgabeDialogFlags:
+    case getLastWork:
     case countAbgaben:
     case getMaxAbgaben:
     case allePersonenAbgegeben:

@@ -4,6 +4,7 @@
 
 #include <steuer/assfunc.h>
 
+#include <platform/core/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -136,6 +137,7 @@ private slots:
             QTest::newRow(n) << n << "" << "0" << 1;
         QTest::newRow("getLastPrint") << "getLastPrint" << "" << "" << 3;
         QTest::newRow("getBescheidabholungsDatum") << "getBescheidabholungsDatum" << "" << "" << 3;
+        QTest::newRow("getLastWork") << "getLastWork" << "" << "" << 3;
         QTest::newRow("showAbgabeFristText") << "showAbgabeFristText" << "ABGEBEN" << "0" << 1;
         QTest::newRow("istFormularElsterMoeglich") << "istFormularElsterMoeglich" << "2001,3" << "0" << 1;
     }
@@ -455,6 +457,29 @@ private slots:
         QTEST(c.result, "antwort");
         QCOMPARE(c.type, 1);
         QTEST(asserts(), "meldungen");
+    }
+
+    // The day the case was last saved: none before its first save, the
+    // save's day after writing and after reading the file again.
+    void lastWork()
+    {
+        Steuer* fall = neuerFall(false);
+        Call c = call(QStringLiteral("getLastWork"));
+        QCOMPARE(c.result, QString());
+        QCOMPARE(c.type, 3);
+
+        const QString path = m_dir.filePath(QStringLiteral("fall.quon"));
+        QCOMPARE(int(CaseFile::writeCase(path, *fall, fall->fileProperties())), 0);
+        const QString heute = DateHelper::getString(zDate(QDate::currentDate()));
+        QCOMPARE(call(QStringLiteral("getLastWork")).result, heute);
+
+        CaseFile::LoadResult read = CaseFile::readCase(path);
+        QVERIFY(read.steuer);
+        QCOMPARE(read.steuer->getLetzteBearbeitung().date(), QDate::currentDate());
+        kx_deleteAllSteuerPtr();
+        Steuer* wieder = kx_neuesProjekt(ProjektIndex::activeIndex());
+        wieder->setLetzteBearbeitung(QDateTime(QDate(2019, 2, 14), QTime(9, 30)));
+        QCOMPARE(call(QStringLiteral("getLastWork")).result, QStringLiteral("14.02.2019"));
     }
 
     // The filing dialog's option bits as an unsigned number; none in
