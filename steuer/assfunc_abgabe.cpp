@@ -1,5 +1,5 @@
-// The assistant functions about the filing of the return (ids 49, 75,
-// 77 to 84, 89 to 93, 109, 110, 112 to 114 and 132 to 139): the case's filing records, the
+// The assistant functions about the filing of the return (ids 49, 75 to
+// 84, 86 to 93, 109 to 114 and 132 to 139): the case's filing records, the
 // submission count, the filing choice and the filing deadline. Without an
 // open case each answers its default ("0", an empty date).
 #include "assfunc_abgabe.h"
@@ -14,9 +14,12 @@
 #include <platform/core/personenlist.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
+#include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxformfield.h>
+#include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 
 #include <QWidget>
@@ -179,6 +182,66 @@ bool mitwirkungBerater(const ProjektIndex& index)
     return v && v->value().toBool();
 }
 
+// A form goes through ELSTER when a record of the return opens it (not the
+// assessment received, not our own computation) and it belongs to the
+// person: a spouse's form ("[F]") to the spouse, when the spouse files; a
+// taxpayer's form that has a spouse's counterpart to the taxpayer; a form
+// kept for the couple to either. A form without a record (checklists,
+// comparisons, print-only annexes) does not.
+bool formularElsterMoeglich(const AssiCall& c, int formNr, BesitzerType owner)
+{
+    if (!hasCase(c))
+        return false;
+    const QString path = kxFormPaths::pathFor(Identifikator(formNr, 0, BESITZER_BEIDE, 3, 0));
+    if (path.isEmpty() || path.startsWith(QLatin1String("Losst_")) || path.startsWith(QLatin1String("Stb_")))
+        return false;
+    const bool ehegattenForm = path.contains(QLatin1String("[F]"));
+    bool stpflForm = false;
+    if (!ehegattenForm && path.contains(QLatin1String("[M]"))) {
+        QString gegenstueck = path;
+        gegenstueck.replace(QLatin1String("[M]"), QLatin1String("[F]"));
+        const kxRecordSchema* schema = kxFormSchemas::schemaFor(gegenstueck);
+        stpflForm = schema && schema->formNr != 0;
+    }
+    PersonenList* pn = PN(c.index, 0);
+    const bool ehegatteGibtAb = pn && pn->beideEintragenFuerAbgabe();
+    switch (owner) {
+    case BESITZER_STPFL:
+        return !ehegattenForm;
+    case BESITZER_EHEGATTE:
+        return ehegatteGibtAb && !stpflForm;
+    default:
+        return !ehegattenForm || ehegatteGibtAb;
+    }
+}
+
+int formularElsterMoeglichBody(AssiCall& c)
+{
+    c.answer0();
+    const QStringList items = c.args.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (items.size() != 2) {
+        klt_logAssert(kSource, __LINE__,
+                      QStringLiteral("Für istFormularElsterMoeglich keine 2 Parameter angegeben: %1.").arg(c.args));
+        return 1;
+    }
+    bool ok = false;
+    const int formNr = items.first().trimmed().toInt(&ok);
+    if (!ok) {
+        klt_logAssert(kSource, __LINE__,
+                      QStringLiteral("Für istFormularElsterMoeglich 1. Parameter kein Zahl: %1.").arg(items.first()));
+        return 1;
+    }
+    const BesitzerType owner = besitzerFromKeyword(BESITZER_BEIDE, items.at(1).trimmed(), c.index);
+    return answerBool(c, formularElsterMoeglich(c, formNr, owner));
+}
+
+// The first item of the comma list as an owner, both persons by default.
+BesitzerType listOwnerBeide(const AssiCall& c)
+{
+    const QStringList items = c.args.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return Besitzer::fromString(items.isEmpty() ? QString() : items.first(), BESITZER_BEIDE);
+}
+
 int body(AssiCall& c)
 {
     switch (c.id) {
@@ -193,6 +256,23 @@ int body(AssiCall& c)
         return answerBool(c, hasCase(c) && mitwirkungBerater(c.index));
     case getMaxMZIUeberschritten:
         return maxMziBody(c);
+    case isBelegeNotwendig:
+        return answerBool(c, KLT::AbgabeGlobals::belegeNotwendig(c.index, listOwnerBeide(c)));
+    case isFormularAnlagenNotwendig:
+        return answerBool(c, KLT::AbgabeGlobals::formularAnlagenNotwendig(c.index, listOwnerBeide(c)));
+    case istFormularElsterMoeglich:
+        return formularElsterMoeglichBody(c);
+    case getLastWork: {
+        const Steuer* fall = GetSteuerPtr(c.index);
+        return answerDate(c, fall ? fall->getLetzteBearbeitung().date() : QDate());
+    }
+    case getAbgabeDialogFlags: {
+        // The filing dialog's option bits as the print options hold them.
+        if (!hasCase(c))
+            return c.answer0();
+        const EPA_ druck([](bool) -> FormularTypeBase* { return nullptr; });
+        return c.answerCount(druck.getOption(0xFFFFFFFFu, false));
+    }
     case getBescheidabholungsDatum: {
         // A date, so that a comparison with another date works on it.
         if (!hasCase(c))
@@ -308,6 +388,11 @@ AssiFunctionBody AssiAbgabe::body(int id)
     case isELSTERAuthenticationNecessary:
     case isAngehoerigerSteuerberatenderBerufe:
     case getMaxMZIUeberschritten:
+    case isBelegeNotwendig:
+    case isFormularAnlagenNotwendig:
+    case istFormularElsterMoeglich:
+    case getAbgabeDialogFlags:
+    case getLastWork:
     case countAbgaben:
     case getMaxAbgaben:
     case allePersonenAbgegeben:

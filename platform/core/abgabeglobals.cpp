@@ -233,6 +233,47 @@ bool AbgabeGlobals::hatGewinneinkuenfte(ProjektIndex index, BesitzerType besitze
     return (mann && filled(fall, pathOf("G_[%1]\\Pv0001_", kMann))) || (frau && filled(fall, pathOf("G_[%1]\\Pv0001_", kFrau)));
 }
 
+double AbgabeGlobals::spendenNachweisgrenze(int steuerjahr)
+{
+    return steuerjahr >= 2020 ? 300.0 : 200.0;
+}
+
+bool AbgabeGlobals::belegeNotwendig(ProjektIndex index, BesitzerType besitzer)
+{
+    Steuer* fall = GetSteuerPtr(index);
+    if (!fall)
+        return false;
+    const int jahr = fall->getSteuerjahr() > 0 ? fall->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+    const DatenBase* sonder = fall->GetDB(QStringLiteral("So_[M]\\So0001_"));
+    if (amountOf(sonder, "Spenden") + amountOf(sonder, "Parteispenden") > spendenNachweisgrenze(jahr))
+        return true;
+    if (amountOf(fall->GetDB(QStringLiteral("Ab_[M]\\Ab0001_")), "Aufwendungen") > 0)
+        return true;
+    const PersonenList* pn = PN(index);
+    if (!pn)
+        return false;
+    auto behindert = [pn](int i) {
+        const Person* p = pn->getPerson(i);
+        return p && p->getGradBehinderung() > 0;
+    };
+    if (besitzer != BESITZER_EHEGATTE && behindert(0))
+        return true;
+    if (besitzer != BESITZER_STPFL && pn->getStpflVerheiratet() && behindert(1))
+        return true;
+    for (int i = 2; pn->getPerson(i); ++i)
+        if (behindert(i))
+            return true;
+    return false;
+}
+
+bool AbgabeGlobals::formularAnlagenNotwendig(ProjektIndex index, BesitzerType besitzer)
+{
+    Steuer* fall = GetSteuerPtr(index);
+    const DatenBase* vollmacht = fall ? fall->GetDB(QStringLiteral("Ad_[M]\\Ad0060_")) : nullptr;
+    return (besitzer != BESITZER_EHEGATTE && valueOf(vollmacht, "ad60_MitwirkungStpfl").toBool())
+        || (besitzer != BESITZER_STPFL && valueOf(vollmacht, "ad60_MitwirkungEhegatte").toBool());
+}
+
 QStringList AbgabeGlobals::pflichtveranlagungGruende(ProjektIndex index)
 {
     QStringList gruende;

@@ -74,6 +74,24 @@ public:
     static bool hatGewinneinkuenfte(ProjektIndex index, BesitzerType besitzer);
     // Whether a tax advisor takes part in the case's return.
     static bool istBeraten(ProjektIndex index);
+
+    // Whether the tax office will want receipts for the person's return
+    // (1 taxpayer, 2 spouse, 3 or 0 either): donations above the limit of
+    // the simplified proof (§50(4) EStDV, see spendenNachweisgrenze; the
+    // records keep only the year's total, so the total is compared), a
+    // degree of disability of the person or of a child (the certificate of
+    // §65 EStDV), or extraordinary burdens (proof of §64 EStDV). The
+    // donation and burden records are kept for the couple and count for
+    // every person.
+    static bool belegeNotwendig(ProjektIndex index, BesitzerType besitzer);
+    // The amount up to which a donation is proved by the bank statement:
+    // 300 € for donations from 2020 on, 200 € before.
+    static double spendenNachweisgrenze(int steuerjahr);
+    // Whether a signed paper form must go with the return, whatever way it
+    // is filed: the power of attorney to receive the assessment
+    // (Empfangsvollmacht), signed by the person who gives it to the advisor
+    // (the record's participation flag of that person).
+    static bool formularAnlagenNotwendig(ProjektIndex index, BesitzerType besitzer);
 };
 
 } // namespace KLT

@@ -985,6 +985,7 @@ LoadResult readCase(const QString& path)
     steuer->setModi(result.header.modi);
     steuer->setSteuerjahr(result.header.steuerjahr);
     steuer->setPersonen(result.header.personen);
+    steuer->setLetzteBearbeitung(result.header.gespeichert);
     steuer->ClearSichernNoetig();
     result.remarks = r.remarks;
     result.steuer = std::move(steuer);
@@ -1047,7 +1048,8 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     const bool vorjahr = steuer.isVorjahresdaten() || (programYear > 0 && steuer.getSteuerjahr() < programYear);
     w.raw(vorjahr ? "1" : "0");
     w.raw("</vorjahr>\n  <gespeichert>");
-    w.raw(QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1());
+    const QDateTime gespeichert = QDateTime::currentDateTime();
+    w.raw(gespeichert.toString(Qt::ISODate).toLatin1());
     w.raw("</gespeichert>\n  <personen>\n");
     for (int i = 0; i < steuer.personen().size(); ++i) {
         const CasePerson& p = steuer.personen().at(i);
@@ -1090,6 +1092,7 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     ok = ok && writer.commit();
     if (!ok)
         return failed();
+    steuer.setLetzteBearbeitung(gespeichert);
     return Ok;
 }
 

@@ -9,6 +9,7 @@
 #include <platform/core/datentyp.h>
 #include <platform/core/zdate.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -89,6 +90,12 @@ public:
     int getDatenuebernahmeVeranlagungsjahr() const { return m_dueJahr; }
     void setDatenuebernahmeVeranlagungsjahr(int year) { m_dueJahr = year; }
 
+    // When the case was last worked on: the time its file was last saved
+    // (read from the file, stamped when it is written); invalid for a case
+    // never saved.
+    QDateTime getLetzteBearbeitung() const { return m_letzteBearbeitung; }
+    void setLetzteBearbeitung(const QDateTime& when) const { m_letzteBearbeitung = when; }
+
 private:
     quint32 m_modi = 0;
     int m_steuerjahr = 0;
@@ -99,6 +106,8 @@ private:
     Protokoll_ m_protokoll;
     int m_dueJahr = 0;
     quint64 m_serial = 0;
+    // Stamped by the case writer, which takes the case as const.
+    mutable QDateTime m_letzteBearbeitung;
 };
 
 class ProjektIndex

@@ -4,13 +4,19 @@
 
 #include <steuer/assfunc.h>
 
+#include <platform/core/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
+#include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/forms/formschema.h>
+#include <platform/gui/kxformfield.h>
+#include <platform/gui/viewers.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
 
 #include <QTemporaryDir>
@@ -65,6 +71,23 @@ Call call(const QString& name, const QString& args = QString())
     return c;
 }
 
+// The shipped form set, its form numbers registered as at start-up.
+void installFormSet()
+{
+    QByteArray json;
+    QVERIFY(KLT::global::kx_loadDBResource(QStringLiteral("qmisc19"), QStringLiteral("QUON_FORMULARE"),
+                                           QStringLiteral("XMLRES"), json));
+    FormSchema::Result read = FormSchema::fromJson(json);
+    QVERIFY2(read.schema, qPrintable(read.error));
+    FormSchema::install(std::move(read.schema));
+    for (const auto& record : FormSchema::instance()->records())
+        if (record->formNr && !record->fields.isEmpty())
+            kxFormPaths::registerForm(record->formNr, record->path);
+    kxFormSchemas::setRecordSchemaHook([](const QString& path) -> const kxRecordSchema* {
+        return FormSchema::instance() ? FormSchema::instance()->recordFor(path) : nullptr;
+    });
+}
+
 QStringList asserts()
 {
     QStringList out;
@@ -109,11 +132,14 @@ private slots:
                               "alreadyOnElsterStack", "hasLastAbgabeEinspruch", "elsterVergeich",
                               "getAllowedAbgabeTypesCount", "isAbgabeToChoose", "isAbgabeFormular",
                               "isAbgabeFristPflichtveranlagung", "isAbgabeFristAbgelaufenePflichtveranlagung",
-                              "isPlanspielmodusAktiv", "isNewsAvailable", "isNewsLoading", "isABAPossible"})
+                              "isPlanspielmodusAktiv", "isNewsAvailable", "isNewsLoading", "isABAPossible",
+                              "isBelegeNotwendig", "isFormularAnlagenNotwendig", "getAbgabeDialogFlags"})
             QTest::newRow(n) << n << "" << "0" << 1;
         QTest::newRow("getLastPrint") << "getLastPrint" << "" << "" << 3;
         QTest::newRow("getBescheidabholungsDatum") << "getBescheidabholungsDatum" << "" << "" << 3;
+        QTest::newRow("getLastWork") << "getLastWork" << "" << "" << 3;
         QTest::newRow("showAbgabeFristText") << "showAbgabeFristText" << "ABGEBEN" << "0" << 1;
+        QTest::newRow("istFormularElsterMoeglich") << "istFormularElsterMoeglich" << "2001,3" << "0" << 1;
     }
     void withoutCase()
     {
@@ -320,6 +346,163 @@ private slots:
         neuerFall(false);
         QTEST(call(QStringLiteral("getMaxMZIUeberschritten"), args).result, "antwort");
         QCOMPARE(asserts().size(), meldungen);
+    }
+
+    // Receipts the office asks for: donations above the simplified proof of
+    // §50(4) EStDV, a degree of disability, extraordinary burdens.
+    void receipts_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QVariant>("wert");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        const QString spenden = QStringLiteral("So_[M]\\So0001_\\Spenden");
+        QTest::newRow("nothing entered") << 2018 << QString() << QVariant() << "" << "0";
+        QTest::newRow("2018: donations of 200 €") << 2018 << spenden << QVariant(200.0) << "" << "0";
+        QTest::newRow("2018: donations of 200.01 €") << 2018 << spenden << QVariant(200.01) << "" << "1";
+        QTest::newRow("2020: donations of 300 €") << 2020 << spenden << QVariant(300.0) << "" << "0";
+        QTest::newRow("2020: donations of 301 €") << 2020 << spenden << QVariant(301.0) << "" << "1";
+        QTest::newRow("party donations count too")
+            << 2018 << QStringLiteral("So_[M]\\So0001_\\Parteispenden") << QVariant(250.0) << "1" << "1";
+        QTest::newRow("extraordinary burdens")
+            << 2018 << QStringLiteral("Ab_[M]\\Ab0001_\\Aufwendungen") << QVariant(80.0) << "" << "1";
+        QTest::newRow("taxpayer's disability, asked for him")
+            << 2018 << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_GradBehinderung") << QVariant(50) << "1" << "1";
+        QTest::newRow("taxpayer's disability, asked for the spouse")
+            << 2018 << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_GradBehinderung") << QVariant(50) << "2" << "0";
+        QTest::newRow("spouse's disability, asked for both")
+            << 2018 << QStringLiteral("Aa_[M]\\Aa0006_\\aa6_GradBehinderung") << QVariant(30) << "3,x" << "1";
+        QTest::newRow("spouse's disability, asked for the taxpayer")
+            << 2018 << QStringLiteral("Aa_[M]\\Aa0006_\\aa6_GradBehinderung") << QVariant(30) << "1" << "0";
+        QTest::newRow("a child's disability, any person")
+            << 2018 << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_GradBehinderung") << QVariant(60) << "2"
+            << "1";
+    }
+    void receipts()
+    {
+        QFETCH(int, jahr);
+        QFETCH(QString, feld);
+        QFETCH(QVariant, wert);
+        QFETCH(QString, args);
+        Steuer* fall = neuerFall(true);
+        fall->setSteuerjahr(jahr);
+        if (feld.contains(QLatin1String("Ki0001_")))
+            setze(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname"), DatenTyp(QStringLiteral("Paul")));
+        if (wert.type() == QVariant::Double)
+            setze(fall, feld, DatenTyp(EuroType(wert.toDouble())));
+        else if (wert.isValid())
+            setze(fall, feld, DatenTyp(wert.toInt()));
+        const Call c = call(QStringLiteral("isBelegeNotwendig"), args);
+        QTEST(c.result, "antwort");
+        QCOMPARE(c.type, 1);
+    }
+
+    // The power of attorney to receive goes on paper, signed by whoever gave it.
+    void formAnnexes_data()
+    {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("none given") << QString() << "" << "0";
+        QTest::newRow("taxpayer's, asked for both") << "ad60_MitwirkungStpfl" << "" << "1";
+        QTest::newRow("taxpayer's, asked for him") << "ad60_MitwirkungStpfl" << "1" << "1";
+        QTest::newRow("taxpayer's, asked for the spouse") << "ad60_MitwirkungStpfl" << "2" << "0";
+        QTest::newRow("spouse's, asked for the spouse") << "ad60_MitwirkungEhegatte" << "2" << "1";
+    }
+    void formAnnexes()
+    {
+        QFETCH(QString, feld);
+        QFETCH(QString, args);
+        Steuer* fall = neuerFall(true);
+        if (!feld.isEmpty())
+            setze(fall, QStringLiteral("Ad_[M]\\Ad0060_\\") + feld, DatenTyp(true));
+        QTEST(call(QStringLiteral("isFormularAnlagenNotwendig"), args).result, "antwort");
+    }
+
+    void formByElster_data()
+    {
+        QTest::addColumn<bool>("verheiratet");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<QStringList>("meldungen");
+        const QStringList keine;
+        QTest::newRow("main form, both") << true << "2001,3" << "1" << keine;
+        QTest::newRow("taxpayer's capital income, taxpayer") << true << "2018,1" << "1" << keine;
+        QTest::newRow("taxpayer's capital income, spouse") << true << "2018,2" << "0" << keine;
+        QTest::newRow("spouse's capital income, spouse") << true << "2019,2" << "1" << keine;
+        QTest::newRow("spouse's capital income, taxpayer") << true << "2019,1" << "0" << keine;
+        QTest::newRow("spouse's form, nobody married") << false << "2019,3" << "0" << keine;
+        QTest::newRow("couple's provident form, spouse") << true << "2016, 2 " << "1" << keine;
+        QTest::newRow("assessment received") << true << "2009,3" << "0" << keine;
+        QTest::newRow("checklist without a record") << true << "29999,3" << "0" << keine;
+        QTest::newRow("unknown form") << true << "1234,3" << "0" << keine;
+        QTest::newRow("one item") << true << "2001"
+                                  << "0" << QStringList{QStringLiteral("Für istFormularElsterMoeglich keine 2 Parameter "
+                                                                       "angegeben: 2001.")};
+        QTest::newRow("three items") << true << "2001,1,2" << "0"
+                                     << QStringList{QStringLiteral("Für istFormularElsterMoeglich keine 2 Parameter "
+                                                                   "angegeben: 2001,1,2.")};
+        QTest::newRow("form not a number") << true << "Anlage,1" << "0"
+                                           << QStringList{QStringLiteral("Für istFormularElsterMoeglich 1. Parameter "
+                                                                         "kein Zahl: Anlage.")};
+    }
+    void formByElster()
+    {
+        QFETCH(bool, verheiratet);
+        QFETCH(QString, args);
+        installFormSet();
+        neuerFall(verheiratet);
+        const Call c = call(QStringLiteral("istFormularElsterMoeglich"), args);
+        QTEST(c.result, "antwort");
+        QCOMPARE(c.type, 1);
+        QTEST(asserts(), "meldungen");
+    }
+
+    // The day the case was last saved: none before its first save, the
+    // save's day after writing and after reading the file again.
+    void lastWork()
+    {
+        Steuer* fall = neuerFall(false);
+        Call c = call(QStringLiteral("getLastWork"));
+        QCOMPARE(c.result, QString());
+        QCOMPARE(c.type, 3);
+
+        const QString path = m_dir.filePath(QStringLiteral("fall.quon"));
+        QCOMPARE(int(CaseFile::writeCase(path, *fall, fall->fileProperties())), 0);
+        const QString heute = DateHelper::getString(zDate(QDate::currentDate()));
+        QCOMPARE(call(QStringLiteral("getLastWork")).result, heute);
+
+        CaseFile::LoadResult read = CaseFile::readCase(path);
+        QVERIFY(read.steuer);
+        QCOMPARE(read.steuer->getLetzteBearbeitung().date(), QDate::currentDate());
+        kx_deleteAllSteuerPtr();
+        Steuer* wieder = kx_neuesProjekt(ProjektIndex::activeIndex());
+        wieder->setLetzteBearbeitung(QDateTime(QDate(2019, 2, 14), QTime(9, 30)));
+        QCOMPARE(call(QStringLiteral("getLastWork")).result, QStringLiteral("14.02.2019"));
+    }
+
+    // The filing dialog's option bits as an unsigned number; none in
+    // client-management mode.
+    void dialogFlags_data()
+    {
+        QTest::addColumn<uint>("bits");
+        QTest::addColumn<int>("modi");
+        QTest::addColumn<QString>("antwort");
+        const uint stpflElster = kxPrintBits::Abgabeart4 | kxPrintBits::Stpfl;
+        QTest::newRow("by ELSTER for the taxpayer") << stpflElster << 0 << QString::number(stpflElster);
+        QTest::newRow("print for both")
+            << (kxPrintBits::Stpfl | kxPrintBits::Gatte) << 0 << QString::number(kxPrintBits::Stpfl | kxPrintBits::Gatte);
+        QTest::newRow("client management") << stpflElster << int(MANDVERW) << "0";
+    }
+    void dialogFlags()
+    {
+        QFETCH(uint, bits);
+        QFETCH(int, modi);
+        neuerFall(true);
+        EPA_::restoreOptions(bits);
+        KLT::Project::setCurrentModi(modi);
+        QTEST(call(QStringLiteral("getAbgabeDialogFlags")).result, "antwort");
     }
 
     void deadlineTextWithAnUnknownWord()
