@@ -3,7 +3,9 @@
 #include "kxqvkmainwindow.h"
 
 #include "eurstartassi.h"
+#include "filenameproposal.h"
 #include "modiselection.h"
+#include "quonmodes.h"
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefileformat.h>
@@ -17,6 +19,7 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 void kxQvkMainWindow::startEurAssistant()
 {
@@ -37,12 +40,26 @@ int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROG
     if (!steuer || !steuer->SichernNoetig())
         return 1;
 
-    const QString temp = EurStart::temporaryFileName(KLT_ApplicationDirectories::getWriteableHomeDir(),
-                                                     QString::fromLatin1(CaseFile::FileExtension));
+    // The case is written as a case of the cash-basis mode (its mode, its tax
+    // year) under that mode's extension, so the switch below opens it in that mode and the save keeps
+    // the name (no second extension appended).
+    steuer->setModi(quint32(targetMode));
+    for (const QuonModes::ModeRow& row : QuonModes::modeTable())
+        if (row.mode == quint32(targetMode))
+            steuer->setSteuerjahr(row.taxYear);
+    QString temp = EurStart::temporaryFileName(KLT_ApplicationDirectories::getWriteableHomeDir(),
+                                               CaseFileNames::extensionWithPoint(quint32(targetMode)));
     kxOptionsGlobal::updateOptionData(DatenTyp(temp), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"), Private);
     setFName(temp);
-    if (saveCase(nullptr, ProjektIndex(), 0, QString()) == 0)
+    KLT::Project::setCurrentModi(targetMode);
+    const int saved = saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString());
+    KLT::Project::setCurrentModi(modeBefore);
+    if (saved == 0 || !QFileInfo(getFName()).isFile()) {
+        kx_logWarning(QStringLiteral("Temporärer EÜR-Fall %1 wurde nicht gespeichert").arg(temp));
+        setFName(QString());
         return 1;
+    }
+    temp = getFName(); // the name actually written
 
     // The cash book's working copy goes; the saved case holds the cash book.
     // No import database file is kept beside it.

@@ -134,7 +134,7 @@ private slots:
         KLT::Project::addAvailibleModi(0x200);
         // Temporary cases an earlier run left behind would move the name on.
         const QDir home(KLT_ApplicationDirectories::getWriteableHomeDir());
-        for (const QString& f : home.entryList({QStringLiteral("eurtmp*.quon")}))
+        for (const QString& f : home.entryList({QStringLiteral("eurtmp*")}))
             QFile::remove(home.filePath(f));
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         ScriptGuard script([](const QString&) {});  // the mode switch may ask what the user does with the case
@@ -143,7 +143,7 @@ private slots:
         });
         QCOMPARE(window.doEurStartAssi(1, PROGRAM_MODE(0x200), PROGRAM_MODE(1), QString()), 1);
         const QString temp = QuonIni().getString(QStringLiteral("LastProject"));
-        QVERIFY2(temp.endsWith(QStringLiteral("/eurtmp.quon")), qPrintable(temp));
+        QVERIFY2(temp.endsWith(QStringLiteral("/eurtmp.quoneur")), qPrintable(temp));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("IsAfterDUE"), QStringLiteral("Private")).toInt(), 1);
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
                                                 QStringLiteral("Private")).toInt(), 0);
