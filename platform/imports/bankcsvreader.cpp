@@ -811,4 +811,10 @@ QString bookingKey(const QString& accountId, const BoxItem& booking)
                  booking.getPurpose().join(QLatin1Char(' ')));
 }
 
+QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
+                   const QString& text)
+{
+    return keyOf(accountId, date, cents, person, text);
+}
+
 } // namespace KLT
