@@ -751,6 +751,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.bytes.reserve(1024);
     reader.starts.reserve(16);
     result.bookings.reserve(size / 80);
+    reader.seen.reserve(size / 80);
 
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
