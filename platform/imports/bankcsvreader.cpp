@@ -751,6 +751,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.bytes.reserve(1024);
     reader.starts.reserve(16);
     result.bookings.reserve(size / 80);
+    reader.seen.reserve(size / 80);
 
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
@@ -809,6 +810,12 @@ QString bookingKey(const QString& accountId, const BoxItem& booking)
 {
     return keyOf(accountId, booking.getDate(), booking.getAmount().cents(), booking.getPerson(),
                  booking.getPurpose().join(QLatin1Char(' ')));
+}
+
+QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
+                   const QString& text)
+{
+    return keyOf(accountId, date, cents, person, text);
 }
 
 } // namespace KLT

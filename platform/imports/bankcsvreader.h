@@ -81,5 +81,8 @@ public:
 // The key by which a booking is known again: account, date, amount,
 // counterpart and text.
 QString bookingKey(const QString& accountId, const BoxItem& booking);
+// The same key from its parts; the text's lines may be joined by "\n" or " ".
+QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
+                   const QString& text);
 
 } // namespace KLT

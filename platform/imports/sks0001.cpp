@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 const QString Sks0001_::Path = QStringLiteral("Ad_[M]\\Sks0001_");
 
 namespace {
@@ -13,23 +16,32 @@ const QString Buchung = QStringLiteral("Buchung");
 
 // The booking of a record, its variables taken in one pass (the first of
 // each name, as getVar finds it): the table is read whole on every import.
-KLT::BoxItem itemOf(const DatenBase* record)
+enum Field { FId, FQuelle, FKonto, FDatum, FBetrag, FGegenpartei, FIban, FZweck, FKategorie, FieldCount };
+
+void fieldsOf(const DatenBase* record, const Variable* (&vars)[FieldCount])
 {
     static const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Konto = QStringLiteral("Konto"),
                          Datum = QStringLiteral("Datum"), Betrag = QStringLiteral("Betrag"),
                          Gegenpartei = QStringLiteral("Gegenpartei"), Iban = QStringLiteral("IBAN"),
                          Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
-    const Variable* vars[9] = {};
-    const QString* names[9] = {&Id, &Quelle, &Konto, &Datum, &Betrag, &Gegenpartei, &Iban, &Zweck, &Kategorie};
+    const QString* names[FieldCount] = {&Id,          &Quelle, &Konto, &Datum,    &Betrag,
+                                        &Gegenpartei, &Iban,   &Zweck, &Kategorie};
+    std::fill(std::begin(vars), std::end(vars), nullptr);
     for (const Variable* v : record->variables()) {
         if (v->getIndex() != 0)
             continue;
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < FieldCount; ++i)
             if (!vars[i] && v->getName() == *names[i]) {
                 vars[i] = v;
                 break;
             }
     }
+}
+
+KLT::BoxItem itemOf(const DatenBase* record)
+{
+    const Variable* vars[FieldCount];
+    fieldsOf(record, vars);
     const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
     KLT::BoxItem item(KLT::BoxItem::TypeBooking, text(0));
     item.setSource(KLT::bookingSourceFromString(text(1)));
@@ -95,10 +107,16 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             if (record->key().name != Buchung)
                 continue;
             highest = std::max(highest, record->key().nummer);
-            const KLT::BoxItem item = itemOf(record);
-            const QString key = KLT::bookingKey(item.getAccountID(), item);
+            // The key straight from the record's variables, without a booking of its own.
+            const Variable* vars[FieldCount];
+            fieldsOf(record, vars);
+            const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
+            const QString key = KLT::bookingKey(text(FKonto), vars[FDatum] ? vars[FDatum]->value().toZDate().toQDate() : QDate(),
+                                                vars[FBetrag] ? vars[FBetrag]->value().toEuro().cents() : 0,
+                                                text(FGegenpartei), text(FZweck));
             ++stored[key];
-            if (item.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)
+            const QString category = text(FKategorie);
+            if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert)
                 uncategorised[key] << record;
         }
     }
