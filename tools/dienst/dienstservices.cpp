@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -875,14 +874,7 @@ Reply Retrieval::setup(const Request& request, const Caller& caller)
         const QString name = p.value(QStringLiteral("name")).toString().left(100);
         if ((person != 1 && person != 2) || !idRe.match(idNr).hasMatch())
             return badRequest(QStringLiteral("Die Identifikationsnummer muss aus elf Ziffern bestehen."));
-        // Codes of the tax office's letters: three groups of four.
-        QString code;
-        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-        for (int i = 0; i < 12; ++i) {
-            if (i && i % 4 == 0)
-                code += QLatin1Char('-');
-            code += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
-        }
+        const QString code = newActivationCode();
         kept.append(QJsonObject{{QStringLiteral("person"), person},
                                 {QStringLiteral("idNrSha256"), QString::fromLatin1(sha256Hex(idNr.toUtf8()))},
                                 {QStringLiteral("codeSha256"), QString::fromLatin1(sha256Hex(code.toUtf8()))}});

@@ -39,6 +39,19 @@ QByteArray newSecretHex()
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
+QString newActivationCode()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QRandomGenerator* source = QRandomGenerator::system();
+    QString code;
+    for (int i = 0; i < 12; ++i) {
+        if (i && i % 4 == 0)
+            code += QLatin1Char('-');
+        code += QLatin1Char(alphabet[source->bounded(int(sizeof(alphabet) - 1))]);
+    }
+    return code;
+}
+
 bool parseObject(const QByteArray& body, QJsonObject* out)
 {
     const KLT::JsonReader::Result read = KLT::JsonReader::read(body, 32 * 1024 * 1024);

@@ -103,6 +103,9 @@ Reply jsonReply(int status, const QJsonObject& object);
 bool parseObject(const QByteArray& body, QJsonObject* out);
 // 32 random bytes as hex, for tokens and session keys.
 QByteArray newSecretHex();
+// An activation code as the tax office's letters print it: three groups of
+// four characters without the easily confused ones (0/O, 1/I).
+QString newActivationCode();
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 // A missing file reads as an empty object; a damaged one is false.
 bool readObjectFile(const QString& path, QJsonObject* out);
