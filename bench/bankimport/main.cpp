@@ -5,7 +5,10 @@
 // prints times and peak memory. Each time is given as wall time and as the
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the CPU times (reading under 1 s and at most 4x
-// the lines, the import again under 2 s).
+// the lines, the import again under 2 s). The reader builds each booking's
+// key once (its id follows from it); the two readings alternate for several
+// rounds, and the reading target is checked on each side's best round, the
+// first round (fresh memory) printed beside it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
     // runs for a while does. The targets are checked on each side's best round.
     Clock t;
     KLT::BankCsvResult read;
-    double plainBest = 0, readerBest = 0;
+    double plainBest = 0, readerBest = 0, plainFirst = 0, readerFirst = 0;
     int lines = 0;
     std::printf("                          wall ms   CPU ms\n");
     for (int round = 1; round <= Rounds; ++round) {
@@ -128,13 +131,21 @@ int main(int argc, char** argv)
         std::printf("  QTextStream lines:     %7lld  %7.0f  (%d lines)\n", plainWall, plain, lines);
         std::printf("  read, check, key:      %7lld  %7.0f  (%d bookings, %.1f x the lines by CPU time)\n", readerWall,
                     reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
+        if (round == 1) {
+            plainFirst = plain;
+            readerFirst = reader;
+        }
         plainBest = round == 1 ? plain : std::min(plainBest, plain);
         readerBest = round == 1 ? reader : std::min(readerBest, reader);
     }
     std::printf("best rounds: lines %.0f ms, reader %.0f ms CPU (%.1f x)\n", plainBest, readerBest,
                 plainBest > 0 ? readerBest / plainBest : 0.0);
-    const bool readOk = readerBest < 1000 && readerBest <= 4 * plainBest;
-    std::printf("target reading (< 1000 ms, <= 4 x the lines): %s\n", readOk ? "met" : "MISSED");
+    const auto met = [](double reader, double plain) { return reader < 1000 && reader <= 4 * plain; };
+    std::printf("target reading (< 1000 ms, <= 4 x the lines): best rounds %s, first round %s (%.1f x)\n",
+                met(readerBest, plainBest) ? "met" : "MISSED", met(readerFirst, plainFirst) ? "met" : "MISSED",
+                plainFirst > 0 ? readerFirst / plainFirst : 0.0);
+    std::printf("target reading under 1 s: best rounds %s, first round %s\n", readerBest < 1000 ? "met" : "MISSED",
+                readerFirst < 1000 ? "met" : "MISSED");
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {

@@ -231,6 +231,7 @@ private slots:
         QTest::newRow("capital income") << qint64(3000000) << "Kap_[M]\\Kap0001_\\Kapitalertraege" << "0";
         QTest::newRow("spouse's capital income") << qint64(3000000) << "Kap_[F]\\Kap0001_\\Kapitalertraege" << "0";
         QTest::newRow("pension") << qint64(3000000) << "R_[M]\\R0001_\\Rentenbetrag" << "0";
+        QTest::newRow("capital lines of the annex") << qint64(3000000) << "Kv_[M]\\Kv10u11_\\Zeile10" << "0";
         QTest::newRow("business") << qint64(3000000) << "Ge_[M]\\Ge0001_\\Gewinn" << "0";
         QTest::newRow("a plant") << qint64(3000000) << "G_[M]\\Pv0001_\\Anlagenart" << "0";
         QTest::newRow("donations do not stand in the way") << qint64(3000000) << "So_[M]\\So0001_\\Spenden" << "1";
