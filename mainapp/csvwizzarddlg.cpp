@@ -150,7 +150,7 @@ int CSVWizzardDlg::start(QWidget* parent, int, QList<KLT::BoxItem>& items, KLT::
     KLT::BankCsvResult result;
     if (!readBookings(parent, result))
         return 0;
-    items = result.bookings;
+    items = result.bookings.toList();
     account = result.account;
     return items.size();
 }

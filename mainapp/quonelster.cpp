@@ -618,7 +618,18 @@ void kxQvkMainWindow::checkABAPending(QString& p_person)
     if (!record.isFilled() || record.getTicket().isEmpty())
         return;
     kltABATaxGui gui(this, kltABATaxCore::getLogFilePath());
-    if (gui.abaGetSendResult(record.getTicket(), cloud->accountId(), true) != kltABATaxCore::Pending)
+    const int status = gui.abaGetSendResult(record.getTicket(), cloud->accountId(), true);
+    // The case keeps what the service said last, so that the form texts
+    // (abaIsPending) know it without asking again.
+    const int kept = status == kltABATaxCore::Pending ? kltAbgabeDaten::SendedienstAusstehend
+                     : status == kltABATaxCore::Sent  ? kltAbgabeDaten::SendedienstUebermittelt
+                                                      : record.getSendedienstStatus();
+    if (kept != record.getSendedienstStatus()) {
+        record.setSendedienstStatus(kept);
+        if (!AbgabeContainer().update(record))
+            kx_logWarning(QStringLiteral("Sendedienst: Stand des Versands %1 nicht im Fall vermerkt").arg(record.getTicket()));
+    }
+    if (status != kltABATaxCore::Pending)
         return;
     ElsterErrorSourceInfo source;
     source.prozessart = 1;

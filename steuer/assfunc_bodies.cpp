@@ -4,6 +4,7 @@
 #include "assfunc.h"
 #include "assfunc_abgabe.h"
 #include "assfunc_person.h"
+#include "assfunc_pruefungen.h"
 #include "assfunc_steuer.h"
 
 #include <array>
@@ -27,6 +28,10 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         // 77 to 84, 89 to 93, 132 to 139).
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiAbgabe::body(id))
+                t[std::size_t(id)] = b;
+        // Checks: ids 61, 85, 108, 119.
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiPruefungen::body(id))
                 t[std::size_t(id)] = b;
         return t;
     }();

@@ -421,4 +421,28 @@ bool AbgabeGlobals::getPflichtveranlagungGruende(QString& text)
     return true;
 }
 
+bool AbgabeGlobals::est1vMoeglich(ProjektIndex index)
+{
+    Steuer* fall = GetSteuerPtr(index);
+    if (!fall || !isIncomeTaxCase(fall) || hatGewinneinkuenfte(index, BESITZER_BEIDE))
+        return false;
+    const int jahr = fall->getSteuerjahr() > 0 ? fall->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+    PersonenList* pn = PN(index);
+    double arbeitslohn = lohndatenOf(fall, kMann, jahr).arbeitslohn;
+    if (pn && pn->beideEintragenFuerAbgabe())
+        arbeitslohn += lohndatenOf(fall, kFrau, jahr).arbeitslohn;
+    if (arbeitslohn <= 0)
+        return false;
+    // The simplified form has no place for these.
+    for (const char* path : {"Kap_[%1]\\Kap0001_", "R_[%1]\\R0001_", "Re_[%1]\\Re0001_"})
+        if (filled(fall, pathOf(path, kMann)) || filled(fall, pathOf(path, kFrau)))
+            return false;
+    // The capital-income lines of the annex are kept for the couple.
+    for (const char* path : {"Kv_[M]\\Kv10u11_", "Kv_[M]\\Kv0013_"})
+        if (filled(fall, QString::fromLatin1(path)))
+            return false;
+    const DatenBase* feststellung = fall->GetDB(QStringLiteral("Gef_[M]"));
+    return !feststellung || feststellung->isAllEmpty();
+}
+
 } // namespace KLT

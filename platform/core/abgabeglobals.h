@@ -92,6 +92,11 @@ public:
     // (Empfangsvollmacht), signed by the person who gives it to the advisor
     // (the record's participation flag of that person).
     static bool formularAnlagenNotwendig(ProjektIndex index, BesitzerType besitzer);
+    // Whether the simplified return for employees (ESt 1 V) can be used: an
+    // income-tax case with wages and no income of another kind (pensions,
+    // capital income, business, self-employment, agriculture and forestry,
+    // a plant, a separate determination) for anyone it covers.
+    static bool est1vMoeglich(ProjektIndex index);
 };
 
 } // namespace KLT

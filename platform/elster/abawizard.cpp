@@ -185,6 +185,8 @@ bool ABAVersandSchritt::send()
     record.setJahr(aba.taxYear());
     record.setTicket(aba.sendingId());
     record.setTitel(d->data().titel());
+    record.setSendedienstStatus(d->status == kltABATaxCore::Pending ? kltAbgabeDaten::SendedienstAusstehend
+                                                                     : kltAbgabeDaten::SendedienstUebermittelt);
     AbgabeContainer container;
     if (!container.update(record) || !kxOptionsGlobal::updateOptionData(DatenTyp(userId), kltABATaxCore::caseAccountKey(),
                                                                         QStringLiteral("FileProperties")))

@@ -69,6 +69,7 @@ QByteArray kltAbgabeDaten::toJson() const
                   {QStringLiteral("gedruckt"), m_gedruckt},
                   {QStringLiteral("gesendet"), m_gesendet},
                   {QStringLiteral("titel"), m_titel},
+                  {QStringLiteral("sendedienststatus"), m_sendedienstStatus},
                   {QStringLiteral("datensatz"), QString::fromLatin1(m_datensatz.toBase64())},
                   {QStringLiteral("dokumente"), docs}};
     return QJsonDocument(QJsonObject{{QStringLiteral("Abgabe"), o}}).toJson(QJsonDocument::Compact);
@@ -101,6 +102,7 @@ kltAbgabeDaten kltAbgabeDaten::fromJson(const QByteArray& json, bool* ok)
     r.m_gedruckt = o.value(QStringLiteral("gedruckt")).toBool();
     r.m_gesendet = o.value(QStringLiteral("gesendet")).toBool();
     r.m_titel = o.value(QStringLiteral("titel")).toString();
+    r.m_sendedienstStatus = o.value(QStringLiteral("sendedienststatus")).toInt();
     r.m_datensatz = QByteArray::fromBase64(o.value(QStringLiteral("datensatz")).toString().toLatin1());
     const QJsonObject docs = o.value(QStringLiteral("dokumente")).toObject();
     for (auto it = docs.begin(); it != docs.end(); ++it) {
@@ -122,7 +124,7 @@ bool kltAbgabeDaten::operator==(const kltAbgabeDaten& o) const
         && m_datenart == o.m_datenart && m_jahr == o.m_jahr && m_ticket == o.m_ticket
         && m_authentifiziert == o.m_authentifiziert && m_medium == o.m_medium && m_schluessel == o.m_schluessel
         && m_email == o.m_email && m_gedruckt == o.m_gedruckt && m_gesendet == o.m_gesendet && m_titel == o.m_titel
-        && m_datensatz == o.m_datensatz && m_dokumente == o.m_dokumente;
+        && m_sendedienstStatus == o.m_sendedienstStatus && m_datensatz == o.m_datensatz && m_dokumente == o.m_dokumente;
 }
 
 // ---- the container

@@ -89,6 +89,11 @@ public:
     void setGesendet(bool on) { m_gesendet = on; }
     QString getTitel() const { return m_titel; }
     void setTitel(const QString& titel) { m_titel = titel; }
+    // A sending-service record: what the service last said of the return
+    // (kept when a later query learns more).
+    enum SendedienstStatus { SendedienstUnbekannt = 0, SendedienstUebermittelt = 1, SendedienstAusstehend = 2 };
+    int getSendedienstStatus() const { return m_sendedienstStatus; }
+    void setSendedienstStatus(int status) { m_sendedienstStatus = status; }
     QByteArray getDatensatz() const { return m_datensatz; }
     void setDatensatz(const QByteArray& json) { m_datensatz = json; }
 
@@ -124,6 +129,7 @@ private:
     bool m_gedruckt = false;
     bool m_gesendet = false;
     QString m_titel;
+    int m_sendedienstStatus = SendedienstUnbekannt;
     QByteArray m_datensatz;
     QMap<int, QStringList> m_dokumente;
 };

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KLT {
@@ -112,64 +114,150 @@ BankCsvResult failed(int line, const QString& text, const QString& encoding)
     return r;
 }
 
-// Appends the text as QString::simplified gives it, without a copy of its own.
-void appendSimplified(QString& out, const QString& text)
+// The key's UTF-8 bytes, built in a buffer kept from row to row: account,
+// date (ISO), amount in cents, counterpart and text, the last two with their
+// blanks simplified as QString::simplified does, 0x1F between the parts.
+class KeyBytes
 {
-    bool blank = false;
-    bool any = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            blank = any;
-            continue;
+public:
+    static std::string utf8(const QString& text)
+    {
+        KeyBytes k;
+        k.appendUtf8(text);
+        return std::move(k.m_bytes);
+    }
+
+    void begin(const std::string& accountUtf8, const QDate& date, qint64 cents)
+    {
+        m_bytes.clear();
+        m_bytes += accountUtf8;
+        m_bytes += Sep;
+        if (date.isValid()) {
+            int y = 0, m = 0, d = 0;
+            date.getDate(&y, &m, &d);
+            appendNumber(y, 4);
+            m_bytes += '-';
+            appendNumber(m, 2);
+            m_bytes += '-';
+            appendNumber(d, 2);
         }
-        if (blank)
-            out += QLatin1Char(' ');
-        out += c;
-        blank = false;
-        any = true;
+        m_bytes += Sep;
+        appendNumber(cents);
+        m_day = date.isValid() ? date.toJulianDay() : 0;
+        m_cents = cents;
     }
-}
-
-void appendNumber(QString& out, qint64 value, int width = 0)
-{
-    char digits[24];
-    int n = 0;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n < width)
-        digits[n++] = '0';
-    if (negative)
-        out += QLatin1Char('-');
-    while (n > 0)
-        out += QLatin1Char(digits[--n]);
-}
-
-// The key is built in one buffer: it is made for every row of a file.
-QString keyOf(const QString& account, const QDate& date, qint64 cents, const QString& person, const QString& text)
-{
-    const QChar sep(0x1f);
-    QString key;
-    key.reserve(account.size() + person.size() + text.size() + 48);
-    key += account;
-    key += sep;
-    if (date.isValid()) {  // ISO form, as QDate::toString(Qt::ISODate) writes it
-        appendNumber(key, date.year(), 4);
-        key += QLatin1Char('-');
-        appendNumber(key, date.month(), 2);
-        key += QLatin1Char('-');
-        appendNumber(key, date.day(), 2);
+    // A new simplified part; its text may come in pieces joined by blanks.
+    void beginPart()
+    {
+        m_bytes += Sep;
+        m_any = m_blank = false;
     }
-    key += sep;
-    appendNumber(key, cents);
-    key += sep;
-    appendSimplified(key, person);
-    key += sep;
-    appendSimplified(key, text);
-    return key;
+    void joinBlank() { m_blank = m_any; }
+    void appendSimplified(QStringView text)
+    {
+        const int n = int(text.size());
+        for (int i = 0; i < n; ++i) {
+            const QChar c = text[i];
+            const ushort u = c.unicode();
+            if (u < 0x80 ? (u == ' ' || (u >= '\t' && u <= '\r')) : c.isSpace()) {
+                m_blank = m_any;
+                continue;
+            }
+            if (m_blank)
+                m_bytes += ' ';
+            m_blank = false;
+            m_any = true;
+            if (u < 0x80)
+                m_bytes += char(u);
+            else
+                appendCode(text, i);
+        }
+    }
+
+    KLT::BookingKeyDigest digest() const
+    {
+        KLT::BookingKeyDigest d;
+        d.hash = std::hash<std::string_view>()(std::string_view(m_bytes));
+        d.cents = m_cents;
+        d.day = m_day;
+        d.length = quint32(m_bytes.size());
+        return d;
+    }
+    std::string& bytes() { return m_bytes; }
+    QString text() const { return QString::fromUtf8(m_bytes.data(), int(m_bytes.size())); }
+
+private:
+    static constexpr char Sep = 0x1f;
+
+    void appendUtf8(QStringView text)
+    {
+        for (int i = 0; i < int(text.size()); ++i) {
+            if (text[i].unicode() < 0x80)
+                m_bytes += char(text[i].unicode());
+            else
+                appendCode(text, i);
+        }
+    }
+    // The character at i in UTF-8; a surrogate pair moves i on.
+    void appendCode(QStringView text, int& i)
+    {
+        uint c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < int(text.size()) && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(ushort(c), text[++i].unicode());
+        if (c < 0x80) {
+            m_bytes += char(c);
+        } else if (c < 0x800) {
+            m_bytes += char(0xC0 | (c >> 6));
+            m_bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            m_bytes += char(0xE0 | (c >> 12));
+            m_bytes += char(0x80 | ((c >> 6) & 0x3F));
+            m_bytes += char(0x80 | (c & 0x3F));
+        } else {
+            m_bytes += char(0xF0 | (c >> 18));
+            m_bytes += char(0x80 | ((c >> 12) & 0x3F));
+            m_bytes += char(0x80 | ((c >> 6) & 0x3F));
+            m_bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    void appendNumber(qint64 value, int width = 0)
+    {
+        char digits[24];
+        int n = 0;
+        const bool negative = value < 0;
+        quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+        do {
+            digits[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n < width)
+            digits[n++] = '0';
+        if (negative)
+            m_bytes += '-';
+        while (n > 0)
+            m_bytes += digits[--n];
+    }
+
+    std::string m_bytes;
+    qint64 m_day = 0;
+    qint64 m_cents = 0;
+    bool m_any = false;
+    bool m_blank = false;
+};
+
+// The key of a booking from its parts; the text's lines joined by blanks.
+void buildKey(KeyBytes& key, const QString& account, const QDate& date, qint64 cents, const QString& person,
+              const QStringList& lines)
+{
+    key.begin(KeyBytes::utf8(account), date, cents);
+    key.beginPart();
+    key.appendSimplified(person);
+    key.beginPart();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            key.joinBlank();
+        key.appendSimplified(lines.at(i));
+    }
 }
 
 } // namespace
@@ -257,17 +345,16 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
-    int line = 1;
-    for (const char c : data) {
-        if (c == '\n')
-            ++line;
-        else if (undefinedIn1252(static_cast<unsigned char>(c))) {
-            error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
-                                   "das in Windows-1252 kein Zeichen ist.")
-                        .arg(line)
-                        .arg(QString::number(static_cast<unsigned char>(c), 16).toUpper());
-            return false;
-        }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    for (int at = 0; at < data.size(); ++at) {
+        if (bytes[at] < 0x81 || bytes[at] > 0x9D || !undefinedIn1252(bytes[at]))
+            continue;
+        const int line = 1 + int(std::count(bytes, bytes + at, '\n'));
+        error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
+                               "das in Windows-1252 kein Zeichen ist.")
+                    .arg(line)
+                    .arg(QString::number(bytes[at], 16).toUpper());
+        return false;
     }
     if (text)
         *text = QTextCodec::codecForName("Windows-1252")->toUnicode(data);
@@ -343,38 +430,39 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     return ok;
 }
 
-bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
+namespace {
+
+ushort codeOf(QChar c) { return c.unicode(); }
+ushort codeOf(char c) { return static_cast<unsigned char>(c); }
+
+// [+-] digits with "." groups of three or plain digits, then "," and one or
+// two decimals; the text is trimmed and without its currency. Only ASCII
+// digits count, so the raw bytes of a field and its decoded text agree.
+template <typename Ch>
+bool parseAmountText(const Ch* text, int n, qint64& cents)
 {
-    // [+-] digits with "." groups of three or plain digits, then "," and one
-    // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
-    QStringView text = QStringView(input).trimmed();
-    if (text.endsWith(QChar(0x20AC)))
-        text = text.chopped(1).trimmed();
-    else if (text.endsWith(QLatin1String("EUR")))
-        text = text.chopped(3).trimmed();
     int i = 0;
-    const int n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+    if (i < n && (codeOf(text[i]) == '-' || codeOf(text[i]) == '+')) {
+        negative = codeOf(text[i]) == '-';
         ++i;
-        while (i < n && text[i] == QLatin1Char(' '))
+        while (i < n && codeOf(text[i]) == ' ')
             ++i;
     }
     qint64 whole = 0;
     int digits = 0;       // digits of the whole part
     int groupDigits = -1; // digits since the last ".", -1 before the first
-    for (; i < n && text[i] != QLatin1Char(','); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('.')) {
+    for (; i < n && codeOf(text[i]) != ','; ++i) {
+        const ushort c = codeOf(text[i]);
+        if (c == '.') {
             if (digits == 0 || (groupDigits < 0 ? digits > 3 : groupDigits != 3))
                 return false;
             groupDigits = 0;
             continue;
         }
-        if (!c.isDigit() || c.unicode() > '9' || ++digits > 15)
+        if (c < '0' || c > '9' || ++digits > 15)
             return false;
-        whole = whole * 10 + (c.unicode() - '0');
+        whole = whole * 10 + (c - '0');
         if (groupDigits >= 0)
             ++groupDigits;
     }
@@ -386,9 +474,10 @@ bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
         if (count < 1 || count > 2)
             return false;
         for (int j = i + 1; j < n; ++j) {
-            if (text[j].unicode() < '0' || text[j].unicode() > '9')
+            const ushort c = codeOf(text[j]);
+            if (c < '0' || c > '9')
                 return false;
-            decimals = decimals * 10 + (text[j].unicode() - '0');
+            decimals = decimals * 10 + (c - '0');
         }
         if (count == 1)
             decimals *= 10;
@@ -397,6 +486,19 @@ bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
     if (negative)
         cents = -cents;
     return true;
+}
+
+} // namespace
+
+bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
+{
+    // A trailing "€" or "EUR" and blanks around are allowed.
+    QStringView text = QStringView(input).trimmed();
+    if (text.endsWith(QChar(0x20AC)))
+        text = text.chopped(1).trimmed();
+    else if (text.endsWith(QLatin1String("EUR")))
+        text = text.chopped(3).trimmed();
+    return parseAmountText(text.data(), int(text.size()), cents);
 }
 
 bool BankCsvReader::parseDate(const QString& input, QDate& date)
@@ -465,6 +567,98 @@ bool parseDateBytes(const char* b, int len, QDate& date)
     return date.isValid();
 }
 
+// The amount from the field's bytes: ASCII only, with "EUR" or the euro
+// sign of the encoding; anything else is left to parseAmount on the text.
+bool parseAmountBytes(const char* b, int len, bool utf8, qint64& cents)
+{
+    trimBytes(b, len);
+    if (len >= 3 && std::memcmp(b + len - 3, "EUR", 3) == 0)
+        len -= 3;
+    else if (utf8 && len >= 3 && std::memcmp(b + len - 3, "\xE2\x82\xAC", 3) == 0)
+        len -= 3;
+    else if (!utf8 && len >= 1 && b[len - 1] == '\x80')
+        len -= 1;
+    trimBytes(b, len);
+    for (int i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80)
+            return false;
+    return parseAmountText(b, len, cents);
+}
+
+// "S", "Soll", "H", "Haben" (any case) from the field's bytes: -1, 1; 0 for
+// an empty field, 2 for anything else.
+int sideOfBytes(const char* b, int len)
+{
+    trimBytes(b, len);
+    const auto is = [b, len](const char* word) {
+        return int(std::strlen(word)) == len && qstrnicmp(b, word, uint(len)) == 0;
+    };
+    if (len == 0)
+        return 0;
+    if (is("S") || is("Soll"))
+        return -1;
+    if (is("H") || is("Haben"))
+        return 1;
+    return 2;
+}
+
+// How often each key hash came so far. Open addressing in two flat arrays:
+// it is asked for every row, and a node of its own per row would cost more
+// than the rest of the row. Two keys of one hash share their count, which
+// only numbers their ids on (still unique, and the same when the file is
+// read again).
+class RowCounter
+{
+public:
+    void reserve(int rows) { grow(std::max(rows, 64)); }
+    // The number of this row among the rows of its hash, from 1.
+    int next(quint64 hash)
+    {
+        if (hash == 0)
+            hash = 1;  // 0 marks a free slot
+        if (2 * (m_used + 1) > int(m_hashes.size()))
+            grow(int(m_hashes.size()));
+        const size_t mask = m_hashes.size() - 1;
+        for (size_t i = size_t(hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
+            if (m_hashes[i] == hash)
+                return ++m_counts[i];
+            if (m_hashes[i] == 0) {
+                m_hashes[i] = hash;
+                ++m_used;
+                return m_counts[i] = 1;
+            }
+        }
+    }
+
+private:
+    void grow(int rows)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(rows) * 2)
+            capacity *= 2;
+        if (capacity <= m_hashes.size())
+            return;
+        std::vector<quint64> hashes(capacity, 0);
+        std::vector<int> counts(capacity, 0);
+        const size_t mask = capacity - 1;
+        for (size_t j = 0; j < m_hashes.size(); ++j) {
+            if (m_hashes[j] == 0)
+                continue;
+            size_t i = size_t(m_hashes[j] ^ (m_hashes[j] >> 29)) & mask;
+            while (hashes[i] != 0)
+                i = (i + 1) & mask;
+            hashes[i] = m_hashes[j];
+            counts[i] = m_counts[j];
+        }
+        m_hashes.swap(hashes);
+        m_counts.swap(counts);
+    }
+
+    std::vector<quint64> m_hashes;
+    std::vector<int> m_counts;
+    int m_used = 0;
+};
+
 // The table rows are checked as libcsv hands them over; rows above the
 // table are kept (decoded) until the header is found.
 struct TableReader {
@@ -476,7 +670,7 @@ struct TableReader {
     int rowIndex = 0;
     QList<QStringList> above;      // rows above the table (the header row last)
     BankCsvResult* result = nullptr;
-    QHash<QString, int> seen;      // equal bookings of one file stay, told apart by their number
+    RowCounter seen;  // equal bookings of one file stay, told apart by their number
     bool stopped = false;
 
     // The row libcsv is filling: its fields' bytes one after the other.
@@ -484,9 +678,13 @@ struct TableReader {
     std::vector<int> starts;
     int rowStart = 1;
     bool atRowStart = true;
-    QString key;
-    std::string keyBytes;
+    std::string accountUtf8;
+    KeyBytes key;
     QCryptographicHash sha1{QCryptographicHash::Sha1};
+    // Counterparts and their IBANs come again and again: each text is made
+    // once, the bookings share it.
+    QHash<QByteArray, QString> people;
+    QHash<QByteArray, QString> ibans;
 
     int fieldCount() const { return int(starts.size()); }
     void field(int i, const char*& b, int& len) const
@@ -552,6 +750,7 @@ struct TableReader {
                 break;
         }
         above.clear();
+        accountUtf8 = KeyBytes::utf8(result->account.getID());
     }
 
     void rowEnded()
@@ -622,28 +821,43 @@ struct TableReader {
             }
         }
         qint64 cents = 0;
-        const QString amountText = text(map.betrag);
-        if (!BankCsvReader::parseAmount(amountText, cents)) {
-            fail(QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
-                     .arg(line)
-                     .arg(amountText));
-            return;
-        }
-        if (map.sollHaben >= 0) {
-            const QString given = text(map.sollHaben);
-            const QString side = given.toUpper();
-            if (side == QLatin1String("S") || side == QLatin1String("SOLL"))
-                cents = -qAbs(cents);
-            else if (side == QLatin1String("H") || side == QLatin1String("HABEN"))
-                cents = qAbs(cents);
-            else if (!side.isEmpty()) {
-                fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.").arg(line).arg(given));
+        field(map.betrag, b, len);
+        if (!parseAmountBytes(b, len, utf8, cents)) {
+            const QString amountText = text(map.betrag);
+            if (!BankCsvReader::parseAmount(amountText, cents)) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
+                         .arg(line)
+                         .arg(amountText));
                 return;
             }
         }
+        if (map.sollHaben >= 0) {
+            field(map.sollHaben, b, len);
+            int side = sideOfBytes(b, len);
+            if (side == 2) { // beyond ASCII: the decoded text decides
+                const QString given = text(map.sollHaben);
+                const QString upper = given.toUpper();
+                if (upper == QLatin1String("S") || upper == QLatin1String("SOLL"))
+                    side = -1;
+                else if (upper == QLatin1String("H") || upper == QLatin1String("HABEN"))
+                    side = 1;
+                else if (upper.isEmpty())
+                    side = 0;
+                else {
+                    fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.")
+                             .arg(line)
+                             .arg(given));
+                    return;
+                }
+            }
+            if (side < 0)
+                cents = -qAbs(cents);
+            else if (side > 0)
+                cents = qAbs(cents);
+        }
 
         QStringList purpose;
-        const QString purposeText = text(map.verwendungszweck);
+        QString purposeText = text(map.verwendungszweck);
         if (purposeText.contains(QLatin1Char('\n'))) {
             for (const QString& part : purposeText.split(QLatin1Char('\n'))) {
                 const QString p = part.trimmed();
@@ -651,39 +865,25 @@ struct TableReader {
                     purpose << p;
             }
         } else if (!purposeText.isEmpty()) {
-            purpose << purposeText;
+            purpose << std::move(purposeText);
         }
-        QString iban = text(map.iban);
-        iban.remove(QLatin1Char(' '));
+        const QString iban = shared(ibans, map.iban, [](QString t) { return t.remove(QLatin1Char(' ')); });
+        const QString person = shared(people, map.empfaenger, [](QString t) { return t.simplified(); });
 
         // The id follows from the key and the number among equal bookings,
         // so the same row of a file read again carries the same id.
-        const QString person = text(map.empfaenger).simplified();
-        key = keyOf(result->account.getID(), date, cents, person,
-                    purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char(' ')));
-        const int n = ++seen[key];
-        // SHA-1 of the key in UTF-8 and "#n", the buffers kept from row to row.
-        keyBytes.clear();
-        for (int i = 0; i < key.size(); ++i) {
-            uint c = key.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < key.size() && key.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(ushort(c), key.at(++i).unicode());
-            if (c < 0x80) {
-                keyBytes += char(c);
-            } else if (c < 0x800) {
-                keyBytes += char(0xC0 | (c >> 6));
-                keyBytes += char(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                keyBytes += char(0xE0 | (c >> 12));
-                keyBytes += char(0x80 | ((c >> 6) & 0x3F));
-                keyBytes += char(0x80 | (c & 0x3F));
-            } else {
-                keyBytes += char(0xF0 | (c >> 18));
-                keyBytes += char(0x80 | ((c >> 12) & 0x3F));
-                keyBytes += char(0x80 | ((c >> 6) & 0x3F));
-                keyBytes += char(0x80 | (c & 0x3F));
-            }
+        key.begin(accountUtf8, date, cents);
+        key.beginPart();
+        key.appendSimplified(person);
+        key.beginPart();
+        for (int i = 0; i < purpose.size(); ++i) {
+            if (i > 0)
+                key.joinBlank();
+            key.appendSimplified(purpose.at(i));
         }
+        const int n = seen.next(key.digest().hash);
+        // SHA-1 of the key and "#n".
+        std::string& keyBytes = key.bytes();
         keyBytes += '#';
         keyBytes += std::to_string(n);
         sha1.reset();
@@ -709,7 +909,29 @@ struct TableReader {
         item.setPerson(person);
         item.setIBAN(iban);
         item.setAccountID(result->account.getID());
-        result->bookings << item;
+        result->bookings.append(std::move(item));
+    }
+
+    // The text of a column made by how from the decoded, trimmed field; the
+    // same bytes again give the text made before (up to a few thousand).
+    template <typename How>
+    QString shared(QHash<QByteArray, QString>& made, int column, How how)
+    {
+        if (column < 0 || column >= fieldCount())
+            return QString();
+        const char* b;
+        int len;
+        field(column, b, len);
+        trimBytes(b, len);
+        if (len == 0)
+            return QString();
+        const auto it = made.constFind(QByteArray::fromRawData(b, len));
+        if (it != made.constEnd())
+            return it.value();
+        QString value = how(decodeBytes(b, len, utf8).trimmed());
+        if (made.size() < 4096)
+            made.insert(QByteArray(b, len), value);
+        return value;
     }
 };
 
@@ -808,14 +1030,34 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
 
 QString bookingKey(const QString& accountId, const BoxItem& booking)
 {
-    return keyOf(accountId, booking.getDate(), booking.getAmount().cents(), booking.getPerson(),
-                 booking.getPurpose().join(QLatin1Char(' ')));
+    KeyBytes key;
+    buildKey(key, accountId, booking.getDate(), booking.getAmount().cents(), booking.getPerson(),
+             booking.getPurpose());
+    return key.text();
 }
 
 QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
                    const QString& text)
 {
-    return keyOf(accountId, date, cents, person, text);
+    KeyBytes key;
+    buildKey(key, accountId, date, cents, person, QStringList{text});
+    return key.text();
+}
+
+BookingKeyDigest bookingKeyDigest(const QString& accountId, const BoxItem& booking)
+{
+    KeyBytes key;
+    buildKey(key, accountId, booking.getDate(), booking.getAmount().cents(), booking.getPerson(),
+             booking.getPurpose());
+    return key.digest();
+}
+
+BookingKeyDigest bookingKeyDigest(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
+                                  const QString& text)
+{
+    KeyBytes key;
+    buildKey(key, accountId, date, cents, person, QStringList{text});
+    return key.digest();
 }
 
 } // namespace KLT

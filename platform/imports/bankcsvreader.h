@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -38,7 +39,7 @@ struct CsvColumnMap {
 };
 
 struct BankCsvResult {
-    QList<BoxItem> bookings;
+    QVector<BoxItem> bookings;  // side by side: a file may hold a hundred thousand
     BookingAccount account;
     QString error;           // German, for the user; empty on success
     int line = 0;            // line (from 1) of the bad row, 0 for none
@@ -84,5 +85,28 @@ QString bookingKey(const QString& accountId, const BoxItem& booking);
 // The same key from its parts; the text's lines may be joined by "\n" or " ".
 QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
                    const QString& text);
+
+// A key in short, for tables of many keys: the 64-bit hash of the key's
+// UTF-8 bytes with the day, amount and length it was made of, compared
+// whole. Two different keys agree only when their hashes collide on the
+// same day with the same amount and length.
+struct BookingKeyDigest {
+    quint64 hash = 0;
+    qint64 cents = 0;
+    qint64 day = 0;     // Julian day, 0 without a date
+    quint32 length = 0;
+    bool operator==(const BookingKeyDigest& o) const
+    {
+        return hash == o.hash && cents == o.cents && day == o.day && length == o.length;
+    }
+};
+inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
+{
+    return uint(d.hash ^ (d.hash >> 32)) ^ seed;
+}
+BookingKeyDigest bookingKeyDigest(const QString& accountId, const BoxItem& booking);
+// The text's lines are joined by " ", as bookingKey does.
+BookingKeyDigest bookingKeyDigest(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
+                                  const QString& text);
 
 } // namespace KLT

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 const QString Sks0001_::Path = QStringLiteral("Ad_[M]\\Sks0001_");
 
@@ -97,11 +98,24 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             return KLT::ImportBoxItemInvalidItem;
     first = bookings.size();
 
-    // How often each key is there already, and where the first uncategorised ones are.
-    QHash<QString, int> stored;
-    QHash<QString, QList<DatenBase*>> uncategorised;
+    // Per key (in short, see bookingKeyDigest): how often it is there
+    // already, how often this import brought it, and its uncategorised
+    // records in table order (a chain through open).
+    struct Known {
+        int stored = 0;
+        int brought = 0;
+        int firstOpen = -1;
+        int lastOpen = -1;
+    };
+    struct Open {
+        DatenBase* record;
+        int next;
+    };
+    QHash<KLT::BookingKeyDigest, Known> known;
+    std::vector<Open> open;
     int highest = 0;
     DatenBase* table = m_root->GetDB(Path, false);
+    known.reserve((table ? table->GetChildlist().size() : 0) + bookings.size());
     if (table) {
         for (DatenBase* record : table->GetChildlist()) {
             if (record->key().name != Buchung)
@@ -111,30 +125,36 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             const Variable* vars[FieldCount];
             fieldsOf(record, vars);
             const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
-            const QString key = KLT::bookingKey(text(FKonto), vars[FDatum] ? vars[FDatum]->value().toZDate().toQDate() : QDate(),
-                                                vars[FBetrag] ? vars[FBetrag]->value().toEuro().cents() : 0,
-                                                text(FGegenpartei), text(FZweck));
-            ++stored[key];
+            Known& k = known[KLT::bookingKeyDigest(
+                text(FKonto), vars[FDatum] ? vars[FDatum]->value().toZDate().toQDate() : QDate(),
+                vars[FBetrag] ? vars[FBetrag]->value().toEuro().cents() : 0, text(FGegenpartei), text(FZweck))];
+            ++k.stored;
             const QString category = text(FKategorie);
-            if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert)
-                uncategorised[key] << record;
+            if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert) {
+                open.push_back({record, -1});
+                const int at = int(open.size()) - 1;
+                if (k.lastOpen >= 0)
+                    open[size_t(k.lastOpen)].next = at;
+                else
+                    k.firstOpen = at;
+                k.lastOpen = at;
+            }
         }
     }
 
-    QHash<QString, int> brought;
     QList<const KLT::BoxItem*> added;
     for (const KLT::BoxItem& b : bookings) {
-        const QString key = KLT::bookingKey(account.getID(), b);
-        const int n = ++brought[key];
-        if (n > stored.value(key)) {
+        Known& k = known[KLT::bookingKeyDigest(account.getID(), b)];
+        if (++k.brought > k.stored) {
             added << &b;
             continue;
         }
         // Known already: a category found now fills one still missing.
-        QList<DatenBase*>& open = uncategorised[key];
-        if (!open.isEmpty() && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert
+        if (k.firstOpen >= 0 && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert
             && b.hasValidCategory()) {
-            open.takeFirst()->getVar(QStringLiteral("Kategorie"), QString(), true)->setValue(DatenTyp(b.getCategory()));
+            const Open& first = open[size_t(k.firstOpen)];
+            first.record->getVar(QStringLiteral("Kategorie"), QString(), true)->setValue(DatenTyp(b.getCategory()));
+            k.firstOpen = first.next;
             ++third;
         }
     }

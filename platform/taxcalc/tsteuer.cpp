@@ -5,6 +5,8 @@
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 TSteuer::TSteuer() : Varlist(QStringLiteral("TSteuer")) {}
 
 TSteuer::~TSteuer()
@@ -303,4 +305,35 @@ bool TSteuer::importXMLData(int kind, const QString& text, QString* info)
     copyFrom(read, true);
     say(count ? QStringLiteral("%1 Steuervariablen gelesen.").arg(count) : QString());
     return true;
+}
+
+EuroType TSteuer::SonderausgabenVerbleibenderVorwegabzug(EuroType& vorwegabzug, EuroType& kuerzung,
+                                                         EuroType& verbleibend, EuroType& abziehbar) const
+{
+    // §10(4a) Satz 1 EStG: the pre-deduction of the old law per year, for
+    // one person (twice that for a joint assessment); none from 2020.
+    static const std::map<int, qint64> proJahr = {{2013, 2100}, {2014, 1800}, {2015, 1500}, {2016, 1200},
+                                                  {2017, 900},  {2018, 600},  {2019, 300}};
+    const auto it = proJahr.find(m_grunddaten.getJahr());
+    const bool gemeinsam = m_grunddaten.IstVeranlagungsartAbgabe(2);
+    const qint64 vorweg = it == proJahr.end() ? 0 : it->second * 100 * (gemeinsam ? 2 : 1);
+    // Reduced by 16 % of the wages of everyone whose employer paid towards
+    // their old-age provision (§10(3) Satz 2 a.F., §3 Nr. 62).
+    qint64 loehne = 0, vorsorge = 0;
+    for (int i = 0; i < 2; ++i) {  // the second card is empty unless a couple is computed
+        const QString karte = QStringLiteral("Lohnsteuerkarte[%1].").arg(i);
+        if (euro(karte + QStringLiteral("RV_Arbeitgeberanteil")).cents() > 0)
+            loehne += std::max<qint64>(0, euro(karte + QStringLiteral("Bruttolohn")).cents());
+        vorsorge += std::max<qint64>(0, euro(karte + QStringLiteral("RV_Arbeitnehmeranteil")).cents());
+    }
+    vorsorge += std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.Krankenversicherung")).cents())
+        + std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.WeitereVersicherungen")).cents())
+        + std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.Altersvorsorgebeitraege")).cents());
+    const qint64 kurz = std::min(vorweg, loehne * 16 / 100);
+    const qint64 rest = vorweg - kurz;
+    vorwegabzug = EuroType::fromCents(vorweg);
+    kuerzung = EuroType::fromCents(kurz);
+    verbleibend = EuroType::fromCents(rest);
+    abziehbar = EuroType::fromCents(std::min(rest, vorsorge));
+    return verbleibend;
 }

@@ -100,6 +100,14 @@ public:
     int get_delta_Schwellwert(int deltaCode, int person, double& schwelle1, double& schwelle2) const;
     // Entered values the computation does not cover (data paths).
     QStringList nichtBeruecksichtigt() const;
+    // The pre-deduction of provident expenses by the law before 2005, which
+    // §10(4a) EStG compares with until 2019 (docs/taxcalc.md): the
+    // pre-deduction of the year (doubled for a joint assessment), its
+    // reduction by 16 % of the wages of persons for whom the employer paid
+    // pension insurance, what remains of it, and the provident expenses it
+    // takes. Answers what remains (0 when nothing does).
+    EuroType SonderausgabenVerbleibenderVorwegabzug(EuroType& vorwegabzug, EuroType& kuerzung, EuroType& verbleibend,
+                                                    EuroType& abziehbar) const;
 
     // Deterministic XML: variables sorted by name with typed values, then the
     // alternatives. See docs/formats.md.

@@ -4,6 +4,8 @@
 // spouse's pages are in the navigation; once the marital status is set to
 // "ledig" in the form view, the spouse's pages leave the navigation.
 #include <platform/core/casefile.h>
+#include <platform/core/parserfunction.h>
+#include <platform/elster/abgabe.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
@@ -43,6 +45,32 @@ QString writeCouple(const QString& path)
     setze(fall, "Aa_[M]\\Aa0006_", "aa6_Anrede", 2);
     QString error;
     if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
+        qWarning() << error;
+    return path;
+}
+
+// The couple with the husband's wages (employer's share of pension
+// insurance paid) and a joint return handed to the sending service, which
+// said it is still pending.
+QString writeCoupleWithWagesAndSending(const QString& path)
+{
+    Steuer fall;
+    fall.setModi(0x1);
+    fall.setSteuerjahr(2018);
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Familienstand", 1);
+    setze(fall, "Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008"));
+    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva"));
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", EuroType::fromCents(4235000));
+    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_", "RentenversicherungAG", EuroType::fromCents(393855));
+    kltAbgabeDaten sending(kltAbgabeDaten::VorgangSendedienst, BESITZER_BEIDE);
+    sending.setZeitpunkt(QDateTime(QDate(2019, 4, 2), QTime(9, 0)));
+    sending.setTicket(QStringLiteral("versand-1"));
+    sending.setSendedienstStatus(kltAbgabeDaten::SendedienstAusstehend);
+    FilePropertiesDict properties;
+    properties.insert(QStringLiteral("AbgabeAbgabeliste"), DatenTyp(QString::fromUtf8(sending.toJson())));
+    QString error;
+    if (CaseFile::writeCase(path, fall, properties, &error) != 0)
         qWarning() << error;
     return path;
 }
@@ -154,6 +182,59 @@ private slots:
         QVERIFY2(!entriesSingle.contains(QStringLiteral("Arbeitnehmer (Ehegatte)")), qPrintable(entriesSingle.join('|')));
         QVERIFY2(entriesSingle.contains(QStringLiteral("Arbeitnehmer")), qPrintable(entriesSingle.join('|')));
         QVERIFY2(entriesSingle.contains(QStringLiteral("Steuerpflichtige Person")), qPrintable(entriesSingle.join('|')));
+    }
+
+    // The checks among the form texts' functions, through the function the
+    // program registers at start-up, on the case as the file brought it.
+    void checksOfTheOpenCase()
+    {
+        QuonFixture fixture;
+        const QString file =
+            writeCoupleWithWagesAndSending(fixture.dir.filePath(QStringLiteral("Max Muster Lohn 2018.quon")));
+        QMap<QString, QString> answers;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(file);
+        ProgramRun run;
+        run.then([&] {
+               kxCommandEvt open(mainWindow(), 3061);
+               mainWindow()->command(&open);
+           })
+            .then([&] {
+                run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
+                kxParserfunction* assi =
+                    kxParserfunctionFactory::getParserfunctionFactory()->getFunction(QStringLiteral("AssiUserFunc"), 3);
+                run.check(assi != nullptr, QStringLiteral("AssiUserFunc registriert"));
+                if (!assi)
+                    return;
+                const QList<QPair<QString, QString>> calls{{"abaIsPending", "2"},
+                                                           {"isHBausgen", ""},
+                                                           {"istEST1Vmoeglich", ""},
+                                                           {"isGlobalMitwirkenderActiveValid", ""}};
+                for (const auto& c : calls) {
+                    QString result;
+                    int type = 0;
+                    assi->parse(c.first, c.second, result, type, nullptr);
+                    answers.insert(c.first, result);
+                }
+                // The service answers later that the return went on: the case keeps it.
+                kltAbgabeDaten sending =
+                    AbgabeContainer().getLastAbgabe(kltAbgabeDaten::VorgangSendedienst, BESITZER_KEINER);
+                sending.setSendedienstStatus(kltAbgabeDaten::SendedienstUebermittelt);
+                run.check(AbgabeContainer().update(sending), QStringLiteral("Stand vermerkt"));
+                QString result;
+                int type = 0;
+                assi->parse(QStringLiteral("abaIsPending"), QStringLiteral("2"), result, type, nullptr);
+                answers.insert(QStringLiteral("abaIsPending danach"), result);
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(answers.value(QStringLiteral("abaIsPending")), QStringLiteral("1"));
+        QCOMPARE(answers.value(QStringLiteral("abaIsPending danach")), QStringLiteral("0"));
+        // 1,200 € less 16 % of 42,350 €: nothing left.
+        QCOMPARE(answers.value(QStringLiteral("isHBausgen")), QStringLiteral("1"));
+        QCOMPARE(answers.value(QStringLiteral("istEST1Vmoeglich")), QStringLiteral("1"));
+        QCOMPARE(answers.value(QStringLiteral("isGlobalMitwirkenderActiveValid")), QStringLiteral("1"));
     }
 };
 

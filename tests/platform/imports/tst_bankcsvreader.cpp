@@ -20,6 +20,9 @@ private slots:
     void equalBookingsKeepDistinctIds();
     void amounts_data();
     void amounts();
+    void amountsInFile_data();
+    void amountsInFile();
+    void keyOfStoredParts();
 };
 
 namespace {
@@ -206,6 +209,55 @@ void TestBankCsvReader::amounts()
     QCOMPARE(KLT::BankCsvReader::parseAmount(text, got), ok);
     if (ok)
         QCOMPARE(got, cents);
+}
+
+// The amount and the Soll/Haben side are taken from the field's bytes where
+// they are plain ASCII; anything else goes the way of the decoded text, and
+// both ways agree.
+void TestBankCsvReader::amountsInFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("cents");
+
+    const QByteArray head = "Buchungstag;Empf\xC3\xA4nger;Soll/Haben;Betrag\n02.01.2024;A;";
+    QTest::newRow("euro sign, UTF-8") << head + ";\"1.234,56 \xE2\x82\xAC\"\n" << qint64(123456);
+    QTest::newRow("euro sign, Windows-1252")
+        << win1252(QStringLiteral("Buchungstag;Empfänger;Soll/Haben;Betrag\n02.01.2024;Ä;;-3,20€\n")) << qint64(-320);
+    QTest::newRow("EUR") << head + "; 12 EUR \n" << qint64(1200);
+    QTest::newRow("no-break space before the sign") << head + ";\xC2\xA0-7,5\n" << qint64(-750);
+    QTest::newRow("blank after the sign") << head + ";- 7,50\n" << qint64(-750);
+    QTest::newRow("soll in small letters") << head + "soll;7,50\n" << qint64(-750);
+    QTest::newRow("H") << head + " H ;-7,50\n" << qint64(750);
+    QTest::newRow("side in no-break spaces") << head + "\xC2\xA0S\xC2\xA0;7,50\n" << qint64(-750);
+}
+
+void TestBankCsvReader::amountsInFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, cents);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 1);
+    QCOMPARE(r.bookings.at(0).getAmount().cents(), cents);
+}
+
+// A key made from a booking read and one made from the parts a booking
+// table stores (purpose lines joined by a line break) agree, in text and digest.
+void TestBankCsvReader::keyOfStoredParts()
+{
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(
+        (Header + "02.01.2024;;\"  Müller   Söhne \";\"Abschlag\n  Kunde 4711\";;-3,20\n").toUtf8());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const KLT::BoxItem& b = r.bookings.at(0);
+    const QString stored = b.getPurpose().join(QLatin1Char('\n'));
+    QCOMPARE(KLT::bookingKey(QStringLiteral("DE1"), b),
+             KLT::bookingKey(QStringLiteral("DE1"), QDate(2024, 1, 2), -320, QStringLiteral("Müller Söhne"), stored));
+    QVERIFY(KLT::bookingKeyDigest(QStringLiteral("DE1"), b)
+            == KLT::bookingKeyDigest(QStringLiteral("DE1"), QDate(2024, 1, 2), -320, QStringLiteral("Müller Söhne"),
+                                     stored));
+    QVERIFY(!(KLT::bookingKeyDigest(QStringLiteral("DE1"), b)
+              == KLT::bookingKeyDigest(QStringLiteral("DE2"), QDate(2024, 1, 2), -320, QStringLiteral("Müller Söhne"),
+                                       stored)));
 }
 
 QUON_TEST(TestBankCsvReader)
