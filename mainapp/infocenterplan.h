@@ -38,3 +38,8 @@ struct Plan {
 Plan plan(const Situation& s);
 
 } // namespace InfocenterPlan
+
+class kxQvkMainWindow;
+// After a case was opened: the info column is built anew when the program
+// mode changed since it was built, and the chart-of-accounts picker refills.
+void kx_refreshInfocenterForModes(kxQvkMainWindow* window);

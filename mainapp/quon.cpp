@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <platform/gui/kxwmcommand.h>
 #include "clientdatabase.h"
+#include "infocenterplan.h"
 #include "modiselection.h"
 #include "pendingplatform.h"
 #include <platform/gui/kxstartup.h>
@@ -648,6 +649,7 @@ void kxQvkMainWindow::fullGuiRebuild(quint32 flags)
     checker.snapshot(QStringLiteral("ClearRebuildGUI"), true);
     buildMenu();
     checker.snapshot(QStringLiteral("buildMenu"), true);
+    kx_refreshInfocenterForModes(this);
     const bool withDesktop = (flags & 0x1) != 0;
     if (viewController())
         viewController()->selectDefaultViewer(withDesktop, false);

@@ -7,13 +7,18 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/gui/kxdialogobserver.h>
 #include <platform/widgets/infocenter.h>
+#include <services/taxslider/accountpicker/accountview.h>
+#include <services/taxslider/core/taxsliderwidget.h>
+
+#include <mainapp/backstage/kxlinkaction.h>
 
 namespace {
 
-// The widgets of the plan that the program has; the tacho, the survey, the
-// tax slider, the chart of accounts, news, videos and the booking starter
-// come with their own modules and leave their places empty until then.
+// The widgets of the plan that the program has; the tacho, the survey,
+// news, videos and the booking starter come with their own modules and
+// leave their places empty until then.
 QWidget* makeWidget(int type, kxQvkMainWindow* window)
 {
     switch (type) {
@@ -25,12 +30,38 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
         QObject::connect(window, &kxQvkMainWindow::signal_setMandantText, info, &KLT::MandantInfoWidget::setMandantText);
         return info;
     }
+    case KLT::InfoTaxSlider: {
+        // Shown beside the tips pages only: the dialog observer tells it which page is on top.
+        auto* slider = new KLT::TaxSliderWidget(nullptr, Qt::WindowFlags());
+        slider->hide();
+        QObject::connect(slider, &KLT::TaxSliderWidget::linkActivated, slider,
+                         [](const QString& link) { kxLinkAction::getSingleInstanz()->doLinkAction(link); });
+        return slider;
+    }
+    case KLT::InfoAccountView:
+        return new KLT::AccountView(nullptr);
     default:
         return nullptr;
     }
 }
 
+// The modes the column was last built for.
+quint32& builtModes()
+{
+    static quint32 modes = 0;
+    return modes;
+}
+
 } // namespace
+
+void kx_refreshInfocenterForModes(kxQvkMainWindow* window)
+{
+    // The column's widgets follow the program mode of the opened case.
+    if (window && window->infocenter() && builtModes() != quint32(KLT::Project::getCurrentModi()))
+        window->initInfocenter();
+    // The chart of accounts is the case's (its cash book's connection).
+    kxDialogObserver::getDialogObserver()->announceChartChanged();
+}
 
 void kxQvkMainWindow::slotInitInfocenter(QWidget* parent)
 {
@@ -39,6 +70,7 @@ void kxQvkMainWindow::slotInitInfocenter(QWidget* parent)
         return;
     InfocenterPlan::Situation s;
     s.modes = quint32(KLT::Project::getCurrentModi());
+    builtModes() = s.modes;
     s.sibling = GlobalInst::instance().isFENKO();
     s.clientManagement = kx_getConstVarkelParameterPtr()->isMVMode();
     s.member = kx_getConstVarkelParameterPtr()->isEKVMode();

@@ -13,6 +13,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
+#include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/message.h>
@@ -248,4 +249,6 @@ void kxQvkMainWindow::updateSteuerData()
     if (ViewControllerBase* control = viewController())
         control->clearFInhalt();
     QuonTaxCalc::markBerechnungNoetig();
+    // The views beside the forms (the tax slider's rows) read the new state.
+    emit kxDialogObserver::getDialogObserver()->recalculatedFinished();
 }

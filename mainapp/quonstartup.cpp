@@ -168,7 +168,15 @@ void registerForms()
     // A click on a node opens its form, as the form's id does.
     kx_setNaviOpenHook([](const kxNaviNode& node) {
         kxQvkMainWindow* window = programWindow();
-        if (!window || !node.formNr)
+        if (!window)
+            return false;
+        // A tips page has no form: its page opens as a dialog, which the
+        // info column's tax slider follows.
+        if (!node.formNr && (node.path.startsWith(QLatin1String("TIPPS")) || node.path.startsWith(QLatin1String("TRICKS")))) {
+            kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+            return factory && factory->openDialogByDlgPath(node.path);
+        }
+        if (!node.formNr)
             return false;
         Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
         page.setName(node.dataPath);

@@ -6,6 +6,7 @@
 
 #include <platform/forms/plausiliste.h>
 
+#include "infocenterplan.h"
 #include "modiselection.h"
 #include "zorvaneplugin.h"
 
@@ -288,6 +289,7 @@ void kxQvkMainWindow::updateGuiAfterCaseOpened(const int& sampleKind)
         setProperty("musterbescheid", true);
     resetDefaultViewer(false);
     rebuildNaviView();
+    kx_refreshInfocenterForModes(this);
 }
 
 // ---------------------------------------------------------------- state hooks

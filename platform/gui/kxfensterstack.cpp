@@ -1,5 +1,8 @@
 #include "kxfensterstack.h"
 
+#include "kxdialogobserver.h"
+#include "kxmainwidgetfactory.h"
+
 #include <platform/system/log.h>
 
 #include <QMetaObject>
@@ -17,6 +20,9 @@ void kxFensterStack::push(QWidget* dialog)
         return;
     remove(dialog);
     m_dialogs.append(dialog);
+    // The info column follows the dialog on top (tips pages, the tax slider).
+    const auto* pathDialog = qobject_cast<kxDlgPathDialog*>(dialog);
+    kxDialogObserver::getDialogObserver()->announceDialog(dialog, pathDialog ? pathDialog->dlgPath() : QString());
 }
 
 void kxFensterStack::remove(QWidget* dialog)

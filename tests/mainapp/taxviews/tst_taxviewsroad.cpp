@@ -1,0 +1,207 @@
+// The tax estimate views of the info column as a user reaches them from the
+// program's own start-up. The single employee's sample case from the start
+// center; the donations tips page picked in the navigation; the info column
+// shows two sliders; the first set to 1,000 € shows the saving
+// docs/taxcalc.md works out by hand, while the case's own result stays.
+// Then the income-surplus mode's sample case: the "Kontenplan" tab lists the
+// shipped chart, and a double click on 0400 puts 400 into the field being
+// edited in the open dialog.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/project.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <platform/taxcalc/zeigesteuer.h>
+#include <platform/widgets/infocenter.h>
+#include <services/taxslider/accountpicker/accountview.h>
+#include <services/taxslider/core/taxslider.h>
+#include <services/taxslider/core/taxsliderwidget.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+
+using namespace QuonProgramRun;
+
+namespace {
+
+KLT::Infocenter* column()
+{
+    kxQvkMainWindow* w = mainWindow();
+    return w ? w->infocenter() : nullptr;
+}
+
+QString shot(const char* name)
+{
+    return QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QString::fromLatin1(name));
+}
+
+QModelIndex account(QAbstractItemModel* m, int number)
+{
+    for (int c = 0; m && c < m->rowCount(); ++c)
+        for (int a = 0; a < m->rowCount(m->index(c, 0)); ++a) {
+            const QModelIndex i = m->index(a, 0, m->index(c, 0));
+            if (i.data(KLT::AccountModel::AccountNumberRole).toInt() == number)
+                return i;
+        }
+    return {};
+}
+
+} // namespace
+
+class TestTaxViewsRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void donationSliderOfTheSampleCase()
+    {
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;  // no question on this road
+        ProgramRun run;
+        int visibleRows = -1;
+        QString label, amount, first, second;
+        double resultBefore = 0, resultAfter = 1;
+        bool changedBefore = true, changedAfter = false;
+        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();  // "Ledige Arbeitnehmerin"
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
+                Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+                ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+                resultBefore = zeige && zeige->SteuerBerechnung(true) ? zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung() : 0;
+                changedBefore = fall && fall->SichernNoetig();
+                // The user picks the donations page of the savings tips in the navigation.
+                auto* navi = qobject_cast<kxNaviView*>(w->mainNaviView());
+                run.check(navi != nullptr, QStringLiteral("Navigation"));
+                if (!navi)
+                    return;
+                navi->rebuild();
+                const kxNaviNode* node = navi->tree()->findByPath(QStringLiteral("TRICKS[M]\\SA\\SPENDEN"));
+                run.check(node && navi->activateNode(node->id), QStringLiteral("Knoten Spartricks > Spenden"));
+            })
+            .then([&] {
+                auto* panel = column() ? qobject_cast<KLT::TaxSliderWidget*>(column()->getWidget(KLT::InfoTaxSlider)) : nullptr;
+                run.check(panel != nullptr, QStringLiteral("Steuerschieber in der Infospalte"));
+                if (!panel)
+                    return;
+                run.check(panel->isVisible(), QStringLiteral("Steuerschieber sichtbar"));
+                visibleRows = 0;
+                for (auto* row : panel->rows())
+                    visibleRows += row->isVisible() && row->slider()->isVisible() ? 1 : 0;
+                first = panel->rows().at(0)->categoryLabel()->text();
+                second = panel->rows().at(1)->categoryLabel()->text();
+                KLT::TaxSlider* slider = panel->rows().at(0)->slider();
+                slider->setValue(slider->positionForValue(1000));  // the user drags to +1.000 €
+                label = panel->rows().at(0)->table()->outcomeLabel();
+                amount = panel->rows().at(0)->table()->outcomeAmount();
+                mainWindow()->grab().save(shot("steuerschieber.png"));
+                panel->grab().save(shot("steuerschieber-panel.png"));
+                Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+                ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+                resultAfter = zeige && zeige->SteuerBerechnung(true) ? zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung() : 1;
+                changedAfter = fall && fall->SichernNoetig();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(visibleRows, 2);
+        QCOMPARE(first, QStringLiteral("Spenden für steuerbegünstigte Zwecke"));
+        QCOMPARE(second, QStringLiteral("Parteispenden"));
+        // docs/taxcalc.md: 1,000 € more donations, result -282.82 instead of -651.51.
+        QCOMPARE(label, QStringLiteral("Steuerersparnis"));
+        QCOMPARE(amount, QStringLiteral("368,69 €"));
+        QCOMPARE(resultBefore, -651.51);
+        QCOMPARE(resultAfter, resultBefore);
+        QCOMPARE(changedAfter, changedBefore);
+    }
+
+    void chartOfAccountsInTheCashBasisMode()
+    {
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;
+        ProgramRun run;
+        QStringList tabs;
+        QString text, typed, stored;
+        // The start center's sample case of the income-surplus mode.
+        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(512).Musterfall")); })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) && column()
+                                  && column()->getWidget(KLT::InfoAccountView); },
+                      QStringLiteral("Fall im EÜR-Modus mit Kontenplan"),
+                      [&] {
+                          tabs = column() ? column()->tabTitles() : QStringList();
+                          auto* view = column() ? qobject_cast<KLT::AccountView*>(column()->getWidget(KLT::InfoAccountView)) : nullptr;
+                          run.check(view != nullptr, QStringLiteral("Kontenplan im Modus %1, Fall %2, Reiter %3")
+                                                         .arg(KLT::Project::getCurrentModi())
+                                                         .arg(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr)
+                                                         .arg(tabs.join(QLatin1Char(','))));
+                          if (!view)
+                              return;
+                          column()->showTab(KLT::InfoAccountView);
+                          const QModelIndex erloese = account(view->proxy(), 400);
+                          text = erloese.data().toString();
+                          // The user edits a field of a dialog ...
+                          kxDlgPathDialog* dialog =
+                              kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(QStringLiteral("AA[M]\\AA0001"));
+                          run.check(dialog != nullptr, QStringLiteral("Dialog Persönliche Daten"));
+                          if (!dialog)
+                              return;
+                          kxFormView* form = dialog->formView();
+                          int row = -1;
+                          for (int r = 0; r < form->rowCount() && row < 0; ++r)
+                              if (form->fieldAt(r) == QLatin1String("aa1_Titel"))
+                                  row = r;
+                          run.check(row >= 0, QStringLiteral("Feld Titel"));
+                          form->setCurrentCell(row, form->columnCount() - 1);
+                          form->setFocus();
+                          form->editItem(form->item(row, form->columnCount() - 1));
+                          // ... and double-clicks account 0400 in the chart.
+                          view->tree()->scrollTo(erloese);
+                          emit view->tree()->doubleClicked(erloese);
+                          QLineEdit* editor = nullptr;
+                          for (QLineEdit* e : form->viewport()->findChildren<QLineEdit*>())
+                              if (e->isVisibleTo(form))
+                                  editor = e;
+                          typed = editor ? editor->text() : QStringLiteral("<kein Eingabefeld>");
+                          // The tree unfolds animated: the picture after it settled.
+                          QTest::qWait(400);
+                          mainWindow()->grab().save(shot("kontenplan.png"));
+                          view->grab().save(shot("kontenplan-tab.png"));
+                          form->commitPendingEdit();
+                          stored = form->rowTexts().value(row);
+                          dialog->close();
+                      });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(tabs.contains(QStringLiteral("Kontenplan")));
+        QCOMPARE(text, QStringLiteral("0400   Erlöse"));
+        QCOMPARE(typed, QStringLiteral("400"));
+        QVERIFY2(stored.endsWith(QStringLiteral("aa1_Titel = 400")), qPrintable(stored));
+    }
+};
+
+QUON_TEST(TestTaxViewsRoad)
+#include "tst_taxviewsroad.moc"
