@@ -12,7 +12,7 @@
 #include "kxqvkmainwindow.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>

@@ -7,7 +7,7 @@
 #include <platform/forms/plausiliste.h>
 
 #include "modiselection.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <mandverw/mvlink.h>
 #include <platform/core/datapath.h>
