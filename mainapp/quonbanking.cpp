@@ -51,7 +51,7 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!cloud || !cloud->isLoggedIn())
         return;
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    auto* plugin = KLT::ZorvanePlugin::instance();
     // Right after a login the account's states are not known yet: ask once.
     if (cloud->lastDokaloStatus() == 0) {
         bool active = false;
@@ -112,7 +112,7 @@ void kxQvkMainWindow::showTaschenrechner()
 
 int kxQvkMainWindow::bankingEinrichtungKind(bool editAccounts)
 {
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    auto* plugin = KLT::ZorvanePlugin::instance();
     return editAccounts && plugin && plugin->hasOnlyCSVAccounts() ? 2 : 0;
 }
 

@@ -5,6 +5,6 @@
 
 QVector<KLT::BookingTaxCategory> StarterProxyBanking::getCategories()
 {
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    auto* plugin = KLT::ZorvanePlugin::instance();
     return plugin ? plugin->getCategories(false) : QVector<KLT::BookingTaxCategory>();
 }

@@ -113,7 +113,10 @@ private slots:
 
         ProgramRun run;
         QStringList starterRows;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+        run.then([&] {
+               run.check(KLT::BookingFactory::getInstance()->getPlugin(0) != nullptr, QStringLiteral("Plug-in nach dem Start"));
+               mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
+           })
             .then([&] {
                 auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
                 run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));

@@ -127,7 +127,7 @@ void TestZorvanePlugin::changeFlag()
     const ActiveCase c;
     KLT::ZorvanePlugin p;
     QVERIFY(p.isBookingsModified());
-    QVERIFY(p.getBookings(true).isEmpty() || true);
+    QVERIFY(p.getBookings(true).isEmpty());
     // Without a table the read finds nothing and leaves the flag.
     QVERIFY(p.isBookingsModified());
     int c1, c2, c3;
