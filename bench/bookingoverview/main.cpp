@@ -129,7 +129,8 @@ int main(int argc, char** argv)
     proxy.setSourceModel(&model);
     QSortFilterProxyModel baseline;
     baseline.setSourceModel(&model);
-    baseline.setRecursiveFilteringEnabled(false);
+    // Parents of matching rows stay, so the baseline walks a tree as ours does.
+    baseline.setRecursiveFilteringEnabled(true);
     walk(proxy);
     walk(baseline);
 

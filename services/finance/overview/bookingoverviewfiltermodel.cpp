@@ -51,9 +51,12 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
     const QString body = pattern.left(pattern.size() - 1);
     m_plainNeedle = !pattern.isEmpty() && !body.contains(QLatin1Char('*')) && !body.contains(QLatin1Char('?'))
                             && !p_newfilter.contains(QLatin1Char('[')) && !p_newfilter.contains(QLatin1Char(']'))
-                            && !p_newfilter.contains(QLatin1Char('\\'))
+                            && !p_newfilter.contains(QLatin1Char('\\')) && !p_newfilter.contains(QLatin1Char(';'))
                         ? p_newfilter
                         : QString();
+    // The mappings are dropped first and rebuilt when read: an update row by
+    // row would announce every removed range of a large tree on its own.
+    invalidate();
     setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix));
     if (p_newfilter.isEmpty())
         emit filterReseted();
@@ -118,13 +121,22 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     const QRegExp& re = filterRegExp();
     if (re.pattern().isEmpty())
         return true;
-    QString text = node->searchText();
-    if (const BookingOverviewItem* parent = node->parentItem())
-        text += parent->itemData().category.name + QStringLiteral(";;;");
-    const bool accepted =
-        !m_plainNeedle.isEmpty() ? text.contains(m_plainNeedle, Qt::CaseInsensitive) : re.indexIn(text, 0) >= 0;
+    const BookingOverviewItem* parent = node->parentItem();
+    const QString& parentName = parent ? parent->itemData().category.name : QString();
+    bool accepted;
+    if (!m_plainNeedle.isEmpty()) {
+        // A plain text cannot reach across the separators: the two parts are searched apart.
+        accepted = node->searchText().contains(m_plainNeedle, Qt::CaseInsensitive)
+                   || (parent && parentName.contains(m_plainNeedle, Qt::CaseInsensitive));
+    } else {
+        QString text = node->searchText();
+        if (parent)
+            text += parentName + QStringLiteral(";;;");
+        accepted = re.indexIn(text, 0) >= 0;
+    }
     if (accepted && (global::kx_getTestFlags() & TESTFLAG_DEVELOPER))
-        kx_logInfo(QStringLiteral("TRUE text: %1 FILTER: %2").arg(text, re.pattern()));
+        kx_logInfo(QStringLiteral("TRUE text: %1 FILTER: %2")
+                       .arg(node->searchText() + (parent ? parentName + QStringLiteral(";;;") : QString()), re.pattern()));
     return accepted;
 }
 

@@ -76,13 +76,20 @@ int BookingOverviewItem::row() const
 
 const QString& BookingOverviewItem::searchText() const
 {
-    if (m_searchText.isEmpty()) {
+    static const QString none;
+    if (!m_searchText)
+        return none;
+    if (m_searchText->isEmpty()) {
         const QString sep = QStringLiteral(";;;");
         const BoxItem& i = m_data.item;
-        m_searchText = i.getDate().toString(QStringLiteral("dd.MM.yyyy")) + sep + i.getAmount().getText(2, 12) + sep
-                       + i.getPurpose().join(QLatin1Char(' ')) + sep + i.getPerson() + sep + i.getCategoryName() + sep;
+        const QDate d = i.getDate();
+        QString date;
+        if (d.isValid())
+            date = QStringLiteral("%1.%2.%3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
+        *m_searchText = date + sep + i.getAmount().getText(2, 12) + sep + i.getPurpose().join(QLatin1Char(' ')) + sep
+                        + i.getPerson() + sep + i.getCategoryName() + sep;
     }
-    return m_searchText;
+    return *m_searchText;
 }
 
 QVariant BookingOverviewItem::data(int role) const
@@ -134,8 +141,8 @@ bool BookingOverviewItem::setData(const QVariant& value, int role)
         if (pair.size() != 2)
             return false;
         const bool changed = m_data.item.changeCategory(pair.at(0), pair.at(1));
-        if (changed)
-            m_searchText.clear();
+        if (changed && m_searchText)
+            m_searchText = std::make_shared<QString>();
         return changed;
     }
     case 282:
@@ -154,8 +161,11 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
     if (modeldata.isEmpty() || categories.isEmpty())
         return;
     m_modeldata = &modeldata;
-    for (int i = 0; i < modeldata.size(); ++i)
+    m_searchTexts.reserve(modeldata.size());
+    for (int i = 0; i < modeldata.size(); ++i) {
         m_byCategory[modeldata.at(i).item.getCategory()] << i;
+        m_searchTexts << std::make_shared<QString>();
+    }
 
     BookingOverviewItem* groups[4];
     const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
@@ -172,6 +182,7 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
         }
     m_modeldata = nullptr;
     m_byCategory.clear();
+    m_searchTexts.clear();
     m_keys.clear();
 }
 
@@ -210,8 +221,11 @@ void BookingOverviewModel::addFirstLevel(BookingOverviewItem* group, const Booki
     for (int i : rows) {
         auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
         booking->setCategory(c);
+        booking->m_searchText = m_searchTexts.at(i);
         entry->appendChild(booking);
-        group->appendChild(new BookingOverviewItem(m_modeldata->at(i), group));
+        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
+        direct->m_searchText = m_searchTexts.at(i);
+        group->appendChild(direct);
     }
     for (const BookingTaxCategory& s : c.subCategories)
         addSecondLevel(group, entry, c, s, receiptsOnly);
@@ -230,8 +244,11 @@ void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOve
     for (int i : rows) {
         auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
         booking->setCategory(s);
+        booking->m_searchText = m_searchTexts.at(i);
         entry->appendChild(booking);
-        group->appendChild(new BookingOverviewItem(m_modeldata->at(i), group));
+        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
+        direct->m_searchText = m_searchTexts.at(i);
+        group->appendChild(direct);
     }
     // Deeper categories count for the first-level entry, as their parents do.
     for (const BookingTaxCategory& deeper : s.subCategories)

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QVector>
 
+#include <memory>
+
 namespace KLT {
 
 class ItemData
@@ -59,7 +61,10 @@ private:
     QVector<BookingOverviewItem*> m_children;
     BookingOverviewItem* m_parent;
     int m_categoryChildren = 0;
-    mutable QString m_searchText;
+    // The search text, shared by all nodes of one box item until one of
+    // them changes its item.
+    std::shared_ptr<QString> m_searchText;
+    friend class BookingOverviewModel;
 };
 
 class BookingOverviewModel : public QAbstractItemModel
@@ -131,6 +136,7 @@ private:
     // Built only during construction.
     const QList<ItemData>* m_modeldata = nullptr;
     QHash<QString, QList<int>> m_byCategory;
+    QVector<std::shared_ptr<QString>> m_searchTexts;
 };
 
 // Typed readers of role values; a value that does not convert is logged and
