@@ -521,7 +521,6 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2101024", "Wk_[M]\\Wk0001_", "Arbeitsmittel", "Arbeitsmittel"},
         {"1070256", "Kap_[M]\\Kap0001_", "Kapitalertraege", "Kapitalerträge"},
         {"1070512", "Kap_[M]\\Kap0001_", "Kapitalertraege", "Kapitalerträge"},
-        {"1020256", "R_[M]\\R0001_", "Rentenbetrag", "Rentenbetrag"},
     };
     QVector<KLT::BookingPathFragments> list;
     for (const Row& r : rows)
