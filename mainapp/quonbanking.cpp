@@ -5,7 +5,8 @@
 #include "kxqvkmainwindow.h"
 
 #include "notavailable.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/bookingstarter.h>
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/nimbrautils.h>
@@ -50,7 +51,16 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!cloud || !cloud->isLoggedIn())
         return;
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    auto* plugin = KLT::ZorvanePlugin::instance();
+    // Right after a login the account's states are not known yet: ask once.
+    if (cloud->lastDokaloStatus() == 0) {
+        bool active = false;
+        cloud->loadDokaloStatus(active);
+    }
+    if (cloud->lastFinanzenStatus(0) == 0 && cloud->lastFinanzenStatus(1) == 0) {
+        QByteArray json;
+        cloud->getAccounts(0, json);
+    }
     const bool accounts = plugin && (cloud->lastFinanzenStatus(0) == 2 || cloud->lastFinanzenStatus(1) == 2)
                           && plugin->countAccounts() > 0;
     const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
@@ -71,7 +81,7 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
             const BookingRefresh refresh = bookingRefreshFor(accounts, box);
             label = refresh.label;
             int received = 0, second = 0, third = 0;
-            ok = plugin->updateBoxItemsFromCloud(refresh.kind, received, second, third);
+            ok = plugin->updateBoxItemsFromCloud(KLT::BoxItem::Type(refresh.kind), received, second, third);
             if (!ok) {
                 error = plugin->lastError();
                 kx_logWarning(QStringLiteral("kxQvkMainWindow::getBookingsFromZelvanto - downloadBoxItems fehlgeschlagen: %1").arg(error));
@@ -80,6 +90,9 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
             }
         }
     }
+    if (ok)
+        for (auto* starter : findChildren<KLT::BookingStarter*>())
+            starter->slotCheckVisibility();
     const QString title = QStringLiteral("%1 aktualisieren").arg(label);
     if (ok)
         Hinweis(parent, bookingRefreshMessage(label, true, changed, QString()), title);
@@ -99,7 +112,7 @@ void kxQvkMainWindow::showTaschenrechner()
 
 int kxQvkMainWindow::bankingEinrichtungKind(bool editAccounts)
 {
-    auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    auto* plugin = KLT::ZorvanePlugin::instance();
     return editAccounts && plugin && plugin->hasOnlyCSVAccounts() ? 2 : 0;
 }
 

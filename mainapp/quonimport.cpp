@@ -5,7 +5,7 @@
 
 #include "csvwizzarddlg.h"
 #include "importdispatch.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
@@ -69,7 +69,7 @@ int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<K
             || b.getCategory() == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
             ++k;
     int first = 0, second = 0, third = 0;
-    const KLT::ImportBoxItemError error = plugin->setBookingsFromCSV(account, bookings, first, second, third);
+    const KLT::ImportBoxItemError error = plugin->storeBookingsFromCSV(account, bookings, first, second, third);
     kx_logInfo(QStringLiteral("setBookingsFromCSV: %1 gelesen, %2 neu, %3 ergänzt, Ergebnis %4")
                    .arg(first).arg(second).arg(third).arg(int(error)));
     const ImportDispatch::Message m = ImportDispatch::boxItemResult(n, k, second + third, error);

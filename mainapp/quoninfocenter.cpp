@@ -3,6 +3,8 @@
 #include "kxqvkmainwindow.h"
 
 #include "infocenterplan.h"
+#include "notavailable.h"
+#include "starterproxybanking.h"
 
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
@@ -40,6 +42,14 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     }
     case KLT::InfoAccountView:
         return new KLT::AccountView(nullptr);
+    case KLT::InfoBookingStarter: {
+        auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
+        // The overview dialog of receipts and bookings is not built yet.
+        QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, [window] {
+            kxNotAvailable::tell(window, QStringLiteral("Die Übersicht der Belege und Buchungen"));
+        });
+        return starter;
+    }
     default:
         return nullptr;
     }
@@ -88,6 +98,8 @@ void kxQvkMainWindow::slotInitInfocenter(QWidget* parent)
             break;
         case InfocenterPlan::Area::Lower:
             column->addLowerWidget(e.type, widget);
+            if (auto* starter = qobject_cast<KLT::BookingStarter*>(widget))
+                starter->setTargetWidget(column);
             break;
         }
     }

@@ -12,7 +12,7 @@
 #include "kxqvkmainwindow.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>
@@ -412,6 +412,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // kind (0x80), the cash book (0x80000) and the form components
     // (0x8000000), as updateToolbar reads them.
     window->toolbarFlags().setFlag(0x80 | 0x80000 | 0x8000000, 0);
+    // The booking plug-in is there with the window, before the first
+    // initialisation of a mode (which registers it again after a clean-up).
+    KLT::ZorvanePlugin::instance();
     // Help links of the start center and the pages ("help:///tech/import.html").
     QObject::connect(kxLinkAction::getSingleInstanz(), &kxLinkAction::helpRequested, window,
                      [window](const QString& link) { window->showHelp(link); }, Qt::UniqueConnection);

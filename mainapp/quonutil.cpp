@@ -8,7 +8,7 @@
 
 #include "infocenterplan.h"
 #include "modiselection.h"
-#include "zorvaneplugin.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <mandverw/mvlink.h>
 #include <platform/core/datapath.h>

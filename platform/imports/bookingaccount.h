@@ -1,31 +1,3 @@
 #pragma once
-// The bank account a list of imported bookings belongs to.
-#include <QMetaType>
-#include <QString>
-
-namespace KLT {
-
-class BookingAccount
-{
-public:
-    BookingAccount() = default;
-    explicit BookingAccount(const QString& id, const QString& name = QString()) : m_id(id), m_name(name) {}
-
-    // The account's IBAN or number as the bank file names it, blanks removed;
-    // empty when the file does not say.
-    QString getID() const { return m_id; }
-    QString getName() const { return m_name; }
-    void setID(const QString& id) { m_id = id; }
-    void setName(const QString& name) { m_name = name; }
-
-    bool operator==(const BookingAccount& o) const { return m_id == o.m_id; }
-    bool operator<(const BookingAccount& o) const { return m_id < o.m_id; }
-
-private:
-    QString m_id;
-    QString m_name;
-};
-
-} // namespace KLT
-
-Q_DECLARE_METATYPE(KLT::BookingAccount)
+// The bank account of imported bookings lives with the booking model.
+#include <platform/core/bookingaccount.h>

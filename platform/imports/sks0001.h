@@ -4,9 +4,12 @@
 // Datum, Betrag, Gegenpartei, IBAN, Verwendungszweck and Kategorie
 // (docs/formats.md, "Booking table").
 #include <platform/core/boxitem.h>
+#include <platform/core/bookingtypes.h>
 #include <platform/imports/bookingaccount.h>
 
+#include <QByteArray>
 #include <QList>
+#include <QVector>
 
 class DatenBase;
 
@@ -37,6 +40,63 @@ public:
     KLT::ImportBoxItemError setBookingsFromCSV(const KLT::BookingAccount& account,
                                                const QList<KLT::BoxItem>& bookings, int& first, int& second,
                                                int& third);
+
+    // ---- box items of the cloud account, visible accounts, thumbnails
+    // (sks0001items.cpp; docs/formats.md, "Booking table").
+
+    // Every box item of the table: the imported bookings, then the items
+    // of the cloud account, in their order; type 0 all, 1 bookings, 2 receipts.
+    QList<KLT::BoxItem> boxItems(KLT::BoxItem::Type type = KLT::BoxItem::TypeAll) const;
+    // Takes the cloud account's items of a kind (0 both) and records the
+    // account for the kind. c1 items handed in, c2 new, c3 changed (and,
+    // with removeMissing, items of the kind the list no longer holds,
+    // which are removed). A list with an invalid item or one of another
+    // kind stores nothing (InvalidItem); an empty list answers NoItems;
+    // nothing new NothingChanged. The case's own use of an item (assigned,
+    // data paths, checked) stays when the cloud sends it again.
+    KLT::ImportBoxItemError setBoxItems(const KLT::UserGlobalId& account, const QString& accountName,
+                                        KLT::BoxItem::Type type, const QList<KLT::BoxItem>& items, int& c1,
+                                        int& c2, int& c3, bool removeMissing);
+    // Online bookings of one source (a box item list of type 1, kept).
+    KLT::ImportBoxItemError setBookings(const QList<KLT::BoxItem>& bookings, const QString& source, int& c1,
+                                        int& c2, int& c3);
+    // Category, use, data paths and checked mark of the stored items with
+    // these ids; count the items changed; true when there was one.
+    bool updateBoxItems(const QList<KLT::BoxItem>& items, int& count);
+    bool deleteBoxItems(const QList<KLT::BoxItem>& items, int& count);
+    // The cloud items of a kind (0 both) with their thumbnails; the
+    // imported bookings stay.
+    bool deleteAllDokaloDocuments(KLT::BoxItem::Type type, int& count);
+    // Items that feed a form: one of their data paths lies in the record
+    // path dialog.
+    QList<KLT::BoxItem> boxItemsForDialog(const QString& dialog, KLT::BoxItem::Type type) const;
+    // Marks the items as used for the form field dialog\datapath (the form
+    // itself when datapath is empty); true when an item changed.
+    bool assignBoxItems(const QList<KLT::BoxItem>& items, const QString& dialog, const QString& datapath);
+    // Moves every use of the form to dialog\datapath; with an empty
+    // datapath the form's uses are dropped. True when an item changed.
+    bool reassignBoxItemsForDialog(const QString& dialog, const QString& datapath);
+    int countBoxItems(KLT::BoxItem::Type type, KLT::BoxItemSearchType search, KLT::BoxItemAssignType assign) const;
+    int countBookingsForActiveAccounts(const QString& source) const;
+    int countUnassignedBookings(const QString& source) const;
+
+    // The accounts the case shows, as the JSON of KLT::BookingAccounts.
+    QString getVisibleBookingAccounts() const;
+    QString getVisibleCSVAccounts() const;
+    KLT::ImportBoxItemError setVisibleBookingAccounts(const KLT::UserGlobalId& account, const QString& accountName,
+                                                      const QString& json, bool keepAccount);
+    KLT::ImportBoxItemError setVisibleCSVAccounts(const QString& json, bool keepAccount);
+    // The cloud account recorded for a kind (1 bookings, 2 receipts).
+    void cloudAccount(KLT::BoxItem::Type type, KLT::UserGlobalId& id, QString& name) const;
+
+    // The receipt's thumbnail: at most MaxThumbnailBytes, a picture QImage
+    // reads; the item must be stored. False (nothing stored) otherwise.
+    static constexpr int MaxThumbnailBytes = 2 * 1024 * 1024;
+    bool setBoxItemThumbnail(const KLT::BoxItem& item, const QByteArray& picture);
+    QByteArray boxItemThumbnail(const QString& itemId) const;
+
+    // The form fields a tax category feeds.
+    static QVector<KLT::BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId);
 
 private:
     DatenBase* m_root;

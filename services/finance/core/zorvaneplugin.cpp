@@ -1,0 +1,454 @@
+#include "zorvaneplugin.h"
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/core/projektindex.h>
+#include <platform/imports/sks0001.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/system/log.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace KLT {
+
+namespace {
+
+// The booking table of the active case. Writers may make it; readers need it there.
+std::optional<Sks0001_> table(bool forWriting)
+{
+    DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!root || (!forWriting && !root->findDB(Sks0001_::Path)))
+        return std::nullopt;
+    return Sks0001_(root);
+}
+
+bool stored(ImportBoxItemError code) { return code == ImportBoxItemNoError || code == ImportBoxItemNothingChanged; }
+
+QList<BoxItem> ofType(const QList<BoxItem>& items, BoxItem::Type type)
+{
+    QList<BoxItem> list;
+    for (const BoxItem& item : items)
+        if (item.getType() == type)
+            list << item;
+    return list;
+}
+
+BookingTaxCategory categoryOf(const QJsonObject& o)
+{
+    BookingTaxCategory c;
+    const QJsonValue id = o.value(QStringLiteral("id"));
+    c.id = id.isString() ? id.toString() : QString::number(qint64(id.toDouble()));
+    c.name = o.value(QStringLiteral("name")).toString();
+    for (const QJsonValue& child : o.value(QStringLiteral("children")).toArray())
+        c.subCategories.append(categoryOf(child.toObject()));
+    return c;
+}
+
+} // namespace
+
+ZorvanePlugin::ZorvanePlugin() : BookingPlugin(0) {}
+
+ZorvanePlugin::~ZorvanePlugin() = default;
+
+ZorvanePlugin* ZorvanePlugin::instance()
+{
+    BookingFactory* factory = BookingFactory::getInstance();
+    if (auto* plugin = dynamic_cast<ZorvanePlugin*>(factory->getPlugin(0)))
+        return plugin;
+    auto* plugin = new ZorvanePlugin;
+    factory->addPlugin(plugin, 0);
+    return plugin;
+}
+
+bool ZorvanePlugin::setBookings(const QList<Booking>& bookings, const QString& source, int& c1, int& c2, int& c3)
+{
+    c1 = c2 = c3 = 0;
+    if (bookings.isEmpty() || source.isEmpty())
+        return false;
+    auto t = table(true);
+    if (!t || !stored(t->setBookings(bookings, source, c1, c2, c3)))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items, int& c1, int& c2,
+                                       int& c3)
+{
+    c1 = c2 = c3 = 0;
+    if (items.isEmpty() || !account.isValid())
+        return false;
+    auto t = table(true);
+    if (!t || !stored(t->setBookingsFromCSV(account, items, c1, c2, c3)))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items,
+                                                      int& c1, int& c2, int& c3)
+{
+    c1 = c2 = c3 = 0;
+    auto t = table(true);
+    if (!t)
+        return ImportBoxItemInvalidItem;
+    const ImportBoxItemError code = t->setBookingsFromCSV(account, items, c1, c2, c3);
+    if (stored(code))
+        m_modified = true;
+    return code;
+}
+
+bool ZorvanePlugin::updateBookings(const QList<Booking>& bookings, int& count)
+{
+    count = 0;
+    if (bookings.isEmpty())
+        return false;
+    auto t = table(false);
+    if (!t || !t->updateBoxItems(ofType(bookings, BoxItem::TypeBooking), count))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+QList<Booking> ZorvanePlugin::getBookings(bool)
+{
+    auto t = table(false);
+    if (!t)
+        return {};
+    const QList<Booking> list = t->boxItems(BoxItem::TypeBooking);
+    m_modified = false;
+    return list;
+}
+
+QList<Booking> ZorvanePlugin::getBookingsForDialog(const QString& dialog, bool)
+{
+    auto t = table(false);
+    return t ? t->boxItemsForDialog(dialog, BoxItem::TypeBooking) : QList<Booking>();
+}
+
+bool ZorvanePlugin::assignBookings(const QList<Booking>& bookings, const QString& dialog, const QString& datapath)
+{
+    if (bookings.isEmpty() || dialog.isEmpty() || datapath.isEmpty())
+        return false;
+    auto t = table(false);
+    if (!t || !t->assignBoxItems(ofType(bookings, BoxItem::TypeBooking), dialog, datapath))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::reassignBookingsForDialog(const QString& dialog, const QString& datapath)
+{
+    auto t = table(false);
+    if (!t || !t->reassignBoxItemsForDialog(dialog, datapath))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+int ZorvanePlugin::countBookings(BoxItemSearchType search, BoxItemAssignType assign)
+{
+    auto t = table(false);
+    return t ? t->countBoxItems(BoxItem::TypeBooking, search, assign) : 0;
+}
+
+int ZorvanePlugin::countAccounts() { return getVisibleBookingAccounts().size(); }
+
+int ZorvanePlugin::countUnassignedBookings()
+{
+    auto t = table(false);
+    return t ? t->countUnassignedBookings(QStringLiteral("COOPERATION")) + t->countUnassignedBookings(QStringLiteral("ZELVANTO"))
+             : 0;
+}
+
+BookingAccounts ZorvanePlugin::getVisibleBookingAccounts()
+{
+    BookingAccounts accounts;
+    if (auto t = table(false))
+        BookingAccounts::fromJSON(t->getVisibleBookingAccounts(), accounts, QString());
+    return accounts;
+}
+
+void ZorvanePlugin::getBankingTamrikKonto(UserGlobalId& id, QString& name)
+{
+    id.clear();
+    name.clear();
+    if (auto t = table(false))
+        t->cloudAccount(BoxItem::TypeBooking, id, name);
+}
+
+bool ZorvanePlugin::setBoxItems(const UserGlobalId& account, const QString& accountName, BoxItem::Type type,
+                                const QList<BoxItem>& items, int& c1, int& c2, int& c3)
+{
+    c1 = c2 = c3 = 0;
+    if (items.isEmpty())
+        return false;
+    auto t = table(true);
+    if (!t || !stored(t->setBoxItems(account, accountName, type, items, c1, c2, c3, true)))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::updateBoxItems(const QList<BoxItem>& items, int& count)
+{
+    count = 0;
+    if (items.isEmpty())
+        return false;
+    auto t = table(false);
+    if (!t || !t->updateBoxItems(items, count))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::deleteBoxItems(const QList<BoxItem>& items, int& count)
+{
+    count = 0;
+    if (items.isEmpty())
+        return false;
+    auto t = table(false);
+    if (!t || !t->deleteBoxItems(items, count))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+QList<BoxItem> ZorvanePlugin::getBoxItems(bool)
+{
+    auto t = table(false);
+    if (!t)
+        return {};
+    const QList<BoxItem> list = t->boxItems();
+    m_modified = false;
+    return list;
+}
+
+QList<BoxItem> ZorvanePlugin::peekBoxItems()
+{
+    auto t = table(false);
+    return t ? t->boxItems() : QList<BoxItem>();
+}
+
+QList<BoxItem> ZorvanePlugin::getBoxItemsForDialog(const QString& dialog, bool)
+{
+    auto t = table(false);
+    return t ? t->boxItemsForDialog(dialog, BoxItem::TypeAll) : QList<BoxItem>();
+}
+
+bool ZorvanePlugin::assignBoxItems(const QList<BoxItem>& items, const QString& dialog, const QString& datapath)
+{
+    if (items.isEmpty() || dialog.isEmpty())
+        return false;
+    auto t = table(false);
+    if (!t || !t->assignBoxItems(items, dialog, datapath))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::reassignBoxItemsForDialog(const QString& dialog, const QString& datapath)
+{
+    auto t = table(false);
+    if (!t || !t->reassignBoxItemsForDialog(dialog, datapath))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+int ZorvanePlugin::countBoxItems(BoxItem::Type type, BoxItemSearchType search, BoxItemAssignType assign)
+{
+    auto t = table(false);
+    return t ? t->countBoxItems(type, search, assign) : 0;
+}
+
+void ZorvanePlugin::getBoxItemsTamrikKonto(UserGlobalId& id, QString& name)
+{
+    id.clear();
+    name.clear();
+    if (auto t = table(false))
+        t->cloudAccount(BoxItem::TypeReceipt, id, name);
+}
+
+bool ZorvanePlugin::deleteAllDokaloDocuments(BoxItem::Type type, int& count)
+{
+    count = 0;
+    auto t = table(false);
+    return t && t->deleteAllDokaloDocuments(type, count);
+}
+
+bool ZorvanePlugin::getActiveServices(int& services)
+{
+    services = 0;
+    const auto banking = [this] { return countAccounts() > 0 || countCSVAccounts() > 0; };
+    const bool bankingFirst = banking();
+    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    if (bankingFirst && box)
+        return true;
+    if (banking()) {
+        services = 1;
+        return true;
+    }
+    if (box) {
+        services = 2;
+        return true;
+    }
+    return false;
+}
+
+QVector<BookingTaxCategory> ZorvanePlugin::getCategories(bool)
+{
+    if (!table(true))
+        return {};
+    QByteArray data;
+    if (!global::kx_loadDBResource(QStringLiteral("qmisc19"), QStringLiteral("TAMRIK_AUTOKATEGORISIERUNG_CATEGORIES"),
+                                   QStringLiteral("XMLRES"), data)) {
+        KLT_LOG_ASSERT(QStringLiteral("Kategorienkatalog fehlt"));
+        return {};
+    }
+    QVector<BookingTaxCategory> tree;
+    for (const QJsonValue& v : QJsonDocument::fromJson(data).object().value(QStringLiteral("categories")).toArray()) {
+        BookingTaxCategory c = categoryOf(v.toObject());
+        // The catalogue's node for "not relevant" has no children: it joins
+        // the special node below.
+        if (c.id != BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+            tree.append(c);
+    }
+    BookingTaxCategory special;
+    special.name = QStringLiteral("Sonstiges");
+    special.subCategories.append({BoxItem::TaxCategory_Unkategorisiert, QStringLiteral("Nicht kategorisiert"), {}});
+    special.subCategories.append(
+        {BoxItem::TaxCategory_SteuerlicheNichtRelevant, QStringLiteral("Steuerlich nicht relevant"), {}});
+    tree.append(special);
+    return tree;
+}
+
+QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentListForTaxCategory(const QString& categoryId)
+{
+    if (!table(true))
+        return {};
+    return Sks0001_::getDatapathFragmentListForTaxCategory(categoryId);
+}
+
+bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2, int& c3)
+{
+    m_lastError.clear();
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud || !cloud->isLoggedIn()) {
+        m_lastError = QStringLiteral("Sie sind nicht angemeldet.");
+        return false;
+    }
+    QByteArray json;
+    const kxCloudAccessManager::Error error = cloud->getDokaloItems(int(type), 0, json);
+    if (!error.isOk()) {
+        m_lastError = error.text();
+        return false;
+    }
+    const UserGlobalId account = cloud->accountId();
+    const QString accountName = cloud->accountName();
+
+    QList<BoxItem> items;
+    ImportBoxItemError code = ImportBoxItemNoError;
+    if (!BoxItem::fromJSON(QString::fromUtf8(json), items, code)) {
+        if (code == ImportBoxItemNoItems)
+            return true;
+        m_lastError = QStringLiteral("Die Liste der Belege und Buchungen des Dienstes ist ungültig.");
+        return false;
+    }
+    // Only items of the kind asked for are taken.
+    for (const BoxItem& item : items)
+        if (type != BoxItem::TypeAll && item.getType() != type) {
+            m_lastError = QStringLiteral("Die Liste der Belege und Buchungen des Dienstes ist ungültig.");
+            return false;
+        }
+    if (!setBoxItems(account, accountName, type, items, c1, c2, c3)) {
+        if (code == ImportBoxItemNoItems)
+            return true;
+        m_lastError = QStringLiteral("Die Belege und Buchungen konnten nicht in den Steuerfall übernommen werden.");
+        return false;
+    }
+    auto t = table(false);
+    if (!t) {
+        if (code == ImportBoxItemNoItems)
+            return true;
+        m_lastError = QStringLiteral("Die Belege und Buchungen konnten nicht in den Steuerfall übernommen werden.");
+        return false;
+    }
+
+    progressStart(QStringLiteral("Belege und Buchungen aktualisieren"), 0, items.size(), true, true);
+    for (const BoxItem& item : items) {
+        if (item.getType() == BoxItem::TypeReceipt) {
+            const QVector<BoxDocument> documents = item.getDocuments();
+            if (!documents.isEmpty() && !documents.first().getThumbnailPath().isEmpty()) {
+                QByteArray picture;
+                if (cloud->getDokaloThumbnail(documents.first().getThumbnailPath(), 120, picture).isOk()
+                    && !t->setBoxItemThumbnail(item, picture))
+                    KLT_LOG_ASSERT(QStringLiteral("Thumbnail speichern fehlgeschlagen"));
+            }
+        }
+        progressStep();
+    }
+    progressEnd();
+    return true;
+}
+
+BookingAccounts ZorvanePlugin::getVisibleCSVAccounts()
+{
+    BookingAccounts accounts;
+    if (auto t = table(false))
+        BookingAccounts::fromJSON(t->getVisibleCSVAccounts(), accounts, QString());
+    return accounts;
+}
+
+int ZorvanePlugin::countCSVAccounts() { return getVisibleCSVAccounts().size(); }
+
+int ZorvanePlugin::countOnlineBookingsForActiveAccounts()
+{
+    auto t = table(false);
+    return t ? t->countBookingsForActiveAccounts(QStringLiteral("COOPERATION"))
+                   + t->countBookingsForActiveAccounts(QStringLiteral("ZELVANTO"))
+             : 0;
+}
+
+int ZorvanePlugin::countImportBookingsForActiveAccounts()
+{
+    auto t = table(false);
+    return t ? t->countBookingsForActiveAccounts(QStringLiteral("LOCAL")) : 0;
+}
+
+bool ZorvanePlugin::hasOnlyCSVAccounts()
+{
+    auto t = table(false);
+    if (!t)
+        return false;
+    BookingAccounts online, csv;
+    BookingAccounts::fromJSON(t->getVisibleBookingAccounts(), online, QString());
+    BookingAccounts::fromJSON(t->getVisibleCSVAccounts(), csv, QString());
+    return online.isEmpty() && !csv.isEmpty();
+}
+
+bool ZorvanePlugin::setVisibleBookingAccounts(const UserGlobalId& account, const QString& accountName,
+                                              BookingAccounts& accounts)
+{
+    auto t = table(true);
+    if (!t || t->setVisibleBookingAccounts(account, accountName, accounts.toJSON(), false) != ImportBoxItemNoError)
+        return false;
+    m_modified = true;
+    return true;
+}
+
+bool ZorvanePlugin::setVisibleCSVAccounts(BookingAccounts& accounts)
+{
+    auto t = table(true);
+    if (!t || t->setVisibleCSVAccounts(accounts.toJSON(), false) != ImportBoxItemNoError)
+        return false;
+    m_modified = true;
+    return true;
+}
+
+} // namespace KLT

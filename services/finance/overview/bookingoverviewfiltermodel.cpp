@@ -1,0 +1,235 @@
+#include "bookingoverviewfiltermodel.h"
+
+#include "bookingoverviewkeys.h"
+#include "bookingoverviewmodel.h"
+
+#include <platform/system/log.h>
+#include <platform/system/testflags.h>
+
+#include <QRegExp>
+
+namespace KLT {
+
+namespace {
+
+const BookingOverviewItem* nodeOf(const QModelIndex& sourceIndex)
+{
+    return sourceIndex.isValid() ? static_cast<const BookingOverviewItem*>(sourceIndex.internalPointer()) : nullptr;
+}
+
+} // namespace
+
+BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    connect(this, &QAbstractItemModel::layoutChanged, this, &BookingOverviewFilterModel::modelChanged);
+    connect(this, &QAbstractItemModel::dataChanged, this, &BookingOverviewFilterModel::modelChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &BookingOverviewFilterModel::modelChanged);
+    connect(this, &QAbstractItemModel::rowsMoved, this, &BookingOverviewFilterModel::modelChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &BookingOverviewFilterModel::modelChanged);
+}
+
+QString BookingOverviewFilterModel::patternFor(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    // An unbalanced bracket would make the whole pattern invalid, so that
+    // nothing matches: brackets are searched for as they are typed.
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('*');
+}
+
+void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
+{
+    m_text = p_newfilter;
+    const QString pattern = patternFor(p_newfilter);
+    // Without wildcards of the user's the match is a plain search for the text.
+    const QString body = pattern.left(pattern.size() - 1);
+    m_plainNeedle = !pattern.isEmpty() && !body.contains(QLatin1Char('*')) && !body.contains(QLatin1Char('?'))
+                            && !p_newfilter.contains(QLatin1Char('[')) && !p_newfilter.contains(QLatin1Char(']'))
+                            && !p_newfilter.contains(QLatin1Char('\\')) && !p_newfilter.contains(QLatin1Char(';'))
+                        ? p_newfilter
+                        : QString();
+    // The mappings are dropped first and rebuilt when read: an update row by
+    // row would announce every removed range of a large tree on its own.
+    invalidate();
+    setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix));
+    if (p_newfilter.isEmpty())
+        emit filterReseted();
+    else
+        emit filterChanged();
+}
+
+void BookingOverviewFilterModel::setAccountFilter(const QString& account)
+{
+    if (account == m_accountFilter)
+        return;
+    m_accountFilter = account;
+    updateTextFilter(m_text);
+}
+
+void BookingOverviewFilterModel::setUsageFilter(int usage)
+{
+    if (usage == m_usageFilter)
+        return;
+    m_usageFilter = usage;
+    updateTextFilter(m_text);
+}
+
+void BookingOverviewFilterModel::updateSorting(Sort p_sort, Qt::SortOrder p_sortorder)
+{
+    m_sort = p_sort;
+    m_sortOrder = p_sortorder;
+    sort(0, p_sortorder);
+    setDynamicSortFilter(true);
+    emit sortChanged();
+}
+
+bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    const BookingOverviewItem* node = nodeOf(index);
+    if (!node)
+        return false;
+    const ItemData& d = node->itemData();
+    if (d.type != ItemData::BookingData)
+        return true;
+    const BoxItem& item = d.item;
+    if (!m_accountFilter.isEmpty() && item.getAccountID() != m_accountFilter)
+        return false;
+    if ((m_typeFilter == 1 && item.getType() != BoxItem::TypeBooking)
+        || (m_typeFilter == 2 && item.getType() != BoxItem::TypeReceipt))
+        return false;
+    switch (m_usageFilter) {
+    case 0:
+        if (!item.isAssigned())
+            return false;
+        break;
+    case 1:
+        if (item.isAssigned() || item.getInfoBookingType() == 2)
+            return false;
+        break;
+    case 2:
+        break;
+    default:
+        return false;
+    }
+    const QRegExp& re = filterRegExp();
+    if (re.pattern().isEmpty())
+        return true;
+    const BookingOverviewItem* parent = node->parentItem();
+    const QString& parentName = parent ? parent->itemData().category.name : QString();
+    bool accepted;
+    if (!m_plainNeedle.isEmpty()) {
+        // A plain text cannot reach across the separators: the two parts are searched apart.
+        accepted = node->searchText().contains(m_plainNeedle, Qt::CaseInsensitive)
+                   || (parent && parentName.contains(m_plainNeedle, Qt::CaseInsensitive));
+    } else {
+        QString text = node->searchText();
+        if (parent)
+            text += parentName + QStringLiteral(";;;");
+        accepted = re.indexIn(text, 0) >= 0;
+    }
+    if (accepted && (global::kx_getTestFlags() & TESTFLAG_DEVELOPER))
+        kx_logInfo(QStringLiteral("TRUE text: %1 FILTER: %2")
+                       .arg(node->searchText() + (parent ? parentName + QStringLiteral(";;;") : QString()), re.pattern()));
+    return accepted;
+}
+
+bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const BookingOverviewItem* l = nodeOf(left);
+    const BookingOverviewItem* r = nodeOf(right);
+    if (!l || !r)
+        return left.row() < right.row();
+    const bool tie = left.row() < right.row();
+    const ItemData& ld = l->itemData();
+    const ItemData& rd = r->itemData();
+    if (ld.type == ItemData::CategoryEntry && rd.type == ItemData::CategoryEntry) {
+        bool result = tie;
+        if (ld.level == 1) {
+            const QString ln = ld.item.getCategoryName(), rn = rd.item.getCategoryName();
+            result = ln == rn ? tie : rn < ln;
+        }
+        return m_sortOrder == Qt::DescendingOrder ? result : !result;
+    }
+    const BoxItem& li = ld.item;
+    const BoxItem& ri = rd.item;
+    const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
+    switch (m_sort) {
+    case SortPerson: return strings(li.getPerson(), ri.getPerson());
+    case SortPurpose: return strings(li.getPurpose().join(QString()), ri.getPurpose().join(QString()));
+    case SortCategory: return strings(li.getCategoryName(), ri.getCategoryName());
+    case SortAmount: {
+        const qint64 a = li.getAmount().cents(), b = ri.getAmount().cents();
+        return a == b ? tie : a < b;
+    }
+    case SortDate: {
+        const QDate a = li.getDate(), b = ri.getDate();
+        return a == b ? tie : a < b;
+    }
+    }
+    return tie;
+}
+
+QVariant BookingOverviewFilterModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DisplayRole || role == 259 || role == Qt::DecorationRole) {
+        const QModelIndex source = mapToSource(index);
+        const BookingOverviewItem* node = nodeOf(source);
+        if (node && node->itemData().type == ItemData::CategoryEntry
+            && node->itemData().item.getCategory() == GROUP_ALLE_BUCHUNGEN) {
+            if (role == Qt::DecorationRole)
+                return m_allEntryIcon;
+            if (!m_allEntryTitle.isEmpty())
+                return m_allEntryTitle;
+        }
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+QList<QModelIndex> BookingOverviewFilterModel::bookingIndexes(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    QList<QModelIndex> list;
+    const bool group = isGroupId(index.data(258).toString());
+    const int rows = rowCount(index);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex child = this->index(r, 0, index);
+        const BookingOverviewItem* node = nodeOf(mapToSource(child));
+        if (!node)
+            continue;
+        if (node->itemData().type == ItemData::BookingData)
+            list.prepend(child);
+        else if (node->itemData().type == ItemData::CategoryEntry && !group)
+            list.append(bookingIndexes(child));
+    }
+    return list;
+}
+
+int BookingOverviewFilterModel::bookingCount(const QModelIndex& index) const
+{
+    const BookingOverviewItem* node = nodeOf(mapToSource(index));
+    if (!node)
+        return 0;
+    // Categories are always accepted: the accepted rows less the category
+    // rows are the accepted bookings.
+    int n = rowCount(index) - node->categoryChildCount();
+    if (node->categoryChildCount() > 0 && !isGroupId(node->itemData().item.getCategory())) {
+        const int rows = rowCount(index);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex child = this->index(r, 0, index);
+            const BookingOverviewItem* c = nodeOf(mapToSource(child));
+            if (c && c->itemData().type == ItemData::CategoryEntry)
+                n += bookingCount(child);
+        }
+    }
+    return n;
+}
+
+} // namespace KLT

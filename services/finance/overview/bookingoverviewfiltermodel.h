@@ -1,0 +1,65 @@
+#pragma once
+// The sort and filter proxy over the booking overview model: search text,
+// account, usage and box-item type narrow the bookings; groups and
+// categories always stay, in a fixed order.
+#include <QPixmap>
+#include <QSortFilterProxyModel>
+
+namespace KLT {
+
+class BookingOverviewFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    enum Sort { SortDate = 0, SortPerson = 1, SortAmount = 2, SortPurpose = 3, SortCategory = 4 };
+    Q_ENUM(Sort)
+
+    explicit BookingOverviewFilterModel(QObject* parent = nullptr);
+
+    QString accountFilter() const { return m_accountFilter; }
+    void setAccountFilter(const QString& account);
+    // 0 only used (assigned) bookings, 1 only those not used, 2 both.
+    int usageFilter() const { return m_usageFilter; }
+    void setUsageFilter(int usage);
+    unsigned char typeFilter() const { return m_typeFilter; }
+    void setTypeFilter(unsigned char type) { m_typeFilter = type; }
+    void setAllEntryTitle(const QString& title) { m_allEntryTitle = title; }
+    void setAllEntryIcon(const QPixmap& icon) { m_allEntryIcon = icon; }
+    Sort sortKey() const { return m_sort; }
+    Qt::SortOrder storedSortOrder() const { return m_sortOrder; }
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    virtual QList<QModelIndex> bookingIndexes(const QModelIndex& index) const;
+    int bookingCount(const QModelIndex& index) const;
+
+    // The wildcard pattern for a search text: the text with "[" and "]"
+    // taken literally, then "*"; empty for an empty text.
+    static QString patternFor(const QString& text);
+
+signals:
+    void modelChanged();
+    void sortChanged();
+    void filterChanged();
+    void filterReseted();
+
+public slots:
+    void updateTextFilter(QString p_newfilter);
+    void updateSorting(KLT::BookingOverviewFilterModel::Sort p_sort, Qt::SortOrder p_sortorder);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    Sort m_sort = SortDate;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    int m_usageFilter = 2;
+    QString m_accountFilter;
+    unsigned char m_typeFilter = 0;
+    QString m_allEntryTitle;
+    QPixmap m_allEntryIcon;
+    QString m_text;        // the search text as typed
+    QString m_plainNeedle; // the text when the pattern is a plain "contains"
+};
+
+} // namespace KLT

@@ -1,0 +1,416 @@
+#include "bookingoverviewmodel.h"
+
+#include "bookingoverviewkeys.h"
+
+#include <platform/gui/bookingoverviewshared.h>
+#include <platform/system/log.h>
+
+#include <QDateTime>
+#include <QSize>
+
+namespace KLT {
+
+namespace {
+
+const int registered = [] {
+    qRegisterMetaType<ItemData::Type>("KLT::ItemData::Type");
+    qRegisterMetaType<BoxDocument>("KLT::BoxDocument");
+    qRegisterMetaType<QVector<BoxDocument>>("QVector<KLT::BoxDocument>");
+    qRegisterMetaType<BoxItem::Type>("KLT::BoxItem::Type");
+    qRegisterMetaType<EuroType>("EuroType");
+    qRegisterMetaType<BoxItem>("KLT::BoxItem");
+    return 0;
+}();
+
+BoxItem itemOfCategory(const BookingTaxCategory& category)
+{
+    BoxItem item;
+    item.setCategory(category.id);
+    item.setCategoryName(category.name);
+    return item;
+}
+
+BookingTaxCategory groupCategory(const QString& id) { return {id, groupLabel(id), {}}; }
+
+bool isSpecial(const QString& id)
+{
+    return id == BoxItem::TaxCategory_Unkategorisiert || id == BoxItem::TaxCategory_SteuerlicheNichtRelevant;
+}
+
+} // namespace
+
+ItemData::ItemData(Type t, const BookingTaxCategory& c) : type(t), item(itemOfCategory(c)), category(c) {}
+
+ItemData::ItemData(Type t, const BoxItem& i, const BookingTaxCategory& c) : type(t), item(i), category(c) {}
+
+BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent)
+    : m_data(data), m_parent(parent)
+{
+    int level = 0;
+    for (BookingOverviewItem* p = parent; p; p = p->m_parent)
+        if (p->m_data.type != ItemData::Root)
+            ++level;
+    m_data.level = level;
+}
+
+BookingOverviewItem::~BookingOverviewItem() { qDeleteAll(m_children); }
+
+void BookingOverviewItem::appendChild(BookingOverviewItem* child)
+{
+    m_children.append(child);
+    if (child->m_data.type == ItemData::BookingData)
+        ++m_data.bookingCount;
+    else if (child->m_data.type == ItemData::CategoryEntry)
+        ++m_categoryChildren;
+}
+
+BookingOverviewItem* BookingOverviewItem::child(int row) const
+{
+    return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr;
+}
+
+int BookingOverviewItem::row() const
+{
+    return m_parent ? m_parent->m_children.indexOf(const_cast<BookingOverviewItem*>(this)) : 0;
+}
+
+const QString& BookingOverviewItem::searchText() const
+{
+    static const QString none;
+    if (!m_searchText)
+        return none;
+    if (m_searchText->isEmpty()) {
+        const QString sep = QStringLiteral(";;;");
+        const BoxItem& i = m_data.item;
+        const QDate d = i.getDate();
+        QString date;
+        if (d.isValid())
+            date = QStringLiteral("%1.%2.%3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
+        *m_searchText = date + sep + i.getAmount().getText(2, 12) + sep + i.getPurpose().join(QLatin1Char(' ')) + sep
+                        + i.getPerson() + sep + i.getCategoryName() + sep;
+    }
+    return *m_searchText;
+}
+
+QVariant BookingOverviewItem::data(int role) const
+{
+    const BoxItem& i = m_data.item;
+    switch (role) {
+    case 257: return QVariant::fromValue(m_data.type);
+    case 258: return i.getCategory();
+    case 259: return i.getCategoryName();
+    case 260: return i.getBookingText();
+    case 261: return i.getAmount().getText(2, 12);
+    case 262: return i.getDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case 263: return i.getPerson();
+    case 264: return QStringLiteral("%1 / %2").arg(i.getIBAN(), i.getBIC());
+    case 265: return i.getIBAN();
+    case 266: return i.getBIC();
+    case 267: return i.getPurpose().join(QString());
+    case 268: return m_data.level;
+    case 269: return m_data.bookingCount;
+    case 270: return i.isAssigned();
+    case 271: return QVariant::fromValue(i.getDocuments());
+    case 272: return i.getDatapathes();
+    case 273: return QVariant::fromValue(i.getAmount());
+    case 274: return QDateTime(i.getDate(), i.getTime());
+    case 275: return i.getInfoBookingType();
+    case 276: return m_data.flag;
+    case 277: return i.getAccountID();
+    case 279: return i.getID();
+    case 280: return QVariant::fromValue(i.getType());
+    case 281: return QVariant::fromValue(i);
+    case 282: return i.isDocumentChecked();
+    default: return QVariant();
+    }
+}
+
+bool BookingOverviewItem::setData(const QVariant& value, int role)
+{
+    if (role <= 256 || !value.isValid())
+        return false;
+    switch (role) {
+    case 270:
+        m_data.item.setAssigned(value.toBool());
+        return true;
+    case 276:
+        m_data.flag = value.toBool();
+        return false;
+    case 278: {
+        const QStringList pair = value.toStringList();
+        if (pair.size() != 2)
+            return false;
+        const bool changed = m_data.item.changeCategory(pair.at(0), pair.at(1));
+        if (changed && m_searchText)
+            m_searchText = std::make_shared<QString>();
+        return changed;
+    }
+    case 282:
+        m_data.item.setDocumentChecked(value.toBool());
+        return true;
+    default:
+        return false;
+    }
+}
+
+BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
+                                           const QVector<BookingTaxCategory>& categories, QObject* parent)
+    : QAbstractItemModel(parent), m_root(new BookingOverviewItem(ItemData(), nullptr))
+{
+    Q_UNUSED(registered);
+    if (modeldata.isEmpty() || categories.isEmpty())
+        return;
+    m_modeldata = &modeldata;
+    m_searchTexts.reserve(modeldata.size());
+    for (int i = 0; i < modeldata.size(); ++i) {
+        m_byCategory[modeldata.at(i).item.getCategory()] << i;
+        m_searchTexts << std::make_shared<QString>();
+    }
+
+    BookingOverviewItem* groups[4];
+    const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
+                            GROUP_FUER_MEINE_STEUER};
+    for (int g = 0; g < 4; ++g) {
+        groups[g] = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, groupCategory(ids[g])), m_root);
+        m_root->appendChild(groups[g]);
+    }
+    for (const BookingTaxCategory& top : categories)
+        for (const BookingTaxCategory& c : top.subCategories) {
+            addFirstLevel(isSpecial(c.id) ? groups[2] : groups[3], c, false);
+            addFirstLevel(groups[1], c, false);
+            addFirstLevel(groups[0], c, true);
+        }
+    m_modeldata = nullptr;
+    m_byCategory.clear();
+    m_searchTexts.clear();
+    m_keys.clear();
+}
+
+BookingOverviewModel::~BookingOverviewModel()
+{
+    delete m_root;
+    BookingOverviewShared::instance()->setInitialModel(nullptr);
+}
+
+QList<int> BookingOverviewModel::pick(const QString& categoryId, bool receiptsOnly) const
+{
+    if (!m_modeldata || m_modeldata->isEmpty()) {
+        klt_logAssert(__FILE__, __LINE__, QStringLiteral("!p_modeldata.isEmpty()"));
+        return {};
+    }
+    QList<int> rows;
+    for (int i : m_byCategory.value(categoryId)) {
+        const BoxItem& item = m_modeldata->at(i).item;
+        if (receiptsOnly && (item.getType() != BoxItem::TypeReceipt || item.isDocumentChecked()))
+            continue;
+        rows << i;
+    }
+    return rows;
+}
+
+void BookingOverviewModel::addFirstLevel(BookingOverviewItem* group, const BookingTaxCategory& c, bool receiptsOnly)
+{
+    const QList<int> rows = pick(c.id, receiptsOnly);
+    const QString key = group->itemData().category.name + c.name;
+    BookingOverviewItem* entry = m_keys.value(key);
+    if (!entry) {
+        entry = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, c), group);
+        group->appendChild(entry);
+        m_keys.insert(key, entry);
+    }
+    for (int i : rows) {
+        auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
+        booking->setCategory(c);
+        booking->m_searchText = m_searchTexts.at(i);
+        entry->appendChild(booking);
+        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
+        direct->m_searchText = m_searchTexts.at(i);
+        group->appendChild(direct);
+    }
+    for (const BookingTaxCategory& s : c.subCategories)
+        addSecondLevel(group, entry, c, s, receiptsOnly);
+}
+
+void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOverviewItem* entry,
+                                          const BookingTaxCategory& parent, const BookingTaxCategory& s,
+                                          bool receiptsOnly)
+{
+    const QList<int> rows = pick(s.id, receiptsOnly);
+    const QString key = parent.name + s.name;
+    if (!m_keys.contains(key)) {
+        entry->appendChild(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, s), entry));
+        m_keys.insert(key, entry);
+    }
+    for (int i : rows) {
+        auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
+        booking->setCategory(s);
+        booking->m_searchText = m_searchTexts.at(i);
+        entry->appendChild(booking);
+        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
+        direct->m_searchText = m_searchTexts.at(i);
+        group->appendChild(direct);
+    }
+    // Deeper categories count for the first-level entry, as their parents do.
+    for (const BookingTaxCategory& deeper : s.subCategories)
+        addSecondLevel(group, entry, s, deeper, receiptsOnly);
+}
+
+BookingOverviewItem* BookingOverviewModel::itemOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<BookingOverviewItem*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex BookingOverviewModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    BookingOverviewItem* p = parent.isValid() ? itemOf(parent) : m_root;
+    BookingOverviewItem* c = p->child(row);
+    return c ? createIndex(row, column, c) : QModelIndex();
+}
+
+QModelIndex BookingOverviewModel::parent(const QModelIndex& child) const
+{
+    BookingOverviewItem* c = itemOf(child);
+    if (!c)
+        return QModelIndex();
+    BookingOverviewItem* p = c->parentItem();
+    if (!p || p == m_root)
+        return QModelIndex();
+    return createIndex(p->row(), 0, p);
+}
+
+int BookingOverviewModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    BookingOverviewItem* p = parent.isValid() ? itemOf(parent) : m_root;
+    return p->childCount();
+}
+
+int BookingOverviewModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant BookingOverviewModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::SizeHintRole)
+        return QSize(-1, 30);
+    BookingOverviewItem* node = itemOf(index);
+    if (node && (role == 0 || role >= 256))
+        return node->data(role);
+    return QVariant();
+}
+
+bool BookingOverviewModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    BookingOverviewItem* node = itemOf(index);
+    if (!node || !node->setData(value, role))
+        return false;
+    emit dataChangedBooking(node->itemData().item);
+    return true;
+}
+
+QList<QModelIndex> BookingOverviewModel::bookingIndexes(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    auto cached = m_cache.constFind(index);
+    if (cached != m_cache.constEnd())
+        return *cached;
+    QList<QModelIndex> list;
+    const bool group = isGroupId(index.data(258).toString());
+    const int rows = rowCount(index);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex child = this->index(r, 0, index);
+        const int type = child.data(257).toInt();
+        if (type == ItemData::BookingData)
+            list.prepend(child);
+        else if (type == ItemData::CategoryEntry && !group)
+            list.append(bookingIndexes(child));
+    }
+    m_cache.insert(index, list);
+    return list;
+}
+
+int BookingOverviewModel::bookingCount(const QModelIndex& index) const
+{
+    auto cached = m_cache.constFind(index);
+    if (cached != m_cache.constEnd())
+        return cached->size();
+    BookingOverviewItem* node = itemOf(index);
+    if (!node)
+        return 0;
+    int n = node->itemData().bookingCount;
+    if (!isGroupId(node->itemData().item.getCategory()))
+        for (int r = 0; r < node->childCount(); ++r)
+            if (node->child(r)->itemData().type == ItemData::CategoryEntry)
+                n += bookingCount(this->index(r, 0, index));
+    return n;
+}
+
+static void dumpNode(const BookingOverviewItem* node, int depth, QString& out)
+{
+    out += QString(QStringLiteral("--")).repeated(depth) + QStringLiteral("> ");
+    const ItemData& d = node->itemData();
+    switch (d.type) {
+    case ItemData::Root:
+        out += QStringLiteral("Root");
+        break;
+    case ItemData::CategoryEntry:
+        out += QStringLiteral("CategoryEntry: ") + d.category.id + QStringLiteral(": ") + d.category.name;
+        break;
+    case ItemData::BookingData:
+        out += QStringLiteral("Booking: ") + d.item.getID() + QStringLiteral(": ") + d.item.getAmount().getText(2, 12)
+               + QStringLiteral(": ") + d.item.getCategoryName() + QStringLiteral(": ")
+               + d.item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
+        break;
+    }
+    out += QLatin1Char('\n');
+    for (int r = 0; r < node->childCount(); ++r)
+        dumpNode(node->child(r), depth + 1, out);
+}
+
+QString BookingOverviewModel::dump(const QModelIndex& from) const
+{
+    QString out;
+    const BookingOverviewItem* node = from.isValid() ? itemOf(from) : m_root;
+    int depth = 0;
+    for (const BookingOverviewItem* p = node->parentItem(); p; p = p->parentItem())
+        ++depth;
+    dumpNode(node, depth, out);
+    return out;
+}
+
+namespace {
+template <typename T>
+T readValue(const QVariant& value, bool* ok, const char* what)
+{
+    if (value.isValid() && !value.isNull() && value.canConvert<T>()) {
+        if (ok)
+            *ok = true;
+        return value.value<T>();
+    }
+    if (ok)
+        *ok = false;
+    klt_logAssert(__FILE__, __LINE__, QStringLiteral("Rollenwert ist kein %1").arg(QLatin1String(what)));
+    return T();
+}
+} // namespace
+
+int itemDataToInt(const QVariant& value, bool* ok) { return readValue<int>(value, ok, "int"); }
+QVector<BoxDocument> itemDataToDocuments(const QVariant& value, bool* ok)
+{
+    return readValue<QVector<BoxDocument>>(value, ok, "QVector<KLT::BoxDocument>");
+}
+BoxItem itemDataToBoxItem(const QVariant& value, bool* ok) { return readValue<BoxItem>(value, ok, "KLT::BoxItem"); }
+EuroType itemDataToEuro(const QVariant& value, bool* ok) { return readValue<EuroType>(value, ok, "EuroType"); }
+
+QList<QModelIndex> reversedIndexes(const QList<QModelIndex>& list)
+{
+    QList<QModelIndex> out;
+    out.reserve(list.size());
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        out << *it;
+    return out;
+}
+
+} // namespace KLT

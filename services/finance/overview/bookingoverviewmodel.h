@@ -1,0 +1,156 @@
+#pragma once
+// The item model behind the booking overview: a tree of four groups, their
+// tax categories and the box items filed under them, built once from the
+// box items and the category tree. Views read it through roles 257 to 282.
+#include <platform/core/bookingtypes.h>
+#include <platform/core/boxitem.h>
+#include <platform/core/eurotype.h>
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QVector>
+
+#include <memory>
+
+namespace KLT {
+
+class ItemData
+{
+public:
+    enum Type { Root = 1, CategoryEntry = 2, BookingData = 3 };
+
+    ItemData() = default;
+    ItemData(Type type, const BookingTaxCategory& category);
+    ItemData(Type type, const BoxItem& item, const BookingTaxCategory& category);
+
+    Type type = Root;
+    BoxItem item;
+    BookingTaxCategory category;
+    int level = 0;
+    int bookingCount = 0;
+    bool flag = false;
+};
+
+class BookingOverviewItem
+{
+public:
+    BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent);
+    ~BookingOverviewItem();
+    BookingOverviewItem(const BookingOverviewItem&) = delete;
+    BookingOverviewItem& operator=(const BookingOverviewItem&) = delete;
+
+    void appendChild(BookingOverviewItem* child);
+    BookingOverviewItem* child(int row) const;
+    int childCount() const { return m_children.size(); }
+    int row() const;
+    BookingOverviewItem* parentItem() const { return m_parent; }
+    void setCategory(const BookingTaxCategory& category) { m_data.category = category; }
+    QVariant data(int role) const;
+    bool setData(const QVariant& value, int role);
+
+    const ItemData& itemData() const { return m_data; }
+    // Children that are categories (groups count their own categories).
+    int categoryChildCount() const { return m_categoryChildren; }
+    // Date, amount, purpose, person and category name, each followed by
+    // ";;;", made once for the filter.
+    const QString& searchText() const;
+
+private:
+    ItemData m_data;
+    QVector<BookingOverviewItem*> m_children;
+    BookingOverviewItem* m_parent;
+    int m_categoryChildren = 0;
+    // The search text, shared by all nodes of one box item until one of
+    // them changes its item.
+    std::shared_ptr<QString> m_searchText;
+    friend class BookingOverviewModel;
+};
+
+class BookingOverviewModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        TypeRole = 257,
+        CategoryIdRole,
+        CategoryNameRole,
+        BookingTextRole,
+        AmountTextRole,
+        DateTextRole,
+        PersonRole,
+        IbanBicRole,
+        IbanRole,
+        BicRole,
+        PurposeRole,
+        LevelRole,
+        BookingCountRole,
+        AssignedRole,
+        DocumentsRole,
+        DatapathesRole,
+        AmountRole,
+        DateTimeRole,
+        InfoBookingTypeRole,
+        FlagRole,
+        AccountIdRole,
+        ChangeCategoryRole,
+        IdRole,
+        ItemTypeRole,
+        BoxItemRole,
+        DocumentCheckedRole
+    };
+
+    BookingOverviewModel(const QList<ItemData>& modeldata, const QVector<BookingTaxCategory>& categories,
+                         QObject* parent = nullptr);
+    ~BookingOverviewModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The bookings of an entry in reverse row order, then those of its
+    // sub-categories; a group gives only its direct bookings.
+    virtual QList<QModelIndex> bookingIndexes(const QModelIndex& index) const;
+
+    int bookingCount(const QModelIndex& index) const;
+    // One line per node, depth-first from the node of the index (the root
+    // for an invalid one).
+    QString dump(const QModelIndex& from = QModelIndex()) const;
+
+    BookingOverviewItem* itemOf(const QModelIndex& index) const;
+
+signals:
+    void dataChangedBooking(KLT::BoxItem booking);
+
+private:
+    void addFirstLevel(BookingOverviewItem* group, const BookingTaxCategory& c, bool receiptsOnly);
+    void addSecondLevel(BookingOverviewItem* group, BookingOverviewItem* entry, const BookingTaxCategory& parent,
+                        const BookingTaxCategory& s, bool receiptsOnly);
+    QList<int> pick(const QString& categoryId, bool receiptsOnly) const;
+
+    BookingOverviewItem* m_root;
+    QHash<QString, BookingOverviewItem*> m_keys;
+    mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;
+    // Built only during construction.
+    const QList<ItemData>* m_modeldata = nullptr;
+    QHash<QString, QList<int>> m_byCategory;
+    QVector<std::shared_ptr<QString>> m_searchTexts;
+};
+
+// Typed readers of role values; a value that does not convert is logged and
+// gives the type's empty value.
+int itemDataToInt(const QVariant& value, bool* ok = nullptr);
+QVector<BoxDocument> itemDataToDocuments(const QVariant& value, bool* ok = nullptr);
+BoxItem itemDataToBoxItem(const QVariant& value, bool* ok = nullptr);
+EuroType itemDataToEuro(const QVariant& value, bool* ok = nullptr);
+// The list in reverse order (bookingIndexes back into row order).
+QList<QModelIndex> reversedIndexes(const QList<QModelIndex>& list);
+
+} // namespace KLT
+
+Q_DECLARE_METATYPE(KLT::ItemData::Type)
+Q_DECLARE_METATYPE(KLT::BoxDocument)
+Q_DECLARE_METATYPE(QVector<KLT::BoxDocument>)
+Q_DECLARE_METATYPE(KLT::BoxItem::Type)

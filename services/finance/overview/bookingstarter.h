@@ -1,0 +1,65 @@
+#pragma once
+// The info column's booking starter: lists the bookings and receipts that
+// feed the form shown (all of the case while none is identified) and opens
+// the booking overview. It reads the case through the booking plug-in.
+#include <platform/core/bookingtypes.h>
+
+#include <QSharedPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace KLT {
+
+// What the starter asks the program for: the tax categories of the plug-in.
+class IProxyBanking
+{
+public:
+    virtual ~IProxyBanking() = default;
+    virtual QVector<BookingTaxCategory> getCategories() = 0;
+};
+
+class BookingStarter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* parent = nullptr);
+
+    void setTargetWidget(QWidget* target) { m_target = target; }
+    QWidget* targetWidget() const { return m_target; }
+    // The record path of the form shown; empty while none is open.
+    void setDialogPathProvider(std::function<QString()> provider) { m_dialogPath = std::move(provider); }
+
+    QListWidget* list() const { return m_list; }
+    QPushButton* overviewButton() const { return m_button; }
+    QLabel* titleLabel() const { return m_title; }
+    // The id of the booking selected in the list; empty for none.
+    QString selectedBookingId() const;
+
+signals:
+    // The user asked for the booking overview.
+    void overviewRequested();
+
+public slots:
+    // Reads the bookings again and shows the starter only when the case has any.
+    void slotCheckVisibility();
+    // Selects the booking of the id in the list (read again first).
+    void slotSelectBooking(QString bookingId);
+
+private:
+    QString categoryName(const QString& id);
+
+    QSharedPointer<IProxyBanking> m_proxy;
+    QWidget* m_target = nullptr;
+    std::function<QString()> m_dialogPath;
+    QLabel* m_title;
+    QListWidget* m_list;
+    QPushButton* m_button;
+    QHash<QString, QString> m_categoryNames;
+};
+
+} // namespace KLT

@@ -1,0 +1,195 @@
+// The refresh of receipts and bookings from the program's own start-up
+// against the running stand-in service: a sample case whose booking table
+// names two visible accounts, the account's document box set up, three
+// bookings and two receipts with thumbnails at the service. The user logs
+// in when asked; the refresh runs by name as the overview's refresh calls
+// it; the saved case file holds the five items and both thumbnails, the
+// service logged one list and two thumbnail requests, and the info
+// column's booking starter lists the items.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/casefile.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/imports/sks0001.h>
+#include <platform/services/interactiontest.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QByteArray png(const QColor& color)
+{
+    QImage image(24, 32, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestBookingRefreshRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void refreshStoresItemsAndThumbnails()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/box/1001")));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
+        const QString password = QStringLiteral("Belege 2018!");
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        const auto receipt = [](const char* id, const char* date, const char* cents) {
+            return QStringLiteral(R"({"id":"%1","type":2,"source":"COOPERATION","date":"%2","amountCents":"%3","bookingText":"Beleg %1","category":"0","documents":[{"documentId":"%1doc","fileTitle":"%1.pdf","thumbnailPath":"thumbnails/%1doc"}]})")
+                .arg(QLatin1String(id), QLatin1String(date), QLatin1String(cents));
+        };
+        const auto booking = [](const char* id, const char* account, const char* cents, const char* person) {
+            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"%4","accountId":"%2","category":"2010256","categoryName":"Miete"})")
+                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents), QLatin1String(person));
+        };
+        QVERIFY(writeFile(data + QStringLiteral("/box/1001.json"),
+                          ("{\"items\":[" + receipt("beleg1", "2018-04-02", "-4999") + "," + receipt("beleg2", "2018-05-06", "-12000") + "]}").toUtf8()));
+        QVERIFY(writeFile(data + QStringLiteral("/box/1001/beleg1doc.thumb"), png(Qt::darkCyan)));
+        QVERIFY(writeFile(data + QStringLiteral("/box/1001/beleg2doc.thumb"), png(Qt::darkRed)));
+        QVERIFY(writeFile(data + QStringLiteral("/banking/1001.json"),
+                          ("{\"accounts\":[{\"id\":\"DE01\",\"name\":\"Giro\",\"bookings\":[" + booking("bu1", "DE01", "-75000", "Hausverwaltung")
+                           + "," + booking("bu2", "DE01", "-75000", "Hausverwaltung") + "]},{\"id\":\"DE02\",\"name\":\"Tagesgeld\",\"bookings\":["
+                           + booking("bu3", "DE02", "1250", "Bank") + "]}]}").toUtf8()));
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Belege 2018.quon"));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
+            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->nameField()->setText(QStringLiteral("jana"));
+            login->passwordField()->setText(password);
+            login->storeBox()->setChecked(false);
+            login->anmelden();
+            return login->result();
+        });
+        script.expect(Kind::Message).text(QStringLiteral("Ihre Belege und Buchungen wurden erfolgreich aktualisiert.")).answerIndex(0);
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        QStringList starterRows;
+        run.then([&] {
+               run.check(KLT::BookingFactory::getInstance()->getPlugin(0) != nullptr, QStringLiteral("Plug-in nach dem Start"));
+               mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
+           })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                // The case as the banking set-up leaves it: two visible accounts.
+                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
+                if (!plugin)
+                    return;
+                KLT::BookingAccounts accounts;
+                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
+                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
+                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
+                          QStringLiteral("sichtbare Konten"));
+                // As the overview's refresh calls it.
+                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
+            })
+            .then([&] {
+                auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
+                run.check(starter != nullptr, QStringLiteral("Buchungsstarter in der Infospalte"));
+                if (starter) {
+                    starter->slotSelectBooking(QStringLiteral("beleg2"));
+                    run.check(starter->selectedBookingId() == QLatin1String("beleg2"), QStringLiteral("Beleg ausgewählt"));
+                    for (int i = 0; i < starter->list()->count(); ++i)
+                        starterRows << starter->list()->item(i)->text();
+                }
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("bookingrefresh.png")));
+                kxCommandEvt saveAs(mainWindow(), 3064);
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const Sks0001_ table(loaded.steuer.get());
+        QStringList ids;
+        int pictures = 0;
+        for (const KLT::BoxItem& item : table.boxItems()) {
+            if (item.getSource() == QLatin1String("LOCAL"))
+                continue;  // bookings of the sample case's own import
+            ids << item.getID();
+            const QByteArray thumb = table.boxItemThumbnail(item.getID());
+            if (!thumb.isEmpty()) {
+                QVERIFY(!QImage::fromData(thumb).isNull());
+                ++pictures;
+            }
+        }
+        QCOMPARE(ids, (QStringList{"beleg1", "beleg2", "bu1", "bu2", "bu3"}));
+        QCOMPARE(pictures, 2);
+        KLT::UserGlobalId id;
+        QString name;
+        table.cloudAccount(KLT::BoxItem::TypeReceipt, id, name);
+        QCOMPARE(id, QStringLiteral("1001"));
+        QCOMPARE(name, QStringLiteral("jana"));
+        QCOMPARE(starterRows.size(), table.boxItems().size());
+
+        QFile log(data + QStringLiteral("/calls.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString calls = QString::fromUtf8(log.readAll());
+        QCOMPARE(calls.count(QStringLiteral("GET /api/v1/box/items")), 1);
+        QCOMPARE(calls.count(QStringLiteral("GET /api/v1/box/thumbnails/")), 2);
+        QVERIFY(!calls.contains(password));
+    }
+};
+
+QUON_TEST(TestBookingRefreshRoad)
+#include "tst_bookingrefreshroad.moc"

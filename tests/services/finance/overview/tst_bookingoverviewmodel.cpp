@@ -1,0 +1,344 @@
+// The booking overview's model and its filter proxy over a small fixture:
+// the tree as a golden dump, roles and setData, booking indexes, and the
+// filters, sort orders and counts of the proxy.
+#include <services/finance/overview/bookingoverviewfiltermodel.h>
+#include <services/finance/overview/bookingoverviewkeys.h>
+#include <services/finance/overview/bookingoverviewmodel.h>
+
+#include <tests/support/testmain.h>
+
+#include <QSignalSpy>
+
+using namespace KLT;
+
+namespace {
+
+QVector<BookingTaxCategory> categories()
+{
+    BookingTaxCategory wohnen{QStringLiteral("2010000"), QStringLiteral("Wohnen"),
+                              {{QStringLiteral("2010256"), QStringLiteral("Miete"), {}}}};
+    BookingTaxCategory bank{QStringLiteral("2060000"), QStringLiteral("Bank"), {}};
+    BookingTaxCategory ausgaben{QStringLiteral("2000000"), QStringLiteral("Ausgaben"), {wohnen, bank}};
+    BookingTaxCategory sonst{QString(), QStringLiteral("Sonstiges"),
+                             {{BoxItem::TaxCategory_Unkategorisiert, QStringLiteral("Nicht kategorisiert"), {}}}};
+    return {ausgaben, sonst};
+}
+
+BoxItem item(BoxItem::Type type, const QString& id, const QString& category, const QString& categoryName, int cents,
+             const QDate& date)
+{
+    BoxItem i(type, id);
+    i.setCategory(category);
+    i.setCategoryName(categoryName);
+    i.setAmount(EuroType::fromCents(cents));
+    i.setDate(date);
+    i.setAccountID(QStringLiteral("DE01"));
+    return i;
+}
+
+// The two-item fixture: a booking and an unchecked receipt of "Wohnen".
+QList<ItemData> twoItems()
+{
+    return {ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "b1", "2010000", "Wohnen", -75000, QDate(2018, 2, 1)), {}),
+            ItemData(ItemData::BookingData, item(BoxItem::TypeReceipt, "r1", "2010000", "Wohnen", -1299, QDate(2018, 3, 4)), {})};
+}
+
+QModelIndex group(const QAbstractItemModel& m, const QString& id)
+{
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.index(r, 0).data(258).toString() == id)
+            return m.index(r, 0);
+    return QModelIndex();
+}
+
+QModelIndex child(const QAbstractItemModel& m, const QModelIndex& parent, const QString& categoryId, int type = ItemData::CategoryEntry)
+{
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        if (i.data(258).toString() == categoryId && i.data(257).toInt() == type)
+            return i;
+    }
+    return QModelIndex();
+}
+
+QStringList ids(const QList<QModelIndex>& list)
+{
+    QStringList out;
+    for (const QModelIndex& i : list)
+        out << i.data(279).toString();
+    return out;
+}
+
+} // namespace
+
+class TestBookingOverviewModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void goldenDump();
+    void emptyInputGivesNoRows_data();
+    void emptyInputGivesNoRows();
+    void uncategorisedNeverForMyTax();
+    void rolesAndSetData();
+    void bookingIndexes();
+    void textFilter();
+    void bracketsAreLiteral();
+    void usageAndAccount();
+    void groupsAndCategoriesOrder_data();
+    void groupsAndCategoriesOrder();
+    void equalAmountsStable();
+    void allEntryTitle();
+};
+
+void TestBookingOverviewModel::goldenDump()
+{
+    const BookingOverviewModel m(twoItems(), categories());
+    const QString expected = QStringLiteral(
+        "> Root\n"
+        "--> CategoryEntry: 799996: Ungeprüfte Belege\n"
+        "----> CategoryEntry: 2010000: Wohnen\n"
+        "------> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "----> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "----> CategoryEntry: 2060000: Bank\n"
+        "----> CategoryEntry: 0: Nicht kategorisiert\n"
+        "--> CategoryEntry: 799997: Alle Buchungen\n"
+        "----> CategoryEntry: 2010000: Wohnen\n"
+        "------> Booking: b1: -750,00 €: Wohnen: 01.02.2018\n"
+        "------> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "----> Booking: b1: -750,00 €: Wohnen: 01.02.2018\n"
+        "----> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "----> CategoryEntry: 2060000: Bank\n"
+        "----> CategoryEntry: 0: Nicht kategorisiert\n"
+        "--> CategoryEntry: 799998: Nicht für meine Steuer\n"
+        "----> CategoryEntry: 0: Nicht kategorisiert\n"
+        "--> CategoryEntry: 799999: Für meine Steuer\n"
+        "----> CategoryEntry: 2010000: Wohnen\n"
+        "------> Booking: b1: -750,00 €: Wohnen: 01.02.2018\n"
+        "------> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "------> CategoryEntry: 2010256: Miete\n"
+        "----> Booking: b1: -750,00 €: Wohnen: 01.02.2018\n"
+        "----> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
+        "----> CategoryEntry: 2060000: Bank\n");
+    QCOMPARE(m.dump(), expected);
+    QCOMPARE(m.rowCount(), 4);
+    QVERIFY(!m.parent(m.index(0, 0)).isValid());
+    QCOMPARE(m.data(QModelIndex(), Qt::SizeHintRole).toSize(), QSize(-1, 30));
+    // A category without items has its entry, with count 0.
+    const QModelIndex bank = child(m, group(m, GROUP_FUER_MEINE_STEUER), QStringLiteral("2060000"));
+    QVERIFY(bank.isValid());
+    QCOMPARE(m.bookingCount(bank), 0);
+    QCOMPARE(bank.data(269).toInt(), 0);
+}
+
+void TestBookingOverviewModel::emptyInputGivesNoRows_data()
+{
+    QTest::addColumn<bool>("items");
+    QTest::addColumn<bool>("tree");
+    QTest::newRow("no items") << false << true;
+    QTest::newRow("no categories") << true << false;
+}
+
+void TestBookingOverviewModel::emptyInputGivesNoRows()
+{
+    QFETCH(bool, items);
+    QFETCH(bool, tree);
+    const BookingOverviewModel m(items ? twoItems() : QList<ItemData>(), tree ? categories() : QVector<BookingTaxCategory>());
+    QCOMPARE(m.rowCount(), 0);
+}
+
+void TestBookingOverviewModel::uncategorisedNeverForMyTax()
+{
+    QList<ItemData> data = twoItems();
+    data << ItemData(ItemData::BookingData,
+                     item(BoxItem::TypeBooking, "u1", BoxItem::TaxCategory_Unkategorisiert, "Nicht kategorisiert", -500, QDate(2018, 1, 2)), {});
+    const BookingOverviewModel m(data, categories());
+    const QString forMe = m.dump(group(m, GROUP_FUER_MEINE_STEUER));
+    QVERIFY(!forMe.contains(QStringLiteral("u1")));
+    const QModelIndex notForMe = group(m, GROUP_NICHT_FUER_MEINE_STEUER);
+    QCOMPARE(ids(m.bookingIndexes(notForMe)), QStringList{QStringLiteral("u1")});
+}
+
+void TestBookingOverviewModel::rolesAndSetData()
+{
+    BookingOverviewModel m(twoItems(), categories());
+    QSignalSpy spy(&m, &BookingOverviewModel::dataChangedBooking);
+    const QModelIndex b1 = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"), ItemData::BookingData);
+    QVERIFY(b1.isValid());
+    QCOMPARE(b1.data(279).toString(), QStringLiteral("b1"));
+    QCOMPARE(b1.data(261).toString(), QStringLiteral("-750,00 €"));
+    QCOMPARE(itemDataToEuro(b1.data(273)).cents(), qint64(-75000));
+    QCOMPARE(b1.data(268).toInt(), 1);
+    QVERIFY(!b1.data(278).isValid());
+    QVERIFY(!b1.data(0).isValid());
+    bool ok = true;
+    itemDataToEuro(QVariant(), &ok);
+    QVERIFY(!ok);
+
+    // 276 keeps the flag but answers false and emits nothing.
+    QVERIFY(!m.setData(b1, true, 276));
+    QVERIFY(b1.data(276).toBool());
+    QCOMPARE(spy.count(), 0);
+    // 278 needs id and name.
+    QVERIFY(!m.setData(b1, QStringList{QStringLiteral("2060000")}, 278));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m.setData(b1, QStringList{QStringLiteral("2060000"), QStringLiteral("Bank")}, 278));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().first().value<BoxItem>().getCategory(), QStringLiteral("2060000"));
+    // 270 emits with the changed item.
+    QVERIFY(m.setData(b1, true, 270));
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(spy.last().first().value<BoxItem>().isAssigned());
+}
+
+void TestBookingOverviewModel::bookingIndexes()
+{
+    const BookingOverviewModel m(twoItems(), categories());
+    const QModelIndex wohnen = child(m, group(m, GROUP_FUER_MEINE_STEUER), QStringLiteral("2010000"));
+    // Reverse row order; back into row order with the reversing reader.
+    QCOMPARE(ids(m.bookingIndexes(wohnen)), (QStringList{"r1", "b1"}));
+    QCOMPARE(ids(reversedIndexes(m.bookingIndexes(wohnen))), (QStringList{"b1", "r1"}));
+    // A group lists only its direct bookings, not those of its categories again.
+    QCOMPARE(ids(m.bookingIndexes(group(m, GROUP_ALLE_BUCHUNGEN))), (QStringList{"r1", "b1"}));
+    QCOMPARE(m.bookingCount(group(m, GROUP_UNGEPRUEFTE_BELEGE)), 1);
+    QVERIFY(m.bookingIndexes(QModelIndex()).isEmpty());
+}
+
+void TestBookingOverviewModel::textFilter()
+{
+    BookingOverviewModel m(twoItems(), categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    QSignalSpy changed(&f, &BookingOverviewFilterModel::filterChanged);
+    QSignalSpy reset(&f, &BookingOverviewFilterModel::filterReseted);
+    f.updateTextFilter(QStringLiteral("Miete"));
+    QCOMPARE(f.filterRegExp().pattern(), QStringLiteral("Miete*"));
+    QCOMPARE(changed.count(), 1);
+    const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
+    QCOMPARE(f.bookingCount(alle), 0);
+    // The parent's name counts: "wohnen" finds both under the Wohnen entry.
+    f.updateTextFilter(QStringLiteral("wohn"));
+    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"))), 2);
+    f.updateTextFilter(QStringLiteral("750"));
+    QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 1);
+    f.updateTextFilter(QString());
+    QCOMPARE(reset.count(), 1);
+    QVERIFY(f.filterRegExp().pattern().isEmpty());
+    QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 2);
+    // Wildcards typed by the user keep their meaning.
+    f.updateTextFilter(QStringLiteral("01.0?.2018"));
+    QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 1);
+}
+
+void TestBookingOverviewModel::bracketsAreLiteral()
+{
+    QList<ItemData> data = twoItems();
+    BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Bank", -300, QDate(2018, 6, 1));
+    k.setPurpose({QStringLiteral("Gebühr [Juni]")});
+    data << ItemData(ItemData::BookingData, k, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    for (const QString& text : {QStringLiteral("[Juni"), QStringLiteral("Juni]"), QStringLiteral("[Juni]")}) {
+        f.updateTextFilter(text);
+        QVERIFY2(f.filterRegExp().isValid(), qPrintable(text));
+        QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 1);
+    }
+}
+
+void TestBookingOverviewModel::usageAndAccount()
+{
+    QList<ItemData> data = twoItems();
+    data[0].item.setAssigned(true);
+    BoxItem info = item(BoxItem::TypeBooking, "i1", "2010000", "Wohnen", -100, QDate(2018, 7, 1));
+    info.setInfoBookingType(2);
+    info.setAccountID(QStringLiteral("DE02"));
+    data << ItemData(ItemData::BookingData, info, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    QSignalSpy reset(&f, &BookingOverviewFilterModel::filterReseted);
+    const auto count = [&] { return f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)); };
+    QCOMPARE(count(), 3);
+    f.setUsageFilter(1);
+    QCOMPARE(count(), 1);  // the assigned one and the info booking hidden
+    QCOMPARE(ids(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN))), QStringList{QStringLiteral("r1")});
+    f.setUsageFilter(1);
+    QCOMPARE(reset.count(), 1);  // the same usage again refilters nothing
+    f.setUsageFilter(0);
+    QCOMPARE(count(), 1);
+    f.setUsageFilter(2);
+    f.setAccountFilter(QStringLiteral("DE02"));
+    QCOMPARE(f.accountFilter(), QStringLiteral("DE02"));
+    QCOMPARE(count(), 1);
+    // The category rows stay, with count 0.
+    f.setUsageFilter(0);
+    const QModelIndex wohnen = child(f, group(f, GROUP_FUER_MEINE_STEUER), QStringLiteral("2010000"));
+    QVERIFY(wohnen.isValid());
+    QCOMPARE(f.bookingCount(wohnen), 0);
+}
+
+void TestBookingOverviewModel::groupsAndCategoriesOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("descending") << int(Qt::DescendingOrder);
+    QTest::newRow("ascending") << int(Qt::AscendingOrder);
+}
+
+void TestBookingOverviewModel::groupsAndCategoriesOrder()
+{
+    QFETCH(int, order);
+    BookingOverviewModel m(twoItems(), categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    QSignalSpy sorted(&f, &BookingOverviewFilterModel::sortChanged);
+    f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::SortOrder(order));
+    QCOMPARE(sorted.count(), 1);
+    QStringList groups;
+    for (int r = 0; r < f.rowCount(); ++r)
+        groups << f.index(r, 0).data(259).toString();
+    QCOMPARE(groups, (QStringList{"Für meine Steuer", "Nicht für meine Steuer", "Alle Buchungen", "Ungeprüfte Belege"}));
+    QStringList names;
+    const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
+    for (int r = 0; r < f.rowCount(alle); ++r)
+        if (f.index(r, 0, alle).data(257).toInt() == ItemData::CategoryEntry)
+            names << f.index(r, 0, alle).data(259).toString();
+    QCOMPARE(names, (QStringList{"Bank", "Nicht kategorisiert", "Wohnen"}));
+}
+
+void TestBookingOverviewModel::equalAmountsStable()
+{
+    QList<ItemData> data;
+    for (const char* id : {"e1", "e2", "e3"})
+        data << ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, id, "2060000", "Bank", -500, QDate(2018, 1, 1)), {});
+    data << ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "big", "2060000", "Bank", 900, QDate(2018, 1, 1)), {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const auto bookings = [&] {
+        QStringList out;
+        const QModelIndex bank = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"));
+        for (int r = 0; r < f.rowCount(bank); ++r)
+            out << f.index(r, 0, bank).data(279).toString();
+        return out;
+    };
+    f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder);
+    QCOMPARE(bookings(), (QStringList{"e1", "e2", "e3", "big"}));
+    f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder);
+    QCOMPARE(bookings(), (QStringList{"big", "e3", "e2", "e1"}));
+}
+
+void TestBookingOverviewModel::allEntryTitle()
+{
+    BookingOverviewModel m(twoItems(), categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.setAllEntryTitle(QStringLiteral("Alle Belege"));
+    const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
+    QCOMPARE(alle.data(Qt::DisplayRole).toString(), QStringLiteral("Alle Belege"));
+    QCOMPARE(alle.data(259).toString(), QStringLiteral("Alle Belege"));
+    QCOMPARE(group(f, GROUP_FUER_MEINE_STEUER).data(259).toString(), QStringLiteral("Für meine Steuer"));
+    QCOMPARE(m.index(alle.row(), 0).data(259).toString(), QStringLiteral("Alle Buchungen"));
+}
+
+QUON_TEST(TestBookingOverviewModel)
+#include "tst_bookingoverviewmodel.moc"

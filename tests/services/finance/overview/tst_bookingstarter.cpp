@@ -1,0 +1,74 @@
+// The info column's booking starter: lists the case's items through the
+// booking plug-in without clearing its change flag, selects a booking by id
+// and asks for the overview.
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/bookingstarter.h>
+
+#include <platform/core/projektindex.h>
+#include <platform/gui/bookingfactory.h>
+#include <tests/support/testmain.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+class Categories : public KLT::IProxyBanking
+{
+public:
+    QVector<KLT::BookingTaxCategory> getCategories() override
+    {
+        return {{QString(), QStringLiteral("Ausgaben"), {{QStringLiteral("2060000"), QStringLiteral("Bank"), {}}}}};
+    }
+};
+
+} // namespace
+
+class TestBookingStarter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsSelectsAndAsksForOverview()
+    {
+        kx_deleteAllSteuerPtr();
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+        kx_neuesProjekt(ProjektIndex(0));
+        auto* plugin = KLT::ZorvanePlugin::instance();
+        KLT::BoxItem a(KLT::BoxItem::TypeBooking, QStringLiteral("a"));
+        a.setDate(QDate(2018, 1, 5));
+        a.setCategory(QStringLiteral("2060000"));
+        KLT::BoxItem b(KLT::BoxItem::TypeReceipt, QStringLiteral("b"));
+        b.setDate(QDate(2018, 2, 6));
+        int c1, c2, c3;
+        QVERIFY(plugin->setBoxItems(QStringLiteral("1"), QStringLiteral("jana"), KLT::BoxItem::TypeAll, {a, b}, c1, c2, c3));
+
+        KLT::BookingStarter starter(QSharedPointer<KLT::IProxyBanking>(new Categories));
+        QCOMPARE(starter.list()->count(), 2);
+        QVERIFY(starter.list()->item(0)->text().contains(QStringLiteral("Bank")));  // the category's name from the proxy
+        QVERIFY(starter.list()->item(1)->text().startsWith(QStringLiteral("Beleg 06.02.2018")));
+        QVERIFY(plugin->isBoxItemsModified());  // the overview still reads the changes
+        starter.slotSelectBooking(QStringLiteral("b"));
+        QCOMPARE(starter.selectedBookingId(), QStringLiteral("b"));
+        starter.slotSelectBooking(QStringLiteral("nope"));
+        QVERIFY(starter.selectedBookingId().isEmpty());
+        QSignalSpy asked(&starter, &KLT::BookingStarter::overviewRequested);
+        starter.overviewButton()->click();
+        QCOMPARE(asked.count(), 1);
+
+        // Items of a form: the provider names the form's record.
+        QVERIFY(plugin->assignBoxItems({a}, QStringLiteral("Wk_[M]\\Wk0001_"), QStringLiteral("Kontofuehrung")));
+        starter.setDialogPathProvider([] { return QStringLiteral("Wk_[M]\\Wk0001_"); });
+        starter.slotCheckVisibility();
+        QCOMPARE(starter.list()->count(), 1);
+        QCOMPARE(starter.titleLabel()->text(), QStringLiteral("Belege und Buchungen zu diesem Formular (1)"));
+        kx_deleteAllSteuerPtr();
+        starter.slotCheckVisibility();
+        QCOMPARE(starter.list()->count(), 0);
+        KLT::BookingFactory::getInstance()->clear();
+    }
+};
+
+QUON_TEST(TestBookingStarter)
+#include "tst_bookingstarter.moc"
