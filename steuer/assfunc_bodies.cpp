@@ -3,6 +3,8 @@
 // functions here as they are built; an id without a body is not handled.
 #include "assfunc.h"
 #include "assfunc_abgabe.h"
+#include "assfunc_modul.h"
+#include "assfunc_navi.h"
 #include "assfunc_person.h"
 #include "assfunc_steuer.h"
 
@@ -27,6 +29,15 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         // 77 to 84, 89 to 93, 132 to 139).
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiAbgabe::body(id))
+                t[std::size_t(id)] = b;
+        // Navigation, theme and filter (ids 44 to 47, 73, 74).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiNavi::body(id))
+                t[std::size_t(id)] = b;
+        // Pre-filled data, modules and banking (ids 40 to 43, 94 to 98, 121
+        // to 124, 127).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiModul::body(id))
                 t[std::size_t(id)] = b;
         return t;
     }();
