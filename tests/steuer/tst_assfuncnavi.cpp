@@ -157,11 +157,11 @@ private slots:
         QTest::newRow("mode 2 no companion") << quint32(2) << 0 << quint32(0x1) << quint32(0xFFFFFFFD) << "" << 0x1200 << false;
         QTest::newRow("mode 2 companion") << quint32(2) << 0 << quint32(0x1) << quint32(0x2) << "" << 0x1200 << true;
         QTest::newRow("mode 2 simplified") << quint32(2) << 1 << quint32(0) << quint32(0) << "" << 0x1200 << true;
-        QTest::newRow("0x1800 speculation only") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "" << 0x1800 << false;
-        QTest::newRow("0x1800 vk speculation") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "vk" << 0x1800 << true;
+        QTest::newRow("0x1800 trading gains only") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "" << 0x1800 << false;
+        QTest::newRow("0x1800 vk trading gains") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "vk" << 0x1800 << true;
         QTest::newRow("0x1800 capital") << quint32(1) << -1 << quint32(0x8) << quint32(0) << "" << 0x1800 << true;
-        QTest::newRow("0x1B00 speculation") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "" << 0x1B00 << true;
-        QTest::newRow("0x1B00 vk speculation") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "vk" << 0x1B00 << false;
+        QTest::newRow("0x1B00 trading gains") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "" << 0x1B00 << true;
+        QTest::newRow("0x1B00 vk trading gains") << quint32(1) << -1 << quint32(0x800000) << quint32(0) << "vk" << 0x1B00 << false;
         QTest::newRow("0x1B00 vk rental") << quint32(1) << -1 << quint32(0x100) << quint32(0) << "vk" << 0x1B00 << true;
         QTest::newRow("mode 4 kind 3") << quint32(4) << 3 << quint32(0) << quint32(0) << "" << 0x1800 << true;
         QTest::newRow("mode 4 other kind") << quint32(4) << 1 << quint32(0x8) << quint32(0) << "" << 0x1800 << false;
