@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(expand(QStringLiteral("$NAVITITEL(Xx_[M]\\Xx0001_)")), QString());
     }
 
+    void doppelteIds()
+    {
+        Steuer* fall = paar(true);
+        QCOMPARE(expand(QStringLiteral("$DOPPELTEIDS")), QString());
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Vorname", QStringLiteral("<i>$GET(Aa_[M]\\Aa0006_\\aa6_Vorname)"));
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_IdentifikationsnummerString", QStringLiteral("12 345 678 901"));
+        setze(fall, "Aa_[M]\\Aa0006_\\aa6_IdentifikationsnummerString", QStringLiteral("12345678901"));
+        // Names come from the case: escaped, and never read as macros.
+        QCOMPARE(expand(QStringLiteral("$DOPPELTEIDS")),
+                 QStringLiteral("<table><tr><td>Identifikationsnummer&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td>Personen</td>"
+                                "</tr><tr><td>12345678901</td><td>&lt;i&gt;$GET(Aa_[M]\\Aa0006_\\aa6_Vorname) Muster"
+                                "<br/>Eva Muster</td></tr></table>"));
+    }
+
     void dlgTitle_data()
     {
         QTest::addColumn<bool>("beide");
