@@ -18,6 +18,10 @@
 #include <services/musterbriefe/musterbriefdb.h>
 #include <mandverw/mvlink.h>
 #include <steuer/assfunc.h>
+#include <steuer/assfunc_modul.h>
+#include <steuer/assfunc_navi.h>
+#include <platform/logbook/fabuparser.h>
+#include <platform/core/globalnewsmanager.h>
 
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/druck.h>
@@ -259,11 +263,32 @@ void registerAssistantHooks()
         return list && list->getBeideErklaerungenAbgabe();
     };
     // Not built yet, so none is there and the functions answer as they do
-    // for a missing module: the logbook's parser ("0" for ANZAHL, FAHRER,
-    // FAHRTEN) and the chart of accounts' parser (empty in mode 512, "0"
-    // otherwise).
-    hooks.fabuParser = nullptr;
+    // for a missing module: the chart of accounts' parser (empty in mode
+    // 512, "0" otherwise).
     hooks.kontParser = nullptr;
+    // The logbook's own parser; a case without logbook gets the defaults.
+    hooks.fabuParser = [](const QString& key, bool flag, QString& text, int& resultType) {
+        if (!FabuParser::parse(key, flag, text, resultType))
+            fabuDefaultAnswer(key, text, resultType);
+    };
+    // The news of the start and information pages: the local feed file in
+    // the user's data folder.
+    KLT::GlobalNewsManager::setFeedFile(KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("news.xml")));
+    // The navigation shows the topics the case's theme filter selects.
+    kx_setNaviRelevanceHook(&isNaviNodeRelevant);
+    // The banking counts of the plug-in and the registry. The plug-in knows
+    // only its accounts as a whole; bookings are not counted by it yet.
+    AssiBankingHooks& bank = assiBankingHooks();
+    bank.countCSVAccounts = [](KLT::ZorvanePlugin* plugin) {
+        return plugin->hasOnlyCSVAccounts() ? plugin->countAccounts() : 0;
+    };
+    bank.countBookingAccounts = [](KLT::ZorvanePlugin* plugin) {
+        return plugin->hasOnlyCSVAccounts() ? 0 : plugin->countAccounts();
+    };
+    bank.countActiveAccounts = []() {
+        auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+        return plugin ? plugin->countAccounts() : 0;
+    };
 }
 
 // ---------------------------------------------------------------- client database
@@ -392,6 +417,7 @@ void releaseProgramHooks()
     kxFormSchemas::setChangeHook(nullptr);
     kx_setNaviTreeBuilder(nullptr);
     kx_setNaviOpenHook(nullptr);
+    kx_setNaviRelevanceHook(nullptr);
     // The entry check and the dialogs by path end with the program's window.
     kltPlausilistenFlyout::kill();
     kltPlausilistenDialog::kill();

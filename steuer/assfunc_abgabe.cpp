@@ -9,6 +9,7 @@
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/globalnewsmanager.h>
 #include <platform/core/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
@@ -326,9 +327,12 @@ int body(AssiCall& c)
     case isGlobalPlausiCheck:
         return answerBool(c, kxOptionsGlobal::getBoolOption(QStringLiteral("isGlobalPlausiCheck"),
                                                             QStringLiteral("Private")));
-    case isNewsAvailable:
+    case isNewsAvailable: {
+        // The local feed file: available when it is there; it loads at once.
+        const KLT::GlobalNewsManager* news = KLT::GlobalNewsManager::instance();
+        return answerBool(c, news && news->isAvailable());
+    }
     case isNewsLoading:
-        // The news feed is not built yet: no news, none loading.
         return c.answer0();
     case elsterVergeich:
         return elsterVergleichBody(c);

@@ -3,6 +3,8 @@
 // functions here as they are built; an id without a body is not handled.
 #include "assfunc.h"
 #include "assfunc_abgabe.h"
+#include "assfunc_modul.h"
+#include "assfunc_navi.h"
 #include "assfunc_person.h"
 #include "assfunc_pruefungen.h"
 #include "assfunc_steuer.h"
@@ -32,6 +34,15 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         // Checks: ids 61, 85, 108, 119.
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiPruefungen::body(id))
+                t[std::size_t(id)] = b;
+        // Navigation, theme and filter (ids 44 to 47, 73, 74).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiNavi::body(id))
+                t[std::size_t(id)] = b;
+        // Pre-filled data, modules and banking (ids 40 to 43, 94 to 98, 121
+        // to 124, 127).
+        for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
+            if (AssiFunctionBody b = AssiModul::body(id))
                 t[std::size_t(id)] = b;
         return t;
     }();

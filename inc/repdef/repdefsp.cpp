@@ -127,12 +127,6 @@ const RepdefMacro kMacros[] = {
 // The list registers at static initialisation, before main.
 const kxReplaceRegFuncList g_defVarkel("001_DefVarkel", &registerReplaceFunctions);
 
-// The node is never marked done by the program's handlers.
-void markNotDone(RepNode* node)
-{
-    node->setDone(false);
-}
-
 Steuer* caseOf(DatenBase* db)
 {
     return db ? dynamic_cast<Steuer*>(db) : nullptr;
@@ -176,16 +170,5 @@ QString kontDbConnectionId(const QString&, bool, int& resultType)
     return QString::number(5);
 }
 
-// Handlers whose entry marks the node not done first thing.
-void RepStrFuncSpTitel(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpGetFabu(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpGetKont(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncNotizen(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpNimbraAccountName(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpNaviImage(RepNode* node, const QString&) { markNotDone(node); }
-void RepStrFuncSpEkv(RepNode* node, const QString&) { markNotDone(node); }
-
-// Handlers that never mark the node (the tax computation's are in
-// repdefsteuer.cpp).
-void RepStrFuncSpLhvKuerzel(RepNode*, const QString&) {}
-void RepStrFuncSpNews(RepNode*, const QString&) {}
+// The handlers of the title and icon macros are in repdefsp_titel.cpp,
+// those of the notes, news, logbook and accounts in repdefsp_module.cpp.

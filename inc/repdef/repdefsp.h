@@ -42,6 +42,15 @@ void RepStrFuncSpPerson(RepNode* node, const QString& parameter);
 void RepStrFuncSpTitel(RepNode* node, const QString& parameter);
 void RepStrFuncSpVorauszahlungHint(RepNode* node, const QString& parameter);
 
+// The summary boxes and truncation macros of RepStrFuncSpDialog (action
+// codes 6 and 8 to 13); false for any other code.
+bool repdefSummaryDialog(RepNode* node, const QString& parameter);
+
+// The case data macros of RepStrFuncSpPerson ("$OWNERNAME",
+// "$LASTPRINTTIMESTAMP", "$PERSONICONNAME", "$GETBUNDESLAND"); false for
+// any other action code.
+bool repdefCaseData(RepNode* node, const QString& parameter, const ProjektIndex& index);
+
 // The project index of the case that the node's text belongs to; the active
 // case's index when the node names none.
 ProjektIndex projektIndexFromNode(RepNode* node);

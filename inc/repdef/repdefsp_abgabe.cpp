@@ -1,7 +1,7 @@
 // The filing deadline and filing choice macros of the dialog handler:
 // "$GETABGABEFRISTTITLE", "$GETABGABEFRISTTEXT", "$GETABGABEFRISTGRUENDE",
 // "$GETABGABECHOICE" and "$GETFALLUUID". The handler's summary and
-// truncation macros (codes 6 to 13) are not built yet and answer nothing.
+// truncation macros (codes 6 to 13) are in repdefsp_html.cpp.
 #include "repdefsp.h"
 
 #include <steuer/assfunc.h>
@@ -65,8 +65,12 @@ void RepStrFuncSpDialog(RepNode* node, const QString& parameter)
         return;
     node->setDone(false);
     const int action = node->getAction();
-    // The summary and truncation macros (6 to 13) are not built yet: their
-    // nodes stay as they stand.
+    // The summary boxes and truncation macros (6 to 13): repdefsp_html.cpp.
+    if (action >= 6 && action <= 13) {
+        node->clearDest();
+        repdefSummaryDialog(node, parameter);
+        return;
+    }
     if (action < 14 || action > 18)
         return;
     node->clearDest();

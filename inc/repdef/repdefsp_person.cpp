@@ -228,6 +228,8 @@ void RepStrFuncSpPerson(RepNode* node, const QString& parameter)
     const int code = node->getAction();
     if (code == 4 || code == 5) {
         personName(node, parameter, index);
+    } else if (repdefCaseData(node, parameter, index)) {
+        // a case data macro (repdefsp_falldaten.cpp)
     } else if (code >= 29 && code <= 77) {
         node->setDestLiteral(grammarText(code, index));
     }

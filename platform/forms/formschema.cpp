@@ -187,6 +187,14 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
             FormNode n{text(o, "path", where, true), text(o, "title", where, true), text(o, "theme", where, false)};
             if (!n.theme.isEmpty() && !schema->theme(n.theme))
                 throw Fault{QStringLiteral("%1: unbekanntes Thema \"%2\"").arg(where, n.theme)};
+            // The page kind, a number such as "0x1110".
+            const QString kind = text(o, "id", where, false);
+            if (!kind.isEmpty()) {
+                bool ok = false;
+                n.id = kind.toInt(&ok, 0);
+                if (!ok || n.id <= 0)
+                    throw Fault{QStringLiteral("%1: Knotenkennung \"%2\" ist keine Zahl").arg(where, kind)};
+            }
             if (schema->m_nodeIndex.contains(n.path))
                 throw Fault{QStringLiteral("%1: Knoten \"%2\" doppelt").arg(where, n.path)};
             schema->m_nodeIndex.insert(n.path, schema->m_nodes.size());
@@ -334,6 +342,7 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         node.path = n.path;
         node.title = n.title;
         node.theme = n.theme;
+        node.baseId = n.id;
         const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
         node.parent = cut > 0 ? indexOf.value(n.path.left(cut), -1) : -1;
         node.owner = n.path.contains(QLatin1String("[F]")) ? 2 : n.path.contains(QLatin1String("[B]")) ? 3 : 1;
@@ -356,6 +365,7 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
             child.dataPath = instance->GetPath();
             child.path = n.path + QStringLiteral("{%1}").arg(++count);
             child.theme = n.theme;
+            child.baseId = n.id;
             child.owner = node.owner;
             QString name;
             for (const kxFieldSchema& f : record->fields) {

@@ -32,6 +32,7 @@ struct FormNode {
     QString path;   // navigation node ("AA[M]\AA0001")
     QString title;
     QString theme;  // theme key, empty for the general pages
+    int id = 0;     // the kind of page the relevance filter judges ("id"), 0 for none
 };
 
 // A check of the entry check: where its condition is true for a record of

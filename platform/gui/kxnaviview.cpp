@@ -146,6 +146,18 @@ int kxNaviBaseNode::orderMode() { return g_orderMode; }
 
 int kx_getOrderMode() { return g_orderMode; }
 
+namespace {
+QString& orderModeName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+void kx_setOrderModeName(const QString& name) { orderModeName() = name; }
+
+QString kx_getOrderModeName() { return orderModeName(); }
+
 kxNaviView::kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter)
     : QWidget(parent), m_tree(tree), m_filter(filter), m_view(new QTreeWidget(this))
 {
@@ -182,7 +194,10 @@ void kxNaviView::rebuild()
     const QList<kxNaviNode>& nodes = m_tree->nodes();
     for (int i = 0; i < nodes.size(); ++i) {
         const kxNaviNode& n = nodes.at(i);
-        if (m_filter && !m_filter(n.id))
+        // A node whose parent was left out goes with it.
+        if (n.parent >= 0 && !items.contains(n.parent))
+            continue;
+        if (m_filter && !m_filter(n.filterId()))
             continue;
         QTreeWidgetItem* parentItem = items.value(n.parent, nullptr);
         auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);

@@ -22,6 +22,11 @@ struct kxNaviNode {
     int owner = 3;    // person: 1 taxpayer, 2 spouse, 3 both
     int videoId = 0;  // the explanatory video of the node's dialog, 0 for none
     int kind = 0;     // node type: 9 a heading without dialog, 10 a separator, 0 a dialog
+    // The kind of page (the base node): nodes of both persons and the
+    // instances of a repeated record share it. The relevance filter judges
+    // it; 0 lets the filter judge `id`.
+    int baseId = 0;
+    int filterId() const { return baseId ? baseId : id; }
     // Data takeover: the node's takeover status (kxDueStatus) and its flags.
     int dueStatus = 0;
     bool dueNoDelete = false;     // taken-over data are never deleted here
@@ -111,6 +116,10 @@ public:
     static int orderMode();
 };
 int kx_getOrderMode();
+// The order mode by name ("vk" changes which topics the capital-income and
+// other-income pages follow); empty when none is set.
+void kx_setOrderModeName(const QString& name);
+QString kx_getOrderModeName();
 
 // Base of the navigation views: a tree of the nodes the filter lets through.
 class kxNaviView : public QWidget

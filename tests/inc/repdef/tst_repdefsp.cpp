@@ -145,6 +145,28 @@ private slots:
             {QStringLiteral("$LAST_ELSTERABGABE_PROPERTY"), QString()},
             {QStringLiteral("$LAST_FORMULARABGABE_PROPERTY"), QString()},
             {QStringLiteral("$LAST_ABGABE_PROPERTY"), QString()},
+            {QStringLiteral("$PERSONICONNAME"), QStringLiteral("MANN")},
+            {QStringLiteral("$OWNERNAME"), QString()},
+            {QStringLiteral("$LASTPRINTTIMESTAMP"), QString()},
+            {QStringLiteral("$GETBUNDESLAND"), QString()}, // no assistant functions here
+            {QStringLiteral("$LASTDIALOG"), QString()},
+            {QStringLiteral("$DOPPELTEIDS"), QString()},
+            {QStringLiteral("$DBTITEL"), QString()},
+            {QStringLiteral("$NAVITITEL"), QString()},
+            {QStringLiteral("$DLGTITLE"), QString()},
+            {QStringLiteral("$GETKONT"), QStringLiteral("0")},
+            {QStringLiteral("$KONTDBCONNECTIONID"), QStringLiteral("5")},
+            {QStringLiteral("$GETFABU"), QString()},
+            {QStringLiteral("$ISEKVCONNECT"), QStringLiteral("0")},
+            {QStringLiteral("$GETEKVMANDANT"), QString()},
+            {QStringLiteral("$GETFENKOSMNAVIIMAGE"), QStringLiteral("kxfile:///0")},
+            {QStringLiteral("$GETNAVIGATIONICON"), QStringLiteral("ICON_STEUERN[n_s24]")},
+            {QStringLiteral("$TRUNCATETEXT"), QStringLiteral("0")},
+            {QStringLiteral("$TRUNCATEVAR"), QString()},
+            {QStringLiteral("$LHVKUERZEL"), QString()},
+            {QStringLiteral("$NIMBRA_ACCOUNTNAME"), QString()},
+            {QStringLiteral("$GET_NEWSBLOCKWISE"), QString()},
+            {QStringLiteral("$GET_NEWS_LISTED"), QString()},
             {QStringLiteral("$BESCHEIDPRUEFERLINE"),
              QStringLiteral("<tr><td>0</td><td class=\"rechts\">0 €</td><td class=\"rechts\">0 €</td>"
                             "<td class=\"rechts\">0 €</td><td></td>")},
@@ -174,7 +196,13 @@ private slots:
             return words;
         };
         QString text, expected;
+        // The summary boxes are templates of their own (tst_repdefnavi).
+        const QStringList boxes{QStringLiteral("$HTMLAGBDIALOG"), QStringLiteral("$HTMLAUSBILDUNGSFREIBETRAGDIALOG"),
+                                QStringLiteral("$HTMLSCHULGELDDIALOG"), QStringLiteral("$HTMLKBKDIALOG"),
+                                QStringLiteral("$HTMLENTLASTUNGSBETRAGDIALOG")};
         for (const MacroRow& row : expectedMacros()) {
+            if (boxes.contains(row.name))
+                continue;
             text += row.name + QStringLiteral("(0) ");
             const QString person = personDefault(row);
             expected += (defaults.contains(row.name) ? defaults.value(row.name)
@@ -187,7 +215,9 @@ private slots:
         QStringList said;
         for (const auto& a : KltPlatformApi::LogCapture::asserts())
             said << a.text;
-        QCOMPARE(said, QStringList({QStringLiteral("GETABGABEFRISTTITLE - Unbekannter Parameter 0"),
+        QCOMPARE(said, QStringList({QStringLiteral("TRUNCATETEXT: Längen-String  konnte nicht in Zahl umgewandelt werden."),
+                                    QStringLiteral("$TRUNCATEVAR: Längen-String  konnte nicht in Zahl umgewandelt werden."),
+                                    QStringLiteral("GETABGABEFRISTTITLE - Unbekannter Parameter 0"),
                                     QStringLiteral("GETABGABEFRISTTEXT - Unbekannter Parameter 0"),
                                     QStringLiteral("RepStrFuncEricFelder: Feldkennung 0 nicht gefunden."),
                                     QStringLiteral("RepStrFuncElster:GET_TEXT_ELSTER_SIG_BELEGE_NOTWENDIG Funktion "

@@ -43,6 +43,7 @@ QString writeCouple(const QString& path)
     setze(fall, "Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008"));
     setze(fall, "Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva"));
     setze(fall, "Aa_[M]\\Aa0006_", "aa6_Anrede", 2);
+    fall.setThemenfilter(0x1); // the return has the employment topic
     QString error;
     if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
         qWarning() << error;

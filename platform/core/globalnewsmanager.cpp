@@ -1,0 +1,101 @@
+#include "globalnewsmanager.h"
+
+#include "parserstringhelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+namespace KLT {
+
+namespace {
+std::unique_ptr<GlobalNewsManager>& manager()
+{
+    static std::unique_ptr<GlobalNewsManager> m;
+    return m;
+}
+// A feed larger than this is not read.
+constexpr qint64 MaxFeedSize = 4 * 1024 * 1024;
+} // namespace
+
+QString NewsData::getReadMoreLink() const
+{
+    if (m_link.isEmpty())
+        return QString();
+    return QStringLiteral("<a href=\"%1\">Weiterlesen</a>").arg(StringHelper::encodeHtmlEntities(m_link));
+}
+
+void NewsData::setLink(const QString& link)
+{
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    m_link = url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                 ? url.toString(QUrl::FullyEncoded)
+                 : QString();
+}
+
+GlobalNewsManager* GlobalNewsManager::instance()
+{
+    return manager().get();
+}
+
+void GlobalNewsManager::setFeedFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        manager().reset();
+        return;
+    }
+    if (!manager())
+        manager() = std::make_unique<GlobalNewsManager>();
+    manager()->m_file = path;
+    manager()->m_error = false;
+}
+
+bool GlobalNewsManager::isAvailable() const
+{
+    return !m_file.isEmpty() && QFileInfo(m_file).isFile();
+}
+
+QList<NewsData> GlobalNewsManager::getFromXml()
+{
+    QList<NewsData> out;
+    m_error = false;
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFeedSize) {
+        m_error = true;
+        return out;
+    }
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("news")) {
+        m_error = true;
+        return out;
+    }
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("eintrag")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        NewsData entry;
+        entry.setDate(xml.attributes().value(QStringLiteral("datum")).toString());
+        entry.setLink(xml.attributes().value(QStringLiteral("link")).toString());
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("titel"))
+                entry.setHeader(xml.readElementText());
+            else if (xml.name() == QLatin1String("text"))
+                entry.setText(xml.readElementText());
+            else
+                xml.skipCurrentElement();
+        }
+        out << entry;
+    }
+    if (xml.hasError()) {
+        m_error = true;
+        out.clear();
+    }
+    return out;
+}
+
+} // namespace KLT
