@@ -311,8 +311,9 @@ void setSubFilter(ProjektIndex slot, quint32 filter)
     if (Steuer* steuer = GetSteuerPtr(slot))
         steuer->setThemenfilterFlags(filter);
 }
-void clearMainFilter(ProjektIndex slot) { setMainFilter(slot, 0); }
-void clearSubFilter(ProjektIndex slot) { setSubFilter(slot, 0); }
+// Cleared is "no filter": every topic shows until a choice narrows it.
+void clearMainFilter(ProjektIndex slot) { setMainFilter(slot, None); }
+void clearSubFilter(ProjektIndex slot) { setSubFilter(slot, None); }
 void reset()
 {
     for (int slot = 0; slot < ProjektIndex::SlotCount; ++slot) {

@@ -393,8 +393,9 @@ void writeData(XmlOut& w, const Steuer& steuer)
     w.raw(">\n");
     writeList(w, steuer, 2);
     // The theme filter and its companion word (format 1.4), left out while
-    // both are 0.
-    if (steuer.getThemenfilter() != 0 || steuer.getThemenfilterFlags() != 0) {
+    // neither filters anything.
+    if (steuer.getThemenfilter() != Steuer::KeinThemenfilter
+        || steuer.getThemenfilterFlags() != Steuer::KeinThemenfilter) {
         w.raw("  <themenfilter w=\"");
         w.unsignedNumber(steuer.getThemenfilter());
         w.raw("\" n=\"");
@@ -732,8 +733,8 @@ struct Reader {
     {
         const QXmlStreamAttributes a = xml.attributes();
         bool okW = true, okN = true;
-        const quint32 word = a.hasAttribute(QStringLiteral("w")) ? a.value(QStringLiteral("w")).toUInt(&okW) : 0;
-        const quint32 flags = a.hasAttribute(QStringLiteral("n")) ? a.value(QStringLiteral("n")).toUInt(&okN) : 0;
+        const quint32 word = a.hasAttribute(QStringLiteral("w")) ? a.value(QStringLiteral("w")).toUInt(&okW) : Steuer::KeinThemenfilter;
+        const quint32 flags = a.hasAttribute(QStringLiteral("n")) ? a.value(QStringLiteral("n")).toUInt(&okN) : Steuer::KeinThemenfilter;
         if (!okW || !okN) {
             damaged = true;
             return;

@@ -67,7 +67,10 @@ public:
     // The theme filter: bit n set means tax topic n (children, employment,
     // rental, ...) belongs to this return. Its companion flag word carries
     // the bit 0x2 the wage-tax reduction mode asks for (the full
-    // application). Both travel in the case file; 0 for a new case.
+    // application). Both travel in the case file. All bits set is "no
+    // filter" (no topic hidden): a new case starts so, and so does a case
+    // from a file written before the words were kept.
+    static constexpr quint32 KeinThemenfilter = 0xFFFFFFFFu;
     quint32 getThemenfilter() const { return m_themenfilter; }
     void setThemenfilter(quint32 word) { m_themenfilter = word; }
     quint32 getThemenfilterFlags() const { return m_themenfilterFlags; }
@@ -114,8 +117,8 @@ private:
     QList<CaseDocument> m_documents;
     Protokoll_ m_protokoll;
     int m_dueJahr = 0;
-    quint32 m_themenfilter = 0;
-    quint32 m_themenfilterFlags = 0;
+    quint32 m_themenfilter = KeinThemenfilter;
+    quint32 m_themenfilterFlags = KeinThemenfilter;
     quint64 m_serial = 0;
     // Stamped by the case writer, which takes the case as const.
     mutable QDateTime m_letzteBearbeitung;

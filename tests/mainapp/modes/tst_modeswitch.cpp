@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(switched.count(), switches ? 1 : 0);
         QCOMPARE(quint32(KLT::Project::getCurrentModi()), switches ? 1u : 2u);
         if (command == 955) {
-            QCOMPARE(kxTaxFilters::mainFilter(ProjektIndex::activeIndex()), 0u);
+            QCOMPARE(kxTaxFilters::mainFilter(ProjektIndex::activeIndex()), kxTaxFilters::None);
             QCOMPARE(GlobalInst::instance().WelcherFreibetrag(), -1);
         }
     }

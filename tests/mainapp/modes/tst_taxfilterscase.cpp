@@ -31,16 +31,16 @@ private slots:
 
         kxTaxFilters::clearMainFilter(0);
         kxTaxFilters::clearSubFilter(0);
-        QCOMPARE(steuer->getThemenfilter(), 0u);
-        QCOMPARE(steuer->getThemenfilterFlags(), 0u);
+        QCOMPARE(steuer->getThemenfilter(), kxTaxFilters::None);
+        QCOMPARE(steuer->getThemenfilterFlags(), kxTaxFilters::None);
 
-        // A new case in the slot starts without filter.
+        // A new case in the slot starts without filter: no topic hidden.
         kxTaxFilters::setMainFilter(0, 0x8);
         kx_neuesProjekt(0);
-        QCOMPARE(kxTaxFilters::mainFilter(0), 0u);
+        QCOMPARE(kxTaxFilters::mainFilter(0), kxTaxFilters::None);
 
         kxTaxFilters::reset();
-        QCOMPARE(kxTaxFilters::mainFilter(3), 0u);
+        QCOMPARE(kxTaxFilters::mainFilter(3), kxTaxFilters::None);
     }
 
     void emptySlotKeepsNothing()

@@ -48,6 +48,7 @@ private slots:
         QTest::newRow("children and employment") << quint32(0x2001) << quint32(0);
         QTest::newRow("companion only") << quint32(0) << quint32(0xFFFFFFFDu);
         QTest::newRow("all bits") << quint32(0xFFFFFFFFu) << quint32(0xFFFFFFFFu);
+        QTest::newRow("nothing chosen") << quint32(0) << quint32(0);
     }
     void wordsTravelWithTheCase()
     {
@@ -60,10 +61,12 @@ private slots:
         s->setThemenfilterFlags(flags);
         const QString file = m_dir.filePath(QStringLiteral("filter.quon"));
         QCOMPARE(KLT::global::kx_sichernDB(file, 0), DB_ERROR(0));
-        QVERIFY(readAll(file).contains("<themenfilter"));
+        // "No filter" in both words is the default and writes no element.
+        const bool filters = word != Steuer::KeinThemenfilter || flags != Steuer::KeinThemenfilter;
+        QCOMPARE(readAll(file).contains("<themenfilter"), filters);
 
         kx_neuesProjekt(0);
-        QCOMPARE(GetSteuerPtr(0)->getThemenfilter(), 0u);
+        QCOMPARE(GetSteuerPtr(0)->getThemenfilter(), Steuer::KeinThemenfilter);
         QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
         QCOMPARE(GetSteuerPtr(0)->getThemenfilter(), word);
         QCOMPARE(GetSteuerPtr(0)->getThemenfilterFlags(), flags);
