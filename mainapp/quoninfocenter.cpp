@@ -8,6 +8,7 @@
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/widgets/infocenter.h>
+#include <services/tacho/tachoflyout.h>
 
 namespace {
 
@@ -19,6 +20,8 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     switch (type) {
     case KLT::InfoTooltipp:
         return new KLT::InfocenterTooltipp(nullptr);
+    case KLT::InfoTacho:
+        return new KLT::SteuerTachoTool(nullptr);
     case KLT::InfoMandant: {
         auto* info = new KLT::MandantInfoWidget(nullptr);
         info->setMandantText(window->mandantText());
