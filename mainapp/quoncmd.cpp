@@ -252,10 +252,7 @@ void kxQvkMainWindow::commandThemeFilter()
         viewController()->deleteViewer(0);
     }
     closePopups(ULONG_MAX);
-    // The declaration-kind choice; the theme filter of the income-tax family
-    // is not built, so there the user is told and nothing changes.
-    if (KLT::Project::isModiActive(0x1 | 0x4 | 0x10000) && !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
-        kxNotAvailable::tell(this, QStringLiteral("Der Themenfilter"));
+    // The declaration-kind choice, or the theme filter of the income-tax family.
     bool shown = true;
     filterDlg(this, shown, true);
     emit filterChanged();
