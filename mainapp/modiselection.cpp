@@ -288,26 +288,38 @@ void closeCurrent(QWidget* mainWindow)
 
 // ---------------------------------------------------------------- tax filters
 
-namespace {
-struct Filters {
-    quint32 main = 0;
-    quint32 sub = 0;
-};
-QHash<int, Filters>& filters()
-{
-    static QHash<int, Filters> f;
-    return f;
-}
-} // namespace
-
+// The words live on the slot's case (Steuer), which saves them with it; an
+// empty slot has no filter and keeps none.
 namespace kxTaxFilters {
-quint32 mainFilter(ProjektIndex slot) { return filters().value(slot.slot()).main; }
-quint32 subFilter(ProjektIndex slot) { return filters().value(slot.slot()).sub; }
-void setMainFilter(ProjektIndex slot, quint32 filter) { filters()[slot.slot()].main = filter; }
-void setSubFilter(ProjektIndex slot, quint32 filter) { filters()[slot.slot()].sub = filter; }
-void clearMainFilter(ProjektIndex slot) { filters()[slot.slot()].main = 0; }
-void clearSubFilter(ProjektIndex slot) { filters()[slot.slot()].sub = 0; }
-void reset() { filters().clear(); }
+quint32 mainFilter(ProjektIndex slot)
+{
+    const Steuer* steuer = GetSteuerPtr(slot);
+    return steuer ? steuer->getThemenfilter() : 0;
+}
+quint32 subFilter(ProjektIndex slot)
+{
+    const Steuer* steuer = GetSteuerPtr(slot);
+    return steuer ? steuer->getThemenfilterFlags() : 0;
+}
+void setMainFilter(ProjektIndex slot, quint32 filter)
+{
+    if (Steuer* steuer = GetSteuerPtr(slot))
+        steuer->setThemenfilter(filter);
+}
+void setSubFilter(ProjektIndex slot, quint32 filter)
+{
+    if (Steuer* steuer = GetSteuerPtr(slot))
+        steuer->setThemenfilterFlags(filter);
+}
+void clearMainFilter(ProjektIndex slot) { setMainFilter(slot, 0); }
+void clearSubFilter(ProjektIndex slot) { setSubFilter(slot, 0); }
+void reset()
+{
+    for (int slot = 0; slot < ProjektIndex::SlotCount; ++slot) {
+        clearMainFilter(ProjektIndex(slot));
+        clearSubFilter(ProjektIndex(slot));
+    }
+}
 } // namespace kxTaxFilters
 
 // ---------------------------------------------------------------- case password

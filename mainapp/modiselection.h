@@ -142,8 +142,10 @@ bool isCloudCase(const QString& path);
 void closeCurrent(QWidget* mainWindow);
 } // namespace kxCloudCases
 
-// Main and sub filter of the tax topics of a case slot; all bits set means
-// no filter was saved.
+// Main and sub filter of the tax topics of a case slot: the theme filter word
+// and its companion word of the slot's case (Steuer), saved with it. An
+// empty slot answers 0 and keeps nothing set on it. All bits set means no
+// filter was saved.
 namespace kxTaxFilters {
 constexpr quint32 None = 0xFFFFFFFFu;
 quint32 mainFilter(ProjektIndex slot);

@@ -1,5 +1,7 @@
 #include "kontoglobal.h"
 
+#include "kontenplan.h"
+
 #include <platform/core/documentcontainer.h>
 #include <platform/system/log.h>
 
@@ -175,6 +177,8 @@ bool KontoGlobal::open()
         Clear();
         return false;
     }
+    // Without a chart the cash book still works; the chart's readers find no tables.
+    Kontenplan::attach(m_db);
     return true;
 }
 

@@ -60,8 +60,9 @@ public:
     // The serial of the case this cash book belongs to (Steuer::serial).
     quint64 caseSerial() const { return m_caseSerial; }
 
-    // The open connection, with the tables of the current schema; null when
-    // the database cannot be opened (lastError says why).
+    // The open connection, with the tables of the current schema and the
+    // chart of accounts attached (kontenplan.h); null when the database
+    // cannot be opened (lastError says why).
     QSqlDatabase* GetDBConnectKonto_Ptr();
 
     // The highest key of a table of the cash book ("eurUmsatz"); 0 for an
@@ -86,6 +87,11 @@ public:
     };
     UpdateResult lastUpdate() const { return m_lastUpdate; }
     QString lastError() const { return m_lastError; }
+
+    // Names from the chart of accounts (kontenplan.h): a category's, and a
+    // tax key's (its short form with kurz); empty for 0 and unknown numbers.
+    static QString getKategorieBezeichnung(int kategorie);
+    static QString getSteuerschluesselBezeichnung(int schluessel, bool kurz = false);
 
     // The turnovers in key order.
     QList<STBStruct> umsaetze();

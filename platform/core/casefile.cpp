@@ -392,6 +392,15 @@ void writeData(XmlOut& w, const Steuer& steuer)
         w.attr("f", qint64(steuer.getFlags()));
     w.raw(">\n");
     writeList(w, steuer, 2);
+    // The theme filter and its companion word (format 1.4), left out while
+    // both are 0.
+    if (steuer.getThemenfilter() != 0 || steuer.getThemenfilterFlags() != 0) {
+        w.raw("  <themenfilter w=\"");
+        w.unsignedNumber(steuer.getThemenfilter());
+        w.raw("\" n=\"");
+        w.unsignedNumber(steuer.getThemenfilterFlags());
+        w.raw("\"/>\n");
+    }
     // The case's documents (format 1.2), inside the data so that a
     // protected case keeps them encrypted as well.
     if (!steuer.documents().isEmpty()) {
@@ -706,6 +715,8 @@ struct Reader {
                 readList(*child);
                 --depth;
                 list.addChild(std::move(child));
+            } else if (n == QLatin1String("themenfilter") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
+                readThemeFilter(static_cast<Steuer&>(list));
             } else if (n == QLatin1String("dokumente") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
                 readDocuments(static_cast<Steuer&>(list));
             } else if (n == QLatin1String("protokoll") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
@@ -714,6 +725,22 @@ struct Reader {
                 skipUnknown(list.getName());
             }
         }
+    }
+
+    // The theme filter words; a word that is no unsigned number damages the file.
+    void readThemeFilter(Steuer& steuer)
+    {
+        const QXmlStreamAttributes a = xml.attributes();
+        bool okW = true, okN = true;
+        const quint32 word = a.hasAttribute(QStringLiteral("w")) ? a.value(QStringLiteral("w")).toUInt(&okW) : 0;
+        const quint32 flags = a.hasAttribute(QStringLiteral("n")) ? a.value(QStringLiteral("n")).toUInt(&okN) : 0;
+        if (!okW || !okN) {
+            damaged = true;
+            return;
+        }
+        steuer.setThemenfilter(word);
+        steuer.setThemenfilterFlags(flags);
+        xml.skipCurrentElement();
     }
 
     // The documents of the case; a damaged entry damages the file.

@@ -55,7 +55,7 @@ QString errorText(DB_ERROR r);
 extern const char* const RootElement;      // "quoncase"
 extern const char* const ProgramId;        // "quon"
 constexpr int FormatMajor = 1;             // a newer major version is refused
-constexpr int FormatMinor = 3;             // a newer minor version loads with a remark
+constexpr int FormatMinor = 4;             // a newer minor version loads with a remark
                                            // (1.1: data of a protected case encrypted,
                                            //  1.2: the case's documents in the data,
                                            //  1.3: the case's protocol in the data)

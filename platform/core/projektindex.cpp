@@ -76,6 +76,8 @@ std::unique_ptr<Steuer> Steuer::cloneCase() const
     copy->m_documents = m_documents;
     copy->m_protokoll = m_protokoll;
     copy->m_dueJahr = m_dueJahr;
+    copy->m_themenfilter = m_themenfilter;
+    copy->m_themenfilterFlags = m_themenfilterFlags;
     copy->m_letzteBearbeitung = m_letzteBearbeitung;
     if (!SichernNoetig())
         copy->ClearSichernNoetig();

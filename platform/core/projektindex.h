@@ -64,6 +64,15 @@ public:
     FilePropertiesDict& fileProperties() { return m_fileProperties; }
     const FilePropertiesDict& fileProperties() const { return m_fileProperties; }
 
+    // The theme filter: bit n set means tax topic n (children, employment,
+    // rental, ...) belongs to this return. Its companion flag word carries
+    // the bit 0x2 the wage-tax reduction mode asks for (the full
+    // application). Both travel in the case file; 0 for a new case.
+    quint32 getThemenfilter() const { return m_themenfilter; }
+    void setThemenfilter(quint32 word) { m_themenfilter = word; }
+    quint32 getThemenfilterFlags() const { return m_themenfilterFlags; }
+    void setThemenfilterFlags(quint32 word) { m_themenfilterFlags = word; }
+
     // Completes the case's filter of tax topics; the filter code registers
     // how (nothing happens without it).
     void ensureFilter();
@@ -105,6 +114,8 @@ private:
     QList<CaseDocument> m_documents;
     Protokoll_ m_protokoll;
     int m_dueJahr = 0;
+    quint32 m_themenfilter = 0;
+    quint32 m_themenfilterFlags = 0;
     quint64 m_serial = 0;
     // Stamped by the case writer, which takes the case as const.
     mutable QDateTime m_letzteBearbeitung;

@@ -102,7 +102,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.contains("format=\"1.3\""));
+        QVERIFY(bytes.contains(QByteArray("format=\"1.") + QByteArray::number(CaseFile::FormatMinor) + "\""));
         QCOMPARE(bytes.contains("<dokumente>"), !protectedCase);
         const CaseFile::LoadResult loaded = CaseFile::readCase(path);
         QCOMPARE(loaded.error, CaseFile::Ok);

@@ -1,0 +1,140 @@
+// The chart of accounts: the shipped database with the classes, accounts,
+// categories and tax keys of income-surplus accounting, reached through the
+// cash book's connection; a fixture copy read instead, and changes to it
+// seen on the next lookup.
+#include <platform/accounting/kontenplan.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/casefile.h>
+#include <tests/support/testmain.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+QSqlDatabase* chartConnection()
+{
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    return book ? book->GetDBConnectKonto_Ptr() : nullptr;
+}
+
+int count(QSqlDatabase* db, const QString& sql)
+{
+    QSqlQuery q(*db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestKontenplan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        kx_releaseKontoGlobals();
+        kx_deleteAllSteuerPtr();
+        Kontenplan::setDatabaseFile(QString());
+    }
+
+    void shippedChartIsInstalled()
+    {
+        QVERIFY2(!Kontenplan::databaseFile().isEmpty(), "kontenplan.sqlite beside the executable");
+        QSqlDatabase* db = chartConnection();
+        QVERIFY(db);
+        // Every account lies in exactly one class.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan k WHERE "
+                                          "(SELECT COUNT(*) FROM eurKontenklassen c WHERE k.Nummer "
+                                          "BETWEEN c.vonKonto AND c.bisKonto) <> 1")),
+                 0);
+        // Every category and tax key an account names is in the chart.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan WHERE Kategorie <> 0 AND "
+                                          "Kategorie NOT IN (SELECT Kategorie FROM eurKategorien)")),
+                 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan WHERE Steuerschluessel <> 0 AND "
+                                          "Steuerschluessel NOT IN (SELECT Steuerschluessel FROM eurSteuerschluessel)")),
+                 0);
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan WHERE Aktiv <> 0")) > 40);
+        QSqlQuery q(*db);
+        QVERIFY(q.exec(QStringLiteral("SELECT Kurzbezeichnung, Kategorie, Miravel, Steuerschluessel "
+                                      "FROM eurKontenplan WHERE Nummer = 400")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Erlöse"));
+        QCOMPARE(KontoGlobal::getKategorieBezeichnung(q.value(1).toInt()),
+                 QStringLiteral("Umsatzsteuerpflichtige Betriebseinnahmen"));
+        QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(q.value(3).toInt(), false), QStringLiteral("Umsatzsteuer 19 %"));
+        QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(q.value(3).toInt(), true), QStringLiteral("USt 19 %"));
+    }
+
+    void namesOfNoneAndUnknown()
+    {
+        QCOMPARE(KontoGlobal::getKategorieBezeichnung(0), QString());
+        QCOMPARE(KontoGlobal::getKategorieBezeichnung(4711), QString());
+        QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(0, false), QString());
+        QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(99, false), QString());
+    }
+
+    // The chart travels beside the cash book, never inside it.
+    void chartStaysOutOfTheCashBook()
+    {
+        QSqlDatabase* db = chartConnection();
+        QVERIFY(db);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name LIKE 'eurKonten%'")), 0);
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM kontenplan.eurKontenplan")) > 0);
+    }
+
+    void fixtureCopyReadInstead()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("kontenplan.sqlite"));
+        QVERIFY(QFile::copy(Kontenplan::databaseFile(), copy));
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            w.setDatabaseName(copy);
+            QVERIFY(w.open());
+            QSqlQuery q(w);
+            QVERIFY(q.exec(QStringLiteral("UPDATE eurKategorien SET Bezeichnung = 'Erlöse' WHERE Kategorie = 4400")));
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        Kontenplan::setDatabaseFile(copy);
+        QCOMPARE(KontoGlobal::getKategorieBezeichnung(4400), QStringLiteral("Erlöse"));
+        QSqlDatabase* db = chartConnection();
+        QVERIFY(db);
+        QSqlQuery q(*db);
+        QVERIFY(q.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'kontenplan'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), copy);
+
+        // A later change of the chart is read on the next lookup.
+        QThread::msleep(1100);  // a new time of change
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            w.setDatabaseName(copy);
+            QVERIFY(w.open());
+            QSqlQuery u(w);
+            QVERIFY(u.exec(QStringLiteral("UPDATE eurSteuerschluessel SET Bezeichnung = 'USt neu' WHERE Steuerschluessel = 1")));
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(1, false), QStringLiteral("USt neu"));
+    }
+
+    // Without a chart the cash book opens all the same.
+    void missingChartLeavesTheCashBook()
+    {
+        Kontenplan::setDatabaseFile(QStringLiteral("/nonexistent/kontenplan.sqlite"));
+        QCOMPARE(Kontenplan::databaseFile(), QString());
+        QSqlDatabase* db = chartConnection();
+        QVERIFY(db);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM eurUmsatz")), 0);
+        QCOMPARE(KontoGlobal::getKategorieBezeichnung(4400), QString());
+    }
+};
+
+QUON_TEST(TestKontenplan)
+#include "tst_kontenplan.moc"
