@@ -254,10 +254,14 @@ void kxQvkMainWindow::commandThemeFilter()
     closePopups(ULONG_MAX);
     // The declaration-kind choice, or the theme filter of the income-tax family.
     bool shown = true;
-    filterDlg(this, shown, true);
+    const bool changed = filterDlg(this, shown, true);
     emit filterChanged();
     updateGui(8);
-    updateNaviTree();
+    // A new main filter changes which topics the navigation holds.
+    if (changed)
+        rebuildNaviView();
+    else
+        updateNaviTree();
 }
 
 void kxQvkMainWindow::commandContextHelp()

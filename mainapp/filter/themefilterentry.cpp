@@ -267,7 +267,7 @@ bool isFilterFilled(ProjektIndex project, unsigned int bit)
 void ensureThemeFilter(ProjektIndex project)
 {
     const unsigned int stored = themeFilterStoredMainFilter(project);
-    if (stored == kxTaxFilters::None)
+    if (stored == kxTaxFilters::None || stored == 0)
         return;
     unsigned int mask = stored;
     for (int bit = 0; bit <= 24; ++bit)
@@ -282,7 +282,9 @@ bool themeFilterShowsNode(ProjektIndex project, int nodeId)
     const unsigned int filter = themeFilterStoredMainFilter(project);
     const kxNaviTree_* tree = kxNaviTree_::getTree();
     const FormSchema* schema = FormSchema::instance();
-    if (filter == kxTaxFilters::None || !tree || !schema || !GetSteuerPtr(project))
+    // Only a word the theme filter wrote (it carries the fixed bits) narrows
+    // the navigation; the topics a case was started with do not.
+    if ((filter & kThemeFilterFixedBits) == 0 || !tree || !schema || !GetSteuerPtr(project))
         return true;
     for (const kxNaviNode& n : tree->nodes()) {
         if (n.id != nodeId)

@@ -71,8 +71,8 @@ void themeFilterStoreMainFilter(ProjektIndex project, unsigned int mask);
 QStringList getDBPathesOfFilter(unsigned int bit);
 // Whether a record of the topic holds input in the case.
 bool isFilterFilled(ProjektIndex project, unsigned int bit);
-// Whether the navigation shows the node: a node of a topic only while its
-// bit is set in the case's main filter.
+// Whether the navigation shows the node: once the theme filter chose the
+// case's main filter, a node of a topic only while its bit is set.
 bool themeFilterShowsNode(ProjektIndex project, int nodeId);
 // Sets the bits of topics with input in the case's stored main filter.
 void ensureThemeFilter(ProjektIndex project);

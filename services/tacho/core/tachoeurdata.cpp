@@ -1,6 +1,10 @@
 #include "tachoeurdata.h"
 
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/projektindex.h>
 #include <platform/system/log.h>
+
+#include <QSqlQuery>
 #include <platform/system/testflags.h>
 
 #include <QStringList>
@@ -13,7 +17,9 @@ const char* const kSource = "services/tacho/core/tachoeurdata";
 
 TachoEurData::CategorySource& source()
 {
-    static TachoEurData::CategorySource s;
+    static TachoEurData::CategorySource s = [](QVector<TachoEurCategory>* out) {
+        return tachoEurCategoriesFromChart(ProjektIndex::activeIndex(), out);
+    };
     return s;
 }
 
@@ -42,6 +48,38 @@ QVector<Range> ranges(const QString& kategorien)
 QString money(const EuroType& amount) { return amount.getText(2, 12); }
 
 } // namespace
+
+bool tachoEurCategoriesFromChart(ProjektIndex slot, QVector<TachoEurCategory>* out)
+{
+    KontoGlobal* konto = GetKontoGlobal(slot, false);
+    QSqlDatabase* db = konto ? konto->GetDBConnectKonto_Ptr() : nullptr;
+    if (!db)
+        return false;
+    QSqlQuery categories(*db);
+    if (!categories.exec(QStringLiteral("SELECT Kategorie, Bezeichnung FROM eurKategorien ORDER BY Kategorie")))
+        return false;
+    while (categories.next()) {
+        TachoEurCategory c;
+        c.number = categories.value(0).toUInt();
+        c.name = categories.value(1).toString();
+        out->append(c);
+    }
+    QSqlQuery accounts(*db);
+    if (!accounts.exec(QStringLiteral("SELECT Nummer, Bezeichnung, Kategorie FROM eurKontenplan WHERE Aktiv <> 0 "
+                                      "ORDER BY Nummer")))
+        return false;
+    while (accounts.next()) {
+        const quint32 category = accounts.value(2).toUInt();
+        for (TachoEurCategory& c : *out)
+            if (c.number == category) {
+                // Nothing is booked onto the accounts yet: their amounts stay
+                // the null value until the cash book books turnovers.
+                c.accounts.append({accounts.value(0).toUInt(), accounts.value(1).toString(), EuroType::null()});
+                break;
+            }
+    }
+    return true;
+}
 
 TachoEurData::TachoEurData() { m_lines = buildLines(); }
 

@@ -5,6 +5,7 @@
 #include <services/tacho/core/tachodata.h>
 
 #include <platform/core/eurotype.h>
+#include <platform/core/projektindex.h>
 
 #include <functional>
 
@@ -23,6 +24,10 @@ struct TachoEurCategory {
     QVector<TachoEurAccount> accounts;
 };
 
+// The categories of the chart of accounts with their active accounts, from
+// the slot's cash book connection; false when the chart cannot be read.
+bool tachoEurCategoriesFromChart(ProjektIndex slot, QVector<TachoEurCategory>* out);
+
 class TachoEurData : public TachoData
 {
 public:
@@ -32,8 +37,8 @@ public:
     static QVector<TachoLine> buildLines(const QString& name = QStringLiteral("TACHOEURDATA"));
     static QString pageXml(const QVector<TachoLine>& lines, const QVector<TachoEurCategory>& categories);
 
-    // Where the categories come from: the chart of accounts registers it;
-    // without it the page says that the chart is not there.
+    // Where the categories come from (the chart of accounts, a test's own
+    // list); when it fails the page says that the chart is not there.
     using CategorySource = std::function<bool(QVector<TachoEurCategory>*)>;
     static void setCategorySource(CategorySource source);
 

@@ -55,9 +55,9 @@ private slots:
         QCOMPARE(::groups(entries), groups);
         if (mode == QLatin1String("vk")) {
             // "AB0007" and "AB0025" follow "AB0023".
-            QCOMPARE(entries.at(21).code(), QStringLiteral("AB0023"));
-            QCOMPARE(entries.at(22).code(), QStringLiteral("AB0007"));
-            QCOMPARE(entries.at(23).code(), QStringLiteral("AB0025"));
+            QCOMPARE(entries.at(19).code(), QStringLiteral("AB0023"));
+            QCOMPARE(entries.at(20).code(), QStringLiteral("AB0007"));
+            QCOMPARE(entries.at(21).code(), QStringLiteral("AB0025"));
         }
         QCOMPARE(entries.at(2).code(), QStringLiteral("VV"));
         QCOMPARE(entries.at(2).title(), QStringLiteral("Vermietung und Verpachtung"));
@@ -141,6 +141,9 @@ private slots:
             if (n.path == QLatin1String("KAP[M]"))
                 kapNode = n.id;
         QVERIFY(kapNode);
+        QVERIFY(themeFilterShowsNode(ProjektIndex::activeIndex(), kapNode));
+        // The topics a case was started with do not narrow the navigation.
+        themeFilterStoreMainFilter(ProjektIndex::activeIndex(), 0x2001u);
         QVERIFY(themeFilterShowsNode(ProjektIndex::activeIndex(), kapNode));
         themeFilterStoreMainFilter(ProjektIndex::activeIndex(), 0xFE000001u);
         QVERIFY(!themeFilterShowsNode(ProjektIndex::activeIndex(), kapNode));
