@@ -98,6 +98,7 @@ FilterGroupLegend::FilterGroupLegend(QWidget* parent) : QFrame(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Ein | Aus&nbsp;&nbsp;&nbsp;"), this);
     label->setObjectName(QStringLiteral("ein_aus"));
+    label->setTextFormat(Qt::RichText);
     layout->addWidget(label, 0, Qt::AlignRight);
 }
 

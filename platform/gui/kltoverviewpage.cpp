@@ -90,6 +90,8 @@ bool KltOverviewPage::setPageXml(const QString& xml)
             label->setText(expand(e.firstChildElement(QStringLiteral("text")).text()));
             const Qt::Alignment align =
                 e.attribute(QStringLiteral("align")) == QLatin1String("right") ? Qt::AlignRight : Qt::AlignLeft;
+            // Texts of the stretching first column wrap, so the value columns keep their room.
+            label->setWordWrap(column == 0 && span == 1 && !(align & Qt::AlignRight));
             m_grid->addWidget(label, row, column, 1, span, align | Qt::AlignVCenter);
         } else if (e.tagName() == QLatin1String("hairline")) {
             auto* line = new QFrame(this);

@@ -84,6 +84,7 @@ tachoContentWidget::tachoContentWidget(QWidget* flyout) : QFrame(flyout), m_flyo
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_overviewPage = new KltServices::KltOverviewPage(nullptr);
     m_overviewPage->setContentsMargins(0, 0, 20, 0);
     m_overviewPage->setAutoFillBackground(true);
