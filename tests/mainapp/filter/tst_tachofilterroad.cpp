@@ -149,6 +149,9 @@ private slots:
                 run.check(labelText(page, QStringLiteral("label_erg_original")).contains(QStringLiteral("-7.464,34")),
                           QStringLiteral("Original -7.464,34: ") + labelText(page, QStringLiteral("label_erg_original")));
                 shoot(flyout, QStringLiteral("tachoflyout.png"));
+                shoot(w, QStringLiteral("hauptfenster.png"));
+                auto* tachoButton = w->findChild<QPushButton*>(QStringLiteral("SteuerTachoButton"));
+                run.check(tachoButton && tachoButton->isVisible(), QStringLiteral("SteuerTachoButton in der Infospalte"));
                 run.check(clickChild(flyout, QStringLiteral("planspielAnButton")), QStringLiteral("Planspielmodus einschalten"));
             })
             .then([] {})
