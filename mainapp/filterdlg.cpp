@@ -2,6 +2,7 @@
 
 #include "kxqvkmainwindow.h"
 #include "modiselection.h"
+#include "filter/themefilter.h"
 
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/core/datenbase.h>
@@ -14,6 +15,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
+#include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -249,12 +251,26 @@ bool filterDlgPur(QWidget* parent, PROGRAM_MODE mode, bool& shown, bool quiet, b
         break;
     case 1:
     case 4:
-    case 0x10000:
-        // The theme filter of the income-tax family is not built.
-        kx_logInfo(QStringLiteral("filterDlgPur: Themenfilter (Modus %1, %2) noch nicht verfügbar")
-                       .arg(quint32(mode))
-                       .arg(themeFlag ? 1 : 0));
-        return false;
+    case 0x10000: {
+        // The theme filter of the income-tax family; without a case there is
+        // nothing to filter.
+        const ProjektIndex active = ProjektIndex::activeIndex();
+        if (!GetSteuerPtr(active)) {
+            KltServices::Message::message(parent, QStringLiteral("Themen auswählen"),
+                                          QStringLiteral("Bitte öffnen Sie zuerst einen Fall."));
+            shown = false;
+            return false;
+        }
+        FilterActiveGuard guard(parent);
+        if (guard.busy())
+            return false;
+        const unsigned int before = themeFilterStoredMainFilter(active);
+        auto* dialog = new KLT::ThemeFilter(parent, themeFlag);
+        const int result = KltServices::Interaction::execDialog(dialog);
+        delete dialog;
+        shown = result == QDialog::Accepted;
+        return shown && themeFilterStoredMainFilter(active) != before;
+    }
     default:
         return false;
     }

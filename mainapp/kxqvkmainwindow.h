@@ -866,6 +866,7 @@ using kxFilterPathsHook = QStringList (*)(int bit);
 void kx_setFilterPathsHook(kxFilterPathsHook hook);
 
 // How many theme-filter entries of the case are not shown.
+// The theme filter's count of hidden topics (mainapp/filter/themefilterentry).
 int countHiddenThemeFilterEntries(ProjektIndex index);
 // ---- end msgs
 

@@ -252,15 +252,16 @@ void kxQvkMainWindow::commandThemeFilter()
         viewController()->deleteViewer(0);
     }
     closePopups(ULONG_MAX);
-    // The declaration-kind choice; the theme filter of the income-tax family
-    // is not built, so there the user is told and nothing changes.
-    if (KLT::Project::isModiActive(0x1 | 0x4 | 0x10000) && !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
-        kxNotAvailable::tell(this, QStringLiteral("Der Themenfilter"));
+    // The declaration-kind choice, or the theme filter of the income-tax family.
     bool shown = true;
-    filterDlg(this, shown, true);
+    const bool changed = filterDlg(this, shown, true);
     emit filterChanged();
     updateGui(8);
-    updateNaviTree();
+    // A new main filter changes which topics the navigation holds.
+    if (changed)
+        rebuildNaviView();
+    else
+        updateNaviTree();
 }
 
 void kxQvkMainWindow::commandContextHelp()

@@ -15,6 +15,7 @@
 #include <services/taxslider/core/taxsliderwidget.h>
 
 #include <mainapp/backstage/kxlinkaction.h>
+#include <services/tacho/tachoflyout.h>
 
 namespace {
 
@@ -26,6 +27,8 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     switch (type) {
     case KLT::InfoTooltipp:
         return new KLT::InfocenterTooltipp(nullptr);
+    case KLT::InfoTacho:
+        return new KLT::SteuerTachoTool(nullptr);
     case KLT::InfoMandant: {
         auto* info = new KLT::MandantInfoWidget(nullptr);
         info->setMandantText(window->mandantText());

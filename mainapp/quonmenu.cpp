@@ -170,6 +170,11 @@ const Entry entries[] = {
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
     {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
      MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+    // The tax tacho of the open case (3022 runs the special action "kxTachoOpen").
+    {cmd::PlanspielUmschalten, "Steuer&tacho", "Steuertacho", "E&xtras", "Extras", "Planspiel", MenuAndRibbon,
+     ModeEstModul | ModeUst | ModeGewSt | ModeEur, MainProduct, NoKey, nullptr},
+    {1351, "T&hemen auswählen...", "Themen auswählen", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, ModeEstModul,
+     AllEditions, NoKey, nullptr},
     // The interview assistant's switch; the toolbar button is named "interview".
     {cmd::InterviewSwitch, "&Lotse", "Lotse", "E&xtras", nullptr, nullptr, OnToolbar, ModeEstModul, MainProduct,
      NoKey, nullptr},

@@ -18,6 +18,8 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/zeigesteuer.h>
+#include <services/tacho/tachoflyout.h>
 #include <steuer/assfunc.h>
 
 #include <QMetaObject>
@@ -181,9 +183,19 @@ void kxQvkMainWindow::specialAction(const QString& action)
         showAbgabeCheckliste();
         return;
     case 24:  // kxTachoOpen
+        KLT::showTachoFlyout(this);
+        return;
     case 25:  // kxTachoMerken
+        if (!kx_merkeSteuerberechnung(ProjektIndex::activeIndex()))
+            kx_logInfo(QStringLiteral("kxTachoMerken: keine Steuerberechnung zum Merken"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(kx_getGemerkteSteuerberechnung(ProjektIndex::activeIndex()) ? 1 : 0),
+                                          QStringLiteral("SteuertachoRemember"), QString());
+        updateGui(0);
+        return;
     case 26:  // kxTachoVerwerfen
-        kxNotAvailable::tell(this, QStringLiteral("Der Steuertacho"));
+        kx_verwerfeGemerkteSteuerberechnung(ProjektIndex::activeIndex());
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("SteuertachoRemember"), QString());
+        updateGui(0);
         return;
     case 27:  // kxPlanspielAus
         endPlanspielModus(true);

@@ -10,6 +10,7 @@
 
 #include <datenuebernahme/duwizzarddialog.h>
 #include "kxqvkmainwindow.h"
+#include "filter/themefilterentry.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
 #include <services/finance/core/zorvaneplugin.h>
@@ -392,6 +393,19 @@ void registerAssessmentCheck()
         kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
 }
 
+// The theme filter: the data paths of a topic bit (the filter widening to an
+// edited record) and the completion of the case's main filter by the topics
+// with input.
+void registerThemeFilter()
+{
+    kx_setFilterPathsHook([](int bit) { return getDBPathesOfFilter(1u << bit); });
+    Steuer::setEnsureFilterHook([](Steuer* steuer) {
+        const ProjektIndex active = ProjektIndex::activeIndex();
+        if (steuer && GetSteuerPtr(active) == steuer)
+            ensureThemeFilter(active);
+    });
+}
+
 void registerProgramHooks()
 {
     // The font size the user chose for this screen width.
@@ -407,6 +421,7 @@ void registerProgramHooks()
     // The takeover wizard's page layouts; its record registers itself by name.
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();
+    registerThemeFilter();
 }
 
 void releaseProgramHooks()
@@ -418,6 +433,8 @@ void releaseProgramHooks()
     kx_setNaviTreeBuilder(nullptr);
     kx_setNaviOpenHook(nullptr);
     kx_setNaviRelevanceHook(nullptr);
+    kx_setFilterPathsHook(nullptr);
+    Steuer::setEnsureFilterHook(nullptr);
     // The entry check and the dialogs by path end with the program's window.
     kltPlausilistenFlyout::kill();
     kltPlausilistenDialog::kill();

@@ -3,6 +3,7 @@
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
 #include "kxqvkmainwindow.h"
+#include "filter/themefilterentry.h"
 
 #include <platform/forms/plausiliste.h>
 
@@ -67,7 +68,7 @@ bool naviNodeFilter(int nodeId)
         return true;
     if (KLT::Project::isModiActive(8))
         return true;
-    return kx_isNaviNodeRelevant(nodeId);
+    return kx_isNaviNodeRelevant(nodeId) && themeFilterShowsNode(ProjektIndex::activeIndex(), nodeId);
 }
 
 kxFilterPathsHook g_filterPaths = nullptr;
@@ -652,17 +653,3 @@ int kx_askCloseDependentPrograms()
     }
 }
 
-int countHiddenThemeFilterEntries(ProjektIndex index)
-{
-    // The theme filter's entries are the top-level topics of the navigation.
-    if (!GetSteuerPtr(index))
-        return 0;
-    const kxNaviTree_* tree = kxNaviTree_::getTree();
-    if (!tree)
-        return 0;
-    int hidden = 0;
-    for (const kxNaviNode& n : tree->nodes())
-        if (n.parent < 0 && !n.visible)
-            ++hidden;
-    return hidden;
-}

@@ -3,6 +3,7 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,22 @@ QString key(const QString& module, const QString& name, const QString& type)
 
 namespace KLT {
 namespace global {
+
+bool readXmlDocument(const QString& name, QDomDocument& doc)
+{
+    doc.clear();
+    QByteArray data;
+    if (!kx_loadDBResource(QStringLiteral("qmisc19"), name, QStringLiteral("XMLRES"), data))
+        return false;
+    QString error;
+    int line = 0;
+    if (!doc.setContent(data, &error, &line)) {
+        kx_logWarning(QStringLiteral("XML-Definition %1 fehlerhaft (Zeile %2): %3").arg(name).arg(line).arg(error));
+        doc.clear();
+        return false;
+    }
+    return true;
+}
 
 bool kx_loadDBResource(const QString& module, const QString& name, const QString& type, QByteArray& data)
 {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QDomDocument;
+
 namespace KLT {
 namespace global {
 
@@ -20,6 +22,11 @@ QString kx_toNativeSeparators(const QString& path);
 void kx_setDBResourceOverride(const QString& module, const QString& name, const QString& type,
                               const QByteArray* data);
 void kx_clearDBResourceOverrides();
+
+// The XML definition the platform keeps under `name` (resources of type
+// "XMLRES", such as the tacho definitions); false, and `doc` empty, when
+// there is none or it is not well-formed (logged).
+bool readXmlDocument(const QString& name, QDomDocument& doc);
 
 } // namespace global
 } // namespace KLT

@@ -270,10 +270,13 @@ private slots:
         CaseFixture f;
         openCase(f, QStringLiteral("Anna"));
         const bool option = planspielOption();
-        // 3022 opens the tax gauge, which tells the user it is not there yet.
-        ScriptGuard script;
-        script.expect(Kind::Message).text("Steuertacho");
+        // 3022 opens the tax tacho's flyout and leaves the what-if mode alone.
+        ScriptGuard script;  // no question
         QCOMPARE(f.window->switchPlanspielModus(nullptr, cmd::PlanspielUmschalten), 1);
+        QVERIFY(script.verify());
+        QWidget* flyout = f.window->findChild<QWidget*>(QStringLiteral("TachoFlyout"));
+        QVERIFY(flyout);
+        flyout->close();
         QVERIFY(!f.window->isPlanspielModus());
         QCOMPARE(planspielOption(), option);
     }

@@ -159,8 +159,6 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::newRow("guided mode") << true << 2u << true << false;
         QTest::newRow("VAT return") << false << 128u << false << true;
-        QTest::newRow("income tax: theme filter not built") << false << 1u << false << true;
-        QTest::newRow("forecast: theme filter not built") << false << 0x10000u << false << true;
     }
     void guidedModeAndOtherModes()
     {

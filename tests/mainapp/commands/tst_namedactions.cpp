@@ -13,6 +13,8 @@
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QDialog>
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 
@@ -147,9 +149,14 @@ private slots:
         w.run(name);
         QVERIFY(w.opened().isEmpty());
         QVERIFY(w.posted.ids.isEmpty());
-        // Without the guided mode the step passes and the action runs.
+        // Without the guided mode the theme filter asks; accepted, the action runs.
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("Lotse"), QString());
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::Dialog).title(QStringLiteral("Themen auswählen")).onDialog([](QDialog*) {
+            return int(QDialog::Accepted);
+        });
         w.run(name);
+        QVERIFY(script.verify());
         QCOMPARE(w.opened(), QStringList{QStringLiteral("AA[M]\\AA0001")});
     }
 
