@@ -7,6 +7,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/resources/resourcemodule.h>
@@ -116,6 +117,11 @@ void kxQvkMainWindow::openKalender(const BesitzerType& owner)
             if (!p->getVorname().isEmpty())
                 name = name.isEmpty() ? p->getVorname() : name + QStringLiteral(", ") + p->getVorname();
         }
+    // A cash-basis case names its owner in the accounting's master data.
+    if (name.isEmpty() && steuer)
+        if (const DatenBase* master = steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
+            if (const Variable* v = master->getVar(QStringLiteral("Name")))
+                name = v->value().toQString().trimmed();
     kxCalendarHelper::getInstance()->setTerminList(kxTermine::read(steuer));
     auto* dialog = new kxCalendarDialog(this);
     m_calendarDialog = dialog;

@@ -384,8 +384,7 @@ void kxQvkMainWindow::doRegelmaessigBuchenAfterLoad()
         && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_EUE_REGBUCH"))) {
         if (KontoGlobal* book = activeBook()) {
             const int n = book->regelmaessigBuchen(0, 0);
-            if (n > 0)
-                kx_logInfo(QStringLiteral("Regelmäßige Buchungen nach dem Laden: %1 erzeugt").arg(n));
+            kx_logInfo(QStringLiteral("Regelmäßige Buchungen nach dem Laden: %1 erzeugt").arg(n));
         }
         updateKontoYearState();
     }
