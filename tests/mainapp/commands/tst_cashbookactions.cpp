@@ -4,6 +4,8 @@
 // lines the takeover writes.
 #include <mainapp/cashbookactions.h>
 #include <mainapp/eurtakeover.h>
+#include <mainapp/kxqvkmainwindow.h>
+#include <platform/core/caseprotocol.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
@@ -214,6 +216,44 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(book->vorlagen().size(), 5);
         QCOMPARE(store.getKontenplanName(), QStringLiteral("SKR04"));
+    }
+
+    // Edit > first noted dialog: the first code-100 entry of the case log
+    // that has a path; other codes and empty paths are passed over.
+    void firstNotedDialog_data()
+    {
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("opened");   // empty: nothing
+        QTest::newRow("first code-100 entry") << QList<int>{100, 100} << QStringList{"AA[M]\\AA0001", "KONT[M]"}
+                                             << "AA[M]\\AA0001";
+        QTest::newRow("an empty path is passed over") << QList<int>{100, 100} << QStringList{"", "KONT[M]"} << "KONT[M]";
+        QTest::newRow("other codes are passed over") << QList<int>{50, 100} << QStringList{"UEBER[M]", "KONT[M]"}
+                                                    << "KONT[M]";
+        QTest::newRow("no such entry: nothing") << QList<int>{50, 100} << QStringList{"UEBER[M]", ""} << "";
+    }
+    void firstNotedDialog()
+    {
+        QFETCH(QList<int>, codes);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, opened);
+        QuonFixture fixture;
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        Protokoll_* log = ProjektIndex::activeIndex().GetProtokoll();
+        QVERIFY(log);
+        for (int i = 0; i < codes.size(); ++i)
+            log->Add(codes.at(i), 12000, paths.at(i));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        KltPlatformApi::LogCapture::clear();
+        window.bearbeiten_activated(1208);
+        // Without the window's views the dialog opening is logged with its path.
+        const QString all = KltPlatformApi::LogCapture::texts().filter(QStringLiteral("openDialog")).join('\n');
+        for (const QString& p : paths)
+            if (!p.isEmpty())
+                QCOMPARE(all.contains(QStringLiteral("(") + p + QStringLiteral(")"))
+                             || all.contains(QStringLiteral("\"") + p + QStringLiteral("\"")),
+                         p == opened);
+        QCOMPARE(all.isEmpty(), opened.isEmpty());
     }
 };
 

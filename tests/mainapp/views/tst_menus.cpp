@@ -377,7 +377,7 @@ private slots:
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("menu_1216")));
         QCOMPARE(window.findChildren<QAction*>(QStringLiteral("menu_3063")).size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
     }
 
     // An entry that rebuilds the menus while its own menu is being triggered
