@@ -19,7 +19,6 @@ const QVector<Unbuilt>& unbuiltTable()
     // A row goes when its function is built; the dispatch tests check that
     // every row still ends in "noch nicht verfügbar".
     static const QVector<Unbuilt> rows = {
-        {viewcmd::Jahresabschluss, viewcmd::Jahresabschluss, "Jahresabschluss", "Jahresabschluss", Answer::AtOnce},
         {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce},
         {1307, 1307, "Abruf neuer Bescheinigungen", "checkNewBelegeFromServer", Answer::InRow},
         {1591, 1591, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},

@@ -11,6 +11,7 @@
 // subsystem that owns them is built.
 #include <mainapp/backstage/cloudfile.h>
 #include <mainapp/commandrouting.h>
+#include <platform/core/identifikator.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/imports/kximporttree.h>
@@ -31,6 +32,7 @@ class kxToolBar;
 class QRect;
 class QTimer;
 class kxWindowMessageBridge;
+class kxCalendarDialog;
 class kxOptionsDict;
 struct kxCloudFileInfo;
 class TabListe;
@@ -293,7 +295,7 @@ public:
     void resetVideoData();
 
     // ---- state read by other parts
-    int changeMarker() const { return m_changeMarker; }
+    int filterReset() const { return m_filterReset; }
     bool isInitialised() const { return m_initialised; }
     bool cloudActionFlag() const { return m_cloudAction; }
     void setCloudActionFlag(bool on) { m_cloudAction = on; }
@@ -377,6 +379,10 @@ public:
     // Names the information files of the update records: the program's
     // "update19.inf", the ELSTER module's "elster.inf".
     int fillUpdateInfo(QList<kxUpdateInfo>& records, int kinds) override;
+    // After the update check and run: the ELSTER component's age
+    // ("MUCDELTA"), the last check and the offered version (updatehooks.cpp).
+    int afterUpdateCheck(kxUpdateInfo* record) override;
+    void afterUpdate(int stage) override;
 
 public slots:
     // ---- named special actions (quonnamedactions.cpp): the base first, then
@@ -463,14 +469,39 @@ public slots:
     // The open cloud case back into the store: upload, lock given back,
     // working copy into the backup folder, an empty case (quoncloudclose.cpp).
     void closeCloudFile();
+    // The cash book's values into the form of cmd (1219 to 1223, 1225
+    // embedded), the result told unless in mode 8 (quonio.cpp).
     void uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded);
+    void uebernahmeAusEUR(int cmd, QString dlgpath);
     void uebernahmeAusEURfuerMOSS();
+    void uebernahmeAusVorjahresEurFuerVorjahresvergleich();
+    // The regular bookings of the cash book and the logbook after a case was loaded.
     void doRegelmaessigBuchenAfterLoad();
+    // The booking aids, reached by name: regular bookings now, reminders, invoices.
+    void slotRegelmaessigBuchen();
+    void slotErinnerungen();
+    void slotRechnungenVerbuchen();
+    // The association portal: member export and import, the membership-fee
+    // base (quonio.cpp).
+    void exportYRMWebPortal();
+    void importYRMWebPortal();
+    void bmgYRMWebPortal();
+    // After a VAT pre-return of the month or quarter: the cash book's lock date.
+    void festschreibungsdatumSetzenNachUstVA(int monat, int quartal, bool mode_va);
+    // The Edit menu's commands before the platform's handling.
     void bearbeiten_activated(int commandId);
     // The checklist page of the submission (form 29999 in viewer kind 18)
     // for the filing kind; its checklist option is 1 only while it opens.
     void showAbgabeCheckliste();
-    void openKalender(int& kind);
+    // The appointment calendar of the taxpayer (1) or the spouse (2); an
+    // open calendar is only shown again (quoncalendar.cpp).
+    void openKalender(const BesitzerType& owner);
+    // The calendar service's appointments into the active case, which then
+    // needs saving.
+    static void setTermine();
+    // The two appointment editors of the open calendar.
+    void slot_openIndiTermin();
+    void slot_openVorgTermin();
 
     // ---- start center and cloud (quonmodi.cpp)
     // Chooses the source of a data takeover for modi (fall: chosen before)
@@ -638,7 +669,8 @@ private:
         int second = -1;
     };
 
-    int m_changeMarker = 0;
+    // Set when command 1354 removed a topic filter that was in force.
+    qint32 m_filterReset = 0;
     bool m_planspielModus = false;
     void enterPlanspielModus();
     // False when the mode stays on (no choice made, or the data could not be read back).
@@ -663,7 +695,7 @@ private:
     bool applyModeForSelection(PROGRAM_MODE mode, int startUp);
     int applyStage99(unsigned long command);
     int m_resetValue = 0;
-    QPointer<QWidget> m_kalenderDialog;
+    QPointer<kxCalendarDialog> m_calendarDialog;
     bool m_eurStart = false;
     // ---- msgs
     void fullGuiRebuild(quint32 flags);

@@ -5,6 +5,7 @@
 
 #include "commandids.h"
 #include "modiselection.h"
+#include "updatehooks.h"
 
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
@@ -208,8 +209,10 @@ int kxQvkMainWindow::startUpdateCheck(kxCommandEvt* event)
 int kxQvkMainWindow::fillUpdateInfo(QList<kxUpdateInfo>& records, int kinds)
 {
     const int r = kxSteuerMainWindow::fillUpdateInfo(records, kinds);
-    if (kinds < 1 || r < 1)
-        return r < 1 ? records.size() : r;
+    if (kinds < 1)
+        return r;
+    if (r < 1)
+        return records.size();
     for (kxUpdateInfo& record : records) {
         if (!(kinds & (1 << (record.kind - 1))))
             continue;
@@ -221,4 +224,20 @@ int kxQvkMainWindow::fillUpdateInfo(QList<kxUpdateInfo>& records, int kinds)
             KLT_LOG_ASSERT(QStringLiteral("kxQvkMainWindow::fillUpdateInfo: Nicht unterstütztes Update in update.cfg!?"));
     }
     return records.size();
+}
+
+int kxQvkMainWindow::afterUpdateCheck(kxUpdateInfo* record)
+{
+    if (UpdateHooks::afterUpdateCheck(record) == 0)
+        return 0;
+    kxSteuerMainWindow::afterUpdateCheck(record);
+    return 1;
+}
+
+void kxQvkMainWindow::afterUpdate(int stage)
+{
+    if (stage == 0)
+        kxSteuerMainWindow::afterUpdate(0);
+    else if (stage == 1)
+        UpdateHooks::afterUpdateStage1();
 }

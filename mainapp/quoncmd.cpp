@@ -1,6 +1,7 @@
 // The main window's command dispatch: commandFirst first, then the switch
 // over the rows of commandrouting.cpp, then the platform.
 #include "kxqvkmainwindow.h"
+#include "cashbookactions.h"
 #include "filterdlg.h"
 #include "notavailable.h"
 
@@ -8,6 +9,7 @@
 #include "commandrouting.h"
 
 #include <mandverw/mvlink.h>
+#include <platform/accounting/kontoglobal.h>
 #include <platform/gui/mandantglobal.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/forms/plausiliste.h>
@@ -198,11 +200,9 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
     case Row::Redo:
         // No undo store exists yet, so neither is ever possible.
         break;
-    case Row::Calendar: {
-        int kind = id == 3032 ? 1 : 2;
-        openKalender(kind);
+    case Row::Calendar:
+        openKalender(id == 3032 ? BESITZER_STPFL : BESITZER_EHEGATTE);
         break;
-    }
     case Row::Nothing:
         break;
     case Row::Companion:
@@ -241,8 +241,12 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
 
 CommandRouting::BookingTemplateStore* kxQvkMainWindow::bookingTemplateStore() const
 {
-    // The cash book comes with the account module.
-    return nullptr;
+    // The templates of the active case's cash book; none outside the
+    // income-surplus accounting.
+    static CashBookActions::TemplateStore store;
+    if (!KLT::Project::isModiActive(0x200) || !GetKontoGlobal(ProjektIndex::activeIndex()))
+        return nullptr;
+    return &store;
 }
 
 void kxQvkMainWindow::commandThemeFilter()

@@ -1,10 +1,29 @@
 // Case files, takeover, import and export of the main window.
 //
-// For now each member does the least its callers rely on; the case-file and
-// import code fills them in place. What each does now is said at the member.
-// The data takeover is in quoniov1.cpp.
+// The Edit menu, the booking aids of the cash book and the logbook, the lock
+// date after a VAT pre-return and the takeover of the cash book's values
+// into the forms; their logic without the window is in cashbookactions.cpp.
+// Members still marked "for now" do the least their callers rely on. The
+// data takeover is in quoniov1.cpp, calendar and handbooks in quoncalendar.cpp.
 #include "kxqvkmainwindow.h"
+#include "cashbookactions.h"
+#include "commandrouting.h"
+#include "eurtakeover.h"
+#include "filterdlg.h"
+#include "modiselection.h"
 #include "notavailable.h"
+
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/caseprotocol.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/logbook/fabuglobal.h>
+#include <platform/services/guards.h>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <QFileInfo>
 
@@ -47,38 +66,406 @@ int kxQvkMainWindow::startTeilDue(kxCommandEvt*)
     return 0;
 }
 
-int kxQvkMainWindow::openHandbuch(kxCommandEvt*)
-{
-    // For now: no handbook viewer yet.
-    return 0;
-}
-
 // importFromOtherPrograms, the import dispatcher, is in quonimport.cpp.
 
-void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath, bool)
+namespace {
+
+constexpr quint32 ModeLstErm = 0x2;
+constexpr quint32 ModeGef = 0x8;
+constexpr quint32 ModeEur = 0x200;
+constexpr quint32 ModeFahrtenbuch = 0x4000000;
+
+QWidget* hintParent()
 {
-    // For now: no takeover from the cash-basis module yet; logged.
-    kx_logInfo(QStringLiteral("uebernahmeAusEUR: %1 %2").arg(cmd).arg(dlgpath));
+    return kxCommonApplication::appMainWidget(false);
 }
 
-void kxQvkMainWindow::uebernahmeAusEURfuerMOSS()
+void hint(const QString& text)
 {
-    // For now: no takeover from the cash-basis module yet.
+    kltMessageHinweis(hintParent(), text, false, QStringLiteral("Hinweis"));
+}
+
+QWidget* topOfStack()
+{
+    kxFensterStack* stack = GetFensterStack(1);
+    return stack ? stack->GetTop() : nullptr;
+}
+
+void killAllOfStack()
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+}
+
+void reloadHelp()
+{
+    if (kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory())
+        factory->reloadHelpPage();
+}
+
+// The open-booking rule: a booking list of the cash book on top whose record
+// is being edited (its own record dialog, or unsaved changes) holds an open
+// booking. The dialog is asked to save its data first.
+bool openBookingRecord()
+{
+    QWidget* top = topOfStack();
+    const QString path = CommandRouting::dialogPathOf(top);
+    if (!top || !path.contains(QLatin1String("BUCH010")))
+        return false;
+    QMetaObject::invokeMethod(top, "storeData");
+    if (path.contains(QLatin1String("BUCH011")))
+        return true;
+    bool changed = false;
+    if (QMetaObject::invokeMethod(top, "hasChanged", Q_RETURN_ARG(bool, changed)) && changed)
+        return true;
+    return false;
+}
+
+// The list refresh rule: the list on top shows what the run made.
+void refreshList(bool made, const QString& marker)
+{
+    QWidget* top = topOfStack();
+    if (!made || !top || !CommandRouting::dialogPathOf(top).contains(marker))
+        return;
+    QMetaObject::invokeMethod(top, "Requery");
+    QMetaObject::invokeMethod(top, "updateDataTable");
+}
+
+KontoGlobal* activeBook()
+{
+    return GetKontoGlobal(ProjektIndex::activeIndex(), false);
+}
+
+// The dialog the navigation or the window shows: where to return after a
+// filter change.
+QString currentDialogPath(QWidget* naviView)
+{
+    QString path = CommandRouting::dialogPathOf(topOfStack());
+    if (!path.isEmpty())
+        return path;
+    if (auto* view = qobject_cast<kxNaviView*>(naviView))
+        if (QTreeWidgetItem* item = view->treeWidget() ? view->treeWidget()->currentItem() : nullptr)
+            if (const kxNaviNode* node = view->nodeById(item->data(0, Qt::UserRole).toInt()))
+                path = node->path;
+    return path;
+}
+
+// The accounting module's areas: the dialog of each area's root node.
+struct Area {
+    quint16 id;
+    int area;
+    int dialog;
+};
+const Area Areas[] = {
+    {1228, 0x3220, 0x3228}, {1230, 0x33b0, 0x3240}, {1231, 0x3300, 0x3360}, {1232, 0x33b0, 0x3370},
+    {1235, 0x3300, 0x3310}, {1236, 0x3300, 0x3320}, {1237, 0x3220, 0x3280}, {1239, 0x33b0, 0x3260},
+    {1240, 0x3220, 0x32a0}, {1241, 0x3220, 0x32b0}, {1242, 0x3600, 0x3610}, {1243, 0x3600, 0x3620},
+    {1244, 0x3600, 0x3630}, {1246, 0x3600, 0x3640}, {1247, 0x3600, 0x3650},
+};
+
+// The navigation nodes of the accounting dialogs that exist; the other
+// areas' dialogs come with the account module's dialogs.
+QString areaDialogPath(int dialog)
+{
+    switch (dialog) {
+    case 0x3228:
+        return QStringLiteral("KONT[M]\\STAMM001");
+    case 0x3370:
+        return QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
+    case 0x3310:
+        return QStringLiteral("KONT_EUER[M]\\EUR0001");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void kxQvkMainWindow::festschreibungsdatumSetzenNachUstVA(int monat, int quartal, bool mode_va)
+{
+    CashBookActions::festschreibenNachUstVA(this, mode_va ? nullptr : activeBook(), monat, quartal, mode_va);
+}
+
+void kxQvkMainWindow::bearbeiten_activated(int id)
+{
+    QWidget* topAtStart = topOfStack();
+    switch (id) {
+    case 1200: {
+        const bool ribbon = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"));
+        const bool toolbar = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"));
+        if (ribbon && toolbar)
+            return;
+        // The search line of the ribbon, else the one of the window.
+        if (auto* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"))) {
+            line->selectAll();
+            line->setFocus(Qt::ShortcutFocusReason);
+        }
+        return;
+    }
+    case 1208: {
+        killAllOfStack();
+        Protokoll_* log = ProjektIndex::activeIndex().GetProtokoll();
+        if (!log)
+            return;
+        for (const Protokoll_::Entry& entry : log->entries()) {
+            if (entry.aktion == 100 && !entry.text.isEmpty()) {
+                openDialog(entry.text);
+                return;
+            }
+        }
+        return;
+    }
+    case 1209:
+        GlobalInst::instance().setDatenuebernahmeModus(2);
+        runDatenuebernahmeAusProgrammAuswahl(QString());
+        return;
+    case 1210:
+    case 1211:
+        KLT_LOG_ASSERT(QStringLiteral("0"));
+        return;
+    case 1216: {
+        if (!KLT::Project::isModiActive(ModeEur))
+            KLT_LOG_ASSERT(QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
+        KontoGlobal* book = activeBook();
+        // Every year the program keeps books for is closed by the closing
+        // assistant; the former toggle of years up to 2009 needs no books.
+        if (!book || book->getSteuerjahr() > 2009) {
+            CashBookActions::eurJahresabschluss(hintParent(), book);
+        } else {
+            kltMessageQuestion ask(hintParent(),
+                                   QStringLiteral("Möchten Sie den Jahresabschluss %1 umschalten?").arg(book->getSteuerjahr()),
+                                   false, QStringLiteral("Jahresabschluss"));
+            if (!ask.isYes())
+                return;
+            killAllOfStack();
+            if (book->toggleJahresabschluss() != 0)
+                updateGui(24);
+        }
+        updateModeToolbar();
+        reloadHelp();
+        return;
+    }
+    case 1217:
+        if (!KLT::Project::isModiActive(ModeEur))
+            KLT_LOG_ASSERT(QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
+        CashBookActions::eurFestschreibung(hintParent(), activeBook());
+        return;
+    case 1353: {
+        if (kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString()))
+            return;
+        const QString path = currentDialogPath(mainNaviView());
+        closePopups(ULONG_MAX);
+        bool changed = false;
+        const bool filtered = filterDlgPur(this, KLT::Project::getCurrentModi(), changed, false, true);
+        if (filtered) {
+            emit filterChanged();
+            updateGui(0x100);
+            updateNaviTree();
+        }
+        if (!topAtStart)
+            reloadHelp();
+        const kxNaviTree_* tree = kxNaviTree_::getTree();
+        if (filtered && !path.isEmpty() && tree && tree->findByPath(path)) {
+            QString target = path;
+            if (target == QLatin1String("UEBER[M]\\Y70"))
+                target = target.section(QLatin1Char('\\'), 0, 0);
+            QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget(), "openDialog", Qt::QueuedConnection,
+                                      Q_ARG(QString, target));
+        }
+        return;
+    }
+    case 1354: {
+        const QString path = currentDialogPath(mainNaviView());
+        closePopups(ULONG_MAX);
+        const ProjektIndex slot = ProjektIndex::activeIndex();
+        // A filter is in force unless cleared (0) or never saved (all bits).
+        auto inForce = [](quint32 f) { return f != 0 && f != kxTaxFilters::None; };
+        if (inForce(kxTaxFilters::mainFilter(slot)) || inForce(kxTaxFilters::subFilter(slot)))
+            m_filterReset = 1;
+        kxTaxFilters::clearMainFilter(slot);
+        kxTaxFilters::clearSubFilter(slot);
+        if (KLT::Project::isModiActive(ModeLstErm))
+            GlobalInst::instance().SetWelcherFreibetrag(0);
+        emit filterChanged();
+        updateGui(0x100);
+        updateNaviTree();
+        if (!path.isEmpty())
+            QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget(), "openDialog", Qt::QueuedConnection,
+                                      Q_ARG(QString, path));
+        return;
+    }
+    default:
+        break;
+    }
+    for (const Area& a : Areas) {
+        if (a.id != id)
+            continue;
+        GlobalInst::instance().SetAktuellerBereich(a.area);
+        killAllOfStack();
+        const QString path = areaDialogPath(a.dialog);
+        const kxNaviTree_* tree = kxNaviTree_::getTree();
+        if (!path.isEmpty() && tree && tree->findByPath(path))
+            openDialog(path);
+        else
+            kxNotAvailable::tell(this, QStringLiteral("Dieser Bereich der Buchhaltung"));
+        return;
+    }
+    // 1250 and the others: nothing here; the platform's command follows.
+}
+
+void kxQvkMainWindow::slotRegelmaessigBuchen()
+{
+    if (KLT::Project::isModiActive(ModeEur)) {
+        if (openBookingRecord()) {
+            hint(QStringLiteral("Bitte schließen Sie den aktuellen Buchungssatz, bevor Sie regelmäßige Buchungen "
+                                "verarbeiten."));
+            return;
+        }
+        KontoGlobal* book = activeBook();
+        const int n = book ? book->regelmaessigBuchen(2, 1) : 0;
+        refreshList(n > 0, QStringLiteral("BUCH010"));
+        updateModeToolbar();
+        reloadHelp();
+    }
+    if (KLT::Project::isModiActive(ModeFahrtenbuch)) {
+        FabuGlobal* fabu = GetFabuGlobal(1);
+        const int n = fabu ? fabu->regelmaessigBuchen(2, 1) : 0;
+        const QString text = CashBookActions::countText(n, QStringLiteral("Es wurde eine Buchung erzeugt."),
+                                                        QStringLiteral(" Kostenbuchungen erzeugt."));
+        if (!text.isEmpty())
+            hint(text);
+    }
+}
+
+void kxQvkMainWindow::slotErinnerungen()
+{
+    if (KLT::Project::isModiActive(ModeEur)) {
+        KontoGlobal* book = activeBook();
+        const int n = book ? book->regelmaessigBuchen(1, 1) : 0;
+        refreshList(n > 0, QStringLiteral("REB"));
+        updateModeToolbar();
+        reloadHelp();
+    }
+    if (KLT::Project::isModiActive(ModeFahrtenbuch))
+        if (FabuGlobal* fabu = GetFabuGlobal(1))
+            fabu->regelmaessigBuchen(1, 1);
+}
+
+void kxQvkMainWindow::slotRechnungenVerbuchen()
+{
+    if (!KLT::Project::isModiActive(ModeEur)
+        || !kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_EUE_REBU")))
+        return;
+    if (openBookingRecord()) {
+        hint(QStringLiteral("Bitte schließen Sie den aktuellen Buchungssatz, bevor Sie die Rechnungen verbuchen."));
+        return;
+    }
+    // The invoice book comes with the account module's invoices.
+    kxNotAvailable::tell(this, QStringLiteral("Das Verbuchen der Rechnungen"));
+    updateModeToolbar();
+    reloadHelp();
 }
 
 void kxQvkMainWindow::doRegelmaessigBuchenAfterLoad()
 {
-    // For now: no logbook or account module yet, so no regular bookings run.
+    // No wait cursor over the messages; it comes back afterwards.
+    KltServices::NoWaitCursor noWait;
+    const bool importRunning = GlobalInst::instance().IsImport() != 0;
+    if (!importRunning && KLT::Project::isModiActive(ModeFahrtenbuch)
+        && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_FABU_KOSTEN"))) {
+        FabuGlobal* fabu = GetFabuGlobal(1);
+        const int n = fabu ? fabu->regelmaessigBuchen(0, 0) : 0;
+        const QString text =
+            CashBookActions::countText(n, QStringLiteral("Es wurde ein Eintrag in der Kostenaufstellung erzeugt."),
+                                       QStringLiteral(" Einträge in der Kostenaufstellung erzeugt."));
+        if (!text.isEmpty())
+            hint(text);
+    }
+    // The banking-transaction component of online banking keeps nothing here.
+    if (!importRunning && KLT::Project::isModiActive(ModeEur)
+        && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_EUE_REGBUCH"))) {
+        if (KontoGlobal* book = activeBook()) {
+            const int n = book->regelmaessigBuchen(0, 0);
+            kx_logInfo(QStringLiteral("Regelmäßige Buchungen nach dem Laden: %1 erzeugt").arg(n));
+        }
+        updateKontoYearState();
+    }
 }
 
-void kxQvkMainWindow::bearbeiten_activated(int commandId)
+void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath)
 {
-    // For now: the Edit menu marks the change as the handler does; its actions come with it.
-    Q_UNUSED(commandId);
-    m_changeMarker = 1;
+    uebernahmeAusEUR(cmd, dlgpath, false);
 }
 
-void kxQvkMainWindow::openKalender(int&)
+void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded)
 {
-    // For now: no appointment calendar yet.
+    if (!KLT::Project::isModiActive(ModeEur) && !KLT::Project::isModiActive(ModeGef))
+        KLT_LOG_ASSERT(QStringLiteral(
+            "KLT::Project::isModiActive( PROGRAM_MODE::EUE ) || KLT::Project::isModiActive( PROGRAM_MODE::GEF_ONLY )"));
+    killAllOfStack();
+    const int n = EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), cmd, 1, p_embeded);
+    const QString text = CashBookActions::uebernahmeText(cmd, n);
+    KltServices::Cursor::deactivate();
+    if (auto* view = qobject_cast<kxNaviView*>(mainNaviView()))
+        view->refresh();
+    reloadHelp();
+    if (!dlgpath.isEmpty())
+        openDialog(dlgpath);
+    if (!KLT::Project::isModiActive(ModeGef))
+        KltServices::Message::message(this, QStringLiteral("Hinweis"), text);
+}
+
+void kxQvkMainWindow::uebernahmeAusEURfuerMOSS()
+{
+    killAllOfStack();
+    // The one-stop-shop declaration comes with a later accounting step.
+    kxNotAvailable::tell(this, QStringLiteral("Die Übernahme in die OSS-Erklärung"));
+}
+
+void kxQvkMainWindow::uebernahmeAusVorjahresEurFuerVorjahresvergleich()
+{
+    KontoGlobal* book = activeBook();
+    if (!book || book->getDatenuebernahmeUID().isEmpty()) {
+        kltMessageHinweis(hintParent(),
+                          QStringLiteral("Für einen Vorjahresvergleich muss Ihr Fall durch Übernahme aus einem "
+                                         "Vorjahresfall erzeugt worden sein."),
+                          false, QStringLiteral("Kein Vorjahresvergleich möglich"));
+        return;
+    }
+    killAllOfStack();
+    // The balance carry-over assistant comes with a later accounting step.
+    kxNotAvailable::tell(this, QStringLiteral("Der Saldovortrag aus dem Vorjahr"));
+}
+
+namespace {
+
+// After an exchange with the portal the focus goes back to the top dialog's
+// first control.
+void focusTopDialog()
+{
+    if (QWidget* top = topOfStack())
+        if (auto* control = top->findChild<QWidget*>(QStringLiteral("900")))
+            control->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+void kxQvkMainWindow::exportYRMWebPortal()
+{
+    // The association portal's connector comes with the portal exchange.
+    kxNotAvailable::tell(this, QStringLiteral("Der Export an das Vereinsportal"));
+    focusTopDialog();
+}
+
+void kxQvkMainWindow::importYRMWebPortal()
+{
+    kxNotAvailable::tell(this, QStringLiteral("Der Import aus dem Vereinsportal"));
+    focusTopDialog();
+}
+
+void kxQvkMainWindow::bmgYRMWebPortal()
+{
+    // The basis lines are computed by the portal's connector; the printout
+    // of lines handed in is BmgPrintout::show.
+    kxNotAvailable::tell(this, QStringLiteral("Die Berechnung der Bemessungsgrundlage"));
 }

@@ -154,6 +154,36 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr, "resetMusterfall"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
 
+    // The Edit menu: the case log, the topic filter and, in the cash-basis
+    // accounting and the logbook, the booking aids and the takeover of the
+    // cash book's values into the forms.
+    {1208, "Zum ersten &vermerkten Dialog", "Vermerkter Dialog", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     CaseModes & ~(ModeEur | ModeFahrtenbuch), AllEditions, NoKey, nullptr},
+    {1353, "&Themenfilter wählen...", "Themenfilter", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
+    {1354, "Themenfilter &entfernen", "Filter entfernen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     ModeEstModul | ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
+    {0, "&Regelmäßige Buchungen ausführen", "Regelmäßige Buchungen", "&Bearbeiten", "Start", "Bearbeiten",
+     MenuAndRibbon, ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotRegelmaessigBuchen"},
+    {0, "E&rinnerungen prüfen", "Erinnerungen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotErinnerungen"},
+    {1217, "Buchungen &festschreiben...", "Festschreiben", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     ModeEur, AllEditions, NoKey, nullptr},
+    {cmd::BookingTemplatesAppend, "Standard-Buchungsvorlagen an&fügen...", "Vorlagen anfügen", "&Bearbeiten",
+     nullptr, nullptr, OnMenu, ModeEur, AllEditions, NoKey, nullptr},
+    {cmd::BookingTemplatesDelete, "Buchungsvorlagen &löschen...", "Vorlagen löschen", "&Bearbeiten", nullptr,
+     nullptr, OnMenu, ModeEur, AllEditions, NoKey, nullptr},
+    {1220, "Werte in die &Umsatzsteuer-Voranmeldung übernehmen", "In USt-VA übernehmen", "&Bearbeiten", "Start",
+     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1221, "Werte in die Umsatzsteuer&erklärung übernehmen", "In USt-Erklärung übernehmen", "&Bearbeiten", "Start",
+     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1219, "Werte in die &Zusammenfassende Meldung übernehmen", "In ZM übernehmen", "&Bearbeiten", nullptr, nullptr,
+     OnMenu, ModeEur, AllEditions, NoKey, nullptr},
+    {1222, "Werte in die &Gewerbesteuererklärung übernehmen", "In GewSt-Erklärung übernehmen", "&Bearbeiten",
+     "Start", "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1223, "Werte in die E&innahmen-Überschuss-Rechnung übernehmen", "In EÜR übernehmen", "&Bearbeiten", "Start",
+     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+
     {viewcmd::MainViewer, "&Formulare", "Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, FormModes,
      AllEditions, NoKey, nullptr},
     {viewcmd::NaviFormulare, "Navigation nach F&ormularen", "Navigation nach Formularen", "&Ansicht", "Ansicht",
@@ -206,6 +236,10 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr},
     {0, "&IBAN-Rechner...", "IBAN-Rechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes, AllEditions,
      NoKey, nullptr, "openIbanRechner"},
+    {3032, "&Terminkalender...", "Terminkalender", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr},
+    {3045, "Terminkalender (E&hegatte)...", "Terminkalender Ehegatte", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
@@ -217,6 +251,7 @@ const Entry entries[] = {
      NoKey, nullptr},
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
+    {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the

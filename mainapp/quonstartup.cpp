@@ -24,6 +24,8 @@
 #include <platform/logbook/fabuparser.h>
 #include <platform/core/globalnewsmanager.h>
 
+#include <platform/accounting/kontoglobal.h>
+#include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
@@ -461,9 +463,25 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // Help links of the start center and the pages ("help:///tech/import.html").
     QObject::connect(kxLinkAction::getSingleInstanz(), &kxLinkAction::helpRequested, window,
                      [window](const QString& link) { window->showHelp(link); }, Qt::UniqueConnection);
-    // The accounting module is not built: no case has a cash book, so its
-    // toolbar actions stay hidden.
-    kxQvkMainWindow::setCashBookHook([]() { return kxQvkMainWindow::CashBookState(); });
+    // The first start after an update was handed over records the program's
+    // state after it (last check, offered version, ELSTER age).
+    if (kxUpdate::takeHandedOver())
+        window->afterUpdate(1);
+    // The toolbar's cash-book actions follow the active case's cash book.
+    kxQvkMainWindow::setCashBookHook([]() {
+        kxQvkMainWindow::CashBookState state;
+        const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        bool hasBook = false;
+        for (const CaseDocument& doc : steuer ? steuer->documents() : QList<CaseDocument>())
+            hasBook = hasBook || doc.uuid == KontoGlobal::DocumentId;
+        KontoGlobal* book = hasBook ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
+        if (!book)
+            return state;
+        state.exists = true;
+        state.kontenplanName = book->getKontenplanName();
+        state.jahresabschluss = book->isJahresabschluss() ? 1 : 0;
+        return state;
+    });
     // The print dialog's ELSTER submission is the window's filing wizard.
     QPointer<kxQvkMainWindow> elsterWindow(window);
     EPA_::setElsterSender([elsterWindow](QWidget* parent, BesitzerType person) {

@@ -98,7 +98,7 @@ void kxQvkMainWindow::init()
         if (mainNaviView())
             mainNaviView()->hide();
     }
-    m_changeMarker = 0;
+    m_filterReset = 0;
     m_initialised = false;
     m_resetValue = 0;
     if (GetSteuerPtr(ProjektIndex::activeIndex())) {
@@ -352,7 +352,7 @@ void kxQvkMainWindow::rebuildAfterFormularerfassung()
         updateNaviTree();
     else
         rebuildNaviView();
-    m_changeMarker = 0;
+    m_filterReset = 0;
     GlobalInst::instance().ClearRebuildGUI();
     if (ViewControllerBase* vc = viewController(); vc && !vc->existViewer(-2)) {
         if (!vc->existViewer(0))

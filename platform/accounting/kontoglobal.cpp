@@ -20,6 +20,7 @@
 const QString KontoGlobal::UmsatzTable = QStringLiteral("eurUmsatz");
 const QString KontoGlobal::DocumentName = QStringLiteral("Kassenbuch.sqlite");
 const QString KontoGlobal::DocumentId = QStringLiteral("kassenbuch");
+const QString KontoGlobal::BuchungTable = QStringLiteral("eurBuchung");
 
 namespace {
 
@@ -48,6 +49,41 @@ const char* const SchemaStep1[] = {
     "Importiert TEXT NOT NULL DEFAULT '', "
     "Verbucht INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS eurUmsatzTag ON eurUmsatz (Konto, Datum)",
+};
+
+// Version 2: bookings, templates with the regular bookings, noted reminders.
+const char* const SchemaStep2[] = {
+    "CREATE TABLE IF NOT EXISTS eurBuchung ("
+    "BuchungID INTEGER PRIMARY KEY, "
+    "Datum TEXT NOT NULL, "
+    "Betrag INTEGER NOT NULL, "
+    "Konto TEXT NOT NULL DEFAULT '', "
+    "Gegenkonto TEXT NOT NULL DEFAULT '', "
+    "Buchungstext TEXT NOT NULL DEFAULT '', "
+    "VorlageID INTEGER NOT NULL DEFAULT 0, "
+    "Faellig TEXT NOT NULL DEFAULT '', "
+    "StornoVon INTEGER NOT NULL DEFAULT 0, "
+    "Storniert INTEGER NOT NULL DEFAULT 0, "
+    "Erfasst TEXT NOT NULL DEFAULT '')",
+    // Each due day of a regular booking is booked once.
+    "CREATE UNIQUE INDEX IF NOT EXISTS eurBuchungFaellig ON eurBuchung (VorlageID, Faellig) WHERE VorlageID > 0",
+    "CREATE TABLE IF NOT EXISTS eurVorlage ("
+    "VorlageID INTEGER PRIMARY KEY, "
+    "Bezeichnung TEXT NOT NULL DEFAULT '', "
+    "Konto TEXT NOT NULL DEFAULT '', "
+    "Gegenkonto TEXT NOT NULL DEFAULT '', "
+    "Betrag INTEGER NOT NULL DEFAULT 0, "
+    "Buchungstext TEXT NOT NULL DEFAULT '', "
+    "Intervall INTEGER NOT NULL DEFAULT 0, "
+    "Beginn TEXT NOT NULL DEFAULT '', "
+    "Ende TEXT NOT NULL DEFAULT '', "
+    "Erinnerung INTEGER NOT NULL DEFAULT 0, "
+    "Standard INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS eurErinnerung ("
+    "VorlageID INTEGER NOT NULL, "
+    "Faellig TEXT NOT NULL, "
+    "Gemeldet TEXT NOT NULL DEFAULT '', "
+    "PRIMARY KEY (VorlageID, Faellig))",
 };
 
 const char* const ReadVersion = "SELECT Wert FROM eurInfo WHERE Schluessel = 'Schemaversion'";
@@ -212,15 +248,20 @@ bool KontoGlobal::createSchema()
         fail(QStringLiteral("Das Kassenbuch lässt sich nicht anlegen"), m_db.lastError().text());
         return false;
     }
-    if (version < 1) {
-        for (const char* sql : SchemaStep1) {
-            if (!q.exec(QString::fromLatin1(sql))) {
+    auto runStep = [&](const char* const* begin, const char* const* end) {
+        for (const char* const* sql = begin; sql != end; ++sql) {
+            if (!q.exec(QString::fromLatin1(*sql))) {
                 fail(QStringLiteral("Das Kassenbuch lässt sich nicht anlegen"), q.lastError().text());
                 m_db.rollback();
                 return false;
             }
         }
-    }
+        return true;
+    };
+    if (version < 1 && !runStep(std::begin(SchemaStep1), std::end(SchemaStep1)))
+        return false;
+    if (version < 2 && !runStep(std::begin(SchemaStep2), std::end(SchemaStep2)))
+        return false;
     q.prepare(QString::fromLatin1(WriteVersion));
     q.addBindValue(QString::number(SchemaVersion));
     if (!q.exec() || !m_db.commit()) {

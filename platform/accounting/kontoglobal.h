@@ -14,9 +14,11 @@
 // thread only.
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/zdate.h>
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -41,13 +43,49 @@ struct STBStruct {
     QString duplicateKey() const;
 };
 
+// One booking of the cash book ("eurBuchung"): an amount on an account
+// against a counter-account on a day.
+struct KontoBuchung {
+    int id = 0;                // BuchungID; 0 for a booking not stored yet
+    QDate datum;
+    EuroType betrag;           // negative: money going out
+    QString konto;             // the account booked on (number of the chart)
+    QString gegenkonto;        // the money account (cash, bank)
+    QString text;
+    int vorlage = 0;           // the regular booking that made it, 0 none
+    QDate faellig;             // the due day it was made for (regular bookings)
+    int stornoVon = 0;         // a reversal: the booking it reverses
+    bool storniert = false;    // reversed by a later booking
+
+    bool isValid() const { return datum.isValid() && !betrag.isNull(); }
+};
+
+// A booking template ("eurVorlage"). With an interval it is a regular
+// booking: from its first due day on, every interval months a booking is due
+// and is made once; with the reminder mark the due days are only noted as
+// reminders.
+struct KontoVorlage {
+    int id = 0;
+    QString bezeichnung;
+    QString konto;
+    QString gegenkonto;
+    EuroType betrag;
+    QString text;
+    int intervall = 0;         // months between due days; 0: a plain template
+    QDate beginn;              // first due day
+    QDate ende;                // last possible due day; null: open
+    bool erinnerung = false;
+    bool standard = false;     // one of the chart's standard templates
+};
+
 class KontoGlobal
 {
 public:
     static const QString UmsatzTable;       // "eurUmsatz"
     static const QString DocumentName;      // "Kassenbuch.sqlite", the case document
     static const QString DocumentId;        // its fixed id among the case's documents
-    static constexpr int SchemaVersion = 1; // "eurInfo" row "Schemaversion"
+    static const QString BuchungTable;      // "eurBuchung"
+    static constexpr int SchemaVersion = 2; // "eurInfo" row "Schemaversion"
 
     // The cash book of the case in the slot, made from the case's document
     // on first use (an empty one when the case has none yet).
@@ -98,6 +136,68 @@ public:
     // The number of turnovers not yet booked.
     int countOffeneUmsaetze();
 
+    // ---- settings of the cash book ("eurInfo")
+    // The tax year of the cash book: its own setting, else the year of the
+    // case's master record, else the program's year.
+    int getSteuerjahr();
+    bool setSteuerjahr(int year);
+    // The chart of accounts the cash book books on ("SKR03", "SKR04").
+    QString getKontenplanName();
+    bool setKontenplanName(const QString& name);
+    // The id of the previous-year case this cash book was taken over from;
+    // empty when it was not made by a takeover.
+    QString getDatenuebernahmeUID();
+    bool setDatenuebernahmeUID(const QString& uid);
+
+    // ---- lock date: bookings up to and including it are locked
+    // The lock date; badDate while none is set (or it cannot be read). The
+    // connection argument is kept for the callers' form.
+    zDate getFestgeschriebenBis(QSqlDatabase* = nullptr);
+    // Moves the lock date forward; an earlier date than the current one or a
+    // bad date is refused (false, logged). With log the change is logged.
+    bool setFestgeschriebenBis(const zDate& date, QSqlDatabase* = nullptr, bool log = true);
+    bool isFestgeschrieben(const QDate& day);
+
+    // ---- bookings
+    // Stores a new booking; its id, or -1 (lastError) for an invalid booking,
+    // a day in the locked period or a failure.
+    int addBuchung(const KontoBuchung& booking);
+    // Changes a booking. A locked booking is not touched: it is reversed by
+    // a booking of the opposite amount on its day and the changed booking is
+    // stored as a new one, so every change stays visible. An open booking
+    // cannot be moved into the locked period. Answers the id of the booking
+    // holding the new values, -1 on failure.
+    int changeBuchung(int id, const KontoBuchung& changed);
+    // Deletes a booking; a locked one is reversed (on its day) instead. False
+    // on failure.
+    bool deleteBuchung(int id);
+    QList<KontoBuchung> buchungen();
+    // The sum of the bookings per account (reversals included).
+    QMap<QString, EuroType> kontenSummen();
+
+    // ---- templates and regular bookings
+    int addVorlage(const KontoVorlage& vorlage);
+    QList<KontoVorlage> vorlagen();
+    // kind 0: the automatic run after loading, 1: the reminders, 2: the
+    // regular bookings now. Kinds 0 and 2 make every due booking of the
+    // regular bookings that is not made yet (up to today and the end of the
+    // tax year, never in the locked period); kind 1 notes the due reminders.
+    // Answers the number of bookings (reminders) made, 0 on failure.
+    int regelmaessigBuchen(int kind, int interactive);
+    // The due reminders noted so far (template id and due day).
+    QList<QPair<int, QDate>> erinnerungen();
+    // The chart's standard templates appended (again): their number, -1 when
+    // the chart has none, 0 on failure.
+    int refillBuchungsvorlagen();
+    // Deletes every plain template (regular bookings stay); nonzero when done.
+    int deleteBuchungsvorlagen();
+
+    // ---- annual closing
+    bool isJahresabschluss();
+    // Closes the year (locks every booking of the tax year) or opens it
+    // again (the lock date stays); nonzero when the state changed.
+    int toggleJahresabschluss();
+
     // Closes the database and removes its working file; the case's document
     // stays as it is. The next use opens the case's document again.
     void Clear();
@@ -108,6 +208,10 @@ public:
 private:
     bool open();
     bool createSchema();
+    QString info(const QString& key);
+    bool setInfo(const QString& key, const QString& value);
+    int insertBuchung(const KontoBuchung& booking);
+    bool commitChange();
     bool storeIntoCase();
     void fail(const QString& what, const QString& detail);
 

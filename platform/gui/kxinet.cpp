@@ -1,6 +1,7 @@
 #include "kxinet.h"
 
 #include "kxcommonapplication.h"
+#include "kxmainwindow.h"
 #include "kxupdate.h"
 
 #include <platform/core/optionsglobal.h>
@@ -63,7 +64,16 @@ int kxInet::checkUpdateProcess(unsigned flags)
 {
     kxUpdateInfo update;
     QString why;
-    if (kxUpdate::newestProgramUpdate(update, &why)) {
+    const bool found = kxUpdate::newestProgramUpdate(update, &why);
+    // The main window records what the check found (the ELSTER component's age).
+    if (auto* window = qobject_cast<kxCommonMainWindow*>(kxCommonApplication::commonMainWidget())) {
+        kxUpdateInfo record = update;
+        record.kind = kxUpdateInfo::Programm;
+        record.gelesen = (found || why.isEmpty()) && !kxUpdate::folder().isEmpty() ? 1 : 0;
+        record.neuer = found ? 1 : 0;
+        window->afterUpdateCheck(&record);
+    }
+    if (found) {
         kxOptionsGlobal::updateOptionData(DatenTyp(update.version), QStringLiteral("UpdateServerVersionProgramm"),
                                           QStringLiteral("Private"));
         return 1;

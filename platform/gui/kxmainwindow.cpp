@@ -75,6 +75,13 @@ int kxCommonMainWindow::fillUpdateInfo(QList<kxUpdateInfo>& records, int)
     return records.size();
 }
 
+int kxCommonMainWindow::afterUpdateCheck(kxUpdateInfo*)
+{
+    return 0;
+}
+
+void kxCommonMainWindow::afterUpdate(int) {}
+
 int kxCommonMainWindow::UpdateMyself(unsigned flags, const bool&)
 {
     return kxUpdate::installOffered(this, flags);

@@ -83,6 +83,12 @@ public:
     // Offers the newest verified update of the update folder and hands its
     // package to the desktop (kxUpdate::installOffered); 1 when handed over.
     virtual int UpdateMyself(unsigned flags, const bool& quiet);
+    // After the update check read a record (kxInet::checkUpdateProcess):
+    // 1 when the program handled it; the base handles none.
+    virtual int afterUpdateCheck(kxUpdateInfo* record);
+    // Around an update run: stage 0 before the package is handed over,
+    // stage 1 at the first start after the hand-over; the base does nothing.
+    virtual void afterUpdate(int stage);
     // Stores the window's toolbars and docks for the next start ("MainWindowState").
     void saveMainWindow();
 

@@ -69,6 +69,7 @@ bool read(const QString& dir, kxUpdateInfo& record, QString* why)
     record.paket = ini.value(QStringLiteral("Paket")).toString().trimmed();
     record.sha256 = ini.value(QStringLiteral("SHA256")).toString().trimmed().toLower();
     record.hinweise = ini.value(QStringLiteral("Hinweise")).toString();
+    record.mitElster = ini.value(QStringLiteral("Elster")).toInt() == 1 ? 1 : 0;
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     if (ini.status() != QSettings::NoError || QVersionNumber::fromString(record.version).isNull()
         || !isPlainName(record.paket) || !hex.match(record.sha256).hasMatch())
@@ -126,6 +127,15 @@ bool newestProgramUpdate(kxUpdateInfo& out, QString* why)
     return found;
 }
 
+bool takeHandedOver()
+{
+    const QString key = QStringLiteral("UpdateUebergeben");
+    if (!kxOptionsGlobal::getBoolOption(key, QStringLiteral("Private")))
+        return false;
+    kxOptionsGlobal::updateOptionData(DatenTyp(0), key, QStringLiteral("Private"));
+    return true;
+}
+
 int installOffered(QWidget* parent, unsigned)
 {
     kxUpdateInfo update;
@@ -155,6 +165,9 @@ int installOffered(QWidget* parent, unsigned)
     kltMessageQuestion question(parent, text, false, QStringLiteral("Programm-Aktualisierung"));
     if (!question.isYes())
         return 0;
+    auto* window = qobject_cast<kxCommonMainWindow*>(kxCommonApplication::commonMainWidget());
+    if (window)
+        window->afterUpdate(0);
     if (!KltServices::Desktop::openFile(package)) {
         kltMessageError(parent,
                         QStringLiteral("Das Update-Paket „%1“ konnte nicht geöffnet werden.").arg(update.paket.toHtmlEscaped()),
@@ -162,6 +175,8 @@ int installOffered(QWidget* parent, unsigned)
         return 0;
     }
     kx_logInfo(QStringLiteral("Update %1 (%2) zur Installation übergeben").arg(update.version, update.paket));
+    // The state after the update is recorded at the next start (afterUpdate(1)).
+    kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("UpdateUebergeben"), QStringLiteral("Private"));
     return 1;
 }
 

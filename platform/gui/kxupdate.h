@@ -15,6 +15,12 @@ struct kxUpdateInfo {
     enum Kind { Programm = 1, Elster = 2 };
     int kind = Programm;
     QString infoFile;   // named by the main window
+    // Set by the update check: the information file was read (first), it
+    // offers a version newer than the running one (second), and that update
+    // brings a new ELSTER component as well (third; "Elster=1" in the file).
+    quint8 gelesen = 0;
+    quint8 neuer = 0;
+    quint8 mitElster = 0;
     // Read from the information file.
     QString version;
     QString paket;      // file name of the package in the update folder
@@ -43,6 +49,10 @@ bool newestProgramUpdate(kxUpdateInfo& out, QString* why);
 // The update of the main window (kxCommonMainWindow::UpdateMyself): shows
 // the notes of the newest verified update and, when the user agrees, hands
 // its package to the desktop. Answers 1 when the package was handed over.
+// afterUpdate(0) runs before the package is handed over; afterwards the
+// hand-over is noted, and the next start asks takeHandedOver (once true)
+// to let the main window record the state after the update (afterUpdate(1)).
 int installOffered(QWidget* parent, unsigned flags);
+bool takeHandedOver();
 
 } // namespace kxUpdate

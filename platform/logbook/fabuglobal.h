@@ -6,6 +6,8 @@
 // use; a missing file is not created by reading, so asking for the plate of
 // a case without logbook leaves the disk as it is. Every statement is
 // constant SQL; values travel as bound values. GUI thread only.
+#include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -38,7 +40,38 @@ public:
 
     void close();
 
+    // ---- regular costs (faburegelmaessig.cpp)
+    // A regular cost of the vehicles (insurance, tax, leasing): from its
+    // first due day on, every interval months one entry of the cost list is
+    // due and is made once.
+    struct KostenVorlage {
+        int id = 0;
+        QString bezeichnung;
+        qint64 cents = 0;
+        int intervall = 1;     // months
+        QDate beginn;
+        QDate ende;            // null: open
+        bool erinnerung = false;
+    };
+    // Adds a regular cost (creating the database when missing); its id, -1
+    // on failure (logged).
+    int addKostenVorlage(const KostenVorlage& vorlage);
+    // kind 0: the automatic run after loading, 2: the regular bookings now
+    // (both make the due entries of the cost list up to today), 1: the
+    // reminders (notes the due reminders). Answers the number made; 0
+    // without logbook or on failure.
+    int regelmaessigBuchen(int kind, int interactive);
+    // The entries of the cost list: day, text, cents, in day order.
+    struct Kosten {
+        QDate datum;
+        QString bezeichnung;
+        qint64 cents = 0;
+        int vorlage = 0;
+    };
+    QList<Kosten> kosten();
+
 private:
+    bool createCostTables();
     bool open(bool create);
 
     QString m_path;

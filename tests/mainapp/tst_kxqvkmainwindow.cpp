@@ -2,6 +2,7 @@
 
 #include <mainapp/commandids.h>
 #include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/modiselection.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
@@ -127,9 +128,21 @@ private slots:
         KLT::testrun::set(true);
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         QVERIFY(!window.isInitialised());
-        QCOMPARE(window.changeMarker(), 0);
-        window.bearbeiten_activated(1208);
-        QCOMPARE(window.changeMarker(), 1);
+        QCOMPARE(window.filterReset(), 0);
+        // Removing the topic filter when none is set leaves the mark; the
+        // navigation is rebuilt all the same.
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        QSignalSpy rebuilt(&window, &kxQvkMainWindow::filterChanged);
+        window.bearbeiten_activated(1354);
+        QCOMPARE(window.filterReset(), 0);
+        QCOMPARE(rebuilt.size(), 1);
+        // With a filter in force it is marked as reset, and the filter is gone.
+        kxTaxFilters::setMainFilter(ProjektIndex::activeIndex(), 2);
+        window.bearbeiten_activated(1354);
+        QCOMPARE(window.filterReset(), 1);
+        QCOMPARE(kxTaxFilters::mainFilter(ProjektIndex::activeIndex()), 0u);
+        QCOMPARE(rebuilt.size(), 2);
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
     }
 
     void personDataUpdateIsPostedToTheMainWidget()

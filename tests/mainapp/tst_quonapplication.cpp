@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(visible);
         QCOMPARE(caption, QStringLiteral(" quon 2018"));  // no case file: the program name with the income-tax year
-        QCOMPARE(menus, (QStringList{"&Datei", "&Ansicht", "E&xtras", "&Hilfe"}));
+        QCOMPARE(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "E&xtras", "&Hilfe"}));
         QCOMPARE(lifecycleLines(),
                  (QStringList{"kxCommonApplication: setupProgramMode", "kxCommonApplication: initAllLocal",
                               "CoInitialize: Done   - [0]", "kxCommonApplication: createMainWidget",

@@ -69,8 +69,7 @@ private slots:
         QTest::newRow("save is built") << 3063 << true << false << "";
         QTest::newRow("new case is built") << 3060 << true << false << "";
         QTest::newRow("print and submission is built") << 3065 << true << false << "";
-        QTest::newRow("year-end closing: the early handler answers")
-            << 1216 << false << true << "Noch nicht verfügbar: Jahresabschluss";
+        QTest::newRow("year-end closing is built") << 1216 << true << false << "";
         QTest::newRow("update check is built") << 1585 << true << false << "";
         QTest::newRow("certificate retrieval is built") << 1430 << true << false << "";
         QTest::newRow("profile settings: answered in their row")

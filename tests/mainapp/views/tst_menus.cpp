@@ -145,7 +145,8 @@ private slots:
         if (ribbon) {
             QVERIFY(window.ribbon()->tabCount() >= 2);
             QCOMPARE(window.ribbon()->tabTitle(0), QStringLiteral("Start"));
-            QCOMPARE(window.ribbon()->groupTitles(0), (QStringList{"Datei", "Drucken", "Importe", "Anträge", "Importieren"}));
+            QCOMPARE(window.ribbon()->groupTitles(0),
+                     (QStringList{"Datei", "Drucken", "Bearbeiten", "Importe", "Anträge", "Importieren"}));
             QCOMPARE(window.ribbon()->isToolbarView(), toolbar);
         }
     }
@@ -219,7 +220,7 @@ private slots:
         for (const QString& text : shown.texts)
             for (const char* other : {"Feststellung", "Jahresabschluss", "EÜR"})
                 QVERIFY2(!text.contains(QString::fromUtf8(other)), qPrintable(text));
-        QCOMPARE(shown.menuTitles, (QStringList{"Datei", "Ansicht", "Extras", "Hilfe"}));
+        QCOMPARE(shown.menuTitles, (QStringList{"Datei", "Bearbeiten", "Ansicht", "Extras", "Hilfe"}));
     }
 
     // The user sees the entry, cannot take it, and its tooltip says what is missing.
@@ -231,7 +232,7 @@ private slots:
         QTest::newRow("print and submission is built") << 0x1u << 3065 << "";
         QTest::newRow("transmission report is built") << 0x1u << 8984 << "";
         QTest::newRow("electronic filing is built") << 0x1u << 3066 << "";
-        QTest::newRow("year-end closing") << 0x200u << 1216 << "Noch nicht verfügbar: Jahresabschluss";
+        QTest::newRow("year-end closing is built") << 0x200u << 1216 << "";
         QTest::newRow("help without help files") << 0x1u << 1606 << "Noch nicht verfügbar: Hilfe";
         QTest::newRow("save is built") << 0x1u << 3063 << "";
         QTest::newRow("tax computation is built") << 0x1u << 8800 << "";
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("menu_1216")));
         QCOMPARE(window.findChildren<QAction*>(QStringLiteral("menu_3063")).size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+        QCOMPARE(window.mainMenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
     }
 
     // An entry that rebuilds the menus while its own menu is being triggered
@@ -489,6 +490,52 @@ private slots:
         window.updateToolbar();
         QVERIFY(!window.getToolbar(1, 0)->getAction(3406));
         QVERIFY(window.getToolbar(1, 0)->getAction(3063));
+    }
+
+    // The Edit menu by mode: the case log and the topic filter in the
+    // declarations, the booking aids and the takeover into the forms in the
+    // cash-basis accounting, the regular bookings in the logbook.
+    void editMenuByMode_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList cashBook{"menu_1217", "menu_1220", "menu_1221", "menu_1219", "menu_1222", "menu_1223",
+                                   "menu_1227", "menu_1258"};
+        const QStringList aids{"menu_slotRegelmaessigBuchen", "menu_slotErinnerungen"};
+        QTest::newRow("income tax") << 0x1u << QStringList{"menu_1208", "menu_1354", "menu_3032", "menu_3045", "menu_1611"}
+                                    << cashBook + aids + QStringList{"menu_1353"};
+        QTest::newRow("assessment declaration") << 0x8u << QStringList{"menu_1208", "menu_1353", "menu_1354"}
+                                                << cashBook + aids;
+        QTest::newRow("cash-basis accounting") << 0x200u << cashBook + aids + QStringList{"menu_3032", "menu_1611"}
+                                               << QStringList{"menu_1208", "menu_1353", "menu_1354", "menu_3045"};
+        QTest::newRow("logbook") << 0x4000000u << aids << cashBook + QStringList{"menu_1208"};
+    }
+    void editMenuByMode()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QuonFixture fixture;
+        KLT::Project::setCurrentModi(mode);
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        window.buildMenu();
+        for (const QString& name : present) {
+            auto* a = window.findChild<QAction*>(name);
+            QVERIFY2(a && a->isVisible() && a->isEnabled(), qPrintable(name));
+        }
+        for (const QString& name : absent) {
+            auto* a = window.findChild<QAction*>(name);
+            QVERIFY2(!a || !a->isVisible(), qPrintable(name));
+        }
+        if (mode == 0x200u) {
+            setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", true);
+            kxQvkMainWindow ribbon(nullptr, Qt::WindowFlags());
+            ribbon.buildMenu();
+            QVERIFY(ribbon.ribbon()->groupTitles(0).contains(QStringLiteral("Bearbeiten")));
+            QVERIFY(ribbon.ribbon()->groupTitles(0).contains(QStringLiteral("Übernahme")));
+            setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", false);
+        }
     }
 };
 

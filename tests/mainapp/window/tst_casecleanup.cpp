@@ -95,7 +95,7 @@ private slots:
         QVERIFY(AutoSave::isArmed());
         QCOMPARE(AutoSave::commandId(), 3182u);
         QVERIFY(KLT::BookingFactory::getInstance()->getPlugin(0));
-        QCOMPARE(f.window->changeMarker(), 0);
+        QCOMPARE(f.window->filterReset(), 0);
         QVERIFY(!f.window->isInitialised());
     }
 

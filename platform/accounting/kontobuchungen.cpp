@@ -1,0 +1,677 @@
+// Bookings, the lock date, templates with the regular bookings and the
+// annual closing of the cash book (schema version 2, docs/formats.md).
+#include "kontoglobal.h"
+
+#include <platform/core/datehelper.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/varlist.h>
+#include <platform/system/log.h>
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString Festgeschrieben = QStringLiteral("FestgeschriebenBis");
+const QString Steuerjahr = QStringLiteral("Steuerjahr");
+const QString Kontenplan = QStringLiteral("Kontenplan");
+const QString Jahresabschluss = QStringLiteral("Jahresabschluss");
+
+const char* const ReadInfo = "SELECT Wert FROM eurInfo WHERE Schluessel = ?";
+const char* const WriteInfo = "INSERT OR REPLACE INTO eurInfo (Schluessel, Wert) VALUES (?, ?)";
+const char* const InsertBuchung =
+    "INSERT INTO eurBuchung (Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, "
+    "Storniert, Erfasst) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)";
+const char* const SelectBuchungen =
+    "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert "
+    "FROM eurBuchung ORDER BY BuchungID";
+const char* const SelectBuchung =
+    "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert "
+    "FROM eurBuchung WHERE BuchungID = ?";
+const char* const UpdateBuchung =
+    "UPDATE eurBuchung SET Datum = ?, Betrag = ?, Konto = ?, Gegenkonto = ?, Buchungstext = ? WHERE BuchungID = ?";
+const char* const MarkStorniert = "UPDATE eurBuchung SET Storniert = 1 WHERE BuchungID = ?";
+const char* const DeleteBuchung = "DELETE FROM eurBuchung WHERE BuchungID = ?";
+const char* const Summen = "SELECT Konto, SUM(Betrag) FROM eurBuchung GROUP BY Konto ORDER BY Konto";
+const char* const InsertVorlage =
+    "INSERT INTO eurVorlage (Bezeichnung, Konto, Gegenkonto, Betrag, Buchungstext, Intervall, Beginn, Ende, "
+    "Erinnerung, Standard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const SelectVorlagen =
+    "SELECT VorlageID, Bezeichnung, Konto, Gegenkonto, Betrag, Buchungstext, Intervall, Beginn, Ende, Erinnerung, "
+    "Standard FROM eurVorlage ORDER BY VorlageID";
+const char* const DeletePlainVorlagen = "DELETE FROM eurVorlage WHERE Intervall = 0";
+const char* const BookedDays = "SELECT Faellig FROM eurBuchung WHERE VorlageID = ?";
+const char* const NotedDays = "SELECT Faellig FROM eurErinnerung WHERE VorlageID = ?";
+const char* const InsertErinnerung = "INSERT INTO eurErinnerung (VorlageID, Faellig, Gemeldet) VALUES (?, ?, ?)";
+const char* const SelectErinnerungen = "SELECT VorlageID, Faellig FROM eurErinnerung ORDER BY Faellig, VorlageID";
+
+QString iso(const QDate& d)
+{
+    return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("");
+}
+
+QDate fromIso(const QVariant& v)
+{
+    return QDate::fromString(v.toString(), Qt::ISODate);
+}
+
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+KontoBuchung buchungOf(const QSqlQuery& q)
+{
+    KontoBuchung b;
+    b.id = q.value(0).toInt();
+    b.datum = fromIso(q.value(1));
+    b.betrag = EuroType::fromCents(q.value(2).toLongLong());
+    b.konto = q.value(3).toString();
+    b.gegenkonto = q.value(4).toString();
+    b.text = q.value(5).toString();
+    b.vorlage = q.value(6).toInt();
+    b.faellig = fromIso(q.value(7));
+    b.stornoVon = q.value(8).toInt();
+    b.storniert = q.value(9).toInt() != 0;
+    return b;
+}
+
+// The standard templates of the two charts the start wizard offers.
+struct Standard {
+    const char* bezeichnung;
+    const char* konto;
+    const char* gegenkonto;
+};
+
+const Standard Skr03[] = {
+    {"Büromaterial", "4930", "1200"},
+    {"Porto", "4910", "1200"},
+    {"Telefon", "4920", "1200"},
+    {"Miete", "4210", "1200"},
+    {"Erlöse 19 % USt", "8400", "1200"},
+};
+const Standard Skr04[] = {
+    {"Büromaterial", "6815", "1800"},
+    {"Porto", "6800", "1800"},
+    {"Telefon", "6805", "1800"},
+    {"Miete", "6310", "1800"},
+    {"Erlöse 19 % USt", "4400", "1800"},
+};
+
+// The due days of a regular booking from its first day, every interval
+// months (the day of the month kept as far as the month has it), up to last.
+QList<QDate> dueDays(const KontoVorlage& v, const QDate& last)
+{
+    QList<QDate> out;
+    if (v.intervall <= 0 || !v.beginn.isValid())
+        return out;
+    for (int k = 0;; ++k) {
+        const QDate day = v.beginn.addMonths(k * v.intervall);
+        if (!day.isValid() || day > last || (v.ende.isValid() && day > v.ende))
+            break;
+        out << day;
+    }
+    return out;
+}
+
+} // namespace
+
+QString KontoGlobal::info(const QString& key)
+{
+    if (!open())
+        return QString();
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(ReadInfo));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        fail(QStringLiteral("Die Einstellungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return QString();
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool KontoGlobal::setInfo(const QString& key, const QString& value)
+{
+    if (!open())
+        return false;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(WriteInfo));
+    q.addBindValue(key);
+    q.addBindValue(text(value));
+    if (!q.exec()) {
+        fail(QStringLiteral("Die Einstellung %1 lässt sich nicht speichern").arg(key), q.lastError().text());
+        return false;
+    }
+    return storeIntoCase();
+}
+
+bool KontoGlobal::commitChange()
+{
+    if (!m_db.commit()) {
+        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+        m_db.rollback();
+        return false;
+    }
+    if (!storeIntoCase()) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+int KontoGlobal::getSteuerjahr()
+{
+    bool ok = false;
+    const int own = info(Steuerjahr).toInt(&ok);
+    if (ok && own > 0)
+        return own;
+    // The year the start wizard wrote into the case's master record.
+    if (Steuer* steuer = GetSteuerPtr(m_slot))
+        if (const DatenBase* record = steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
+            if (const Variable* v = record->getVar(QStringLiteral("Jahr"))) {
+                const int year = v->value().toQString().toInt(&ok);
+                if (ok && year > 1900)
+                    return year;
+            }
+    return GlobalInst::instance().getSteuerjahr_4(0);
+}
+
+bool KontoGlobal::setSteuerjahr(int year)
+{
+    return setInfo(Steuerjahr, QString::number(year));
+}
+
+QString KontoGlobal::getKontenplanName()
+{
+    const QString own = info(Kontenplan);
+    if (!own.isEmpty())
+        return own;
+    if (Steuer* steuer = GetSteuerPtr(m_slot))
+        if (const DatenBase* record = steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
+            if (const Variable* v = record->getVar(QStringLiteral("Kontenrahmen")))
+                return v->value().toQString().trimmed();
+    return QString();
+}
+
+bool KontoGlobal::setKontenplanName(const QString& name)
+{
+    return setInfo(Kontenplan, name);
+}
+
+QString KontoGlobal::getDatenuebernahmeUID()
+{
+    return info(QStringLiteral("DatenuebernahmeUID"));
+}
+
+bool KontoGlobal::setDatenuebernahmeUID(const QString& uid)
+{
+    return setInfo(QStringLiteral("DatenuebernahmeUID"), uid);
+}
+
+zDate KontoGlobal::getFestgeschriebenBis(QSqlDatabase*)
+{
+    const QDate day = QDate::fromString(info(Festgeschrieben), Qt::ISODate);
+    return day.isValid() ? zDate(day) : zDate::badDate();
+}
+
+bool KontoGlobal::setFestgeschriebenBis(const zDate& date, QSqlDatabase*, bool log)
+{
+    if (!date.isValid()) {
+        fail(QStringLiteral("Kein gültiges Festschreibungsdatum"), QString());
+        return false;
+    }
+    const zDate current = getFestgeschriebenBis();
+    if (current.isValid() && date < current) {
+        // Locked bookings stay locked.
+        fail(QStringLiteral("Die Festschreibung bis %1 lässt sich nicht auf %2 zurücknehmen")
+                 .arg(current.getString(), date.getString()),
+             QString());
+        return false;
+    }
+    if (current == date)
+        return true;
+    if (!setInfo(Festgeschrieben, iso(date.toQDate())))
+        return false;
+    if (log)
+        kx_logInfo(QStringLiteral("Kassenbuch: Buchungen bis einschließlich %1 festgeschrieben").arg(date.getString()));
+    return true;
+}
+
+bool KontoGlobal::isFestgeschrieben(const QDate& day)
+{
+    const zDate lock = getFestgeschriebenBis();
+    return lock.isValid() && day.isValid() && day <= lock.toQDate();
+}
+
+int KontoGlobal::insertBuchung(const KontoBuchung& b)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(InsertBuchung));
+    q.addBindValue(iso(b.datum));
+    q.addBindValue(b.betrag.cents());
+    q.addBindValue(text(b.konto));
+    q.addBindValue(text(b.gegenkonto));
+    q.addBindValue(text(b.text));
+    q.addBindValue(b.vorlage);
+    q.addBindValue(iso(b.faellig));
+    q.addBindValue(b.stornoVon);
+    q.addBindValue(DateHelper::now().toQDateTime().toString(Qt::ISODate));
+    if (!q.exec()) {
+        fail(QStringLiteral("Eine Buchung ließ sich nicht speichern"), q.lastError().text());
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+int KontoGlobal::addBuchung(const KontoBuchung& b)
+{
+    m_lastError.clear();
+    if (!b.isValid()) {
+        fail(QStringLiteral("Die Buchung hat kein gültiges Datum oder keinen Betrag"), QString());
+        return -1;
+    }
+    if (!open())
+        return -1;
+    if (isFestgeschrieben(b.datum)) {
+        fail(QStringLiteral("Der %1 liegt im festgeschriebenen Zeitraum").arg(b.datum.toString(QStringLiteral("dd.MM.yyyy"))),
+             QString());
+        return -1;
+    }
+    if (!m_db.transaction()) {
+        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+        return -1;
+    }
+    const int id = insertBuchung(b);
+    if (id < 0) {
+        m_db.rollback();
+        return -1;
+    }
+    return commitChange() ? id : -1;
+}
+
+int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
+{
+    m_lastError.clear();
+    if (!changed.isValid()) {
+        fail(QStringLiteral("Die Buchung hat kein gültiges Datum oder keinen Betrag"), QString());
+        return -1;
+    }
+    if (!open())
+        return -1;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(SelectBuchung));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
+        return -1;
+    }
+    const KontoBuchung old = buchungOf(q);
+    q.finish();
+    if (old.storniert || old.stornoVon != 0) {
+        fail(QStringLiteral("Die Buchung %1 ist storniert oder eine Stornobuchung").arg(id), QString());
+        return -1;
+    }
+    const bool locked = isFestgeschrieben(old.datum);
+    if (!locked && isFestgeschrieben(changed.datum)) {
+        fail(QStringLiteral("Der %1 liegt im festgeschriebenen Zeitraum")
+                 .arg(changed.datum.toString(QStringLiteral("dd.MM.yyyy"))),
+             QString());
+        return -1;
+    }
+    if (!m_db.transaction()) {
+        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+        return -1;
+    }
+    int result = id;
+    if (locked) {
+        // The locked booking stays as it is: reversed, and the change is a new booking.
+        // Reversal and new booking are entries of their own (with the day
+        // they were made), so the locked entry and the correction both stay.
+        KontoBuchung reversal = old;
+        reversal.betrag = EuroType::fromCents(-old.betrag.cents());
+        reversal.text = QStringLiteral("Storno: ") + old.text;
+        reversal.vorlage = 0;
+        reversal.faellig = QDate();
+        reversal.stornoVon = id;
+        KontoBuchung fresh = changed;
+        fresh.vorlage = 0;
+        fresh.faellig = QDate();
+        fresh.stornoVon = 0;
+        QSqlQuery mark(m_db);
+        mark.prepare(QString::fromLatin1(MarkStorniert));
+        mark.addBindValue(id);
+        if (insertBuchung(reversal) < 0 || !mark.exec() || (result = insertBuchung(fresh)) < 0) {
+            if (m_lastError.isEmpty())
+                fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), mark.lastError().text());
+            m_db.rollback();
+            return -1;
+        }
+    } else {
+        QSqlQuery u(m_db);
+        u.prepare(QString::fromLatin1(UpdateBuchung));
+        u.addBindValue(iso(changed.datum));
+        u.addBindValue(changed.betrag.cents());
+        u.addBindValue(text(changed.konto));
+        u.addBindValue(text(changed.gegenkonto));
+        u.addBindValue(text(changed.text));
+        u.addBindValue(id);
+        if (!u.exec()) {
+            fail(QStringLiteral("Die Buchung %1 ließ sich nicht ändern").arg(id), u.lastError().text());
+            m_db.rollback();
+            return -1;
+        }
+    }
+    return commitChange() ? result : -1;
+}
+
+bool KontoGlobal::deleteBuchung(int id)
+{
+    m_lastError.clear();
+    if (!open())
+        return false;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(SelectBuchung));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
+        return false;
+    }
+    const KontoBuchung old = buchungOf(q);
+    q.finish();
+    if (old.storniert || old.stornoVon != 0) {
+        fail(QStringLiteral("Die Buchung %1 ist storniert oder eine Stornobuchung").arg(id), QString());
+        return false;
+    }
+    if (!m_db.transaction()) {
+        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+        return false;
+    }
+    QSqlQuery d(m_db);
+    if (isFestgeschrieben(old.datum)) {
+        KontoBuchung reversal = old;
+        reversal.betrag = EuroType::fromCents(-old.betrag.cents());
+        reversal.text = QStringLiteral("Storno: ") + old.text;
+        reversal.vorlage = 0;
+        reversal.faellig = QDate();
+        reversal.stornoVon = id;
+        d.prepare(QString::fromLatin1(MarkStorniert));
+        d.addBindValue(id);
+        if (insertBuchung(reversal) < 0 || !d.exec()) {
+            if (m_lastError.isEmpty())
+                fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), d.lastError().text());
+            m_db.rollback();
+            return false;
+        }
+    } else {
+        d.prepare(QString::fromLatin1(DeleteBuchung));
+        d.addBindValue(id);
+        if (!d.exec()) {
+            fail(QStringLiteral("Die Buchung %1 ließ sich nicht löschen").arg(id), d.lastError().text());
+            m_db.rollback();
+            return false;
+        }
+    }
+    return commitChange();
+}
+
+QList<KontoBuchung> KontoGlobal::buchungen()
+{
+    QList<KontoBuchung> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(SelectBuchungen))) {
+        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out << buchungOf(q);
+    return out;
+}
+
+QMap<QString, EuroType> KontoGlobal::kontenSummen()
+{
+    QMap<QString, EuroType> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(Summen))) {
+        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out.insert(q.value(0).toString(), EuroType::fromCents(q.value(1).toLongLong()));
+    return out;
+}
+
+int KontoGlobal::addVorlage(const KontoVorlage& v)
+{
+    m_lastError.clear();
+    if (v.intervall < 0 || (v.intervall > 0 && !v.beginn.isValid())) {
+        fail(QStringLiteral("Eine regelmäßige Buchung braucht ein Intervall und einen ersten Termin"), QString());
+        return -1;
+    }
+    if (!open())
+        return -1;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(InsertVorlage));
+    q.addBindValue(text(v.bezeichnung));
+    q.addBindValue(text(v.konto));
+    q.addBindValue(text(v.gegenkonto));
+    q.addBindValue(v.betrag.cents());
+    q.addBindValue(text(v.text));
+    q.addBindValue(v.intervall);
+    q.addBindValue(iso(v.beginn));
+    q.addBindValue(iso(v.ende));
+    q.addBindValue(v.erinnerung ? 1 : 0);
+    q.addBindValue(v.standard ? 1 : 0);
+    if (!q.exec()) {
+        fail(QStringLiteral("Die Vorlage ließ sich nicht speichern"), q.lastError().text());
+        return -1;
+    }
+    const int id = q.lastInsertId().toInt();
+    return storeIntoCase() ? id : -1;
+}
+
+QList<KontoVorlage> KontoGlobal::vorlagen()
+{
+    QList<KontoVorlage> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(SelectVorlagen))) {
+        fail(QStringLiteral("Die Vorlagen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next()) {
+        KontoVorlage v;
+        v.id = q.value(0).toInt();
+        v.bezeichnung = q.value(1).toString();
+        v.konto = q.value(2).toString();
+        v.gegenkonto = q.value(3).toString();
+        v.betrag = EuroType::fromCents(q.value(4).toLongLong());
+        v.text = q.value(5).toString();
+        v.intervall = q.value(6).toInt();
+        v.beginn = fromIso(q.value(7));
+        v.ende = fromIso(q.value(8));
+        v.erinnerung = q.value(9).toInt() != 0;
+        v.standard = q.value(10).toInt() != 0;
+        out << v;
+    }
+    return out;
+}
+
+int KontoGlobal::regelmaessigBuchen(int kind, int)
+{
+    m_lastError.clear();
+    if (kind < 0 || kind > 2 || !open())
+        return 0;
+    const bool reminders = kind == 1;
+    const QDate today = DateHelper::today().toQDate();
+    const QDate yearEnd(getSteuerjahr(), 12, 31);
+    const QDate last = today < yearEnd ? today : yearEnd;
+    const QList<KontoVorlage> all = vorlagen();
+    if (!m_lastError.isEmpty())
+        return 0;
+    if (!m_db.transaction()) {
+        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+        return 0;
+    }
+    int made = 0;
+    int skipped = 0;
+    for (const KontoVorlage& v : all) {
+        if (v.intervall <= 0 || v.erinnerung != reminders)
+            continue;
+        QSqlQuery done(m_db);
+        done.prepare(QString::fromLatin1(reminders ? NotedDays : BookedDays));
+        done.addBindValue(v.id);
+        if (!done.exec()) {
+            fail(QStringLiteral("Die regelmäßigen Buchungen sind nicht lesbar"), done.lastError().text());
+            m_db.rollback();
+            return 0;
+        }
+        QSet<QString> doneDays;
+        while (done.next())
+            doneDays.insert(done.value(0).toString());
+        for (const QDate& day : dueDays(v, last)) {
+            if (day.year() != yearEnd.year() || doneDays.contains(iso(day)))
+                continue;
+            if (reminders) {
+                QSqlQuery note(m_db);
+                note.prepare(QString::fromLatin1(InsertErinnerung));
+                note.addBindValue(v.id);
+                note.addBindValue(iso(day));
+                note.addBindValue(DateHelper::now().toQDateTime().toString(Qt::ISODate));
+                if (!note.exec()) {
+                    fail(QStringLiteral("Eine Erinnerung ließ sich nicht speichern"), note.lastError().text());
+                    m_db.rollback();
+                    return 0;
+                }
+                ++made;
+                continue;
+            }
+            if (isFestgeschrieben(day)) {
+                ++skipped;
+                continue;
+            }
+            KontoBuchung b;
+            b.datum = day;
+            b.betrag = v.betrag;
+            b.konto = v.konto;
+            b.gegenkonto = v.gegenkonto;
+            b.text = v.text.isEmpty() ? v.bezeichnung : v.text;
+            b.vorlage = v.id;
+            b.faellig = day;
+            if (insertBuchung(b) < 0) {
+                m_db.rollback();
+                return 0;
+            }
+            ++made;
+        }
+    }
+    if (skipped > 0)
+        kx_logWarning(QStringLiteral("Kassenbuch: %1 fällige regelmäßige Buchungen liegen im festgeschriebenen "
+                                     "Zeitraum und wurden nicht erzeugt")
+                          .arg(skipped));
+    if (made == 0) {
+        m_db.rollback();
+        return 0;
+    }
+    return commitChange() ? made : 0;
+}
+
+QList<QPair<int, QDate>> KontoGlobal::erinnerungen()
+{
+    QList<QPair<int, QDate>> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(SelectErinnerungen))) {
+        fail(QStringLiteral("Die Erinnerungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out << qMakePair(q.value(0).toInt(), fromIso(q.value(1)));
+    return out;
+}
+
+int KontoGlobal::refillBuchungsvorlagen()
+{
+    m_lastError.clear();
+    const QString chart = getKontenplanName().toUpper();
+    const Standard* begin = nullptr;
+    const Standard* end = nullptr;
+    if (chart == QLatin1String("SKR03")) {
+        begin = std::begin(Skr03);
+        end = std::end(Skr03);
+    } else if (chart == QLatin1String("SKR04")) {
+        begin = std::begin(Skr04);
+        end = std::end(Skr04);
+    } else {
+        return -1;
+    }
+    if (!open() || !m_db.transaction())
+        return 0;
+    QSqlQuery q(m_db);
+    q.prepare(QString::fromLatin1(InsertVorlage));
+    int n = 0;
+    for (const Standard* s = begin; s != end; ++s) {
+        q.bindValue(0, QString::fromUtf8(s->bezeichnung));
+        q.bindValue(1, QString::fromLatin1(s->konto));
+        q.bindValue(2, QString::fromLatin1(s->gegenkonto));
+        q.bindValue(3, 0);
+        q.bindValue(4, QString::fromUtf8(s->bezeichnung));
+        q.bindValue(5, 0);
+        q.bindValue(6, QStringLiteral(""));
+        q.bindValue(7, QStringLiteral(""));
+        q.bindValue(8, 0);
+        q.bindValue(9, 1);
+        if (!q.exec()) {
+            fail(QStringLiteral("Die Standardvorlagen ließen sich nicht speichern"), q.lastError().text());
+            m_db.rollback();
+            return 0;
+        }
+        ++n;
+    }
+    return commitChange() ? n : 0;
+}
+
+int KontoGlobal::deleteBuchungsvorlagen()
+{
+    m_lastError.clear();
+    if (!open())
+        return 0;
+    QSqlQuery q(m_db);
+    if (!q.exec(QString::fromLatin1(DeletePlainVorlagen))) {
+        fail(QStringLiteral("Die Vorlagen ließen sich nicht löschen"), q.lastError().text());
+        return 0;
+    }
+    return storeIntoCase() ? 1 : 0;
+}
+
+bool KontoGlobal::isJahresabschluss()
+{
+    return info(Jahresabschluss) == QLatin1String("1");
+}
+
+int KontoGlobal::toggleJahresabschluss()
+{
+    m_lastError.clear();
+    if (!open())
+        return 0;
+    if (isJahresabschluss())
+        return setInfo(Jahresabschluss, QStringLiteral("0")) ? 1 : 0;
+    // Closing the year locks every booking of it.
+    const zDate yearEnd(31, 12, getSteuerjahr());
+    const zDate lock = getFestgeschriebenBis();
+    if ((!lock.isValid() || lock < yearEnd) && !setFestgeschriebenBis(yearEnd, nullptr, true))
+        return 0;
+    return setInfo(Jahresabschluss, QStringLiteral("1")) ? 1 : 0;
+}

@@ -1,0 +1,261 @@
+// The main window's work on the cash book without the window: the lock date
+// after a VAT pre-return on a real SQLite cash book, the count texts of the
+// booking aids, the result texts of the takeover into the forms and the
+// lines the takeover writes.
+#include <mainapp/cashbookactions.h>
+#include <mainapp/eurtakeover.h>
+#include <mainapp/kxqvkmainwindow.h>
+#include <platform/core/caseprotocol.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/varlist.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+KontoGlobal* freshBook(int year)
+{
+    kx_neuesProjekt(ProjektIndex::activeIndex());
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+    book->setSteuerjahr(year);
+    return book;
+}
+
+const QString LockTitle = QStringLiteral("Festschreiben der Buchungen erforderlich");
+
+} // namespace
+
+class TestCashBookActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { kx_deleteAllSteuerPtr(); }
+
+    void lockDateAfterVatReturn_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QDate>("before");     // null: no lock date yet
+        QTest::addColumn<int>("monat");
+        QTest::addColumn<int>("quartal");
+        QTest::addColumn<QDate>("after");      // null: none set
+        QTest::addColumn<bool>("told");
+        QTest::newRow("quarter 2 locks up to 30 June") << 2018 << QDate() << 0 << 2 << QDate(2018, 6, 30) << true;
+        QTest::newRow("quarter 4 locks the year") << 2018 << QDate() << 0 << 4 << QDate(2018, 12, 31) << true;
+        QTest::newRow("February of 2018: the 28th") << 2018 << QDate() << 2 << 0 << QDate(2018, 2, 28) << true;
+        QTest::newRow("February of a leap year: the 29th") << 2020 << QDate() << 2 << 0 << QDate(2020, 2, 29) << true;
+        QTest::newRow("the quarter wins over the month") << 2018 << QDate() << 11 << 1 << QDate(2018, 3, 31) << true;
+        QTest::newRow("a later period moves it") << 2018 << QDate(2018, 3, 31) << 4 << 0 << QDate(2018, 4, 30) << true;
+        QTest::newRow("the same period again: silent") << 2018 << QDate(2018, 6, 30) << 0 << 2 << QDate(2018, 6, 30)
+                                                       << false;
+        QTest::newRow("an earlier period: silent, the later date stays")
+            << 2018 << QDate(2018, 9, 30) << 0 << 1 << QDate(2018, 9, 30) << false;
+        QTest::newRow("month 13 is ignored") << 2018 << QDate() << 13 << 0 << QDate() << false;
+        QTest::newRow("month 0 of a monthly return is ignored") << 2018 << QDate() << 0 << 0 << QDate() << false;
+        QTest::newRow("quarter 5 is ignored") << 2018 << QDate(2018, 3, 31) << 0 << 5 << QDate(2018, 3, 31) << false;
+    }
+    void lockDateAfterVatReturn()
+    {
+        QFETCH(int, year);
+        QFETCH(QDate, before);
+        QFETCH(int, monat);
+        QFETCH(int, quartal);
+        QFETCH(QDate, after);
+        QFETCH(bool, told);
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(year);
+        if (before.isValid())
+            QVERIFY(book->setFestgeschriebenBis(zDate(before)));
+        Interaction::ScriptGuard script;
+        if (told)
+            script.expect(Kind::Message)
+                .title(LockTitle)
+                .text(QStringLiteral("Daher sind jetzt alle Buchungen bis einschließlich ")
+                      + after.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" festgeschrieben."))
+                .answer(QStringLiteral("OK"));
+        CashBookActions::festschreibenNachUstVA(nullptr, book, monat, quartal, false);
+        QVERIFY(script.verify());
+        QCOMPARE(script.asked().size(), told ? 1 : 0);
+        // Read back from the case's document by a new cash book object.
+        kx_releaseKontoGlobals();
+        QCOMPARE(GetKontoGlobal(ProjektIndex::activeIndex())->getFestgeschriebenBis().toQDate(), after);
+        const bool outOfRange = monat > 12 || quartal > 4 || (monat == 0 && quartal == 0);
+        QCOMPARE(KltPlatformApi::LogCapture::texts().join('\n').contains(QStringLiteral("ungültiger Zeitraum")),
+                 outOfRange);
+    }
+
+    // From the VAT pre-return mode only the notice: the cash book is not touched.
+    void vatReturnModeOnlyTells()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2018);
+        const QByteArray document = GetSteuerPtr(ProjektIndex::activeIndex())->documents().value(0).data;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message)
+            .title(LockTitle)
+            .text(QStringLiteral("Bitte schreiben Sie deshalb alle Buchungen im Programm-Modul"))
+            .answer(QStringLiteral("OK"));
+        QVERIFY(CashBookActions::festschreibenNachUstVA(nullptr, book, 3, 0, true).isBadDate());
+        QVERIFY(script.verify());
+        QVERIFY(book->getFestgeschriebenBis().isBadDate());
+        QCOMPARE(GetSteuerPtr(ProjektIndex::activeIndex())->documents().value(0).data, document);
+    }
+
+    void countTexts_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("negative") << -1 << "";
+        QTest::newRow("one") << 1 << "Es wurde eine Buchung erzeugt.";
+        QTest::newRow("twelve") << 12 << "Es wurden 12 Kostenbuchungen erzeugt.";
+        QTest::newRow("no digit grouping") << 1234 << "Es wurden 1234 Kostenbuchungen erzeugt.";
+    }
+    void countTexts()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(CashBookActions::countText(n, QStringLiteral("Es wurde eine Buchung erzeugt."),
+                                            QStringLiteral(" Kostenbuchungen erzeugt.")),
+                 text);
+    }
+
+    void takeoverTexts_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none into the EÜR") << 1223 << 0 << "Es wurden keine Werte in die Einnahmen-Überschuss-Rechnung übernommen.";
+        QTest::newRow("one into the trade tax") << 1222 << 1 << "Es wurde ein Wert in die Gewerbesteuererklärung übernommen.";
+        QTest::newRow("twelve into the annual VAT") << 1221 << 12 << "Es wurden 12 Werte in die Umsatzsteuererklärung übernommen.";
+        QTest::newRow("embedded pre-return") << 1225 << 2 << "Es wurden 2 Werte in die Umsatzsteuer-Voranmeldung übernommen.";
+        QTest::newRow("recapitulative statement") << 1219 << 1 << "Es wurde ein Wert in die Zusammenfassende Meldung übernommen.";
+        QTest::newRow("another command") << 1224 << 3 << "Es wurden 3 Werte in das Formular übernommen.";
+        QTest::newRow("negative: empty") << 1220 << -1 << "";
+    }
+    void takeoverTexts()
+    {
+        QFETCH(int, cmd);
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(CashBookActions::uebernahmeText(cmd, n), text);
+    }
+
+    // The account-to-line table on the bookings of a SKR03 cash book.
+    void takeoverLines_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QStringList>("lines");  // variable=cents
+        QTest::newRow("pre-return") << 1220 << QStringList{"uva_Kz81=119000", "uva_Kz86=10700", "uva_Kz66=1900"};
+        QTest::newRow("embedded pre-return") << 1225 << QStringList{"uva_Kz81=119000", "uva_Kz86=10700", "uva_Kz66=1900"};
+        QTest::newRow("annual VAT") << 1221 << QStringList{"ust_Umsaetze19=119000", "ust_Umsaetze7=10700", "ust_Vorsteuer=1900"};
+        QTest::newRow("trade tax") << 1222 << QStringList{"gst_Gewinn=39700"};
+        QTest::newRow("income surplus") << 1223 << QStringList{"eur_Betriebseinnahmen=129700", "eur_Vorsteuer=1900",
+                                                               "eur_Betriebsausgaben=90000", "eur_Gewinn=39700"};
+        QTest::newRow("recapitulative statement: no EU deliveries") << 1219 << QStringList{};
+    }
+    void takeoverLines()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QStringList, lines);
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        auto add = [book](int month, qint64 cents, const char* konto) {
+            KontoBuchung b;
+            b.datum = QDate(2018, month, 1);
+            b.betrag = EuroType::fromCents(cents);
+            b.konto = QString::fromLatin1(konto);
+            b.gegenkonto = QStringLiteral("1200");
+            return book->addBuchung(b) > 0;
+        };
+        QVERIFY(add(1, 119000, "8400"));
+        QVERIFY(add(2, 10700, "8300"));
+        QVERIFY(add(3, -80000, "4210"));
+        QVERIFY(add(3, -10000, "4930"));
+        QVERIFY(add(3, -1900, "1576"));
+        QVERIFY(add(3, 5000, "1800"));   // a private deposit: in no form
+        const int n = EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), cmd, 1, cmd == 1225);
+        QCOMPARE(n, lines.size());
+        QStringList written;
+        for (const EurTakeover::Line& line : EurTakeover::linesFor(ProjektIndex::activeIndex(), cmd)) {
+            const DatenBase* record = GetSteuerPtr(ProjektIndex::activeIndex())->findDB(line.record);
+            QVERIFY2(record, qPrintable(line.record));
+            const Variable* v = record->getVar(line.variable);
+            QVERIFY2(v, qPrintable(line.variable));
+            written << line.variable + QLatin1Char('=') + QString::number(line.cents);
+        }
+        QCOMPARE(written, lines);
+    }
+
+    void takeoverWithoutCaseOrForm()
+    {
+        kx_deleteAllSteuerPtr();
+        QCOMPARE(EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), 1223, 1, false), -1);
+        freshBook(2018);
+        QCOMPARE(EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), 1224, 1, false), -1);
+        QCOMPARE(EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), 1223, 1, false), 0);
+    }
+
+    // The standard templates of the cash book through the template command.
+    void bookingTemplateStore()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR04")));
+        CashBookActions::TemplateStore store;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Frage")).answer(QStringLiteral("Ja"));
+        script.expect(Kind::Message).text(QStringLiteral("Es wurden 5 Vorlagen in die Liste")).answer(QStringLiteral("OK"));
+        QCOMPARE(CommandRouting::runBookingTemplateCommand(nullptr, 1227, QString(), &store), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(book->vorlagen().size(), 5);
+        QCOMPARE(store.getKontenplanName(), QStringLiteral("SKR04"));
+    }
+
+    // Edit > first noted dialog: the first code-100 entry of the case log
+    // that has a path; other codes and empty paths are passed over.
+    void firstNotedDialog_data()
+    {
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("opened");   // empty: nothing
+        QTest::newRow("first code-100 entry") << QList<int>{100, 100} << QStringList{"AA[M]\\AA0001", "KONT[M]"}
+                                             << "AA[M]\\AA0001";
+        QTest::newRow("an empty path is passed over") << QList<int>{100, 100} << QStringList{"", "KONT[M]"} << "KONT[M]";
+        QTest::newRow("other codes are passed over") << QList<int>{50, 100} << QStringList{"UEBER[M]", "KONT[M]"}
+                                                    << "KONT[M]";
+        QTest::newRow("no such entry: nothing") << QList<int>{50, 100} << QStringList{"UEBER[M]", ""} << "";
+    }
+    void firstNotedDialog()
+    {
+        QFETCH(QList<int>, codes);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, opened);
+        QuonFixture fixture;
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        Protokoll_* log = ProjektIndex::activeIndex().GetProtokoll();
+        QVERIFY(log);
+        for (int i = 0; i < codes.size(); ++i)
+            log->Add(codes.at(i), 12000, paths.at(i));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        KltPlatformApi::LogCapture::clear();
+        window.bearbeiten_activated(1208);
+        // Without the window's views the dialog opening is logged with its path.
+        const QString all = KltPlatformApi::LogCapture::texts().filter(QStringLiteral("openDialog")).join('\n');
+        for (const QString& p : paths)
+            if (!p.isEmpty())
+                QCOMPARE(all.contains(QStringLiteral("(") + p + QStringLiteral(")"))
+                             || all.contains(QStringLiteral("\"") + p + QStringLiteral("\"")),
+                         p == opened);
+        QCOMPARE(all.isEmpty(), opened.isEmpty());
+    }
+};
+
+QUON_TEST(TestCashBookActions)
+#include "tst_cashbookactions.moc"
