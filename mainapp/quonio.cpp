@@ -278,8 +278,8 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         const QString path = currentDialogPath(mainNaviView());
         closePopups(ULONG_MAX);
         const ProjektIndex slot = ProjektIndex::activeIndex();
-        // A filter is in force unless cleared (0) or never saved (all bits).
-        auto inForce = [](quint32 f) { return f != 0 && f != kxTaxFilters::None; };
+        // A filter is in force unless it is "no filter" (all bits set).
+        auto inForce = [](quint32 f) { return f != kxTaxFilters::None; };
         if (inForce(kxTaxFilters::mainFilter(slot)) || inForce(kxTaxFilters::subFilter(slot)))
             m_filterReset = 1;
         kxTaxFilters::clearMainFilter(slot);

@@ -140,7 +140,7 @@ private slots:
         kxTaxFilters::setMainFilter(ProjektIndex::activeIndex(), 2);
         window.bearbeiten_activated(1354);
         QCOMPARE(window.filterReset(), 1);
-        QCOMPARE(kxTaxFilters::mainFilter(ProjektIndex::activeIndex()), 0u);
+        QCOMPARE(kxTaxFilters::mainFilter(ProjektIndex::activeIndex()), kxTaxFilters::None);
         QCOMPARE(rebuilt.size(), 2);
         kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
     }
