@@ -201,6 +201,8 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr},
     {0, "&IBAN-Rechner...", "IBAN-Rechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes, AllEditions,
      NoKey, nullptr, "openIbanRechner"},
+    {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
