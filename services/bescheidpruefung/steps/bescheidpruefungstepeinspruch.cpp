@@ -535,6 +535,11 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         connect(props, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked);
         grid->addWidget(props, 4, 2, Qt::AlignRight);
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+        // Without the office's data there is no block to show.
+        if (fa.name.isEmpty() && fa.strasse.isEmpty() && fa.email.isEmpty()) {
+            grid->setRowStretch(5, 1);
+            break;
+        }
         grid->addWidget(title(w, QStringLiteral("Ihr Finanzamt")), 5, 2);
         auto* block = new QLabel(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet), w);
         block->setObjectName(QStringLiteral("einspruch-finanzamt"));

@@ -21,7 +21,12 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
+#include <tests/tools/dienst/dienstfixture.h>
+#include <mainapp/viewcontroller.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltabataxcore.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
@@ -35,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBrowser>
 
@@ -70,6 +76,77 @@ class TestBescheidpruefungRoad : public QObject
 {
     Q_OBJECT
 private slots:
+    // The retrieval before the check: a sample case gets only the notice; a
+    // return sent from another account of the sending service offers the
+    // log-out. Neither brought a new assessment: the recorded program value stays.
+    void retrieval_data()
+    {
+        QTest::addColumn<bool>("musterfall");
+        QTest::newRow("sample case") << true;
+        QTest::newRow("sending service, another account") << false;
+    }
+    void retrieval()
+    {
+        QFETCH(bool, musterfall);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(dienstData));
+        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
+        DienstProcess service;
+        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        Interaction::ScriptGuard script;
+        if (musterfall)
+            script.expect(Kind::Message).title(QStringLiteral("ELSTER-Steuerbescheid herunterladen"))
+                .text(QStringLiteral("Es liegt kein neuer ELSTER - Steuerbescheid vor.")).answer(QStringLiteral("OK"));
+        else
+            script.expect(Kind::Message).title(QStringLiteral("Falsches")).text(QStringLiteral("<b>jana</b>"))
+                .answer(QStringLiteral("Abmelden"));
+        ProgramRun run;
+        bool abgerufen = true;
+        DatenTyp wert;
+        std::unique_ptr<QSignalSpy> logout;
+        run.then([&] {
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+               const QString key = KLT::BescheidpruefungWizardData::programmwertKey(1);
+               kxOptionsGlobal::updateOptionData(DatenTyp(EuroType::fromCents(123400)), key, QStringLiteral("FileProperties"));
+               logout = std::make_unique<QSignalSpy>(mainWindow(), SIGNAL(logoutCloudStep1Finished()));
+               if (musterfall) {
+                   mainWindow()->setProperty("MusterfallType", 4);
+                   kxOptionsGlobal::updateOptionData(DatenTyp(true), QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
+               } else {
+                   run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), QStringLiteral("jana-pw")).isOk(),
+                             QStringLiteral("angemeldet"));
+                   kltAbgabeDaten sent(kltAbgabeDaten::VorgangSendedienst, BESITZER_STPFL);
+                   sent.setZeitpunkt(QDateTime::currentDateTime());
+                   AbgabeContainer().update(sent);
+                   kxOptionsGlobal::updateOptionData(DatenTyp(QStringLiteral("2002")), kltABATaxCore::caseAccountKey(),
+                                                     QStringLiteral("FileProperties"));
+               }
+               // The view controller's retrieval command of the taxpayer.
+               kxCommandEvt abruf(mainWindow(), 9328);
+               abgerufen = mainWindow()->command(&abruf) == 1;
+               wert = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties"));
+           })
+            .then([&] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(!abgerufen);
+        QCOMPARE(wert.toEuro().cents(), qint64(123400));
+        QCOMPARE(logout->count(), musterfall ? 0 : 1);
+    }
+
     void objection_data()
     {
         QTest::addColumn<int>("weg");
