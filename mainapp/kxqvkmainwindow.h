@@ -346,6 +346,8 @@ public:
     // The filing wizards the framework asks for: 1 ELSTER submission, 3
     // ELSTER batch (quonelster.cpp); null for other kinds.
     QWidget* createWizzard(int kind, QString& name, BesitzerType person);
+    // The assessment check of the person, run modally; true when it finished.
+    bool startBescheidpruefung(BesitzerType person);
     // Whether the sending service may carry the person's return; when not,
     // the reason is shown with the offer to send by ELSTER (quonelster.cpp).
     bool checkABAPossible(BesitzerType person);
@@ -789,6 +791,8 @@ public slots:
     // switch; false when it is missing or refused.
     bool loadFall(QString path);
     void openIbanRechner();
+    // "Steuerbescheid prüfen" (Extras): the form page "NB[B]" with its buttons.
+    void pruefeSteuerbescheid();
 
 public:
     // The sample file of the mode (empty for every mode but 0x200), in the

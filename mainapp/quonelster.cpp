@@ -38,6 +38,7 @@
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/appcontext.h>
@@ -148,10 +149,15 @@ QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType pe
             openDialogPath(QStringLiteral("NB[B]"));
             return nullptr;
         }
-        // The assessment-check wizard (and its download before it) comes
-        // with its subsystem; nothing is fetched or changed until then.
-        kxNotAvailable::tell(this, QStringLiteral("Die Prüfung des Steuerbescheids"));
-        return nullptr;
+        // Without an assessment in the case a new one is fetched first.
+        if (!direct && !existBescheid(person)) {
+            downloadSteuerbescheid(person == BESITZER_EHEGATTE ? 2 : 1);
+            if (!existBescheid(person)) {
+                openDialogPath(QStringLiteral("NB[B]"));
+                return nullptr;
+            }
+        }
+        return new KLT::BescheidpruefungWizard(name, person == BESITZER_EHEGATTE ? 2 : 1, nullptr);
     }
     case 1:
         if (!checkAbgabeNachBescheid(person))
@@ -171,6 +177,28 @@ QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType pe
         KLT_LOG_ASSERT(QStringLiteral("kxQvkMainWindow::createWizzard unbekannter wizzard"));
         return nullptr;
     }
+}
+
+bool kxQvkMainWindow::startBescheidpruefung(BesitzerType person)
+{
+    if (!GetSteuerPtr(ProjektIndex::activeIndex())) {
+        kltMessageHinweis(this, QStringLiteral("Bitte öffnen Sie zuerst einen Fall."), false,
+                          QStringLiteral("Steuerbescheid prüfen"));
+        return false;
+    }
+    QString name = QStringLiteral("Bescheidpruefung");
+    QWidget* wizard = createWizzard(0, name, person);
+    auto* w = qobject_cast<KLT::Wizard*>(wizard);
+    if (!w) {
+        delete wizard;
+        return false;
+    }
+    return runWizard(this, w);
+}
+
+void kxQvkMainWindow::pruefeSteuerbescheid()
+{
+    openDialogPath(QStringLiteral("NB[B]"));
 }
 
 bool kxQvkMainWindow::runFilingWizard(int kind, BesitzerType person)

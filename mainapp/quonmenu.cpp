@@ -240,6 +240,8 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr},
     {3045, "Terminkalender (E&hegatte)...", "Terminkalender Ehegatte", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr},
+    {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 

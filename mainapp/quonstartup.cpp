@@ -14,6 +14,7 @@
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
 #include <services/finance/core/zorvaneplugin.h>
+#include "viewcontroller.h"
 
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>
@@ -43,6 +44,10 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/forms/formschema.h>
+#include <platform/core/parserreplace.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxquonhelp.h>
@@ -58,6 +63,8 @@
 #include <QPointer>
 #include <QDir>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QFile>
 #include <QFileInfo>
@@ -441,6 +448,8 @@ void releaseProgramHooks()
     kltPlausilistenFlyout::kill();
     kltPlausilistenDialog::kill();
     kxMainWidgetFactory::uninstall();
+    kxDlgPathDialog::setPageExtras(nullptr);
+    ViewController::setBescheidDownloader(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
     if (!QSqlDatabase::contains(clientConnection))
@@ -486,6 +495,35 @@ void registerWindowHooks(kxQvkMainWindow* window)
     QPointer<kxQvkMainWindow> elsterWindow(window);
     EPA_::setElsterSender([elsterWindow](QWidget* parent, BesitzerType person) {
         return elsterWindow && elsterWindow->sendByElster(parent, person);
+    });
+    // The assessment check: the retrieval of commands 9328 and 9336, and the
+    // buttons of the form pages that start it.
+    ViewController::setBescheidDownloader(&downloadSteuerbescheid);
+    kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
+        const FormSchema* schema = FormSchema::instance();
+        const FormNode* node = schema ? schema->node(dlgPath) : nullptr;
+        if (!node || node->actions.isEmpty())
+            return nullptr;
+        auto* row = new QWidget(parent);
+        auto* layout = new QVBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (const FormNodeAction& a : node->actions) {
+            auto* button = new QPushButton(kx_replaceMacroText(a.text, nullptr, nullptr), row);
+            button->setObjectName(QStringLiteral("action_") + a.action);
+            const QString action = a.action;
+            QObject::connect(button, &QPushButton::clicked, row, [elsterWindow, action] {
+                if (!elsterWindow)
+                    return;
+                if (action == QLatin1String("Bescheidpruefung1"))
+                    elsterWindow->startBescheidpruefung(BESITZER_STPFL);
+                else if (action == QLatin1String("Bescheidpruefung2"))
+                    elsterWindow->startBescheidpruefung(BESITZER_EHEGATTE);
+                else
+                    kx_logWarning(QStringLiteral("Seitenaktion ohne Funktion: %1").arg(action));
+            });
+            layout->addWidget(button);
+        }
+        return row;
     });
     // The navigation of the form set, at the left of the forms: a click on a
     // node opens its form.

@@ -147,7 +147,9 @@ kltABATaxCoreResult kltABATaxCore::abaGetAssessmentComplete(const QString& userI
     int status = -1;
     QJsonObject assessment;
     const kxCloudAccessManager::Error error =
-        kxCloudAccessManager::getInstance()->abaGetAssessment(person, taxYear.toInt(), QString(), status, assessment);
+        kxCloudAccessManager::getInstance()->abaGetAssessment(
+            person, taxYear.toInt(), kxOptionsGlobal::getOptionData(caseAccountKey(), QStringLiteral("FileProperties")).toQString(),
+            status, assessment);
     if (!error.isOk())
         return failed(error.text());
     result.m_status = status;

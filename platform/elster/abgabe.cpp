@@ -72,6 +72,17 @@ QByteArray kltAbgabeDaten::toJson() const
                   {QStringLiteral("sendedienststatus"), m_sendedienstStatus},
                   {QStringLiteral("datensatz"), QString::fromLatin1(m_datensatz.toBase64())},
                   {QStringLiteral("dokumente"), docs}};
+    const auto insertIfSet = [&o](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            o.insert(QLatin1String(key), value);
+    };
+    if (m_status != 0)
+        o.insert(QStringLiteral("status"), m_status);
+    insertIfSet("beschreibung", m_description);
+    insertIfSet("steuernummer", m_steuernummer);
+    insertIfSet("person", m_personName);
+    insertIfSet("falldatei", m_projectPath);
+    insertIfSet("programmversion", m_programmVersion);
     return QJsonDocument(QJsonObject{{QStringLiteral("Abgabe"), o}}).toJson(QJsonDocument::Compact);
 }
 
@@ -104,6 +115,12 @@ kltAbgabeDaten kltAbgabeDaten::fromJson(const QByteArray& json, bool* ok)
     r.m_titel = o.value(QStringLiteral("titel")).toString();
     r.m_sendedienstStatus = o.value(QStringLiteral("sendedienststatus")).toInt();
     r.m_datensatz = QByteArray::fromBase64(o.value(QStringLiteral("datensatz")).toString().toLatin1());
+    r.m_status = o.value(QStringLiteral("status")).toInt();
+    r.m_description = o.value(QStringLiteral("beschreibung")).toString();
+    r.m_steuernummer = o.value(QStringLiteral("steuernummer")).toString();
+    r.m_personName = o.value(QStringLiteral("person")).toString();
+    r.m_projectPath = o.value(QStringLiteral("falldatei")).toString();
+    r.m_programmVersion = o.value(QStringLiteral("programmversion")).toString();
     const QJsonObject docs = o.value(QStringLiteral("dokumente")).toObject();
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         bool num = false;
@@ -124,7 +141,10 @@ bool kltAbgabeDaten::operator==(const kltAbgabeDaten& o) const
         && m_datenart == o.m_datenart && m_jahr == o.m_jahr && m_ticket == o.m_ticket
         && m_authentifiziert == o.m_authentifiziert && m_medium == o.m_medium && m_schluessel == o.m_schluessel
         && m_email == o.m_email && m_gedruckt == o.m_gedruckt && m_gesendet == o.m_gesendet && m_titel == o.m_titel
-        && m_sendedienstStatus == o.m_sendedienstStatus && m_datensatz == o.m_datensatz && m_dokumente == o.m_dokumente;
+        && m_sendedienstStatus == o.m_sendedienstStatus && m_datensatz == o.m_datensatz && m_dokumente == o.m_dokumente
+        && m_status == o.m_status && m_description == o.m_description && m_steuernummer == o.m_steuernummer
+        && m_personName == o.m_personName && m_projectPath == o.m_projectPath
+        && m_programmVersion == o.m_programmVersion;
 }
 
 // ---- the container

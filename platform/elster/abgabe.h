@@ -96,6 +96,23 @@ public:
     void setSendedienstStatus(int status) { m_sendedienstStatus = status; }
     QByteArray getDatensatz() const { return m_datensatz; }
     void setDatensatz(const QByteArray& json) { m_datensatz = json; }
+    // What a printed or mailed objection records: its state (2 done), a
+    // description, the tax number objected under, the person's name, the
+    // case file and the program that made it. Written only when set.
+    int getStatus() const { return m_status; }
+    void setStatus(int status) { m_status = status; }
+    QString getDescription() const { return m_description; }
+    void setDescription(const QString& text) { m_description = text; }
+    QString getElsterSteuernummer() const { return m_steuernummer; }
+    void setElsterSteuernummer(const QString& nummer) { m_steuernummer = nummer; }
+    QString getPersonName() const { return m_personName; }
+    void setPersonName(const QString& name) { m_personName = name; }
+    QString getProjectFilePath() const { return m_projectPath; }
+    void setProjectFilePath(const QString& path) { m_projectPath = path; }
+    QString getProgrammVersion() const { return m_programmVersion; }
+    void setProgrammVersion(const QString& version) { m_programmVersion = version; }
+    // The document of a kind and number (number = count appends).
+    void setDocumentContainerUUID(int typ, const QString& uuid, int index) { setFile(typ, index, uuid); }
 
     bool hasFile(int typ, int index = 0) const;
     QString getDocumentContainerUUID(int typ, int index = 0) const;
@@ -132,6 +149,12 @@ private:
     int m_sendedienstStatus = SendedienstUnbekannt;
     QByteArray m_datensatz;
     QMap<int, QStringList> m_dokumente;
+    int m_status = 0;
+    QString m_description;
+    QString m_steuernummer;
+    QString m_personName;
+    QString m_projectPath;
+    QString m_programmVersion;
 };
 
 class AbgabeContainer

@@ -184,7 +184,13 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
         for (const QJsonValue& v : root.value(QLatin1String("nodes")).toArray()) {
             const QString where = QStringLiteral("nodes[%1]").arg(i++);
             const QJsonObject o = v.toObject();
-            FormNode n{text(o, "path", where, true), text(o, "title", where, true), text(o, "theme", where, false)};
+            FormNode n{text(o, "path", where, true), text(o, "title", where, true), text(o, "theme", where, false), {}};
+            int a = 0;
+            for (const QJsonValue& av : o.value(QLatin1String("actions")).toArray()) {
+                const QString aw = QStringLiteral("%1.actions[%2]").arg(where).arg(a++);
+                const QJsonObject ao = av.toObject();
+                n.actions << FormNodeAction{text(ao, "text", aw, true), text(ao, "action", aw, true)};
+            }
             if (!n.theme.isEmpty() && !schema->theme(n.theme))
                 throw Fault{QStringLiteral("%1: unbekanntes Thema \"%2\"").arg(where, n.theme)};
             // The page kind, a number such as "0x1110".

@@ -28,11 +28,18 @@ struct FormTheme {
     QString title;  // German title of the topic
 };
 
+// A button of a node's page: its text and the program's action it starts.
+struct FormNodeAction {
+    QString text;
+    QString action;
+};
+
 struct FormNode {
     QString path;   // navigation node ("AA[M]\AA0001")
     QString title;
     QString theme;  // theme key, empty for the general pages
     int id = 0;     // the kind of page the relevance filter judges ("id"), 0 for none
+    QList<FormNodeAction> actions;  // the page's buttons, in order
 };
 
 // A check of the entry check: where its condition is true for a record of

@@ -55,6 +55,14 @@ bool isBelow(const QList<kxNaviNode>& nodes, int index, int ancestor)
 
 } // namespace
 
+namespace {
+kxDlgPathDialog::PageExtras& pageExtras()
+{
+    static kxDlgPathDialog::PageExtras maker;
+    return maker;
+}
+} // namespace
+
 kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const QString& title,
                                  const QList<Identifikator>& pages)
     : QDialog(parent), m_dlgPath(dlgPath), m_view(new kxFormView(this)), m_message(new QLabel(this))
@@ -73,7 +81,18 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
         m_message->setText(QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
     connect(m_view, &kxFormView::messageChanged, m_message, &QLabel::setText);
     m_view->showPages(pages);
+    if (pageExtras())
+        if (QWidget* extras = pageExtras()(dlgPath, this)) {
+            layout->addWidget(extras);
+            if (pages.isEmpty())
+                m_message->clear();
+        }
     resize(640, 420);
+}
+
+void kxDlgPathDialog::setPageExtras(PageExtras maker)
+{
+    pageExtras() = std::move(maker);
 }
 
 kxDlgPathDialog::~kxDlgPathDialog() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The main-widget factory: opens the case's dialogs by dialog path and knows
 // the widgets of the main window's central area.
 //
@@ -38,6 +39,11 @@ public:
     // The entry open in the form, stored (the stack saves its top this way);
     // false when it was rejected.
     Q_INVOKABLE bool saveDialog();
+
+    // What the program adds below a page's form (its buttons); the program
+    // sets it at start-up. Null answers: nothing.
+    using PageExtras = std::function<QWidget*(const QString& dlgPath, QWidget* parent)>;
+    static void setPageExtras(PageExtras maker);
 
 private:
     QString m_dlgPath;

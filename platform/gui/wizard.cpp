@@ -171,7 +171,10 @@ void Wizard::start()
         m_data->reset();
     for (WizardStep& s : m_steps)
         s.current = s.done = false;
-    const int first = visibleNeighbour(-1, 1);
+    int first = visibleNeighbour(-1, 1);
+    for (int i = 0; i < m_steps.size(); ++i)
+        if (m_startStep >= 0 && m_steps.at(i).id == m_startStep && m_steps.at(i).visible)
+            first = i;
     if (first < 0)
         return;
     m_running = true;

@@ -140,6 +140,9 @@ public:
     // Makes the first visible step current; after an earlier run the data
     // object is reset first.
     void start();
+    // The step start opens on when it is visible (else the first visible
+    // one); -1, the default, for the first visible step.
+    void setStartStep(int id) { m_startStep = id; }
     // Navigation as the buttons do it; each answers whether the step changed
     // (finish: whether the wizard finished).
     bool showNextStep();
@@ -189,6 +192,7 @@ private:
     WizardNavigationButtonTexts m_texts;
     bool m_running = false;
     bool m_hasRun = false;
+    int m_startStep = -1;
     QListWidget* m_list;
     QStackedWidget* m_stack;
     QHBoxLayout* m_buttonRow;

@@ -103,14 +103,19 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         if (key.isEmpty() || !placeAssessment(key, ticket, datensatz, &why))
             return reject(id, 104, why.isEmpty() ? QStringLiteral("Der Abrufschlüssel fehlt.") : why);
     }
-    note(QJsonObject{{QStringLiteral("id"), id},
-                     {QStringLiteral("ticket"), ticket},
-                     {QStringLiteral("zeit"), zeit.toString(Qt::ISODate)},
-                     {QStringLiteral("signiert"), signiert},
-                     {QStringLiteral("unterzeichner"), signer},
-                     {QStringLiteral("datenart"), datenart},
-                     {QStringLiteral("vorgang"), t.value(QStringLiteral("vorgang")).toInt()},
-                     {QStringLiteral("felder"), datensatz.value(QStringLiteral("felder")).toArray().size()}});
+    QJsonObject eintrag{{QStringLiteral("id"), id},
+                        {QStringLiteral("ticket"), ticket},
+                        {QStringLiteral("zeit"), zeit.toString(Qt::ISODate)},
+                        {QStringLiteral("signiert"), signiert},
+                        {QStringLiteral("unterzeichner"), signer},
+                        {QStringLiteral("datenart"), datenart},
+                        {QStringLiteral("vorgang"), t.value(QStringLiteral("vorgang")).toInt()},
+                        {QStringLiteral("felder"), datensatz.value(QStringLiteral("felder")).toArray().size()}};
+    // An objection is kept with what it objects to and why.
+    if (datenart == ElsterAPI::DatenartEinspruch)
+        for (const char* key : {"steuernummer", "bescheiddatum", "aussetzung", "gruende"})
+            eintrag.insert(QLatin1String(key), datensatz.value(QLatin1String(key)));
+    note(eintrag);
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("status"), QStringLiteral("angenommen")},
                        {QStringLiteral("ticket"), ticket},

@@ -21,6 +21,7 @@
 #include <platform/widgets/overviewbutton.h>
 #include <platform/system/testflags.h>
 #include <tests/mainapp/window/windowfixture.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/support/testmain.h>
 
 #include <QCoreApplication>
@@ -439,17 +440,19 @@ private slots:
     }
 
     // Kind 0: nothing sent and no assessment leads to the hint and the
-    // check's entry page; otherwise (and for developers directly) the
-    // check itself is not built yet and says so, nothing fetched.
+    // check's entry page; a sent return without assessment is fetched first
+    // (here nothing new arrives: the entry page opens, nothing changed);
+    // developers reach the check itself.
     void assessmentCheckKind_data()
     {
         QTest::addColumn<bool>("filed");
         QTest::addColumn<bool>("developer");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("nothing sent") << false << false << "Sie können leider keinen Steuerbescheid" << "NB[B]";
-        QTest::newRow("sent") << true << false << "noch nicht verfügbar" << "";
-        QTest::newRow("developer, nothing sent") << false << true << "noch nicht verfügbar" << "";
+        QTest::addColumn<bool>("wizard");
+        QTest::newRow("nothing sent") << false << false << "Sie können leider keinen Steuerbescheid" << "NB[B]" << false;
+        QTest::newRow("sent, nothing new to fetch") << true << false << "" << "NB[B]" << false;
+        QTest::newRow("developer, nothing sent") << false << true << "" << "" << true;
     }
     void assessmentCheckKind()
     {
@@ -457,6 +460,7 @@ private slots:
         QFETCH(bool, developer);
         QFETCH(QString, expected);
         QFETCH(QString, opened);
+        QFETCH(bool, wizard);
         FilingWindow w;
         KltPlatformApi::TestFlagsGuard flags(developer ? TESTFLAG_DEVELOPER | TESTFLAG_NO_ASSERT_MSG : 0u);
         if (filed) {
@@ -466,9 +470,11 @@ private slots:
             QVERIFY(AbgabeContainer().update(record));
         }
         ScriptGuard script;
-        script.expect(Kind::Message).text(expected);
+        if (!expected.isEmpty())
+            script.expect(Kind::Message).text(expected);
         QString name = QStringLiteral("Bescheid");
-        QVERIFY(!w.window->createWizzard(0, name, BESITZER_STPFL));
+        std::unique_ptr<QWidget> made(w.window->createWizzard(0, name, BESITZER_STPFL));
+        QCOMPARE(qobject_cast<KLT::BescheidpruefungWizard*>(made.get()) != nullptr, wizard);
         QVERIFY(script.verify());
         if (!filed && !developer)
             QCOMPARE(script.asked().first().title, QStringLiteral("Steuerbescheid herunterladen"));

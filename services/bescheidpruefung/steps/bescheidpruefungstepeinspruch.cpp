@@ -1,0 +1,1096 @@
+#include "bescheidpruefungstepeinspruch.h"
+
+#include "bescheidpruefungwizardids.h"
+
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/kltabataxcore.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/projektindex.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/elstertaxcore.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kltabataxgui.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxmainwindow.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/services/desktop.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+#include <platform/system/testflags.h>
+#include <platform/widgets/zoomslider.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace KLT {
+
+namespace {
+
+const char* const SourceFile = "services/bescheidpruefung/steps/bescheidpruefungstepeinspruch";
+const QString Printer = QStringLiteral("Printer");
+const QString Private = QStringLiteral("Private");
+const QMarginsF BriefRaender(25, 20, 20, 20);
+
+QString macro(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+QLabel* title(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("bescheidpruefungwizard-options-title"));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* subtitle(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("bescheidpruefungwizard-options-subtitle"));
+    return l;
+}
+
+QPushButton* link(QWidget* parent, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Prints the letter onto the printer with the letter's margins; the
+// printer's own margins come back afterwards.
+void druckeBrief(QTextDocument* letter, QPrinter& printer)
+{
+    const QMarginsF vorher = printer.pageLayout().margins(QPageLayout::Millimeter);
+    printer.setPageMargins(BriefRaender, QPageLayout::Millimeter);
+    letter->setPageSize(printer.pageRect(QPrinter::Point).size());
+    letter->print(&printer);
+    printer.setPageMargins(vorher, QPageLayout::Millimeter);
+}
+
+} // namespace
+
+BescheidpruefungStepEinspruch::BescheidpruefungStepEinspruch(QWidget* parent, Wizard* wizard, const QString& name)
+    : WizardDialogInterface(parent, wizard, name)
+{
+    m_saved.forward = QStringLiteral("Weiter");
+    m_saved.finish = QStringLiteral("Fertig");
+    m_saved.back = QStringLiteral("Zurück");
+    m_saved.cancel = QStringLiteral("Weiter - ohne Prüfung");
+}
+
+BescheidpruefungStepEinspruch::~BescheidpruefungStepEinspruch()
+{
+    delete m_letter;
+    delete m_printer;
+}
+
+BescheidpruefungWizardData* BescheidpruefungStepEinspruch::data() const
+{
+    return qobject_cast<BescheidpruefungWizardData*>(DataPointer());
+}
+
+// ---------------------------------------------------------------- page
+
+void BescheidpruefungStepEinspruch::createLayout()
+{
+    setObjectName(QStringLiteral("bescheidpruefung-step-einspruch"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_splitter = new QSplitter(this);
+    m_splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(m_splitter);
+    m_viewer = new DocumentViewer(this);
+    m_viewer->setObjectName(QStringLiteral("document-preview"));
+    m_page = new QTextBrowser;
+    m_page->setObjectName(QStringLiteral("einspruch-preview-page"));
+    m_page->setOpenLinks(false);
+    m_page->setMinimumSize(420, 560);
+    m_viewer->setDocumentWidget(m_page);
+    m_zoom = createZoomSlider(m_viewer);
+    if (wizard()) {
+        wizard()->setLeftSideWidget(m_zoom);
+        m_zoom->show();
+    }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* container = new QWidget;
+    container->setObjectName(QStringLiteral("einspruch-optionscontainer"));
+    m_optionsLayout = new QVBoxLayout(container);
+    m_optionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_optionsLayout->setSpacing(10);
+    m_scroll->setWidget(container);
+    m_splitter->addWidget(m_viewer);
+    m_splitter->addWidget(m_scroll);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    m_rightcontent = createOptionsWidget();
+    if (!m_rightcontent)
+        klt_logAssert(SourceFile, __LINE__, QStringLiteral("m_rightcontent nullptr, Optionen wurden nicht erstellt"));
+    else
+        m_optionsLayout->addWidget(m_rightcontent);
+}
+
+void BescheidpruefungStepEinspruch::showStep()
+{
+    emit progressBarStart(QStringLiteral("Einspruch wird erstellt"), 0, 3, true, true);
+    if (!isBuilt()) {
+        createLayout();
+        setBuilt(true);
+    } else {
+        updateOptionsWidget();
+    }
+    emit progressBarStep();
+    if (wizard() && m_zoom) {
+        wizard()->setLeftSideWidget(m_zoom);
+        m_zoom->show();
+    }
+    BescheidpruefungWizardData* d = data();
+    if (d) {
+        const int way = d->getVersandart();
+        m_saved = navigationButtonTexts();
+        WizardNavigationButtonTexts texts = m_saved;
+        QString action;
+        if (way == bescheidpruefung::BRIEF)
+            action = QStringLiteral("Jetzt drucken");
+        else if (way == bescheidpruefung::EMAIL)
+            action = QStringLiteral("Jetzt E-Mail erzeugen");
+        else if (way == bescheidpruefung::ELSTER || way == bescheidpruefung::SENDEDIENST)
+            action = BescheidpruefungWizardData::isElsterTestversand() ||
+                             kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties"))
+                         ? QStringLiteral("Testweise senden")
+                         : QStringLiteral("Jetzt senden");
+        if (!action.isEmpty())
+            texts.forward = texts.finish = action;
+        setNavigationButtonTexts(texts);
+        emit progressBarStep();
+        if (way == bescheidpruefung::ELSTER || way == bescheidpruefung::SENDEDIENST) {
+            createElsterPreview();
+        } else {
+            delete m_letter;
+            bool forMail = false;
+            m_letter = createEinspruchDocument(forMail);
+            m_printItems.clear();
+            m_printItems.append(kltElsterPDFPrintItem(
+                KLT::global::kx_toNativeSeparators(
+                    KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
+                QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
+            // The preview file through the private PDF printer.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_printItems.first().first);
+            druckeBrief(m_letter, printer);
+        }
+        emit progressBarStep();
+        showPreview();
+    }
+    checkWidgetStates();
+    emit progressBarStop();
+}
+
+void BescheidpruefungStepEinspruch::showPreview()
+{
+    if (!m_page)
+        return;
+    if (m_letter && (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL)) {
+        m_page->setHtml(m_letter->toHtml());
+        return;
+    }
+    QString text;
+    for (const kltElsterPDFPrintItem& item : m_printItems) {
+        PdfDokument doc(item.first, 39911, 1, 0);
+        doc.setTitel(0, item.second);
+        for (int p = 0; p < doc.pageCount(); ++p)
+            text += doc.pageText(p) + QLatin1Char('\n');
+    }
+    m_page->setPlainText(text);
+}
+
+bool BescheidpruefungStepEinspruch::createElsterPreview()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return false;
+    kltElsterEinspruchData elster = d->getElsterEinspruchData(nullptr);
+    kltElsterTaxCore core;
+    const bool ok = core.preview(elster);
+    if (!ok)
+        kltMessageError(this,
+                        QStringLiteral("Bei der ELSTER-Verarbeitung sind Fehler aufgetreten:") +
+                            kx_elsterErrorListHtml(core.getErrorList()),
+                        false, QStringLiteral("ELSTER-Fehler"));
+    m_printItems = elster.getPreviewPDFItemList();
+    return ok;
+}
+
+QTextDocument* BescheidpruefungStepEinspruch::createEinspruchDocument(bool& forMail)
+{
+    auto* doc = new QTextDocument;
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return doc;
+    doc->setHtml(d->getBriefkopf(forMail, false));
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    const auto insert = [&cursor](const QString& html) {
+        cursor.insertHtml(html);
+        cursor.movePosition(QTextCursor::End);
+    };
+    insert(d->getEinleitung(nullptr));
+    const QString adv = d->getAdVText();
+    if (!adv.isEmpty())
+        insert(adv);
+    Bds003_* table = d->getBds003();
+    bool erster = true;
+    for (const auto& pair : d->getSortierteEinsprueche()) {
+        const TBescheidWerte* w = table ? table->getWerte(pair.first) : nullptr;
+        if (!w) {
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("Variable nicht gefunden: %1").arg(pair.first));
+            continue;
+        }
+        for (const QString& teil : w->einspruchText().split(QStringLiteral("<EINSPRUCHSEPERATOR>"))) {
+            if (teil.simplified().isEmpty())
+                continue;
+            insert((erster ? QString() : QStringLiteral("<br><br>")) +
+                   QStringLiteral("<b>%1</b><br><br>").arg(pair.second.toHtmlEscaped()));
+            insert(teil);
+            erster = false;
+        }
+    }
+    insert(d->getGrussformel(nullptr));
+    return doc;
+}
+
+void BescheidpruefungStepEinspruch::leaveStep()
+{
+    if (wizard()) {
+        QWidget* old = wizard()->setLeftSideWidget(nullptr);
+        if (old && old != m_zoom) {
+            wizard()->setLeftSideWidget(old);
+        } else if (m_zoom) {
+            m_zoom->setParent(this);
+            m_zoom->hide();
+        }
+    }
+    setNavigationButtonTexts(m_saved);
+}
+
+void BescheidpruefungStepEinspruch::afterShow()
+{
+    if (m_splitter) {
+        const int half = int(width() * 0.5);
+        m_splitter->setSizes({half, half});
+    }
+}
+
+void BescheidpruefungStepEinspruch::updateOptionsWidget()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d || d->getVersandart() == m_versandart)
+        return;
+    if (m_rightcontent) {
+        m_optionsLayout->removeWidget(m_rightcontent);
+        delete m_rightcontent;
+    }
+    forgetOptionWidgets();
+    m_rightcontent = createOptionsWidget();
+    if (m_rightcontent)
+        m_optionsLayout->addWidget(m_rightcontent);
+}
+
+void BescheidpruefungStepEinspruch::forgetOptionWidgets()
+{
+    m_rightcontent = nullptr;
+    m_login = nullptr;
+    m_consentBox = nullptr;
+    m_consentText = nullptr;
+    m_identifydescription = nullptr;
+    m_identifyButton = nullptr;
+    m_loginTitle = nullptr;
+    m_identifyTitle = nullptr;
+    m_consentTitle = nullptr;
+    m_recheckLink = nullptr;
+    m_printerBox = nullptr;
+    m_mailTypeBox = nullptr;
+    m_certificateBox = nullptr;
+    if (kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance())
+        disconnect(cloud, nullptr, this, nullptr);
+}
+
+// ---------------------------------------------------------------- options
+
+QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const QString& strasse, const QString& plz,
+                                                      const QString& ort, const QString& telefon, const QString& fax,
+                                                      const QString& email, const QString& internet)
+{
+    // The office's fields come from outside: escaped, and links only of safe kinds.
+    const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
+    QString html = QStringLiteral("%1<br>").arg(e(name)) + QStringLiteral("%1<br>").arg(e(strasse)) +
+                   QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort)) + QStringLiteral("<b>Telefon</b><br>") +
+                   QStringLiteral("%1<br><br>").arg(e(telefon)) + QStringLiteral("<b>Fax</b><br>") +
+                   QStringLiteral("%1<br><br>").arg(e(fax)) + QStringLiteral("<b>E-Mail</b><br>");
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(email);
+    html += email.isEmpty() ? QStringLiteral("<br>")
+                            : QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(mail.toString(QUrl::FullyEncoded)), e(email));
+    if (!internet.isEmpty()) {
+        QUrl web = QUrl::fromUserInput(internet);
+        html += QStringLiteral("<br><b>Internet</b><br>");
+        if (isAllowedLink(web.toString()) && web.scheme() != QLatin1String("mailto"))
+            html += QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(web.toString(QUrl::FullyEncoded)), e(internet));
+        else
+            html += e(internet) + QStringLiteral("<br>");
+    }
+    return html;
+}
+
+bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
+{
+    const QUrl url(link);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("mailto"));
+}
+
+QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return nullptr;
+    auto* w = new QWidget(this);
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addItem(new QSpacerItem(10, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 0);
+    grid->addItem(new QSpacerItem(20, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 3);
+    grid->setColumnStretch(2, 1);
+    m_versandart = d->getVersandart();
+    const bool entwickler = (KLT::global::kx_getTestFlags() & 0x4u) != 0;
+
+    const auto testBlock = [&](int r) {
+        const bool test = BescheidpruefungWizardData::isElsterTestversand();
+        auto* line = new QFrame(w);
+        line->setFrameShape(QFrame::HLine);
+        auto* t = title(w, QStringLiteral("ELSTER-Testversand ist aktiv"));
+        t->setObjectName(QStringLiteral("einspruch-testversand-title"));
+        auto* text = new QLabel(QStringLiteral("Der Einspruch wird dabei von der Finanzverwaltung <b>nicht</b> verarbeitet und "
+                                               "gelöscht.</b>"),
+                                w);
+        text->setWordWrap(true);
+        auto* l = link(w, QStringLiteral("Einstellungen zum Testversand ändern"));
+        connect(l, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onShowPropertiesClicked);
+        for (QWidget* x : {static_cast<QWidget*>(line), static_cast<QWidget*>(t), static_cast<QWidget*>(text),
+                           static_cast<QWidget*>(l)})
+            x->setVisible(test);
+        grid->addWidget(line, r + 1, 0, 1, 4);
+        grid->addWidget(t, r + 2, 2);
+        grid->addWidget(text, r + 3, 2, 1, 2);
+        grid->addWidget(l, r + 4, 2, 1, 2, Qt::AlignLeft);
+        grid->addItem(new QSpacerItem(10, 10), r + 5, 2);
+    };
+    const auto devRow = [&](int r) {
+        if (!entwickler)
+            return r - 1;
+        auto* l = link(w, QStringLiteral("TF4: Elster-Einspruch-Daten in JSON-Datei exportieren"));
+        connect(l, &QPushButton::clicked, this, [this] {
+            if (BescheidpruefungWizardData* dd = data()) {
+                kltElsterEinspruchData elster = dd->getElsterEinspruchData(nullptr);
+                kltElsterTaxGui(this).exportToJSONFile(elster);
+            }
+        });
+        grid->addWidget(l, r, 2, 1, 2, Qt::AlignLeft);
+        return r;
+    };
+
+    switch (m_versandart) {
+    case bescheidpruefung::ELSTER: {
+        grid->addWidget(title(w, QStringLiteral("Einspruch senden")), 1, 2);
+        grid->addWidget(subtitle(w, QStringLiteral("ELSTER-Zertifikat wählen")), 2, 2);
+        m_certificateBox = new QComboBox(w);
+        m_certificateBox->setObjectName(QStringLiteral("einspruch-zertifikat"));
+        m_certificateBox->setToolTip(macro(
+            QStringLiteral("ELSTER ist das elektronische Abgabeverfahren der Finanzämter, mit dem Sie Ihren Einspruch über das "
+                           "Internet abgeben.<br /><br />Sie können Ihren Einspruch nur mit einem ELSTER-Zertifikat zur "
+                           "Authentifizierung abgeben. Dieses Zertifikat wählen Sie hier aus und versenden damit den "
+                           "Einspruch.")));
+        fillSignatureList();
+        connect(m_certificateBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &BescheidpruefungStepEinspruch::onSignatureSelectionChanged);
+        grid->addWidget(m_certificateBox, 3, 2);
+        grid->setRowStretch(4, 1);
+        testBlock(devRow(5));
+        break;
+    }
+    case bescheidpruefung::SENDEDIENST: {
+        kxCloudAccessManager* cloud = d->cloudAccessManager();
+        m_loginTitle = title(w, QStringLiteral("Anmelden"));
+        grid->addWidget(m_loginTitle, 1, 1, 1, 2);
+        m_login = new kxCloudLoginWidget(2, w);
+        grid->addWidget(m_login, 2, 2);
+        m_identifyTitle = title(w, QString());
+        m_identifyTitle->setText(
+            macro(QStringLiteral("Identifizieren <span style=\"color:$COLOR(COLOR_CTRL_NECESSARY);\">*</span>")));
+        grid->addWidget(m_identifyTitle, 3, 1, 1, 2);
+        m_identifydescription = new QLabel(w);
+        m_identifydescription->setObjectName(QStringLiteral("einspruch-identifikation"));
+        m_identifydescription->setWordWrap(true);
+        grid->addWidget(m_identifydescription, 4, 2);
+        m_identifyButton = new QPushButton(QStringLiteral("Jetzt identifizieren"), w);
+        m_identifyButton->setObjectName(QStringLiteral("permission-identify"));
+        connect(m_identifyButton, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::processIdentification);
+        grid->addWidget(m_identifyButton, 5, 2);
+        m_recheckLink = link(w, QStringLiteral("Erneut prüfen"));
+        connect(m_recheckLink, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::postCheckIdentification);
+        grid->addWidget(m_recheckLink, 6, 2, Qt::AlignRight);
+        m_consentTitle = title(w, QString());
+        m_consentTitle->setText(
+            macro(QStringLiteral("Erlaubnis erteilen <span style=\"color:$COLOR(COLOR_CTRL_NECESSARY);\">*</span>")));
+        grid->addWidget(m_consentTitle, 7, 1, 1, 2);
+        auto* row = new QHBoxLayout;
+        m_consentBox = new QCheckBox(w);
+        m_consentBox->setObjectName(QStringLiteral("einspruch-erlaubnis"));
+        m_consentText = new QLabel(BescheidpruefungWizardData::isElsterTestversand() || d->isMusterfall()
+                                       ? QStringLiteral("Testweise darf die Tamrik GmbH diesen Einspruch an die "
+                                                        "Finanzverwaltung senden.")
+                                       : QStringLiteral("Ich bestätige, dass ich meine Angaben anhand der Voransicht "
+                                                        "überprüft habe und dass sie vollständig und richtig sind. Ich "
+                                                        "beauftrage die Tamrik GmbH, diesen Einspruch an die "
+                                                        "Finanzverwaltung zu senden."),
+                                   w);
+        m_consentText->setWordWrap(true);
+        row->addWidget(m_consentBox, 0, Qt::AlignTop);
+        row->addWidget(m_consentText, 1);
+        grid->addLayout(row, 8, 2);
+        grid->setRowStretch(9, 1);
+        testBlock(devRow(10));
+        m_consentBox->setChecked(d->isPermissionGranted());
+        connect(m_consentBox, &QCheckBox::stateChanged, this, &BescheidpruefungStepEinspruch::onPermissionStateChanged);
+        if (!cloud) {
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("cloudAccessManager nullptr"));
+        } else {
+            if (cloud->isLoggedIn())
+                m_login->nameField()->setText(cloud->accountName());
+            connect(cloud, &kxCloudAccessManager::userLoggedIn, this, &BescheidpruefungStepEinspruch::onCloudLoggedIn);
+            connect(cloud, &kxCloudAccessManager::userLoggedOut, this, &BescheidpruefungStepEinspruch::onCloudLoggedOut);
+            m_login->setVisible(!cloud->isLoggedIn());
+            m_loginTitle->setText(cloud->isLoggedIn()
+                                      ? QStringLiteral("Angemeldet als %1").arg(cloud->accountName().toHtmlEscaped())
+                                      : QStringLiteral("Anmelden"));
+        }
+        updateIdentificationDescription();
+        break;
+    }
+    case bescheidpruefung::BRIEF: {
+        grid->addWidget(title(w, QStringLiteral("Einspruch ausdrucken")), 1, 2);
+        grid->addWidget(subtitle(w, QStringLiteral("Drucker")), 2, 2);
+        m_printerBox = new QComboBox(w);
+        m_printerBox->setObjectName(QStringLiteral("einspruch-printerselection"));
+        // The program's PDF printer, then the system's printers.
+        QStringList printers{pdfDruckerName()};
+        printers += QPrinterInfo::availablePrinterNames();
+        m_printerBox->addItems(printers);
+        const QString standard = QPrinterInfo::defaultPrinterName();
+        m_printerBox->setCurrentText(printers.contains(standard) ? standard : pdfDruckerName());
+        grid->addWidget(m_printerBox, 3, 2);
+        auto* props = link(w, QStringLiteral("Druckereigenschaften"));
+        props->setObjectName(QStringLiteral("druck-druckereigenschaften"));
+        connect(props, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked);
+        grid->addWidget(props, 4, 2, Qt::AlignRight);
+        const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+        // Without the office's data there is no block to show.
+        if (fa.name.isEmpty() && fa.strasse.isEmpty() && fa.email.isEmpty()) {
+            grid->setRowStretch(5, 1);
+            break;
+        }
+        grid->addWidget(title(w, QStringLiteral("Ihr Finanzamt")), 5, 2);
+        auto* block = new QLabel(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet), w);
+        block->setObjectName(QStringLiteral("einspruch-finanzamt"));
+        block->setWordWrap(true);
+        block->setTextFormat(Qt::RichText);
+        connect(block, &QLabel::linkActivated, this, &BescheidpruefungStepEinspruch::processLinks);
+        grid->addWidget(block, 6, 2);
+        grid->setRowStretch(7, 1);
+        break;
+    }
+    case bescheidpruefung::EMAIL: {
+        grid->addWidget(title(w, QStringLiteral("Einspruch per E-Mail versenden")), 1, 2);
+        auto* desc = new QLabel(
+            macro(QStringLiteral("Nutzen Sie ein Mail-Programm, das auf Ihrem Computer installiert ist, wie zum Beispiel "
+                                 "Thunderbird oder Evolution?<br />") +
+                  QStringLiteral("Dann kann $TR(der_PROGNAME) für Sie eine E-Mail automatisch erzeugen.<br /><br />") +
+                  QStringLiteral("Wenn Sie hingegen ein Mail-Programm in Ihrem Web-Browser verwenden (zum Beispiel eines "
+                                 "der großen Webmail-Angebote, ...), erzeugen wir für Sie alle Bestandteile der Nachricht, die "
+                                 "Sie in Ihr Mail-Programm kopieren müssen.")),
+            w);
+        desc->setObjectName(QStringLiteral("bescheidpruefungwizard-options-description"));
+        desc->setWordWrap(true);
+        grid->addWidget(desc, 2, 2);
+        grid->addWidget(subtitle(w, QStringLiteral("Wie wollen Sie die E-Mail erzeugen?")), 3, 2);
+        m_mailTypeBox = new QComboBox(w);
+        m_mailTypeBox->setObjectName(QStringLiteral("einspruch-mail-creationtypes"));
+        m_mailTypeBox->addItem(QStringLiteral("Automatisch (nur für installierte E-Mail-Programme)"), 2);
+        m_mailTypeBox->addItem(QStringLiteral("E-Mail-Bestandteile kopieren"), 3);
+        grid->addWidget(m_mailTypeBox, 4, 2);
+        grid->setRowStretch(5, 1);
+        break;
+    }
+    default:
+        klt_logAssert(SourceFile, __LINE__,
+                      QStringLiteral("m_versandart != EinspruchVersandart::UNKNOWN") + QLatin1Char(' ') +
+                          QStringLiteral("Unbekannte versandart"));
+        break;
+    }
+    return w;
+}
+
+void BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked()
+{
+    kltMessageHinweis(this, QStringLiteral("Die Druckereigenschaften stellen Sie in den Einstellungen Ihres Systems ein."),
+                      false, QStringLiteral("Druckereigenschaften"));
+}
+
+void BescheidpruefungStepEinspruch::onShowPropertiesClicked()
+{
+    kltMessageHinweis(this, QStringLiteral("Den Testversand schalten Sie in den ELSTER-Einstellungen um."), false,
+                      QStringLiteral("ELSTER-Testversand"));
+}
+
+void BescheidpruefungStepEinspruch::processLinks(const QString& link)
+{
+    if (!isAllowedLink(link)) {
+        kx_logInfo(QStringLiteral("Verweis nicht geöffnet: %1").arg(link));
+        return;
+    }
+    KltServices::Desktop::openUrl(QUrl(link));
+}
+
+QPrinter* BescheidpruefungStepEinspruch::selectedPrinter()
+{
+    if (!m_printerBox)
+        return nullptr;
+    const QString name = m_printerBox->currentText();
+    delete m_printer;
+    m_printer = nullptr;
+    if (name == pdfDruckerName()) {
+        m_printer = new QPrinter(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        return m_printer;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        return nullptr;
+    m_printer = new QPrinter(info, QPrinter::HighResolution);
+    return m_printer;
+}
+
+// ---------------------------------------------------------------- certificates
+
+void BescheidpruefungStepEinspruch::fillSignatureList()
+{
+    if (!m_certificateBox)
+        return;
+    const QSignalBlocker block(m_certificateBox);
+    m_certificateBox->clear();
+    m_certificateBox->addItem(QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"), 0);
+    const QString path = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), Printer).toQString();
+    if (!path.isEmpty()) {
+        m_certificateBox->addItem(QStringLiteral("ELSTER-Zertifikat: %1").arg(QFileInfo(path).fileName()), 1);
+        const int chosen = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), Printer).toInt();
+        const int abgabeart = kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), Printer).toInt();
+        m_certificateBox->setCurrentIndex(chosen > 0 && abgabeart == 4 ? 1 : 0);
+    }
+    m_certificateBox->addItem(QStringLiteral("Zertifikat hinzufügen oder bearbeiten"), -1);
+}
+
+void BescheidpruefungStepEinspruch::onSignatureSelectionChanged(int p_index)
+{
+    if (p_index < 0 || !m_certificateBox)
+        return;
+    const int value = m_certificateBox->itemData(p_index).toInt();
+    if (value == -1) {
+        onAddSignatureClicked();
+        return;
+    }
+    saveSignatureSelection(QString::number(value));
+}
+
+void BescheidpruefungStepEinspruch::saveSignatureSelection(const QString& index)
+{
+    const int current = index.toInt();
+    if (current != 0) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(4), QStringLiteral("Abgabeart"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(current), QStringLiteral("ElsterSigSelection"), Printer);
+    } else {
+        kxOptionsGlobal::updateOptionData(DatenTyp(2), QStringLiteral("Abgabeart"), Printer);
+    }
+}
+
+void BescheidpruefungStepEinspruch::onAddSignatureClicked()
+{
+    const QString path = KltServices::Interaction::getOpenFileName(
+        this, QStringLiteral("Neues ELSTER-Zertifikat hinzufügen"),
+        kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), Printer).toQString(),
+        QStringLiteral("ELSTER-Zertifikat (*.pfx *.p12)"));
+    if (!path.isEmpty()) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(path), QStringLiteral("ElsterSigPath"), Printer);
+        saveSignatureSelection(QStringLiteral("1"));
+    }
+    fillSignatureList();
+}
+
+// ---------------------------------------------------------------- identification
+
+int BescheidpruefungStepEinspruch::postidentStatus(int serviceStatus)
+{
+    switch (serviceStatus) {
+    case 1:
+        return 2;  // requested, not yet confirmed
+    case 2:
+    case 3:
+        return 3;  // identified
+    case 5:
+        return 5;  // failed
+    default:
+        return 0;
+    }
+}
+
+int BescheidpruefungStepEinspruch::identityStatus(bool* completed) const
+{
+    *completed = false;
+    BescheidpruefungWizardData* d = data();
+    kxCloudAccessManager* cloud = d ? d->cloudAccessManager() : nullptr;
+    if (!cloud || !cloud->isLoggedIn())
+        return 0;
+    int status = 0;
+    if (!cloud->identityStatus(status).isOk())
+        return 0;
+    const int s = postidentStatus(status);
+    *completed = s == 3;
+    return s;
+}
+
+void BescheidpruefungStepEinspruch::checkWidgetStates()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d || !d->cloudAccessManager()) {
+        klt_logAssert(SourceFile, __LINE__, QStringLiteral("dptr != nullptr && dptr->cloudmanager() != nullptr nullptr"));
+        return;
+    }
+    if (m_versandart != bescheidpruefung::SENDEDIENST || !m_identifyTitle)
+        return;
+    const bool l = d->cloudAccessManager()->isLoggedIn();
+    bool c = false;
+    const int s = identityStatus(&c);
+    const bool p = s == 2 || s == 5;
+    m_identifyTitle->setVisible(l && !c && !p);
+    m_identifydescription->setVisible(l && !c);
+    m_identifyButton->setVisible(l && !c && !p);
+    m_recheckLink->setVisible(l && p);
+    m_consentTitle->setVisible(l);
+    m_consentBox->setVisible(l);
+    m_consentText->setVisible(l);
+    if (m_login)
+        m_login->setVisible(!l);
+}
+
+void BescheidpruefungStepEinspruch::updateIdentificationDescription()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d || !d->cloudAccessManager() || !m_identifydescription) {
+        klt_logAssert(SourceFile, __LINE__,
+                      QStringLiteral("dptr != nullptr && dptr->cloudmanager() != nullptr && m_identifydescription != nullptr "
+                                     "nullptr"));
+        return;
+    }
+    if (m_versandart != bescheidpruefung::SENDEDIENST)
+        return;
+    bool c = false;
+    const int s = identityStatus(&c);
+    QString text;
+    if (s == 2)
+        text = QStringLiteral("Der Status der Identifikation wird übermittelt - das kann einige Minuten dauern. Sie erhalten "
+                              "eine E-Mail, sobald der Vorgang abgeschlossen ist.");
+    else if (s == 5)
+        text = QStringLiteral("Die Identifikation war leider nicht erfolgreich. Bitte wenden Sie sich an unseren Support.");
+    else if (s != 3)
+        text = QStringLiteral("Damit wir Ihren Einspruch für Sie elektronisch an das Finanzamt übermitteln dürfen, sind wir "
+                              "gesetzlich verpflichtet, Sie einmalig zu identifizieren. Die Identifikation erfolgt durch "
+                              "unseren Partner Deutsche Post mit einer Smartphone-App oder online am Computer und dauert nur "
+                              "wenige Minuten.");
+    m_identifydescription->setText(text);
+}
+
+void BescheidpruefungStepEinspruch::checkIdentificationState()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d || !d->cloudAccessManager())
+        return;
+    bool c = false;
+    identityStatus(&c);
+    d->setIdentificationCompleted(c);
+}
+
+void BescheidpruefungStepEinspruch::updateIdentificationState()
+{
+    BescheidpruefungWizardData* d = data();
+    if (d && d->cloudAccessManager() && d->cloudAccessManager()->isLoggedIn())
+        d->cloudAccessManager()->renewLogin();
+}
+
+void BescheidpruefungStepEinspruch::processIdentification()
+{
+    if (!data())
+        return;
+    startABAEinrichtung(this, 1);
+    postCheckIdentification();
+}
+
+void BescheidpruefungStepEinspruch::postCheckIdentification()
+{
+    updateIdentificationState();
+    checkIdentificationState();
+    showIdentificationPostProcessMessage();
+    checkWidgetStates();
+    updateIdentificationDescription();
+}
+
+void BescheidpruefungStepEinspruch::onCloudLoggedIn()
+{
+    checkIdentificationState();
+    checkWidgetStates();
+    updateIdentificationDescription();
+}
+
+void BescheidpruefungStepEinspruch::onCloudLoggedOut()
+{
+    checkWidgetStates();
+    if (m_consentBox)
+        m_consentBox->setChecked(false);
+}
+
+void BescheidpruefungStepEinspruch::onPermissionStateChanged(int p_newState)
+{
+    if (BescheidpruefungWizardData* d = data())
+        d->setPermissionGranted(p_newState == Qt::Checked);
+}
+
+// ---------------------------------------------------------------- sending
+
+bool BescheidpruefungStepEinspruch::checkNecessary()
+{
+    BescheidpruefungWizardData* d = data();
+    if (m_versandart != bescheidpruefung::SENDEDIENST || !d || !d->cloudAccessManager())
+        return true;
+    kxCloudAccessManager* cloud = d->cloudAccessManager();
+    if (!cloud->isLoggedIn()) {
+        kltMessageError(this, macro(QStringLiteral("Bitte melden Sie sich mit Ihrem $TR(TAMRIKKONTO) an.")), false,
+                        QStringLiteral("Nicht angemeldet"));
+        return false;
+    }
+    bool completed = false;
+    identityStatus(&completed);
+    if (!completed) {
+        kltMessageError(this,
+                        QStringLiteral("Bevor Sie Ihren Einspruch an das Finanzamt versenden können, müssen Sie sich "
+                                       "identifizieren."),
+                        false, QStringLiteral("Nicht identifiziert"));
+        return false;
+    }
+    if (d->isPermissionGranted())
+        return true;
+    if (BescheidpruefungWizardData::isElsterTestversand())
+        kltMessageError(this, QStringLiteral("Bitte bestätigen Sie, dass die Daten testweise gesendet werden dürfen."), false,
+                        QStringLiteral("Erlaubnis erteilen"));
+    else
+        kltMessageError(this,
+                        QStringLiteral("Bitte bestätigen Sie vor der Abgabe, dass Ihre Angaben vollständig und richtig "
+                                       "sind."),
+                        false, QStringLiteral("Vollständigkeit bestätigen"));
+    return false;
+}
+
+void BescheidpruefungStepEinspruch::erfolg(const QString& titel, const QString& text)
+{
+    // The confirmation; a copy for the user's own files on request.
+    const KltServices::NoWaitCursor noWait;
+    for (;;) {
+        KltServices::Message message(this, titel, macro(text), KLT::DialogButton::Ok | KLT::DialogButton::Save,
+                                     KLT::DialogButton::Ok);
+        message.setButtonText(KLT::DialogButton::Save, macro(QStringLiteral("Kopie für meine Unterlagen als PDF $TR(speichern)")));
+        message.setButtonText(KLT::DialogButton::Ok, QStringLiteral("Schließen"));
+        if (message.exec() != KLT::DialogButton::Save)
+            return;
+        savePDFFile();
+    }
+}
+
+bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
+{
+    if (direction != WizardStepForward && direction != WizardStepFinish)
+        return true;
+    if (!checkNecessary())
+        return false;
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage"), Private);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage_for"), Private);
+    BescheidpruefungWizardData* d = data();
+    if (d) {
+        const int way = d->getVersandart();
+        if (way == bescheidpruefung::BRIEF) {
+            QPrinter* printer = selectedPrinter();
+            if (!printer) {
+                kltMessageError(this, QStringLiteral("Der gewählte Drucker wurde nicht gefunden."), false,
+                                QStringLiteral("Fehler"));
+                return false;
+            }
+            if (!m_letter) {
+                bool forMail = false;
+                m_letter = createEinspruchDocument(forMail);
+            }
+            if (m_printerBox->currentText() == pdfDruckerName()) {
+                const QString target = KltServices::Interaction::getSaveFileName(
+                    this, macro(QStringLiteral("PDF $TR(speichern)...")), d->getEinspruchPdfDateiname(false, 0),
+                    QStringLiteral("*.pdf"));
+                if (target.isEmpty())
+                    return false;
+                printer->setPageSize(QPageSize(QPageSize::A4));
+                printer->setPageOrientation(QPageLayout::Portrait);
+                printer->setOutputFileName(target);
+                const qreal rand = m_letter->documentMargin();
+                m_letter->setDocumentMargin(56.69291338582678);
+                druckeBrief(m_letter, *printer);
+                m_letter->setDocumentMargin(rand);
+            } else {
+                printer->setDocName(d->getEinspruchPdfDateiname(true, 0));
+                printer->setPageSize(QPageSize(QPageSize::A4));
+                printer->setPageOrientation(QPageLayout::Portrait);
+                druckeBrief(m_letter, *printer);
+            }
+            savePDFFileToAbgabedaten();
+            erfolg(QStringLiteral("Einspruch erstellt"),
+                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erstellt$SEMIBOLD_OFF()</font>"));
+        } else if (way == bescheidpruefung::EMAIL) {
+            bool forMail = true;
+            QTextDocument* doc = createEinspruchDocument(forMail);
+            const QString body = doc->toPlainText();
+            delete doc;
+            const QString subject = QStringLiteral("Einspruch");
+            const QString address = d->getFinanzamtEmail();
+            const int mode = m_mailTypeBox ? m_mailTypeBox->currentData().toInt() : 2;
+            if (mode == 2) {
+                QUrl mail;
+                mail.setScheme(QStringLiteral("mailto"));
+                mail.setPath(address);
+                QUrlQuery query;
+                query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
+                query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
+                mail.setQuery(query);
+                if (!KltServices::Desktop::openUrl(mail)) {
+                    kltMessageError(this,
+                                    QStringLiteral("<p>Die E-Mail mit Ihrem Einspruch wurde nicht versendet.<p><p>Mögliche "
+                                                   "Gründe:<ul><li>Es wurde kein E-Mail-Programm gefunden.</li><li>Sie haben "
+                                                   "das Versenden der E-Mail abgebrochen.</li></ul>") +
+                                        QStringLiteral("<p>Wenn das E-Mail-Programm nicht gefunden wurde, starten Sie es "
+                                                       "bitte manuell und kopieren Sie die Bestandteile für den Einspruch in "
+                                                       "eine neue E-Mail.</p>"),
+                                    false, QStringLiteral("Fehler"));
+                    return false;
+                }
+                kltMessageQuestion question(
+                    this,
+                    macro(QStringLiteral("<p>$TR(Der_PROGNAMEJAHR) hat eine E-Mail mit dem Einspruch erzeugt und an Ihr "
+                                         "E-Mail-Programm übergeben.</p><p>Sie müssen die E-Mail nun nur noch über Ihr "
+                                         "E-Mail-Programm absenden.</p><p>Konnten Sie die E-Mail erfolgreich versenden?</p>")),
+                    false, QStringLiteral("E-Mail wurde erstellt"));
+                if (question.isNo())
+                    return false;
+                savePDFFileToAbgabedaten();
+                erfolg(QStringLiteral("Einspruch versendet"),
+                       QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
+                                      "versendet$SEMIBOLD_OFF()</font>"));
+            } else {
+                // The parts to copy: the text goes to the clipboard.
+                if (QClipboard* clip = QGuiApplication::clipboard())
+                    clip->setText(body);
+                KltServices::Message message(
+                    this, QStringLiteral("E-Mail erstellt"),
+                    QStringLiteral("<p>Der Text Ihres Einspruchs liegt in der Zwischenablage.</p><p>Empfänger: %1<br>Betreff: "
+                                   "%2<br>Anhang: %3</p>")
+                        .arg(address.toHtmlEscaped(), subject.toHtmlEscaped(),
+                             (m_printItems.isEmpty() ? QString() : m_printItems.first().first).toHtmlEscaped()),
+                    KLT::DialogButton::Ok | KLT::DialogButton::Cancel, KLT::DialogButton::Ok);
+                message.setButtonText(KLT::DialogButton::Ok, QStringLiteral("Fertig"));
+                message.setButtonText(KLT::DialogButton::Cancel, QStringLiteral("Abbrechen"));
+                if (message.exec() != KLT::DialogButton::Ok)
+                    return false;
+                savePDFFileToAbgabedaten();
+                erfolg(QStringLiteral("Einspruch erstellt"),
+                       QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erstellt$SEMIBOLD_OFF()</font>"));
+            }
+        } else if (way == bescheidpruefung::ELSTER) {
+            if (m_certificateBox && m_certificateBox->currentData().toInt() <= 0) {
+                kltMessageError(this, QStringLiteral("<p>Bitte wählen Sie ein Zertifikat aus.</p>"), false,
+                                QStringLiteral("Fehler"));
+                return false;
+            }
+            if (!sendEinspruch(bescheidpruefung::ELSTER))
+                return false;
+            erfolg(QStringLiteral("Einspruch versendet"),
+                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
+                                  "versendet$SEMIBOLD_OFF()</font>"));
+        } else if (way == bescheidpruefung::SENDEDIENST) {
+            if (!sendEinspruch(bescheidpruefung::SENDEDIENST))
+                return false;
+            erfolg(QStringLiteral("Einspruch versendet"),
+                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
+                                  "versendet$SEMIBOLD_OFF()</font>"));
+        }
+    }
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("NB[B]")));
+    return true;
+}
+
+bool BescheidpruefungStepEinspruch::sendEinspruch(int versandart)
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return false;
+    if (versandart == bescheidpruefung::ELSTER) {
+        kltElsterEinspruchData elster = d->getElsterEinspruchData(nullptr);
+        kltElsterCertificate certificate = kltElsterCertificateInfo::getCertificate(false, -1, false);
+        const bool ok = kltElsterTaxGui(kxCommonApplication::appMainWidget(false)).send(elster, certificate, true, false, true);
+        if (ok)
+            m_printItems = elster.getSendingPDFItemList();
+        return ok;
+    }
+    if (versandart == bescheidpruefung::SENDEDIENST) {
+        QString userId, account, caseAccount, year, personText;
+        kltABATaxCore::getCredentials(d->getBesitzer(), userId, account, caseAccount, year, personText);
+        kltABAEinspruchData aba = d->getABAEinspruchData(nullptr);
+        const int status = kltABATaxGui(kxCommonApplication::appMainWidget(false), kltABATaxCore::getLogFilePath())
+                               .abaSendEinspruch(aba, userId, caseAccount, personText, true);
+        m_printItems.clear();
+        for (const kltABAPdfItem& item : aba.getSendingPDFItemList())
+            m_printItems.append({item.path, item.title});
+        return status == 0;
+    }
+    klt_logAssert(SourceFile, __LINE__, QStringLiteral("Nicht unterstützte versandart"));
+    return false;
+}
+
+void BescheidpruefungStepEinspruch::savePDFFile()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    const QList<kltElsterPDFPrintItem> items = m_printItems;
+    for (int i = 0; i < items.size(); ++i) {
+        const int number = items.size() > 1 ? i + 1 : 0;
+        const QString target = KltServices::Interaction::getSaveFileName(
+            this, macro(QStringLiteral("Kopie für eigene Unterlagen als PDF $TR(speichern)")),
+            d->getEinspruchPdfDateiname(false, number), QStringLiteral("*.pdf"));
+        if (target.isEmpty())
+            return;
+        const QString source = items.at(i).first;
+        // The file itself needs no copy; otherwise the old target goes only
+        // once the copy is complete.
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+            continue;
+        const QString temp = target + QStringLiteral(".part");
+        QFile::remove(temp);
+        bool ok = QFile::copy(source, temp);
+        if (ok) {
+            QFile::remove(target);
+            ok = QFile::rename(temp, target);
+        }
+        if (!ok) {
+            QFile::remove(temp);
+            kltMessageError(this,
+                            macro(QStringLiteral("Die Kopie für die eigenen Unterlagen konnte nicht $TR(gespeichert) werden: "
+                                                 "%1"))
+                                .arg(KLT::global::kx_toNativeSeparators(target).toHtmlEscaped()),
+                            false, QStringLiteral("Fehler"));
+        }
+    }
+}
+
+void BescheidpruefungStepEinspruch::savePDFFileToAbgabedaten()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    const BesitzerType person = d->getBesitzer() == 2 ? BESITZER_EHEGATTE : BESITZER_STPFL;
+    kltAbgabeDaten record(kltAbgabeDaten::VorgangEinspruchFormular, person);
+    record.setZeitpunkt(QDateTime::currentDateTime());
+    record.setDescription(QStringLiteral("Einspruch"));
+    record.setTitel(QStringLiteral("Einspruch"));
+    record.setElsterSteuernummer(d->getElsterSteuernummer());
+    const BescheidpruefungWizardData::PersonInfo info = d->getPersonInfo(person == BESITZER_EHEGATTE ? 1 : 0);
+    record.setPersonName(QStringList{info.vorname, info.name}.join(QLatin1Char(' ')).trimmed());
+    if (auto* window = qobject_cast<kxProjectMainWindow*>(kxCommonApplication::commonMainWidget()))
+        record.setProjectFilePath(window->getFName(0));
+    else
+        record.setProjectFilePath(kxOptionsGlobal::getOptionData(QStringLiteral("FallSpeicherort"),
+                                                                 QStringLiteral("FileProperties")).toQString());
+    if (!GlobalInst::instance().getProgrammname().isEmpty())
+        record.setProgrammVersion(GlobalInst::instance().getProgrammname() + QStringLiteral(" (") +
+                                  QCoreApplication::applicationVersion() + QStringLiteral(")"));
+    DocumentContainer documents(ProjektIndex::activeIndex());
+    int stored = 0;
+    for (const kltElsterPDFPrintItem& item : m_printItems) {
+        const QString uuid = documents.appendFileFromPath(
+            item.first, QStringLiteral("Einspruch vom %1 gegen Bescheid vom %2")
+                            .arg(record.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+                                 d->getBescheiddatum().getString(QString())));
+        if (uuid.isEmpty()) {
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("Einspruch-PDF konnte nicht im Fall gespeichert werden"));
+            continue;
+        }
+        record.setDocumentContainerUUID(kltAbgabeDaten::DokEinspruch, uuid, stored++);
+    }
+    if (stored == 0)
+        return;
+    record.setStatus(2);
+    AbgabeContainer().update(record);
+}
+
+} // namespace KLT

@@ -1,0 +1,339 @@
+// The assessment check from the program's own start-up: a copy of the sample
+// case sent by ELSTER to the local tax office, which assesses it cutting the
+// work expenses; "Steuerbescheid prüfen" in the Extras menu opens the page
+// "NB[B]", whose button fetches the assessment and runs the wizard; the
+// point is marked, and the objection goes out as a letter on the program's
+// PDF printer (the save dialog answered by the script) or by ELSTER with the
+// test certificate. Checked: the PDF's text, the objection record with its
+// document in the saved file, the page "NB[B]" opened afterwards, and what
+// the tax office received.
+#include <mainapp/commandids.h>
+#include <platform/core/casefile.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/druck.h>
+#include <platform/elster/elsterfelder.h>
+#include <platform/elster/elsterwizard.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/services/interactiontest.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/tools/dienst/dienstfixture.h>
+#include <mainapp/viewcontroller.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/kltabataxcore.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTextBrowser>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+const QString Punkt = QStringLiteral("SummeDerEinkuenfte");
+const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
+
+template <typename T>
+T* stepOf(KLT::Wizard* wizard, int id)
+{
+    for (const KLT::WizardStep& s : wizard->steps())
+        if (s.id == id)
+            return qobject_cast<T*>(s.widget);
+    return nullptr;
+}
+
+} // namespace
+
+class TestBescheidpruefungRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The retrieval before the check: a sample case gets only the notice; a
+    // return sent from another account of the sending service offers the
+    // log-out. Neither brought a new assessment: the recorded program value stays.
+    void retrieval_data()
+    {
+        QTest::addColumn<bool>("musterfall");
+        QTest::newRow("sample case") << true;
+        QTest::newRow("sending service, another account") << false;
+    }
+    void retrieval()
+    {
+        QFETCH(bool, musterfall);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(dienstData));
+        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
+        DienstProcess service;
+        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        Interaction::ScriptGuard script;
+        if (musterfall)
+            script.expect(Kind::Message).title(QStringLiteral("ELSTER-Steuerbescheid herunterladen"))
+                .text(QStringLiteral("Es liegt kein neuer ELSTER - Steuerbescheid vor.")).answer(QStringLiteral("OK"));
+        else
+            script.expect(Kind::Message).title(QStringLiteral("Falsches")).text(QStringLiteral("<b>jana</b>"))
+                .answer(QStringLiteral("Abmelden"));
+        ProgramRun run;
+        bool abgerufen = true;
+        DatenTyp wert;
+        std::unique_ptr<QSignalSpy> logout;
+        run.then([&] {
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+               const QString key = KLT::BescheidpruefungWizardData::programmwertKey(1);
+               kxOptionsGlobal::updateOptionData(DatenTyp(EuroType::fromCents(123400)), key, QStringLiteral("FileProperties"));
+               logout = std::make_unique<QSignalSpy>(mainWindow(), SIGNAL(logoutCloudStep1Finished()));
+               if (musterfall) {
+                   mainWindow()->setProperty("MusterfallType", 4);
+                   kxOptionsGlobal::updateOptionData(DatenTyp(true), QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
+               } else {
+                   run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), QStringLiteral("jana-pw")).isOk(),
+                             QStringLiteral("angemeldet"));
+                   kltAbgabeDaten sent(kltAbgabeDaten::VorgangSendedienst, BESITZER_STPFL);
+                   sent.setZeitpunkt(QDateTime::currentDateTime());
+                   AbgabeContainer().update(sent);
+                   kxOptionsGlobal::updateOptionData(DatenTyp(QStringLiteral("2002")), kltABATaxCore::caseAccountKey(),
+                                                     QStringLiteral("FileProperties"));
+               }
+               // The view controller's retrieval command of the taxpayer.
+               kxCommandEvt abruf(mainWindow(), 9328);
+               abgerufen = mainWindow()->command(&abruf) == 1;
+               wert = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties"));
+           })
+            .then([&] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(!abgerufen);
+        QCOMPARE(wert.toEuro().cents(), qint64(123400));
+        QCOMPARE(logout->count(), musterfall ? 0 : 1);
+    }
+
+    void objection_data()
+    {
+        QTest::addColumn<int>("weg");
+        QTest::newRow("letter on the program's PDF printer") << 2;
+        QTest::newRow("ELSTER with the test certificate") << 1;
+    }
+    void objection()
+    {
+        QFETCH(int, weg);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
+        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
+        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
+        QVERIFY(QDir().mkpath(pki));
+        QVERIFY(QDir().mkpath(amtData));
+        QVERIFY(ElsterTestPki::make(pki));
+        // The office takes 300 € off the work equipment.
+        QString kz;
+        for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle())
+            if (f.datenpfad == QLatin1String("Wk_[M]\\Wk0001_\\Arbeitsmittel"))
+                kz = f.kennzahl;
+        QVERIFY(!kz.isEmpty());
+        QFile abw(amtData + QStringLiteral("/abweichungen.json"));
+        QVERIFY(abw.open(QIODevice::WriteOnly));
+        abw.write(QJsonDocument(QJsonObject{{kz, 30000}}).toJson());
+        abw.close();
+        ElsterTestPki::FinanzamtProcess amt;
+        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString pdf = fixture.dir.filePath(QStringLiteral("Einspruch Musterfrau.pdf"));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QString cert = QDir(pki).filePath(QStringLiteral("user.pfx"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
+            auto* dialog = qobject_cast<kxPrintDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
+            dialog->stpfl()->setChecked(true);
+            dialog->gatte()->setChecked(false);
+            dialog->okButton()->click();
+            return dialog->result();
+        });
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            wizard->forwardButton()->click();
+            wizard->zertifikatSchritt()->pfad()->setText(cert);
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+
+        // The check, worked as the user does.
+        QStringList steps;
+        QString vorschauText;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->resize(1000, 640);
+            steps << QString::number(wizard->currentStepId());
+            auto* data = qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer());
+            wizard->forwardButton()->click();
+            steps << QString::number(wizard->currentStepId());
+            // The comparison widgets come later: the point is marked in the case.
+            TBescheidWerte* w = data && data->getBds003() ? data->getBds003()->getWerte(Punkt) : nullptr;
+            if (!w)
+                return int(QDialog::Rejected);
+            w->setEinspruch(TBescheidWerte::EinspruchJa);
+            w->setEinspruchText(QStringLiteral("<p>") + Begruendung + QStringLiteral("</p>"));
+            w->setEinspruchPosition(0);
+            wizard->forwardButton()->click();
+            steps << QString::number(wizard->currentStepId());
+            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
+            (weg == 2 ? result->briefButton() : result->elsterButton())->setChecked(true);
+            wizard->forwardButton()->click();
+            steps << QString::number(wizard->currentStepId());
+            auto* page = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            if (!page)
+                return int(QDialog::Rejected);
+            vorschauText = page->previewPage()->toPlainText();
+            if (weg == 2) {
+                page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
+            } else {
+                // "Zertifikat hinzufügen oder bearbeiten": the test certificate.
+                page->certificateBox()->setCurrentIndex(page->certificateBox()->count() - 1);
+            }
+            frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-einspruch-%1.png").arg(weg)));
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        if (weg == 2) {
+            script.expect(Kind::FileSave).answerValue(pdf);
+            script.expect(Kind::Message).title(QStringLiteral("Einspruch erstellt")).answer(QStringLiteral("Schließen"));
+        } else {
+            script.expect(Kind::FileOpen).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).answerValue(cert);
+            script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+            script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+            script.expect(Kind::Message).title(QStringLiteral("Einspruch versendet")).answer(QStringLiteral("Schließen"));
+        }
+
+        ProgramRun run;
+        QString geoeffnet;
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+           })
+            .then([&] {
+                kxCommandEvt send(mainWindow(), 3066);
+                send.setLParam(1);
+                mainWindow()->command(&send);
+            })
+            .then([&] {
+                // Extras, "Steuerbescheid prüfen": the page with its buttons.
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
+                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+                if (page)
+                    page->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-nbb.png")));
+                if (button)
+                    button->click();
+            })
+            .then([&] {
+                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+                geoeffnet = factory ? factory->lastDlgPath() : QString();
+                run.check(mainWindow()->saveProjectByPath(copy), QStringLiteral("gespeichert"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(steps, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(geoeffnet, QStringLiteral("NB[B]"));
+        // The letter's preview shows the reason; the ELSTER preview the data set.
+        QVERIFY2(vorschauText.contains(weg == 2 ? Begruendung : QStringLiteral("Einspruch")), qPrintable(vorschauText));
+
+        if (weg == 2) {
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(QStringLiteral("für 2018 vom")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Einspruch ein.")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Summe der Einkünfte")), qPrintable(text));
+            QVERIFY2(text.contains(Begruendung), qPrintable(text));
+            // After save and reopen: the objection record with its document.
+            CaseFile::LoadResult loaded = CaseFile::readCase(copy);
+            QVERIFY(loaded.steuer);
+            ProjektIndex::setActiveIndex(0);
+            const QString records = loaded.steuer->fileProperties().value(QString::fromLatin1(AbgabeContainer::Key)).toQString();
+            QVERIFY2(records.contains(QStringLiteral("\"vorgang\":7")), qPrintable(records.left(400)));
+            QVERIFY(records.contains(QStringLiteral("\"status\":2")));
+            QVERIFY(records.contains(QStringLiteral("\"9\":[\"")));
+        } else {
+            // What the office received: the point as the reason.
+            QFile protokoll(amtData + QStringLiteral("/protokoll.jsonl"));
+            QVERIFY(protokoll.open(QIODevice::ReadOnly));
+            QJsonObject einspruch;
+            for (const QByteArray& line : protokoll.readAll().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.value(QStringLiteral("gruende")).isArray())
+                    einspruch = o;
+            }
+            QVERIFY(!einspruch.isEmpty());
+            QVERIFY(einspruch.value(QStringLiteral("signiert")).toBool());
+            bool gefunden = false;
+            for (const QJsonValue& g : einspruch.value(QStringLiteral("gruende")).toArray())
+                gefunden = gefunden || (g.toObject().value(QStringLiteral("titel")).toString() == QStringLiteral("Summe der Einkünfte")
+                                        && g.toObject().value(QStringLiteral("text")).toString().contains(Begruendung));
+            QVERIFY2(gefunden, QJsonDocument(einspruch).toJson().constData());
+        }
+    }
+};
+
+QUON_TEST(TestBescheidpruefungRoad)
+#include "tst_bescheidpruefungroad.moc"

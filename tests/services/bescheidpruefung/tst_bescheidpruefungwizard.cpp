@@ -1,0 +1,604 @@
+// The assessment-check wizard and its steps: where it starts, the overview's
+// deadline and difference, the check, the result with its placeholder
+// question and reasoning check, and the objection page's actions: its button
+// texts, the certificate choice, the preview PDF, the letter on the
+// program's PDF printer, the e-mail and the copies for the user's files.
+#include "bescheidfall.h"
+
+#include <tests/support/testmain.h>
+
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+
+#include <platform/core/datehelper.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/elster/abgabe.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/services/desktop.h>
+#include <platform/services/interactiontest.h>
+#include <platform/taxcalc/zeigesteuer.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QUrlQuery>
+
+using namespace KLT;
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+// The text of a PDF as pdftotext reads it (layout kept, lines joined).
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The program value the check records for an empty case, in cents.
+qint64 programmwert()
+{
+    BescheidpruefungWizardData probe{QString()};
+    probe.calcProgrammwerte();
+    const qint64 cents = probe.getProgrammwert().isNull() ? 0 : probe.getProgrammwert().cents();
+    return probe.isProgrammErstattung() ? cents : -cents;
+}
+
+// A case with an assessment whose result differs from the program's by
+// differenz cents (0: equal), dated 2.9.2019.
+Steuer* fallMitBescheid(qint64 differenz)
+{
+    Steuer* fall = BescheidFall::neu();
+    const qint64 wert = programmwert() + differenz;
+    BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"),
+                                                            QString::number(wert)},
+                                                           {QStringLiteral("Kirchensteuer"), QStringLiteral("0")}}));
+    return fall;
+}
+
+template <typename T>
+T* step(BescheidpruefungWizard& wizard, int id)
+{
+    for (const WizardStep& s : wizard.steps())
+        if (s.id == id)
+            return qobject_cast<T*>(s.widget);
+    return nullptr;
+}
+
+void markiere(Bds003_* table, const QString& name, const QString& text, int position = 0)
+{
+    TBescheidWerte* w = table ? table->getWerte(name) : nullptr;
+    QVERIFY(w);
+    w->setEinspruch(TBescheidWerte::EinspruchJa);
+    w->setEinspruchText(text);
+    w->setEinspruchPosition(position);
+}
+
+BescheidpruefungWizardData* daten(BescheidpruefungWizard& wizard)
+{
+    return qobject_cast<BescheidpruefungWizardData*>(wizard.DataPointer());
+}
+
+} // namespace
+
+class TestBescheidpruefungWizard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ZeigeSteuer::install();
+        BescheidFall::texte({});
+    }
+    void cleanup()
+    {
+        DateHelper::resetClock();
+        DeleteSteuerPtr(true, 0);
+        kxOptionsGlobal::clearFileProperties();
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("BescheidpruefungOpenDialogVariable"),
+                                                       QStringLiteral("Private"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("ElsterTestversandAnwender"),
+                                                       QStringLiteral("Printer"));
+    }
+
+    void startRules_data()
+    {
+        QTest::addColumn<qint64>("differenz");
+        QTest::addColumn<QString>("offeneVariable");
+        QTest::addColumn<int>("startSchritt");
+        QTest::addColumn<bool>("schrittliste");
+        QTest::addColumn<bool>("uebersichtSichtbar");
+        QTest::newRow("no deviation: the check alone") << qint64(0) << QString() << 2 << false << false;
+        QTest::newRow("deviation: the overview first") << qint64(20000) << QString() << 1 << true << true;
+        QTest::newRow("back from a form dialog: the check with the list")
+            << qint64(20000) << QStringLiteral("Kirchensteuer") << 2 << true << true;
+    }
+    void startRules()
+    {
+        QFETCH(qint64, differenz);
+        QFETCH(QString, offeneVariable);
+        QFETCH(int, startSchritt);
+        QFETCH(bool, schrittliste);
+        QFETCH(bool, uebersichtSichtbar);
+        fallMitBescheid(differenz);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(offeneVariable), QStringLiteral("BescheidpruefungOpenDialogVariable"),
+                                                       QStringLiteral("Private"));
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QCOMPARE(wizard.currentStepId(), startSchritt);
+        QCOMPARE(!wizard.stepList()->isHidden(), schrittliste);
+        QCOMPARE(wizard.isStepVisible(BescheidpruefungWizard::StepBescheiddownload), uebersichtSichtbar);
+        QCOMPARE(wizard.isStepVisible(BescheidpruefungWizard::StepErgebnispruefung), uebersichtSichtbar);
+        QVERIFY(!wizard.isStepVisible(BescheidpruefungWizard::StepEinspruch));
+        QCOMPARE(wizard.getHelpPath(), QStringLiteral("tech/elster_herunterladensteuerbescheid.html"));
+    }
+
+    void deadline_data()
+    {
+        QTest::addColumn<QDate>("heute");
+        QTest::addColumn<QString>("text");
+        // 2.9.2019 in Berlin: the deadline is Monday 7.10.2019.
+        QTest::newRow("three days") << QDate(2019, 10, 4) << "Einspruchsfrist endet in 3 Tagen";
+        QTest::newRow("one day") << QDate(2019, 10, 6) << "Einspruchsfrist endet in einem Tag";
+        QTest::newRow("today") << QDate(2019, 10, 7) << "Einspruchsfrist endet heute";
+        QTest::newRow("past") << QDate(2019, 10, 9) << "Einspruchsfrist endete am 07.10.2019";
+    }
+    void deadline()
+    {
+        QFETCH(QDate, heute);
+        QFETCH(QString, text);
+        fallMitBescheid(20000);
+        DateHelper::setToday(heute);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        auto* overview = step<BescheidpruefungStepBescheiddownload>(wizard, 1);
+        QVERIFY(overview);
+        auto* frist = overview->findChild<QLabel*>(QStringLiteral("download-frist"));
+        QVERIFY(frist);
+        QVERIFY(!frist->isHidden());
+        QTextDocument plain;
+        plain.setHtml(frist->text());
+        QCOMPARE(plain.toPlainText(), text);
+    }
+
+    void unknownDeadlineHidesTheLine()
+    {
+        Steuer* fall = BescheidFall::neu();
+        ElsterAPI::SteuerbescheidData d = BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"),
+                                                                   QStringLiteral("123400")}});
+        d.bescheiddatum = QDate();
+        BescheidFall::mitBescheid(fall, d);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        auto* overview = step<BescheidpruefungStepBescheiddownload>(wizard, 1);
+        QVERIFY(overview && wizard.currentStepId() == 1);
+        auto* frist = overview->findChild<QLabel*>(QStringLiteral("download-frist"));
+        QVERIFY(frist && frist->isHidden());
+    }
+
+    void difference_data()
+    {
+        QTest::addColumn<qint64>("differenz");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<qint64>("gezeigt");
+        QTest::newRow("refund 500 against 300") << qint64(20000) << "Zu Ihrem Vorteil:  " << qint64(20000);
+        QTest::newRow("payment 100 against refund 50") << qint64(-15000) << "Zu Ihrem Nachteil:  " << qint64(15000);
+        QTest::newRow("equal") << qint64(0) << "Alles anerkannt:  " << qint64(0);
+    }
+    void difference()
+    {
+        QFETCH(qint64, differenz);
+        QFETCH(QString, art);
+        QFETCH(qint64, gezeigt);
+        EuroType betrag;
+        QCOMPARE(BescheidpruefungStepBescheiddownload::differenzText(EuroType::fromCents(differenz), &betrag), art);
+        QCOMPARE(betrag.cents(), gezeigt);
+        // The overview shows the data's difference the same way.
+        if (differenz == 0)
+            return;
+        fallMitBescheid(differenz);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        auto* overview = step<BescheidpruefungStepBescheiddownload>(wizard, 1);
+        QVERIFY(overview);
+        QCOMPARE(overview->findChild<QLabel*>(QStringLiteral("download-differenz-art"))->text(), art);
+        QVERIFY(overview->findChild<QLabel*>(QStringLiteral("download-differenz-wert"))->text().contains(
+            EuroType::fromCents(gezeigt).getText(2, 12)));
+    }
+
+    void noForwardWithoutAssessment()
+    {
+        BescheidFall::neu();
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.setStepVisible(BescheidpruefungWizard::StepBescheiddownload, true);
+        wizard.setStartStep(BescheidpruefungWizard::StepBescheiddownload);
+        wizard.start();
+        QCOMPARE(wizard.currentStepId(), 1);
+        QVERIFY(!wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 1);
+        QVERIFY(step<BescheidpruefungStepBescheiddownload>(wizard, 1)->checkInput(WizardStepBack));
+        // Without data the forward answer is no.
+        BescheidpruefungStepBescheiddownload alone(nullptr, nullptr, QString());
+        QVERIFY(!alone.checkInput(WizardStepForward));
+    }
+
+    void agreeingCheck()
+    {
+        fallMitBescheid(0);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QCOMPARE(wizard.currentStepId(), 2);
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Fertig"));
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check->findChild<QLabel*>(QStringLiteral("bescheidErgebnisBox"))->text().contains(QStringLiteral("Alles anerkannt!")));
+        // Finishing leaves for the form dialog and keeps the wizard.
+        QVERIFY(!check->checkInput(WizardStepFinish));
+        QVERIFY(check->checkInput(WizardStepBack));
+    }
+
+    void checkListsMarkedPointsAndShowsTheObjectionStep()
+    {
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 2);
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Prüfung abschließen"));
+        QVERIFY(!wizard.isStepVisible(4));
+        BescheidpruefungWizardData* d = daten(wizard);
+        markiere(d->getBds003(), QStringLiteral("Kirchensteuer"), QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p>"));
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        check->checkSteps();
+        QVERIFY(wizard.isStepVisible(4));
+        QCOMPARE(d->getEinsprueche().size(), 1);
+        QVERIFY(check->einspruchListe()->findChildren<QLabel*>().size() == 1);
+        QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 3);
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Einspruch einlegen"));
+        auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
+        QVERIFY(!result->einspruchGroup()->isHidden());
+        QVERIFY(result->einspruchAnsehen()->isHidden());
+    }
+
+    void nothingChanged()
+    {
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 3);
+        auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
+        BescheidpruefungWizardData* d = daten(wizard);
+        d->setAbweichungen({});
+        result->showStep();
+        QVERIFY(!result->resultBox()->isHidden());
+        QVERIFY(result->resultBox()->text().contains(QStringLiteral("Nichts geändert")));
+        QVERIFY(result->einspruchGroup()->isHidden());
+        QVERIFY(result->versandGroup()->isHidden());
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Fertig"));
+    }
+
+    void placeholdersAsked_data()
+    {
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<bool>("weiter");
+        QTest::newRow("edit") << "Einspruch bearbeiten" << false;
+        QTest::newRow("make it anyway") << "Einspruch dennoch erzeugen" << true;
+    }
+    void placeholdersAsked()
+    {
+        QFETCH(QString, antwort);
+        QFETCH(bool, weiter);
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        BescheidpruefungWizardData* d = daten(wizard);
+        markiere(d->getBds003(), QStringLiteral("Kirchensteuer"),
+                 QStringLiteral("<p>[Eins] [Zwei] [Drei] [Vier] [Fuenf]</p>"));
+        QVERIFY(wizard.showNextStep());
+        auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
+        result->briefButton()->setChecked(true);
+        script.expect(Kind::Selection)
+            .title(QStringLiteral("Platzhalter gefunden"))
+            .text(QStringLiteral("Platzhalter in eckigen Klammern enthalten"))
+            .answer(antwort);
+        QCOMPARE(result->checkInput(WizardStepForward), weiter);
+        QVERIFY(script.verify());
+        const QList<Interaction::Question> asked = script.asked();
+        QCOMPARE(asked.size(), 1);
+        // The first three of the five, each shown with its surroundings.
+        const QString text = asked.first().text;
+        for (const char* p : {"[Eins]", "[Zwei]", "[Drei]"})
+            QVERIFY2(text.contains(QStringLiteral("#1f4e79\">") + QLatin1String(p)), p);
+        QVERIFY(!text.contains(QStringLiteral("#1f4e79\">[Vier]")));
+        QVERIFY(!text.contains(QStringLiteral("#1f4e79\">[Fuenf]")));
+        QCOMPARE(d->getVersandart(), 2);
+    }
+
+    void reasoningNeededForElectronicWays_data()
+    {
+        QTest::addColumn<int>("weg");
+        QTest::addColumn<bool>("meldung");
+        QTest::newRow("ELSTER") << 1 << true;
+        QTest::newRow("letter") << 2 << false;
+        QTest::newRow("e-mail") << 3 << false;
+    }
+    void reasoningNeededForElectronicWays()
+    {
+        QFETCH(int, weg);
+        QFETCH(bool, meldung);
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        BescheidpruefungWizardData* d = daten(wizard);
+        markiere(d->getBds003(), QStringLiteral("Kirchensteuer"), QString());
+        QVERIFY(wizard.showNextStep());
+        auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
+        (weg == 1 ? result->elsterButton() : weg == 2 ? result->briefButton() : result->mailButton())->setChecked(true);
+        if (meldung)
+            script.expect(Kind::Message)
+                .title(QStringLiteral("Fehler"))
+                .text(QStringLiteral("Sie haben Ihren Einspruch bislang nicht begründet. Bitte ergänzen Sie die Begründung."))
+                .answer(QStringLiteral("OK"));
+        QCOMPARE(result->checkInput(WizardStepForward), !meldung);
+        QVERIFY(script.verify());
+        QCOMPARE(d->getVersandart(), weg);
+    }
+
+    void objectionPageTexts_data()
+    {
+        QTest::addColumn<int>("weg");
+        QTest::addColumn<bool>("testversand");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << 2 << false << "Jetzt drucken";
+        QTest::newRow("e-mail") << 3 << false << "Jetzt E-Mail erzeugen";
+        QTest::newRow("ELSTER") << 1 << false << "Jetzt senden";
+        QTest::newRow("ELSTER, test sending") << 1 << true << "Testweise senden";
+    }
+    void objectionPageTexts()
+    {
+        QFETCH(int, weg);
+        QFETCH(bool, testversand);
+        QFETCH(QString, text);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(testversand), QStringLiteral("ElsterTestversandAnwender"),
+                                                       QStringLiteral("Printer"));
+        BescheidpruefungWizard* wizard = objectionWizard(weg);
+        QVERIFY(wizard);
+        QCOMPARE(wizard->currentStepId(), 4);
+        QCOMPARE(wizard->navigationButtonTexts().forward, text);
+        QCOMPARE(wizard->navigationButtonTexts().finish, text);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        auto* title = page->findChild<QLabel*>(QStringLiteral("einspruch-testversand-title"));
+        if (weg == 1)
+            QCOMPARE(title && !title->isHidden(), testversand);
+        QVERIFY(wizard->showPreviousStep());
+        QCOMPARE(wizard->navigationButtonTexts().forward, QStringLiteral("Weiter zu Einspruch einlegen"));
+        delete wizard;
+    }
+
+    void noCertificateStoresPaperSubmission()
+    {
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QStringLiteral("/tmp/zertifikat.pfx")), QStringLiteral("ElsterSigPath"),
+                                                       QStringLiteral("Printer"));
+        BescheidpruefungWizard* wizard = objectionWizard(1);
+        QVERIFY(wizard);
+        QComboBox* box = step<BescheidpruefungStepEinspruch>(*wizard, 4)->certificateBox();
+        QVERIFY(box);
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(0), QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"));
+        QCOMPARE(box->itemText(2), QStringLiteral("Zertifikat hinzufügen oder bearbeiten"));
+        box->setCurrentIndex(1);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), QStringLiteral("Printer")).toInt(), 4);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), QStringLiteral("Printer")).toInt(), 1);
+        box->setCurrentIndex(0);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), QStringLiteral("Printer")).toInt(), 2);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), QStringLiteral("Printer")).toInt(), 1);
+        // Sending without a certificate is refused before anything goes out.
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Bitte wählen Sie ein Zertifikat aus.")).answer(QStringLiteral("OK"));
+        QVERIFY(!step<BescheidpruefungStepEinspruch>(*wizard, 4)->checkInput(WizardStepForward));
+        QVERIFY(script.verify());
+        delete wizard;
+    }
+
+    void letterOnTheProgramsPdfPrinter()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        // The preview file in the writable home folder.
+        const QString preview = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"));
+        QCOMPARE(page->printItems().size(), 1);
+        QCOMPARE(QFileInfo(page->printItems().first().first).absoluteFilePath(), QFileInfo(preview).absoluteFilePath());
+        const QString vorschau = pdfText(preview);
+        QVERIFY2(vorschau.contains(QStringLiteral("vom 02.09.2019 lege ich Einspruch ein.")), qPrintable(vorschau));
+        QVERIFY2(vorschau.contains(QStringLiteral("Kirchensteuer")), qPrintable(vorschau));
+        QVERIFY2(vorschau.contains(QStringLiteral("Ich bin kein Kirchenmitglied.")), qPrintable(vorschau));
+        QVERIFY(page->printerBox()->itemText(0) == BescheidpruefungStepEinspruch::pdfDruckerName());
+        page->printerBox()->setCurrentIndex(0);
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("brief.pdf"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(QString());  // cancelled: nothing written
+        QVERIFY(!page->checkInput(WizardStepForward));
+        QVERIFY(!QFile::exists(target));
+        script.expect(Kind::FileSave).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Einspruch erstellt")).answer(QStringLiteral("Schließen"));
+        QVERIFY(page->checkInput(WizardStepForward));
+        QVERIFY(script.verify());
+        const QString brief = pdfText(target);
+        QVERIFY2(brief.contains(QStringLiteral("Einspruch ein.")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("Ich bin kein Kirchenmitglied.")), qPrintable(brief));
+        // The objection is recorded in the case with its PDF.
+        const QList<kltAbgabeDaten> records = AbgabeContainer().getSortedAbgabeList({7}, BESITZER_STPFL);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().getStatus(), 2);
+        QCOMPARE(records.first().getDescription(), QStringLiteral("Einspruch"));
+        QCOMPARE(records.first().fileCount(kltAbgabeDaten::DokEinspruch), 1);
+        QVERIFY(DocumentContainer().contains(records.first().getDocumentContainerUUID(kltAbgabeDaten::DokEinspruch, 0)));
+        delete wizard;
+    }
+
+    void mailThroughTheDesktop()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(3);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        KltServices::Desktop::Recorder desktop;
+        Interaction::ScriptGuard script;
+        // The user could not send it: nothing is recorded.
+        script.expect(Kind::Message).title(QStringLiteral("E-Mail wurde erstellt")).answer(QStringLiteral("Nein"));
+        QVERIFY(!page->checkInput(WizardStepForward));
+        QVERIFY(AbgabeContainer().getSortedAbgabeList({7}, BESITZER_STPFL).isEmpty());
+        script.expect(Kind::Message).title(QStringLiteral("E-Mail wurde erstellt")).answer(QStringLiteral("Ja"));
+        script.expect(Kind::Message).title(QStringLiteral("Einspruch versendet")).answer(QStringLiteral("Schließen"));
+        QVERIFY(page->checkInput(WizardStepForward));
+        QVERIFY(script.verify());
+        QCOMPARE(desktop.openedUrls().size(), 2);
+        const QUrl mail = desktop.openedUrls().last();
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Einspruch"));
+        QVERIFY(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).contains(QStringLiteral("Ich bin kein Kirchenmitglied.")));
+        QCOMPARE(AbgabeContainer().getSortedAbgabeList({7}, BESITZER_STPFL).size(), 1);
+        delete wizard;
+    }
+
+    void copiesForTheUsersFiles()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        QTemporaryDir dir;
+        QStringList quellen;
+        for (int i = 0; i < 3; ++i) {
+            quellen << dir.filePath(QStringLiteral("quelle%1.pdf").arg(i));
+            QFile f(quellen.last());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("%PDF-") + QByteArray::number(i));
+        }
+        page->setPrintItems({{quellen.at(0), QStringLiteral("a")}, {quellen.at(1), QStringLiteral("b")},
+                             {quellen.at(2), QStringLiteral("c")}});
+        const QString name1 = daten(*wizard)->getEinspruchPdfDateiname(false, 1);
+        const QString name2 = daten(*wizard)->getEinspruchPdfDateiname(false, 2);
+        Interaction::ScriptGuard script;
+        // The first copy lands, the second is cancelled: the third is not offered.
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
+        script.expect(Kind::FileSave).answerValue(QString());
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(script.verify());
+        const QList<Interaction::Question> asked = script.asked();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).proposal, name1);
+        QCOMPARE(asked.at(1).proposal, name2);
+        QFile kopie(dir.filePath(QStringLiteral("kopie1.pdf")));
+        QVERIFY(kopie.open(QIODevice::ReadOnly));
+        QCOMPARE(kopie.readAll(), QByteArray("%PDF-0"));
+        // A target that is the source keeps the file as it is.
+        page->setPrintItems({{quellen.at(1), QStringLiteral("b")}});
+        script.expect(Kind::FileSave).answerValue(quellen.at(1));
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(script.verify());
+        QFile same(quellen.at(1));
+        QVERIFY(same.open(QIODevice::ReadOnly));
+        QCOMPARE(same.readAll(), QByteArray("%PDF-1"));
+        delete wizard;
+    }
+
+    void officeBlockAndLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("erlaubt");
+        QTest::newRow("https") << "https://www.finanzamt.example/" << true;
+        QTest::newRow("mailto") << "mailto:poststelle@fa.example" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("slot") << "slot:///main/logoutCloudStep1()" << false;
+    }
+    void officeBlockAndLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, erlaubt);
+        QCOMPARE(BescheidpruefungStepEinspruch::isAllowedLink(link), erlaubt);
+        const QString block = BescheidpruefungStepEinspruch::finanzamtBlock(
+            QStringLiteral("Finanzamt <b>Mitte</b>"), QStringLiteral("Weg 1"), QStringLiteral("10115"), QStringLiteral("Berlin"),
+            QStringLiteral("030"), QStringLiteral("031"), QStringLiteral("a@b.example\"><script>"), link);
+        QVERIFY(block.contains(QStringLiteral("Finanzamt &lt;b&gt;Mitte&lt;/b&gt;")));
+        QVERIFY(!block.contains(QStringLiteral("<script>")));
+        QCOMPARE(block.contains(QStringLiteral("href=\"javascript")) || block.contains(QStringLiteral("href=\"file")), false);
+    }
+
+    void identificationStatus_data()
+    {
+        QTest::addColumn<int>("dienst");
+        QTest::addColumn<int>("status");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("requested: pending") << 1 << 2;
+        QTest::newRow("identified: completed") << 2 << 3;
+        QTest::newRow("failed") << 5 << 5;
+    }
+    void identificationStatus()
+    {
+        QFETCH(int, dienst);
+        QFETCH(int, status);
+        QCOMPARE(BescheidpruefungStepEinspruch::postidentStatus(dienst), status);
+    }
+
+private:
+    // A wizard on its objection page for the way, the church tax objected to.
+    BescheidpruefungWizard* objectionWizard(int weg)
+    {
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        auto* wizard = new BescheidpruefungWizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard->start();
+        if (!wizard->showNextStep())
+            return nullptr;
+        BescheidpruefungWizardData* d = daten(*wizard);
+        TBescheidWerte* w = d->getBds003() ? d->getBds003()->getWerte(QStringLiteral("Kirchensteuer")) : nullptr;
+        if (!w)
+            return nullptr;
+        w->setEinspruch(TBescheidWerte::EinspruchJa);
+        w->setEinspruchText(QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p>"));
+        w->setEinspruchPosition(0);
+        if (!wizard->showNextStep())
+            return nullptr;
+        auto* result = step<BescheidpruefungStepErgebnispruefung>(*wizard, 3);
+        (weg == 1 ? result->elsterButton() : weg == 2 ? result->briefButton() : result->mailButton())->setChecked(true);
+        if (!wizard->showNextStep())
+            return nullptr;
+        return wizard;
+    }
+};
+
+QUON_TEST(TestBescheidpruefungWizard)
+#include "tst_bescheidpruefungwizard.moc"
