@@ -1,12 +1,12 @@
 #include "bankcsvreader.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QTextCodec>
 
 #include <csv.h>
+#include <nettle/sha1.h>
 
 #include <algorithm>
 #include <cstring>
@@ -680,7 +680,7 @@ struct TableReader {
     bool atRowStart = true;
     std::string accountUtf8;
     KeyBytes key;
-    QCryptographicHash sha1{QCryptographicHash::Sha1};
+    sha1_ctx sha1;
     // Counterparts and their IBANs come again and again: each text is made
     // once, the bookings share it.
     QHash<QByteArray, QString> people;
@@ -886,9 +886,10 @@ struct TableReader {
         std::string& keyBytes = key.bytes();
         keyBytes += '#';
         keyBytes += std::to_string(n);
-        sha1.reset();
-        sha1.addData(keyBytes.data(), int(keyBytes.size()));
-        const QByteArray hash = sha1.result();
+        uint8_t hash[SHA1_DIGEST_SIZE];
+        sha1_init(&sha1);
+        sha1_update(&sha1, keyBytes.size(), reinterpret_cast<const uint8_t*>(keyBytes.data()));
+        sha1_digest(&sha1, sizeof hash, hash);
         static const char hex[] = "0123456789abcdef";
         QString id(24, Qt::Uninitialized);
         QChar* out = id.data();

@@ -2,6 +2,7 @@
 
 #include <platform/imports/bankcsvreader.h>
 
+#include <QCryptographicHash>
 #include <QTextCodec>
 
 // The reader of bank CSV exports: encodings, quoting, the header row, the
@@ -18,6 +19,7 @@ private slots:
     void headerAndAccount();
     void userColumnMap();
     void equalBookingsKeepDistinctIds();
+    void idsFollowFromKey();
     void amounts_data();
     void amounts();
     void amountsInFile_data();
@@ -184,6 +186,23 @@ void TestBankCsvReader::equalBookingsKeepDistinctIds()
     QCOMPARE(KLT::bookingKey(QString(), r.bookings.at(0)), KLT::bookingKey(QString(), r.bookings.at(1)));
     // Read again, the rows carry the same ids.
     QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).bookings.at(1).getID(), r.bookings.at(1).getID());
+}
+
+// A booking's id is "csv-" and the first 20 hex digits of the SHA-1 of its
+// key's UTF-8 bytes and "#n" (n counting equal bookings): ids stored in cases
+// must stay the same whichever code computes the digest.
+void TestBankCsvReader::idsFollowFromKey()
+{
+    const QString row = QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;Brötchen;;-3,20\n");
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(Header + row + row));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QByteArray key = KLT::bookingKey(r.account.getID(), r.bookings.at(n - 1)).toUtf8() + '#' +
+                               QByteArray::number(n);
+        const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
+        QCOMPARE(r.bookings.at(n - 1).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
+    }
 }
 
 void TestBankCsvReader::amounts_data()
