@@ -37,8 +37,10 @@ private slots:
         QFETCH(QString, test);
         KLT::testrun::configure(StartupSupportOptions(QStringList{"quon", test, "a.quon"}));
         const VarkelParameter* p = kx_getConstVarkelParameterPtr();
-        QCOMPARE(p->getTestMode(), QFETCH(QString, mode), mode);
-        QCOMPARE(p->getTestSubMode(), QFETCH(QString, subMode), subMode);
+        QFETCH(QString, mode);
+        QCOMPARE(p->getTestMode(), mode);
+        QFETCH(QString, subMode);
+        QCOMPARE(p->getTestSubMode(), subMode);
         QVERIFY(kx_isAnyTest());
     }
 
@@ -78,8 +80,10 @@ private slots:
     {
         QFETCH(QStringList, args);
         KLT::testrun::configure(StartupSupportOptions(args));
-        QCOMPARE(kx_isIOTest(1), QFETCH(bool, kind1), kind1);
-        QCOMPARE(kx_isIOTest(2), QFETCH(bool, kind2), kind2);
+        QFETCH(bool, kind1);
+        QCOMPARE(kx_isIOTest(1), kind1);
+        QFETCH(bool, kind2);
+        QCOMPARE(kx_isIOTest(2), kind2);
     }
 
     void namedOptions()
