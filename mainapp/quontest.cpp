@@ -1,17 +1,75 @@
-// Test and debug harness of the main window.
-//
-// For now the regression runner and the developer views do the least: the
-// runner reports that it ran no test, the views are logged.
+// Test and debug harness of the main window: the regression runner of a
+// "-TEST" run (QuonTestRunner, mainapp/quontestrunner.*) with the run
+// watchdog, and the developer views.
 #include "kxqvkmainwindow.h"
+#include "quontestharness.h"
+#include "quontestrunner.h"
 
+#include <platform/core/casefileformat.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/quonini.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
 
+namespace {
+
+// The runner's way to the main window.
+class MainWindowAccess : public QuonTestRunner::Window
+{
+public:
+    explicit MainWindowAccess(kxQvkMainWindow* w) : m_w(w) {}
+    void switchModeTo(quint32 mode) override { m_w->switchModeTo(PROGRAM_MODE(mode), 0); }
+    bool openCaseFile(const QString& path, bool) override
+    {
+        // Older formats are always read and converted by the case reader.
+        return m_w->openCaseFile(path, 1, false) != 0;
+    }
+    bool saveProjectByPath(const QString& path) override { return m_w->saveProjectByPath(path); }
+    QString caseFileExtension() const override { return QLatin1String(CaseFile::FileExtension); }
+    void guiTest(bool width1280) override
+    {
+        if (width1280) {
+            m_w->showNormal();
+            m_w->resize(1280, 1024);
+            if (m_w->width() != 1280)
+                kx_logError(QStringLiteral("MainWidget kann nicht auf 1280'er Weite gesetzt werden. width: %1")
+                                .arg(m_w->width()));
+            else
+                kx_logInfo(QStringLiteral("MainWidget auf 1280'er Weite gesetzt!"));
+        } else {
+            m_w->showMaximized();
+            kx_logInfo(QStringLiteral("MainWidget maximized!"));
+        }
+        m_w->checkFormularerfassungChild(0, 0, true);
+        kx_logInfo(QStringLiteral("try Open"));
+        // Opening every dialog in turn comes with the dialog tests; without
+        // it nothing would end the event loop, so it is not entered.
+        kx_logError(QStringLiteral("Open: noch nicht verfügbar"));
+        kx_logInfo(QStringLiteral("try DB-Baum Konsistent(2)"));
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->invariantAll();
+    }
+    void printTest() override { kx_logError(QStringLiteral("print: noch nicht verfügbar")); }
+    void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
+
+private:
+    kxQvkMainWindow* m_w;
+};
+
+} // namespace
+
 int kxQvkMainWindow::runAutomatedTests(const QStringList& projectList, const StartupSupportOptions&)
 {
-    // For now: no named tests are registered, so a test run ends at once with 0.
-    kx_logInfo(QStringLiteral("runAutomatedTests: %1 Fälle, keine Tests eingerichtet").arg(projectList.size()));
-    return 0;
+    const int minutes = kx_testMaxLaufzeitMinutes();
+    kx_logInfo(QStringLiteral("Start watchTest mit %1 Minuten maximaler Laufzeit\n").arg(minutes));
+    KLT::testrun::Watchdog watchdog{std::chrono::minutes(minutes)};
+    MainWindowAccess access(this);
+    QuonIni ini;
+    QuonTestRunner runner(access, *kx_getConstVarkelParameterPtr(), ini);
+    const int code = runner.run(projectList);
+    kx_logInfo(QStringLiteral("runAutomatedTests: Ende mit %1").arg(code));
+    return code;
 }
 
 int kxQvkMainWindow::runNamedTest()

@@ -429,6 +429,12 @@ void writeData(XmlOut& w, const Steuer& steuer)
                 w.text("t", e.text);
             if (e.zeit.isValid())
                 w.text("z", e.zeit.toString(Qt::ISODate));
+            if (e.sitzung != 0)
+                w.attr("s", e.sitzung);
+            if (e.idWo != 0)
+                w.attr("w", e.idWo);
+            if (e.daten != 0)
+                w.attr("d", qint64(e.daten));
             w.raw("/>\n");
         }
         w.raw("  </protokoll>\n");
@@ -785,6 +791,9 @@ struct Reader {
                 e.text = readText(a, QStringLiteral("t"), &ok);
             if (hasText(a, QStringLiteral("z")))
                 e.zeit = QDateTime::fromString(readText(a, QStringLiteral("z"), &ok), Qt::ISODate);
+            e.sitzung = intAttr(QStringLiteral("s"));
+            e.idWo = intAttr(QStringLiteral("w"));
+            e.daten = a.value(QStringLiteral("d")).toUInt();
             if (!okA || !ok) {
                 damaged = true;
                 return;

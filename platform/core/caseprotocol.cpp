@@ -24,3 +24,19 @@ const Protokoll_::Entry* Protokoll_::last(int aktion) const
             return &m_entries.at(i);
     return nullptr;
 }
+
+QString Protokoll_::ActionStr(int aktion)
+{
+    switch (aktion) {
+    case 100:
+        return QStringLiteral("DatensatzUebernommen");
+    case 800:
+        return QStringLiteral("Datenuebernahme");
+    case 802:
+        return QStringLiteral("DatenuebernahmeAbgeschlossen");
+    case 900:
+        return QStringLiteral("DirektUebernahme");
+    default:
+        return QStringLiteral("Aktion %1").arg(aktion);
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 // The case's protocol: what was done with the case, in order (a takeover,
 // a split, a filing ...), each entry an action code, a number, a text and
-// the time it was added. It travels inside the case file with the data.
+// the time it was added, with the session it belongs to, the place it was
+// made (IdWo) and a data value where the action has them. It travels inside
+// the case file with the data.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -14,9 +16,13 @@ public:
         int nummer = 0;
         QString text;
         QDateTime zeit;
+        int sitzung = 0;
+        int idWo = 0;
+        quint32 daten = 0;
         bool operator==(const Entry& o) const
         {
-            return aktion == o.aktion && nummer == o.nummer && text == o.text && zeit == o.zeit;
+            return aktion == o.aktion && nummer == o.nummer && text == o.text && zeit == o.zeit
+                && sitzung == o.sitzung && idWo == o.idWo && daten == o.daten;
         }
     };
 
@@ -33,6 +39,8 @@ public:
     const Entry* last(int aktion) const;
     void clear() { m_entries.clear(); }
     bool operator==(const Protokoll_& o) const { return m_entries == o.m_entries; }
+    // The name of an action code (the protocol's export writes it); "Aktion <code>" for a code without one.
+    static QString ActionStr(int aktion);
 
 private:
     QList<Entry> m_entries;

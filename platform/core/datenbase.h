@@ -139,6 +139,25 @@ public:
 
     std::unique_ptr<Varlist> cloneList() const override;
 
+    // ---- checks and dumps of the whole tree (test runs)
+    // Appends one line per record ("path <class>") and, with mode 1, one per
+    // variable that holds a value ("path\variable = value"), in tree order;
+    // records the program computes (FlagNichtSichern) and records below
+    // without any value are left out. Lines
+    // are stable: the same tree gives the same lines. indent blanks (two per
+    // level) come before each line of a record below this one.
+    void dump(QStringList* lines, int mode = 1, int indent = 0) const;
+    // Checks the tree's consistency here and below (a child's parent, the
+    // child lookup, unique variables, class names) and logs each fault as an
+    // error naming the record. True when nothing was found.
+    bool invariantAll() const;
+    // Sorts the list boxes (sibling records of the same name) here and below
+    // by person, index, instance number and variant; other records keep
+    // their place. A loaded case and a reloaded copy then dump alike.
+    void sortLBAll();
+    // Removes every record below that holds no value at all; the number removed.
+    int killAllEmpty();
+
 protected:
     std::unique_ptr<Varlist> makeChild(const DataPathSegment& key) override;
     void variableChanged(Variable* var) override;

@@ -17,6 +17,7 @@ namespace {
 // Levels of nesting in progress on this thread, over all parsers: a nested
 // evaluation (set's value, a plug-in that evaluates its arguments) counts on.
 thread_local int t_nesting = 0;
+thread_local bool t_readOnly = false;
 
 // Recursive descent over the expression text; one instance per evaluation.
 class ExpressionParser
@@ -380,6 +381,10 @@ private:
     // would make them.
     bool writeData(const QString& args)
     {
+        if (t_readOnly) {
+            kx_logError(QStringLiteral("set(%1) abgelehnt: diese Auswertung darf den Fall nicht ändern").arg(args));
+            return false;
+        }
         QString path, valueText;
         if (!StringHelper::separateSave(args, QStringLiteral(","), path, valueText)) {
             fail(QStringLiteral("set braucht Pfad und Wert"));
@@ -663,4 +668,19 @@ QString KLT::global::kx_executeStr(const QString& expression, parseStruct* ps)
 {
     int type = ERG_UNBEKANNT;
     return kx_execute(expression, ps, type, true);
+}
+
+kxFormEngine::ReadOnlyScope::ReadOnlyScope() : m_previous(t_readOnly)
+{
+    t_readOnly = true;
+}
+
+kxFormEngine::ReadOnlyScope::~ReadOnlyScope()
+{
+    t_readOnly = m_previous;
+}
+
+bool kxFormEngine::ReadOnlyScope::active()
+{
+    return t_readOnly;
 }

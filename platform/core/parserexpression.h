@@ -36,6 +36,21 @@ QString kx_executeStr(const QString& expression, parseStruct* ps);
 } // namespace KLT
 
 namespace kxFormEngine {
+// While one lives on a thread, expressions evaluated there only read:
+// set(...) is refused with an error line and changes nothing (checks that
+// must not alter the case, such as a test run's verify clauses).
+class ReadOnlyScope
+{
+public:
+    ReadOnlyScope();
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+    static bool active();
+
+private:
+    bool m_previous;
+};
 // The expression's value as a typed value; `ok` false on a syntax error.
 DatenTyp evaluate(const QString& expression, parseStruct* ps, bool* ok = nullptr,
                   bool reportErrors = true);

@@ -79,3 +79,71 @@ int VarkelParameter::ekvMode()
 {
     return ekvModeValue();
 }
+
+namespace {
+struct CommandLine {
+    QStringList arguments;
+    QStringList projects;
+    QHash<QString, QString> options;
+};
+CommandLine& commandLine()
+{
+    static CommandLine c;
+    return c;
+}
+} // namespace
+
+void VarkelParameter::setCommandLine(const QStringList& arguments, const QStringList& projects,
+                                     const QHash<QString, QString>& options)
+{
+    commandLine() = CommandLine{arguments, projects, options};
+}
+
+QStringList VarkelParameter::getCommandLine()
+{
+    return commandLine().arguments;
+}
+
+void VarkelParameter::getProjectList(QStringList& list) const
+{
+    list += commandLine().projects;
+}
+
+const QString* VarkelParameter::autostart() const
+{
+    const auto& options = commandLine().options;
+    const auto it = options.constFind(QStringLiteral("AUTOSTART"));
+    return it == options.constEnd() ? nullptr : &it.value();
+}
+
+QString VarkelParameter::getTestMode() const
+{
+    return getOption(QStringLiteral("TEST")).section(QLatin1Char(':'), 0, 0);
+}
+
+QString VarkelParameter::getTestSubMode() const
+{
+    const QString test = getOption(QStringLiteral("TEST"));
+    const int colon = test.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : test.mid(colon + 1);
+}
+
+int VarkelParameter::isIOConvert() const
+{
+    return existOption(QStringLiteral("IOCONVERT")) ? 1 : 0;
+}
+
+int VarkelParameter::convertAllProjects() const
+{
+    return existOption(QStringLiteral("CONVERTALL")) ? 1 : 0;
+}
+
+bool VarkelParameter::existOption(const QString& name) const
+{
+    return commandLine().options.contains(name);
+}
+
+QString VarkelParameter::getOption(const QString& name) const
+{
+    return commandLine().options.value(name);
+}

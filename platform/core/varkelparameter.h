@@ -4,7 +4,9 @@
 // "InstallierteProgramme" (see docs/formats.md, "Options"): key
 // "Steuer<year>" for the tax program of that year, "EUR<year>" for the
 // cash-basis accounting program; the value is the path of its executable.
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class VarkelParameter
 {
@@ -31,6 +33,29 @@ public:
     static void setEKVMode(int mode);
     static int ekvMode();
     static bool isEKVMode() { return ekvMode() != 0; }
+
+    // ---- the command line of this run, as the test driver reads it
+    // Set once at start-up from the start-up switches (names upper case,
+    // without "-"; values as given) and the plain arguments (the case files);
+    // tests may set it. See docs/formats.md, "Test command line".
+    static void setCommandLine(const QStringList& arguments, const QStringList& projects,
+                               const QHash<QString, QString>& options);
+    // The arguments as received, program path included.
+    static QStringList getCommandLine();
+    // The case files named on the command line, in order (appended to list).
+    void getProjectList(QStringList& list) const;
+    // The value of "-AUTOSTART" ("" when given without one); null when the switch is absent.
+    const QString* autostart() const;
+    // "-TEST=<mode>:<sub-mode>": the part before the first ':' and the part after it.
+    QString getTestMode() const;
+    QString getTestSubMode() const;
+    // Nonzero with "-IOCONVERT" (cases are loaded as a conversion) / "-CONVERTALL"
+    // (every case is saved again in the program's own format).
+    int isIOConvert() const;
+    int convertAllProjects() const;
+    // A named switch ("EXPORT", "RESTORE", ...), upper case.
+    bool existOption(const QString& name) const;
+    QString getOption(const QString& name) const;
 };
 
 // The program parameters of the running process (the maker's accessor).

@@ -225,6 +225,31 @@ bool Varlist::removeChild(Varlist* child)
     return takeChild(child) != nullptr;
 }
 
+void Varlist::sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less)
+{
+    QHash<QString, std::vector<size_t>> places;
+    for (size_t i = 0; i < m_children.size(); ++i)
+        places[m_children[i]->m_key.name].push_back(i);
+    bool moved = false;
+    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+        const std::vector<size_t>& at = it.value();
+        if (at.size() < 2)
+            continue;
+        std::vector<std::unique_ptr<Varlist>> group;
+        for (size_t i : at)
+            group.push_back(std::move(m_children[i]));
+        std::stable_sort(group.begin(), group.end(),
+                         [&less](const std::unique_ptr<Varlist>& a, const std::unique_ptr<Varlist>& b) {
+                             return less(a.get(), b.get());
+                         });
+        for (size_t k = 0; k < at.size(); ++k)
+            m_children[at[k]] = std::move(group[k]);
+        moved = true;
+    }
+    if (moved)
+        rebuildChildIndex();
+}
+
 void Varlist::removeAllChildren()
 {
     if (m_children.empty())

@@ -9,7 +9,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +113,23 @@ public:
 
     // A deep copy of this list with its variables and children.
     virtual std::unique_ptr<Varlist> cloneList() const;
+
+    // ---- listings (the test harness's reference files are made of them)
+    // One line "path\variable = value" per variable that holds a value, here
+    // and below in tree order; the path starts with rootName when it is not
+    // empty and leaves the root out otherwise; the value is its storage text
+    // (docs/formats.md, "Case file"). With withEmpty, empty variables too.
+    static void writeVarlistDatapath(const Varlist& list, QStringList& lines, bool withEmpty = false,
+                                     const QString& rootName = QString());
+    // Every list (one line "path" each, "." for the root) and every variable.
+    static void writeVarlistComplete(const Varlist& list, QStringList& lines);
+    // The name of the root of the list's tree.
+    static QString getRootName(const Varlist& list);
+    // The path of the list from its root, the root left out.
+    QString listPath() const;
+    // Reorders the children of each name stably by less, among the places
+    // the children of that name hold; children of other names stay put.
+    void sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less);
 
 protected:
     // A new child for a path segment (create-on-demand); a plain Varlist here.

@@ -4,13 +4,16 @@ const char* const StartupSupportOptions::AFTERUPDATE = "AFTERUPDATE";
 const char* const StartupSupportOptions::AUTOSTART = "AUTOSTART";
 const char* const StartupSupportOptions::CLIENT = "CLIENT";
 const char* const StartupSupportOptions::CLOSE = "CLOSE";
+const char* const StartupSupportOptions::CONVERTALL = "CONVERTALL";
 const char* const StartupSupportOptions::COPYINI = "COPYINI";
 const char* const StartupSupportOptions::EXPORT = "EXPORT";
 const char* const StartupSupportOptions::INI = "INI";
+const char* const StartupSupportOptions::IOCONVERT = "IOCONVERT";
 const char* const StartupSupportOptions::IOTEST = "IOTEST";
 const char* const StartupSupportOptions::LOG = "LOG";
 const char* const StartupSupportOptions::RESTORE = "RESTORE";
 const char* const StartupSupportOptions::SPECIALVERSION = "SPECIALVERSION";
+const char* const StartupSupportOptions::SUBTEST = "SUBTEST";
 const char* const StartupSupportOptions::TEST = "TEST";
 const char* const StartupSupportOptions::UNINSTALL = "UNINSTALL";
 
@@ -28,8 +31,8 @@ StartupSupportOptions::StartupSupportOptions(const QStringList& arguments) : m_a
 
 QStringList StartupSupportOptions::knownSwitches()
 {
-    return {AFTERUPDATE, AUTOSTART, CLIENT,  CLOSE,          COPYINI, EXPORT,   INI,
-            IOTEST,      LOG,       RESTORE, SPECIALVERSION, TEST,    UNINSTALL};
+    return {AFTERUPDATE, AUTOSTART, CLIENT,  CLOSE,          CONVERTALL, COPYINI, EXPORT,   INI,
+            IOCONVERT,   IOTEST,    LOG,     RESTORE,        SPECIALVERSION, SUBTEST, TEST, UNINSTALL};
 }
 
 void StartupSupportOptions::parse()

@@ -17,13 +17,16 @@ public:
     static const char* const AUTOSTART;
     static const char* const CLIENT;
     static const char* const CLOSE;
+    static const char* const CONVERTALL;
     static const char* const COPYINI;
     static const char* const EXPORT;
     static const char* const INI;
+    static const char* const IOCONVERT;
     static const char* const IOTEST;
     static const char* const LOG;
     static const char* const RESTORE;
     static const char* const SPECIALVERSION;
+    static const char* const SUBTEST;
     static const char* const TEST;
     static const char* const UNINSTALL;
 
@@ -38,6 +41,8 @@ public:
     QStringList plainArguments() const { return m_plain; }
     // Arguments as received, program path included.
     QStringList arguments() const { return m_arguments; }
+    // Every switch given, name to value.
+    const QHash<QString, QString>& switches() const { return m_switches; }
     // Known switch names.
     static QStringList knownSwitches();
 

@@ -35,6 +35,7 @@ struct LogState {
     QList<AssertRecord> asserts;
     bool errorWritten = false;
     bool fatalWritten = false;
+    quint64 errorCount = 0; // error, fatal and assert lines since start; never cleared
     QString context;
     QString testMode;
     QString testId;
@@ -84,8 +85,10 @@ void write(LogLevel level, int number, const QString& text, LogFile* onlyFile = 
     e.text = text;
     e.line = formatLine(e);
     s.lastTime = e.time.toString(QLatin1String(timeFormat));
-    if (level == LogLevel::Error || level == LogLevel::Fatal || level == LogLevel::Assert)
+    if (level == LogLevel::Error || level == LogLevel::Fatal || level == LogLevel::Assert) {
         s.errorWritten = true;
+        ++s.errorCount;
+    }
     if (level == LogLevel::Fatal)
         s.fatalWritten = true;
     LogFile* target = onlyFile ? onlyFile : s.file.get();
@@ -333,6 +336,13 @@ bool LogCapture::errorWritten()
     LogState& s = state();
     QMutexLocker lock(&s.mutex);
     return s.errorWritten;
+}
+
+quint64 LogCapture::errorCount()
+{
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.errorCount;
 }
 
 bool LogCapture::fatalWritten()

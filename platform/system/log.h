@@ -114,6 +114,9 @@ public:
     // Whether an error, fatal or assert line was written since start or clear.
     static bool errorWritten();
     static bool fatalWritten();
+    // Error, fatal and assert lines written since the process started (clear
+    // leaves it): a run compares it with the count at its own start.
+    static quint64 errorCount();
     static void clear();
 };
 

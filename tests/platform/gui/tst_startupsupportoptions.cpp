@@ -70,7 +70,7 @@ private slots:
 
     void testRunState()
     {
-        KLT::testrun::configure(StartupSupportOptions(QStringList{"quon", "-TEST=GUITEST:GUI"}));
+        KLT::testrun::configure(StartupSupportOptions(QStringList{"quon", "-TEST=GUITEST:GUI", "-SUBTEST=GUI"}));
         QVERIFY(kx_isAnyTest());
         QVERIFY(kx_isTest(QStringLiteral("GUITEST")));
         QVERIFY(kx_isSubTest(QStringLiteral("gui")));

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Developer script: writes the cases of the regression suite (tests/regression)
+# with tools/regressiongen and makes their missing references by running the
+# program with "CreateReferenceIfNotExists". CI never runs this: it only
+# compares against what is committed. Look at the new files in
+# tests/regression/Referenz before committing them.
+#   scripts/make-regression-references.sh [--cases]   (--cases: write the cases anew)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+suite=$root/tests/regression
+build=$root/build
+[ -x "$build/mainapp/quon" ] || { echo "erst bauen: scripts/build.sh" >&2; exit 1; }
+if [ "${1:-}" = "--cases" ]; then
+    "$build/tools/regressiongen/quon_regressiongen" "$suite"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/config" "$work/data"
+cases=()
+for c in "$suite"/*.quon; do cases+=("$c"); done
+# The first run writes what is missing and ends nonzero ("Bitte Test erneut laufen lassen").
+QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+    "$build/mainapp/quon" -TEST=IO:convertProtokoll -IOTEST -SUBTEST=CreateReferenceIfNotExists \
+    "-LOG=$work/quon.log" "${cases[@]}" || true
+grep -F "Referenz-Datei automatisch erstellt" "$work/quon.log" || echo "keine neue Referenz"
+# The exported documents beside the cases and the generated folder are not part of the suite.
+rm -f "$suite"/*.proto
+rm -rf "$suite/Generiert"
