@@ -379,6 +379,7 @@ void registerProgramHooks()
     connectClientDatabase();
     kxCloudHooks::registerAll();
     kxBoxHooks::registerAll();
+    kxBankingHooks::registerAll();
     // The takeover wizard's page layouts; its record registers itself by name.
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();
