@@ -59,4 +59,6 @@ constexpr quint16 BescheinigungenAlle = 1431;
 constexpr quint16 BescheinigungenHinweise = 1432;
 constexpr quint16 UpdateSearch = 1586;            // "Nach Updates suchen"
 constexpr quint16 BuchungenAktualisieren = 3196;  // getBookingsFromZelvanto
+constexpr quint16 ZorvaneEinrichten = 3197;       // the banking set-up wizard (startBankingEinrichtung)
+constexpr quint16 ImporteVerwalten = 3198;        // the banking set-up in import mode (CSV imports only)
 } // namespace cmd

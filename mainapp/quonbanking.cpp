@@ -7,6 +7,10 @@
 #include "notavailable.h"
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include "backstage/cloudfile.h"
+#include <platform/gui/kxcommonapplication.h>
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/nimbrautils.h>
@@ -119,9 +123,8 @@ int kxQvkMainWindow::bankingEinrichtungKind(bool editAccounts)
 void kxQvkMainWindow::startBankingEinrichtung(bool editAccounts)
 {
     const int kind = bankingEinrichtungKind(editAccounts);
-    // The banking set-up wizard comes with the banking service.
     kx_logInfo(QStringLiteral("startBankingEinrichtung: Art %1").arg(kind));
-    kxNotAvailable::tell(KltServices::DialogHelper::getDialogParent(), QStringLiteral("Die Einrichtung des Bankings"));
+    BankingEinrichtungWizard::start(KltServices::DialogHelper::getDialogParent(), kind);
 }
 
 void kxQvkMainWindow::startBankingEinrichtung()
@@ -156,3 +159,37 @@ int kxQvkMainWindow::fillBankverbindungen(int action, const DatenTyp& value, Tab
     kxBankverbindungen::close(connection);
     return answer;
 }
+
+namespace kxBankingHooks {
+
+void registerAll()
+{
+    BankingEinrichtungWizard::registerAtStartup();
+    BankingEinrichtungWizard::setCloudCaseOwner([](QString& accountId, QString& accountName) {
+        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        const QString path = w ? w->getFName() : QString();
+        if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
+            return false;
+        const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
+        accountId = file.accountId;
+        accountName = file.accountName;
+        return true;
+    });
+    BankingEinrichtungWizard::setAfterSetup([] {
+        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        if (!w)
+            return;
+        w->updateToolbar();
+        for (auto* starter : w->findChildren<KLT::BookingStarter*>())
+            starter->slotCheckVisibility();
+    });
+    // The document box's login checks the banking's entries of the case.
+    BoxAccountCheck::setEntriesQuery([] {
+        QList<BoxAutomaticAccount> out;
+        for (const auto& e : KLT::CheckAutomaticAccounts::check())
+            out << BoxAutomaticAccount{e.isValid(), e.getFunction(), e.getTamrikkontoID(), e.getTamrikkontoEmail()};
+        return out;
+    });
+}
+
+} // namespace kxBankingHooks

@@ -4,3 +4,7 @@
 namespace kxBoxHooks {
 void registerAll();
 }
+// The banking set-up wizard's hooks (quonbanking.cpp).
+namespace kxBankingHooks {
+void registerAll();
+}

@@ -112,6 +112,10 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         getBookingsFromZelvanto();
         return 1;
     }
+    if (event->getCommandId() == cmd::ZorvaneEinrichten || event->getCommandId() == cmd::ImporteVerwalten) {
+        startBankingEinrichtung(event->getCommandId() == cmd::ImporteVerwalten);
+        return 1;
+    }
     if (const int first = commandFirst(event))
         return first;
 

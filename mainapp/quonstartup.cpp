@@ -427,6 +427,7 @@ void registerProgramHooks()
     connectClientDatabase();
     kxCloudHooks::registerAll();
     kxBoxHooks::registerAll();
+    kxBankingHooks::registerAll();
     // The takeover wizard's page layouts; its record registers itself by name.
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();

@@ -2,6 +2,7 @@
 // messages, invoice details, calculator, banking set-up) and the bank
 // connections of the account database read through the window's hook; the
 // automatic retrieval decision after load and takeover.
+#include <platform/core/optionsglobal.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/casestate.h>
 
@@ -171,14 +172,17 @@ private slots:
         QCOMPARE(sent.ids, QList<int>{3031});
     }
 
-    void bankingSetUpSaysItIsNotThereYet()
+    void bankingSetUpStartsTheWizard()
     {
         Window w;
         QCOMPARE(kxQvkMainWindow::bankingEinrichtungKind(false), 0);
         QCOMPARE(kxQvkMainWindow::bankingEinrichtungKind(true), 0); // no CSV-only accounts
+        // A sample case: the wizard says it is prepared and builds nothing.
+        kxOptionsGlobal::updateOptionData(DatenTyp(true), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
         Ia::ScriptGuard script;
-        script.expect(Ia::Kind::Message).text(QStringLiteral("noch nicht verfügbar")).answer(QStringLiteral("OK"));
+        script.expect(Ia::Kind::Message).text(QStringLiteral("bereits vorbereitet")).answer(QStringLiteral("OK"));
         QVERIFY(QMetaObject::invokeMethod(&w.window, "startBankingEinrichtung", Q_ARG(bool, true)));
+        kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
         QVERIFY(script.verify());
     }
 

@@ -1,0 +1,177 @@
+#include <services/finance/bankingEinrichtung/bankingeinrichtungpages.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+
+#include <platform/core/datenbaseregistry.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/interaction.h>
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
+
+namespace Ia = KltServices::Interaction;
+
+class TestBankingEinrichtung : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { BankingEinrichtungWizard::registerAtStartup(); }
+    void cleanup()
+    {
+        kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(QString()), QStringLiteral("AutomatischeAbrufe"),
+                                          QStringLiteral("FileProperties"));
+    }
+
+    void recordIsRegisteredByName()
+    {
+        QVERIFY(DatenBaseRegistry::isRegistered(QStringLiteral("BankingEinrichtungWizard_")));
+    }
+
+    void initVarsTwiceDeclaresOnce()
+    {
+        BankingEinrichtungWizard_ data;
+        const int first = data.initVars();
+        QCOMPARE(first, 8);
+        QCOMPARE(data.initVars(), first);
+        const QStringList names{"startType", "userGlobalId", "tamrikkonto", "zelvantoKontencount",
+                                "cooperationKontencount", "importKontencount", "buchungencount", "alreadyConfigured"};
+        for (const QString& n : names)
+            QVERIFY2(data.getVar(n), qPrintable(n));
+    }
+
+    void clearResetsAllButTheCsvAccounts()
+    {
+        BankingEinrichtungWizard_ data;
+        data.setStartType(2);
+        data.setUserGlobalId(QStringLiteral("1001"));
+        data.setTamrikkonto(QStringLiteral("jana"));
+        data.setCount("buchungencount", 5);
+        data.setCount("importKontencount", 2);
+        data.setAlreadyConfigured(true);
+        data.zelvantoAccounts << KLT::BookingAccount(QStringLiteral("z1"));
+        data.cooperationAccounts << KLT::BookingAccount(QStringLiteral("c1"));
+        data.csvAccounts << KLT::BookingAccount(QStringLiteral("DE1"));
+        data.Clear(0);
+        QCOMPARE(data.startType(), 0);
+        QVERIFY(data.userGlobalId().isEmpty());
+        QVERIFY(data.tamrikkonto().isEmpty());
+        QCOMPARE(data.count("buchungencount"), 0u);
+        QCOMPARE(data.count("importKontencount"), 0u);
+        QVERIFY(!data.alreadyConfigured());
+        QVERIFY(data.zelvantoAccounts.isEmpty());
+        QVERIFY(data.cooperationAccounts.isEmpty());
+        QCOMPARE(data.csvAccounts.size(), 1);
+    }
+
+    void importModeLoadsWithoutCloud()
+    {
+        BankingEinrichtungWizard_ data;
+        data.setStartType(2);
+        data.csvAccounts << KLT::BookingAccount(QStringLiteral("alt"));
+        // No case open: the plug-in has no CSV accounts; the load still empties and answers true.
+        QVERIFY(data.loadBankingAccounts());
+        QVERIFY(data.csvAccounts.isEmpty());
+    }
+
+    void notLoggedInLoadAnswersFalse()
+    {
+        BankingEinrichtungWizard_ data;
+        QVERIFY(!data.loadBankingAccounts());
+        QVERIFY(data.zelvantoAccounts.isEmpty());
+    }
+
+    void serviceAccountForm()
+    {
+        KLT::BookingAccounts accounts;
+        const QString json = QStringLiteral(
+            R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"70000000-1"},"name":"Giro","bankName":"Testbank","iban":"DE02"},)"
+            R"({"pk":{"bookingSource":"COOPERATION","globalId":"c-2"},"name":"Karte"}])");
+        QVERIFY(KLT::BookingAccounts::fromJSON(json, accounts, QStringLiteral("ZELVANTO")));
+        QCOMPARE(accounts.size(), 1);
+        QCOMPARE(accounts.first().getAccountID(), QStringLiteral("70000000-1"));
+        QCOMPARE(accounts.first().getBank(), QStringLiteral("Testbank"));
+        QCOMPARE(accounts.first().getKonto(), QStringLiteral("DE02"));
+        QCOMPARE(accounts.first().getSource(), QStringLiteral("ZELVANTO"));
+        // The stored form keeps the details, and reads back the same.
+        KLT::BookingAccounts back;
+        QVERIFY(KLT::BookingAccounts::fromJSON(accounts.toJSON(), back, QString()));
+        QCOMPARE(back.first().getBank(), QStringLiteral("Testbank"));
+        QCOMPARE(back.accountByAccountId(QStringLiteral("70000000-1")).getAccountName(), QStringLiteral("Giro"));
+        QVERIFY(!back.accountByAccountId(QStringLiteral("x")).isValid());
+        // A CSV account keeps its plain form.
+        KLT::BookingAccounts csv;
+        csv << KLT::BookingAccount(QStringLiteral("DE1"), QStringLiteral("Import"));
+        QCOMPARE(csv.toJSON(), QStringLiteral(R"([{"id":"DE1","name":"Import"}])"));
+    }
+
+    void automaticEntriesTravelWithTheCase()
+    {
+        QVERIFY(KLT::CheckAutomaticAccounts::check().isEmpty());
+        QVERIFY(KLT::CheckAutomaticAccounts::store(3, QStringLiteral("2002"), QStringLiteral("box@x.de")));
+        QVERIFY(KLT::CheckAutomaticAccounts::store(2, QStringLiteral("1001"), QStringLiteral("alt@x.de")));
+        QVERIFY(KLT::CheckAutomaticAccounts::store(2, QStringLiteral("1001"), QStringLiteral("ich@x.de")));
+        const auto entries = KLT::CheckAutomaticAccounts::check();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).getFunction(), 3);
+        QCOMPARE(entries.at(1).getTamrikkontoEmail(), QStringLiteral("ich@x.de"));
+        QVERIFY(entries.at(1).isValid());
+    }
+
+    void sampleCaseNeverBuildsTheFrame_data()
+    {
+        QTest::addColumn<int>("startTyp");
+        QTest::newRow("set-up") << 0;
+        QTest::newRow("imports") << 2;
+    }
+    void sampleCaseNeverBuildsTheFrame()
+    {
+        QFETCH(int, startTyp);
+        kxOptionsGlobal::updateOptionData(DatenTyp(true), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::Message)
+            .text(QStringLiteral("In diesem Musterfall ist Zorvane bereits vorbereitet. Eine Einrichtung ist nicht notwendig."))
+            .answer(QStringLiteral("OK"));
+        BankingEinrichtungWizard::start(nullptr, startTyp);
+        QVERIFY(script.verify());
+    }
+
+    void importModeWithoutImports()
+    {
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::Message).text(QStringLiteral("Sie haben noch keine Buchungen importiert.")).answer(QStringLiteral("OK"));
+        BankingEinrichtungWizard::start(nullptr, 2);
+        QVERIFY(script.verify());
+    }
+
+    void deleteWording_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("textPart");
+        QTest::newRow("one") << 1 << "Import wirklich löschen?" << "Möchten Sie den ausgewählten Import jetzt löschen?";
+        QTest::newRow("two") << 2 << "Importe wirklich löschen?" << "Möchten Sie die ausgewählten Importe jetzt löschen?";
+    }
+    void deleteWording()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, title);
+        QFETCH(QString, textPart);
+        QCOMPARE(BankingEinrichtungPage3::deleteTitle(n), title);
+        QVERIFY(BankingEinrichtungPage3::deleteText(n).contains(textPart));
+        QVERIFY(BankingEinrichtungPage3::deleteText(n).contains(n == 1 ? "Wenn Sie den Import löschen" : "Wenn Sie die Importe löschen"));
+    }
+
+    void noAccountWording()
+    {
+        QVERIFY(BankingEinrichtungPage3::noAccountText(false).endsWith("Wollen Sie die Einrichtung von zorvane dennoch beenden?"));
+        QVERIFY(BankingEinrichtungPage3::noAccountText(true).endsWith("Wollen Sie zorvane für diese Steuererklärung ausschalten?"));
+    }
+
+    void successTextByBookings()
+    {
+        QVERIFY(BankingEinrichtungWizard::successText(3).contains("DLG_KLICKBLAUERSCHALTER"));
+        QVERIFY(BankingEinrichtungWizard::successText(0).contains("Es wurden keine Buchungen importiert"));
+    }
+};
+
+QUON_TEST(TestBankingEinrichtung)
+#include "tst_bankingeinrichtung.moc"
