@@ -9,7 +9,9 @@
 #include "quonbox.h"
 
 #include <datenuebernahme/duwizzarddialog.h>
+#include <datenuebernahme/teilduwizzarddialog.h>
 #include "kxqvkmainwindow.h"
+#include "modiselection.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
 #include "zorvaneplugin.h"
@@ -374,6 +376,14 @@ void registerProgramHooks()
     // The takeover wizard's page layouts; its record registers itself by name.
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();
+    // The partial takeover (1312, and the marriage slots with the flag set).
+    // The chosen file's password served its one load: the mark naming that
+    // file goes with the wizard.
+    kxQvkMainWindow::setTeilDueWizardStarter([](QWidget* parent, bool heirat) {
+        TeilDUWizzardDialog::start(parent, heirat);
+        kxTempCasePassword::clear();
+        kxCasePasswordMark::clear();
+    });
 }
 
 void releaseProgramHooks()
