@@ -106,9 +106,12 @@ void joinLists(Varlist* into, const Varlist* from)
 // spouse's record ("aa1_x" to "aa6_x"); the marriage date is set.
 void makeSpouse(Steuer* other, Steuer* into, const zDate& date)
 {
+    // A spouse of the other case is no part of this marriage.
+    for (Varlist* list : listsOf(other, QLatin1Char('F')))
+        other->removeChild(list);
+    if (DatenBase* theirSpouse = personalRecord(other, SpousePath))
+        DatenBase::release(theirSpouse);
     for (Varlist* list : listsOf(other, QLatin1Char('M'))) {
-        if (counterpart(other, list, QLatin1Char('F')))
-            continue;
         std::unique_ptr<Varlist> taken = other->takeChild(list);
         DataPathSegment k = taken->key();
         k.person = QLatin1Char('F');

@@ -40,8 +40,8 @@ bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int mode = 0);
 // of the source that the target lacks is added with its owner key; lists
 // both hold are joined below, and what the target holds stays as it is.
 // Kind 2 does the same after the source's taxpayer became the target's
-// spouse: the source's taxpayer lists move to the spouse's key (unless it
-// has spouse lists of its own), its personal data fill the spouse's record
+// spouse: a spouse of the source and that spouse's lists are left out, the source's
+// taxpayer lists move to the spouse's key, its personal data fill the spouse's record
 // ("aa1_x" to "aa6_x") instead of the taxpayer's, the target's taxpayer
 // gets the marriage `date` and the couple's flag, and the source's first
 // person becomes the target's second. Both mark the target as changed and

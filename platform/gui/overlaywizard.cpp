@@ -250,7 +250,9 @@ bool kltOverlayWizzardDialog::next()
         return finish();
     if (!page->eingabeOk())
         return false;
-    showPage(target);
+    // The page may have added pages or skipped some on its way forward.
+    const int now = visibleNeighbour(m_current, 1);
+    showPage(now >= 0 ? now : target);
     return true;
 }
 

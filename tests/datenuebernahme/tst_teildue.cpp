@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace Ia = KltServices::Interaction;
@@ -373,6 +374,62 @@ private slots:
         // No backup slot is left behind.
         for (int i = 1; i < ProjektIndex::SlotCount; ++i)
             QVERIFY2(!GetSteuerPtr(i), qPrintable(QString::number(i)));
+    }
+
+    void finish_data()
+    {
+        QTest::addColumn<bool>("heirat");
+        QTest::addColumn<bool>("slotsFull");   // no slot left for the merge
+        QTest::addColumn<int>("answer");
+        QTest::newRow("joined") << false << false << 1;
+        QTest::newRow("marriage mode: the other taxpayer becomes the spouse") << true << false << 1;
+        QTest::newRow("merge fails: backup restored, told") << false << true << 2;
+    }
+    void finish()
+    {
+        QFETCH(bool, heirat);
+        QFETCH(bool, slotsFull);
+        QFETCH(int, answer);
+        Steuer* open = openCase(false);
+        open->ClearSichernNoetig();
+        const QString file = saveSource(false);
+        Ia::ScriptGuard script;
+        QString finishText;
+        script.expect(Ia::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<TeilDUWizzardDialog*>();
+            qobject_cast<TeilDUWizzardPage01*>(wizard->currentPage())->pathEdit()->setText(file);
+            wizard->next();
+            finishText = wizard->finishButton()->text();
+            if (slotsFull)
+                for (int i = 1; i < ProjektIndex::SlotCount; ++i)
+                    if (!GetSteuerPtr(i))
+                        kx_neuesProjekt(i);
+            wizard->finish();
+            return host->result();
+        });
+        if (slotsFull)
+            script.expect(Ia::Kind::Message).title(QStringLiteral("Fehler"))
+                .text(QStringLiteral("Die Teildatenübernahme ist fehlgeschlagen")).answer(QStringLiteral("OK"));
+        QCOMPARE(TeilDUWizzardDialog::start(nullptr, heirat), answer);
+        QVERIFY(script.verify());
+        QCOMPARE(finishText, QStringLiteral("Jetzt übernehmen"));
+        Steuer* now = GetSteuerPtr(ProjektIndex());
+        QCOMPARE(value(now, Personal, QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));
+        QCOMPARE(value(now, Wage, QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("5"));
+        // In marriage mode the other taxpayer's rental becomes the spouse's.
+        QCOMPARE(value(now, heirat ? QStringLiteral("Vv_[F]\\Vv0001_") : Rental, QStringLiteral("vv1_Miete")),
+                 answer == 1 ? QStringLiteral("900") : QString());
+        QCOMPARE(now->SichernNoetig(), answer == 1);
+        if (heirat) {
+            QCOMPARE(value(now, Spouse, QStringLiteral("aa6_Vorname")), QStringLiteral("Max"));
+            QCOMPARE(value(now, QStringLiteral("Ad_[F]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("700"));
+        } else if (answer == 1) {
+            // The unmarried taxpayer's spouse topics stayed off.
+            QVERIFY(!now->findDB(SpouseWage));
+        }
+        if (!slotsFull)
+            for (int i = 1; i < ProjektIndex::SlotCount; ++i)
+                QVERIFY2(!GetSteuerPtr(i), qPrintable(QString::number(i)));
     }
 
     void fileChoice_data()

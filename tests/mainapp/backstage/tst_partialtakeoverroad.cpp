@@ -4,7 +4,8 @@
 // the same year, its password, every free topic kept, "Jetzt übernehmen",
 // saved. The file read back has the free topics joined and the open case's
 // wage, personal data and password hint as they were.
-// QUON_WIZARD_SHOT names a picture of the topic page.
+// QUON_WIZARD_SHOT names a picture of the topic page, QUON_SCREENSHOT one
+// of the Importieren menu.
 #include <datenuebernahme/teilduwizzarddata.h>
 #include <datenuebernahme/teilduwizzarddialog.h>
 #include <mainapp/commandids.h>
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -110,10 +112,13 @@ private slots:
             first->pathEdit()->setText(other);
             if (!wizard->nextButton()->isEnabled())
                 problems << QStringLiteral("Weiter gesperrt: ") + wizard->data()->text("due_DateiInfo");
-            wizard->nextButton()->click();
+            if (!wizard->next())
+                problems << QStringLiteral("Weiter abgelehnt");
             auto* topics = qobject_cast<TeilDUWizzardPage03*>(wizard->currentPage());
             if (!topics) {
-                problems << QStringLiteral("keine Themenseite");
+                problems << QStringLiteral("keine Themenseite; Datei in Ordnung: %1; %2")
+                                .arg(wizard->data()->flag("due_dateiIstOK"))
+                                .arg(wizard->data()->text("due_DateiInfo"));
                 return 0;
             }
             freeToggles = 0;
@@ -137,6 +142,11 @@ private slots:
                 QAction* entry = importMenuAction(mainWindow(), 1312);
                 run.check(entry && entry->text() == QStringLiteral("Teile einer Einkommensteuererklärung"),
                           QStringLiteral("Eintrag unter Importieren"));
+                const QString shot = qEnvironmentVariable("QUON_SCREENSHOT");
+                if (QMenu* imports = shot.isEmpty() ? nullptr : mainWindow()->findChild<QMenu*>(QStringLiteral("menuImportieren"))) {
+                    imports->adjustSize();
+                    imports->grab().save(shot);
+                }
                 if (entry)
                     entry->trigger();
             })
