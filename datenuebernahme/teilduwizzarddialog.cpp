@@ -87,6 +87,26 @@ DUWizzardTopicTable topicsOfTree()
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+TeilDUWizzardDialog::PasswordCheck& passwordCheck()
+{
+    static TeilDUWizzardDialog::PasswordCheck check;
+    return check;
+}
+} // namespace
+
+void TeilDUWizzardDialog::setPasswordCheck(PasswordCheck check)
+{
+    passwordCheck() = std::move(check);
+}
+
+bool TeilDUWizzardDialog::checkPassword(QWidget* parent, const QString& path, const QString& verifier, const QString& hint)
+{
+    if (passwordCheck())
+        return passwordCheck()(parent, path, verifier, hint);
+    return CasePassword::ask(path, verifier, hint);
+}
+
 TeilDUWizzardDialog::TeilDUWizzardDialog(QWidget* parent, const QString& title)
     : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("Jetzt übernehmen"))
 {
@@ -422,7 +442,7 @@ bool TeilDUWizzardPage01::eingabeOk()
     if (FallInfo::StoreIntoDictExt(path, &props) > 0 && FallInfo::isPasswortgeschuetzt(props)) {
         const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
         const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
-        if (!CasePassword::ask(path, verifier, hint)) {
+        if (!TeilDUWizzardDialog::checkPassword(this, path, verifier, hint)) {
             kxOptionsGlobal::updateOptionData(DatenTyp(QString()), QStringLiteral("PasswortAbgefragt"), Private);
             return false;
         }

@@ -12,6 +12,7 @@
 #include <platform/gui/overlaywizard.h>
 #include <platform/services/guards.h>
 
+#include <functional>
 #include <memory>
 
 class TeilDUWizzardData;
@@ -38,6 +39,12 @@ public:
     // takeover failed and the open case is as before; 3 refused because the
     // taxpayer's personal data are missing.
     static int start(QWidget* parent, bool heirat);
+    // Asks for the chosen file's own password (true: accepted, its key then
+    // opens that file); the program sets its password dialog at start-up.
+    // Without it the platform's case-password question is used.
+    using PasswordCheck = std::function<bool(QWidget*, const QString& path, const QString& verifier, const QString& hint)>;
+    static void setPasswordCheck(PasswordCheck check);
+    static bool checkPassword(QWidget* parent, const QString& path, const QString& verifier, const QString& hint);
 
     TeilDUWizzardData* data() const;
     DUWizzardTopicTable sourceTopics() const { return m_source; }

@@ -379,6 +379,10 @@ void registerProgramHooks()
     // The partial takeover (1312, and the marriage slots with the flag set).
     // The chosen file's password served its one load: the mark naming that
     // file goes with the wizard.
+    TeilDUWizzardDialog::setPasswordCheck([](QWidget* parent, const QString& path, const QString& verifier,
+                                             const QString& hint) {
+        return KLT::FilePasswordDialog::checkPassword(parent, path, verifier, hint, false) == 0;
+    });
     kxQvkMainWindow::setTeilDueWizardStarter([](QWidget* parent, bool heirat) {
         TeilDUWizzardDialog::start(parent, heirat);
         kxTempCasePassword::clear();

@@ -112,9 +112,19 @@ private slots:
             first->pathEdit()->setText(other);
             if (!wizard->nextButton()->isEnabled())
                 problems << QStringLiteral("Weiter gesperrt: ") + wizard->data()->text("due_DateiInfo");
-            if (!wizard->next())
-                problems << QStringLiteral("Weiter abgelehnt");
+            // The file's own password, asked while the wizard runs.
+            Interaction::ScriptGuard inner;
+            inner.expect(Kind::Login).title(QStringLiteral("Kennwortgeschützter Fall")).answerLogin(QString(), QStringLiteral("geheim-2"));
+            if (!wizard->next()) {
+                FilePropertiesDict props;
+                const int read = FallInfo::StoreIntoDictExt(other, &props);
+                problems << QStringLiteral("Weiter abgelehnt (gelesen %1, geschützt %2, Seite %3)")
+                                .arg(read).arg(FallInfo::isPasswortgeschuetzt(props))
+                                .arg(wizard->currentPage() ? wizard->currentPage()->getOrgCaption() : QString());
+            }
             auto* topics = qobject_cast<TeilDUWizzardPage03*>(wizard->currentPage());
+            if (!inner.verify())
+                problems << QStringLiteral("Kennwort der Datei nicht gefragt");
             if (!topics) {
                 problems << QStringLiteral("keine Themenseite; Datei in Ordnung: %1; %2")
                                 .arg(wizard->data()->flag("due_dateiIstOK"))
@@ -134,7 +144,6 @@ private slots:
             wizard->finishButton()->click();
             return host->result();
         });
-        script.expect(Kind::Login).title(QStringLiteral("Kennwortgeschützter Fall")).answerLogin(QString(), QStringLiteral("geheim-2"));
 
         ProgramRun run;
         run.then([&] { run.check(mainWindow()->openCaseFile(open, 0, false) == 1, QStringLiteral("Fall geöffnet")); })
