@@ -73,6 +73,13 @@ QString fragmentOf(kxDialogXmlWriter& w)
     return out;
 }
 
+// Report macros the program knows; an unknown one would show as text.
+bool macroKnown(const QString& probe)
+{
+    const int open = probe.indexOf(QLatin1Char('('));
+    return !kx_replaceMacroText(probe, nullptr, nullptr).contains(probe.mid(open < 0 ? 0 : open));
+}
+
 // The topics of the navigation as it shows now.
 DUWizzardTopicTable topicsOfTree()
 {
@@ -543,6 +550,7 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
     int index = 0;
     QString c;
     QString l;
+    const bool withSum = macroKnown(QStringLiteral("$GETSUMTEXT(Aa_[M],Beide)"));
     for (const QString& group : source.groups()) {
         const QStringList names = source.children(group);
         if (names.isEmpty())
@@ -569,7 +577,7 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
             }
             const QString image = t.icon.isEmpty() ? QString() : QStringLiteral("$IMAGE(%1,16,16) ").arg(t.icon);
             const QString text = image + QStringLiteral("<b>") + kx_macroLiteral(t.title.toHtmlEscaped())
-                                 + QStringLiteral("</b> ") + t.sumText + QStringLiteral("</div>");
+                                 + QStringLiteral("</b> ") + (withSum ? t.sumText + QStringLiteral("</div>") : QString());
             if (note) {
                 QString base = t.name;
                 base.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -585,8 +593,9 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
                                     "  <text><![CDATA[<font size=\"-1\" color=\"$COLOR(COLOR_TEXT)\">Wird nicht übernommen.<br>"
                                     "(Es sind Daten vorhanden.)</font>]]></text>\n</control>\n")
                          .arg(base);
-                l += QStringLiteral("<row>\n  <ctrl varname=\"%1Text\"  fromcol=\"txt\" multicell=\"true\" col=\"max-3\" />\n"
-                                    "  <ctrl varname=\"%1ChooseText\" fromcol=\"max-2\" multicell=\"true\" col=\"max\" align=\"right\" />\n</row>\n")
+                // The note below the title: side by side they overlap in narrow pages.
+                l += QStringLiteral("<row>\n  <ctrl varname=\"%1Text\" col=\"max\" />\n</row>\n"
+                                    "<row>\n  <ctrl varname=\"%1ChooseText\" col=\"max\" />\n</row>\n")
                          .arg(base);
             } else {
                 kxDialogXmlWriter w;
