@@ -28,7 +28,7 @@ QString prop(const char* key)
 
 QString row(const QString& label, const QString& value)
 {
-    return QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td>") + value + QStringLiteral("</td></tr>\n");
+    return dueHtmlRow(label, value);
 }
 
 // Text from the source file shown in the page: never read as markup or macros.
@@ -38,6 +38,11 @@ QString shown(const QString& text)
 }
 
 } // namespace
+
+QString dueHtmlRow(const QString& label, const QString& value)
+{
+    return QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td>") + value + QStringLiteral("</td></tr>\n");
+}
 
 DUWizzardData::DUWizzardData() : DatenBase(QStringLiteral("DUWizzardData"), QStringLiteral("DUWizzardData"))
 {
@@ -248,7 +253,7 @@ void DUWizzardData::initDateiInfo()
     setText("due_iconFrau", getPersonIcon(2));
 }
 
-QString DUWizzardData::getPersonIcon(int person) const
+QString DUWizzardData::getPersonIcon(int person)
 {
     // The couple's genders from the salutations: 1 two men, 2 two women.
     int k = 0;

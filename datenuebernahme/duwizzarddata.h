@@ -6,6 +6,9 @@
 
 #include <QString>
 
+// One row of the HTML tables about a case file the takeover pages show.
+QString dueHtmlRow(const QString& label, const QString& value);
+
 class DUWizzardData : public DatenBase
 {
 public:
@@ -33,8 +36,9 @@ public:
     // The texts about the source case (due_fallpath) from the options
     // section "FileProperties".
     void initDateiInfo();
-    // Icon key of a person's switch: 1 taxpayer, 2 spouse, 3 both.
-    QString getPersonIcon(int person) const;
+    // Icon key of a person's switch: 1 taxpayer, 2 spouse, 3 both; from the
+    // couple's genders in the active case.
+    static QString getPersonIcon(int person);
 
     // Typed access.
     int umfang() const;

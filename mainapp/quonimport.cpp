@@ -12,6 +12,7 @@
 #include <platform/core/parserreplace.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxwmcommand.h>
 #include <platform/imports/kximporttreedialog.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
@@ -379,6 +380,12 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         connect(action, &QAction::triggered, this, [this, id] {
             QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
         });
+    }
+    // Topics of another income-tax return of the same or the previous year.
+    if (KLT::Project::isModiActive(0x10035)) {
+        QAction* partial = menu->addAction(QStringLiteral("Teile einer Einkommensteuererklärung"));
+        partial->setObjectName(QStringLiteral("import_1312"));
+        connect(partial, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, 1312, 0u); });
     }
     return true;
 }

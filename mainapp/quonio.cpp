@@ -60,10 +60,11 @@ bool kxQvkMainWindow::closeSpecialViews()
     return m_planspielModus && leavePlanspielModus(false);
 }
 
-int kxQvkMainWindow::startTeilDue(kxCommandEvt*)
+int kxQvkMainWindow::startTeilDue(kxCommandEvt* event)
 {
-    // For now: no partial takeover yet.
-    return 0;
+    // The partial takeover outside marriage mode; the starter registered at
+    // start-up runs the wizard.
+    return startTeilDueWizard(event, false, false);
 }
 
 // importFromOtherPrograms, the import dispatcher, is in quonimport.cpp.

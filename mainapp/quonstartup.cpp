@@ -9,8 +9,10 @@
 #include "quonbox.h"
 
 #include <datenuebernahme/duwizzarddialog.h>
+#include <datenuebernahme/teilduwizzarddialog.h>
 #include "kxqvkmainwindow.h"
 #include "filter/themefilterentry.h"
+#include "modiselection.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
 #include <services/finance/core/zorvaneplugin.h>
@@ -432,6 +434,18 @@ void registerProgramHooks()
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();
     registerThemeFilter();
+    // The partial takeover (1312, and the marriage slots with the flag set).
+    // The chosen file's password served its one load: the mark naming that
+    // file goes with the wizard.
+    TeilDUWizzardDialog::setPasswordCheck([](QWidget* parent, const QString& path, const QString& verifier,
+                                             const QString& hint) {
+        return KLT::FilePasswordDialog::checkPassword(parent, path, verifier, hint, false) == 0;
+    });
+    kxQvkMainWindow::setTeilDueWizardStarter([](QWidget* parent, bool heirat) {
+        TeilDUWizzardDialog::start(parent, heirat);
+        kxTempCasePassword::clear();
+        kxCasePasswordMark::clear();
+    });
 }
 
 void releaseProgramHooks()

@@ -87,8 +87,84 @@ void kx_setEinzelveranlagung(Steuer* steuer)
         both->setValue(DatenTyp(false));
 }
 
-bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate&)
+namespace {
+
+// Adds to `into` what `from` holds and `into` lacks, list by list; a list
+// both hold is merged below. Variables of a list both hold stay `into`'s.
+void joinLists(Varlist* into, const Varlist* from)
 {
+    for (Varlist* child : from->getChildlist()) {
+        if (Varlist* own = into->findChild(child->key()))
+            joinLists(own, child);
+        else
+            into->addChild(child->cloneList());
+    }
+}
+
+// Kind 2: the other case's taxpayer becomes the spouse of the open case.
+// Its own lists move to the spouse's key, its personal data to the
+// spouse's record ("aa1_x" to "aa6_x"); the marriage date is set.
+void makeSpouse(Steuer* other, Steuer* into, const zDate& date)
+{
+    // A spouse of the other case is no part of this marriage.
+    for (Varlist* list : listsOf(other, QLatin1Char('F')))
+        other->removeChild(list);
+    if (DatenBase* theirSpouse = personalRecord(other, SpousePath))
+        DatenBase::release(theirSpouse);
+    for (Varlist* list : listsOf(other, QLatin1Char('M'))) {
+        std::unique_ptr<Varlist> taken = other->takeChild(list);
+        DataPathSegment k = taken->key();
+        k.person = QLatin1Char('F');
+        taken->setKey(k);
+        other->addChild(std::move(taken));
+    }
+    DatenBase* theirs = personalRecord(other, PersonalPath);
+    if (theirs) {
+        for (Variable* v : theirs->variables()) {
+            const QString name = v->getName();
+            if (!name.startsWith(QLatin1String("aa1_")) || v->isEmptyValue())
+                continue;
+            QString spouse = QStringLiteral("aa6_") + name.mid(4);
+            if (spouse == QLatin1String("aa6_AusgeuebterBeruf"))
+                spouse = QStringLiteral("aa6_Beruf");
+            if (Variable* t = into->getVar(spouse, SpousePath, true))
+                t->setValue(v->value());
+        }
+        // Their personal record is not joined as the taxpayer's.
+        DatenBase::release(theirs);
+    }
+    if (Variable* since = into->getVar(QStringLiteral("aa1_VerheiratetSeit"), PersonalPath, true))
+        if (date.isValid())
+            since->setValue(DatenTyp(date));
+    if (Variable* both = into->getVar(QStringLiteral("aa1_beideEintragen"), PersonalPath, true))
+        both->setValue(DatenTyp(true));
+    QList<CasePerson> persons = into->personen();
+    const QList<CasePerson> theirPersons = other->personen();
+    if (persons.size() < 2 && !theirPersons.isEmpty()) {
+        persons << theirPersons.first();
+        into->setPersonen(persons);
+    }
+}
+
+} // namespace
+
+bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate& date)
+{
+    if (kind == 2 || kind == 3) {
+        const Steuer* from = GetSteuerPtr(source);
+        Steuer* into = GetSteuerPtr(target);
+        if (!from || !into || source.slot() == target.slot()) {
+            kx_logWarning(QStringLiteral("kx_trennenZusammenfuehren: Art %1, Quelle %2, Ziel %3 nicht möglich")
+                              .arg(kind).arg(source.slot()).arg(target.slot()));
+            return false;
+        }
+        std::unique_ptr<Steuer> other = from->cloneCase();
+        if (kind == 2)
+            makeSpouse(other.get(), into, date);
+        joinLists(into, other.get());
+        into->SetSichernNoetig();
+        return true;
+    }
     const Steuer* from = GetSteuerPtr(source);
     if (kind != 1 || !from || !target.isValid()) {
         kx_logWarning(QStringLiteral("kx_trennenZusammenfuehren: Art %1, Quelle %2, Ziel %3 nicht möglich")

@@ -36,6 +36,16 @@ bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int mode = 0);
 // taxpayer's, the taxpayer's own lists and personal data go, the spouse is
 // the case's only person. False, and `target` unchanged, for another kind,
 // an empty source, an invalid slot or a case without a spouse.
+// Kind 3 joins `source` into the case of `target`: every list or record
+// of the source that the target lacks is added with its owner key; lists
+// both hold are joined below, and what the target holds stays as it is.
+// Kind 2 does the same after the source's taxpayer became the target's
+// spouse: a spouse of the source and that spouse's lists are left out, the source's
+// taxpayer lists move to the spouse's key, its personal data fill the spouse's record
+// ("aa1_x" to "aa6_x") instead of the taxpayer's, the target's taxpayer
+// gets the marriage `date` and the couple's flag, and the source's first
+// person becomes the target's second. Both mark the target as changed and
+// answer false, nothing changed, for an empty slot or the same slot twice.
 bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate& date);
 
 // The single-person conversion of a case's personal data: the kind of

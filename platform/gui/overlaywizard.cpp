@@ -139,6 +139,19 @@ void kltOverlayWizzardDialog::appendPage(kltOverlayWizzardPage* page)
         page->SetEditDaten(m_data.get());
 }
 
+void kltOverlayWizzardDialog::removePage(kltOverlayWizzardPage* page)
+{
+    const int index = m_pages.indexOf(page);
+    if (index < 0 || index == m_current)
+        return;
+    m_pages.removeAt(index);
+    if (index < m_current)
+        --m_current;
+    m_stack->removeWidget(page);
+    page->deleteLater();
+    updateButtons();
+}
+
 kltOverlayWizzardPage* kltOverlayWizzardDialog::currentPage() const
 {
     return m_current >= 0 && m_current < m_pages.size() ? m_pages[m_current] : nullptr;
@@ -237,7 +250,9 @@ bool kltOverlayWizzardDialog::next()
         return finish();
     if (!page->eingabeOk())
         return false;
-    showPage(target);
+    // The page may have added pages or skipped some on its way forward.
+    const int now = visibleNeighbour(m_current, 1);
+    showPage(now >= 0 ? now : target);
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     QString wizzardTitle() const { return m_title; }
     void showProgress(bool on);
     void appendPage(kltOverlayWizzardPage* page);
+    // Takes a page out again and deletes it (later); not the current page.
+    void removePage(kltOverlayWizzardPage* page);
     QList<kltOverlayWizzardPage*> pages() const { return m_pages; }
     kltOverlayWizzardPage* currentPage() const;
 

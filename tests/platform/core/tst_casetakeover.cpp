@@ -7,6 +7,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/casetakeover.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 
 #include <QFile>
@@ -126,6 +127,53 @@ private slots:
         QVERIFY(!kx_trennenZusammenfuehren(2, 3, 6, zDate()));
         QVERIFY(!GetSteuerPtr(6));
         QVERIFY(!kx_trennenZusammenfuehren(1, 9, 6, zDate()));
+    }
+
+    void joinAddsOnlyWhatTheOpenCaseLacks()
+    {
+        // The open case fills the wage topic; the other file adds a rental
+        // record and a second wage record of the spouse.
+        Steuer* open = kx_neuesProjekt(0);
+        open->setPersonen({{QStringLiteral("Erika"), zDate()}});
+        open->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Vorname"), QString(), true)->setValue(QStringLiteral("Erika"));
+        open->GetDB(QStringLiteral("Ad_[M]\\Sts0003_"), true)->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true)->setValue(DatenTyp(5));
+        open->ClearSichernNoetig();
+        Steuer* other = coupleCase(4, 2018);
+        other->GetDB(QStringLiteral("Vv_[M]\\Vv0001_"), true)->getVar(QStringLiteral("vv1_Miete"), QString(), true)->setValue(DatenTyp(900));
+        QVERIFY(kx_trennenZusammenfuehren(3, 4, 0, zDate()));
+        QCOMPARE(value(open, QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("5"));
+        QCOMPARE(value(open, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));
+        QCOMPARE(value(open, QStringLiteral("Vv_[M]\\Vv0001_"), QStringLiteral("vv1_Miete")), QStringLiteral("900"));
+        // Owners kept: the spouse's wage stays the spouse's.
+        QCOMPARE(value(open, QStringLiteral("Ad_[F]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("200"));
+        QVERIFY(open->SichernNoetig());
+        QCOMPARE(open->personen().size(), 1);
+        // The other file is left as it was.
+        QVERIFY(GetSteuerPtr(4)->findDB(QStringLiteral("Vv_[M]\\Vv0001_")));
+        QVERIFY(!kx_trennenZusammenfuehren(3, 4, 4, zDate()));
+        QVERIFY(!kx_trennenZusammenfuehren(3, 9, 0, zDate()));
+    }
+
+    void marriageJoinMakesTheOtherTaxpayerTheSpouse()
+    {
+        Steuer* open = kx_neuesProjekt(0);
+        open->setPersonen({{QStringLiteral("Erika"), zDate()}});
+        open->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Vorname"), QString(), true)->setValue(QStringLiteral("Erika"));
+        open->GetDB(QStringLiteral("Ad_[M]\\Sts0003_"), true)->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true)->setValue(DatenTyp(5));
+        Steuer* other = kx_neuesProjekt(4);
+        other->setPersonen({{QStringLiteral("Max"), zDate()}});
+        other->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Vorname"), QString(), true)->setValue(QStringLiteral("Max"));
+        other->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_AusgeuebterBeruf"), QString(), true)->setValue(QStringLiteral("Koch"));
+        other->GetDB(QStringLiteral("Ad_[M]\\Sts0003_"), true)->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true)->setValue(DatenTyp(700));
+        QVERIFY(kx_trennenZusammenfuehren(2, 4, 0, zDate(12, 5, 2018)));
+        QCOMPARE(value(open, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));
+        QCOMPARE(value(open, QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Vorname")), QStringLiteral("Max"));
+        QCOMPARE(value(open, QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Beruf")), QStringLiteral("Koch"));
+        QCOMPARE(value(open, QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("5"));
+        QCOMPARE(value(open, QStringLiteral("Ad_[F]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("700"));
+        QCOMPARE(PN(0)->getVerheiratetSeit(), zDate(12, 5, 2018));
+        QCOMPARE(open->personen().size(), 2);
+        QCOMPARE(open->personen().at(1).name, QStringLiteral("Max"));
     }
 };
 

@@ -1,0 +1,230 @@
+#include "teilduwizzarddata.h"
+
+#include "duwizzarddata.h"
+
+#include <platform/core/casefile.h>
+#include <platform/core/dateifabrik.h>
+#include <platform/core/datenbaseregistry.h>
+#include <platform/core/fallinfo.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/nimbrautils.h>
+#include <platform/core/parserreplace.h>
+#include <platform/system/log.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+kxAddDatenBaseBuildList registerRecord("TeilDUWizzardData", &kxDatenBaseBuild<TeilDUWizzardData>::create,
+                                       &kxDatenBaseBuild<TeilDUWizzardData>::construct,
+                                       &kxDatenBaseBuild<TeilDUWizzardData>::size);
+
+// Text from the chosen file shown in the page: never read as markup or macros.
+QString shown(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('$'), QLatin1String("&#36;"));
+}
+
+// The program modes a partial takeover takes files of.
+constexpr quint32 AllowedModes = 0x10035;
+
+} // namespace
+
+TeilDUWizzardData::TeilDUWizzardData()
+    : DatenBase(QStringLiteral("TeilDUWizzardData"), QStringLiteral("TeilDUWizzardData"))
+{
+    initVars();
+    Clear(0);
+}
+
+TeilDUWizzardData::~TeilDUWizzardData() = default;
+
+int TeilDUWizzardData::initVars()
+{
+    if (varCount() > 0)
+        return varCount();
+    for (int i = 0; i < NaviButtons; ++i) {
+        addVar(QStringLiteral("due_Navibutton"), DatenTyp(false), i);
+        if (i < ThemenfilterEntries) {
+            addVar(QStringLiteral("due_ThemenfilterDeletedButton"), DatenTyp(false), i);
+            addVar(QStringLiteral("due_ThemenfilterDeletedHide"), DatenTyp(false), i);
+            addVar(QStringLiteral("due_ThemenfilterButton"), DatenTyp(false), i);
+            addVar(QStringLiteral("due_ThemenfilterHide"), DatenTyp(false), i);
+        }
+    }
+    addVar(QStringLiteral("due_Heirat"), DatenTyp(false));
+    addVar(QStringLiteral("due_Hochzeitsdatum"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_Dateiauswahl"), DatenTyp(1));
+    addVar(QStringLiteral("due_AlterModiTitle"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_Passwortschutz"), DatenTyp(false));
+    addVar(QStringLiteral("due_fallpath"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_fallname"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_dateiIstOK"), DatenTyp(false));
+    addVar(QStringLiteral("due_DateiInfo"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_NameMann"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_NameFrau"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_Umfang"), DatenTyp(0));
+    addVar(QStringLiteral("due_iconStpfl"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_iconFrau"), DatenTyp(QString()));
+    addVar(QStringLiteral("due_NoOfToogles"), DatenTyp(0));
+    addVar(QStringLiteral("due_NoOfChoosedToogles"), DatenTyp(0));
+    addVar(QStringLiteral("due_AnzahlText"), DatenTyp(QString()));
+    return varCount();
+}
+
+void TeilDUWizzardData::Clear(int mode)
+{
+    DatenBase::Clear(mode);
+    for (Variable* v : variables())
+        v->reset();
+    setNumber("due_Dateiauswahl", 1);
+}
+
+void TeilDUWizzardData::Rechnung()
+{
+    setText("due_AnzahlText", QStringLiteral("%1 von %2 ausgewählt")
+                                  .arg(number("due_NoOfChoosedToogles"))
+                                  .arg(number("due_NoOfToogles")));
+    DatenBase::Rechnung();
+}
+
+int TeilDUWizzardData::postEditDB(const QString& varName)
+{
+    if (varName == QLatin1String("due_fallpath"))
+        updateDateiInfo();
+    return 1;
+}
+
+void TeilDUWizzardData::updateDateiInfo()
+{
+    setFlag("due_dateiIstOK", false);
+    setText("due_DateiInfo", QString());
+    const QString path = text("due_fallpath");
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    FilePropertiesDict props;
+    if (FallInfo::StoreIntoDictExt(path, &props) > 0) {
+        const bool previousYear = number("due_Dateiauswahl") == 1;
+        const DateiFabrik::VarkelProjectInfo info(path, false);
+        quint32 mode = info.getModiToLoadWith();
+        if (mode == 4)
+            mode = 1;
+        // Too old: a year the chosen kind of load does not take.
+        const bool tooOld = info.header().steuerjahr > 0
+                            && CaseFile::checkYear(info.header().steuerjahr, previousYear ? CaseFile::AlsVorjahr : CaseFile::AlsFall) != 0;
+        const bool unsuitable = (mode & AllowedModes) == 0 || tooOld;
+        const int year = GlobalInst::instance().getSteuerjahr();
+        setText("due_AlterModiTitle", kx_replaceMacroText(QStringLiteral("$MODITITLE(1,%1) %2")
+                                                              .arg(mode)
+                                                              .arg(number("due_Dateiauswahl") != 0 ? year - 1 : year),
+                                                          nullptr, nullptr));
+        const QFileInfo fi(path);
+        setText("due_fallname", fi.completeBaseName());
+        QString name = fi.completeBaseName();
+        QString folder = QDir::toNativeSeparators(fi.absolutePath());
+        const QString cloud = kxNimbraUtils::cloudDueFileDirectory(false);
+        if (!cloud.isEmpty() && folder.startsWith(QDir::toNativeSeparators(cloud))) {
+            name.clear();
+            folder.clear();
+        }
+        const auto prop = [&props](const char* key) { return props.value(QLatin1String(key)).toQString(); };
+        const QString vorname = prop("SteuerpflichtigerVorname");
+        const QString nachname = prop("SteuerpflichtigerNachname");
+        const QString eVorname = prop("EhegatteVorname");
+        const QString eNachname = prop("EhegatteNachname");
+        // The submissions lie inside the file's data, which a protected file
+        // opens only with its password: the row is left out here.
+        const QString abgabe;
+        QString html = QStringLiteral("<table>");
+        if (!name.isEmpty())
+            html += dueHtmlRow(QStringLiteral("Dateiname:&nbsp;"), shown(name));
+        if (!folder.isEmpty())
+            html += dueHtmlRow(QStringLiteral("Verzeichnis:&nbsp;"), shown(folder));
+        html += dueHtmlRow(QStringLiteral("Personen:&nbsp;"), shown(vorname + QLatin1Char(' ') + nachname));
+        if (!eNachname.isEmpty())
+            html += dueHtmlRow(QString(), shown(eVorname + QLatin1Char(' ') + eNachname));
+        html += dueHtmlRow(QStringLiteral("Zuletzt&nbsp;bearbeitet:&nbsp;"),
+                           shown(prop("FallGeaendertAmDatum") + QLatin1Char(' ') + prop("FallGeaendertAmUhrzeit")));
+        if (!abgabe.isEmpty())
+            html += dueHtmlRow(QStringLiteral("Abgegeben:&nbsp;"), shown(abgabe));
+        html += dueHtmlRow(QStringLiteral("<a href=\"dateiinfo\">Weitere Dateieigenschaften</a>"), QString());
+        html += QStringLiteral("</table>");
+        setText("due_DateiInfo", html);
+        setText("due_NameMann", vorname);
+        setText("due_NameFrau", eNachname.isEmpty() ? QString() : eVorname);
+        setFlag("due_dateiIstOK", !unsuitable);
+    }
+    setText("due_iconStpfl", DUWizzardData::getPersonIcon(1));
+    setText("due_iconFrau", DUWizzardData::getPersonIcon(2));
+}
+
+QString TeilDUWizzardData::text(const char* name) const
+{
+    const Variable* v = getVar(QLatin1String(name));
+    return v ? v->toQString() : QString();
+}
+
+void TeilDUWizzardData::setText(const char* name, const QString& value)
+{
+    if (Variable* v = getVar(QLatin1String(name)))
+        v->setValue(DatenTyp(value));
+}
+
+bool TeilDUWizzardData::flag(const char* name) const
+{
+    const Variable* v = getVar(QLatin1String(name));
+    return v && v->toBool();
+}
+
+void TeilDUWizzardData::setFlag(const char* name, bool on)
+{
+    if (Variable* v = getVar(QLatin1String(name)))
+        v->setValue(DatenTyp(on));
+}
+
+int TeilDUWizzardData::number(const char* name) const
+{
+    const Variable* v = getVar(QLatin1String(name));
+    return v ? v->toInt() : 0;
+}
+
+void TeilDUWizzardData::setNumber(const char* name, int value)
+{
+    if (Variable* v = getVar(QLatin1String(name)))
+        v->setValue(DatenTyp(value));
+}
+
+zDate TeilDUWizzardData::hochzeitsdatum() const
+{
+    const Variable* v = getVar(QStringLiteral("due_Hochzeitsdatum"));
+    bool ok = false;
+    const zDate d = v ? v->toZDate(&ok) : zDate();
+    return ok ? d : zDate();
+}
+
+void TeilDUWizzardData::setHochzeitsdatum(const zDate& date)
+{
+    if (Variable* v = getVar(QStringLiteral("due_Hochzeitsdatum")))
+        v->setValue(date.isValid() ? DatenTyp(date) : DatenTyp(QString()));
+}
+
+bool TeilDUWizzardData::navibutton(int i) const
+{
+    if (i < 0 || i >= NaviButtons) {
+        KLT_LOG_ASSERT(QStringLiteral("Arraygrenze überschritten!"));
+        i = 0;
+    }
+    const Variable* v = getVar(QStringLiteral("due_Navibutton[%1]").arg(i));
+    return v && v->toBool();
+}
+
+void TeilDUWizzardData::setNavibutton(int i, bool on)
+{
+    if (i < 0 || i >= NaviButtons) {
+        KLT_LOG_ASSERT(QStringLiteral("Arraygrenze überschritten!"));
+        i = 0;
+    }
+    if (Variable* v = getVar(QStringLiteral("due_Navibutton[%1]").arg(i)))
+        v->setValue(DatenTyp(on));
+}
