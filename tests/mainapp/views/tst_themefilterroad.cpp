@@ -4,7 +4,7 @@
 // rental topic; once the rental bit is set and the view rebuilt, the rental
 // topic shows. The assistant functions answer from the same filter.
 #include <mainapp/modiselection.h>
-#include <mainapp/zorvaneplugin.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <steuer/assfunc.h>
 
 #include <platform/core/casefile.h>
