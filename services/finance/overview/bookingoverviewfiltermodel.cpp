@@ -52,8 +52,9 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
     m_plainNeedle = !pattern.isEmpty() && !body.contains(QLatin1Char('*')) && !body.contains(QLatin1Char('?'))
                             && !p_newfilter.contains(QLatin1Char('[')) && !p_newfilter.contains(QLatin1Char(']'))
                             && !p_newfilter.contains(QLatin1Char('\\')) && !p_newfilter.contains(QLatin1Char(';'))
-                        ? p_newfilter
+                        ? p_newfilter.toCaseFolded()
                         : QString();
+    m_parentMatches.clear();
     // The mappings are dropped first and rebuilt when read: an update row by
     // row would announce every removed range of a large tree on its own.
     invalidate();
@@ -126,8 +127,15 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     bool accepted;
     if (!m_plainNeedle.isEmpty()) {
         // A plain text cannot reach across the separators: the two parts are searched apart.
-        accepted = node->searchText().contains(m_plainNeedle, Qt::CaseInsensitive)
-                   || (parent && parentName.contains(m_plainNeedle, Qt::CaseInsensitive));
+        // Both sides folded once: a case-sensitive search on them is the
+        // case-insensitive one without folding every row again.
+        accepted = node->foldedSearchText().contains(m_plainNeedle);
+        if (!accepted && parent) {
+            auto it = m_parentMatches.constFind(parent);
+            if (it == m_parentMatches.constEnd())
+                it = m_parentMatches.insert(parent, parentName.toCaseFolded().contains(m_plainNeedle));
+            accepted = it.value();
+        }
     } else {
         QString text = node->searchText();
         if (parent)

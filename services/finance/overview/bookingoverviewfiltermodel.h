@@ -2,6 +2,7 @@
 // The sort and filter proxy over the booking overview model: search text,
 // account, usage and box-item type narrow the bookings; groups and
 // categories always stay, in a fixed order.
+#include <QHash>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
 
@@ -59,7 +60,9 @@ private:
     QString m_allEntryTitle;
     QPixmap m_allEntryIcon;
     QString m_text;        // the search text as typed
-    QString m_plainNeedle; // the text when the pattern is a plain "contains"
+    QString m_plainNeedle; // the folded text when the pattern is a plain "contains"
+    // Whether a category's name holds the plain text, found once per search.
+    mutable QHash<const void*, bool> m_parentMatches;
 };
 
 } // namespace KLT

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QSize>
 
+#include <functional>
+
 namespace KLT {
 
 namespace {
@@ -79,17 +81,27 @@ const QString& BookingOverviewItem::searchText() const
     static const QString none;
     if (!m_searchText)
         return none;
-    if (m_searchText->isEmpty()) {
+    if (m_searchText->text.isEmpty()) {
         const QString sep = QStringLiteral(";;;");
         const BoxItem& i = m_data.item;
         const QDate d = i.getDate();
         QString date;
         if (d.isValid())
             date = QStringLiteral("%1.%2.%3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
-        *m_searchText = date + sep + i.getAmount().getText(2, 12) + sep + i.getPurpose().join(QLatin1Char(' ')) + sep
+        m_searchText->text = date + sep + i.getAmount().getText(2, 12) + sep + i.getPurpose().join(QLatin1Char(' ')) + sep
                         + i.getPerson() + sep + i.getCategoryName() + sep;
     }
-    return *m_searchText;
+    return m_searchText->text;
+}
+
+const QString& BookingOverviewItem::foldedSearchText() const
+{
+    static const QString none;
+    if (!m_searchText)
+        return none;
+    if (m_searchText->folded.isEmpty())
+        m_searchText->folded = searchText().toCaseFolded();
+    return m_searchText->folded;
 }
 
 QVariant BookingOverviewItem::data(int role) const
@@ -142,7 +154,7 @@ bool BookingOverviewItem::setData(const QVariant& value, int role)
             return false;
         const bool changed = m_data.item.changeCategory(pair.at(0), pair.at(1));
         if (changed && m_searchText)
-            m_searchText = std::make_shared<QString>();
+            m_searchText = std::make_shared<SearchText>();
         return changed;
     }
     case 282:
@@ -164,7 +176,7 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
     m_searchTexts.reserve(modeldata.size());
     for (int i = 0; i < modeldata.size(); ++i) {
         m_byCategory[modeldata.at(i).item.getCategory()] << i;
-        m_searchTexts << std::make_shared<QString>();
+        m_searchTexts << std::make_shared<BookingOverviewItem::SearchText>();
     }
 
     BookingOverviewItem* groups[4];
@@ -180,6 +192,16 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
             addFirstLevel(groups[1], c, false);
             addFirstLevel(groups[0], c, true);
         }
+    // The search texts are made here, once per box item, so that the first
+    // search does not pay for them.
+    const std::function<void(const BookingOverviewItem*)> prepare = [&prepare](const BookingOverviewItem* node) {
+        for (const BookingOverviewItem* child : node->m_children)
+            if (child->m_data.type == ItemData::BookingData)
+                child->foldedSearchText();
+            else
+                prepare(child);
+    };
+    prepare(m_root);
     m_modeldata = nullptr;
     m_byCategory.clear();
     m_searchTexts.clear();

@@ -55,6 +55,8 @@ public:
     // Date, amount, purpose, person and category name, each followed by
     // ";;;", made once for the filter.
     const QString& searchText() const;
+    // The search text case-folded, for a plain case-insensitive search.
+    const QString& foldedSearchText() const;
 
 private:
     ItemData m_data;
@@ -63,7 +65,12 @@ private:
     int m_categoryChildren = 0;
     // The search text, shared by all nodes of one box item until one of
     // them changes its item.
-    std::shared_ptr<QString> m_searchText;
+    struct SearchText
+    {
+        QString text;
+        QString folded;
+    };
+    std::shared_ptr<SearchText> m_searchText;
     friend class BookingOverviewModel;
 };
 
@@ -136,7 +143,7 @@ private:
     // Built only during construction.
     const QList<ItemData>* m_modeldata = nullptr;
     QHash<QString, QList<int>> m_byCategory;
-    QVector<std::shared_ptr<QString>> m_searchTexts;
+    QVector<std::shared_ptr<BookingOverviewItem::SearchText>> m_searchTexts;
 };
 
 // Typed readers of role values; a value that does not convert is logged and

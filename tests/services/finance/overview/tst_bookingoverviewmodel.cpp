@@ -83,6 +83,8 @@ private slots:
     void bookingIndexes();
     void textFilter();
     void bracketsAreLiteral();
+    void plainTextIgnoresCase_data();
+    void plainTextIgnoresCase();
     void usageAndAccount();
     void groupsAndCategoriesOrder_data();
     void groupsAndCategoriesOrder();
@@ -243,6 +245,32 @@ void TestBookingOverviewModel::bracketsAreLiteral()
         QVERIFY2(f.filterRegExp().isValid(), qPrintable(text));
         QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 1);
     }
+}
+
+void TestBookingOverviewModel::plainTextIgnoresCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("as typed") << QStringLiteral("Gebühr") << 1;
+    QTest::newRow("upper case with umlaut") << QStringLiteral("GEBÜHR") << 1;
+    QTest::newRow("lower case") << QStringLiteral("gebühr juni") << 1;
+    QTest::newRow("category name of the parent") << QStringLiteral("BANK") << 1;
+    QTest::newRow("no match") << QStringLiteral("gebühren") << 0;
+}
+
+void TestBookingOverviewModel::plainTextIgnoresCase()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QList<ItemData> data = twoItems();
+    BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
+    k.setPurpose({QStringLiteral("Gebühr Juni")});
+    data << ItemData(ItemData::BookingData, k, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateTextFilter(text);
+    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
 }
 
 void TestBookingOverviewModel::usageAndAccount()
