@@ -72,6 +72,7 @@ QLabel* title(QWidget* parent, const QString& text)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("bescheidpruefungwizard-options-title"));
+    l->setWordWrap(true);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -82,7 +83,15 @@ QLabel* subtitle(QWidget* parent, const QString& text)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("bescheidpruefungwizard-options-subtitle"));
+    l->setWordWrap(true);
     return l;
+}
+
+// A choice box whose long entries do not widen the options column.
+void narrowComboBox(QComboBox* box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
 }
 
 QPushButton* link(QWidget* parent, const QString& text)
@@ -142,7 +151,8 @@ void BescheidpruefungStepEinspruch::createLayout()
     m_page = new QTextBrowser;
     m_page->setObjectName(QStringLiteral("einspruch-preview-page"));
     m_page->setOpenLinks(false);
-    m_page->setMinimumSize(420, 560);
+    // Small enough that preview and options share a 1280x800 screen.
+    m_page->setMinimumSize(300, 400);
     m_viewer->setDocumentWidget(m_page);
     m_zoom = createZoomSlider(m_viewer);
     if (wizard()) {
@@ -152,6 +162,8 @@ void BescheidpruefungStepEinspruch::createLayout()
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // The options follow the column's width: long texts wrap, no sideways scrolling.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* container = new QWidget;
     container->setObjectName(QStringLiteral("einspruch-optionscontainer"));
     m_optionsLayout = new QVBoxLayout(container);
@@ -445,6 +457,7 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         grid->addWidget(title(w, QStringLiteral("Einspruch senden")), 1, 2);
         grid->addWidget(subtitle(w, QStringLiteral("ELSTER-Zertifikat wählen")), 2, 2);
         m_certificateBox = new QComboBox(w);
+        narrowComboBox(m_certificateBox);
         m_certificateBox->setObjectName(QStringLiteral("einspruch-zertifikat"));
         m_certificateBox->setToolTip(macro(
             QStringLiteral("ELSTER ist das elektronische Abgabeverfahren der Finanzämter, mit dem Sie Ihren Einspruch über das "
@@ -522,6 +535,7 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         grid->addWidget(title(w, QStringLiteral("Einspruch ausdrucken")), 1, 2);
         grid->addWidget(subtitle(w, QStringLiteral("Drucker")), 2, 2);
         m_printerBox = new QComboBox(w);
+        narrowComboBox(m_printerBox);
         m_printerBox->setObjectName(QStringLiteral("einspruch-printerselection"));
         // The program's PDF printer, then the system's printers.
         QStringList printers{pdfDruckerName()};
@@ -565,6 +579,7 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         grid->addWidget(desc, 2, 2);
         grid->addWidget(subtitle(w, QStringLiteral("Wie wollen Sie die E-Mail erzeugen?")), 3, 2);
         m_mailTypeBox = new QComboBox(w);
+        narrowComboBox(m_mailTypeBox);
         m_mailTypeBox->setObjectName(QStringLiteral("einspruch-mail-creationtypes"));
         m_mailTypeBox->addItem(QStringLiteral("Automatisch (nur für installierte E-Mail-Programme)"), 2);
         m_mailTypeBox->addItem(QStringLiteral("E-Mail-Bestandteile kopieren"), 3);

@@ -209,7 +209,8 @@ void BescheidpruefungStepErgebnispruefung::build()
     auto* scroll = new QScrollArea(host);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The way choices do not wrap: in a narrow frame they scroll instead of being cut off.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(content);
     hostLayout->addWidget(scroll, 1);
     m_info = new QLabel(this);

@@ -558,8 +558,10 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     set("{DATUM}", datum ? DateHelper::getString(m_bescheiddatum) : QStringLiteral("[DATUM]"));
     set("{D_BESCHEID}", datum ? DateHelper::getString(m_bescheiddatum) : QStringLiteral("[D_BESCHEID]"));
     set("{TAGESDATUM}", DateHelper::getString(DateHelper::today(), QStringLiteral("d. nnnn yyyy")));
-    set("{BESCHEIDJAHR}", QString::number(GlobalInst::instance().getSteuerjahr_4(0)));
-    set("{J_BESCHEID}", QString::number(GlobalInst::instance().getSteuerjahr_4(0)));
+    // The assessed year of the case, not the program's running tax year.
+    const QString jahr = QString::number(getBescheidjahr());
+    set("{BESCHEIDJAHR}", jahr);
+    set("{J_BESCHEID}", jahr);
     return map;
 }
 

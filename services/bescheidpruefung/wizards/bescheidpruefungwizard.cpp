@@ -100,7 +100,6 @@ BescheidpruefungWizard::BescheidpruefungWizard(const QString& name, int besitzer
         steps << step;
     }
     setSteps(steps);
-    setSpacerWidths(400);
     setStepVisible(StepEinspruch, false);
 
     if (!abweichung) {

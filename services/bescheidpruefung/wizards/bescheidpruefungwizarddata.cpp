@@ -160,6 +160,15 @@ void BescheidpruefungWizardData::collectEinsprueche()
 
 // ---------------------------------------------------------------- loading
 
+int BescheidpruefungWizardData::getBescheidjahr() const
+{
+    if (m_bescheidjahr > 0)
+        return m_bescheidjahr;
+    if (const Steuer* s = steuer(); s && s->getSteuerjahr() > 0)
+        return s->getSteuerjahr();
+    return GlobalInst::instance().getSteuerjahr_4(0);
+}
+
 Steuer* BescheidpruefungWizardData::steuer() const
 {
     return GetSteuerPtr(ProjektIndex::activeIndex());
@@ -211,6 +220,7 @@ void BescheidpruefungWizardData::loadElsterBescheid()
     m_elsterSteuernummer.clear();
     m_uebermittlungsdatum = m_bescheiddatum = m_fristablauf = zDate::badDate();
     m_uebermittlungszeit = zTime::badTime();
+    m_bescheidjahr = 0;
     m_geaendert = false;
     // The deadline follows the public holidays of the person's state of residence.
     const int personIndex = m_besitzer == BESITZER_EHEGATTE ? 1 : 0;
@@ -228,6 +238,7 @@ void BescheidpruefungWizardData::loadElsterBescheid()
     QString papier;
     m_steuernummer = papierSteuernummer(m_elsterSteuernummer, papier) ? papier : m_elsterSteuernummer;
     m_bescheiddatum = zDate(bds.getBescheiddatum());
+    m_bescheidjahr = bds.getRecordValue(QStringLiteral("Jahr")).toInt();
     // The transmission's moment is the retrieval's receipt, kept in the record "Uebermittelt".
     const QDateTime uebermittelt = QDateTime::fromString(bds.getRecord(QStringLiteral("Uebermittelt")), Qt::ISODate);
     if (uebermittelt.isValid()) {

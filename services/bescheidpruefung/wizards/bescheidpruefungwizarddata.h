@@ -92,6 +92,9 @@ public:
     zDate getUebermittlungsdatum() const { return m_uebermittlungsdatum; }
     zTime getUebermittlungszeit() const { return m_uebermittlungszeit; }
     zDate getBescheiddatum() const { return m_bescheiddatum; }
+    // The assessed year: the assessment's own, else the case's, else the
+    // program's tax year.
+    int getBescheidjahr() const;
     zDate getFristablauf() const { return m_fristablauf; }
     // Days from today to the deadline (negative once passed); 0 without a
     // deadline. hatFrist (when given) tells an unknown deadline from today.
@@ -216,6 +219,7 @@ private:
     zDate m_uebermittlungsdatum;
     zTime m_uebermittlungszeit;
     zDate m_bescheiddatum;
+    int m_bescheidjahr = 0;
     zDate m_fristablauf;
     QVector<Bescheidpruefungstext> m_texte;
     QMap<QString, QVector<DialogEinsprung>> m_dialogEinspruenge;

@@ -212,6 +212,7 @@ private slots:
         // The check, worked as the user does.
         QStringList steps;
         QString vorschauText;
+        QSize einspruchFrame;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
             if (!wizard)
@@ -245,6 +246,8 @@ private slots:
                 page->certificateBox()->setCurrentIndex(page->certificateBox()->count() - 1);
             }
             frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-einspruch-%1.png").arg(weg)));
+            QCoreApplication::processEvents();
+            einspruchFrame = frame->size();
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
@@ -296,6 +299,9 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(steps, (QStringList{"1", "2", "3", "4"}));
+        // The objection page's frame keeps within a 1280x800 screen.
+        QVERIFY2(einspruchFrame.width() <= 1280 && einspruchFrame.height() <= 800,
+                 qPrintable(QStringLiteral("%1x%2").arg(einspruchFrame.width()).arg(einspruchFrame.height())));
         QCOMPARE(geoeffnet, QStringLiteral("NB[B]"));
         // The letter's preview shows the reason; the ELSTER preview the data set.
         QVERIFY2(vorschauText.contains(weg == 2 ? Begruendung : QStringLiteral("Einspruch")), qPrintable(vorschauText));

@@ -23,6 +23,8 @@
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QComboBox>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -404,6 +406,48 @@ private slots:
         delete wizard;
     }
 
+    void objectionPageFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("weg");
+        QTest::newRow("ELSTER") << 1;
+        QTest::newRow("letter") << 2;
+        QTest::newRow("e-mail") << 3;
+    }
+    void objectionPageFitsTheScreen()
+    {
+        QFETCH(int, weg);
+        // A 1280x800 screen: the frame must not be forced beyond it, long
+        // texts wrap instead.
+        KltServices::Desktop::Recorder desktop;
+        desktop.setScreenGeometry(QRect(0, 0, 1280, 800));
+        BescheidpruefungWizard* wizard = objectionWizard(weg);
+        QVERIFY(wizard);
+        QCOMPARE(wizard->currentStepId(), 4);
+        const QRect screen = KltServices::Desktop::screenGeometry(wizard);
+        // In a frame as the program shows it.
+        QDialog frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(wizard);
+        frame.resize(760, 520);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        // The options column is as wide as its view: nothing cut off at the side.
+        auto* options = wizard->findChild<QWidget*>(QStringLiteral("einspruch-optionscontainer"));
+        QVERIFY(options && options->parentWidget());
+        QVERIFY2(options->width() <= options->parentWidget()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(options->width()).arg(options->parentWidget()->width())));
+        QVERIFY2(frame.width() <= screen.width(), qPrintable(QString::number(frame.width())));
+        QVERIFY2(frame.height() <= screen.height(), qPrintable(QString::number(frame.height())));
+        QVERIFY2(wizard->minimumSizeHint().width() <= screen.width(),
+                 qPrintable(QString::number(wizard->minimumSizeHint().width())));
+        if (const QByteArray shots = qgetenv("QUON_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            frame.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("bescheidpruefung-schritt4-%1.png").arg(weg)));
+            QVERIFY(wizard->showPreviousStep());
+            frame.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("bescheidpruefung-schritt3-%1.png").arg(weg)));
+        }
+    }
+
     void noCertificateStoresPaperSubmission()
     {
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QStringLiteral("/tmp/zertifikat.pfx")), QStringLiteral("ElsterSigPath"),
@@ -439,7 +483,8 @@ private slots:
         QCOMPARE(page->printItems().size(), 1);
         QCOMPARE(QFileInfo(page->printItems().first().first).absoluteFilePath(), QFileInfo(preview).absoluteFilePath());
         const QString vorschau = pdfText(preview);
-        QVERIFY2(vorschau.contains(QStringLiteral("vom 02.09.2019 lege ich Einspruch ein.")), qPrintable(vorschau));
+        // The case is of 2018 while the program runs on for 2019: the assessed year counts.
+        QVERIFY2(vorschau.contains(QStringLiteral("für 2018 vom 02.09.2019 lege ich Einspruch ein.")), qPrintable(vorschau));
         QVERIFY2(vorschau.contains(QStringLiteral("Kirchensteuer")), qPrintable(vorschau));
         QVERIFY2(vorschau.contains(QStringLiteral("Ich bin kein Kirchenmitglied.")), qPrintable(vorschau));
         QVERIFY(page->printerBox()->itemText(0) == BescheidpruefungStepEinspruch::pdfDruckerName());
