@@ -8,6 +8,7 @@
 #include "quontestrunner.h"
 
 #include <platform/core/casefileformat.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/core/personenlist.h>
