@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <memory>
@@ -58,7 +59,7 @@ public:
         // The walk over the dialogs ends the event loop after the last.
         m_w->tryOpenDialogsStart(0);
         kx_logInfo(QStringLiteral("try exec"));
-        QApplication::exec();
+        QEventLoop().exec();
         kx_logInfo(QStringLiteral("try DB-Baum Konsistent(2)"));
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
             steuer->invariantAll();
@@ -68,7 +69,9 @@ public:
         m_w->checkFormularerfassungChild(0, 0, true);
         QTimer::singleShot(0, m_w, &kxQvkMainWindow::printTest);
         kx_logInfo(QStringLiteral("try exec Printtest"));
-        QApplication::exec();
+        // The run already sits in the application's loop: a loop of its own,
+        // ended by the print test's quit.
+        QEventLoop().exec();
     }
     void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
 
