@@ -392,6 +392,8 @@ public slots:
     void specialAction(const QString& action) override;
     // The top dialog of the dialog stack shows its first plausibility message.
     void slot_showFirstPlausi();
+    // The print test of a "-TEST" run's print row (quontest.cpp).
+    void printTest();
     // The submission through the sending service, reached by name; the
     // person text ends in "person0" (taxpayer), "person1" (spouse), else both.
     void startABA(QString& p_person);

@@ -2,15 +2,28 @@
 // "-TEST" run (QuonTestRunner, mainapp/quontestrunner.*) with the run
 // watchdog, and the developer views.
 #include "kxqvkmainwindow.h"
+#include "quonprinttest.h"
 #include "quontestharness.h"
+#include "viewcontroller.h"
 #include "quontestrunner.h"
 
 #include <platform/core/casefileformat.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/elster/druck.h>
+#include <platform/gui/kxwmcommand.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -43,14 +56,23 @@ public:
         }
         m_w->checkFormularerfassungChild(0, 0, true);
         kx_logInfo(QStringLiteral("try Open"));
-        // Opening every dialog in turn comes with the dialog tests; without
-        // it nothing would end the event loop, so it is not entered.
-        kx_logError(QStringLiteral("Open: noch nicht verfügbar"));
+        // The walk over the dialogs ends the event loop after the last.
+        m_w->tryOpenDialogsStart(0);
+        kx_logInfo(QStringLiteral("try exec"));
+        QEventLoop().exec();
         kx_logInfo(QStringLiteral("try DB-Baum Konsistent(2)"));
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
             steuer->invariantAll();
     }
-    void printTest() override { kx_logError(QStringLiteral("print: noch nicht verfügbar")); }
+    void printTest() override
+    {
+        m_w->checkFormularerfassungChild(0, 0, true);
+        QTimer::singleShot(0, m_w, &kxQvkMainWindow::printTest);
+        kx_logInfo(QStringLiteral("try exec Printtest"));
+        // The run already sits in the application's loop: a loop of its own,
+        // ended by the print test's quit.
+        QEventLoop().exec();
+    }
     void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
 
 private:
@@ -70,6 +92,32 @@ int kxQvkMainWindow::runAutomatedTests(const QStringList& projectList, const Sta
     const int code = runner.run(projectList);
     kx_logInfo(QStringLiteral("runAutomatedTests: Ende mit %1").arg(code));
     return code;
+}
+
+void kxQvkMainWindow::printTest()
+{
+    // A test run prints into a PDF file of the temporary folder, never on a
+    // real printer; the user's choice of output comes back afterwards.
+    std::unique_ptr<kxOptionRestoreGuard> output;
+    if (kx_isAnyTest()) {
+        output = std::make_unique<kxOptionRestoreGuard>(QStringLiteral("Printer"), QStringList{QStringLiteral("DruckDatei")});
+        kxOptionsGlobal::updateOptionData(DatenTyp(QDir::temp().filePath(QStringLiteral("quon-printtest.pdf"))),
+                                          QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
+    }
+    QuonPrintTestSteps steps;
+    steps.hasViewController = [this] { return viewController() != nullptr; };
+    steps.runCommand = [this](quint16 id) { KLT::global::SendQtWmCommand(*this, id, 0u); };
+    steps.formPreviewShown = [this] {
+        ViewControllerBase* vc = viewController();
+        FormularApp* viewer = vc ? vc->formularViewer() : nullptr;
+        return viewer && viewer->isActive() && viewer->getFormView();
+    };
+    steps.bothSpousesFile = [] {
+        const PersonenList* persons = PN(ProjektIndex::activeIndex());
+        return persons && persons->getBeideErklaerungenAbgabe();
+    };
+    steps.quit = [] { QCoreApplication::quit(); };
+    kx_runPrintTest(steps);
 }
 
 int kxQvkMainWindow::runNamedTest()

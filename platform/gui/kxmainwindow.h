@@ -118,6 +118,11 @@ public slots:
     // Opens the dialog of a dialog path through the main-widget factory
     // (kxMainWidgetFactory::openDialogByDlgPath); nothing without a factory.
     void openDialog(const QString& dlgPath);
+    // Opens the dialog of each visible dialog node of the navigation tree in
+    // turn, one per pass of the event loop, logging each path. With mode 0
+    // (the test run's GUI row) the event loop is asked to quit after the
+    // last; with another mode the walk only ends (kxopendialogs.cpp).
+    void tryOpenDialogsStart(int mode);
     virtual void onBackstageShown() {}
     virtual void onBackstageClosed() {}
     // Title-bar actions: they post the command or emit the request signal.
