@@ -65,14 +65,15 @@ private slots:
 
     void topicsWithoutPageAreLeftOut()
     {
-        // The form set's own navigation has no page for rentals.
+        // The form set's own navigation has no page for agriculture and forestry.
         FilterFixture f(false);
         QStringList codes;
         for (const ThemeFilterEntry& e : createThemeFilterEntries(ProjektIndex::activeIndex(), QStringLiteral("vk")))
             codes << e.code();
         QVERIFY(codes.contains(QStringLiteral("EA")));
         QVERIFY(codes.contains(QStringLiteral("KV")));
-        QVERIFY(!codes.contains(QStringLiteral("VV")));
+        QVERIFY(codes.contains(QStringLiteral("VV")));
+        QVERIFY(!codes.contains(QStringLiteral("LF")));
     }
 
     void allOffStoresOnlyTheFixedBits()

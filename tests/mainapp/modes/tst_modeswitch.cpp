@@ -125,7 +125,7 @@ private slots:
         window.handelModiSelection(2, 1334);
         recorder.flush();
         QCOMPARE(recorder.commands, QList<int>{1334});
-        QCOMPARE(window.savedMainFilter(), 0u);
+        QCOMPARE(window.savedMainFilter(), kxTaxFilters::None); // cleared: no topic hidden
         QCOMPARE(window.savedFreibetrag(), 0); // the wage-tax application starts complete
     }
 

@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(kxTaxFilters::mainFilter(5), 0u);
         QCOMPARE(kxTaxFilters::subFilter(5), 0u);
         kx_neuesProjekt(5);
-        QCOMPARE(kxTaxFilters::mainFilter(5), 0u); // nothing was kept for it
+        QCOMPARE(kxTaxFilters::mainFilter(5), kxTaxFilters::None); // nothing was kept for it
     }
 };
 

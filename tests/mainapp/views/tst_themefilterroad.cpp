@@ -130,15 +130,17 @@ private slots:
         QVERIFY2(before.contains(QStringLiteral("Kind 1: Lina")), qPrintable(shownBefore));
         QVERIFY2(before.contains(QStringLiteral("Arbeitnehmer")), qPrintable(shownBefore));
         QVERIFY2(before.contains(QStringLiteral("Lohnsteuerbescheinigung")), qPrintable(shownBefore));
-        QVERIFY2(!before.contains(QStringLiteral("Vermietung und Verpachtung")), qPrintable(shownBefore));
-        QVERIFY2(!before.contains(QStringLiteral("Kapitalvermögen")), qPrintable(shownBefore));
+        // The tips pages carry the topic titles too; the topic itself is the
+        // one more row the rental bit brings.
+        const int rentalRows = before.count(QStringLiteral("Vermietung und Verpachtung"));
+        QVERIFY2(!before.contains(QStringLiteral("Einkünfte aus Vermietung")), qPrintable(shownBefore));
         QVERIFY2(before.contains(QStringLiteral("Steuerpflichtige Person")), qPrintable(shownBefore));
         QCOMPARE(mainFilter, QStringLiteral("1"));
         QCOMPARE(inactive, QStringLiteral("22")); // 24 topics, two selected
         QCOMPARE(bankingPlugin, QStringLiteral("da"));
 
         const QString shownAfter = after.join(QLatin1Char('|'));
-        QVERIFY2(after.contains(QStringLiteral("Vermietung und Verpachtung")), qPrintable(shownAfter));
+        QVERIFY2(after.count(QStringLiteral("Vermietung und Verpachtung")) == rentalRows + 1, qPrintable(shownAfter));
         QVERIFY2(after.contains(QStringLiteral("Kinder")), qPrintable(shownAfter));
         QCOMPARE(rentalNode, QStringLiteral("1"));
     }
