@@ -50,6 +50,7 @@
 #include <platform/forms/formschema.h>
 #include <platform/core/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxquonhelp.h>
@@ -465,6 +466,8 @@ void releaseProgramHooks()
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
     ViewController::setBescheidDownloader(nullptr);
+    KLT::kx_setBescheidFormViewerHook(nullptr);
+    KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
     if (!QSqlDatabase::contains(clientConnection))
@@ -514,6 +517,24 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The assessment check: the retrieval of commands 9328 and 9336, and the
     // buttons of the form pages that start it.
     ViewController::setBescheidDownloader(&downloadSteuerbescheid);
+    // The comparison's form views (the tax office's comments, the full
+    // comparison) in the window's viewer, after a recalculation.
+    KLT::kx_setBescheidFormViewerHook([elsterWindow](int form, int person, const QString&) {
+        if (!elsterWindow)
+            return false;
+        elsterWindow->updateSteuerData();
+        Identifikator page(form, 0, person, 1, 0);
+        elsterWindow->showViewerSeite(&page, 18, 0);
+        return true;
+    });
+    // "slot:///" links of the program's texts reach the window only through
+    // the link action, which runs the allowed slots alone.
+    KltServices::SelectionMessageDetails::setLinkOpener([](const QString& link) {
+        if (!link.trimmed().startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive))
+            return false;
+        return kxLinkAction::getSingleInstanz()->doLinkAction(link, kxLinkAction::Origin::ProgramText)
+               == kxLinkAction::Result::Done;
+    });
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         const FormSchema* schema = FormSchema::instance();
         const FormNode* node = schema ? schema->node(dlgPath) : nullptr;

@@ -2,6 +2,7 @@
 // Headers for accordion parts: the open/closed arrow and the simple header
 // with a coloured indicator, the arrow, a left and a right text.
 #include "accordion.h"
+#include "accordionpart.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,26 +1,37 @@
 #include "bescheidpruefungstepbescheidpruefung.h"
 
+#include "bescheidpruefungpruefwidget.h"
+#include "bescheidpruefungviewerhook.h"
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
-#include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/services/message.h>
-#include <platform/core/globalinst.h>
+#include <platform/services/guards.h>
+#include <platform/system/log.h>
+#include <platform/widgets/button.h>
+#include <platform/widgets/infobox.h>
+#include <platform/widgets/label.h>
+#include <platform/widgets/segmentedcontrol.h>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace KLT {
 
 namespace {
+
+const QString OpenDialogOption = QStringLiteral("BescheidpruefungOpenDialogVariable");
+const QString PrivateSection = QStringLiteral("Private");
 
 QString macro(const QString& text)
 {
@@ -28,6 +39,15 @@ QString macro(const QString& text)
 }
 
 } // namespace
+
+int BescheidpruefungStepBescheidpruefung::getSegmentID(int segment)
+{
+    if (segment >= SegmentRelevant && segment <= SegmentAlles)
+        return segment;
+    klt_logAssert("services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung", __LINE__,
+                  QStringLiteral("BescheidpruefungStepBescheidpruefung::getSegmentID unbekanntes Segment"));
+    return -1;
+}
 
 BescheidpruefungStepBescheidpruefung::BescheidpruefungStepBescheidpruefung(QWidget* parent, Wizard* wizard,
                                                                            const QString& name)
@@ -38,6 +58,11 @@ BescheidpruefungStepBescheidpruefung::BescheidpruefungStepBescheidpruefung(QWidg
 BescheidpruefungWizardData* BescheidpruefungStepBescheidpruefung::data() const
 {
     return qobject_cast<BescheidpruefungWizardData*>(DataPointer());
+}
+
+BescheidpruefungPruefwidget* BescheidpruefungStepBescheidpruefung::pruefwidget(int segment) const
+{
+    return m_pages ? qobject_cast<BescheidpruefungPruefwidget*>(m_pages->widget(getSegmentID(segment))) : nullptr;
 }
 
 void BescheidpruefungStepBescheidpruefung::showStep()
@@ -52,11 +77,15 @@ void BescheidpruefungStepBescheidpruefung::showStep()
         auto* buttons = new QWidget(this);
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* kommentare = new QPushButton(QStringLiteral("Erläuterungen vom Finanzamt"), buttons);
+        auto* kommentare = new IconButton(2, buttons);
+        kommentare->setText(QStringLiteral("Erläuterungen vom Finanzamt"));
+        kommentare->setIconKey(QStringLiteral("ICON_ERLAEUTERUNGENVOMFINANZAMT_HELL"));
         connect(kommentare, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::showFinanzamtKommentare);
         row->addWidget(kommentare);
         if (data() && m_differing) {
-            auto* vergleich = new QPushButton(QStringLiteral("Vollständiger Vergleich"), buttons);
+            auto* vergleich = new IconButton(2, buttons);
+            vergleich->setText(QStringLiteral("Vollständiger Vergleich"));
+            vergleich->setIconKey(QStringLiteral("ICON_DRUCKVORSCHAU_HELL"));
             connect(vergleich, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich);
             row->addWidget(vergleich);
         }
@@ -64,12 +93,27 @@ void BescheidpruefungStepBescheidpruefung::showStep()
         buttons->setVisible(true);
     }
     checkSteps();
+    const kxOption* back = kxOptionsGlobal::getOptionWithoutStatusCheck(OpenDialogOption, PrivateSection);
+    if (back && !kxOptionsGlobal::getOptionData(OpenDialogOption, PrivateSection).toQString().isEmpty())
+        QTimer::singleShot(1000, this, &BescheidpruefungStepBescheidpruefung::einspruchClickedFromDialog);
+}
+
+int BescheidpruefungStepBescheidpruefung::collectLists()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d || !m_pages)
+        return 0;
+    BescheidpruefungPruefwidget* alles = pruefwidget(SegmentAlles);
+    d->setEinsprueche(alles ? alles->getEinspruchItems() : QVector<QPair<QString, QString>>());
+    d->setAbweichungen(alles ? alles->getAbweichungItems() : QVector<QPair<QString, QString>>());
+    return alles ? alles->getUngepruefteItems().size() : 0;
 }
 
 bool BescheidpruefungStepBescheidpruefung::checkInput(WizardStepDirections direction)
 {
     BescheidpruefungWizardData* d = data();
     if (direction == WizardStepForward) {
+        collectLists();
         checkSteps();
         return true;
     }
@@ -107,117 +151,161 @@ void BescheidpruefungStepBescheidpruefung::build()
         return;
     setObjectName(QStringLiteral("bescheidpruefung-step-pruefung"));
     m_differing = d->hatAbweichung();
+    auto* content = new QWidget(this);
+    if (m_differing)
+        buildDiffering(content);
+    else
+        buildAgreeing(content);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(content);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 0);
-    layout->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Steuerbescheid vom %1").arg(d->getBescheiddatum().getString(QString())), this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter, 1);
+}
+
+void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
+{
+    BescheidpruefungWizardData* d = data();
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(20, 10, 20, 0);
+    top->setSpacing(10);
+    auto* title = new Label(QStringLiteral("Steuerbescheid vom %1").arg(d->getBescheiddatum().getString(QString())), content);
     title->setObjectName(QStringLiteral("bescheidErgebnisTitle"));
     title->setWordWrap(true);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.4);
     title->setFont(f);
-    layout->addWidget(title);
-    auto* box = new QLabel(this);
-    box->setObjectName(QStringLiteral("bescheidErgebnisBox"));
-    box->setWordWrap(true);
-    box->setTextFormat(Qt::RichText);
-    if (!m_differing) {
-        const QString betrag = d->getFestsetzungsbetrag().getText(2, 12);
-        const bool business = GlobalInst::instance().isBusinessVersion();
-        QString html = QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Alles anerkannt!$SEMIBOLD_OFF()</font></p>"
-                                      "<p>Das Finanzamt kommt auf dasselbe Ergebnis wie das Programm:</p>");
-        if (d->isBescheidErstattung()) {
-            if (!business)
-                html += QStringLiteral("<p>Freuen Sie sich, das Finanzamt überweist Ihnen %1 auf Ihr Konto.</p>").arg(betrag);
-            html += QStringLiteral("<br><font style=\"font-size:16px;\"><table width=\"100%\"><tr><td width=\"70%\">"
-                                   "$SEMIBOLD_ON()Erstattung:$SEMIBOLD_OFF()</td><td width=\"30%\" align=\"right\"><font "
-                                   "color=\"$COLOR(COLOR_TEXT_GREEN)\">$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</font></td></tr>"
-                                   "</table></font>")
-                        .arg(betrag);
-        } else {
-            if (!business)
-                html += QStringLiteral("<p>Es bleibt bei einer Nachzahlung von %1.</p>").arg(betrag);
-            html += QStringLiteral("<br><font style=\"font-size:16px;\"><table width=\"100%\"><tr><td width=\"70%\">"
-                                   "$SEMIBOLD_ON()Nachzahlung:$SEMIBOLD_OFF()</td><td width=\"30%\" align=\"right\"><font "
-                                   "color=\"$COLOR(COLOR_IMPORTANT_TEXT)\">$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</font></td></tr>"
-                                   "</table></font>")
-                        .arg(betrag);
-        }
-        box->setText(macro(html));
-        layout->addWidget(box);
-        auto* details = new QPushButton(QStringLiteral("Details anzeigen"), this);
-        connect(details, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(details);
-        row->addStretch();
-        layout->addLayout(row);
+    top->addWidget(title);
+    const QString betrag = d->getFestsetzungsbetrag().getText(2, 12);
+    const bool business = GlobalInst::instance().isBusinessVersion();
+    QString html = QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Alles anerkannt!$SEMIBOLD_OFF()</font></p>"
+                                  "<p>Das Finanzamt kommt auf dasselbe Ergebnis wie das Programm:</p>");
+    if (d->isBescheidErstattung()) {
+        if (!business)
+            html += QStringLiteral("<p>Freuen Sie sich, das Finanzamt überweist Ihnen %1 auf Ihr Konto.</p>").arg(betrag);
+        html += QStringLiteral("<br><font style=\"font-size:16px;\"><table width=\"100%\"><tr><td width=\"70%\">"
+                               "$SEMIBOLD_ON()Erstattung:$SEMIBOLD_OFF()</td><td width=\"30%\" align=\"right\"><font "
+                               "color=\"$COLOR(COLOR_TEXT_GREEN)\">$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</font></td></tr>"
+                               "</table></font>")
+                    .arg(betrag);
     } else {
-        box->setText(QStringLiteral("<p>Prüfen Sie wie es zu relevanten Abweichungen kommt. Sind sie unberechtigt, erheben Sie "
-                                    "Einspruch, oder Sie korrigieren Ihre Daten, damit im nächsten Jahr alles stimmt.<br></p>"
-                                    "<p><b>Für einen Einspruch vorgemerkte Punkte:</b></p>"));
-        layout->addWidget(box);
-        m_liste = new QWidget(this);
-        m_liste->setObjectName(QStringLiteral("bescheidpruefung-einsprueche"));
-        m_listeLayout = new QVBoxLayout(m_liste);
-        m_listeLayout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_liste);
+        if (!business)
+            html += QStringLiteral("<p>Es bleibt bei einer Nachzahlung von %1.</p>").arg(betrag);
+        html += QStringLiteral("<br><font style=\"font-size:16px;\"><table width=\"100%\"><tr><td width=\"70%\">"
+                               "$SEMIBOLD_ON()Nachzahlung:$SEMIBOLD_OFF()</td><td width=\"30%\" align=\"right\"><font "
+                               "color=\"$COLOR(COLOR_IMPORTANT_TEXT)\">$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</font></td></tr>"
+                               "</table></font>")
+                    .arg(betrag);
     }
+    auto* box = new InfoBox(4, content);
+    box->setText(macro(html));
+    box->textLabel()->setObjectName(QStringLiteral("bescheidErgebnisBox"));
+    top->addWidget(box);
+    auto* details = new Button(QStringLiteral("Details anzeigen"), content);
+    connect(details, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(details);
+    row->addStretch();
+    top->addLayout(row);
+    m_plain = new BescheidpruefungPruefwidget(SegmentAlles, d, true, content);
+    m_plain->hide();
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addLayout(top);
+    layout->addWidget(m_plain, 9999);
     layout->addStretch(1);
 }
 
-void BescheidpruefungStepBescheidpruefung::fillListe()
+void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content)
 {
-    if (!m_listeLayout)
-        return;
-    while (QLayoutItem* item = m_listeLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     BescheidpruefungWizardData* d = data();
-    if (!d)
-        return;
-    if (d->getEinsprueche().isEmpty()) {
-        m_listeLayout->addWidget(new QLabel(QStringLiteral("Keine"), m_liste));
-        return;
+    m_segments = new SegmentedControl(content);
+    for (const char* text : {"Relevante Abweichungen", "Ungeprüfte Abweichungen", "Geprüfte Abweichungen", "Alles"})
+        m_segments->addSegment(QString::fromUtf8(text));
+    auto* segmentRow = new QHBoxLayout;
+    segmentRow->setContentsMargins(20, 0, 20, 0);
+    segmentRow->addWidget(m_segments);
+    segmentRow->addStretch();
+    m_pages = new QStackedWidget(content);
+    connect(m_segments, &SegmentedControl::currentChanged, this, &BescheidpruefungStepBescheidpruefung::showSegment);
+    auto* separator = new QFrame(content);
+    separator->setObjectName(QStringLiteral("bescheidpruefung-separator"));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Plain);
+    for (int id = SegmentRelevant; id <= SegmentAlles; ++id) {
+        auto* widget = new BescheidpruefungPruefwidget(id, d, false, content);
+        connect(widget, &BescheidpruefungPruefwidget::einspruchChanged, this, &BescheidpruefungStepBescheidpruefung::checkSteps);
+        m_pages->insertWidget(getSegmentID(id), widget);
     }
-    for (const auto& p : d->getEinsprueche()) {
-        auto* l = new QLabel(QStringLiteral("- %1").arg(p.second.toHtmlEscaped()), m_liste);
-        l->setWordWrap(true);
-        m_listeLayout->addWidget(l);
-    }
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(10);
+    layout->addLayout(segmentRow);
+    layout->addWidget(separator);
+    layout->addWidget(m_pages, 1);
+}
+
+void BescheidpruefungStepBescheidpruefung::showSegment(int segment)
+{
+    if (!m_pages)
+        return;
+    m_pages->setCurrentIndex(segment);
+    if (BescheidpruefungPruefwidget* widget = pruefwidget(segment))
+        widget->updateAccordions();
 }
 
 void BescheidpruefungStepBescheidpruefung::checkSteps()
 {
     BescheidpruefungWizardData* d = data();
-    if (!d || !m_differing)
+    if (!d || !m_pages)
         return;
-    // The marks live in the case's assessment table.
-    d->collectEinsprueche();
-    QVector<QPair<QString, QString>> abweichungen;
-    if (Bds003_* table = d->getBds003())
-        for (const QString& name : table->alleVariablenNamen())
-            if (const TBescheidWerte* w = table->getWerte(name))
-                if (d->isAbweichend(name, nullptr))
-                    abweichungen.append({name, w->anzeigetext()});
-    d->setAbweichungen(abweichungen);
-    fillListe();
+    BescheidpruefungPruefwidget* alles = pruefwidget(SegmentAlles);
+    d->setEinsprueche(alles ? alles->getEinspruchItems() : QVector<QPair<QString, QString>>());
     if (wizard())
         wizard()->setStepVisible(bescheidpruefung::StepEinspruch, !d->getEinsprueche().isEmpty());
 }
 
+void BescheidpruefungStepBescheidpruefung::einspruchClicked(const QString& variable)
+{
+    if (!m_pages)
+        return;
+    auto* current = qobject_cast<BescheidpruefungPruefwidget*>(m_pages->currentWidget());
+    if (current && current->getSegment() == SegmentUngeprueft)
+        m_segments->setCurrentIndex(getSegmentID(SegmentRelevant));
+    if (auto* shown = qobject_cast<BescheidpruefungPruefwidget*>(m_pages->currentWidget()))
+        shown->showAccordion(variable);
+}
+
+void BescheidpruefungStepBescheidpruefung::einspruchClickedFromDialog()
+{
+    const QString variable = kxOptionsGlobal::getOptionData(OpenDialogOption, PrivateSection).toQString();
+    if (variable.isEmpty())
+        return;
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), OpenDialogOption, PrivateSection);
+    einspruchClicked(variable);
+}
+
 void BescheidpruefungStepBescheidpruefung::showFinanzamtKommentare()
 {
-    kltMessageHinweis(this, QStringLiteral("Die Kommentare des Finanzamts sind in dieser Version noch nicht verfügbar."),
-                      false, QStringLiteral("Kommentare des Finanzamts"));
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    KltServices::DarkenWidgetRAII darken(wizard());
+    kx_showBescheidForm(this, 2567, d->getBesitzer(), QStringLiteral("Kommentare des Finanzamts"));
 }
 
 void BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich()
 {
-    kltMessageHinweis(this, QStringLiteral("Der vollständige Vergleich ist in dieser Version noch nicht verfügbar."), false,
-                      QStringLiteral("Vollständiger Vergleich"));
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    KltServices::DarkenWidgetRAII darken(wizard());
+    kx_showBescheidForm(this, 2566, d->getBesitzer(), QStringLiteral("Vollständiger Vergleich"));
 }
 
 } // namespace KLT

@@ -1,48 +1,70 @@
 #pragma once
 // Step 2 of the assessment check: the assessment beside the program's own
-// computation. Equal results say so; differing results list the points the
-// case marks for an objection (collected from the assessment table), keep
-// the data's objection and deviation lists and show the objection step
-// while points are marked.
+// computation. Equal results say so ("Alles anerkannt!"). Differing results
+// show the comparison in four segments (relevant, unchecked, checked
+// deviations, everything) under a segmented control; the user opens each
+// deviation, marks it as read and marks points for an objection. The step
+// keeps the data's objection and deviation lists and shows the objection
+// step while points are marked.
 #include <platform/gui/wizard.h>
 
-class QLabel;
-class QVBoxLayout;
+class QSplitter;
+class QStackedWidget;
 
 namespace KLT {
 
+class BescheidpruefungPruefwidget;
 class BescheidpruefungWizardData;
+class SegmentedControl;
 
 class BescheidpruefungStepBescheidpruefung : public WizardDialogInterface
 {
     Q_OBJECT
 public:
+    // The segments in page order.
+    enum Segment { SegmentRelevant = 0, SegmentUngeprueft = 1, SegmentGeprueft = 2, SegmentAlles = 3 };
+    static int getSegmentID(int segment);
+
     BescheidpruefungStepBescheidpruefung(QWidget* parent, Wizard* wizard, const QString& name);
 
     void showStep() override;
     bool checkInput(WizardStepDirections direction) override;
     void leaveStep() override;
 
-    // The list of marked points as shown.
-    QWidget* einspruchListe() const { return m_liste; }
+    SegmentedControl* segmentControl() const { return m_segments; }
+    QStackedWidget* segmentPages() const { return m_pages; }
+    // The comparison of a segment, null for agreeing results.
+    BescheidpruefungPruefwidget* pruefwidget(int segment) const;
+    // The hidden plain comparison of agreeing results.
+    BescheidpruefungPruefwidget* plainComparison() const { return m_plain; }
+    QSplitter* splitter() const { return m_splitter; }
 
 public slots:
     void afterShow() override;
     void checkSteps();
 
-private slots:
+protected slots:
+    void showSegment(int segment);
     void showFinanzamtKommentare();
     void showVollstaendigenVergleich();
+    void einspruchClickedFromDialog();
+    void einspruchClicked(const QString& variable);
 
 private:
     BescheidpruefungWizardData* data() const;
     void build();
-    void fillListe();
+    void buildAgreeing(QWidget* content);
+    void buildDiffering(QWidget* content);
+    // Stores the objection and deviation lists of "Alles" in the data and
+    // answers how many deviations are still unchecked.
+    int collectLists();
 
     WizardNavigationButtonTexts m_saved;
     bool m_differing = true;
-    QWidget* m_liste = nullptr;
-    QVBoxLayout* m_listeLayout = nullptr;
+    QSplitter* m_splitter = nullptr;
+    SegmentedControl* m_segments = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    BescheidpruefungPruefwidget* m_plain = nullptr;
 };
 
 } // namespace KLT

@@ -2,6 +2,8 @@
 
 #include "bescheidpruefungwizardids.h"
 
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/globalinst.h>
@@ -9,6 +11,8 @@
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/forms/bescheidtabellen.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/zoomslider.h>
@@ -127,7 +131,6 @@ void BescheidpruefungStepErgebnispruefung::build()
     connect(m_advJa, &QRadioButton::toggled, this, &BescheidpruefungStepErgebnispruefung::advToggled);
     m_ansehen = new QPushButton(QStringLiteral("Einspruch ansehen"), m_einspruchGroup);
     connect(m_ansehen, &QPushButton::clicked, this, &BescheidpruefungStepErgebnispruefung::showEinspruch);
-    m_ansehen->setVisible(false);
     grid->addWidget(info, 1, 0);
     grid->addWidget(frage, 1, 1, 1, 2);
     grid->addWidget(toggle, 1, 3);
@@ -411,8 +414,17 @@ void BescheidpruefungStepErgebnispruefung::versandartToggled(bool)
 
 void BescheidpruefungStepErgebnispruefung::showEinspruch()
 {
-    kltMessageHinweis(this, QStringLiteral("Das Bearbeiten des Einspruchs ist in dieser Version noch nicht verfügbar."), false,
-                      QStringLiteral("Einspruch"));
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    const QVector<EinspruchTextblock> blocks = d->getEinspruchTextblocks(QString(), QString(), nullptr);
+    KltServices::DarkenWidgetRAII darken(wizard());
+    kltBescheidEinspruchDialog dialog(this);
+    dialog.setDialogMode(1);
+    dialog.setTextblocks(blocks);
+    if (KltServices::Interaction::execDialog(&dialog) != QDialog::Accepted)
+        return;
+    kltBescheidEinspruchDialog::writeToCase(d, dialog.getTextblocks());
 }
 
 bool BescheidpruefungStepErgebnispruefung::checkInput(WizardStepDirections direction)

@@ -42,8 +42,8 @@ public:
 
 public slots:
     void afterShow() override {}
-    // The letter editor comes with its own subsystem; until then the
-    // button that opens it stays hidden.
+    // Opens the objection dialog on the composed letter; accepted edits go
+    // into the case.
     void showEinspruch();
     void advToggled(bool on);
     void versandartToggled(bool);

@@ -8,7 +8,9 @@
 #include <tests/support/testmain.h>
 
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
+#include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
@@ -61,14 +63,16 @@ qint64 programmwert()
 }
 
 // A case with an assessment whose result differs from the program's by
-// differenz cents (0: equal), dated 2.9.2019.
+// differenz cents (0: equal), dated 2.9.2019. With a difference the church
+// tax deviates too (50 € assessed), so that it is a point the user can mark.
 Steuer* fallMitBescheid(qint64 differenz)
 {
     Steuer* fall = BescheidFall::neu();
     const qint64 wert = programmwert() + differenz;
     BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"),
                                                             QString::number(wert)},
-                                                           {QStringLiteral("Kirchensteuer"), QStringLiteral("0")}}));
+                                                           {QStringLiteral("Kirchensteuer"),
+                                                            differenz ? QStringLiteral("5000") : QStringLiteral("0")}}));
     return fall;
 }
 
@@ -270,18 +274,25 @@ private slots:
         QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Prüfung abschließen"));
         QVERIFY(!wizard.isStepVisible(4));
         BescheidpruefungWizardData* d = daten(wizard);
-        markiere(d->getBds003(), QStringLiteral("Kirchensteuer"), QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p>"));
+        // A mark on a value that does not deviate has no part: it is not listed.
+        markiere(d->getBds003(), QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("<p>Soli</p>"));
         auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        check->checkSteps();
+        QVERIFY(!wizard.isStepVisible(4));
+        markiere(d->getBds003(), QStringLiteral("Kirchensteuer"), QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p>"));
         check->checkSteps();
         QVERIFY(wizard.isStepVisible(4));
         QCOMPARE(d->getEinsprueche().size(), 1);
-        QVERIFY(check->einspruchListe()->findChildren<QLabel*>().size() == 1);
+        QCOMPARE(d->getEinsprueche().first().first, QStringLiteral("Kirchensteuer"));
+        QCOMPARE(check->segmentControl()->count(), 4);
+        QCOMPARE(check->pruefwidget(BescheidpruefungStepBescheidpruefung::SegmentRelevant)->getEinspruchItems(),
+                 d->getEinsprueche());
         QVERIFY(wizard.showNextStep());
         QCOMPARE(wizard.currentStepId(), 3);
         QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Einspruch einlegen"));
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
         QVERIFY(!result->einspruchGroup()->isHidden());
-        QVERIFY(result->einspruchAnsehen()->isHidden());
+        QVERIFY(!result->einspruchAnsehen()->isHidden());
     }
 
     void nothingChanged()

@@ -1,0 +1,38 @@
+#include "bescheidpruefungviewerhook.h"
+
+#include <platform/services/message.h>
+#include <platform/widgets/kltresources.h>
+
+namespace KLT {
+
+namespace {
+BescheidFormViewerHook& viewerHook()
+{
+    static BescheidFormViewerHook hook;
+    return hook;
+}
+} // namespace
+
+void kx_setBescheidFormViewerHook(BescheidFormViewerHook hook)
+{
+    viewerHook() = std::move(hook);
+}
+
+bool kx_showBescheidForm(QWidget* parent, int form, int person, const QString& title)
+{
+    if (viewerHook() && viewerHook()(form, person, title))
+        return true;
+    kltMessageHinweis(parent, QStringLiteral("Die Ansicht „%1“ ist in dieser Version noch nicht verfügbar.").arg(title), false,
+                      title);
+    return false;
+}
+
+QString bescheidpruefungImageHtml(const QString& iconKey)
+{
+    QString file = kx_imageFile(iconKey);
+    if (file.isEmpty())
+        file = QStringLiteral(":/icons/%1.png").arg(iconKey);
+    return QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\">").arg(file.startsWith(QLatin1Char(':')) ? QStringLiteral("qrc") + file : file);
+}
+
+} // namespace KLT
