@@ -146,3 +146,102 @@ kltCommandLinkFlyout* kltCommandLinkFlyout::lastShown()
 {
     return last();
 }
+
+// ---------------------------------------------------------------- KLT::Flyout
+
+#include <platform/services/desktop.h>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+QPointer<KLT::Flyout>& lastFlyout()
+{
+    static QPointer<KLT::Flyout> flyout;
+    return flyout;
+}
+constexpr int flyoutPointerHeight = 8;
+} // namespace
+
+namespace KLT {
+
+Flyout::Flyout(QWidget* anchor, int flags, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_anchor(anchor), m_layout(new QVBoxLayout(this)),
+      m_flags(flags)
+{
+    setObjectName(QStringLiteral("KLTFlyout"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void Flyout::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (!content)
+        return;
+    content->setParent(this);
+    QVBoxLayout* frameLayout = m_layout;
+    // Room for the pointer on the side of the anchor.
+    const QMargins m = contentsMargins();
+    const bool below = m_flags & 4;
+    frameLayout->setContentsMargins(1, (below ? flyoutPointerHeight : 0) + 1, 1, (below ? 0 : flyoutPointerHeight) + 1);
+    setContentsMargins(m);
+    frameLayout->addWidget(content);
+}
+
+void Flyout::showFlyout()
+{
+    adjustSize();
+    if (m_anchor) {
+        const bool below = m_flags & 4;
+        const QPoint anchorPoint = m_anchor->mapToGlobal(
+            below ? QPoint(m_anchor->width() / 2, m_anchor->height()) : QPoint(m_anchor->width() / 2, 0));
+        QPoint topLeft(anchorPoint.x() - m_pointer, below ? anchorPoint.y() : anchorPoint.y() - height());
+        const QRect screen = KltServices::Desktop::screenGeometry(m_anchor);
+        // Kept on the screen: shifted left, the pointer follows the anchor.
+        if (topLeft.x() + width() > screen.right()) {
+            const int shift = topLeft.x() + width() - screen.right();
+            topLeft.rx() -= shift;
+            m_pointer += shift;
+        }
+        if (topLeft.x() < screen.left())
+            topLeft.setX(screen.left());
+        move(topLeft);
+    }
+    lastFlyout() = this;
+    show();
+}
+
+Flyout* Flyout::lastShown()
+{
+    return lastFlyout();
+}
+
+void Flyout::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool below = m_flags & 4;
+    const QRect body = rect().adjusted(0, below ? flyoutPointerHeight : 0, -1, below ? -1 : -flyoutPointerHeight - 1);
+    QPainterPath path;
+    path.addRoundedRect(body, 3, 3);
+    const int x = qBound(8, m_pointer, qMax(8, width() - 8));
+    QPolygonF pointer;
+    if (below)
+        pointer << QPointF(x - flyoutPointerHeight, body.top() + 1) << QPointF(x, 0)
+                << QPointF(x + flyoutPointerHeight, body.top() + 1);
+    else
+        pointer << QPointF(x - flyoutPointerHeight, body.bottom() - 1) << QPointF(x, height() - 1)
+                << QPointF(x + flyoutPointerHeight, body.bottom() - 1);
+    path.addPolygon(pointer);
+    path.setFillRule(Qt::WindingFill);
+    p.fillPath(path.simplified(), palette().color(QPalette::Window));
+    p.setPen(QColor(0xc8, 0xc8, 0xc8));
+    p.drawPath(path.simplified());
+}
+
+} // namespace KLT
