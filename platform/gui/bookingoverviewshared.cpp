@@ -27,6 +27,9 @@ QModelIndex BookingOverviewShared::findCategoryId(const QAbstractItemModel* mode
             const int rows = model->rowCount(p);
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex i = model->index(r, 0, p);
+                // Booking rows (type 3) carry their category's id too.
+                if (i.data(257).toInt() == 3)
+                    continue;
                 if (i.data(258).toString() == id)
                     return i;
                 if (model->hasChildren(i))

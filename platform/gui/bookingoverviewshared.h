@@ -26,8 +26,9 @@ public:
 
     // Pixmap sizes of the category icons: 0 16 pixels (lists), 1 24 pixels (titles).
     enum PixmapSize { PixmapSmall = 0, PixmapLarge = 1 };
-    // The entry below parent (and its descendants, breadth first) whose
-    // category id (role 258) is id; invalid when there is none.
+    // The category entry below parent (and its descendants, breadth first)
+    // whose category id (role 258) is id; booking rows (type 3 in role 257)
+    // are passed over. Invalid when there is none.
     static QModelIndex findCategoryId(const QAbstractItemModel* model, const QModelIndex& parent, const QString& id);
     // The icon of a category or group id ("ICON_KATEGORIE_<id>"); null when it has none.
     static QPixmap categoryIcon(const QString& categoryId, PixmapSize size);

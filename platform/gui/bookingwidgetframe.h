@@ -4,6 +4,7 @@
 // overview's documents page fills it and previews the selection.
 #include <platform/core/bookingtypes.h>
 #include <platform/core/boxitem.h>
+#include <platform/gui/iproxybanking.h>
 #include <platform/widgets/recyclinglist.h>
 
 #include <QFrame>
@@ -19,14 +20,6 @@ class QLabel;
 namespace KLT {
 
 class DokaloPreviewButton;
-
-// What the list asks of the banking side: the tax categories to move items to.
-class IProxyBanking
-{
-public:
-    virtual ~IProxyBanking() = default;
-    virtual QVector<BookingTaxCategory> getCategories() = 0;
-};
 
 // One entry of the list and of its selection.
 class BookingGroupItem

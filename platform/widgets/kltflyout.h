@@ -59,39 +59,3 @@ private:
     QString m_title;
     QList<kltFlyoutEntry> m_entries;
 };
-
-namespace KLT {
-
-// A popup panel that points at a widget (its anchor) and holds one content
-// widget, such as the list of input forms of a booking.
-class Flyout : public QFrame
-{
-    Q_OBJECT
-public:
-    // flags: 4 opens below the anchor (the pointer on top), else above it.
-    Flyout(QWidget* anchor, int flags, QWidget* parent = nullptr);
-
-    QWidget* anchor() const { return m_anchor; }
-    // The pointer's distance from the flyout's left edge.
-    void setPointerPosition(int x) { m_pointer = x; update(); }
-    int pointerPosition() const { return m_pointer; }
-    // The content is taken over; one set before is deleted.
-    void setContent(QWidget* content);
-    QWidget* content() const { return m_content; }
-    // Shows the flyout at its anchor.
-    void showFlyout();
-    // The flyout shown last (null once it is gone).
-    static Flyout* lastShown();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<QWidget> m_anchor;
-    QPointer<QWidget> m_content;
-    QVBoxLayout* m_layout;
-    int m_flags;
-    int m_pointer = 20;
-};
-
-} // namespace KLT
