@@ -141,6 +141,8 @@ public:
     Error uploadDokaloDocument(const QString& path, const QString& categoryId, KLT::BoxItem& created);
     Error changeDokaloCategory(const QString& itemId, const QString& categoryId, const QString& categoryName);
     Error deleteDokaloItem(const QString& itemId);
+    // Stores the receipt's checked mark in the box; the box answers the item as stored.
+    Error updateDokaloItem(const KLT::BoxItem& item);
     // Whether the account's document box is set up; lastDokaloStatus then
     // answers 1 (not set up) or 2 (set up), 0 before the first answer.
     Error loadDokaloStatus(bool& active);

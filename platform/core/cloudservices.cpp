@@ -164,6 +164,17 @@ kxCloudAccessManager::Error kxCloudAccessManager::deleteDokaloItem(const QString
     return send("DELETE", QStringLiteral("/box/items/") + itemId, {}, {}, true, true).error;
 }
 
+kxCloudAccessManager::Error kxCloudAccessManager::updateDokaloItem(const KLT::BoxItem& item)
+{
+    if (!isPlainId(item.getID()))
+        return badId();
+    const QByteArray body = compact(QJsonObject{{QStringLiteral("documentChecked"), item.isDocumentChecked()}});
+    const Answer a = send("PUT", QStringLiteral("/box/items/%1/checked").arg(item.getID()), {}, body, true, true);
+    if (a.error.isOk() && a.json.value(QStringLiteral("documentChecked")).toBool() != item.isDocumentChecked())
+        return invalidAnswer();
+    return a.error;
+}
+
 kxCloudAccessManager::Error kxCloudAccessManager::loadDokaloStatus(bool& active)
 {
     active = false;

@@ -133,6 +133,14 @@ QColor Palette::color(const QString& name)
         {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_HOVER"), QColor(0x00, 0x6f, 0xb3)},
         {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_PRESSED"), QColor(0x1f, 0x4e, 0x79)},
         {QStringLiteral("COLOR_VIDEOBUTTON_BORDER_FOCUS"), QColor(0x00, 0x78, 0xd4)},
+        // booking overview: navigation tree, counts, preview
+        {QStringLiteral("COLOR_BOOKINGS_TREEVIEW_HEADER_BACKGROUND"), QColor(0xe3, 0xe9, 0xf0)},
+        {QStringLiteral("COLOR_BOOKINGS_TREEVIEW_NODE_BACKGROUND_SELECTED"), QColor(0xd6, 0xe6, 0xf5)},
+        {QStringLiteral("COLOR_BOOKINGS_TREEVIEW_NODE_BACKGROUND_HOVER"), QColor(0xee, 0xf3, 0xf9)},
+        {QStringLiteral("COLOR_NAVITREE_SEPERATOR"), QColor(0xd0, 0xd0, 0xd0)},
+        {QStringLiteral("COLOR_BOOKINGS_COUNT_BACKGROUND"), QColor(0xe6, 0xe6, 0xe6)},
+        {QStringLiteral("COLOR_BOOKINGS_COUNT_BACKGROUND_SELECTED"), QColor(0xb8, 0xd0, 0xe8)},
+        {QStringLiteral("COLOR_FORMVIEW_SCROLLPLACEHOLDER"), QColor(0xe6, 0xe6, 0xe6)},
     };
     return colours.value(name);
 }

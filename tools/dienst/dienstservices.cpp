@@ -109,7 +109,7 @@ Reply DocumentBox::handle(const Request& request, const QString& call, const Cal
         return file(thumbnailPath(caller.accountId, doc.captured(2)), QStringLiteral("Keine Vorschau vorhanden."));
     }
 
-    static const QRegularExpression itemRe(QStringLiteral("^/box/items/([A-Za-z0-9_-]{1,64})(/category)?$"));
+    static const QRegularExpression itemRe(QStringLiteral("^/box/items/([A-Za-z0-9_-]{1,64})(/category|/checked)?$"));
     const QRegularExpressionMatch item = itemRe.match(call);
     if (!item.hasMatch())
         return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
@@ -138,6 +138,19 @@ Reply DocumentBox::handle(const Request& request, const QString& call, const Cal
             }
         }
         return jsonReply(200, QJsonObject());
+    }
+    if (item.captured(2) == QLatin1String("/checked") && method == QLatin1String("PUT")) {
+        QJsonObject body;
+        if (!parseObject(request.body, &body) || !body.value(QStringLiteral("documentChecked")).isBool())
+            return badRequest();
+        if (entry.value(QStringLiteral("type")).toInt() != 2)
+            return badRequest(QStringLiteral("Nur Belege werden geprüft."));
+        entry.insert(QStringLiteral("documentChecked"), body.value(QStringLiteral("documentChecked")).toBool());
+        list.replace(at, entry);
+        box.insert(QStringLiteral("items"), list);
+        if (!writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(box).toJson()))
+            return storeFailed();
+        return jsonReply(200, entry);
     }
     if (!item.captured(2).isEmpty() && method == QLatin1String("PUT")) {
         QJsonObject body;

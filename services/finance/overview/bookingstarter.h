@@ -3,6 +3,7 @@
 // feed the form shown (all of the case while none is identified) and opens
 // the booking overview. It reads the case through the booking plug-in.
 #include <platform/core/bookingtypes.h>
+#include <platform/gui/iproxybanking.h>
 
 #include <QSharedPointer>
 #include <QWidget>
@@ -14,14 +15,6 @@ class QListWidget;
 class QPushButton;
 
 namespace KLT {
-
-// What the starter asks the program for: the tax categories of the plug-in.
-class IProxyBanking
-{
-public:
-    virtual ~IProxyBanking() = default;
-    virtual QVector<BookingTaxCategory> getCategories() = 0;
-};
 
 class BookingStarter : public QWidget
 {

@@ -1,0 +1,93 @@
+#include "bookingoverviewdialogresult.h"
+
+#include "bookingfactory.h"
+#include "kxmainwidgetfactory.h"
+#include "kxnaviview.h"
+
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace KLT {
+
+BookingOverviewDialogResult::Entry BookingOverviewDialogResult::entryOfDataPath(const QString& dataPath)
+{
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (!tree || dataPath.isEmpty())
+        return {};
+    // A data path names the record and the field: the record's node opens it.
+    QString path = dataPath;
+    while (!path.isEmpty()) {
+        if (const kxNaviNode* node = tree->findByPath(path))
+            return {node->path, node->title};
+        for (const kxNaviNode& node : tree->nodes())
+            if (!node.dataPath.isEmpty() && node.dataPath.compare(path, Qt::CaseInsensitive) == 0 && !node.path.isEmpty())
+                return {node.path, node.title};
+        const int cut = path.lastIndexOf(QLatin1Char('\\'));
+        path = cut > 0 ? path.left(cut) : QString();
+    }
+    return {};
+}
+
+BookingOverviewDialogResult* BookingOverviewDialogResult::getPossibleDialogs(QWidget* parent, const QString& bookingId)
+{
+    BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
+    if (!plugin || bookingId.isEmpty())
+        return nullptr;
+    BoxItem booking;
+    for (const BoxItem& item : plugin->getBoxItems(false))
+        if (item.getID() == bookingId) {
+            booking = item;
+            break;
+        }
+    if (!booking.isValid())
+        return nullptr;
+    QStringList paths = booking.getDatapathes();
+    for (const BookingPathFragments& f : plugin->getDatapathFragmentListForTaxCategory(booking.getCategory()))
+        paths << (f.datapath.isEmpty() ? f.dialog : f.dialog + QLatin1Char('\\') + f.datapath);
+    QList<Entry> entries;
+    for (const QString& p : qAsConst(paths)) {
+        const Entry e = entryOfDataPath(p);
+        if (e.dlgPath.isEmpty())
+            continue;
+        bool known = false;
+        for (const Entry& have : qAsConst(entries))
+            known |= have.dlgPath.compare(e.dlgPath, Qt::CaseInsensitive) == 0;
+        if (!known)
+            entries << e;
+    }
+    return new BookingOverviewDialogResult(parent, bookingId, entries);
+}
+
+BookingOverviewDialogResult::BookingOverviewDialogResult(QWidget* parent, const QString& bookingId,
+                                                         const QList<Entry>& entries)
+    : QWidget(parent), m_bookingId(bookingId), m_entries(entries)
+{
+    setObjectName(QStringLiteral("BookingOverviewDialogResult"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    auto* title = new QLabel(QStringLiteral("<b>Zur Eingabemaske</b>"), this);
+    layout->addWidget(title);
+    if (entries.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("Für diese Buchung gibt es keine passende Eingabemaske."), this);
+        none->setObjectName(QStringLiteral("no-dialogs"));
+        layout->addWidget(none);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* button = new QCommandLinkButton(entries.at(i).title, this);
+        button->setObjectName(QStringLiteral("dialog-entry"));
+        connect(button, &QPushButton::clicked, this, [this, i] { openEntry(i); });
+        layout->addWidget(button);
+    }
+}
+
+bool BookingOverviewDialogResult::openEntry(int index)
+{
+    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    if (index < 0 || index >= m_entries.size() || !factory || !factory->openDialogByDlgPath(m_entries.at(index).dlgPath))
+        return false;
+    emit onClose(m_bookingId);
+    return true;
+}
+
+} // namespace KLT
