@@ -195,7 +195,9 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, parameter);
-        neuerFall();
+        ZeigeSteuer::install();
+        kx_deleteAllSteuerPtr();
+        ProjektIndex::setActiveIndex(0);
         TaxTestCase::ehepaar(ProjektIndex::activeIndex());
         TSteuer* t = ProjektIndex::activeIndex().getSteuerberechnungPtr()->SteuerBerechnung(true);
         QVERIFY(t && t->Grunddaten().getBesondereVeranlagungMoeglich());

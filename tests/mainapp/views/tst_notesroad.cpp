@@ -1,7 +1,7 @@
 // The notes of a case from the program's own start-up: a case is opened,
 // the user opens the child's page from the navigation, writes a note with
 // "Notiz...", saves the case and opens it again; the note is there, the
-// notes print lists it under the children's topic, and the overview of
+// notes print lists it under the page's topic, and the overview of
 // Extras > "Notizen und Lesezeichen" shows it below the case's tax number
 // and identification number.
 #include <mainapp/commandids.h>
@@ -177,7 +177,11 @@ private slots:
         }
         QCOMPARE(afterOpen, QStringLiteral("Schulgeld-Rechnung <Privatschule> nachreichen\nbis März"));
         QVERIFY2(printed.startsWith(QStringLiteral("{\\rtf1")), qPrintable(printed));
-        QVERIFY2(printed.contains(QStringLiteral("\\b Kinder\\b0")), qPrintable(printed));
+        // The topic of the page is the chapter; the page's path is printed above the note.
+        QVERIFY2(printed.contains(QStringLiteral("\\trhdr")) && printed.contains(QStringLiteral("\\b Allgemeine Angaben\\b0")),
+                 qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("\\cf1 Allgemeine Angaben > Kinder > Kind > Kind 1: Lina\\cell")),
+                 qPrintable(printed));
         QVERIFY2(printed.contains(QStringLiteral("Schulgeld-Rechnung <Privatschule> nachreichen\\line bis M\\u228?rz")),
                  qPrintable(printed));
         QVERIFY2(overview.startsWith(QStringLiteral("Steuernummer: 21/815/08150\nIdentifikationsnummer: 12345678901")),
