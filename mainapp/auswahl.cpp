@@ -1,6 +1,8 @@
 // The router of the entry check and the tool dialogs.
 #include "kxqvkmainwindow.h"
 
+#include <platform/gui/kxnotesoverview.h>
+
 #include "notavailable.h"
 #include "toolrouting.h"
 
@@ -88,7 +90,7 @@ int kxQvkMainWindow::Aufruf_von_Tools(kxCommandEvt* event)
     case Group::None:
         return 0;
     case Group::Bookmarks:
-        kxNotAvailable::tell(this, QStringLiteral("Die Übersicht der Notizen und Lesezeichen"));
+        kxNotesOverview::open(this);
         return 1;
     case Group::EntryCheck:
         return openEntryCheck(this, *ToolRouting::entryCheck(id));

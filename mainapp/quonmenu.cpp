@@ -230,6 +230,8 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr},
     {1333, "Prüfung der Eingaben (E&LSTER)", "ELSTER-Prüfung", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
      CaseModes, AllEditions, NoKey, nullptr},
+    {1205, "&Notizen und Lesezeichen...", "Notizen", "E&xtras", nullptr, nullptr, OnMenu, CaseModes, AllEditions,
+     NoKey, nullptr},
     {1350, "Erklärungs&art wählen...", "Erklärungsart", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
      ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
     {viewcmd::FeststellungAktion, "&Feststellung", "Feststellung", "E&xtras", nullptr, nullptr, OnToolbar, ModeGef,

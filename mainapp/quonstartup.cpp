@@ -26,6 +26,8 @@
 #include <steuer/assfunc_navi.h>
 #include <platform/logbook/fabuparser.h>
 #include <platform/core/globalnewsmanager.h>
+#include <platform/core/musterbriefdirectory.h>
+#include "sampleletterfolders.h"
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
@@ -302,6 +304,11 @@ void registerAssistantHooks()
         auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
         return plugin ? plugin->countAccounts() : 0;
     };
+    // The folders of the letter macros are the sample letters' own.
+    KLT::HelpMBriefe::setResolver([](QString& letters, QString& customised, bool, const QString& client,
+                                     const QString& own) {
+        SampleLetterFolders::directories(letters, customised, client, own, kxQvkMainWindow::letterExportFolder());
+    });
 }
 
 // ---------------------------------------------------------------- client database

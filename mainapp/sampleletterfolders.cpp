@@ -33,4 +33,13 @@ Folders resolve(const Inputs& in)
     return f;
 }
 
+void directories(QString& letters, QString& customised, const QString& clientPath, const QString& ownDir,
+                 const QString& userLetterFolder)
+{
+    letters = !clientPath.isEmpty() ? QDir::toNativeSeparators(clientPath)
+                                    : QDir::toNativeSeparators(QDir(userLetterFolder).filePath(QStringLiteral("Musterschreiben")));
+    customised = !ownDir.isEmpty() ? QDir::toNativeSeparators(ownDir)
+                                   : letters + QDir::separator() + QStringLiteral("Eigene Musterschreiben");
+}
+
 } // namespace SampleLetterFolders

@@ -27,4 +27,12 @@ struct Folders {
 Folders resolve(const Inputs& in);
 bool isSinglePathComponent(const QString& name);
 
+// The folders the letter macros name: the letters folder is the client's
+// folder, else "Musterschreiben" in the user's letter folder; the
+// customised templates are in the own folder, else in "Eigene
+// Musterschreiben" below the letters folder. Joined with the platform's
+// separator.
+void directories(QString& letters, QString& customised, const QString& clientPath, const QString& ownDir,
+                 const QString& userLetterFolder);
+
 } // namespace SampleLetterFolders

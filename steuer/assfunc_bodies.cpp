@@ -39,8 +39,8 @@ const std::array<AssiFunctionBody, ParserFunctionNames::UnknownFunction>& bodies
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiNavi::body(id))
                 t[std::size_t(id)] = b;
-        // Pre-filled data, modules and banking (ids 40 to 43, 94 to 98, 121
-        // to 124, 127).
+        // Pre-filled data, modules, business forms, banking, document box
+        // and installation (ids 40 to 43, 94 to 107, 121 to 131, 140, 141).
         for (int id = 0; id < ParserFunctionNames::UnknownFunction; ++id)
             if (AssiFunctionBody b = AssiModul::body(id))
                 t[std::size_t(id)] = b;

@@ -3,11 +3,17 @@
 // open case every function answers "0".
 #include "assfunc_modul.h"
 
+#include <platform/core/fallinfo.h>
+#include <platform/core/networksetup.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/core/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/elster/belegabruf.h>
+#include <platform/gui/bookingfactory.h>
 #include <platform/gui/mandantglobal.h>
+#include <platform/imports/sks0001.h>
+
+#include <QUuid>
 
 namespace {
 
@@ -44,6 +50,65 @@ constexpr quint32 kBankingModes = 0x10005;
 int count(int (*hook)())
 {
     return hook ? hook() : 0;
+}
+
+bool filled(const Steuer* steuer, const char* path)
+{
+    const DatenBase* db = steuer ? steuer->findDB(QLatin1String(path)) : nullptr;
+    return db && !db->isAllEmpty();
+}
+
+// The business forms of a case and the records that hold them (kept for the
+// couple). The form set has no annex 34a and no trade-tax allocation forms,
+// so a case never contains those.
+const char* formRecord(int id)
+{
+    switch (id) {
+    case containsEUR: return "Kont_[M]\\Eur0001_";
+    case containsUST: return "Ust_[M]\\Ust0001_";
+    case containsGST: return "Gst_[M]\\Gst0001_";
+    default: return nullptr;  // contains34A, containsGST1D, containsGST1A
+    }
+}
+
+// The catch-all form content of an income-surplus case: 0x200, with the
+// bit of each business return the case fills (0x10000000 trade tax,
+// 0x8000000 VAT, 0x40000000 the income-surplus statement). No catch-all
+// (0) outside that mode or without a case.
+quint32 auffangFlags()
+{
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!steuer || !KLT::Project::isModiActive(EUE))
+        return 0;
+    quint32 flags = 0x200;
+    if (filled(steuer, "Gst_[M]\\Gst0001_"))
+        flags |= 0x10000000;
+    if (filled(steuer, "Ust_[M]\\Ust0001_"))
+        flags |= 0x8000000;
+    if (filled(steuer, "Kont_[M]\\Eur0001_"))
+        flags |= 0x40000000;
+    return flags;
+}
+
+// A flag of the catch-all holds when all bits of its mask are set.
+int auffang(AssiCall& c, quint32 mask)
+{
+    const quint32 flags = auffangFlags();
+    return answerBool(c, flags && (flags & mask) == mask);
+}
+
+int containsBody(AssiCall& c)
+{
+    const Steuer* steuer = GetSteuerPtr(c.index);
+    const BesitzerType owner = besitzerFromKeyword(BESITZER_BEIDE, c.args, c.index);
+    const char* path = formRecord(c.id);
+    // The records are the couple's: every person but "none" has them.
+    return answerBool(c, steuer && path && owner != BESITZER_KEINER && filled(steuer, path));
+}
+
+bool inBankingModes()
+{
+    return KLT::Project::isModiActive(kBankingModes);
 }
 
 int body(AssiCall& c)
@@ -94,6 +159,69 @@ int body(AssiCall& c)
         return c.answerCount(count(bank.countBookings));
     case isDokaloAktiv:
         return answerBool(c, KLT::Project::isModiActive(kBankingModes) && kxNimbraUtils::isDokaloEingerichtetUndAktiv());
+    case istEUEGST:
+        return auffang(c, 0x10000200);
+    case istEUEUST:
+        return auffang(c, 0x8000200);
+    case istEUEEUR:
+        return auffang(c, 0x40000200);
+    case containsEUR:
+    case containsUST:
+    case contains34A:
+    case containsGST1D:
+    case containsGST1A:
+    case containsGST:
+        return containsBody(c);
+    case hasZorvaneCooparationBookings: {
+        Steuer* steuer = GetSteuerPtr(c.index);
+        bool any = false;
+        if (steuer && steuer->findDB(QStringLiteral("Ad_[M]")))
+            for (const KLT::BoxItem& b : Sks0001_(steuer).bookings())
+                any = any || b.getSource() == QLatin1String("COOPERATION");
+        return answerBool(c, any);
+    }
+    case isDokaloEingerichtet: {
+        if (!inBankingModes())
+            return c.answer0();
+        // Both are asked, in this order.
+        const bool ownBox = kxNimbraUtils::isDokaloTamrikkontoStatus();
+        const bool setUp = kxNimbraUtils::isDokaloEingerichtet();
+        return answerBool(c, ownBox && setUp);
+    }
+    case isDokaloTamrikkonto: {
+        if (!inBankingModes())
+            return c.answer0();
+        if (kxNimbraUtils::isDokaloTamrikkontoStatus())
+            return c.answer1();
+        kxNimbraUtils::updateDokaloState();
+        return answerBool(c, kxNimbraUtils::isDokaloTamrikkontoStatus());
+    }
+    case getDokaloTitle:
+        c.result = c.args.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0
+                       ? KLT::BookingFactory::getDokaloText()
+                       : KLT::BookingFactory::getDokaloTitle();
+        c.resultType = ERG_TEXT;
+        return 1;
+    case getDokaloIcon:
+        c.result = KLT::BookingFactory::getDokaloIcon(c.args.compare(QLatin1String("prefix"), Qt::CaseInsensitive) == 0);
+        c.resultType = ERG_TEXT;
+        return 1;
+    case generateUserFallId: {
+        c.result.clear();
+        c.resultType = ERG_TEXT;
+        const BesitzerType owner = Besitzer::fromString(c.args, BESITZER_KEINER) == BESITZER_EHEGATTE ? BESITZER_EHEGATTE
+                                                                                                       : BESITZER_STPFL;
+        const QString fall = KLT::global::kx_getFallUuid(c.index);
+        // One id per case and person, the same each time it is made.
+        if (!fall.isEmpty())
+            c.result = QUuid::createUuidV5(QUuid(fall), QStringLiteral("person-%1").arg(int(owner)))
+                           .toString(QUuid::WithoutBraces);
+        return 1;
+    }
+    case isNetworkSetup:
+        return answerBool(c, kxNetworkSetup::isNetworkSetup());
+    case isNetworkSetupServer:
+        return answerBool(c, kxNetworkSetup::isNetworkSetup() && kxNetworkSetup::isServer());
     default:
         return 0;
     }
@@ -134,6 +262,23 @@ AssiFunctionBody AssiModul::body(int id)
     case isZelvantoEingerichtet:
     case countZelvantoBooking:
     case isDokaloAktiv:
+    case istEUEGST:
+    case istEUEUST:
+    case istEUEEUR:
+    case containsEUR:
+    case containsUST:
+    case contains34A:
+    case containsGST1D:
+    case containsGST1A:
+    case containsGST:
+    case hasZorvaneCooparationBookings:
+    case isDokaloEingerichtet:
+    case isDokaloTamrikkonto:
+    case getDokaloTitle:
+    case getDokaloIcon:
+    case generateUserFallId:
+    case isNetworkSetup:
+    case isNetworkSetupServer:
         return &::body;
     default:
         return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The assistant functions about pre-filled data, the accounting and logbook
-// modules and the banking of the case (ids 40 to 43, 94 to 98 and 121 to
-// 124, 127).
+// modules, the business forms of the case, its banking and document box,
+// and the installation (ids 40 to 43, 94 to 107, 121 to 131, 140, 141).
 #include <steuer/assfunc.h>
 
 // What the banking functions ask of the booking plug-in and the booking

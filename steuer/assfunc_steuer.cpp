@@ -503,6 +503,19 @@ double kmPauschale(int)
     return 0.30;
 }
 
+int getSteuerKontext(const ProjektIndex& index, BesitzerType person)
+{
+    const TSteuer* t = GetSteuerPtr(index) ? computationOfYear(index, steuerjahr()) : nullptr;
+    if (!t || person == BESITZER_BEIDE || !t->Grunddaten().getBesondereVeranlagungMoeglich())
+        return 0;
+    const int p = person == BESITZER_EHEGATTE ? 1 : 0;
+    switch (t->Grunddaten().getVeranlagungsart()) {
+    case 8: return p + 1;
+    case 4: return p + 3;
+    default: return 0;
+    }
+}
+
 AssiFunctionBody body(int id)
 {
     using namespace ParserFunctionNames;

@@ -35,4 +35,10 @@ BesitzerType defaultOwner(const ProjektIndex& index);
 ElsterFeldInfo ericFeld(const QString& key);
 // Car mileage allowance per kilometre driven, in euros (§9(1) Nr. 4a EStG).
 double kmPauschale(int year);
+// The tax context of a person: which computation of the case's current one
+// speaks of them. 0 the main (joint) computation; with the spouses' choice
+// of assessment, 1 and 2 the separate assessment (kind 8) of the taxpayer
+// and the spouse, 3 and 4 the individual one (kind 4). Both persons, and
+// every case without such a choice, have context 0.
+int getSteuerKontext(const ProjektIndex& index, BesitzerType person);
 } // namespace AssiSteuer

@@ -1,6 +1,7 @@
 // The macros of the modules and of the notes and news: "$GETFABU" (the
 // logbook's parser), "$GETKONT" and "$KONTDBCONNECTIONID" (the chart of
-// accounts), "$GETNOTIZENRTF", "$GET_NEWSBLOCKWISE" and "$GET_NEWS_LISTED".
+// accounts), "$GET_NEWSBLOCKWISE" and "$GET_NEWS_LISTED" ("$GETNOTIZENRTF":
+// repdefsp_notizen.cpp).
 #include "repdefsp.h"
 
 #include <steuer/assfunc.h>
@@ -31,14 +32,6 @@ void RepStrFuncSpGetKont(RepNode* node, const QString& parameter)
         node->setDestLiteral(callKontParser(parameter, true, type));
     else if (node->getAction() == 2)
         node->setDestLiteral(kontDbConnectionId(parameter, true, type));
-}
-
-// The notes of the case are collected by the entry check's marked dialogs,
-// which this program does not keep yet: the print has no notes.
-void RepStrFuncNotizen(RepNode* node, const QString&)
-{
-    if (node)
-        node->setDone(false);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserstringhelper.h>
 #include <platform/core/personenlist.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
 
@@ -205,6 +206,30 @@ QString smallNaviImage(const QString& parameter)
     return flag == QLatin1String("1") ? image : QStringLiteral("kxfile:///") + image;
 }
 
+// The title of the dialog the main window's factory opened last.
+void lastDialog(RepNode* node)
+{
+    node->setDestLiteral(QString());
+    const kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    if (!factory)
+        return;
+    // Before the first dialog there is nothing to name.
+    const QString path = factory->lastDlgPath();
+    if (path.isEmpty())
+        return;
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (!tree) {
+        klt_logAssert(kSource, __LINE__, QStringLiteral("tree"));
+        return;
+    }
+    const kxNaviNode* n = tree->findByPath(path);
+    if (!n) {
+        klt_logAssert(kSource, __LINE__, QStringLiteral("nn"));
+        return;
+    }
+    node->setDestLiteral(n->title);
+}
+
 } // namespace
 
 void RepStrFuncSpTitel(RepNode* node, const QString& parameter)
@@ -216,12 +241,9 @@ void RepStrFuncSpTitel(RepNode* node, const QString& parameter)
         return;
     const ProjektIndex index = projektIndexFromNode(node);
     switch (node->getAction()) {
-    case 1: {
-        // The last dialog opened: the main window keeps no such record yet,
-        // so the title is empty.
-        node->setDestLiteral(QString());
+    case 1:
+        lastDialog(node);
         return;
-    }
     case 2:
         doppelteIds(node, index);
         return;

@@ -1,5 +1,7 @@
 #include "nimbrautils.h"
 
+#include <platform/core/optionsglobal.h>
+
 #include <platform/core/cloudaccessmanager.h>
 
 #include <QDir>
@@ -57,4 +59,24 @@ bool kxNimbraUtils::isDokaloEingerichtetUndAktiv()
 {
     const kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     return cloud->isConfigured() && cloud->isLoggedIn() && cloud->lastDokaloStatus() == 2;
+}
+
+bool kxNimbraUtils::isDokaloEingerichtet()
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("DokaloEingerichtet"), QStringLiteral("FileProperties"));
+}
+
+bool kxNimbraUtils::isDokaloTamrikkontoStatus()
+{
+    // The service names a box only for the account that owns one.
+    return isDokaloEingerichtetUndAktiv();
+}
+
+bool kxNimbraUtils::updateDokaloState()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud->isConfigured() || !cloud->isLoggedIn())
+        return false;
+    bool active = false;
+    return cloud->loadDokaloStatus(active).isOk();
 }

@@ -19,4 +19,12 @@ public:
     // Whether the logged-in account's document box is set up, as its last
     // status answer said (no call of its own).
     static bool isDokaloEingerichtetUndAktiv();
+    // Whether the case's document box was set up (its FileProperties mark).
+    static bool isDokaloEingerichtet();
+    // Whether the document box belongs to the account logged in now: a
+    // logged-in account whose last status answer named its box.
+    static bool isDokaloTamrikkontoStatus();
+    // Asks the service for the account's document box again (nothing
+    // without a login); true when the service answered.
+    static bool updateDokaloState();
 };

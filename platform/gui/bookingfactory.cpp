@@ -1,5 +1,8 @@
 #include "bookingfactory.h"
 
+#include <platform/core/nimbrautils.h>
+#include <platform/core/translation.h>
+
 namespace KLT {
 
 BookingFactory* BookingFactory::getInstance()
@@ -30,3 +33,25 @@ void BookingFactory::clear()
 }
 
 } // namespace KLT
+
+QString KLT::BookingFactory::getDokaloTitle()
+{
+    return kx_translate(QStringLiteral("DOKALO"), nullptr);
+}
+
+QString KLT::BookingFactory::getDokaloText()
+{
+    const QString box = getDokaloTitle();
+    if (kxNimbraUtils::isDokaloEingerichtetUndAktiv())
+        return QStringLiteral("Die Belege Ihrer %1 werden in dieser Steuererklärung verwendet.").arg(box);
+    if (kxNimbraUtils::isDokaloEingerichtet())
+        return QStringLiteral("Ihre %1 ist für diese Steuererklärung nicht aktiv.").arg(box);
+    return QStringLiteral("Richten Sie Ihre %1 ein, um Ihre Belege in diese Steuererklärung zu übernehmen.").arg(box);
+}
+
+QString KLT::BookingFactory::getDokaloIcon(bool prefix)
+{
+    const bool active = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    const QString key = active ? QStringLiteral("ICON_DOKALO") : QStringLiteral("ICON_DOKALO_INAKTIV");
+    return prefix ? QStringLiteral("kxfile:///") + key + QStringLiteral(".png") : key;
+}

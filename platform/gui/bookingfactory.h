@@ -73,6 +73,14 @@ public:
     int count() const { return m_plugins.size(); }
     void clear();
 
+    // The document box as the start and navigation texts show it: its name,
+    // a sentence on its state for the case, and its icon key ("ICON_DOKALO"
+    // while set up and active, else "ICON_DOKALO_INAKTIV"; with prefix as
+    // the engine's image reference "kxfile:///<key>.png").
+    static QString getDokaloTitle();
+    static QString getDokaloText();
+    static QString getDokaloIcon(bool prefix);
+
 private:
     BookingFactory() = default;
     ~BookingFactory();

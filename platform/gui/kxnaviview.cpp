@@ -29,6 +29,25 @@ const kxNaviNode* kxNaviTree_::findByPath(const QString& path) const
     return nullptr;
 }
 
+int kxNaviTree_::indexOfDataPath(const QString& dataPath) const
+{
+    if (dataPath.isEmpty())
+        return -1;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes.at(i).dataPath.compare(dataPath, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString kxNaviTree_::titlePath(int index, const QString& sep) const
+{
+    QStringList titles;
+    int guard = m_nodes.size();
+    for (int at = index; at >= 0 && at < m_nodes.size() && guard-- >= 0; at = m_nodes.at(at).parent)
+        titles.prepend(m_nodes.at(at).title);
+    return titles.join(sep);
+}
+
 const kxNaviNode* kxNaviTree_::topLevelOf(const kxNaviNode* node) const
 {
     int guard = m_nodes.size();

@@ -66,6 +66,11 @@ public:
     // Indexes of the node's children in order (-1: the top-level nodes).
     QList<int> childrenOf(int index) const;
     kxNaviNode* nodeAt(int index) { return index >= 0 && index < m_nodes.size() ? &m_nodes[index] : nullptr; }
+    // The index of the node that shows the record (its data path compared
+    // without regard to case), -1 when none.
+    int indexOfDataPath(const QString& dataPath) const;
+    // The titles from the top-level node down to the node, joined by sep.
+    QString titlePath(int index, const QString& sep) const;
 
 private:
     QList<kxNaviNode> m_nodes;

@@ -1,5 +1,7 @@
 #include "viewers.h"
 
+#include "kxnotedialog.h"
+
 #include "kxmainwindow.h"
 
 #include <platform/core/datapath.h>
@@ -663,6 +665,18 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     buttons->addWidget(m_add);
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
+    // The note of the page the current row belongs to.
+    auto* note = new QPushButton(QStringLiteral("Notiz..."), this);
+    note->setObjectName(QStringLiteral("formNote"));
+    buttons->addWidget(note);
+    connect(note, &QPushButton::clicked, this, [this] {
+        QString record = m_view->recordPathAt(m_view->currentRow());
+        for (int row = 0; record.isEmpty() && row < m_view->rowCount(); ++row)
+            record = m_view->recordPathAt(row);
+        if (record.isEmpty() && !m_lastPages.isEmpty())
+            record = kxFormPaths::pathFor(m_lastPages.first());
+        kxNoteDialog::editNote(this, record);
+    });
     layout->addWidget(m_title);
     layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
