@@ -59,6 +59,10 @@ void readNames(Names& n, const QString& file)
             QSqlQuery s(db);
             if (s.exec(QStringLiteral("SELECT Steuerschluessel, Bezeichnung, Kurzbezeichnung FROM eurSteuerschluessel")))
                 while (s.next()) {
+                    // Row 0 stands for "no tax key" in the journal; names
+                    // answer empty for it.
+                    if (s.value(0).toInt() == 0)
+                        continue;
                     n.schluessel.insert(s.value(0).toInt(), s.value(1).toString());
                     n.schluesselKurz.insert(s.value(0).toInt(), s.value(2).toString());
                 }

@@ -157,6 +157,8 @@ public:
     // bad date is refused (false, logged). With log the change is logged.
     bool setFestgeschriebenBis(const zDate& date, QSqlDatabase* = nullptr, bool log = true);
     bool isFestgeschrieben(const QDate& day);
+    // Whether bookings can be locked: the cash book opens (kontjournal.cpp).
+    bool isFestschreibungMoeglich();
 
     // ---- bookings
     // Stores a new booking; its id, or -1 (lastError) for an invalid booking,

@@ -30,7 +30,8 @@ public:
     // opened (logged).
     QSqlDatabase* GetDBConnectFabu_Ptr();
 
-    // Creates the file and the vehicle table when missing; false on failure (logged).
+    // Creates the file and the logbook's tables (fabutabellen.cpp) when
+    // missing; false on failure (logged).
     bool createDatabase();
     // Adds a vehicle; its id is answered, -1 on failure (logged).
     int addFahrzeug(const QString& kennzeichen);
@@ -72,6 +73,7 @@ public:
 
 private:
     bool createCostTables();
+    bool createLogbookTables();
     bool open(bool create);
 
     QString m_path;

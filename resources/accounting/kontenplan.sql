@@ -10,7 +10,8 @@
 --   eurSteuerschluessel, 0 none.
 -- eurKategorien: the categories; the thousands (4000 income, 5000 expenses)
 --   are the two sides of the form and carry no accounts.
--- eurSteuerschluessel: the VAT keys with their rate in per cent.
+-- eurSteuerschluessel: the VAT keys with their rate in per cent; key 0 stands
+--   for "no tax key" (journal lines of accounts without one).
 PRAGMA user_version = 1;
 BEGIN;
 
@@ -43,6 +44,7 @@ CREATE TABLE eurSteuerschluessel (
 );
 
 INSERT INTO eurSteuerschluessel VALUES
+  (0, 'Ohne Steuerschlüssel', 'ohne', 0),
   (1, 'Umsatzsteuer 19 %', 'USt 19 %', 19),
   (2, 'Umsatzsteuer 7 %', 'USt 7 %', 7),
   (3, 'Vorsteuer 19 %', 'VSt 19 %', 19),
