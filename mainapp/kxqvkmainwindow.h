@@ -795,6 +795,12 @@ public slots:
     void openIbanRechner();
     // "Steuerbescheid prüfen" (Extras): the form page "NB[B]" with its buttons.
     void pruefeSteuerbescheid();
+    // ---- GDPdU export (quonexpo.cpp): the export for the tax audit, type 30
+    // the accounting, 46 the logbook; the menu's two entries reach it.
+    void exportToOtherPrograms(int exportType);
+    void exportGDPdUKassenbuch();
+    void exportGDPdUFahrtenbuch();
+    // ---- end GDPdU export
 
 public:
     // The sample file of the mode (empty for every mode but 0x200), in the

@@ -260,6 +260,11 @@ const Entry entries[] = {
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
     {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
+    // The GDPdU export of the cash book and of the logbook (exportToOtherPrograms 30 / 46).
+    {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "exportGDPdUKassenbuch"},
+    {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
+     MenuAndRibbon, ModeFahrtenbuch, AllEditions, NoKey, nullptr, "exportGDPdUFahrtenbuch"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the

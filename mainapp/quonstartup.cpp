@@ -53,6 +53,7 @@
 #include <platform/core/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
+#include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxquonhelp.h>
@@ -442,6 +443,8 @@ void registerProgramHooks()
     DUWizzardDialog::registerAtStartup();
     registerAssessmentCheck();
     registerThemeFilter();
+    // The GDPdU export wizard's page layouts; its record registers itself by name.
+    GDPDUWizzardDialog::registerAtStartup();
     // The partial takeover (1312, and the marriage slots with the flag set).
     // The chosen file's password served its one load: the mark naming that
     // file goes with the wizard.

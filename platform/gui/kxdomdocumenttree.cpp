@@ -17,8 +17,7 @@ kxDomDocumentTreeBase::kxDomDocumentTreeBase(const QString& docType)
         return;
     const QString systemId = m.captured(2).isEmpty() ? m.captured(4) : m.captured(2);
     QDomImplementation impl;
-    QDomDocument typed = impl.createDocument(QString(), QString(), impl.createDocumentType(m.captured(1), m.captured(3), systemId));
-    QDomDocument::operator=(typed);
+    QDomDocument::operator=(QDomDocument(impl.createDocumentType(m.captured(1), m.captured(3), systemId)));
 }
 
 kxDomDocumentTreeBase::~kxDomDocumentTreeBase() = default;

@@ -107,6 +107,9 @@ unsigned int showMessage(QWidget* parent, const QString& rawTitle, const QString
             *checked = check->isChecked();
         return Interaction::Answer::button(int(widgets.indexOf(box.clickedButton())));
     });
+    // A script's answer may tick or clear the check box as the user leaves it.
+    if (checked && !checkBoxText.isEmpty() && a.checkBox >= 0)
+        *checked = a.checkBox == 1;
     if (a.accepted && a.index >= 0 && a.index < buttons.size())
         return buttons[a.index];
     return wayOut(buttons);
