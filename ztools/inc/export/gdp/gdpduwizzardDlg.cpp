@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -179,8 +180,9 @@ bool GDPDUWizzardPage01::tryToReadXml()
     yearLayout->addWidget(m_year);
     yearLayout->addStretch();
     column->addWidget(yearRow);
-    if (layout())
-        layout()->addWidget(box);
+    // The list takes the room the texts leave.
+    if (auto* l = qobject_cast<QBoxLayout*>(layout()))
+        l->addWidget(box, 1);
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling)
             rowEdited(item->row());
@@ -336,8 +338,11 @@ bool GDPDUWizzardPage02::tryToReadXml()
     choose->setObjectName(QStringLiteral("TargetWaehlen"));
     row->addWidget(choose);
     connect(choose, &QPushButton::clicked, this, &GDPDUWizzardPage02::chooseFolder);
-    if (layout())
-        layout()->addWidget(box);
+    // The selector right below the texts.
+    if (auto* l = qobject_cast<QBoxLayout*>(layout())) {
+        l->addWidget(box);
+        l->addStretch(1);
+    }
     return ok;
 }
 

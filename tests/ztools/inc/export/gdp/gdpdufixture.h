@@ -11,6 +11,7 @@
 #include <platform/logbook/fabuglobal.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -21,6 +22,13 @@
 #include <QVariant>
 
 namespace GdpduTest {
+
+// A table file's bytes as Latin-1 text (Windows-1252 agrees on the letters used).
+inline QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
 
 // A cash-basis case of the year in the active slot with master data.
 inline KontoGlobal* eurCase(int year = 2019, bool master = true)

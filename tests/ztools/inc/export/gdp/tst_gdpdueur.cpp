@@ -18,12 +18,6 @@
 
 namespace {
 
-QString fileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
 // Settings as the wizard leaves them: all tables, slot 1, the folder.
 void allTables(GDPDUExportSettings& s, const QString& folder, int kind = 1, int year = 2019)
 {
@@ -89,15 +83,15 @@ private slots:
         const QString back = GdpduTest::readBackProblems(out, k->workingFile(), QString(), 0);
         QVERIFY2(back.isEmpty(), qPrintable(back));
 
-        const QString journal = fileText(QDir(out).filePath("Buchungsliste19.txt"));
-        const QString ledger = fileText(QDir(out).filePath("Sachkonten19.txt"));
+        const QString journal = GdpduTest::fileText(QDir(out).filePath("Buchungsliste19.txt"));
+        const QString ledger = GdpduTest::fileText(QDir(out).filePath("Sachkonten19.txt"));
         QCOMPARE(journal.count("Storno: "), 1);
         QVERIFY(!ledger.contains("Storno"));
         QVERIFY(ledger.contains("\"Aushilfe\""));
         // 1190 gross at 19 % and 215.06 at 7 %: bases 1000 and 200.
-        QCOMPARE(fileText(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")),
+        QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")),
                  QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n1000,00;190,00;200,00;14,00\n"));
-        QVERIFY(fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .contains(QString::fromLatin1("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\"")));
         // The year 2019 has ended: locked up to its last day.
         QCOMPARE(k->getFestgeschriebenBis().toQDate(), QDate(2019, 12, 31));
@@ -114,10 +108,10 @@ private slots:
         QCOMPARE(gdpdu_writeExport(&s), 5);
         const QString out = dir.filePath("GDP_Export");
         QVERIFY(!QFile::exists(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")));
-        QCOMPARE(fileText(QDir(out).filePath("Buchungsliste19.txt")),
+        QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Buchungsliste19.txt")),
                  QStringLiteral("Belegdatum;Buchungsdatum;Buchungsnummer;Belegnummer;Buchungstext;Konto;Gegenkonto;"
                                 "Betrag;SollHaben\n;;;;;;;;\n\n"));
-        QVERIFY(fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .endsWith(QStringLiteral(";;;;;;;\"EUR\";\"EinnahmenÜberschussrechnung\";\"EKR03\"\n")));
         const QString dtd = GdpduTest::dtdProblems(out);
         QVERIFY2(dtd.isEmpty(), qPrintable(dtd));

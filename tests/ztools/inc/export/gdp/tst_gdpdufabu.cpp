@@ -15,12 +15,6 @@
 
 namespace {
 
-QString fileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
 QString trip(int id, int vehicle, const QString& day, int art = 0, const QString& start = "Büro")
 {
     return QStringLiteral("INSERT INTO fabuFahrten (FahrtID, FahrzeugID, FahrerID, Art, Start, Ziel, Zweck, DatumAbfahrt, "
@@ -85,19 +79,19 @@ private slots:
         QVERIFY2(gdpdu_runFailures().isEmpty(), qPrintable(gdpdu_runFailures().join('\n')));
         const QString out = dir.filePath("GDP_Export");
         QVERIFY(QFile::exists(QDir(out).filePath("Fahrtenbuch-Felddokumentation-20-03-2019.pdf")));
-        const QString trips = fileText(QDir(out).filePath("Fahrten19.txt"));
+        const QString trips = GdpduTest::fileText(QDir(out).filePath("Fahrten19.txt"));
         // 1 January and 31 December in; the unprotected vehicle's trip out.
         QCOMPARE(trips.count('\n'), 4);
         QVERIFY(trips.contains("\n2;1;1;\"Dienstreise\";\"Büro\""));
         QVERIFY(trips.contains("\n3;1;1;\"Privatfahrt\";\"Start mit Zeilenumbruch\""));
         QVERIFY(!trips.contains("\n4;"));
-        const QString vehicle = fileText(QDir(out).filePath("Fahrzeuge19.txt"));
+        const QString vehicle = GdpduTest::fileText(QDir(out).filePath("Fahrzeuge19.txt"));
         QVERIFY(vehicle.contains("1;\"M-AB 123\";\"Pkw\";\"Kombi\";35990,00;0;0;\"01.04.2018\";0,00;0;299,50"));
         QVERIFY(vehicle.contains("\"gekauft\";\"Diesel\""));
-        QVERIFY(fileText(QDir(out).filePath("Kostentenarten19.txt")).contains("1;\"Werkstatt\";19,00;\"nicht gesetzt\""));
-        QVERIFY(fileText(QDir(out).filePath("Orte19.txt")).contains("2;\"Irgendwo\";\"Sonstige\""));
-        QVERIFY(!fileText(QDir(out).filePath("Kosten19.txt")).contains("Erinnerung"));
-        QVERIFY(fileText(QDir(out).filePath("Tanken19.txt")).contains("45,20;67,80;19,00;1;\"Diesel\""));
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Kostentenarten19.txt")).contains("1;\"Werkstatt\";19,00;\"nicht gesetzt\""));
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Orte19.txt")).contains("2;\"Irgendwo\";\"Sonstige\""));
+        QVERIFY(!GdpduTest::fileText(QDir(out).filePath("Kosten19.txt")).contains("Erinnerung"));
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Tanken19.txt")).contains("45,20;67,80;19,00;1;\"Diesel\""));
         const QString dtd = GdpduTest::dtdProblems(out);
         QVERIFY2(dtd.isEmpty(), qPrintable(dtd));
         const QString back = GdpduTest::readBackProblems(out, QString(), db, 2019);
@@ -115,7 +109,7 @@ private slots:
         for (int i = 1; i < s.tables.size(); ++i)
             s.tables.at(i)->selected = 0;
         QCOMPARE(gdpdu_writeExport(&s), 1);
-        QCOMPARE(fileText(dir.filePath("GDP_Export/Fahrten9.txt")),
+        QCOMPARE(GdpduTest::fileText(dir.filePath("GDP_Export/Fahrten9.txt")),
                  QStringLiteral("FahrtID;FahrzeugID;FahrerID;Art;Start;Ziel;Ueber;Geschaeftspartner;Zweck;DatumAbfahrt;"
                                 "ZeitAbfahrt;KilometerstandAbfahrt;DatumAnkunft;ZeitAnkunft;KilometerstandAnkunft;"
                                 "Erfassungsdatum;geloescht;LetzteAenderung\n;;;;;;;;;;;;;;;;;\n\n"));
