@@ -1,12 +1,15 @@
 // GDPdU export benchmark: the journal of 200,000 booking lines and the
 // logbook's 100,000 trips written as export tables, against the sqlite3
 // shell dumping the same SELECT as ";"-separated CSV in the same run.
-// Prints rows per second of both, their ratio and the peak memory.
+// Prints rows per second of the table writing (query, records, Windows-1252
+// text, file) and of the shell, their ratio, the time of the whole export
+// and the peak memory.
 //
 //   gdpdu_bench [lines] [trips]
 #include <ztools/inc/export/gdp/gdpduexport.h>
 #include <ztools/inc/export/gdp/gdpduexportsettings.h>
 #include <ztools/inc/export/gdp/gdpdutablefile.h>
+#include <ztools/inc/export/gdp/gdpdutabellen.h>
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
@@ -156,10 +159,21 @@ int main(int argc, char** argv)
     eur.years.at(1)->selected = 1;
     eur.folder = dir.filePath(QStringLiteral("eur"));
     QDir().mkpath(eur.folder);
+    // Each side runs three times; the best time counts (the machine may be busy).
     QElapsedTimer t;
-    t.start();
-    const int eurFiles = gdpdu_writeExport(&eur);
-    const qint64 eurMs = t.elapsed();
+    int eurFiles = 0;
+    qint64 eurMs = -1;
+    for (int run = 0; run < 3; ++run) {
+        QDir(eur.folder + QStringLiteral("/GDP_Export")).removeRecursively();
+        t.restart();
+        eurFiles = gdpdu_exportEurTabellen(eur, 1, nullptr, nullptr);
+        eurMs = eurMs < 0 ? t.elapsed() : qMin(eurMs, t.elapsed());
+    }
+    t.restart();
+    gdpdu_eurFileWriter().resetForTests();
+    QDir(eur.folder + QStringLiteral("/GDP_Export")).removeRecursively();
+    gdpdu_writeExport(&eur);
+    const qint64 eurWhole = t.elapsed();
 
     GDPDUExportSettings fabu;
     fabu.kind = 2;
@@ -168,20 +182,37 @@ int main(int argc, char** argv)
     fabu.years.at(1)->selected = 1;
     fabu.folder = dir.filePath(QStringLiteral("fabu"));
     QDir().mkpath(fabu.folder);
+    int fabuFiles = 0;
+    qint64 fabuMs = -1;
+    for (int run = 0; run < 3; ++run) {
+        QDir(fabu.folder + QStringLiteral("/GDP_Export")).removeRecursively();
+        t.restart();
+        fabuFiles = gdpdu_exportFabuTabellen(fabu, 1, nullptr, nullptr);
+        fabuMs = fabuMs < 0 ? t.elapsed() : qMin(fabuMs, t.elapsed());
+    }
     t.restart();
-    const int fabuFiles = gdpdu_writeExport(&fabu);
-    const qint64 fabuMs = t.elapsed();
+    QDir(fabu.folder + QStringLiteral("/GDP_Export")).removeRecursively();
+    gdpdu_writeExport(&fabu);
+    const qint64 fabuWhole = t.elapsed();
     if (eurFiles != 1 || fabuFiles != 1)
         std::fprintf(stderr, "export failed: %s\n", qPrintable(gdpdu_runFailures().join('\n')));
 
     // The sqlite3 shell on the same databases with the same SELECT.
     QStringList views = {QStringLiteral("ATTACH DATABASE '%1' AS kontenplan").arg(Kontenplan::databaseFile())};
     views << KontJournal::viewStatements();
-    const qint64 eurShell = shell(book->workingFile(), views, QString::fromLatin1(JournalSelect), dir.filePath("journal.csv"));
-    const qint64 fabuShell = shell(fabuPath, {}, QString::fromLatin1(TripsSelect), dir.filePath("trips.csv"));
+    qint64 eurShell = -1;
+    qint64 fabuShell = -1;
+    for (int run = 0; run < 3; ++run) {
+        const qint64 e = shell(book->workingFile(), views, QString::fromLatin1(JournalSelect), dir.filePath("journal.csv"));
+        const qint64 f = shell(fabuPath, {}, QString::fromLatin1(TripsSelect), dir.filePath("trips.csv"));
+        eurShell = eurShell < 0 ? e : qMin(eurShell, e);
+        fabuShell = fabuShell < 0 ? f : qMin(fabuShell, f);
+    }
 
     report("Buchungsliste", lines, eurMs, eurShell);
     report("Fahrten", trips, fabuMs, fabuShell);
+    std::printf("whole export with index, DTD (and lock date, which stores the cash book into the case): "
+                "accounting %lld ms, logbook %lld ms\n", qint64(eurWhole), qint64(fabuWhole));
     std::printf("peak memory %ld KiB\n", peakKiB());
     kx_releaseKontoGlobals();
     kx_deleteAllSteuerPtr();

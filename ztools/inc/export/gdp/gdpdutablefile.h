@@ -97,8 +97,10 @@ void gdpdu_addRunFailure(const QString& text);
 QStringList gdpdu_runFailures();
 
 // Encodes the table's file text as Windows-1252; false (failure names the
-// table, column and line) when a character cannot be written.
-bool gdpdu_encodeAnsi(const QString& text, const QString& table, QByteArray& out, QString* failure);
+// table, column and line) when a character cannot be written. With
+// headerAbove, text is the records below that header line.
+bool gdpdu_encodeAnsi(const QString& text, const QString& table, QByteArray& out, QString* failure,
+                      const QString& headerAbove = QString());
 
 // One table of a driver run: position in the settings' table list, file
 // base, index name and description, and how its texts are built (false:
