@@ -180,8 +180,15 @@ int kxQvkMainWindow::runNamedTest(const VarkelParameter* params)
                           QStringLiteral("Test: %1 ist nicht implementiert! tests.conf prüfen!").arg(mode)))
             KltPlatformApi::breakIntoDebugger();
     }
-    if (kx_isSubTest(QStringLiteral("export_"))) {
-        const QString name = kx_getSubTest(QStringLiteral("export_")).mid(7);
+    // The sub-test "export_<name>" names the export.
+    QString exportItem;
+    for (const QString& item : KLT::testrun::parseSubTests(params->getOption(QStringLiteral("SUBTEST"))))
+        if (item.startsWith(QLatin1String("export_"), Qt::CaseInsensitive)) {
+            exportItem = item.section(QLatin1Char('='), 0, 0).trimmed();
+            break;
+        }
+    if (!exportItem.isEmpty()) {
+        const QString name = exportItem.mid(7);
         QString text;
         {
             QTextStream stream(&text, QIODevice::WriteOnly);

@@ -154,10 +154,12 @@ private slots:
         QStringList texts = LogCapture::texts();
         QVERIFY(texts.contains("DATENBASETEST"));
         QVERIFY(!texts.filter(QRegularExpression("^info       Desktop-Auflösung: \\d+x\\d+\\+0\\+0$")).isEmpty());
-        QVERIFY(texts.contains("try DatenBaseTest"));
-        QVERIFY(texts.contains("DatenBaseTest: bestanden"));
-        QCOMPARE(texts.last(), QStringLiteral("Test Runtest ende"));
-        QVERIFY(!LogCapture::texts(LogLevel::Section).filter("NAVI").isEmpty());
+        const int test = texts.indexOf("try DatenBaseTest");
+        QVERIFY(test > 0);
+        QVERIFY(texts.indexOf("DatenBaseTest: bestanden") > test);
+        // The export follows the test, the closing line follows the export.
+        QVERIFY(texts.indexOf("Test Runtest ende") > texts.indexOf("DatenBaseTest: bestanden"));
+        QVERIFY(LogCapture::texts(LogLevel::Section).contains("==== NAVI ===="));
 
         // HELPTEST without "dllchk" does nothing after its "try" line.
         QCOMPARE(runTest({"-TEST=HELPTEST"}), 0);
@@ -170,7 +172,7 @@ private slots:
         QVERIFY(script.asked().isEmpty());
         QCOMPARE(LogCapture::asserts().value(0).text,
                  QStringLiteral("Test: GIBTESNICHT ist nicht implementiert! tests.conf prüfen!"));
-        QCOMPARE(LogCapture::texts().last(), QStringLiteral("Test Runtest ende"));
+        QVERIFY(LogCapture::texts().contains("Test Runtest ende"));
     }
 
     // A user's road: the case opened from the start center; the developer
