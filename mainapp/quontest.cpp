@@ -224,12 +224,13 @@ void assertEueMode()
 
 } // namespace
 
-// The calculation compares of the takeovers: one checker each, test type 3.
+// The calculation compares of the takeovers: one checker each, test type 3;
+// the test flags are 0 while the checker runs and come back afterwards.
 #define QUON_CALC_COMPARE(Slot, Checker, Data, Sub, Flag, Title)                                          \
     void kxQvkMainWindow::Slot()                                                                           \
     {                                                                                                      \
         assertEueMode();                                                                                   \
-        KLT::global::kx_setTestFlags(0);                                                                   \
+        const KltPlatformApi::TestFlagsGuard flags(0); /* back as they were afterwards */                  \
         QHash<QString, QVariant> params;                                                                   \
         Checker checker(kx_checkerData(activeSteuer(), Data));                                             \
         if (Flag[0])                                                                                       \
@@ -359,10 +360,15 @@ void kxQvkMainWindow::formularCompare(const QString& spec, const QString& casePa
     ViewControllerBase* vc = viewController();
     FormularTypeBase* content = vc ? vc->getFInhalt(true) : nullptr;
     if (content) {
+        kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": new FormularApp()")));
+        auto viewer = std::make_unique<FormularApp>(vc, kxViewer::Formular, this);
+        kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": updateFormularInhalt()")));
+        viewer->updateFormularInhalt(content, nullptr, nullptr, QString());
         for (int formNr : parsed.formNumbers) {
             kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": getSeiten()")));
             kx_getSeiten(content, documents, Identifikator(formNr, 65535, 3, 0, 0));
         }
+        viewer.reset();
     }
 
     auto finish = [&] {

@@ -183,9 +183,10 @@ bool DatenBase::testAll_debug(const QString& subMode) const
             ok = false;
         }
         if (wants("kill")) {
-            const QString path = QStringLiteral("DbTest_[M]\\DbTest0001_");
-            DatenBase* probe = copy->GetDB(path, true);
-            Variable* v = probe ? probe->getVar(QStringLiteral("Wert"), QString(), true) : nullptr;
+            // A child's record of an instance no case reaches, made on the copy only.
+            const QString path = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{99}");
+            DatenBase* probe = copy->GetDB(path) ? nullptr : copy->GetDB(path, true);
+            Variable* v = probe ? probe->getVar(QStringLiteral("ki1_Vorname"), QString(), true) : nullptr;
             if (v) {
                 v->setValue(DatenTyp(QStringLiteral("x")));
                 v->setValue(DatenTyp());

@@ -154,8 +154,10 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
                     kx_runUnitTests();
                     result = KLT::testrun::runExitCode();
                 } else if (mainWindow && options.plainArguments().isEmpty()
-                           && !options.has(QStringLiteral("EXPORT"))) {
-                    // No case to run over: the test is one chosen by its name.
+                           && !options.has(QStringLiteral("EXPORT"))
+                           && !kx_getConstVarkelParameterPtr()->getTestMode().isEmpty()) {
+                    // No case to run over: the test is one chosen by its name
+                    // (a bare "-TEST" is a runner over no cases).
                     KLT::testrun::beginRun();
                     result = mainWindow->runNamedTest(kx_getConstVarkelParameterPtr()) ? KLT::testrun::runExitCode() : 1;
                 } else if (mainWindow) {

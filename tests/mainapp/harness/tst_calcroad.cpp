@@ -10,6 +10,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxunittest.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -168,7 +169,9 @@ private slots:
         // A test mode no named test has: the assertion, only logged (no
         // question to anybody), and the run fails.
         Interaction::ScriptGuard script;
+        KLT::global::kx_setTestFlags(TESTFLAG_DEVELOPER); // flags that would let an assertion ask
         QCOMPARE(runTest({"-TEST=GIBTESNICHT"}), 1);
+        KLT::global::kx_setTestFlags(0);
         QVERIFY(script.asked().isEmpty());
         QCOMPARE(LogCapture::asserts().value(0).text,
                  QStringLiteral("Test: GIBTESNICHT ist nicht implementiert! tests.conf prüfen!"));
@@ -197,7 +200,11 @@ private slots:
                 run.check(QMetaObject::invokeMethod(w, "formularTestPrepare"), "formularTestPrepare");
                 run.check(!QDir(fixture.dir.filePath("Referenz/Erika 2018.quon")).entryList({"*.frm"}).isEmpty(),
                           "Formularsatz geschrieben");
+                // The compare slot clears the test flags for its checker only.
+                KLT::global::kx_setTestFlags(TESTFLAG_DEVELOPER);
                 run.check(QMetaObject::invokeMethod(w, "CalcCompareEUR_EUR"), "CalcCompareEUR_EUR");
+                run.check(KLT::global::kx_getTestFlags() == TESTFLAG_DEVELOPER, "Testflags zurück");
+                KLT::global::kx_setTestFlags(0);
                 run.check(QMetaObject::invokeMethod(w, "exportReferenzrechnung"), "exportReferenzrechnung");
                 run.check(QMetaObject::invokeMethod(w, "compareReferenzrechnung"), "compareReferenzrechnung");
                 w->window()->resize(1000, 640);
