@@ -39,6 +39,7 @@ class TabListe;
 struct ulqsType;
 
 
+class VarkelParameter;
 class kxQvkMainWindow : public kxSteuerMainWindow
 {
     Q_OBJECT
@@ -421,7 +422,13 @@ public slots:
     void openDialogNachPlanspiel(QString path);
     // Back to the start center, on the page where a new case begins (quonjump.cpp).
     void jumpToBackstageOpenNew();
-    virtual int runNamedTest();
+    // The named tests of a "-TEST" run without case files (quontest.cpp).
+    int runNamedTest(const VarkelParameter* params) override;
+    // The form regression test: the specification ("FormularCompare.5",
+    // "FormularPrepare", ...) and the case path (empty: the open case).
+    void formularCompare(const QString& spec, const QString& casePath);
+    // "dllchk" runs one help search so that the help modules are loaded.
+    void dllCheck(QString& text);
 
     // ---- ELSTER filing (quonelster.cpp)
     void showElsterStapel();
@@ -563,6 +570,19 @@ public slots:
     // ---- developer views (quontest.cpp)
     void showSteuerberechnungVarListDlg();
     void showGetSteuerPtrVarListDlg();
+    // ---- reference calculations and form references (quontest.cpp)
+    void formularTestPrepare();
+    void compareReferenzrechnung();
+    void exportReferenzrechnung();
+    void exportGefReferenzData();
+    void CalcCompareEUR_EUR();
+    void CalcCompareEUR_GST();
+    void CalcCompareEUR_MOSS();
+    void CalcCompareEUR_UST();
+    void CalcCompareEUR_USTVA();
+    void CalcCompareEUR_ZM();
+    void CalcCompareGef();
+    // ---- end reference calculations
 
     // ---- msgs: slots of the state hooks and the application timer
     void doAfterShowMainWindow() override;

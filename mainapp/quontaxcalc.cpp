@@ -7,6 +7,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/parserstruct.h>
+#include <platform/elster/ericdatacontainer.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -21,6 +22,9 @@ namespace QuonTaxCalc {
 void registerSteuerberechnung()
 {
     ZeigeSteuer::install();
+    // With "UseEDC" 1 the computation reads the case through its ELSTER data set.
+    ZeigeSteuer::setElsterWerteHook(
+        [](ProjektIndex slot) { return kltERiCDataContainer::ofCase(slot).werteNachPfad(); });
     // The computation view shows the sheet the computation writes.
     kxFormPaths::registerForm(2553, kx_steuerberechnungBlattPfad());
 }

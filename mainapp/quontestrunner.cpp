@@ -1,6 +1,8 @@
 #include "quontestrunner.h"
 
 #include "quontestharness.h"
+#include "quoncalctest.h"
+#include "quonnamedtest.h"
 
 #include <platform/core/dateifabrik.h>
 #include <platform/core/project.h>
@@ -124,7 +126,7 @@ int QuonTestRunner::run(const QStringList& projectList)
         }
     }
     if (projects.isEmpty() && m_params.existOption(QStringLiteral("EXPORT"))) {
-        notAvailable(QStringLiteral("EXPORT"));
+        exportTestFile(QStringLiteral("EXPORT"), m_params.getOption(QStringLiteral("EXPORT")));
         KLT::global::kx_setTestFlags(savedFlags);
         return KLT::testrun::runExitCode();
     }
@@ -185,7 +187,7 @@ QuonTestRunner::CaseEnd QuonTestRunner::runCase(const QString& path, bool& loade
     }
 
     if (m_params.existOption(QStringLiteral("EXPORT"))) {
-        notAvailable(QStringLiteral("EXPORT"));
+        exportTestFile(QFileInfo(path).fileName(), m_params.getOption(QStringLiteral("EXPORT")));
         return CaseEnd::EndRun;
     }
     if (!loaded) {
@@ -224,31 +226,27 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
     }
     if (prefix("Formular")) {
         kx_logInfo(s);
-        notAvailable(QStringLiteral("Formular"));
+        m_window.formularCompare(s);
     }
     if (prefix("Calculation")) {
-        notAvailable(QStringLiteral("Calculation"));
+        QuonCalcTest::calculation(s, path);
         if (!kx_isSubTest(QStringLiteral("cmp_reload")))
             return CaseEnd::NoLastProject;
     }
     if (prefix("CalcGeht")) {
-        notAvailable(QStringLiteral("CalcGeht"));
+        QuonCalcTest::gehalt(s, path);
         return CaseEnd::NoLastProject;
     }
     if (prefix("CalcPlausi")) {
-        notAvailable(QStringLiteral("CalcPlausi"));
+        QuonCalcTest::plausi(s, path);
         return CaseEnd::NoLastProject;
     }
     if (prefix("CalcEue"))
-        notAvailable(QStringLiteral("CalcEue"));
-    if (s.contains(QLatin1String(".EUR"))) {
-        for (const char* row : {"EUR_Uebernahme_EUR", "EUR_Uebernahme_MOSS", "EUR_Uebernahme_ZM",
-                                "EUR_Uebernahme_USTVA", "EUR_Uebernahme_UST", "EUR_Uebernahme_GST"})
-            if (prefix(row))
-                notAvailable(QLatin1String(row));
-    }
-    if (prefix("CalcGef") && KLT::Project::isModiActive(8))
-        notAvailable(QStringLiteral("CalcGef"));
+        QuonCalcTest::eue(path);
+    if (prefix("EUR_Uebernahme_"))
+        QuonCalcTest::uebernahmen(s, path);
+    if (prefix("CalcGef"))
+        QuonCalcTest::gef(path);
     if (prefix("CsvImportTest"))
         notAvailable(QStringLiteral("CsvImportTest"));
     if (m_params.convertAllProjects()) {
@@ -256,7 +254,7 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
         return CaseEnd::Next;
     }
     if (prefix("ELSTERKennziffern")) {
-        notAvailable(QStringLiteral("ELSTERKennziffern"));
+        QuonCalcTest::elsterKennziffern(s, path);
         return CaseEnd::Next;
     }
     if (prefix("convertProtokoll")) {

@@ -29,6 +29,8 @@ public:
         virtual void printTest() = 0;
         // Posts the restore of the last dialog ("-RESTORE").
         virtual void restoreLastDialog() = 0;
+        // The form regression test on the open case (spec: the sub-mode).
+        virtual void formularCompare(const QString& spec) { (void)spec; }
     };
 
     QuonTestRunner(Window& window, const VarkelParameter& params, QuonIni& ini);

@@ -26,3 +26,15 @@ grep -F "Referenz-Datei automatisch erstellt" "$work/quon.log" || echo "keine ne
 # The exported documents beside the cases and the generated folder are not part of the suite.
 rm -f "$suite"/*.proto
 rm -rf "$suite/Generiert"
+
+# --calc: the trees and form sets of tests/regression/calc, written anew
+# from its cases (the changed copy is left out: it must differ).
+if [ "${1:-}" = "--calc" ]; then
+    calc=$suite/calc
+    rm -rf "$calc/Referenz"
+    for sub in Calculation.Prepare FormularPrepare; do
+        QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+            "$build/mainapp/quon" "-TEST=IO:$sub" -IOTEST "-LOG=$work/calc.log" "$calc/ledig.quon" "$calc/zusammen.quon" || true
+    done
+    rm -rf "$calc/Generiert" "$calc"/*.formtest.lck
+fi

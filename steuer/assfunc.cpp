@@ -232,3 +232,45 @@ AssiHooks& assiHooks()
     static AssiHooks hooks;
     return hooks;
 }
+
+// ---- built-in unit test of the assistant functions ("-TEST=UNITTEST")
+
+#include <platform/core/datenbase.h>
+#include <platform/core/parserexpression.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxunittest.h>
+
+namespace {
+
+// Logs the check's source text, and once more as an error when it fails.
+#define QUON_UNIT_CHECK(expr)                                                     \
+    do {                                                                          \
+        kx_logInfo(QStringLiteral("test %1").arg(QStringLiteral(#expr), 0, QLatin1Char(' '))); \
+        if (!(expr))                                                              \
+            kx_logError(QStringLiteral(#expr));                                   \
+    } while (false)
+#define KltSL(text) QStringLiteral(text)
+
+class parseTestEx : public kxUnitTestBase, public IUnitTestExtension
+{
+public:
+    parseTestEx() { setTexts("UNITTEST", "parseTestEx", __FILE__, "T3000"); }
+    ~parseTestEx() override = default;
+    void run(int) override { kx_runUnitTestExtension(*this); }
+    void doTest() override
+    {
+        // A scratch case: the user's case never gets the test's birth date.
+        const kxScratchCase scratch;
+        if (!scratch.isValid())
+            return;
+        QUON_UNIT_CHECK(kx_execute( QString( KltSL( "set(Aa_[M]\\Aa0001_\\aa1_Geburtsdatum,%1)" ) ).arg( KltSL( "23.11.1956" ) ) ));
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->UpdateAll();
+        QUON_UNIT_CHECK(kx_execute( "getPN(getStpflGeburtsdatum)==23.11.1956" ) == 1);
+        QUON_UNIT_CHECK(kx_execute( "getPN(0,getGebdat)==23.11.1956" ) == 1);
+        kx_execute(QStringLiteral("isModiPreliminarily(EST)"), nullptr);
+    }
+};
+const parseTestEx g_parseTestEx;
+
+} // namespace

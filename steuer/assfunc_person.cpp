@@ -263,6 +263,9 @@ int getPNBody(AssiCall& c)
     if (index == -1) {
         if (list)
             value = list->property(property.constData());
+        // The taxpayer's birth date is the list's own value, not a property.
+        if (list && !value.isValid() && property == "stpflGeburtsdatum")
+            value = QVariant(list->getStpflGeburtsdatum().toQDate());
     } else {
         c.answer0();
         Person empty;

@@ -172,3 +172,42 @@ QString kontDbConnectionId(const QString&, bool, int& resultType)
 
 // The handlers of the title and icon macros are in repdefsp_titel.cpp,
 // those of the notes, news, logbook and accounts in repdefsp_module.cpp.
+
+// ---- built-in unit test of the report functions ("-TEST=UNITTEST")
+
+#include <platform/core/datenbase.h>
+#include <platform/core/parserexpression.h>
+#include <platform/core/parserreplace.h>
+#include <platform/core/parserstruct.h>
+#include <platform/gui/kxunittest.h>
+
+namespace {
+
+#define QUON_UNIT_CHECK(expr)                                                     \
+    do {                                                                          \
+        kx_logInfo(QStringLiteral("test %1").arg(QStringLiteral(#expr), 0, QLatin1Char(' '))); \
+        if (!(expr))                                                              \
+            kx_logError(QStringLiteral(#expr));                                   \
+    } while (false)
+#define KltSL(text) QStringLiteral(text)
+
+class ReplaceDefVarkelTest : public kxUnitTestBase, public IUnitTestExtension
+{
+public:
+    ReplaceDefVarkelTest() { setTexts("UNITTEST", "ReplaceDefVarkelTest", __FILE__, "T3000"); }
+    ~ReplaceDefVarkelTest() override = default;
+    void run(int) override { kx_runUnitTestExtension(*this); }
+    void doTest() override
+    {
+        const kxScratchCase scratch;
+        if (!scratch.isValid())
+            return;
+        QUON_UNIT_CHECK(kx_execute( QString( KltSL( "set(Aa_[M]\\Aa0001_\\aa1_Geburtsdatum,%1)" ) ).arg( KltSL( "05.07.1967" ) ) ));
+        parseStruct ps(QStringLiteral("Aa_[M]\\Aa0001_"), nullptr, nullptr, 2, QString());
+        const QString testStr = kx_replaceMacroText(QStringLiteral("$DBTITEL"), &ps, nullptr);
+        QUON_UNIT_CHECK(testStr == "Persönliche Daten - Steuerpflichtiger");
+    }
+};
+const ReplaceDefVarkelTest g_replaceDefVarkelTest;
+
+} // namespace

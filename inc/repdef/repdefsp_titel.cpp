@@ -8,6 +8,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserstringhelper.h>
 #include <platform/core/personenlist.h>
+#include <platform/gui/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
@@ -76,6 +77,10 @@ void dbTitel(RepNode* node, const QString& parameter, const ProjektIndex& index)
     DatenBase* db = node->getDBPtr();
     node->setDestLiteral(QString());
     node->setDone(false);
+    // A context that names a path but no data object: the path in the case.
+    if (!db && !absolute && node->getPS() && !node->getPS()->getBasePtr() && !node->getPS()->getDBPath().isEmpty())
+        if (Steuer* steuer = GetSteuerPtr(index))
+            db = steuer->GetDB(node->getPS()->getDBPath(), false, true, false, false);
     if (!db || absolute)
         db = GetSteuerPtr(index);
     if (hasPath && db) {
@@ -88,9 +93,14 @@ void dbTitel(RepNode* node, const QString& parameter, const ProjektIndex& index)
     } else if (hasPath) {
         db = nullptr;
     }
-    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    // The data object's own title (its form's, macros expanded); a record the
+    // form set does not describe takes the title of the page that shows it.
     QString title;
-    if (db && tree)
+    if (db && !db->GetPath().isEmpty())
+        if (const kxRecordSchema* schema = kxFormSchemas::schemaFor(db->GetPath()))
+            title = expand(schema->title);
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (title.isEmpty() && db && tree)
         if (const kxNaviNode* n = nodeOfRecord(tree, db))
             title = n->title;
     node->setDestLiteral(title);

@@ -151,6 +151,12 @@ public:
     // child lookup, unique variables, class names) and logs each fault as an
     // error naming the record. True when nothing was found.
     bool invariantAll() const;
+    // The data objects' self-test (the named test "DATENBASETEST"): the
+    // consistency check, then a copy of the tree that must dump alike, and
+    // on the copy a record made, filled and emptied again, which killAllEmpty
+    // must remove. subMode names one part ("invariant", "copy", "kill") or
+    // none for all. Each failure is an error line; true when all passed.
+    bool testAll_debug(const QString& subMode) const;
     // Sorts the list boxes (sibling records of the same name) here and below
     // by person, index, instance number and variant; other records keep
     // their place. A loaded case and a reloaded copy then dump alike.

@@ -162,3 +162,42 @@ int DatenBase::killAllEmpty()
     }
     return removed;
 }
+
+bool DatenBase::testAll_debug(const QString& subMode) const
+{
+    auto wants = [&subMode](const char* part) {
+        return subMode.isEmpty() || subMode.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    bool ok = true;
+    if (wants("invariant") && !invariantAll()) {
+        kx_logError(QStringLiteral("DatenBaseTest: Konsistenzprüfung fehlgeschlagen"));
+        ok = false;
+    }
+    if (wants("copy") || wants("kill")) {
+        const std::unique_ptr<DatenBase> copy = clone();
+        QStringList a, b;
+        dump(&a, 1, 0);
+        copy->dump(&b, 1, 0);
+        if (wants("copy") && a != b) {
+            kx_logError(QStringLiteral("DatenBaseTest: Kopie des Datenbaums weicht ab"));
+            ok = false;
+        }
+        if (wants("kill")) {
+            // A child's record of an instance no case reaches, made on the copy only.
+            const QString path = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{99}");
+            DatenBase* probe = copy->GetDB(path) ? nullptr : copy->GetDB(path, true);
+            Variable* v = probe ? probe->getVar(QStringLiteral("ki1_Vorname"), QString(), true) : nullptr;
+            if (v) {
+                v->setValue(DatenTyp(QStringLiteral("x")));
+                v->setValue(DatenTyp());
+            }
+            copy->killAllEmpty();
+            if (!probe || copy->GetDB(path)) {
+                kx_logError(QStringLiteral("DatenBaseTest: leerer Datensatz nicht entfernt"));
+                ok = false;
+            }
+        }
+    }
+    kx_logInfo(ok ? QStringLiteral("DatenBaseTest: bestanden") : QStringLiteral("DatenBaseTest: fehlgeschlagen"));
+    return ok;
+}

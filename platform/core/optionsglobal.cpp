@@ -534,3 +534,33 @@ QString kxOptionsGlobal::storePath()
 {
     return storeSettings().path.isEmpty() ? defaultStorePath() : storeSettings().path;
 }
+
+kxOptionsScopeGuard::kxOptionsScopeGuard(const QList<QPair<QString, QString>>& keys)
+{
+    OptionStore& store = OptionStore::instance();
+    for (const auto& k : keys) {
+        Saved saved{k.first, k.second, DatenTyp(), false, DatenTyp()};
+        if (const kxOption* o = store.rawFind(k.first, k.second)) {
+            saved.stored = o->m_stored;
+            saved.hasRunOnly = o->m_hasRunOnly;
+            saved.runOnly = o->m_runOnly;
+        }
+        m_saved.append(saved);
+    }
+}
+
+kxOptionsScopeGuard::~kxOptionsScopeGuard()
+{
+    // Newest first, so a key named twice ends with its first state.
+    for (int i = m_saved.size() - 1; i >= 0; --i) {
+        const Saved& saved = m_saved.at(i);
+        OptionStore& store = OptionStore::instance();
+        kxOption* o = store.findOrCreate(saved.key, saved.section);
+        const bool changed = !(o->m_stored == saved.stored);
+        o->m_stored = saved.stored;
+        o->m_hasRunOnly = saved.hasRunOnly;
+        o->m_runOnly = saved.runOnly;
+        if (changed)
+            store.persist(*o);
+    }
+}

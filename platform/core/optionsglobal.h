@@ -26,7 +26,9 @@
 // setStorePath(). GUI thread only.
 #include <platform/core/datentyp.h>
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,7 @@ protected:
 private:
     friend class OptionStore;
     friend class kxOptionsGlobal;
+    friend class kxOptionsScopeGuard;
 
     bool exists() const { return m_declared || m_hasRunOnly || !m_stored.isNull(); }
 
@@ -197,4 +200,26 @@ public:
     // to the per-user file.
     static void setStorePath(const QString& path);
     static QString storePath();
+};
+
+// Puts options back exactly as they were when the scope ends, however it
+// ends: the stored value (an option without one is removed from the ini
+// again) and a run-only value that shadowed it. Keys are given as
+// (key, section).
+class kxOptionsScopeGuard {
+public:
+    explicit kxOptionsScopeGuard(const QList<QPair<QString, QString>>& keys);
+    ~kxOptionsScopeGuard();
+    kxOptionsScopeGuard(const kxOptionsScopeGuard&) = delete;
+    kxOptionsScopeGuard& operator=(const kxOptionsScopeGuard&) = delete;
+
+private:
+    struct Saved {
+        QString key;
+        QString section;
+        DatenTyp stored;
+        bool hasRunOnly = false;
+        DatenTyp runOnly;
+    };
+    QList<Saved> m_saved;
 };

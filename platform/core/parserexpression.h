@@ -20,7 +20,7 @@ constexpr int kx_maxExpressionNesting = 256;
 // than zero gives 1), a text readable as a number gives that number, any other
 // non-empty text 1, a valid date 1, empty 0. A text that cannot be parsed
 // gives 0 and is recorded (check mode) or logged.
-int kx_execute(const QString& expression, parseStruct* ps);
+int kx_execute(const QString& expression, parseStruct* ps = nullptr);
 
 // The expression's value as text with its result type (numbers in plain form,
 // "1234.5", readable with QString::toDouble; dates "dd.MM.yyyy"). With

@@ -147,3 +147,8 @@ QString VarkelParameter::getOption(const QString& name) const
 {
     return commandLine().options.value(name);
 }
+
+bool VarkelParameter::isTestMode(const QString& name) const
+{
+    return getTestMode().compare(name, Qt::CaseInsensitive) == 0;
+}

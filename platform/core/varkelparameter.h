@@ -49,6 +49,8 @@ public:
     // "-TEST=<mode>:<sub-mode>": the part before the first ':' and the part after it.
     QString getTestMode() const;
     QString getTestSubMode() const;
+    // Whether the run's test mode is the named one (case-insensitive).
+    bool isTestMode(const QString& name) const;
     // Nonzero with "-IOCONVERT" (cases are loaded as a conversion) / "-CONVERTALL"
     // (every case is saved again in the program's own format).
     int isIOConvert() const;

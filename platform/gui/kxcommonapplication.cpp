@@ -1,5 +1,7 @@
 #include "kxcommonapplication.h"
 
+#include "kxunittest.h"
+
 #include <platform/core/varkelparameter.h>
 
 #include "kxmainwindow.h"
@@ -146,8 +148,21 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
             // The test driver: the window stays hidden, the run's answer is the exit code.
             QTimer::singleShot(0, widget, [mainWindow, options] {
                 int result = 0;
-                if (mainWindow)
+                if (kx_isTest(QStringLiteral("UNITTEST"))) {
+                    // The built-in unit tests; the log tells the outcome.
+                    KLT::testrun::beginRun();
+                    kx_runUnitTests();
+                    result = KLT::testrun::runExitCode();
+                } else if (mainWindow && options.plainArguments().isEmpty()
+                           && !options.has(QStringLiteral("EXPORT"))
+                           && !kx_getConstVarkelParameterPtr()->getTestMode().isEmpty()) {
+                    // No case to run over: the test is one chosen by its name
+                    // (a bare "-TEST" is a runner over no cases).
+                    KLT::testrun::beginRun();
+                    result = mainWindow->runNamedTest(kx_getConstVarkelParameterPtr()) ? KLT::testrun::runExitCode() : 1;
+                } else if (mainWindow) {
                     result = mainWindow->runAutomatedTests(options.plainArguments(), options);
+                }
                 QCoreApplication::exit(result);
             });
         } else {

@@ -140,6 +140,12 @@ void kxCommonMainWindow::rebuildNaviView()
 
 void kxCommonMainWindow::doAfterShowMainWindow() {}
 
+int kxCommonMainWindow::runNamedTest(const VarkelParameter* params)
+{
+    kx_logInfo(QStringLiteral("runNamedTest: kein benannter Test im Hauptfenster"));
+    return params ? 1 : 0;
+}
+
 int kxCommonMainWindow::runAutomatedTests(const QStringList& projectList, const StartupSupportOptions&)
 {
     kx_logInfo(QStringLiteral("runAutomatedTests: %1 Projekte, kein Testablauf im Hauptfenster").arg(projectList.size()));

@@ -20,6 +20,7 @@
 #include <memory>
 
 class StartupSupportOptions;
+class VarkelParameter;
 class ViewControllerBase;
 // View controller types (viewers.h).
 class FormularApp;
@@ -74,6 +75,9 @@ public:
     virtual void doAfterShowMainWindow();
     // The test driver's entry in a "-TEST" run; the answer is the exit code.
     virtual int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options);
+    // The test driver's entry for a test chosen by name (a "-TEST" run
+    // without case files); answers 1 after a run, 0 without parameters.
+    virtual int runNamedTest(const VarkelParameter* params);
     // The platform's standard menus; the program overrides to build its own.
     virtual void buildMenu();
     // The program's update: names each update record's information file

@@ -38,6 +38,23 @@ bool missingReferenceNoted();
 // reference since beginRun; 1 otherwise.
 int runExitCode();
 
+// Reference files beside a case file: "<folder>/Referenz/<name>" and
+// "<folder>/Generiert/<name>" (the generated folder).
+QString referencePath(const QString& casePath, const QString& name);
+QString generatedPath(const QString& casePath, const QString& name);
+enum class ReferenceResult { Equal, Different, Missing, Created };
+// Compares generated text with the reference file, line by line. Equal: a
+// stale generated file of that name is removed. Different: an error naming
+// `what` and the reference, each differing line (at most 20) as a line of
+// its own, and the generated file is written. Missing: the warning
+// "Referenz-Datei nicht vorhanden. (Datei: ...)", noted as a missing
+// reference; with createIfMissing the reference is written from the
+// generated text, else the generated file. Folders are made as needed.
+ReferenceResult compareReferenceText(const QString& refPath, const QString& genPath, const QByteArray& generated,
+                                     bool createIfMissing, const QString& what);
+// Writes a file (its folder made as needed) through QSaveFile.
+bool writeTestFile(const QString& path, const QByteArray& content);
+
 // Ends a run that has stopped logging: on a thread of its own it reads the
 // time of the last log line once per interval; when it did not change over a
 // whole interval it logs a fatal line, asks the application to leave its

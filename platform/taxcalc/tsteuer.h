@@ -13,6 +13,7 @@
 // [1] and [2] stay empty. A single person has none.
 #include <platform/core/varlist.h>
 
+#include <QFileInfo>
 #include <QPair>
 #include <QStringList>
 
@@ -120,6 +121,22 @@ public:
     enum SteuerDataXMLType { XmlQuon = 0, XmlSteuerSchaetzer = 1 };
     bool importXMLData(int kind, const QString& text, QString* info);
 
+    // The trees as reference files beside a case file F: "Referenz/F.compact.xml"
+    // (every variable with the alternatives) and "Referenz/F.detail.xml" (the
+    // same and the next year's computation); a computation with a
+    // tree year (setTreeJahr) writes "F.<year>.compact.xml" and so on.
+    // writeDOMTree writes both references; the flags are accepted for the
+    // callers' sake and change nothing in what is written.
+    void writeDOMTree(const QFileInfo& caseFile, bool b1, bool b2, bool b3, bool b4, bool b5) const;
+    // Compares the compact tree, with details also the detail tree, with the
+    // references (KLT::testrun::compareReferenceText: differences logged
+    // line by line, the generated trees written to "Generiert/"); a missing
+    // reference is written when createRef is set. Answers 0 when all are
+    // equal, 1 when one differs, 2 when one was missing.
+    int compareDOMTree(const QFileInfo& caseFile, bool details, bool fenko, bool b3, bool b4, bool createRef) const;
+    void setTreeJahr(int year) { m_treeJahr = year; }
+    int treeJahr() const { return m_treeJahr; }
+
     // Names of all variables, sorted.
     QStringList variablenNamen() const;
 
@@ -131,4 +148,5 @@ private:
     TGrunddaten m_grunddaten;
     std::unique_ptr<TSteuer> m_naechstesJahr;
     bool m_copyMitMannFrau = false;
+    int m_treeJahr = 0;
 };

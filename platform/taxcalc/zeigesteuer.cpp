@@ -3,6 +3,8 @@
 #include "tarif.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
 
 #include <map>
 
@@ -14,6 +16,12 @@ std::map<int, std::unique_ptr<ZeigeSteuer>>& rechnungen()
 {
     static std::map<int, std::unique_ptr<ZeigeSteuer>> s;
     return s;
+}
+
+ZeigeSteuer::ElsterWerteHook& elsterWerteHook()
+{
+    static ZeigeSteuer::ElsterWerteHook hook;
+    return hook;
 }
 
 std::map<int, std::unique_ptr<TSteuer>>& gemerkt()
@@ -182,9 +190,21 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
         return;
     QStringList benutzt;
     bool leer = true;
+    // "UseEDC" 1: the inputs the ELSTER data set carries come from it.
+    QMap<QString, DatenTyp> elster;
+    const bool useEdc = kxOptionsGlobal::getOptionData(QStringLiteral("UseEDC"), QStringLiteral("Private")).toInt() == 1;
+    if (useEdc && elsterWerteHook())
+        elster = elsterWerteHook()(m_slot);
     for (const SteuerEingabe& row : steuerEingaben()) {
         const QString path = QString::fromUtf8(row.datenpfad);
         benutzt.append(path);
+        const auto fromElster = elster.constFind(path);
+        if (fromElster != elster.constEnd()) {
+            if (!fromElster->isNull())
+                leer = false;
+            t.setWert(QString::fromLatin1(row.variable), *fromElster);
+            continue;
+        }
         QString record, field;
         Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
         DatenBase* db = fall->GetDB(record);
@@ -263,6 +283,46 @@ TSteuer* ZeigeSteuer::SteuerBerechnung(bool berechnen)
     ++m_runs;
     schreibeBlatt(fall, *m_steuer);
     return m_steuer.get();
+}
+
+void ZeigeSteuer::setElsterWerteHook(ElsterWerteHook hook)
+{
+    elsterWerteHook() = std::move(hook);
+}
+
+TSteuer* TSteuerListe_::getJahr(int year) const
+{
+    const auto it = m_jahre.find(year);
+    return it == m_jahre.end() ? nullptr : it->second.get();
+}
+
+QList<int> TSteuerListe_::jahre() const
+{
+    QList<int> years;
+    for (const auto& entry : m_jahre)
+        years << entry.first;
+    return years;
+}
+
+TSteuerListe_* ZeigeSteuer::TSteuerListe()
+{
+    m_liste.reset();
+    if (!GetSteuerPtr(m_slot))
+        return nullptr;
+    TSteuer inputs;
+    SteuerDatenAufsammeln(inputs);
+    if (inputs.Grunddaten().IstLeer())
+        return nullptr;
+    m_liste = std::make_unique<TSteuerListe_>();
+    const int programmjahr = GlobalInst::instance().getSteuerjahr_4(0);
+    for (int year = Tarif::ersterTarifjahr(); year < programmjahr && year <= Tarif::letztesTarifjahr(); ++year) {
+        auto t = std::make_unique<TSteuer>();
+        *t = inputs;
+        t->Grunddaten().setJahr(year);
+        t->setTreeJahr(year);
+        m_liste->m_jahre[year] = std::move(t);
+    }
+    return m_liste.get();
 }
 
 ZeigeSteuer* ZeigeSteuer::fuerSlot(ProjektIndex slot)

@@ -10,7 +10,26 @@
 
 #include <platform/core/projektindex.h>
 
+#include <QMap>
+
+#include <functional>
+#include <map>
 #include <memory>
+
+// The computations of a case for the years before the program's tax year:
+// the case's inputs under the law of each known tariff year below it, one
+// computation a year, made when the list is asked for.
+class TSteuerListe_
+{
+public:
+    // The year's computation, null when the list has none for it.
+    TSteuer* getJahr(int year) const;
+    QList<int> jahre() const;
+
+private:
+    friend class ZeigeSteuer;
+    std::map<int, std::unique_ptr<TSteuer>> m_jahre;
+};
 
 class ZeigeSteuer
 {
@@ -23,6 +42,16 @@ public:
     // Fills the inputs of `t` from the slot's case (nothing for an empty slot).
     void SteuerDatenAufsammeln(TSteuer& t) const;
     int berechnungen() const { return m_runs; }
+    // The case's computations of earlier years (TSteuerListe_), made anew on
+    // each call; null for an empty slot or a case without inputs.
+    TSteuerListe_* TSteuerListe();
+
+    // Where the inputs come from while the option "UseEDC" (section
+    // "Private") is 1: the values of the case's ELSTER data set by data path,
+    // as the field table fills it. Inputs the data set does not carry are
+    // read from the records as always. Set at start-up.
+    using ElsterWerteHook = std::function<QMap<QString, DatenTyp>(ProjektIndex)>;
+    static void setElsterWerteHook(ElsterWerteHook hook);
 
     // The computation of a slot; made on first use.
     static ZeigeSteuer* fuerSlot(ProjektIndex slot);
@@ -33,6 +62,7 @@ public:
 private:
     ProjektIndex m_slot;
     std::unique_ptr<TSteuer> m_steuer;
+    std::unique_ptr<TSteuerListe_> m_liste;
     QString m_eingabenStand;
     bool m_noetig = true;
     int m_runs = 0;

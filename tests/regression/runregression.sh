@@ -3,12 +3,13 @@
 #   runregression.sh <quon> <suite folder> <work folder> <run file>
 # The run file holds one item a line: "arg <argument>" (a test switch),
 # "case <file of the suite> [<name of the copy>]", "expect <text the log must hold>",
-# "exit <code>" (default 0); empty lines and lines starting with # are skipped.
+# "exit <code>" (default 0), "last <text the log's last line must hold>";
+# empty lines and lines starting with # are skipped.
 # The cases and the suite's Referenz/ are copied into the work folder, which
 # also serves as home, config and data folder of the run.
 set -u
 quon=$1 suite=$2 work=$3 runfile=$4
-args=() cases=() expects=() want=0
+args=() cases=() expects=() want=0 last=
 while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in
         ''|'#'*) ;;
@@ -16,6 +17,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         'case '*) cases+=("${line#case }") ;;
         'expect '*) expects+=("${line#expect }") ;;
         'exit '*) want=${line#exit } ;;
+        'last '*) last=${line#last } ;;
         *) echo "unbekannte Zeile in $runfile: $line" >&2; exit 2 ;;
     esac
 done < "$runfile"
@@ -46,6 +48,10 @@ for e in "${expects[@]}"; do
         problems=1
     fi
 done
+if [ -n "$last" ] && ! grep -v '^[[:space:]]*$' "$log" 2>/dev/null | tail -n 1 | grep -qF -- "$last"; then
+    echo "letzte Zeile des Protokolls ohne: $last"
+    problems=1
+fi
 if [ $problems != 0 ]; then
     echo "--- Protokoll $log:"
     cat "$log" 2>/dev/null

@@ -127,3 +127,56 @@ QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<
                            .arg(failed));
     return result;
 }
+
+// ---- built-in unit test of the categorisation ("-TEST=UNITTEST")
+
+#include <platform/gui/kxunittest.h>
+
+#include <QDate>
+#include <QUuid>
+
+#include <sstream>
+
+namespace {
+
+void zorvaneAssert(int line, const char* message)
+{
+    std::ostringstream text;
+    text << message;
+    if (klt_logAssert(__FILE__, line, QString::fromStdString(text.str())))
+        KltPlatformApi::breakIntoDebugger();
+}
+
+class ZorvaneAutokategorizationTest : public kxUnitTestBase, public IUnitTestExtension
+{
+public:
+    ZorvaneAutokategorizationTest() { setTexts("UNITTEST", "ZorvaneAutokategorizationTest", __FILE__, "T3000"); }
+    ~ZorvaneAutokategorizationTest() override = default;
+    void run(int) override { kx_runUnitTestExtension(*this); }
+    void doTest() override
+    {
+        KLT::BoxItem booking(KLT::BoxItem::TypeBooking,
+                             QUuid::createUuid().toString().remove(QLatin1Char('{')).remove(QLatin1Char('}')));
+        booking.setSource(KLT::BookingSource::Local);
+        booking.setCategory(KLT::BoxItem::TaxCategory_Unkategorisiert);
+        booking.setDate(QDate::currentDate());
+        booking.setAmount(EuroType::fromCents(10000));
+        booking.setPerson(QStringLiteral("Telekom"));
+        booking.setBookingText(QStringLiteral("Telekom Rechnung"));
+        const QList<KLT::BoxItem> source{booking};
+        const QList<KLT::BoxItem> result = ZorvaneAutokategorization::doAutokategorization(source);
+        if (result.size() != source.size())
+            zorvaneAssert(__LINE__, "Anzahl Source != Anzahl Result");
+        const QList<KLT::BoxItem> copy = result;
+        for (const KLT::BoxItem& item : copy) {
+            if (!item.isValid())
+                zorvaneAssert(__LINE__, "BoxItem nicht valid");
+            else if (item.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert
+                     || item.getCategory() == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+                zorvaneAssert(__LINE__, "BoxItem hat keine Kategorie");
+        }
+    }
+};
+const ZorvaneAutokategorizationTest g_zorvaneAutokategorizationTest;
+
+} // namespace

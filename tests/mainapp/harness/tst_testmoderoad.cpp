@@ -85,8 +85,8 @@ private slots:
     {
         QuonFixture fixture;
         const QString a = writeCase(fixture.dir.filePath("a.quon"), "10115");
-        QCOMPARE(run({"-TEST=IO:CalcPlausi", "-IOTEST", a}), 1);
-        QVERIFY(LogCapture::texts().contains("CalcPlausi: noch nicht verfügbar"));
+        QCOMPARE(run({"-TEST=IO:CsvImportTest", "-IOTEST", a}), 1);
+        QVERIFY(LogCapture::texts().contains("CsvImportTest: noch nicht verfügbar"));
     }
 };
 

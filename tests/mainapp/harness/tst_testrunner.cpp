@@ -62,8 +62,10 @@ QStringList errors()
 {
     QStringList out;
     for (const auto& e : LogCapture::entries())
-        if (e.level == LogLevel::Error || e.level == LogLevel::Fatal || e.level == LogLevel::Assert)
+        if (e.level == LogLevel::Error || e.level == LogLevel::Fatal)
             out << e.text;
+        else if (e.level == LogLevel::Assert) // without the source line, which moves
+            out << QStringLiteral("ASSERT ") + e.text.section(QStringLiteral("): "), 1);
     return out;
 }
 
@@ -171,13 +173,15 @@ private slots:
         const QStringList reload{"mode 1", "open a.quon", "save a", "open a"};
         const QStringList noReload{"mode 1", "open a.quon"};
         QTest::newRow("default: save and reload") << "IO" << "" << reload << QStringList();
-        QTest::newRow("Calculation ends the case")
-            << "Calculation" << "" << noReload << QStringList{"Calculation: noch nicht verfügbar"};
-        QTest::newRow("Calculation with cmp_reload goes on")
-            << "Calculation" << "cmp_reload" << reload << QStringList{"Calculation: noch nicht verfügbar"};
+        QTest::newRow("Calculation ends the case") << "Calculation" << "" << noReload << QStringList();
+        QTest::newRow("Calculation with cmp_reload goes on") << "Calculation" << "cmp_reload" << reload << QStringList();
         QTest::newRow("EUR_Uebernahme_EUR without .EUR") << "EUR_Uebernahme_EUR" << "" << reload << QStringList();
+        // The checker runs outside the income-surplus mode after the assertion.
         QTest::newRow("EUR_Uebernahme_EUR with .EUR")
-            << "EUR_Uebernahme_EUR.EUR" << "" << reload << QStringList{"EUR_Uebernahme_EUR: noch nicht verfügbar"};
+            << "EUR_Uebernahme_EUR.EUR" << "" << reload
+            << QStringList{"ASSERT KLT::Project::isModiActive( PROGRAM_MODE::EUE )"};
+        QTest::newRow("CsvImportTest is not built")
+            << "CsvImportTest" << "" << reload << QStringList{"CsvImportTest: noch nicht verfügbar"};
         QTest::newRow("verify goes on") << "IO.verify=1==2;" << "verify" << reload << QStringList();
         QTest::newRow("GUI ends the run") << "IO" << "GUI,1280" << QStringList{"mode 1", "open a.quon", "gui 1"}
                                           << QStringList();

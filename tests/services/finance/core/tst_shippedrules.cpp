@@ -298,6 +298,7 @@ const Booking table[] = {
     {"office chair", "Buerobedarf Schulze", "Buerostuhl ergonomisch Rechnung 2024-11", "-289,00", "2100256", false},
     {"professional book", "Beck-Shop", "FACHBUCH STEUERRECHT 2024 BESTELLNR 4711", "-59,00", "2101024", false},
     {"professional journal", "Haufe-Lexware GmbH", "Abo Fachzeitschrift Personal 2024", "-189,00", "2101024", false},
+    {"phone bill", "Telekom Deutschland GmbH", "Telekom Rechnung 0815 4711", "-39,95", "2101280", false},
     {"further training", "IHK Akademie Muenchen", "LEHRGANGSGEBUEHR FORTBILDUNG BILANZBUCHHALTER", "-1.800,00",
      "2100768", true},
     {"seminar fee", "TUEV Rheinland Akademie GmbH", "SEMINARGEBUEHR WEITERBILDUNG SICHERHEIT", "-690,00", "2100768",
