@@ -100,7 +100,7 @@ bool FabuGlobal::createDatabase()
         kx_logError(QStringLiteral("Fahrtenbuch: Tabelle fabuFahrzeuge: %1").arg(q.lastError().text()));
         return false;
     }
-    return true;
+    return createLogTables();
 }
 
 int FabuGlobal::addFahrzeug(const QString& kennzeichen)
