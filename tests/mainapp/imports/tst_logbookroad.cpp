@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 namespace Interaction = KltServices::Interaction;
@@ -236,6 +237,45 @@ private slots:
                           QStringLiteral("KeinFallAngelegt 0"));
                 const QStringList kept = QDir(fixture.dir.path()).entryList({QStringLiteral("fabu19.mdb.bis-*")});
                 run.check(kept.size() == 1, QStringLiteral("bisheriges Fahrtenbuch aufbewahrt"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+        QVERIFY(script.verify());
+    }
+
+    // On the first page the user asks for another part of the program: the
+    // window's mode switch runs (3079), no logbook was made.
+    void otherProgramPartInsteadOfATakeover()
+    {
+        QuonFixture fixture;
+        GetFabuGlobal(1)->setDatabasePath(fixture.dir.filePath(QStringLiteral("fabu19.mdb")));
+        QStringList unexpected;
+        int answer = -1;
+        Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        script.expect(Kind::Dialog).title(QStringLiteral("Datenübernahmeassistent Fahrtenbuch")).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<kxWizzardDialog*>();
+            auto* link = wizard ? wizard->currentPage()->findChild<QLabel*>(QStringLiteral("staticProgrammwahl")) : nullptr;
+            if (link)
+                emit link->linkActivated(QStringLiteral("programmwahl"));
+            answer = wizard ? wizard->result() : -1;
+            return host->result();
+        });
+        ProgramRun run;
+        newLogbook(run);
+        run.then([&] {
+               kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
+               if (QAction* takeover = fileMenuAction(QStringLiteral("menu_1310")))
+                   takeover->trigger();
+           })
+            .then([] {})
+            .then([] {})
+            .then([&] {
+                run.check(answer == 128, QStringLiteral("Antwort ") + QString::number(answer));
+                run.check(kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")).toInt() == 1,
+                          QStringLiteral("KeinFallAngelegt 1"));
+                run.check(startCenterShown(), QStringLiteral("Startcenter gezeigt"));
+                run.check(!QFileInfo::exists(fixture.dir.filePath(QStringLiteral("fabu19.mdb"))), QStringLiteral("kein Fahrtenbuch angelegt"));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
