@@ -9,6 +9,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/core/parserreplace.h>
+#include <platform/elster/abgabe.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -133,9 +134,13 @@ void TeilDUWizzardData::updateDateiInfo()
         const QString nachname = prop("SteuerpflichtigerNachname");
         const QString eVorname = prop("EhegatteVorname");
         const QString eNachname = prop("EhegatteNachname");
-        // The submissions lie inside the file's data, which a protected file
-        // opens only with its password: the row is left out here.
-        const QString abgabe;
+        // The last return sent of the file (kinds 1 and 8): the submission
+        // list is a file property, readable without the file's password.
+        const kltAbgabeDaten last = AbgabeContainer(props).getLastAbgabe(
+            QList<int>{kltAbgabeDaten::VorgangElster, kltAbgabeDaten::VorgangElsterAuthentifiziert}, BESITZER_KEINER);
+        const QString abgabe = last.isEmpty() || !last.getZeitpunkt().isValid()
+                                   ? QString()
+                                   : last.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
         QString html = QStringLiteral("<table>");
         if (!name.isEmpty())
             html += dueHtmlRow(QStringLiteral("Dateiname:&nbsp;"), shown(name));

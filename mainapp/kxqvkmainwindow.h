@@ -949,8 +949,17 @@ private:
 // The view controller of the main window.
 #include <mainapp/viewcontroller.h>
 
-// The logbook's data-takeover assistant (command dispatch); answers what it took over.
-int startFabuDueAssi(QWidget* parent, int, const QString& caseFile);
+// The starters of the logbook's and the roster's assistants (quonio.cpp).
+// The logbook XML import: the assistant's answer (16 finished).
+int startFabuXmlImportAssi(QWidget* parent);
+// The logbook takeover: 16 when taken over, 128 or 256 when the user chose
+// another program mode, 16 also when the user keeps unsaved changes; then
+// *declined is set, and nothing else happened.
+int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* declined = nullptr);
+// The roster assistant (not built: the user is told).
+void startMyRosterAssi(QWidget* parent);
+// The program-mode switch's takeover stub: shows nothing, answers 128.
+int runModeChangeAssistant(QWidget* parent, int kind);
 
 // One section of the batch takeover's report: heading and entries (escaped);
 // the number of entries written.

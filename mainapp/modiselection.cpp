@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHash>
@@ -338,16 +339,23 @@ TempPassword& tempPassword()
 } // namespace
 
 namespace kxTempCasePassword {
+namespace {
+// The one file the password is for, however its path is spelt.
+QString sameFile(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+} // namespace
 void set(const QString& path, const QString& password)
 {
-    tempPassword().path = path;
+    tempPassword().path = sameFile(path);
     tempPassword().password = password;
 }
 QString take(const QString& path)
 {
     TempPassword& t = tempPassword();
     QString out;
-    if (!t.password.isEmpty() && t.path == path)
+    if (!t.password.isEmpty() && !t.path.isEmpty() && t.path == sameFile(path))
         out = t.password;
     // Whoever asks gets it once; it does not outlive the load.
     t.password.fill(QChar(0));

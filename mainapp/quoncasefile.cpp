@@ -238,12 +238,16 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         }
         if (mode == FAHRTENBUCH) {
             setFName(previousName);
-            const int r = startFabuDueAssi(this, 0, file);
-            if (r == 0)
+            // Only a logbook taken over goes on into the logbook mode: kept
+            // unsaved changes, a cancel or another program mode leave case
+            // and mode as they are.
+            bool declined = false;
+            const int r = startFabuDueAssi(this, 0, file, &declined);
+            if (declined || r != 16)
                 return 0;
             writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
             slotHandleModiSelection(PROGRAM_MODE(mode), LogbookModeSwitch, QString());
-            return r;
+            return 1;
         }
         // Loaded below as previous-year data: the takeover makes the new case of it.
     }

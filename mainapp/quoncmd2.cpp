@@ -350,10 +350,3 @@ int kxQvkMainWindow::datenuebernahmeDateiAusProgrammAuswahl(kxCommandEvt*)
     kxCommandEvt takeover(this, cmd::TakeoverStartPlatform);
     return startDue(&takeover);
 }
-
-int startFabuDueAssi(QWidget* parent, int, const QString&)
-{
-    // The logbook's takeover assistant comes with the logbook module; nothing is taken over.
-    kxNotAvailable::tell(parent, QStringLiteral("Die Übernahme in das Fahrtenbuch"));
-    return 0;
-}

@@ -123,6 +123,12 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
     case 1369:
         showImportTreeDialog(1369);
         break;
+    case 39:
+        startFabuXmlImportAssi(kxCommonApplication::commonMainWidget());
+        break;
+    case 64:
+        startMyRosterAssi(kxCommonApplication::commonMainWidget());
+        break;
     default:
         break;
     }
@@ -387,5 +393,22 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         partial->setObjectName(QStringLiteral("import_1312"));
         connect(partial, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, 1312, 0u); });
     }
+    // The logbook's mobile import (39); the roster (64) waits for its assistant.
+    const auto importEntry = [this, menu](int id, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("import_%1").arg(id));
+        connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
+        });
+        return action;
+    };
+    if (KLT::Project::isModiActive(0x4000000))
+        importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
+    if (KLT::Project::isModiActive(0x10035)) {
+        QAction* roster = importEntry(64, QStringLiteral("Dienstplan"));
+        roster->setEnabled(false);
+        roster->setToolTip(QStringLiteral("Der Dienstplan-Assistent ist in dieser Version noch nicht enthalten."));
+    }
+    menu->setToolTipsVisible(true);
     return true;
 }

@@ -20,7 +20,10 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/logbook/fabuassistenten.h>
 #include <platform/logbook/fabuglobal.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <platform/core/parserreplace.h>
 #include <platform/services/guards.h>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -469,4 +472,126 @@ void kxQvkMainWindow::bmgYRMWebPortal()
     // The basis lines are computed by the portal's connector; the printout
     // of lines handed in is BmgPrintout::show.
     kxNotAvailable::tell(this, QStringLiteral("Die Berechnung der Bemessungsgrundlage"));
+}
+
+// ---------------------------------------------------------------- logbook and roster assistants
+
+int startFabuXmlImportAssi(QWidget* parent)
+{
+    killAllOfStack();
+    int result = 0;
+    {
+        FabuXmlImportAssi dialog(parent);
+        auto* record = dynamic_cast<FabuXmlImportAssi_*>(
+            kxDialogFactory::buildDatenBasePtr(&dialog, QStringLiteral("FabuXmlImportAssi_")));
+        dialog.showProgress(true);
+        dialog.appendPage(new FabuXmlImportEinleitungPage(&dialog));
+        dialog.appendPage(new FabuXmlImportDateiwahlPage(&dialog));
+        dialog.appendPage(new FabuXmlImportFahrzeugePage(&dialog));
+        dialog.appendPage(new FabuXmlImportFahrerPage(&dialog));
+        dialog.appendPage(new FabuXmlImportKonfliktePage(&dialog));
+        if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_FABU_KOSTEN")))
+            dialog.appendPage(new FabuXmlImportBelegePage(&dialog));
+        dialog.appendPage(new FabuXmlImportZusammenfassungPage(&dialog));
+        dialog.showWizzard(4);
+        result = dialog.result();
+        if (result == 16 && record) {
+            QString text;
+            {
+                KltServices::WaitCursor wait;
+                record->import(text);
+            }
+            kltMessageHinweis(parent, text, false, QStringLiteral("Hinweis"));
+        }
+    }
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("DEFAULTDLG")));
+    return result;
+}
+
+int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* declined)
+{
+    if (declined)
+        *declined = false;
+    const QString Private = QStringLiteral("Private");
+    if (kind == 0) {
+        const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        if (steuer && steuer->SichernNoetig()) {
+            const kxError ask(parent,
+                              kx_replaceMacroText(QStringLiteral("Das aktuelle Fahrtenbuch ist noch nicht $TR(gespeichert).\n"
+                                                                 "Wollen Sie trotzdem die Datenübernahme starten und die "
+                                                                 "letzten Änderungen verwerfen?"),
+                                                  nullptr, nullptr),
+                              false, QStringLiteral("Achtung"), 0x2004);
+            if (!ask.isYes()) {
+                if (declined)
+                    *declined = true;
+                return 16;
+            }
+        }
+    }
+    GlobalInst::instance().SetImport(1);
+    killAllOfStack();
+    if (FabuGlobal* fabu = GetFabuGlobal(1))
+        fabu->Clear();
+    QString name = caseFile;
+    if (const kxOption* option = kxOptionsGlobal::getOption(QStringLiteral("DUEASSI_FALLNAME"), Private)) {
+        const DatenTyp value = option->data();
+        if (value.getTyp() != 0 && !value.toQString().isEmpty())
+            name = value.toQString();
+    }
+    int result = 0;
+    {
+        FabuDueassiDialog dialog(parent);
+        auto* record = dynamic_cast<FabuDueassiDialog_*>(
+            kxDialogFactory::buildDatenBasePtr(&dialog, QStringLiteral("FabuDueassiDialog_")));
+        if (record) {
+            record->setArt(kind);
+            record->setFallname(name);
+        }
+        dialog.showProgress(true);
+        if (name.isEmpty())
+            dialog.appendPage(new FabuDueassiPage00(&dialog));
+        dialog.appendPage(new FabuDueassiPage01(&dialog));
+        dialog.appendPage(new FabuDueassiPage02(&dialog));
+        dialog.appendPage(new FabuDueassiPage03(&dialog));
+        dialog.showWizzard(4);
+        GlobalInst::instance().SetImport(0);
+        result = dialog.result();
+        if (result == 16 && record) {
+            // A takeover that failed says so and counts as none.
+            const bool made = record->uebernahme(true);
+            kxOptionsGlobal::updateOptionData(DatenTyp(made ? 0 : 1), QStringLiteral("KeinFallAngelegt"), Private);
+            if (!made)
+                result = kltOverlayWizzardDialog::StateCancelled;
+        } else if (result == 256 || result == 128) {
+            if (auto* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget())) {
+                kxCommandEvt modeSwitch(main, 3079);
+                main->command(&modeSwitch);
+            }
+            kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);
+        }
+    }
+    if (auto* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget())) {
+        main->setFName(QString());
+        if (result == 16) {
+            kxCommonMainWindow::updateGui(4);
+            main->updateToolbar();
+            main->closeBackStage();
+        } else {
+            main->showBackStage();
+        }
+    }
+    return result;
+}
+
+void startMyRosterAssi(QWidget* parent)
+{
+    // What the roster assistant asks and writes is not built yet.
+    kxNotAvailable::tell(parent, QStringLiteral("Der Dienstplan-Assistent"));
+}
+
+int runModeChangeAssistant(QWidget*, int)
+{
+    return 128;
 }

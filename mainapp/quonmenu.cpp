@@ -113,6 +113,9 @@ const Entry entries[] = {
      ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
     {cmd::TakeoverStart, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
      ModeUstVa | ModeZuzahlung | ModeMinijob | ModeUst | ModeGewSt, AllEditions, NoKey, nullptr},
+    // The logbook's takeover of last year's logbook.
+    {cmd::TakeoverStart, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
+     ModeFahrtenbuch, AllEditions, NoKey, nullptr},
     {cmd::BatchTakeover, "S&tapeldatenübernahme...", "Stapeldatenübernahme", "&Datei", "Start", "Datei",
      MenuAndRibbon, ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
     {cmd::FirstSave, "Speichern &unter...", "Speichern unter", "&Datei", "Start", "Datei", MenuAndRibbon, CaseModes,

@@ -174,7 +174,17 @@ QStringList AbgabeContainer::splitEntries(const QString& text)
 
 AbgabeContainer::AbgabeContainer(ProjektIndex caseIndex) : m_slot(caseIndex)
 {
-    for (const QString& line : splitEntries(readKey(m_slot, Key))) {
+    readRecords(readKey(m_slot, Key));
+}
+
+AbgabeContainer::AbgabeContainer(const FilePropertiesDict& profile) : m_slot(ProjektIndex::invalid())
+{
+    readRecords(profile.value(QString::fromLatin1(Key)).toQString());
+}
+
+void AbgabeContainer::readRecords(const QString& text)
+{
+    for (const QString& line : splitEntries(text)) {
         bool ok = false;
         const kltAbgabeDaten r = isRecordEntry(line) ? kltAbgabeDaten::fromJson(line.toUtf8(), &ok) : kltAbgabeDaten();
         if (ok)
@@ -253,6 +263,8 @@ bool AbgabeContainer::update(const kltAbgabeDaten& record)
 
 bool AbgabeContainer::remove(const QString& id)
 {
+    if (!m_slot.isValid())
+        return false;
     for (int i = 0; i < m_records.size(); ++i) {
         if (m_records.at(i).getId() == id) {
             DocumentContainer docs(m_slot);

@@ -164,6 +164,9 @@ public:
     static constexpr const char* KeyVorjahr = "AbgabeAbgabelisteVorjahr";
 
     explicit AbgabeContainer(ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    // The records of a file's properties read from its header (a profile):
+    // read-only, update and remove change nothing.
+    explicit AbgabeContainer(const FilePropertiesDict& profile);
 
     QList<kltAbgabeDaten> getAbgabeList() const { return m_records; }
     // The previous year's records.
@@ -185,6 +188,7 @@ public:
     static QStringList splitEntries(const QString& text);
 
 private:
+    void readRecords(const QString& text);
     void save();
     ProjektIndex m_slot;
     QList<kltAbgabeDaten> m_records;

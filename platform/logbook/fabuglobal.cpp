@@ -100,7 +100,8 @@ bool FabuGlobal::createDatabase()
         kx_logError(QStringLiteral("Fahrtenbuch: Tabelle fabuFahrzeuge: %1").arg(q.lastError().text()));
         return false;
     }
-    return createLogbookTables();
+    // Both table sets use CREATE IF NOT EXISTS and add only missing columns.
+    return createLogbookTables() && createLogTables();
 }
 
 int FabuGlobal::addFahrzeug(const QString& kennzeichen)

@@ -1,5 +1,6 @@
 #pragma once
-// The logbook: its SQLite database with the vehicles of the case.
+// The logbook: its SQLite database with the vehicles, drivers, places,
+// routes, purposes and trips (docs/formats.md, "Logbook database").
 //
 // The database file is the one of database slot 25 (GlobalInst: directory
 // and file name) unless a path is set. The connection is opened on first
@@ -7,6 +8,7 @@
 // a case without logbook leaves the disk as it is. Every statement is
 // constant SQL; values travel as bound values. GUI thread only.
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,8 +32,9 @@ public:
     // opened (logged).
     QSqlDatabase* GetDBConnectFabu_Ptr();
 
-    // Creates the file and the logbook's tables (fabutabellen.cpp) when
-    // missing; false on failure (logged).
+    // Creates the file and the tables of vehicles, drivers, places, routes,
+    // purposes and trips when missing (an older file gains the vehicle
+    // columns it lacks); false on failure (logged).
     bool createDatabase();
     // Adds a vehicle; its id is answered, -1 on failure (logged).
     int addFahrzeug(const QString& kennzeichen);
@@ -40,6 +43,76 @@ public:
     QString firstKennzeichen();
 
     void close();
+    // The module's kept state goes (before a takeover replaces the file).
+    void Clear() { close(); }
+
+    // ---- vehicles, drivers, places, routes, purposes, trips (fabudaten.cpp)
+    struct Fahrzeug {
+        int id = 0;
+        QString kennzeichen;
+        int art = 0;               // 0 Pkw ... 5 Fahrrad
+        QString marke;
+        qint64 anfangskilometerstand = 0;
+        int standardFahrer = 0;    // FahrerID, 0 none
+    };
+    struct Fahrer {
+        int id = 0;
+        QString name, vorname, strasse, plz, ort;
+    };
+    struct Ort {
+        int id = 0;
+        QString bezeichnung;
+        int art = 0;               // 0 Sonstige, 1 Arbeitsstätte, 2 Wohnort
+    };
+    struct Route {
+        int id = 0;
+        int start = 0;             // OrtID
+        int ziel = 0;              // OrtID
+        QString ueber;
+        qint64 entfernung = 0;     // km
+    };
+    struct Zweck {
+        int id = 0;
+        QString zweck;
+    };
+    struct Fahrt {
+        int id = 0;
+        int fahrzeug = 0;
+        int fahrer = 0;            // 0 none
+        int art = 0;               // 0 Dienstreise ... 8
+        int start = 0;             // OrtID
+        int ziel = 0;              // OrtID
+        QString ueber;
+        QString zweck;
+        QDateTime abfahrt;
+        QDateTime ankunft;
+        qint64 kmAbfahrt = 0;
+        qint64 kmAnkunft = 0;
+    };
+    // The tables as stored; a file without the table answers an empty list.
+    QList<Fahrzeug> fahrzeuge();
+    QList<Fahrer> fahrer();
+    QList<Ort> orte();
+    QList<Route> routen();
+    QList<Zweck> zwecke();
+    QList<Fahrt> fahrten();
+    // The last odometer reading of the vehicle: the highest arrival reading
+    // of its trips not deleted, at least its starting reading.
+    qint64 letzterKilometerstand(const Fahrzeug& fahrzeug);
+    // Adding (the database must be made with createDatabase): the new id,
+    // -1 on failure (logged).
+    int add(const Fahrzeug& v);
+    int add(const Fahrer& v);
+    int add(const Ort& v);
+    int add(const Route& v);
+    int add(const Zweck& v);
+    int add(const Fahrt& v);
+    // A receipt of the cost list (no regular cost; the cost tables must be
+    // made); its id, -1 on failure.
+    int addBeleg(const QDate& datum, const QString& bezeichnung, qint64 cents);
+    bool transaction();
+    bool commit();
+    void rollback();
 
     // ---- regular costs (faburegelmaessig.cpp)
     // A regular cost of the vehicles (insurance, tax, leasing): from its
@@ -71,9 +144,15 @@ public:
     };
     QList<Kosten> kosten();
 
-private:
+    // createDatabase and the cost tables: every table of the logbook. Made
+    // before a transaction, as (re)creating reopens the connection.
     bool createCostTables();
+
+private:
+    // The GDPdU-relevant tables and columns (fabutabellen.cpp).
     bool createLogbookTables();
+    // The assistants' tables (fabudaten.cpp).
+    bool createLogTables();
     bool open(bool create);
 
     QString m_path;

@@ -14,6 +14,8 @@
 #include <platform/core/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/elster/abgabe.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
@@ -105,6 +107,16 @@ QString value(Steuer* s, const QString& path, const QString& var)
     return v ? v->toQString() : QString();
 }
 
+// Stands in for the main widget: records the dialogs it is asked to open.
+class DialogCatcher : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList opened;
+    Q_INVOKABLE void openDialog(const QString& path) { opened << path; }
+    Q_INVOKABLE void setMainCaption() {}
+};
+
 } // namespace
 
 class TestTeilDue : public QObject
@@ -139,14 +151,18 @@ private slots:
         QTest::addColumn<bool>("icons");
         QTest::addColumn<bool>("spouseRow");
         QTest::addColumn<bool>("nameRows");
-        QTest::newRow("empty path") << "" << false << false << false << false << false;
-        QTest::newRow("missing file") << "missing" << false << false << false << false << false;
-        QTest::newRow("unreadable profile: icons only") << "garbage" << false << false << true << false << false;
-        QTest::newRow("other program mode: shown, not ok") << "vat" << false << true << true << true << true;
-        QTest::newRow("too old: shown, not ok") << "old" << false << true << true << true << true;
-        QTest::newRow("couple") << "couple" << true << true << true << true << true;
-        QTest::newRow("single: no spouse row") << "single" << true << true << true << false << true;
-        QTest::newRow("cloud folder: no name rows") << "cloud" << true << true << true << true << false;
+        QTest::addColumn<QString>("submitted"); // the "Abgegeben" row's value, empty: no row
+        QTest::newRow("empty path") << "" << false << false << false << false << false << QString();
+        QTest::newRow("missing file") << "missing" << false << false << false << false << false << QString();
+        QTest::newRow("unreadable profile: icons only") << "garbage" << false << false << true << false << false << QString();
+        QTest::newRow("other program mode: shown, not ok") << "vat" << false << true << true << true << true << QString();
+        QTest::newRow("too old: shown, not ok") << "old" << false << true << true << true << true << QString();
+        QTest::newRow("couple") << "couple" << true << true << true << true << true << QString();
+        QTest::newRow("single: no spouse row") << "single" << true << true << true << false << true << QString();
+        QTest::newRow("cloud folder: no name rows") << "cloud" << true << true << true << true << false << QString();
+        // The newest sent return counts; a printed form is no submission.
+        QTest::newRow("sent: Abgegeben row") << "sent" << true << true << true << true << true << "03.05.2019 10:15";
+        QTest::newRow("form only: no Abgegeben row") << "form" << true << true << true << true << true << QString();
     }
     void fileInformation()
     {
@@ -156,6 +172,7 @@ private slots:
         QFETCH(bool, icons);
         QFETCH(bool, spouseRow);
         QFETCH(bool, nameRows);
+        QFETCH(QString, submitted);
         openCase(false);
         QString path;
         if (file == QLatin1String("missing")) {
@@ -173,6 +190,20 @@ private slots:
                 s->setModi(128);
             s->fileProperties().insert(QStringLiteral("SteuerpflichtigerVorname"), DatenTyp(QStringLiteral("Max")));
             s->fileProperties().insert(QStringLiteral("SteuerpflichtigerNachname"), DatenTyp(QStringLiteral("Muster")));
+            if (file == QLatin1String("sent") || file == QLatin1String("form")) {
+                const auto record = [](int kind, const QDateTime& when) {
+                    kltAbgabeDaten r(kind, BESITZER_KEINER);
+                    r.setZeitpunkt(when);
+                    return QString::fromUtf8(r.toJson());
+                };
+                QStringList lines;
+                if (file == QLatin1String("sent")) {
+                    lines << record(kltAbgabeDaten::VorgangElster, QDateTime(QDate(2019, 2, 1), QTime(9, 0)))
+                          << record(kltAbgabeDaten::VorgangElsterAuthentifiziert, QDateTime(QDate(2019, 5, 3), QTime(10, 15)));
+                }
+                lines << record(kltAbgabeDaten::VorgangFormular, QDateTime(QDate(2019, 6, 1), QTime(8, 0)));
+                s->fileProperties().insert(QLatin1String(AbgabeContainer::Key), DatenTyp(lines.join(QLatin1Char('\n'))));
+            }
             if (file != QLatin1String("single")) {
                 s->fileProperties().insert(QStringLiteral("EhegatteVorname"), DatenTyp(QStringLiteral("Eva")));
                 s->fileProperties().insert(QStringLiteral("EhegatteNachname"), DatenTyp(QStringLiteral("Muster")));
@@ -193,6 +224,9 @@ private slots:
         QCOMPARE(html.contains(QLatin1String("<tr><td></td><td>Eva Muster</td></tr>")), spouseRow);
         QCOMPARE(html.contains(QLatin1String("Dateiname:")), nameRows);
         QCOMPARE(html.contains(QLatin1String("Verzeichnis:")), nameRows);
+        QCOMPARE(html.contains(QLatin1String("Abgegeben:")), !submitted.isEmpty());
+        if (!submitted.isEmpty())
+            QVERIFY2(html.contains(QStringLiteral("<tr><td>Abgegeben:&nbsp;</td><td>%1</td></tr>").arg(submitted)), qPrintable(html));
         if (info) {
             QVERIFY(html.contains(QLatin1String("<tr><td>Personen:&nbsp;</td><td>Max Muster</td></tr>")));
             QVERIFY(html.contains(QLatin1String("<a href=\"dateiinfo\">Weitere Dateieigenschaften</a>")));
@@ -410,8 +444,15 @@ private slots:
         if (slotsFull)
             script.expect(Ia::Kind::Message).title(QStringLiteral("Fehler"))
                 .text(QStringLiteral("Die Teildatenübernahme ist fehlgeschlagen")).answer(QStringLiteral("OK"));
+        DialogCatcher main;
+        kxCommonApplication::setMainWidget(&main);
         QCOMPARE(TeilDUWizzardDialog::start(nullptr, heirat), answer);
         QVERIFY(script.verify());
+        // Afterwards the main widget opens the spouse's page in marriage mode.
+        QVERIFY(main.opened.isEmpty());
+        QCoreApplication::processEvents();
+        kxCommonApplication::setMainWidget(nullptr);
+        QCOMPARE(main.opened, QStringList{heirat ? QStringLiteral("AA[M]\\AA0006") : QStringLiteral("DEFAULTDLG")});
         QCOMPARE(finishText, QStringLiteral("Jetzt übernehmen"));
         Steuer* now = GetSteuerPtr(ProjektIndex());
         QCOMPARE(value(now, Personal, QStringLiteral("aa1_Vorname")), QStringLiteral("Erika"));

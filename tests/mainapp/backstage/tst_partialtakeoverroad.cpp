@@ -109,7 +109,9 @@ private slots:
             }
             wizard->data()->setNumber("due_Dateiauswahl", 0); // a file of this year
             first->findChild<QAbstractButton*>(QStringLiteral("radio101"))->click();
-            first->pathEdit()->setText(other);
+            // Typed relative to the working folder, as a user may type it:
+            // the password asked once still opens this one file.
+            first->pathEdit()->setText(QDir::current().relativeFilePath(other));
             if (!wizard->nextButton()->isEnabled())
                 problems << QStringLiteral("Weiter gesperrt: ") + wizard->data()->text("due_DateiInfo");
             // The file's own password, asked while the wizard runs.
