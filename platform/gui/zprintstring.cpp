@@ -344,12 +344,14 @@ private:
                 st.hlineStart = st.x;
             } else if (w == QLatin1String("hle")) {
                 flush(st);
+                // A tab to a right stop with nothing after it still reaches the stop.
+                const double end = st.align == 1 ? qMax(st.x, st.tabPos) : st.x;
                 if (st.hlineStart >= 0 && m_painter) {
                     const double y = m_y + lineHeightMm(st.style.size) / 2.0;
                     QPen pen(Qt::black);
                     pen.setWidthF(mmX(0.25 * qMax(1, n)));
                     m_painter->setPen(pen);
-                    m_painter->drawLine(QPointF(mmX(m_left + st.hlineStart), mmY(y)), QPointF(mmX(m_left + st.x), mmY(y)));
+                    m_painter->drawLine(QPointF(mmX(m_left + st.hlineStart), mmY(y)), QPointF(mmX(m_left + end), mmY(y)));
                 }
                 st.hlineStart = -1;
             } else if (w == QLatin1String("table")) {
@@ -468,15 +470,25 @@ private:
         std::function<void(const RowData&, bool)> drawRow = [&](const RowData& r, bool isHeader) {
             Style base = st.style;
             base.bold = r.weight != 0;
-            // Row height: the tallest cell with its text wrapped.
+            // Row height: the tallest cell with its text wrapped. A left
+            // aligned text runs on over the empty cells that follow it.
             double height = rowHeight;
             QVector<QVector<Run>> cellRunsList;
+            for (int i = 0; i < r.cells.size(); ++i)
+                cellRunsList << cellRuns(r.cells.at(i), base);
+            QVector<double> spans;
+            for (int i = 0; i < r.cols.size(); ++i) {
+                double w = r.cols.at(i).width;
+                if (!r.cols.at(i).right)
+                    for (int k = i + 1; k < r.cols.size() && cellRunsList.value(k).isEmpty() && !r.cols.at(k).right; ++k)
+                        w += r.cols.at(k).width;
+                spans << w;
+            }
             for (int i = 0; i < r.cells.size(); ++i) {
-                const QVector<Run> runs = cellRuns(r.cells.at(i), base);
-                cellRunsList << runs;
+                const QVector<Run>& runs = cellRunsList.at(i);
                 if (m_plain || runs.isEmpty())
                     continue;
-                const double w = qMax(0.5, r.cols.value(i).width - 2 * padding);
+                const double w = qMax(0.5, spans.value(i, r.cols.value(i).width) - 2 * padding);
                 QString joined;
                 for (const Run& run : runs)
                     joined += shown(run.text, run.style);
@@ -523,7 +535,7 @@ private:
                 for (int i = 0; i < r.cols.size(); ++i) {
                     const Column& c = r.cols.at(i);
                     const QVector<Run> runs = cellRunsList.value(i);
-                    const QRectF cell(mmX(cx + padding), mmY(m_y + padding), mmX(qMax(0.5, c.width - 2 * padding)),
+                    const QRectF cell(mmX(cx + padding), mmY(m_y + padding), mmX(qMax(0.5, spans.value(i) - 2 * padding)),
                                       mmY(height - 2 * padding));
                     m_painter->setPen(r.color.isValid() ? r.color : QColor(Qt::black));
                     if (runs.size() == 1) {
