@@ -66,6 +66,7 @@ BescheidpruefungInfocenterInfoWidget::BescheidpruefungInfocenterInfoWidget(const
     m_hide->setText(QStringLiteral("×"));
     m_hide->setToolTip(QStringLiteral("Ausblenden"));
     m_hide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_hide->setFixedSize(24, 24);
     connect(m_hide, &QPushButton::clicked, this, &BescheidpruefungInfocenterInfoWidget::hideWidget);
     m_text = new Label(this);
     m_text->setObjectName(QStringLiteral("BescheidpruefungInfocenterInfoWidgetText"));
@@ -131,6 +132,7 @@ BescheidpruefungInfocenterEinspruecheWidget::BescheidpruefungInfocenterEinspruec
     titleRow->setContentsMargins(15, 10, 15, 10);
     auto* title = new Label(QStringLiteral("Ihre vorgemerkten Punkte"), content);
     title->setObjectName(QStringLiteral("BescheidpruefungInfocenterEinspruecheWidgetTitle"));
+    title->setWordWrap(true);
     setTitleFont(title, isFenko());
     titleRow->addWidget(title);
     column->addLayout(titleRow);

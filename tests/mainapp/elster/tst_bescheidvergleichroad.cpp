@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -404,6 +405,7 @@ private slots:
             if (!want(preview != nullptr, QStringLiteral("keine Vorschau")))
                 return int(QDialog::Rejected);
             preview->resize(900, 700);
+            preview->previewWidget()->updatePreview();
             preview->grab().save(shots.filePath(QStringLiteral("bescheidvergleich-vorschau.png")));
             preview->printButton()->click();
             preview->close();
