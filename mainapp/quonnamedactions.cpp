@@ -229,7 +229,7 @@ void kxQvkMainWindow::specialAction(const QString& action)
         closeBelegabrufAssistent();
         return;
     case 37:  // openpatternletter
-        kxNotAvailable::tell(this, QStringLiteral("Der Musterbrief"));
+        showPatternLetters();
         return;
     default:
         kx_logWarning(QStringLiteral("specialAction: %1 ohne Aktion").arg(name));

@@ -529,18 +529,22 @@ void registerWindowHooks(kxQvkMainWindow* window)
     ViewController::setBescheidDownloader(&downloadSteuerbescheid);
     // The comparison's form views (the tax office's comments, the full
     // comparison) in the window's viewer, after a recalculation.
-    KLT::kx_setBescheidFormViewerHook([elsterWindow](int form, int person, const QString&) {
+    KLT::kx_setBescheidFormViewerHook([elsterWindow](int form, int person, const QString& title) {
         if (!elsterWindow)
             return false;
         elsterWindow->updateSteuerData();
         Identifikator page(form, 0, person, 1, 0);
+        // The viewer names the page by the title the check gives it.
+        page.setTitel(title);
         elsterWindow->showViewerSeite(&page, 18, 0);
         return true;
     });
     // "slot:///" links of the program's texts reach the window only through
     // the link action, which runs the allowed slots alone.
     KltServices::SelectionMessageDetails::setLinkOpener([](const QString& link) {
-        if (!link.trimmed().startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive))
+        const QString target = link.trimmed();
+        if (!target.startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive)
+            && !target.startsWith(QLatin1String("mbrbrowser:///"), Qt::CaseInsensitive))
             return false;
         return kxLinkAction::getSingleInstanz()->doLinkAction(link, kxLinkAction::Origin::ProgramText)
                == kxLinkAction::Result::Done;

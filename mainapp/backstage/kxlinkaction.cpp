@@ -1,5 +1,7 @@
 #include "kxlinkaction.h"
 
+#include <services/musterbriefe/patternletter.h>
+
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
@@ -63,6 +65,17 @@ kxLinkAction::Result kxLinkAction::doLinkAction(const QString& link, Origin orig
             ? QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection, Q_ARG(QString, argument))
             : QMetaObject::invokeMethod(main, name.constData(), Qt::DirectConnection);
         return ok ? Result::Done : Result::Unknown;
+    }
+    if (text.startsWith(QLatin1String("mbrbrowser:///"), Qt::CaseInsensitive)) {
+        // A model letter by its number, shown in the sample-letter browser.
+        bool ok = false;
+        const int letter = text.mid(14).trimmed().toInt(&ok);
+        if (!ok || letter <= 0) {
+            kx_logInfo(QStringLiteral("Verweis nicht ausgeführt (kein Musterschreiben): %1").arg(text));
+            return Result::Unknown;
+        }
+        KLT::PatternLetter::call(kxCommonApplication::appMainWidget(true), letter);
+        return Result::Done;
     }
     if (text.startsWith(QLatin1String("help:///"), Qt::CaseInsensitive)) {
         emit helpRequested(text.mid(8));

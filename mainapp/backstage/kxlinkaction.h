@@ -1,7 +1,8 @@
 #pragma once
 // Runs the links of texts: "slot:///main/<slot>(QString=<argument>)" calls a
 // main-window slot, web and mail addresses go to the desktop, "help:///"
-// names a help page.
+// names a help page, "mbrbrowser:///<n>" opens model letter n in the
+// sample-letter browser.
 //
 // Slot links can reach main-window actions that change or delete things, so
 // they run only for the few slots the program's own texts use (allowedSlots)

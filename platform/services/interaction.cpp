@@ -34,6 +34,7 @@ const QString Login = QStringLiteral("login");
 const QString Dialog = QStringLiteral("dialog");
 const QString Print = QStringLiteral("print");
 const QString Assert = QStringLiteral("assert");
+const QString Window = QStringLiteral("window");
 } // namespace Kind
 
 namespace {
@@ -502,6 +503,29 @@ int execDialog(QDialog* dialog, const QString& kind)
     if (a.index >= 0)
         return a.index;
     return a.accepted ? QDialog::Accepted : QDialog::Rejected;
+}
+
+bool showWindow(QDialog* window)
+{
+    if (!window)
+        return false;
+    Question q;
+    q.kind = Kind::Window;
+    q.title = window->windowTitle();
+    q.widget = window;
+    bool shown = false;
+    ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        if (window->isMinimized())
+            window->showNormal();
+        else
+            window->show();
+        window->raise();
+        shown = true;
+        return Answer::button(QDialog::Accepted);
+    });
+    return shown;
 }
 
 } // namespace Interaction

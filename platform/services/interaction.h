@@ -39,6 +39,7 @@ extern const QString Login;       // user name and password
 extern const QString Dialog;      // a modal dialog or wizard run with exec()
 extern const QString Print;       // a print dialog
 extern const QString Assert;      // a developer's assertion message
+extern const QString Window;      // a window shown without a modal loop (previews)
 } // namespace Kind
 
 struct Question {
@@ -179,6 +180,12 @@ bool getLogin(QWidget* parent, const QString& title, const QString& text, QStrin
 
 // Runs a modal dialog or wizard (exec) through the seam; answers its result.
 int execDialog(QDialog* dialog, const QString& kind = Kind::Dialog);
+
+// Shows a window without a modal loop (kind Window) and returns at once. A
+// script works the window instead (onDialog); it is then not shown. In the
+// program's test mode and in a terminal application it is not shown either.
+// Answers whether the window was shown.
+bool showWindow(QDialog* window);
 
 } // namespace Interaction
 } // namespace KltServices

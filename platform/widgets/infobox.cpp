@@ -38,6 +38,19 @@ InfoBox::InfoBox(int style, QWidget* parent) : QFrame(parent)
 
 InfoBox::~InfoBox() = default;
 
+void InfoBox::setIcon(const QString& iconKey, const QSize& size)
+{
+    m_iconKey = iconKey;
+    m_iconSize = size;
+    const QPixmap pixmap = kx_getPixmap(iconKey);
+    m_icon->setFixedSize(size);
+    if (!pixmap.isNull())
+        m_icon->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        m_icon->clear();
+    m_icon->setVisible(!iconKey.isEmpty());
+}
+
 void InfoBox::setInfoBoxStyle(int style)
 {
     m_style = style;

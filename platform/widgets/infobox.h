@@ -3,6 +3,8 @@
 // optional additional widget below the text.
 #include <QFrame>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 
 class QLabel;
 class QVBoxLayout;
@@ -20,6 +22,10 @@ public:
     void setInfoBoxStyle(int style);
     int infoBoxStyle() const { return m_style; }
 
+    // The icon by key at that size (the info icon at 24 by default).
+    void setIcon(const QString& iconKey, const QSize& size);
+    QString iconKey() const { return m_iconKey; }
+    QSize iconSize() const { return m_iconSize; }
     void setText(const QString& html);
     QString text() const;
     QLabel* textLabel() const { return m_text; }
@@ -37,6 +43,8 @@ private:
     QVBoxLayout* m_column;
     QPointer<QWidget> m_additional;
     int m_style = 0;
+    QString m_iconKey = QStringLiteral("ICON_INFO");
+    QSize m_iconSize = QSize(24, 24);
 };
 
 } // namespace KLT

@@ -44,6 +44,8 @@ OverviewButton::OverviewButton(QWidget* parent) : QPushButton(parent)
     column->addWidget(m_description);
     column->addWidget(m_note);
     row->addLayout(column, 1);
+    m_accessory = makeLabel(this, "accessory");
+    row->addWidget(m_accessory, 0, Qt::AlignVCenter);
 }
 
 OverviewButton::~OverviewButton() = default;
@@ -68,6 +70,26 @@ void OverviewButton::setIcon(const QString& iconKey, const QSize& size)
     }
     m_icon->setPixmap(QIcon(file).pixmap(size));
     m_icon->setVisible(true);
+}
+
+void OverviewButton::setAccessory(const QString& iconKey, const QSize& size)
+{
+    m_accessoryKey = iconKey;
+    m_accessory->clear();
+    m_accessory->setVisible(!iconKey.isEmpty());
+    if (iconKey.isEmpty())
+        return;
+    m_accessory->setFixedSize(size);
+    for (const char* ext : {".png", ".svg"}) {
+        const QString candidate = QStringLiteral(":/icons/") + iconKey + QLatin1String(ext);
+        if (QFile::exists(candidate)) {
+            m_accessory->setPixmap(QIcon(candidate).pixmap(size));
+            return;
+        }
+    }
+    // Without the image the arrow is drawn as a character.
+    m_accessory->setText(QStringLiteral("›"));
+    m_accessory->setAlignment(Qt::AlignCenter);
 }
 
 void OverviewButton::setTitle(const QString& title)

@@ -19,6 +19,9 @@ public:
     void setTitle(const QString& title);
     void setDescription(const QString& description);
     void setNote(const QString& note);
+    // The small image at the right end (an arrow); an empty key removes it.
+    void setAccessory(const QString& iconKey, const QSize& size);
+    QString accessoryKey() const { return m_accessoryKey; }
 
     QString iconKey() const { return m_iconKey; }
     QSize iconSizeHint() const { return m_iconSize; }
@@ -34,6 +37,8 @@ private:
     QLabel* m_title;
     QLabel* m_description;
     QLabel* m_note;
+    QLabel* m_accessory;
+    QString m_accessoryKey;
     QString m_iconKey;
     QSize m_iconSize;
 };

@@ -58,6 +58,16 @@ INSERT INTO Musterbriefe VALUES (230, 5, '', '$INCLUDE(105)');
 INSERT INTO Musterbriefe VALUES (230, 6, '', '$INCLUDE(160)');
 INSERT INTO Musterbriefe VALUES (230, 7, '', '$INCLUDE(110)');
 
+-- Letter 20001: objection without reasons, lodged to keep the deadline (the
+-- assessment check links it as "mbrbrowser:///20001").
+INSERT INTO Musterbriefe VALUES (20001, 1, '', '$INCLUDE(81)');
+INSERT INTO Musterbriefe VALUES (20001, 2, '', '$INCLUDE(80)');
+INSERT INTO Musterbriefe VALUES (20001, 3, '', '\par\b Einspruch gegen den Einkommensteuerbescheid für [Jahr] vom [Datum des Bescheides]\b0\par');
+INSERT INTO Musterbriefe VALUES (20001, 4, '', '$INCLUDE(100)');
+INSERT INTO Musterbriefe VALUES (20001, 5, '', '\par hiermit lege ich gegen den oben genannten Bescheid Einspruch ein, um die Einspruchsfrist zu wahren. Die Begründung reiche ich nach, sobald mir alle Unterlagen vorliegen.\par');
+INSERT INTO Musterbriefe VALUES (20001, 6, 'abgabeMann', '\par Der Einspruch wird auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde.\par');
+INSERT INTO Musterbriefe VALUES (20001, 7, '', '$INCLUDE(110)');
+
 INSERT INTO MBArt VALUES (1, 'Einspruch');
 INSERT INTO MBArt VALUES (2, 'Antrag');
 
@@ -68,6 +78,7 @@ INSERT INTO MBLebenssachverhalt VALUES (3, 'Nachträgliche Änderungen');
 INSERT INTO MBriefe VALUES (200, 1, 1, 1, 'Einspruch gegen den Einkommensteuerbescheid');
 INSERT INTO MBriefe VALUES (230, 1, 1, 2, 'Verspäteter Einspruch mit Antrag auf Wiedereinsetzung');
 INSERT INTO MBriefe VALUES (210, 2, 2, 1, 'Antrag auf Fristverlängerung');
+INSERT INTO MBriefe VALUES (20001, 2, 1, 1, 'Einspruch zur Wahrung der Frist (ohne Begründung)');
 INSERT INTO MBriefe VALUES (220, 3, 2, 1, 'Antrag auf Änderung des Bescheides');
 
 INSERT INTO VDLebenssachverhalt VALUES (1, 'Erste Schritte');

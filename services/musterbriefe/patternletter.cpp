@@ -149,7 +149,7 @@ bool PatternLetterDialog::saveAsDocx()
     return true;
 }
 
-int PatternLetter::call(QWidget* parent)
+int PatternLetter::call(QWidget* parent, int letter)
 {
     QSqlDatabase db = Musterbriefe::database();
     if (!db.isOpen()) {
@@ -158,6 +158,8 @@ int PatternLetter::call(QWidget* parent)
         return 0;
     }
     PatternLetterDialog dialog(parent, db);
+    if (letter != 0 && !dialog.selectLetter(letter))
+        kx_logWarning(QStringLiteral("Musterschreiben %1 nicht vorhanden").arg(letter));
     return KltServices::Interaction::execDialog(&dialog);
 }
 

@@ -37,8 +37,9 @@ private:
 class PatternLetter
 {
 public:
-    // Opens the browser (modal, through the interaction seam); answers its result.
-    static int call(QWidget* parent);
+    // Opens the browser (modal, through the interaction seam), showing the
+    // letter of that number when given; answers its result.
+    static int call(QWidget* parent, int letter = 0);
 };
 
 } // namespace KLT

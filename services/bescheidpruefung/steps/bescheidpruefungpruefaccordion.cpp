@@ -138,6 +138,11 @@ BescheidpruefungPruefAccordionContent::BescheidpruefungPruefAccordionContent(con
     m_einspruchButton->setIcon(QStringLiteral("ICON_EINSPRUCH"), QSize(24, 24));
     connect(m_einspruchButton, &QPushButton::clicked, this, &BescheidpruefungPruefAccordionContent::doEinspruch);
     column->addWidget(m_einspruchButton);
+    // The arrow of the big buttons; the sibling edition shows none.
+    if (!KltServices::AppContext::instance().isFenkoVersion())
+        for (OverviewButton* b : {m_eingabeButton, m_einspruchButton})
+            if (b)
+                b->setAccessory(QStringLiteral("ICON_BIGBUTTONARROW_RIGHT"), QSize(12, 24));
     updateEinspruchButtonText();
     updateStyle();
 }

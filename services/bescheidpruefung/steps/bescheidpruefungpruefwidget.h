@@ -10,6 +10,7 @@
 // The definition's format, its conditions (parser expressions over the
 // assessment table and "Mann0_Frau1") and condition groups are described in
 // docs/formats.md, "Comparison definition".
+#include <platform/gui/zprintstring.h>
 #include <platform/widgets/label.h>
 
 #include <QDomElement>
@@ -88,6 +89,10 @@ public:
 
     // What the comparison prints, one entry per row built, in order.
     const QVector<PrintLine>& printLines() const { return m_printLines; }
+    // The report of the segment as the marks are now (print reads it anew).
+    zPrintString createReport() const;
+    // The segment's report title; empty for an unknown segment.
+    static QString reportTitle(int segment);
 
     QWidget* contentWidget() const { return m_content; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -109,6 +114,8 @@ signals:
 
 public slots:
     void showAccordion(const QString& variable);
+    // Opens the print preview of the report (not modal).
+    void print();
     void closeOtherAccordions(bool open);
 
 private:

@@ -1,5 +1,7 @@
 #include "bescheidpruefungstepbescheidpruefung.h"
 
+#include "bescheidpruefunginfocenter.h"
+#include "bescheidpruefungmessages.h"
 #include "bescheidpruefungpruefwidget.h"
 #include "bescheidpruefungviewerhook.h"
 #include "bescheidpruefungwizardids.h"
@@ -11,6 +13,7 @@
 #include <platform/core/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/guards.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/infobox.h>
@@ -89,6 +92,12 @@ void BescheidpruefungStepBescheidpruefung::showStep()
             connect(vergleich, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich);
             row->addWidget(vergleich);
         }
+        auto* drucken = new IconButton(2, buttons);
+        drucken->setObjectName(QStringLiteral("bescheidpruefungDrucken"));
+        drucken->setText(QStringLiteral("Drucken"));
+        drucken->setIconKey(QStringLiteral("ICON_DRUCKEN_HELL"));
+        connect(drucken, &QPushButton::clicked, this, &BescheidpruefungStepBescheidpruefung::printComparison);
+        row->addWidget(drucken);
         delete wizard()->setLeftSideWidget(buttons);
         buttons->setVisible(true);
     }
@@ -113,8 +122,16 @@ bool BescheidpruefungStepBescheidpruefung::checkInput(WizardStepDirections direc
 {
     BescheidpruefungWizardData* d = data();
     if (direction == WizardStepForward) {
-        collectLists();
+        const int ungeprueft = collectLists();
         checkSteps();
+        if (ungeprueft > 0) {
+            // Unchecked relevant deviations: the user chooses to go on checking.
+            const KltServices::DarkenWidgetRAII darken(wizard());
+            const KltServices::NoWaitCursor noWait;
+            BescheidpruefungPruefMessage reminder(this);
+            if (KltServices::Interaction::execDialog(&reminder) != QDialog::Accepted)
+                return false;
+        }
         return true;
     }
     if (direction == WizardStepFinish && d && !d->hatAbweichung()) {
@@ -160,6 +177,17 @@ void BescheidpruefungStepBescheidpruefung::build()
     m_splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(content);
+    m_infocenter = new BescheidpruefungInfocenter(d, this);
+    m_infocenter->setInfo(QStringLiteral("Steuerbescheid prüfen"),
+                          m_differing ? QStringLiteral("<p>Öffnen Sie jede Abweichung, um sie als geprüft zu markieren. "
+                                                       "Punkte, mit denen Sie nicht einverstanden sind, merken Sie für "
+                                                       "einen Einspruch vor.</p>")
+                                      : QStringLiteral("<p>Das Finanzamt hat alle Punkte Ihrer Steuererklärung "
+                                                       "anerkannt.</p>"));
+    connect(m_infocenter, &BescheidpruefungInfocenter::einspruchClicked, this,
+            &BescheidpruefungStepBescheidpruefung::einspruchClicked);
+    m_splitter->addWidget(m_infocenter);
+    m_splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter, 1);
@@ -266,8 +294,18 @@ void BescheidpruefungStepBescheidpruefung::checkSteps()
         return;
     BescheidpruefungPruefwidget* alles = pruefwidget(SegmentAlles);
     d->setEinsprueche(alles ? alles->getEinspruchItems() : QVector<QPair<QString, QString>>());
+    if (m_infocenter)
+        m_infocenter->setEinsprueche(d->getEinsprueche());
     if (wizard())
         wizard()->setStepVisible(bescheidpruefung::StepEinspruch, !d->getEinsprueche().isEmpty());
+}
+
+void BescheidpruefungStepBescheidpruefung::printComparison()
+{
+    // The segment shown, or the plain comparison of agreeing results.
+    BescheidpruefungPruefwidget* widget = m_pages ? qobject_cast<BescheidpruefungPruefwidget*>(m_pages->currentWidget()) : m_plain;
+    if (widget)
+        widget->print();
 }
 
 void BescheidpruefungStepBescheidpruefung::einspruchClicked(const QString& variable)

@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace KLT {
 
+class BescheidpruefungInfocenter;
 class BescheidpruefungPruefwidget;
 class BescheidpruefungWizardData;
 class SegmentedControl;
@@ -38,10 +39,13 @@ public:
     // The hidden plain comparison of agreeing results.
     BescheidpruefungPruefwidget* plainComparison() const { return m_plain; }
     QSplitter* splitter() const { return m_splitter; }
+    BescheidpruefungInfocenter* infocenter() const { return m_infocenter; }
 
 public slots:
     void afterShow() override;
     void checkSteps();
+    // Prints the comparison shown (print preview).
+    void printComparison();
 
 protected slots:
     void showSegment(int segment);
@@ -65,6 +69,7 @@ private:
     SegmentedControl* m_segments = nullptr;
     QStackedWidget* m_pages = nullptr;
     BescheidpruefungPruefwidget* m_plain = nullptr;
+    BescheidpruefungInfocenter* m_infocenter = nullptr;
 };
 
 } // namespace KLT

@@ -1,5 +1,7 @@
 #include "bescheidpruefungstepeinspruch.h"
 
+#include "bescheidpruefungmessages.h"
+
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
@@ -22,6 +24,7 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -865,17 +868,11 @@ bool BescheidpruefungStepEinspruch::checkNecessary()
 
 void BescheidpruefungStepEinspruch::erfolg(const QString& titel, const QString& text)
 {
-    // The confirmation; a copy for the user's own files on request.
+    // The success message; a copy for the user's own files as often as asked.
+    BescheidpruefungEinspruchSuccessMessage message(titel, text, this);
+    connect(&message, &BescheidpruefungEinspruchSuccessMessage::savePDFFile, this, &BescheidpruefungStepEinspruch::savePDFFile);
     const KltServices::NoWaitCursor noWait;
-    for (;;) {
-        KltServices::Message message(this, titel, macro(text), KLT::DialogButton::Ok | KLT::DialogButton::Save,
-                                     KLT::DialogButton::Ok);
-        message.setButtonText(KLT::DialogButton::Save, macro(QStringLiteral("Kopie für meine Unterlagen als PDF $TR(speichern)")));
-        message.setButtonText(KLT::DialogButton::Ok, QStringLiteral("Schließen"));
-        if (message.exec() != KLT::DialogButton::Save)
-            return;
-        savePDFFile();
-    }
+    KltServices::Interaction::execDialog(&message);
 }
 
 bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
@@ -938,7 +935,15 @@ bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
                 query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
                 query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
                 mail.setQuery(query);
-                if (!KltServices::Desktop::openUrl(mail)) {
+                // The notice stands while the mail program takes the e-mail.
+                auto* notice = new BescheidpruefungEinspruchMessage(this);
+                if (!KltServices::AppContext::instance().isTestMode()) {
+                    notice->show();
+                    QCoreApplication::processEvents();
+                }
+                const bool opened = KltServices::Desktop::openUrl(mail);
+                delete notice;
+                if (!opened) {
                     kltMessageError(this,
                                     QStringLiteral("<p>Die E-Mail mit Ihrem Einspruch wurde nicht versendet.<p><p>Mögliche "
                                                    "Gründe:<ul><li>Es wurde kein E-Mail-Programm gefunden.</li><li>Sie haben "
@@ -962,19 +967,11 @@ bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
                        QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
                                       "versendet$SEMIBOLD_OFF()</font>"));
             } else {
-                // The parts to copy: the text goes to the clipboard.
-                if (QClipboard* clip = QGuiApplication::clipboard())
-                    clip->setText(body);
-                KltServices::Message message(
-                    this, QStringLiteral("E-Mail erstellt"),
-                    QStringLiteral("<p>Der Text Ihres Einspruchs liegt in der Zwischenablage.</p><p>Empfänger: %1<br>Betreff: "
-                                   "%2<br>Anhang: %3</p>")
-                        .arg(address.toHtmlEscaped(), subject.toHtmlEscaped(),
-                             (m_printItems.isEmpty() ? QString() : m_printItems.first().first).toHtmlEscaped()),
-                    KLT::DialogButton::Ok | KLT::DialogButton::Cancel, KLT::DialogButton::Ok);
-                message.setButtonText(KLT::DialogButton::Ok, QStringLiteral("Fertig"));
-                message.setButtonText(KLT::DialogButton::Cancel, QStringLiteral("Abbrechen"));
-                if (message.exec() != KLT::DialogButton::Ok)
+                // The parts to copy by hand, each with its button.
+                BescheidpruefungEinspruchMailKopierenDialog copy(address, subject, body,
+                                                                 m_printItems.isEmpty() ? QString() : m_printItems.first().first,
+                                                                 this);
+                if (KltServices::Interaction::execDialog(&copy) != QDialog::Accepted)
                     return false;
                 savePDFFileToAbgabedaten();
                 erfolg(QStringLiteral("Einspruch erstellt"),

@@ -1,5 +1,7 @@
 #include "bescheidpruefungstepergebnispruefung.h"
 
+#include "bescheidpruefunginfocenter.h"
+
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
@@ -216,10 +218,9 @@ void BescheidpruefungStepErgebnispruefung::build()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(content);
     hostLayout->addWidget(scroll, 1);
-    m_info = new QLabel(this);
-    m_info->setObjectName(QStringLiteral("bescheidpruefung-ergebnis-info"));
-    m_info->setWordWrap(true);
-    m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_info = new BescheidpruefungInfocenter(data(), this);
+    // A marked point of the column opens the letter with its paragraph.
+    connect(m_info, &BescheidpruefungInfocenter::einspruchClicked, this, [this] { showEinspruch(); });
     auto* splitter = new QSplitter(this);
     splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     splitter->addWidget(host);
@@ -278,12 +279,13 @@ void BescheidpruefungStepErgebnispruefung::refreshResult()
 {
     BescheidpruefungWizardData* d = data();
     if (!d) {
-        m_info->clear();
+        m_info->setInfo(QString(), QString());
         m_result->setVisible(false);
         return;
     }
+    m_info->setEinsprueche(d->getEinsprueche());
     if (!d->hatAktuelleAbweichung()) {
-        m_info->setText(QStringLiteral("<b>Steuerbescheid prüfen</b>") +
+        m_info->setInfo(QStringLiteral("Steuerbescheid prüfen"),
                         QStringLiteral("<p>Die Ergebnisse von Finanzamt und Programm stimmen überein.</p><p>Das Finanzamt hat "
                                        "also alle Punkte in Ihrer Steuererklärung anerkannt.</p>") +
                         QStringLiteral("<p><b>Bitte beachten Sie:</b></p><p>Nur der Papiersteuerbescheid ist rechtlich "
@@ -306,12 +308,12 @@ void BescheidpruefungStepErgebnispruefung::refreshResult()
         m_result->setVisible(true);
         return;
     }
-    QString text = QStringLiteral("<b>Ergebnis der Prüfung</b><p>Sehen Sie hier welche Korrekturen Sie gemacht haben und was "
+    QString text = QStringLiteral("<p>Sehen Sie hier welche Korrekturen Sie gemacht haben und was "
                                   "Sie beanstanden wollen.</p>");
     if (!d->getEinsprueche().isEmpty())
         text += QStringLiteral("<p><b>Ihr erster Einspruch?</b><br>Wir helfen Ihnen. Lesen Sie unsere Hilfe.</p>") +
                 QStringLiteral("<p><a href=\"help:///ao/einspruch.html\">Wie lege ich Einspruch ein?</a></p>");
-    m_info->setText(text);
+    m_info->setInfo(QStringLiteral("Ergebnis der Prüfung"), text);
     if (d->getAbweichungen().isEmpty() && d->getEinsprueche().isEmpty()) {
         m_result->setText(macro(nichtsGeaendertText()));
         m_result->setVisible(true);

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace KLT {
 
+class BescheidpruefungInfocenter;
 class BescheidpruefungWizardData;
 
 class BescheidpruefungStepErgebnispruefung : public WizardDialogInterface
@@ -36,6 +37,7 @@ public:
     QRadioButton* briefButton() const { return m_brief; }
     QRadioButton* advJa() const { return m_advJa; }
     QPushButton* einspruchAnsehen() const { return m_ansehen; }
+    BescheidpruefungInfocenter* infocenter() const { return m_info; }
 
     // The "Nichts geändert" text.
     static QString nichtsGeaendertText();
@@ -59,7 +61,7 @@ private:
     void refreshKorrekturen();
 
     QLabel* m_result = nullptr;
-    QLabel* m_info = nullptr;
+    BescheidpruefungInfocenter* m_info = nullptr;
     QGroupBox* m_einspruchGroup = nullptr;
     QWidget* m_einspruchListe = nullptr;
     QRadioButton* m_advJa = nullptr;

@@ -27,12 +27,17 @@ bool kx_showBescheidForm(QWidget* parent, int form, int person, const QString& t
     return false;
 }
 
-QString bescheidpruefungImageHtml(const QString& iconKey)
+QString bescheidpruefungImageUrl(const QString& iconKey)
 {
     QString file = kx_imageFile(iconKey);
     if (file.isEmpty())
         file = QStringLiteral(":/icons/%1.png").arg(iconKey);
-    return QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\">").arg(file.startsWith(QLatin1Char(':')) ? QStringLiteral("qrc") + file : file);
+    return file.startsWith(QLatin1Char(':')) ? QStringLiteral("qrc") + file : file;
+}
+
+QString bescheidpruefungImageHtml(const QString& iconKey)
+{
+    return QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\">").arg(bescheidpruefungImageUrl(iconKey));
 }
 
 } // namespace KLT

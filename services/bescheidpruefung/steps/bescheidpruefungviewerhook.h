@@ -19,5 +19,7 @@ bool kx_showBescheidForm(QWidget* parent, int form, int person, const QString& t
 
 // An HTML image reference of an icon in size 16 (empty without the icon).
 QString bescheidpruefungImageHtml(const QString& iconKey);
+// The URL of an icon's image for rich texts.
+QString bescheidpruefungImageUrl(const QString& iconKey);
 
 } // namespace KLT

@@ -229,6 +229,9 @@ private slots:
             w->setEinspruch(TBescheidWerte::EinspruchJa);
             w->setEinspruchText(QStringLiteral("<p>") + Begruendung + QStringLiteral("</p>"));
             w->setEinspruchPosition(0);
+            // Every deviation looked at: leaving the check asks nothing.
+            for (const QString& name : data->getBds003()->alleVariablenNamen())
+                data->getBds003()->getWerte(name)->setGelesen(true);
             wizard->forwardButton()->click();
             steps << QString::number(wizard->currentStepId());
             auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
@@ -253,12 +256,12 @@ private slots:
         });
         if (weg == 2) {
             script.expect(Kind::FileSave).answerValue(pdf);
-            script.expect(Kind::Message).title(QStringLiteral("Einspruch erstellt")).answer(QStringLiteral("Schließen"));
+            script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
         } else {
             script.expect(Kind::FileOpen).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).answerValue(cert);
             script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
             script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
-            script.expect(Kind::Message).title(QStringLiteral("Einspruch versendet")).answer(QStringLiteral("Schließen"));
+            script.expect(Kind::Dialog).title(QStringLiteral("Einspruch versendet")).answerIndex(QDialog::Accepted);
         }
 
         ProgramRun run;

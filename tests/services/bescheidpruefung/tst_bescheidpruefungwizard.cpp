@@ -9,6 +9,9 @@
 
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
+#include <platform/widgets/overviewbutton.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
 #include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
@@ -97,6 +100,15 @@ void markiere(Bds003_* table, const QString& name, const QString& text, int posi
 BescheidpruefungWizardData* daten(BescheidpruefungWizard& wizard)
 {
     return qobject_cast<BescheidpruefungWizardData*>(wizard.DataPointer());
+}
+
+// The user has looked at every deviation: leaving the check asks nothing.
+void allesGeprueft(BescheidpruefungWizard& wizard)
+{
+    Bds003_* table = daten(wizard) ? daten(wizard)->getBds003() : nullptr;
+    QVERIFY(table);
+    for (const QString& name : table->alleVariablenNamen())
+        table->getWerte(name)->setGelesen(true);
 }
 
 } // namespace
@@ -287,12 +299,51 @@ private slots:
         QCOMPARE(check->segmentControl()->count(), 4);
         QCOMPARE(check->pruefwidget(BescheidpruefungStepBescheidpruefung::SegmentRelevant)->getEinspruchItems(),
                  d->getEinsprueche());
+        allesGeprueft(wizard);
         QVERIFY(wizard.showNextStep());
         QCOMPARE(wizard.currentStepId(), 3);
         QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Einspruch einlegen"));
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
         QVERIFY(!result->einspruchGroup()->isHidden());
         QVERIFY(!result->einspruchAnsehen()->isHidden());
+    }
+
+    // Leaving the check forward with an unchecked relevant deviation asks
+    // first: going on checking stays, the result anyway goes on.
+    void reminderOnUncheckedDeviations_data()
+    {
+        QTest::addColumn<int>("antwort");
+        QTest::addColumn<int>("schritt");
+        QTest::newRow("go on checking") << 0 << 2;
+        QTest::newRow("to the result anyway") << 1 << 3;
+    }
+    void reminderOnUncheckedDeviations()
+    {
+        QFETCH(int, antwort);
+        QFETCH(int, schritt);
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check->pruefwidget(BescheidpruefungStepBescheidpruefung::SegmentAlles)->getUngepruefteItems().size() > 0);
+        script.expect(Kind::Dialog).title(QStringLiteral("Steuerbescheid prüfen")).onDialog([&](QDialog* d) {
+            auto* reminder = qobject_cast<BescheidpruefungPruefMessage*>(d);
+            if (!reminder)
+                return int(QDialog::Rejected);
+            (antwort == 0 ? reminder->weiterPruefenButton() : reminder->zumErgebnisButton())->click();
+            return reminder->result();
+        });
+        QCOMPARE(wizard.showNextStep(), antwort == 1);
+        QVERIFY(script.verify());
+        QCOMPARE(wizard.currentStepId(), schritt);
+        // Everything checked: no question any more.
+        if (antwort == 0) {
+            allesGeprueft(wizard);
+            QVERIFY(wizard.showNextStep());
+            QCOMPARE(wizard.currentStepId(), 3);
+        }
     }
 
     void nothingChanged()
@@ -302,6 +353,7 @@ private slots:
         BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
         wizard.start();
         QVERIFY(wizard.showNextStep());
+        allesGeprueft(wizard);
         QVERIFY(wizard.showNextStep());
         QCOMPARE(wizard.currentStepId(), 3);
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
@@ -334,6 +386,7 @@ private slots:
         BescheidpruefungWizardData* d = daten(wizard);
         markiere(d->getBds003(), QStringLiteral("Kirchensteuer"),
                  QStringLiteral("<p>[Eins] [Zwei] [Drei] [Vier] [Fuenf]</p>"));
+        allesGeprueft(wizard);
         QVERIFY(wizard.showNextStep());
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
         result->briefButton()->setChecked(true);
@@ -373,6 +426,7 @@ private slots:
         QVERIFY(wizard.showNextStep());
         BescheidpruefungWizardData* d = daten(wizard);
         markiere(d->getBds003(), QStringLiteral("Kirchensteuer"), QString());
+        allesGeprueft(wizard);
         QVERIFY(wizard.showNextStep());
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
         (weg == 1 ? result->elsterButton() : weg == 2 ? result->briefButton() : result->mailButton())->setChecked(true);
@@ -508,7 +562,7 @@ private slots:
         QVERIFY(!page->checkInput(WizardStepForward));
         QVERIFY(!QFile::exists(target));
         script.expect(Kind::FileSave).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Einspruch erstellt")).answer(QStringLiteral("Schließen"));
+        script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
         QVERIFY(page->checkInput(WizardStepForward));
         QVERIFY(script.verify());
         const QString brief = pdfText(target);
@@ -536,7 +590,7 @@ private slots:
         QVERIFY(!page->checkInput(WizardStepForward));
         QVERIFY(AbgabeContainer().getSortedAbgabeList({7}, BESITZER_STPFL).isEmpty());
         script.expect(Kind::Message).title(QStringLiteral("E-Mail wurde erstellt")).answer(QStringLiteral("Ja"));
-        script.expect(Kind::Message).title(QStringLiteral("Einspruch versendet")).answer(QStringLiteral("Schließen"));
+        script.expect(Kind::Dialog).title(QStringLiteral("Einspruch versendet")).answerIndex(QDialog::Accepted);
         QVERIFY(page->checkInput(WizardStepForward));
         QVERIFY(script.verify());
         QCOMPARE(desktop.openedUrls().size(), 2);
@@ -646,6 +700,8 @@ private:
         w->setEinspruch(TBescheidWerte::EinspruchJa);
         w->setEinspruchText(QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p>"));
         w->setEinspruchPosition(0);
+        for (const QString& name : d->getBds003()->alleVariablenNamen())
+            d->getBds003()->getWerte(name)->setGelesen(true);
         if (!wizard->showNextStep())
             return nullptr;
         auto* result = step<BescheidpruefungStepErgebnispruefung>(*wizard, 3);
