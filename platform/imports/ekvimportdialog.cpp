@@ -27,7 +27,9 @@ EkvImportDialog::EkvImportDialog(QWidget* parent, QMap<QString, DIFFDATA>* daten
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     if (m_daten) {
         for (auto it = m_daten->cbegin(); it != m_daten->cend(); ++it) {
             const int row = m_table->rowCount();
@@ -52,7 +54,7 @@ EkvImportDialog::EkvImportDialog(QWidget* parent, QMap<QString, DIFFDATA>* daten
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(700, 400);
+    resize(820, 420);
 }
 
 int EkvImportDialog::modal()
