@@ -34,7 +34,7 @@ const QString KeineUnterschiede =
     QStringLiteral("Es wurden keine Unterschiede zwischen den Stammdaten im YRM WebPortal und den Stammdaten im "
                    "$TR(PROGNAMEJAHR) festgestellt.");
 const QString Caption = QStringLiteral("Stammdaten im YRM WebPortal");
-const QString PfadPerson = QStringLiteral("Aa_[M]\\Aa0001_");
+using YrmCase::PfadPerson;
 
 QWidget* eltern()
 {
@@ -265,16 +265,26 @@ bool KLT_YrmWebPortal::exportMitglied()
     if (gefunden.size() == 1 && !vergleichen(gefunden.first(), eigene))
         return false;
 
-    QString request = eigene.exportRequest(&fehlt);
-    if (request.isEmpty()) {
-        fehler(fehlt);
+    // Stores the own record; the request is built anew unless a new member
+    // repeats the last one. False (the user told why) when it failed.
+    QString request;
+    auto speichern = [&](bool anlegen) {
+        if (!anlegen) {
+            request = eigene.exportRequest(&fehlt);
+            if (request.isEmpty()) {
+                fehler(fehlt);
+                return false;
+            }
+        }
+        antwort.clear();
+        if (!sendRequest(QStringLiteral("MGImport"), request, &antwort, &fehlertext, anlegen)) {
+            fehler(fehlertext);
+            return false;
+        }
+        return true;
+    };
+    if (!speichern(false))
         return false;
-    }
-    antwort.clear();
-    if (!sendRequest(QStringLiteral("MGImport"), request, &antwort, &fehlertext, neu)) {
-        fehler(fehlertext);
-        return false;
-    }
     if (hatMGListe(antwort)) {
         mitgliedsnummerUebernehmen(antwort);
         hinweis(QStringLiteral("Die Daten des Mitgliedes wurden aktualisiert."));
@@ -296,28 +306,12 @@ bool KLT_YrmWebPortal::exportMitglied()
             if (gewaehlt.isEmpty())
                 return false;
             eigene.setValue(YrmKey::MGNr, gewaehlt.getValue(YrmKey::MGNr));
-            if (!vergleichen(gewaehlt, eigene))
+            if (!vergleichen(gewaehlt, eigene) || !speichern(false))
                 return false;
-            request = eigene.exportRequest(&fehlt);
-            if (request.isEmpty()) {
-                fehler(fehlt);
-                return false;
-            }
-            antwort.clear();
-            if (!sendRequest(QStringLiteral("MGImport"), request, &antwort, &fehlertext, neu)) {
-                fehler(fehlertext);
-                return false;
-            }
         }
     }
-    if (neuesMitglied) {
-        bool anlegen = true;
-        antwort.clear();
-        if (!sendRequest(QStringLiteral("MGImport"), request, &antwort, &fehlertext, anlegen)) {
-            fehler(fehlertext);
-            return false;
-        }
-    }
+    if (neuesMitglied && !speichern(true))
+        return false;
     if (!hatMGListe(antwort)) {
         fehler(QStringLiteral("Die Daten des Mitgliedes konnten nicht in das YRM WebPortal exportiert werden."));
         return false;

@@ -4,6 +4,11 @@
 
 namespace YrmCase {
 
+const QString PfadPerson = QStringLiteral("Aa_[M]\\Aa0001_");
+const QString PfadPartner = QStringLiteral("Aa_[M]\\Aa0006_");
+const QString PfadBank = QStringLiteral("Ad_[M]\\Ad0020_");
+const QString PfadStNr = QStringLiteral("Ad_[M]\\Ad0031_");
+
 const QString Mandantennummer = QStringLiteral("aa1_Mandantennummer");
 const QString YrmMandantennummer = QStringLiteral("aa1_YRMWebPortalMandantennummer");
 const QString Anrede = QStringLiteral("aa1_Anrede");

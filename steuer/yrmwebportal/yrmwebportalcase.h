@@ -8,6 +8,9 @@ class DatenTyp;
 
 namespace YrmCase {
 
+// The records: taxpayer, partner, bank details, tax numbers.
+extern const QString PfadPerson, PfadPartner, PfadBank, PfadStNr;
+
 // Taxpayer "Aa_[M]\Aa0001_".
 extern const QString Mandantennummer, YrmMandantennummer, Anrede, Vorname, Name, WohnsitzAusland, Strasse,
     Hausnummer, HausnummerZusatz, HausnummerGesamt, Adressergaenzung, StrasseZusammengesetzt, Postleitzahl, Wohnort,

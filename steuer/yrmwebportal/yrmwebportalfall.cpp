@@ -14,13 +14,13 @@
 #include <platform/imports/bankverbindungen.h>
 
 using namespace YrmKey;
+using YrmCase::PfadBank;
+using YrmCase::PfadPartner;
+using YrmCase::PfadPerson;
+using YrmCase::PfadStNr;
 
 namespace {
 
-const QString PfadPerson = QStringLiteral("Aa_[M]\\Aa0001_");
-const QString PfadPartner = QStringLiteral("Aa_[M]\\Aa0006_");
-const QString PfadBank = QStringLiteral("Ad_[M]\\Ad0020_");
-const QString PfadStNr = QStringLiteral("Ad_[M]\\Ad0031_");
 constexpr int StatusBearbeitet = 5;
 
 QString ohneLeerzeichen(QString text)

@@ -45,15 +45,10 @@ const QString VV = QStringLiteral("VV");
 } // namespace YrmKey
 
 using namespace YrmKey;
-
-namespace {
-
-const QString PfadPerson = QStringLiteral("Aa_[M]\\Aa0001_");
-const QString PfadPartner = QStringLiteral("Aa_[M]\\Aa0006_");
-const QString PfadBank = QStringLiteral("Ad_[M]\\Ad0020_");
-const QString PfadStNr = QStringLiteral("Ad_[M]\\Ad0031_");
-
-} // namespace
+using YrmCase::PfadBank;
+using YrmCase::PfadPartner;
+using YrmCase::PfadPerson;
+using YrmCase::PfadStNr;
 
 // ---------------------------------------------------------------- tables
 

@@ -115,6 +115,31 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
     }
 
+    // Without the component the program offers no portal entries.
+    void noEntriesWithoutTheComponent()
+    {
+        QuonFixture fixture;
+        QTemporaryDir empty;
+        KLT_YrmWebPortal::setProgramFolderForTests(empty.path());
+        const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Jana Meier 2018.quon")));
+        QStringList entries{QStringLiteral("nicht gelesen")};
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::FileOpen).answerValue(file);
+        ProgramRun run;
+        run.then([&] {
+               kxCommandEvt open(mainWindow(), 3061);
+               mainWindow()->command(&open);
+           })
+            .then([&] {
+                entries = portalEntries();
+                mainWindow()->close();
+            });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        KLT_YrmWebPortal::setProgramFolderForTests(QString());
+        QCOMPARE(entries, QStringList());
+    }
+
     void memberExportedFromTheCase()
     {
         QuonFixture fixture;

@@ -114,6 +114,9 @@ private slots:
         QCOMPARE(m.value(QStringLiteral("BMG")), QStringLiteral("1234,50"));
         QCOMPARE(m.value(QStringLiteral("VV")), QStringLiteral("0"));
         QCOMPARE(m.value(QStringLiteral("RNr")), c.get("aa1_YRMWebPortalReferenzID"));
+        // A number the case holds stays; the client number is not touched then.
+        QCOMPARE(c.get("aa1_YRMWebPortalMandantennummer"), QStringLiteral("815"));
+        QCOMPARE(c.get("aa1_Mandantennummer"), QString());
         const QList<QJsonObject> calls = f.calls();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.at(0).value(QStringLiteral("kind")).toString(), QStringLiteral("MGExport"));
@@ -122,13 +125,37 @@ private slots:
         QCOMPARE(PortalFixture::homeFiles(), QStringList());
     }
 
+    // The basis dialog takes 0 to 10,000,000; beyond, or cancelled, nothing is sent.
+    void exportBasisLimits_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("below 0") << "-0,01";
+        QTest::newRow("above 10000000") << "10000000,01";
+        QTest::newRow("cancelled") << "";
+    }
+    void exportBasisLimits()
+    {
+        QFETCH(QString, answer);
+        PortalFixture f;
+        OpenCase c;
+        Ia::ScriptGuard s;
+        expectLogin(s, QStringLiteral("4711"), QStringLiteral("geheim"));
+        if (answer.isEmpty())
+            s.expect(Ia::Kind::Input).title(QStringLiteral("BMG eingeben")).cancel();
+        else
+            expectBasis(s, answer);
+        KLT_YrmWebPortal portal;
+        QVERIFY(!portal.exportMitglied());
+        QVERIFY(f.calls().isEmpty());
+    }
+
     // Nobody fits: after "Ja" the same request goes again with "-n"; the new
     // number fills the case's empty member and client numbers.
     void exportCreatesANewMember()
     {
         PortalFixture f;
         OpenCase c;
-        f.members({QStringLiteral("MGNr=900;NName=Schulz"), QStringLiteral("MGNr=902;NName=Becker")});
+        f.members({QStringLiteral("MGNr=810;NName=Schulz"), QStringLiteral("MGNr=814;NName=Becker")});
         Ia::ScriptGuard s;
         expectLogin(s, QStringLiteral("4711"), QStringLiteral("geheim"));
         expectBasis(s, QStringLiteral("0"));
@@ -142,10 +169,10 @@ private slots:
         QVERIFY(!PortalFixture::argv(calls.at(1)).contains(QStringLiteral("-n")));
         QCOMPARE(PortalFixture::argv(calls.at(2)).last(), QStringLiteral("-n"));
         QCOMPARE(calls.at(2).value(QStringLiteral("request")).toString(), calls.at(1).value(QStringLiteral("request")).toString());
-        QCOMPARE(c.get("aa1_YRMWebPortalMandantennummer"), QStringLiteral("903"));
-        QCOMPARE(c.get("aa1_Mandantennummer"), QStringLiteral("903"));
+        QCOMPARE(c.get("aa1_YRMWebPortalMandantennummer"), QStringLiteral("815"));
+        QCOMPARE(c.get("aa1_Mandantennummer"), QStringLiteral("815"));
         QVERIFY(c.steuer->SichernNoetig());
-        QCOMPARE(stored(f, QStringLiteral("903")).value(QStringLiteral("BMG")), QStringLiteral("0,00"));
+        QCOMPARE(stored(f, QStringLiteral("815")).value(QStringLiteral("BMG")), QStringLiteral("0,00"));
     }
 
     // Only the bank name differs: no difference left, no dialog, case untouched.
