@@ -60,7 +60,7 @@ const Zeile zeilen[] = {
      "N_[%1]\\N0001_\\ArbeitslohnOhneSteuerabzug", nullptr},
     {"Anlage R", "Einnahmen aus Leibrenten", true, Quelle::Feld, "R_[%1]\\R0001_\\Rentenbetrag", nullptr},
     {"Anlage R", "Leistungen aus Altersvorsorgeverträgen", true, Quelle::Feld,
-     "R_[%1]\\R0001_\\LeistungenAltersvorsorgevertraege", nullptr},
+     "R_[%1]\\R0002_\\LeistungenAltersvorsorgevertraege", nullptr},
     {"Anlage R", "Sonstiges", true, Quelle::Paar, "Ek_[M]\\Ek0001_\\RSonstiges", nullptr},
     {"Anlage SO", "Abgeordnetenbezüge", true, Quelle::Rechnung,
      "SonstigeEinkuenfte[%1].Abgeordnetenbezuege|SonstigeEinkuenfte[%1].AbgeordnetenVersorgung", nullptr},
