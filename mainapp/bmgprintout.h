@@ -3,30 +3,13 @@
 // association's member: a page with the date, the member block and the
 // table of the basis lines (odd rows shaded) with the total, as PDF.
 #include <platform/core/eurotype.h>
+#include <steuer/yrmwebportal/yrmwebportalbmgzeile.h>
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 class QWidget;
-
-// One basis line: form name, line title, amount.
-class KLT_YrmWebPortalBmgZeile
-{
-public:
-    KLT_YrmWebPortalBmgZeile(const QString& anlage, const QString& bezeichnung, const EuroType& betrag)
-        : m_anlage(anlage), m_bezeichnung(bezeichnung), m_betrag(betrag)
-    {
-    }
-    QString getAnlage() const { return m_anlage; }
-    QString getBezeichnung() const { return m_bezeichnung; }
-    EuroType getBetrag() const { return m_betrag; }
-
-private:
-    QString m_anlage;
-    QString m_bezeichnung;
-    EuroType m_betrag;
-};
 
 namespace BmgPrintout {
 

@@ -11,6 +11,7 @@
 #include "eurtakeover.h"
 #include "filterdlg.h"
 #include "modiselection.h"
+#include "bmgprintout.h"
 #include "notavailable.h"
 
 #include <platform/accounting/kontoglobal.h>
@@ -25,6 +26,8 @@
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/core/parserreplace.h>
 #include <platform/services/guards.h>
+#include <platform/core/projektindex.h>
+#include <steuer/yrmwebportal/yrmwebportal.h>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -456,22 +459,33 @@ void focusTopDialog()
 
 void kxQvkMainWindow::exportYRMWebPortal()
 {
-    // The association portal's connector comes with the portal exchange.
-    kxNotAvailable::tell(this, QStringLiteral("Der Export an das Vereinsportal"));
+    {
+        KLT_YrmWebPortal portal;
+        portal.exportMitglied();
+    }
     focusTopDialog();
 }
 
 void kxQvkMainWindow::importYRMWebPortal()
 {
-    kxNotAvailable::tell(this, QStringLiteral("Der Import aus dem Vereinsportal"));
+    {
+        KLT_YrmWebPortal portal;
+        portal.importMitglied();
+    }
     focusTopDialog();
 }
 
 void kxQvkMainWindow::bmgYRMWebPortal()
 {
-    // The basis lines are computed by the portal's connector; the printout
-    // of lines handed in is BmgPrintout::show.
-    kxNotAvailable::tell(this, QStringLiteral("Die Berechnung der Bemessungsgrundlage"));
+    KLT_YrmWebPortal portal;
+    bool vermietung = false;
+    QList<KLT_YrmWebPortalBmgZeile> zeilen;
+    const EuroType summe = portal.berechneBMG(vermietung, zeilen);
+    const KLT_YrmWebPortalMitglied mitglied(GetSteuerPtr(ProjektIndex::activeIndex()));
+    QString name = mitglied.getValue(YrmKey::VName);
+    if (!mitglied.getValue(YrmKey::NName).isEmpty())
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + mitglied.getValue(YrmKey::NName);
+    BmgPrintout::show(this, zeilen, summe, name, mitglied.getValue(YrmKey::MGNr));
 }
 
 // ---------------------------------------------------------------- logbook and roster assistants

@@ -15,6 +15,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
+#include <steuer/yrmwebportal/yrmwebportal.h>
 
 #include <QAction>
 #include <QMenu>
@@ -251,6 +252,14 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
+    // The association portal, while its component is installed (ribbon; the
+    // menu bar shows them in the submenu "YRM WebPortal" of Extras).
+    {0, "Mitglied &exportieren", "Mitglied exportieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr, "exportYRMWebPortal"},
+    {0, "Mitglied &importieren", "Mitglied importieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr, "importYRMWebPortal"},
+    {0, "&Bemessungsgrundlage", "Bemessungsgrundlage", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr, "bmgYRMWebPortal"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
@@ -290,10 +299,17 @@ const Control controls[] = {
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
 };
 
+bool isPortalEntry(const Entry& e)
+{
+    return e.group && qstrcmp(e.group, "YRM WebPortal") == 0;
+}
+
 bool offered(const Entry& e)
 {
     const quint8 edition = GlobalInst::instance().isFENKOVersion() ? SiblingProduct : MainProduct;
     if (!(e.editions & edition))
+        return false;
+    if (isPortalEntry(e) && !KLT_YrmWebPortal::isInstalled())
         return false;
     return e.modes == AllModes || KLT::Project::isModiActive(e.modes);
 }
@@ -443,6 +459,27 @@ void kxQvkMainWindow::buildMenu()
     }
     if (!bar)
         return;
+    // "YRM WebPortal" in the Extras menu: the portal's entries of the table.
+    {
+        QMenu* portal = nullptr;
+        for (const Entry& e : entries) {
+            if (!isPortalEntry(e) || !offered(e))
+                continue;
+            if (!portal) {
+                QMenu*& extras = menus[QStringLiteral("E&xtras")];
+                if (!extras) {
+                    extras = bar->addMenu(QStringLiteral("E&xtras"));
+                    extras->setObjectName(QStringLiteral("menuExtras"));
+                }
+                portal = extras->addMenu(QStringLiteral("YRM WebPortal"));
+                portal->setObjectName(QStringLiteral("menuYRMWebPortal"));
+            }
+            QAction* action = portal->addAction(QString::fromUtf8(e.text));
+            action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
+            const QByteArray slot(e.slot);
+            connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });
+        }
+    }
     // "Importieren" in the Datei menu, above "Beenden".
     if (QMenu* file = menus.value(QStringLiteral("&Datei"))) {
         auto* imports = new QMenu(QStringLiteral("&Importieren"), file);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -59,3 +60,53 @@ bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundes
         ort = it->ort;
     return true;
 }
+
+namespace KLT {
+
+void Address::splitFullStreet(const QString& full, QString& strasse, QString& hausnummer, QString& zusatz,
+                              QString& ergaenzung)
+{
+    strasse.clear();
+    hausnummer.clear();
+    zusatz.clear();
+    ergaenzung.clear();
+    QString line = full.simplified();
+    const int comma = line.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        ergaenzung = line.mid(comma + 1).trimmed();
+        line = line.left(comma).trimmed();
+    }
+    // The last word that starts with a digit is the house number, what
+    // follows it (letters, "-14") its suffix.
+    static const QRegularExpression nummer(QStringLiteral("^(.*\\S)\\s+(\\d+)\\s*([^\\d\\s].*|\\s*-\\s*\\d+.*)?$"));
+    const QRegularExpressionMatch m = nummer.match(line);
+    if (!m.hasMatch()) {
+        strasse = line;
+        return;
+    }
+    strasse = m.captured(1);
+    hausnummer = m.captured(2);
+    zusatz = m.captured(3).trimmed();
+}
+
+QString Address::mergeFullStreetNo(const QString& hausnummer, const QString& zusatz)
+{
+    if (zusatz.isEmpty())
+        return hausnummer;
+    const bool zahl = zusatz.startsWith(QLatin1Char('-'));
+    return zahl ? hausnummer + QLatin1Char(' ') + zusatz : hausnummer + zusatz;
+}
+
+QString Address::mergeFullStreet(const QString& strasse, const QString& hausnummer, const QString& zusatz,
+                                 const QString& ergaenzung)
+{
+    QString line = strasse;
+    const QString nummer = mergeFullStreetNo(hausnummer, zusatz);
+    if (!nummer.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + nummer;
+    if (!ergaenzung.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + ergaenzung;
+    return line;
+}
+
+} // namespace KLT

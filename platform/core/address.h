@@ -36,6 +36,17 @@ public:
     // alone does not tell the state, and no guess is made. `ort` is kept;
     // when empty it receives the region's main town.
     static bool getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land);
+
+    // A street as one line ("Hauptstr. 12a, Hinterhaus") into street, house
+    // number, its suffix and an address addition (after a comma); a line
+    // without a house number keeps the whole line as the street.
+    static void splitFullStreet(const QString& full, QString& strasse, QString& hausnummer, QString& zusatz,
+                                QString& ergaenzung);
+    // The line again from its parts ("Hauptstr. 12a, Hinterhaus").
+    static QString mergeFullStreet(const QString& strasse, const QString& hausnummer, const QString& zusatz,
+                                   const QString& ergaenzung);
+    // House number and suffix ("12a", "12 - 14").
+    static QString mergeFullStreetNo(const QString& hausnummer, const QString& zusatz);
 };
 
 } // namespace KLT

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -439,6 +440,33 @@ QString getItem(QWidget* parent, const QString& title, const QString& label, con
     if (ok)
         *ok = taken;
     return taken ? a.value : QString();
+}
+
+double getDouble(QWidget* parent, const QString& title, const QString& label, double value, double minimum,
+                 double maximum, int decimals, bool* ok)
+{
+    const auto text = [&](double v) { return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    Question q;
+    q.kind = Kind::Input;
+    q.title = title;
+    q.text = label;
+    q.proposal = text(value);
+    q.widget = parent;
+    const Answer a = ask(q, [&] {
+        if (noDialogs())
+            return Answer::none();
+        bool accepted = false;
+        const double d = QInputDialog::getDouble(DialogHelper::parentOr(parent), title, label, value, minimum, maximum,
+                                                 decimals, &accepted);
+        return accepted ? Answer::text(text(d)) : Answer::none();
+    });
+    // A scripted answer is read like the field reads it and held to the limits.
+    bool read = false;
+    const double d = QLocale(QLocale::German).toDouble(a.value, &read);
+    const bool taken = a.accepted && read && d >= minimum && d <= maximum;
+    if (ok)
+        *ok = taken;
+    return taken ? d : value;
 }
 
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)

@@ -174,6 +174,10 @@ QString getText(QWidget* parent, const QString& title, const QString& label,
 // current one as proposal); empty when cancelled.
 QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items, int current = 0,
                 bool* ok = nullptr);
+// An amount between minimum and maximum with the given decimals (kind
+// Input, the proposal as text with a decimal comma); ok false when cancelled.
+double getDouble(QWidget* parent, const QString& title, const QString& label, double value, double minimum,
+                 double maximum, int decimals, bool* ok);
 // User name and password. The password is asked in a masked field and never
 // recorded. False when cancelled.
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password);

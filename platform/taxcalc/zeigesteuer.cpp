@@ -109,6 +109,60 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
         fall->ClearSichernNoetig();
 }
 
+// Values of the association portal's income basis that the computation
+// carries per person (docs/formats.md, "Association portal: income basis"):
+// the rental properties, the foreign-income entries and a few single amounts.
+void sammleBmgEingaben(Steuer* fall, TSteuer& t, QStringList& benutzt)
+{
+    auto einzeln = [&](const QString& pfad, const QString& variable) {
+        QString record, field;
+        Varlist::SeparatePath(pfad, record, field, QLatin1Char('\\'), true);
+        const DatenBase* db = fall->GetDB(record);
+        const Variable* v = db ? db->getVar(field) : nullptr;
+        if (v && v->isNotEmptyValue()) {
+            benutzt.append(pfad);
+            t.setWert(variable, v->value());
+        }
+    };
+    auto liste = [&](const QString& eltern, const QString& name, const QStringList& felder, const QString& ziel) {
+        const DatenBase* db = fall->GetDB(eltern);
+        int n = 0;
+        for (const DatenBase* kind : db ? db->GetChildlist() : QList<DatenBase*>()) {
+            if (kind->getName() != name)
+                continue;
+            for (const QString& feld : felder) {
+                const Variable* v = kind->getVar(feld);
+                benutzt.append(kind->GetPath(0) + QLatin1Char('\\') + feld);
+                t.setWert(QStringLiteral("%1[%2]").arg(ziel).arg(n) + (felder.size() > 1 ? QLatin1Char('.') + feld : QString()),
+                          v ? v->value() : DatenTyp());
+            }
+            ++n;
+        }
+        if (n > 0)
+            t.setWert(ziel.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".Anzahl"), n);
+    };
+    for (int p = 0; p < 2; ++p) {
+        const QString x = p == 0 ? QStringLiteral("M") : QStringLiteral("F");
+        liste(QStringLiteral("V_[%1]\\V0000_").arg(x), QStringLiteral("V0001_"),
+              {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten")}, QStringLiteral("Vermietung[%1].Objekt").arg(p));
+        liste(QStringLiteral("Aus_[%1]\\Aus0000_").arg(x), QStringLiteral("Aus0001_"), {QStringLiteral("Einkuenfte")},
+              QStringLiteral("Ausland[%1].Einkuenfte").arg(p));
+        const QString aus = QStringLiteral("Aus_[%1]\\Aus0000_\\").arg(x);
+        einzeln(aus + QStringLiteral("Progressionsvorbehalt"), QStringLiteral("Ausland[%1].Progressionsvorbehalt").arg(p));
+        einzeln(aus + QStringLiteral("Hinzurechnung"), QStringLiteral("Ausland[%1].Hinzurechnung").arg(p));
+        einzeln(aus + QStringLiteral("Steuerfrei"), QStringLiteral("Ausland[%1].Steuerfrei").arg(p));
+        einzeln(QStringLiteral("N_[%1]\\N0001_\\ArbeitslohnAuslandDBA").arg(x),
+                QStringLiteral("NichtselbstaendigeArbeit[%1].ArbeitslohnAuslandDBA").arg(p));
+        const QString so = QStringLiteral("SO_[%1]\\Sos0002_\\").arg(x);
+        einzeln(so + QStringLiteral("Abgeordnetenbezuege"), QStringLiteral("SonstigeEinkuenfte[%1].Abgeordnetenbezuege").arg(p));
+        einzeln(so + QStringLiteral("AbgeordnetenVersorgung"), QStringLiteral("SonstigeEinkuenfte[%1].AbgeordnetenVersorgung").arg(p));
+        einzeln(so + QStringLiteral("Leistungen"), QStringLiteral("SonstigeEinkuenfte[%1].Leistungen").arg(p));
+        const QString pv = QStringLiteral("Est1A_[%1]\\Est1A0001_\\").arg(x);
+        einzeln(pv + QStringLiteral("AuslaendischeEinkuenfte"), QStringLiteral("Progressionsvorbehalt[%1].AuslaendischeEinkuenfte").arg(p));
+        einzeln(pv + QStringLiteral("SummeNichtDeutsch"), QStringLiteral("Progressionsvorbehalt[%1].SummeNichtDeutsch").arg(p));
+    }
+}
+
 } // namespace
 
 const QList<SteuerEingabe>& steuerEingaben()
@@ -247,6 +301,7 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
     t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? 2 : 1);
     t.Grunddaten().setLeer(leer);
+    sammleBmgEingaben(fall, t, benutzt);
     QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
     for (int i = 0; i < offen.size(); ++i)
