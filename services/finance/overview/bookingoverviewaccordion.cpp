@@ -210,7 +210,7 @@ bool BookingOverviewAccordion::isAccountShown() const
     return !m_accountName->isHidden();
 }
 
-bool BookingOverviewAccordion::setBookingIndex(const QModelIndex& proxyIndex, const QModelIndex& sourceIndex)
+bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelIndex sourceIndex)
 {
     m_proxyIndex = proxyIndex;
     m_sourceIndex = sourceIndex;
