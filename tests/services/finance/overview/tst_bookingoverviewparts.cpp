@@ -83,6 +83,7 @@ private slots:
     void categoryChangeAsksWithTheCaseItem();
     void filterBurstRebuildsOnce();
     void sortRebuildsAtOnce();
+    void rowsInTheFilterModelsOrder();
     void emptyTexts_data();
     void emptyTexts();
     void partStateKeptOverReuse();
@@ -409,7 +410,7 @@ void TestBookingOverviewParts::sortRebuildsAtOnce()
     QCoreApplication::processEvents();
     const auto ids = [&] {
         QStringList out;
-        for (const QPersistentModelIndex& i : list.adapter()->bookingRows())
+        for (const QModelIndex& i : list.adapter()->bookingRows())
             out << i.data(BookingOverviewModel::IdRole).toString();
         return out;
     };
@@ -424,6 +425,35 @@ void TestBookingOverviewParts::sortRebuildsAtOnce()
     QCOMPARE(after.size(), 3);
     QCOMPARE(after.indexOf(QStringLiteral("b1")) < after.indexOf(QStringLiteral("b2")),
              before.indexOf(QStringLiteral("b2")) < before.indexOf(QStringLiteral("b1")));
+}
+
+void TestBookingOverviewParts::rowsInTheFilterModelsOrder()
+{
+    // Bookings of a category, of its sub-categories and of the groups.
+    QList<BoxItem> items = standardItems();
+    items << item(BoxItem::TypeBooking, QStringLiteral("b4"), QStringLiteral("2010256"), QStringLiteral("Miete"), -10)
+          << item(BoxItem::TypeBooking, QStringLiteral("b5"), QStringLiteral("2060256"), QStringLiteral("Kontoführung"), -7)
+          << receipt(QStringLiteral("r2"), QStringLiteral("2010000"), QStringLiteral("Wohnen"), -99, "d2", "b.pdf");
+    Overview o(items);
+    BookingOverviewListview list(nullptr);
+    QList<QModelIndex> categories;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < o.proxy->rowCount(parent); ++r) {
+            const QModelIndex i = o.proxy->index(r, 0, parent);
+            if (i.data(257).toInt() == ItemData::CategoryEntry) {
+                categories << i;
+                walk(i);
+            }
+        }
+    };
+    walk(QModelIndex());
+    QVERIFY(categories.size() > 8);
+    for (const QModelIndex& c : categories) {
+        list.onCategorySelected(c);
+        const QList<QModelIndex> wanted = reversedIndexes(o.proxy->bookingIndexes(c));
+        QCOMPARE(list.adapter()->bookingRows().toList(), wanted);
+        QCOMPARE(list.adapter()->itemCount(), wanted.size());
+    }
 }
 
 void TestBookingOverviewParts::emptyTexts_data()
