@@ -529,6 +529,9 @@ void TestBookingOverviewDocuments::firstShowActivatesOnce()
     QCOMPARE(page.currentBoxItem().getID(), QStringLiteral("r1"));
     QVERIFY(!page.preview()->isShowingErrorPage());
     QCoreApplication::processEvents();
+    // QUON_GRAB_DIR keeps a picture of the page as the user sees it.
+    if (qEnvironmentVariableIsSet("QUON_GRAB_DIR"))
+        page.grab().save(QDir(qEnvironmentVariable("QUON_GRAB_DIR")).filePath(QStringLiteral("belegseite.png")));
     const int afterFirst = selected.count();
     page.hide();
     page.show();
