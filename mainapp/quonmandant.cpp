@@ -16,6 +16,7 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdatabaseviewdlg.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/resources/resourcemodule.h>
@@ -156,7 +157,12 @@ void kxQvkMainWindow::musterbriefe_activated(int id, int kind)
 {
     SampleLetterFolders::Inputs in;
     in.clientManagement = isClientManagementMode();
-    // The clients' folders come with the client-management exchange.
+    if (in.clientManagement) {
+        if (const MandantGlobal* client = GetMandantGlobal(1)) {
+            in.clientsRoot = client->GetMandantenDir();
+            in.clientFolder = client->GetMandantDir();
+        }
+    }
     const DatenTyp own = kxOptionsGlobal::getOptionData(QStringLiteral("MusterbriefeEigenesVorlagendir"), QString());
     in.ownTemplatesOn = !own.isNull() && !own.toQString().isEmpty();
     in.templateDirExists = kxOptionsGlobal::getOption(QStringLiteral("MusterbriefeVorlagendir"), QString()) != nullptr;
@@ -164,13 +170,15 @@ void kxQvkMainWindow::musterbriefe_activated(int id, int kind)
     in.kind = kind;
     in.homeDir = KLT_ApplicationDirectories::getWriteableHomeDir();
     in.associationName = kx_replaceMacroText(QStringLiteral("$LHVKUERZEL-Musterschreiben"), nullptr, nullptr);
-    const SampleLetterFolders::Folders folders = SampleLetterFolders::resolve(in);
-    if (kind >= 30 && folders.own.isEmpty())
+    if (kind >= 30 && !SampleLetterFolders::isSinglePathComponent(in.associationName))
         kx_logWarning(QStringLiteral("Musterschreiben: Vorlagenordner \"%1\" ist kein Ordnername").arg(in.associationName));
-    kx_logInfo(QStringLiteral("Musterschreiben %1 (Art %2): Mandant \"%3\", eigene \"%4\"")
+    // The folders through the program's letter-folder hook, as the letter macros take them.
+    QString first, second;
+    SampleLetterFolders::templateFolders(in, first, second);
+    kx_logInfo(QStringLiteral("Musterschreiben %1 (Art %2): Ordner \"%3\", Vorlagen \"%4\"")
                    .arg(id)
                    .arg(kind)
-                   .arg(folders.client, folders.own));
+                   .arg(first, second));
     // Opening one letter by its number belongs to the sample-letter module.
     kxNotAvailable::tell(this, QStringLiteral("Das Öffnen eines einzelnen Musterschreibens"));
 }

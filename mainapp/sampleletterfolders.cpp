@@ -1,5 +1,7 @@
 #include "sampleletterfolders.h"
 
+#include <platform/core/musterbriefdirectory.h>
+
 #include <QDir>
 
 namespace SampleLetterFolders {
@@ -40,6 +42,14 @@ void directories(QString& letters, QString& customised, const QString& clientPat
                                     : QDir::toNativeSeparators(QDir(userLetterFolder).filePath(QStringLiteral("Musterschreiben")));
     customised = !ownDir.isEmpty() ? QDir::toNativeSeparators(ownDir)
                                    : letters + QDir::separator() + QStringLiteral("Eigene Musterschreiben");
+}
+
+void templateFolders(const Inputs& in, QString& first, QString& second)
+{
+    const Folders f = resolve(in);
+    first.clear();
+    second.clear();
+    KLT::HelpMBriefe::getMusterbriefDirectory(first, second, true, f.client, f.own);
 }
 
 } // namespace SampleLetterFolders

@@ -35,4 +35,9 @@ bool isSinglePathComponent(const QString& name);
 void directories(QString& letters, QString& customised, const QString& clientPath, const QString& ownDir,
                  const QString& userLetterFolder);
 
+// The two template folders of one sample letter: the inputs resolved as
+// above, then handed to the program's letter-folder hook
+// (KLT::HelpMBriefe, for a letter), which gives the first and the second folder.
+void templateFolders(const Inputs& in, QString& first, QString& second);
+
 } // namespace SampleLetterFolders

@@ -4,6 +4,7 @@
 #include "assfunc_modul.h"
 
 #include <platform/core/fallinfo.h>
+#include <platform/core/incomekindrecords.h>
 #include <platform/core/networksetup.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/core/parserstruct.h>
@@ -111,10 +112,38 @@ bool inBankingModes()
     return KLT::Project::isModiActive(kBankingModes);
 }
 
+// The kind of income (first field) for the owner (second field, default
+// both): the wage-tax certificate answers when it came from pre-filled data
+// or when the case has no receipt overview, else the receipt overview.
+bool hasServiceEinkunftsartOf(const AssiCall& c)
+{
+    DatenBase* db = c.ps ? c.ps->getDBPtr() : nullptr;
+    if (!db)
+        return false;
+    const QStringList fields = c.args.split(QLatin1Char(','));
+    bool ok = false;
+    const int kind = fields.value(0).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    const int owner = Besitzer::fromString(fields.value(1).trimmed(), BESITZER_BEIDE);
+    auto* overview = dynamic_cast<Ob0002_*>(db->GetDB(QStringLiteral("Ad_[M]\\Ob0000_\\Ob0002_"), false, true, false, true));
+    const QString certificatePath = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+    auto* certificate = dynamic_cast<Sts0003_*>(db->GetDB(certificatePath, false, true, false, true));
+    if (!overview && !certificate)
+        certificate = dynamic_cast<Sts0003_*>(db->GetDB(certificatePath, true, true, false, true));
+    if (certificate && (certificate->isAusVorausgefuellterErklaerung() || !overview))
+        return certificate->hasEinkunftsart(kind, owner);
+    return overview && overview->hasEinkunftsart(kind, owner);
+}
+
 int body(AssiCall& c)
 {
     const AssiBankingHooks& bank = assiBankingHooks();
     switch (c.id) {
+    case hasServiceEinkunftsart:
+        return answerBool(c, hasServiceEinkunftsartOf(c));
+    case allEinkunftsartenFilled:
+        return answerBool(c, Sts0003_::allEinkunftsartenFilled());
     case existsVaStData:
         return answerBool(c, !certificates(c).isEmpty());
     case hasVaStData: {
@@ -248,6 +277,8 @@ AssiBankingHooks& assiBankingHooks()
 AssiFunctionBody AssiModul::body(int id)
 {
     switch (id) {
+    case hasServiceEinkunftsart:
+    case allEinkunftsartenFilled:
     case existsVaStData:
     case hasVaStData:
     case countVaStBelege:

@@ -5,12 +5,20 @@
 // QSortFilterProxyModel over the same model filtering the purpose role with
 // the same wildcard and sorting by the amount role. Exits 1 when a target
 // is missed: each change within twice the baseline and under 250 ms, all
-// counts under 50 ms, the build under 2 s.
+// counts under 50 ms, the build under 2 s. Then the booking list: choosing
+// the group of all bookings until the first screen of parts is laid out,
+// against a plain QListView over the same group in the same run: under
+// 300 ms, within three times the baseline, and never more parts than the
+// rows in view plus two.
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
 
-#include <QCoreApplication>
+#include <platform/gui/bookingoverviewshared.h>
+
+#include <QApplication>
+#include <QListView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -18,6 +26,7 @@
 #include <QSortFilterProxyModel>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace KLT;
@@ -108,11 +117,21 @@ int walk(const QAbstractItemModel& m, const QModelIndex& parent = QModelIndex())
 
 double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// CPU time of this thread in ms, which a busy machine does not inflate.
+double cpuMs()
+{
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1000.0 + c.tv_nsec / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int n = 100000;
     const QVector<BookingTaxCategory> tree = categories();
     const QList<ItemData> data = generate(n, tree);
@@ -191,6 +210,65 @@ int main(int argc, char** argv)
     const double counts = ms(t);
     std::printf("bookingCount, %d rows:  %8.1f ms (target < 50), %lld bookings\n", rowsCounted, counts, total);
     ok &= counts < 50;
+    // The booking list over the models, as the overview's pages build it.
+    proxy.updateTextFilter(QString());
+    proxy.setUsageFilter(2);
+    proxy.setAccountFilter(QString());
+    QCoreApplication::processEvents();
+    BookingOverviewShared::instance()->setInitialModel(&model);
+    BookingOverviewShared::instance()->setProxyModel(&proxy);
+    const QModelIndex group = BookingOverviewShared::findCategoryId(&proxy, QModelIndex(), GROUP_ALLE_BUCHUNGEN);
+    const QModelIndex first = proxy.index(0, 0);
+    {
+        QListView plain;
+        plain.setModel(&proxy);
+        plain.setRootIndex(first);
+        plain.resize(900, 700);
+        plain.show();
+        QCoreApplication::processEvents();
+        BookingOverviewListview list(&proxy);
+        list.resize(900, 700);
+        list.show();
+        QCoreApplication::processEvents();
+        list.onCategorySelected(first);
+        QCoreApplication::processEvents();
+
+        t.restart();
+        double cpu = cpuMs();
+        plain.setRootIndex(group);
+        plain.repaint();
+        QCoreApplication::processEvents();
+        const double baseWall = ms(t);
+        const double base = cpuMs() - cpu;
+        int plainRows = 0;
+        for (int r = 0; r < proxy.rowCount(group); ++r)
+            if (plain.visualRect(proxy.index(r, 0, group)).intersects(plain.viewport()->rect()))
+                ++plainRows;
+
+        {
+            const double c0 = cpuMs();
+            const int found = proxy.bookingIndexes(group).size();
+            const double c1 = cpuMs();
+            const int counted = proxy.bookingCount(group);
+            std::printf("  of it: bookingIndexes %.1f ms CPU (%d), bookingCount %.1f ms CPU (%d)\n", c1 - c0, found,
+                        cpuMs() - c1, counted);
+        }
+        t.restart();
+        cpu = cpuMs();
+        list.onCategorySelected(group);
+        list.repaint();
+        QCoreApplication::processEvents();
+        const double oursWall = ms(t);
+        const double ours = cpuMs() - cpu;
+        const int inView = list.recyclingList()->visiblePositions().size();
+        const int parts = list.recyclingList()->widgetCount();
+        const bool met = ours < 300 && ours <= 3 * base && inView > 0 && parts <= inView + 2;
+        std::printf("choose \"Alle Buchungen\" %8.1f ms CPU (%.1f wall), %d bookings, %d in view, %d parts; "
+                    "QListView %8.1f ms CPU (%.1f wall), %d rows in view%s\n",
+                    ours, oursWall, list.adapter()->itemCount(), inView, parts, base, baseWall, plainRows,
+                    met ? "" : "  MISSED");
+        ok &= met;
+    }
     std::printf("peak memory:             %8ld KiB\n", peakKiB());
     std::printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     return ok ? 0 : 1;

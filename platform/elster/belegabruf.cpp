@@ -5,6 +5,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
+#include <platform/core/incomekindrecords.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
@@ -262,6 +263,9 @@ bool Prt_::uebernehmen(kltVaStDaten& beleg, QString* why)
             *why = QStringLiteral("Die Angaben zum Arbeitslohn fehlen im Fall.");
         return false;
     }
+    // The certificate now carries the tax office's pre-filled data.
+    if (auto* certificate = dynamic_cast<Sts0003_*>(target))
+        certificate->setAusVorausgefuellterErklaerung(true);
     target->getVar(QStringLiteral("Arbeitgeber"), QString(), true)->setValue(DatenTyp(beleg.datenuebermittler));
     for (const auto& w : beleg.werte) {
         if (!lohnsteuerFelder().contains(w.first))

@@ -243,7 +243,7 @@ private slots:
                 int type = 0;
                 // Known by name, no body yet.
                 if (assi)
-                    assi->parse(QStringLiteral("allEinkunftsartenFilled"), QString(), result, type, nullptr);
+                    assi->parse(QStringLiteral("hasDueData"), QString(), result, type, nullptr);
                 asked = script.asked();
             }
             QStandardPaths::setTestModeEnabled(true);
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(asked.isEmpty());
         QVERIFY2(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Assert)
                      .join('\n')
-                     .contains(QLatin1String("allEinkunftsartenFilled nicht behandelt")),
+                     .contains(QLatin1String("hasDueData nicht behandelt")),
                  qPrintable(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Assert).join('\n')));
     }
 

@@ -96,7 +96,8 @@ void BookingOverviewAccordion::build()
     m_simpleHeader->setMaximumWidth(35);
     m_date = new Label(m_header);
     m_date->setObjectName(QStringLiteral("accordionheader-text"));
-    m_date->setFixedWidth(85);
+    // 85 pixels, or what a date needs in the font shown (never cut off).
+    m_date->setFixedWidth(qMax(85, m_date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 6));
     m_stateIcon = new QLabel(m_header);
     m_person = new Label(m_header);
     m_person->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -210,7 +211,7 @@ bool BookingOverviewAccordion::isAccountShown() const
     return !m_accountName->isHidden();
 }
 
-bool BookingOverviewAccordion::setBookingIndex(const QModelIndex& proxyIndex, const QModelIndex& sourceIndex)
+bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelIndex sourceIndex)
 {
     m_proxyIndex = proxyIndex;
     m_sourceIndex = sourceIndex;

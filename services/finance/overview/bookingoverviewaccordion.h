@@ -47,8 +47,10 @@ public:
     // A null model: the overview's shared proxy model.
     explicit BookingOverviewAccordion(BookingOverviewFilterModel* model, QWidget* parent = nullptr);
 
-    // Fills the part for the booking; true when its open or closed state changed.
-    bool setBookingIndex(const QModelIndex& proxyIndex, const QModelIndex& sourceIndex);
+    // Fills the part for the booking; true when its open or closed state
+    // changed. The indexes are taken by value: a refill passes the part's own
+    // stored indexes, which the call replaces.
+    bool setBookingIndex(QModelIndex proxyIndex, QModelIndex sourceIndex);
     AccordionPart* part() const { return m_part; }
     QModelIndex proxyIndex() const { return m_proxyIndex; }
     QModelIndex sourceIndex() const { return m_sourceIndex; }

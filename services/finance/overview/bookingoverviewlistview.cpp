@@ -25,6 +25,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 namespace KLT {
@@ -61,6 +62,14 @@ BookingOverviewListviewAdapter::BookingOverviewListviewAdapter(BookingOverviewFi
 {
     check(m_proxymodel != nullptr && m_sourcemodel != nullptr, "m_proxymodel != nullptr && m_sourcemodel != nullptr",
           "model instances nullptr");
+    if (m_proxymodel) {
+        const auto stale = [this] { m_stale = true; };
+        connect(m_proxymodel, &QAbstractItemModel::layoutAboutToBeChanged, this, stale);
+        connect(m_proxymodel, &QAbstractItemModel::modelAboutToBeReset, this, stale);
+        connect(m_proxymodel, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
+        connect(m_proxymodel, &QAbstractItemModel::rowsAboutToBeInserted, this, stale);
+        connect(m_proxymodel, &QAbstractItemModel::rowsAboutToBeMoved, this, stale);
+    }
 }
 
 QModelIndex BookingOverviewListviewAdapter::currentCategory() const
@@ -87,10 +96,66 @@ void BookingOverviewListviewAdapter::updateCategoryBookings()
     if (!m_proxymodel)
         return;
     m_rows.clear();
-    const QList<QModelIndex> rows = reversedIndexes(m_proxymodel->bookingIndexes(currentCategory()));
-    m_rows.reserve(rows.size());
-    for (const QModelIndex& i : rows)
-        m_rows << i;
+    m_groupScan = -1;
+    const QModelIndex category = currentCategory();
+    if (category.isValid()) {
+        // A group lists its own bookings in row order: they are read as far
+        // as the list asks (a group may hold every booking of the case).
+        if (isGroupId(category.data(BookingOverviewModel::CategoryIdRole).toString()))
+            m_groupScan = 0;
+        else
+            appendRowsInListOrder(category, false);
+    }
+    m_stale = false;
+}
+
+bool BookingOverviewListviewAdapter::ensureRow(int position)
+{
+    if (m_groupScan < 0 || position < m_rows.size())
+        return position >= 0 && position < m_rows.size();
+    const QModelIndex group = currentCategory();
+    const int rows = m_proxymodel->rowCount(group);
+    while (m_rows.size() <= position && m_groupScan < rows) {
+        const QModelIndex child = m_proxymodel->index(m_groupScan++, 0, group);
+        if (child.data(BookingOverviewModel::TypeRole).toInt() == ItemData::BookingData)
+            m_rows << child;
+    }
+    if (m_groupScan >= rows)
+        m_groupScan = -1;
+    return position < m_rows.size();
+}
+
+const QVector<QModelIndex>& BookingOverviewListviewAdapter::bookingRows()
+{
+    ensureRow(std::numeric_limits<int>::max() - 1);
+    return m_rows;
+}
+
+// The filter model's bookingIndexes turned back into row order, built in
+// one pass without the two lists: the categories below, last first, each
+// in its own list order, then the bookings of the entry in row order (a
+// group lists only its own bookings).
+void BookingOverviewListviewAdapter::appendRowsInListOrder(const QModelIndex& index, bool group)
+{
+    const int rows = m_proxymodel->rowCount(index);
+    const int firstBooking = m_rows.size();
+    QVector<QModelIndex> categories;
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex child = m_proxymodel->index(r, 0, index);
+        const int type = child.data(BookingOverviewModel::TypeRole).toInt();
+        if (type == ItemData::BookingData)
+            m_rows << child;
+        else if (type == ItemData::CategoryEntry && !group)
+            categories << child;
+    }
+    if (categories.isEmpty())
+        return;
+    // The categories' rows go before the entry's own bookings.
+    const QVector<QModelIndex> own = m_rows.mid(firstBooking);
+    m_rows.resize(firstBooking);
+    for (auto it = categories.crbegin(); it != categories.crend(); ++it)
+        appendRowsInListOrder(*it, false);
+    m_rows << own;
 }
 
 int BookingOverviewListviewAdapter::itemCount()
@@ -101,7 +166,9 @@ int BookingOverviewListviewAdapter::itemCount()
 QWidget* BookingOverviewListviewAdapter::itemView(int position, QWidget* recycledView, QWidget* parent)
 {
     check(currentCategory().model() == m_proxymodel, "currentCategory().model() == m_proxymodel", "wrong model");
-    if (m_rows.isEmpty() || position < 0 || position >= m_rows.size()) {
+    if (m_stale)
+        updateCategoryBookings();
+    if (position < 0 || !ensureRow(position)) {
         klt_logAssert(source, __LINE__, QStringLiteral("missing booking for position"));
         return nullptr;
     }

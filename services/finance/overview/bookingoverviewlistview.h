@@ -10,6 +10,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
+#include <QVector>
 #include <QWidget>
 
 class QLabel;
@@ -34,7 +35,8 @@ public:
 
     QModelIndex currentCategory() const;
     void setCurrentCategory(const QModelIndex& p_sourceindex);
-    const QList<QPersistentModelIndex>& bookingRows() const { return m_rows; }
+    // All rows of the category (read to the end first).
+    const QVector<QModelIndex>& bookingRows();
     // Parts made so far (reused ones are not counted again).
     int createdParts() const { return m_created; }
 
@@ -52,10 +54,17 @@ private slots:
     void onAccordionPartStateChanged();
 
 private:
+    void appendRowsInListOrder(const QModelIndex& index, bool group);
+    // Whether the row of the position is known (a group's rows are read on demand).
+    bool ensureRow(int position);
     QPersistentModelIndex m_category;
     BookingOverviewFilterModel* m_proxymodel;
     BookingOverviewModel* m_sourcemodel;
-    QList<QPersistentModelIndex> m_rows;
+    // Plain indexes (a category may hold 100,000 bookings): any change of the
+    // filter model marks them stale, and they are fetched again before use.
+    QVector<QModelIndex> m_rows;
+    bool m_stale = false;
+    int m_groupScan = -1; // next child row of a group to read, -1 when all are read
     int m_created = 0;
 };
 

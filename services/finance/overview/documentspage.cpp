@@ -127,15 +127,35 @@ void DocumentsPage::newSelection(QModelIndex p_categoryIndex)
 
 void DocumentsPage::slotSelectBookings(QList<BookingGroupItem*> p_items, QItemSelectionModel::SelectionFlags p_command)
 {
+    QList<BoxItem> receipts;
+    for (BookingGroupItem* entry : qAsConst(p_items))
+        if (entry && entry->getBooking())
+            receipts << *entry->getBooking();
+    if (m_previewing) {
+        m_pendingReceipts = receipts;
+        m_pendingCommand = p_command;
+        m_hasPending = true;
+        return;
+    }
+    m_previewing = true;
+    previewReceipts(receipts, p_command);
+    while (m_hasPending) {
+        m_hasPending = false;
+        const QList<BoxItem> next = m_pendingReceipts;
+        previewReceipts(next, m_pendingCommand);
+    }
+    m_previewing = false;
+}
+
+void DocumentsPage::previewReceipts(const QList<BoxItem>& receipts, QItemSelectionModel::SelectionFlags p_command)
+{
     kxCloudLoginDialog::showIfNeed(this);
     DokaloDocumentList documents;
     BoxItem current;
     bool haveCurrent = false;
     DokaloDownloadManager* manager = DokaloDownloadManager::instance();
-    for (BookingGroupItem* entry : qAsConst(p_items)) {
-        if (!entry || !entry->getBooking())
-            continue;
-        current = *entry->getBooking();
+    for (const BoxItem& receipt : receipts) {
+        current = receipt;
         haveCurrent = true;
         DokaloDownloadResponse response = manager->downloadSynchron(new DokaloDownloadProgress, current);
         if (response.isEmpty()) {

@@ -58,7 +58,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Downloads and previews the receipts. A download waits for the service
+    // with the event loop running, so a second selection can arrive
+    // meanwhile: it is kept (the latest only) and runs when the first is done.
+    void previewReceipts(const QList<BoxItem>& receipts, QItemSelectionModel::SelectionFlags command);
+
     bool m_firstShow = true;
+    bool m_previewing = false;
+    bool m_hasPending = false;
+    QList<BoxItem> m_pendingReceipts;
+    QItemSelectionModel::SelectionFlags m_pendingCommand;
     QSplitter* m_splitter;
     BookingWidgetFrame* m_list = nullptr;
     InvoicePreviewWidget* m_preview = nullptr;

@@ -4,6 +4,7 @@
 #include <mainapp/infocenterplan.h>
 #include <mainapp/interviewswitch.h>
 #include <mainapp/sampleletterfolders.h>
+#include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
@@ -183,6 +184,44 @@ private slots:
         const SampleLetterFolders::Folders f = SampleLetterFolders::resolve(in);
         QCOMPARE(f.client, clientFolder);
         QCOMPARE(f.own, own);
+    }
+
+    // The folders of one letter go through the program's letter-folder hook,
+    // asked for a letter, with the resolved client and own folders.
+    void sampleLetterTemplateFoldersUseTheHook()
+    {
+        SampleLetterFolders::Inputs in;
+        in.clientManagement = true;
+        in.clientsRoot = QStringLiteral("/m");
+        in.clientFolder = QStringLiteral("K1");
+        in.kind = 30;
+        in.homeDir = QStringLiteral("/home");
+        in.associationName = QStringLiteral("LHV-Musterschreiben");
+        QStringList seen;
+        KLT::HelpMBriefe::setResolver([&](QString& letters, QString& customised, bool forLetter, const QString& client,
+                                          const QString& own) {
+            seen << (forLetter ? QStringLiteral("Brief") : QStringLiteral("Makro")) << client << own;
+            letters = QStringLiteral("B:") + client;
+            customised = QStringLiteral("V:") + own;
+        });
+        QString first, second;
+        SampleLetterFolders::templateFolders(in, first, second);
+        KLT::HelpMBriefe::setResolver(nullptr);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Brief"), QDir("/m").filePath(QStringLiteral("K1")),
+                                    QDir("/home").filePath(QStringLiteral("LHV-Musterschreiben"))}));
+        QCOMPARE(first, QStringLiteral("B:") + seen.at(1));
+        QCOMPARE(second, QStringLiteral("V:") + seen.at(2));
+        // The program's own resolver: the folders joined with the platform's separator.
+        KLT::HelpMBriefe::setResolver([](QString& letters, QString& customised, bool, const QString& client,
+                                         const QString& own) {
+            SampleLetterFolders::directories(letters, customised, client, own, QStringLiteral("/briefe"));
+        });
+        in.clientManagement = false;
+        in.kind = 0;
+        SampleLetterFolders::templateFolders(in, first, second);
+        KLT::HelpMBriefe::setResolver(nullptr);
+        QCOMPARE(first, QDir::toNativeSeparators(QStringLiteral("/briefe/Musterschreiben")));
+        QCOMPARE(second, first + QDir::separator() + QStringLiteral("Eigene Musterschreiben"));
     }
 
     // The switch on over a tree: AA[M] > AA0001, EA[M] > WK0000 > WK0042 (empty data).

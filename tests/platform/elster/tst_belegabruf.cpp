@@ -4,6 +4,7 @@
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
+#include <platform/core/incomekindrecords.h>
 #include <platform/elster/belegabruf.h>
 #include <tests/support/testmain.h>
 
@@ -121,6 +122,12 @@ private slots:
         QCOMPARE(cents(filled, "Lohnsteuer"), qint64(635000));
         QCOMPARE(filled->getVar(QStringLiteral("Arbeitgeber"))->toQString(), QStringLiteral("Hafen GmbH"));
         QVERIFY(filled->getVaStBelegHashList().contains(d.hash()));
+        // The certificate is marked as the tax office's; the others are not.
+        for (DatenBase* e : after) {
+            auto* certificate = dynamic_cast<Sts0003_*>(e);
+            QVERIFY(certificate);
+            QCOMPARE(certificate->isAusVorausgefuellterErklaerung(), e == filled);
+        }
         // A replaced amount leaves a hint; a new record none.
         QCOMPARE(d.hinweise.size(), target < names.size() ? 1 : 0);
         // The case keeps the certificate as taken over.

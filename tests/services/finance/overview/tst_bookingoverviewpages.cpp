@@ -99,6 +99,10 @@ void TestBookingOverviewPages::bookingsPageListsChosenCategory()
     QCOMPARE(list->adapter()->currentCategory().data(258).toString(), QStringLiteral("2010000"));
     QCOMPARE(list->adapter()->itemCount(), 2);
     QCOMPARE(list->categoryTitleLabel()->text(), QStringLiteral("Wohnen"));
+    if (qEnvironmentVariableIsSet("QUON_GRAB_DIR")) {
+        QTRY_VERIFY(!list->recyclingList()->visiblePositions().isEmpty());
+        page.grab().save(QDir(qEnvironmentVariable("QUON_GRAB_DIR")).filePath(QStringLiteral("buchungsseite.png")));
+    }
     QTRY_COMPARE(list->recyclingList()->visiblePositions().size(), 2);
     // Choosing the group of all bookings in the navigation lists all three bookings.
     const QModelIndex all = BookingOverviewShared::findCategoryId(page.filterModel(), QModelIndex(), GROUP_ALLE_BUCHUNGEN);
