@@ -248,6 +248,8 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
+    {0, "B&uchungsübersicht...", "Buchungsübersicht", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "showBankingOverview"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 
