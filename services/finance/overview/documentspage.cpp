@@ -15,6 +15,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -127,22 +128,33 @@ void DocumentsPage::newSelection(QModelIndex p_categoryIndex)
 
 void DocumentsPage::slotSelectBookings(QList<BookingGroupItem*> p_items, QItemSelectionModel::SelectionFlags p_command)
 {
+    // The sign-in and the downloads run event loops: the overview may close
+    // or rebuild meanwhile and take this page (and the list's items) with it.
+    const QPointer<DocumentsPage> alive(this);
     kxCloudLoginDialog::showIfNeed(this);
+    if (!alive)
+        return;
     DokaloDocumentList documents;
     BoxItem current;
     bool haveCurrent = false;
     DokaloDownloadManager* manager = DokaloDownloadManager::instance();
-    for (BookingGroupItem* entry : qAsConst(p_items)) {
-        if (!entry || !entry->getBooking())
-            continue;
-        current = *entry->getBooking();
+    QList<BoxItem> bookings;
+    for (BookingGroupItem* entry : qAsConst(p_items))
+        if (entry && entry->getBooking())
+            bookings << *entry->getBooking();
+    for (const BoxItem& booking : qAsConst(bookings)) {
+        current = booking;
         haveCurrent = true;
         DokaloDownloadResponse response = manager->downloadSynchron(new DokaloDownloadProgress, current);
+        if (!alive)
+            return;
         if (response.isEmpty()) {
             kltMessageError(this,
                             QStringLiteral("Die Vorschau kann derzeit nicht geladen werden. Bitte überprüfen Sie Ihre "
                                            "Internetverbindung und versuchen Sie es später erneut."),
                             false, QStringLiteral("Dokalo - Vorschau konnte nicht heruntergeladen werden"));
+            if (!alive)
+                return;
             continue;
         }
         if (response.documentIdentificator()) {

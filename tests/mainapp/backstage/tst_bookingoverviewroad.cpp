@@ -5,7 +5,8 @@
 // files a booking under another category in the category dialog. Checked:
 // summary and counts follow the search, the service holds the new category,
 // the overview was rebuilt, the saved case file holds it, and the splitter
-// of this opening comes back in the next one.
+// of this opening comes back in the next one. A second road opens a
+// receipt's document from its documents menu and marks the receipt checked.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/core/casefile.h>
 #include <platform/core/cloudaccessmanager.h>
@@ -13,6 +14,7 @@
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/imports/sks0001.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/label.h>
 #include <services/finance/core/zorvaneplugin.h>
@@ -20,6 +22,7 @@
 #include <services/finance/overview/bookingoverviewaccordion.h>
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewmainpage.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
@@ -31,10 +34,16 @@
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QJsonArray>
+#include <QMenu>
 #include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;
@@ -88,6 +97,97 @@ KLT::BookingOverviewAccordion* partOf(QWidget* in, const QString& id)
     return nullptr;
 }
 
+// The stand-in service with the account's two bank accounts (two rent
+// bookings and one interest booking) and a receipt with a PDF document in
+// its document box, and the program's cloud client pointed at it.
+struct Road {
+    QuonFixture fixture;
+    DienstCertificates certs;
+    QString data;
+    QString password = QStringLiteral("Übersicht 2018!");
+    DienstProcess service;
+    std::unique_ptr<CloudClientRun> client;
+
+    bool start()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        if (!certs.make(fixture.dir.path()))
+            return false;
+        data = fixture.dir.filePath(QStringLiteral("dienst"));
+        if (!QDir().mkpath(data + QStringLiteral("/box/1001")) || !QDir().mkpath(data + QStringLiteral("/banking")))
+            return false;
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        const auto booking = [](const char* id, const char* account, const char* cents, const char* person,
+                                const char* purpose) {
+            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"%4","purpose":["%5"],"accountId":"%2","category":"0","categoryName":"Nicht kategorisiert"})")
+                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents), QLatin1String(person),
+                     QString::fromUtf8(purpose));
+        };
+        // The receipt's document: a real one-page PDF.
+        QByteArray pdfBytes;
+        {
+            QBuffer buffer(&pdfBytes);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(200, 400), QStringLiteral("Quittung Handwerker 49,99 EUR"));
+        }
+        return writeFile(data + QStringLiteral("/box/1001.json"),
+                         R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Quittung Handwerker","category":"0","documents":[{"documentId":"doc1","fileTitle":"quittung.pdf","thumbnailPath":""}]}]})")
+            && writeFile(data + QStringLiteral("/box/1001/doc1.bin"), pdfBytes)
+            && writeFile(data + QStringLiteral("/banking/1001.json"),
+                         ("{\"accounts\":[{\"id\":\"DE01\",\"name\":\"Giro\",\"bookings\":["
+                          + booking("bu1", "DE01", "-75000", "Hausverwaltung", "Miete März") + ","
+                          + booking("bu2", "DE01", "-75000", "Hausverwaltung", "Miete April")
+                          + "]},{\"id\":\"DE02\",\"name\":\"Tagesgeld\",\"bookings\":["
+                          + booking("bu3", "DE02", "1250", "Bank", "Zinsen") + "]}]}")
+                             .toUtf8())
+            && service.start(data, certs.path("server.pem"), certs.path("server.key"))
+            && (client = std::make_unique<CloudClientRun>(service.baseUrl(), certs.path("ca.pem")), true);
+    }
+
+    // The sign-in the refresh asks for, and its message.
+    void expectLoginAndRefresh(Interaction::ScriptGuard& script)
+    {
+        script.expect(Kind::Dialog).onDialog([this](QDialog* dialog) {
+            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->nameField()->setText(QStringLiteral("jana"));
+            login->passwordField()->setText(password);
+            login->storeBox()->setChecked(false);
+            login->anmelden();
+            return login->result();
+        });
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich aktualisiert")).answerIndex(0);
+    }
+
+    // A new case whose two accounts the banking set-up made visible, refreshed
+    // as the overview's refresh does it, then Extras > Buchungsübersicht.
+    ProgramRun& newCaseRefreshedAndOverview(ProgramRun& run)
+    {
+        return run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
+            .then([&run] {
+                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
+                if (!plugin)
+                    return;
+                KLT::BookingAccounts accounts;
+                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
+                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
+                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
+                          QStringLiteral("sichtbare Konten"));
+                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
+            })
+            .then([&run] {
+                QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
+                run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
+                if (action)
+                    action->trigger();
+            });
+    }
+};
+
 } // namespace
 
 class TestBookingOverviewRoad : public QObject
@@ -102,49 +202,17 @@ private slots:
 
     void searchAndChangeCategory()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/box/1001")));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
-        const QString password = QStringLiteral("Übersicht 2018!");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
-        const auto booking = [](const char* id, const char* account, const char* cents, const char* person,
-                                const char* purpose, const char* category, const char* name) {
-            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"%4","purpose":["%5"],"accountId":"%2","category":"%6","categoryName":"%7"})")
-                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents), QLatin1String(person),
-                     QLatin1String(purpose), QLatin1String(category), QLatin1String(name));
-        };
-        QVERIFY(writeFile(data + QStringLiteral("/box/1001.json"),
-                          R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Quittung Handwerker","category":"0"}]})"));
-        QVERIFY(writeFile(data + QStringLiteral("/banking/1001.json"),
-                          ("{\"accounts\":[{\"id\":\"DE01\",\"name\":\"Giro\",\"bookings\":["
-                           + booking("bu1", "DE01", "-75000", "Hausverwaltung", "Miete März", "0", "Nicht kategorisiert") + ","
-                           + booking("bu2", "DE01", "-75000", "Hausverwaltung", "Miete April", "0", "Nicht kategorisiert")
-                           + "]},{\"id\":\"DE02\",\"name\":\"Tagesgeld\",\"bookings\":["
-                           + booking("bu3", "DE02", "1250", "Bank", "Zinsen", "0", "Nicht kategorisiert") + "]}]}")
-                              .toUtf8()));
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        Road road;
+        QVERIFY(road.start());
+        QuonFixture& fixture = road.fixture;
+        const QString& data = road.data;
+        const QString& password = road.password;
         const QString target = fixture.dir.filePath(QStringLiteral("Übersicht 2018.quon"));
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
 
         QString chosen;
         Interaction::ScriptGuard script;
-        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
-            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->nameField()->setText(QStringLiteral("jana"));
-            login->passwordField()->setText(password);
-            login->storeBox()->setChecked(false);
-            login->anmelden();
-            return login->result();
-        });
-        script.expect(Kind::Message).text(QStringLiteral("erfolgreich aktualisiert")).answerIndex(0);
+        road.expectLoginAndRefresh(script);
         // The category dialog: the user takes the first category of the catalogue.
         script.expect(Kind::Dialog).title(QStringLiteral("Kategorie auswählen")).onDialog([&](QDialog* d) {
             auto* dialog = qobject_cast<KLT::CategoryDialog*>(d);
@@ -172,26 +240,7 @@ private slots:
         QString title;
         int movedSplitter = 0;
         int reopenedSplitter = 0;
-        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
-            .then([&] {
-                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
-                if (!plugin)
-                    return;
-                KLT::BookingAccounts accounts;
-                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
-                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
-                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
-                          QStringLiteral("sichtbare Konten"));
-                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
-            })
-            .then([&] {
-                // Extras > Buchungsübersicht, as the user chooses it.
-                QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
-                run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
-                if (action)
-                    action->trigger();
-            })
+        road.newCaseRefreshedAndOverview(run)
             .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
                       [&] {
                           KLT::BankingOverview* o = overview();
@@ -209,8 +258,11 @@ private slots:
                           summary = o->mainPage()->toolbar()->filterSummaryLabel()->fullText();
                           mieteIds = listedIds(page->navigation()->model());
                       })
-            .thenWhen([&] { return overview() && partOf(overview(), QStringLiteral("bu1")); },
-                      QStringLiteral("Buchung bu1 in der Liste"),
+            .thenWhen([&] {
+                          return overview() && partOf(overview(), QStringLiteral("bu1"))
+                                 && !partOf(overview(), QStringLiteral("bu3"));
+                      },
+                      QStringLiteral("Liste zeigt die Suchergebnisse"),
                       [&] {
                           KLT::BankingOverview* o = overview();
                           if (!o)
@@ -274,6 +326,98 @@ private slots:
         const QString calls = QString::fromUtf8(log.readAll());
         QCOMPARE(calls.count(QStringLiteral("PUT /api/v1/box/items/bu1/category")), 1);
         QVERIFY(!calls.contains(password));
+    }
+
+    // A receipt's documents menu opens its document, the receipt is marked
+    // checked: the file lies in the private download folder and goes to the
+    // desktop, the mark reaches the service and the saved case.
+    void receiptDocumentOpenedAndChecked()
+    {
+        Road road;
+        QVERIFY(road.start());
+        const QString target = road.fixture.dir.filePath(QStringLiteral("Belege 2018.quon"));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", road.fixture.dir.path()));
+        KltServices::Desktop::Recorder desktop;
+        Interaction::ScriptGuard script;
+        road.expectLoginAndRefresh(script);
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        QString openedFile;
+        QByteArray openedBytes;
+        road.newCaseRefreshedAndOverview(run)
+            .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
+                      [&] {
+                          KLT::BankingOverview* o = overview();
+                          o->resize(1400, 760);
+                          auto* page = o->mainPage()->bookingsAndDocumentsPage();
+                          // The user chooses the receipt's category in the navigation.
+                          KLT::BookingOverviewFilterModel* model = page->navigation()->model();
+                          const QModelIndex mine = KLT::BookingOverviewShared::findCategoryId(
+                              model, QModelIndex(), KLT::GROUP_FUER_MEINE_STEUER);
+                          QModelIndex category = KLT::BookingOverviewShared::findCategoryId(
+                              model, mine, KLT::BoxItem::TaxCategory_Unkategorisiert);
+                          if (!category.isValid())
+                              category = KLT::BookingOverviewShared::findCategoryId(model, QModelIndex(),
+                                                                                   KLT::GROUP_ALLE_BUCHUNGEN);
+                          run.check(category.isValid(), QStringLiteral("Kategorie in der Navigation"));
+                          page->navigation()->slotNewSelection(category);
+                      })
+            .thenWhen([&] { return overview() && partOf(overview(), QStringLiteral("beleg1")); },
+                      QStringLiteral("Beleg in der Liste"),
+                      [&] {
+                          KLT::BankingOverview* o = overview();
+                          KLT::BookingOverviewAccordion* part = partOf(o, QStringLiteral("beleg1"));
+                          auto* list = o->mainPage()->bookingsAndDocumentsPage()->findChild<KLT::BookingOverviewListview*>();
+                          run.check(list && part->documentsButton(), QStringLiteral("Belegliste mit Dokumenten-Knopf"));
+                          if (!list || !part->documentsButton())
+                              return;
+                          std::unique_ptr<QMenu> menu(list->buildDocumentsMenu(part->documentsButton()));
+                          run.check(menu && menu->actions().size() == 1
+                                        && menu->actions().first()->text() == QLatin1String("quittung.pdf"),
+                                    QStringLiteral("Dokumente-Menü mit quittung.pdf"));
+                          if (menu && !menu->actions().isEmpty())
+                              menu->actions().first()->trigger();
+                          if (!desktop.openedUrls().isEmpty()) {
+                              openedFile = desktop.openedUrls().first().toLocalFile();
+                              QFile f(openedFile);
+                              if (f.open(QIODevice::ReadOnly))
+                                  openedBytes = f.readAll();
+                          }
+                          o->grab().save(shots.filePath(QStringLiteral("bookingoverview-receipt.png")));
+                          // "Als geprüft markieren" of the receipt's menu.
+                          QMetaObject::invokeMethod(part, "slotToogleCheckedUnchecked", Qt::DirectConnection);
+                      })
+            .then([&] { overview()->close(); })
+            .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
+                      [&] {
+                          kxCommandEvt saveAs(mainWindow(), 3064);
+                          mainWindow()->command(&saveAs);
+                      })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        QVERIFY2(openedFile.endsWith(QLatin1String("/quittung.pdf")), qPrintable(openedFile));
+        QVERIFY(!openedFile.startsWith(QDir::tempPath() + QStringLiteral("/quittung.pdf")));
+        QVERIFY(openedBytes.startsWith("%PDF"));
+        // The service keeps the mark.
+        QFile box(road.data + QStringLiteral("/box/1001.json"));
+        QVERIFY(box.open(QIODevice::ReadOnly));
+        const QJsonArray items = QJsonDocument::fromJson(box.readAll()).object().value(QStringLiteral("items")).toArray();
+        QVERIFY(!items.isEmpty());
+        QVERIFY(items.first().toObject().value(QStringLiteral("documentChecked")).toBool());
+        // So does the case file after the save.
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const Sks0001_ table(loaded.steuer.get());
+        bool checked = false;
+        for (const KLT::BoxItem& item : table.boxItems())
+            if (item.getID() == QLatin1String("beleg1"))
+                checked = item.isDocumentChecked();
+        QVERIFY(checked);
     }
 };
 
