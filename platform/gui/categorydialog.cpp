@@ -83,8 +83,9 @@ void CategoryDialog::fill(QTreeWidgetItem* parent, const BookingTaxCategory& cat
     const QPixmap icon = BookingOverviewShared::categoryIcon(category.id, BookingOverviewShared::PixmapSmall);
     if (!icon.isNull())
         item->setIcon(0, QIcon(icon));
-    // A node without an id only groups its categories.
-    if (category.id.isEmpty())
+    // A node without an id, and a top node of the catalogue (income,
+    // expenses, the special ones), only groups its categories.
+    if (category.id.isEmpty() || (!parent && !category.subCategories.isEmpty()))
         item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     for (const BookingTaxCategory& sub : category.subCategories)
         fill(item, sub);

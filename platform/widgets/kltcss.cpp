@@ -7,7 +7,9 @@ namespace KLT {
 QString Css::css(int element)
 {
     // The framed dialogs' bars; a caller's sheet may colour them further.
-    return QStringLiteral("KLT--Dialog[element=\"%1\"] QFrame#frameTitleBar { border-bottom: 1px solid #d0d0d0; }\n"
+    return QStringLiteral("QFrame#frameTitleBar { background-color: #1f4e79; border-bottom: 1px solid #d0d0d0; }\n"
+                          "QFrame#frameTitleBar QLabel#labelTitle { color: white; }\n"
+                          "KLT--Dialog[element=\"%1\"] QFrame#frameTitleBar { border-bottom: 1px solid #d0d0d0; }\n"
                           "KLT--Dialog[element=\"%1\"] QFrame#frameActionBar { border-top: 1px solid #d0d0d0; }\n"
                           "KLT--Dialog[element=\"%1\"] QLabel#labelTitle { color: white; }\n")
         .arg(element);

@@ -1,5 +1,6 @@
 #include "kltdialog.h"
 
+#include "kltcss.h"
 #include "kltresources.h"
 
 #include <platform/services/dialogbutton.h>
@@ -21,6 +22,7 @@ Dialog::Dialog(QWidget* parent, int element, unsigned int buttons, unsigned int 
 {
     setProperty("element", element);
     buildFrame(buttons, defaultButton);
+    setStyleSheet(Css::css(element));
 }
 
 Dialog::~Dialog() = default;

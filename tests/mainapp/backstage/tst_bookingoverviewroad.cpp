@@ -213,14 +213,14 @@ private slots:
         QString chosen;
         Interaction::ScriptGuard script;
         road.expectLoginAndRefresh(script);
-        // The category dialog: the user takes the first category of the catalogue.
+        // The category dialog: the user takes the first category without sub-categories.
         script.expect(Kind::Dialog).title(QStringLiteral("Kategorie auswählen")).onDialog([&](QDialog* d) {
             auto* dialog = qobject_cast<KLT::CategoryDialog*>(d);
             if (!dialog)
                 return int(QDialog::Rejected);
             for (QTreeWidgetItemIterator it(dialog->tree()); *it; ++it) {
                 const QString id = (*it)->data(0, Qt::UserRole).toString();
-                if (id.size() == 7 && ((*it)->flags() & Qt::ItemIsSelectable)) {
+                if (id.size() == 7 && (*it)->childCount() == 0 && ((*it)->flags() & Qt::ItemIsSelectable)) {
                     chosen = id;
                     break;
                 }
