@@ -18,6 +18,13 @@ void kxQvkMainWindow::showBankingOverview()
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()
 {
-    for (auto* starter : findChildren<KLT::BookingStarter*>())
-        starter->slotCheckVisibility();
+    // Read again, keeping the booking selected (the overview may just have
+    // been closed towards it).
+    for (auto* starter : findChildren<KLT::BookingStarter*>()) {
+        const QString selected = starter->selectedBookingId();
+        if (selected.isEmpty())
+            starter->slotCheckVisibility();
+        else
+            starter->slotSelectBooking(selected);
+    }
 }

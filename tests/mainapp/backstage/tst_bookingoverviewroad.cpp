@@ -5,11 +5,13 @@
 // files a booking under another category in the category dialog. Checked:
 // summary and counts follow the search, the service holds the new category,
 // the overview was rebuilt, the saved case file holds it, and the splitter
-// of this opening comes back in the next one. A second road opens a
+// of this opening comes back in the next one (opened again from the info
+// column's booking starter, which selects the booking it is closed towards). A second road opens a
 // receipt's document from its documents menu and marks the receipt checked.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/core/casefile.h>
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/fallinfo.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
@@ -28,6 +30,7 @@
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtoolbar.h>
+#include <services/finance/overview/bookingstarter.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -43,7 +46,9 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QJsonArray>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;
@@ -111,6 +116,9 @@ struct Road {
     bool start()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // A fresh program knows no case yet; an earlier road of this test
+        // process may have left its sample case's properties behind.
+        FallInfo::Clear();
         if (!certs.make(fixture.dir.path()))
             return false;
         data = fixture.dir.filePath(QStringLiteral("dienst"));
@@ -240,6 +248,7 @@ private slots:
         QString title;
         int movedSplitter = 0;
         int reopenedSplitter = 0;
+        QString selectedInStarter;
         road.newCaseRefreshedAndOverview(run)
             .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
                       [&] {
@@ -284,17 +293,26 @@ private slots:
                           o->close();
                       })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
-                      [&] { QMetaObject::invokeMethod(mainWindow(), "showBankingOverview", Qt::DirectConnection); })
+                      [&] {
+                          // Again, from the info column's booking starter.
+                          auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
+                          run.check(starter && starter->overviewButton(), QStringLiteral("Buchungsstarter in der Infospalte"));
+                          if (starter && starter->overviewButton())
+                              starter->overviewButton()->click();
+                      })
             .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Übersicht wieder offen"),
                       [&] {
                           KLT::BankingOverview* o = overview();
                           o->resize(1400, 760);
                           QCoreApplication::processEvents();
                           reopenedSplitter = o->mainPage()->bookingsAndDocumentsPage()->splitterSizes().first();
-                          o->close();
+                          // Closed towards a booking, as a chosen input form does it.
+                          emit o->mainPage()->onClose(QStringLiteral("bu2"));
                       })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht wieder geschlossen"),
                       [&] {
+                          auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
+                          selectedInStarter = starter ? starter->selectedBookingId() : QString();
                           kxCommandEvt saveAs(mainWindow(), 3064);
                           mainWindow()->command(&saveAs);
                       })
@@ -312,6 +330,7 @@ private slots:
         QCOMPARE(serviceCategory(data, QStringLiteral("bu2")), QStringLiteral("0"));
         QCOMPARE(reopenedSplitter, movedSplitter);
         QCOMPARE(movedSplitter, 380);
+        QCOMPARE(selectedInStarter, QStringLiteral("bu2"));
 
         CaseFile::LoadResult loaded = CaseFile::readCase(target);
         QCOMPARE(loaded.error, DB_ERROR(0));

@@ -9,6 +9,7 @@
 #include <services/finance/overview/bookingoverviewtoolbar.h>
 #include <services/finance/overview/documentspage.h>
 
+#include <platform/system/log.h>
 #include <platform/widgets/segmentedcontrol.h>
 
 #include <tests/support/testmain.h>
@@ -137,9 +138,16 @@ void TestBookingOverviewMainpage::categoryLookup()
 void TestBookingOverviewMainpage::unknownCategoryListedAsUncategorised()
 {
     QList<BoxItem> items = OverviewFixture::standardItems();
-    items << OverviewFixture::item(BoxItem::TypeBooking, "b9", "1234567", "Gibt es nicht", -100);
+    items << OverviewFixture::item(BoxItem::TypeBooking, "b8", "7654321", "Auch nicht", -100)
+          << OverviewFixture::item(BoxItem::TypeBooking, "b9", "1234567", "Gibt es nicht", -100);
+    KltPlatformApi::LogCapture::clear();
     const QList<ItemData> data = BookingOverviewMainpage::itemsFor(items, OverviewFixture::categories());
     QCOMPARE(data.size(), items.size());
+    // One line for both, no assertion per item.
+    const QStringList logged = KltPlatformApi::LogCapture::texts().filter(QStringLiteral("Kategorie nicht gefunden"));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(logged.first().contains(QStringLiteral("Gibt es nicht (id: 1234567)")));
+    QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
     QCOMPARE(data.last().item.getID(), QStringLiteral("b9"));
     QCOMPARE(data.last().item.getCategory(), BoxItem::TaxCategory_Unkategorisiert);
     QCOMPARE(data.last().category.name, QStringLiteral("Nicht kategorisiert"));
