@@ -113,7 +113,9 @@ struct Road {
     DienstProcess service;
     std::unique_ptr<CloudClientRun> client;
 
-    bool start()
+    // With receiptDocument false the receipt has no document (and its
+    // preview downloads nothing).
+    bool start(bool receiptDocument = true)
     {
         QStandardPaths::setTestModeEnabled(true);
         // A fresh program knows no case yet; an earlier road of this test
@@ -140,9 +142,14 @@ struct Road {
             QPainter painter(&writer);
             painter.drawText(QPointF(200, 400), QStringLiteral("Quittung Handwerker 49,99 EUR"));
         }
+        const QString documents = receiptDocument
+                                      ? QStringLiteral(R"(,"documents":[{"documentId":"uebdoc1","fileTitle":"quittung.pdf","thumbnailPath":""}])")
+                                      : QString();
         return writeFile(data + QStringLiteral("/box/1001.json"),
-                         R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Quittung Handwerker","category":"0","documents":[{"documentId":"doc1","fileTitle":"quittung.pdf","thumbnailPath":""}]}]})")
-            && writeFile(data + QStringLiteral("/box/1001/doc1.bin"), pdfBytes)
+                         QStringLiteral(R"({"items":[{"id":"ueb-beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Quittung Handwerker","category":"0"%1}]})")
+                             .arg(documents)
+                             .toUtf8())
+            && writeFile(data + QStringLiteral("/box/1001/uebdoc1.bin"), pdfBytes)
             && writeFile(data + QStringLiteral("/banking/1001.json"),
                          ("{\"accounts\":[{\"id\":\"DE01\",\"name\":\"Giro\",\"bookings\":["
                           + booking("bu1", "DE01", "-75000", "Hausverwaltung", "Miete März") + ","
@@ -322,7 +329,7 @@ private slots:
         QVERIFY(script.verify());
 
         QCOMPARE(title, QStringLiteral("Übersicht der Belege und Buchungen"));
-        QCOMPARE(allIds, (QStringList{"beleg1", "bu1", "bu2", "bu3"}));
+        QCOMPARE(allIds, (QStringList{"ueb-beleg1", "bu1", "bu2", "bu3"}));
         QCOMPARE(summary, QStringLiteral("Suchergebnisse für \"miete\""));
         QCOMPARE(mieteIds, (QStringList{"bu1", "bu2"}));
         QVERIFY(!chosen.isEmpty());
@@ -383,11 +390,11 @@ private slots:
                           run.check(category.isValid(), QStringLiteral("Kategorie in der Navigation"));
                           page->navigation()->slotNewSelection(category);
                       })
-            .thenWhen([&] { return overview() && partOf(overview(), QStringLiteral("beleg1")); },
+            .thenWhen([&] { return overview() && partOf(overview(), QStringLiteral("ueb-beleg1")); },
                       QStringLiteral("Beleg in der Liste"),
                       [&] {
                           KLT::BankingOverview* o = overview();
-                          KLT::BookingOverviewAccordion* part = partOf(o, QStringLiteral("beleg1"));
+                          KLT::BookingOverviewAccordion* part = partOf(o, QStringLiteral("ueb-beleg1"));
                           auto* list = o->mainPage()->bookingsAndDocumentsPage()->findChild<KLT::BookingOverviewListview*>();
                           run.check(list && part->documentsButton(), QStringLiteral("Belegliste mit Dokumenten-Knopf"));
                           if (!list || !part->documentsButton())
@@ -434,7 +441,7 @@ private slots:
         const Sks0001_ table(loaded.steuer.get());
         bool checked = false;
         for (const KLT::BoxItem& item : table.boxItems())
-            if (item.getID() == QLatin1String("beleg1"))
+            if (item.getID() == QLatin1String("ueb-beleg1"))
                 checked = item.isDocumentChecked();
         QVERIFY(checked);
     }
