@@ -329,7 +329,7 @@ private slots:
         QVERIFY(script.verify());
 
         QCOMPARE(title, QStringLiteral("Übersicht der Belege und Buchungen"));
-        QCOMPARE(allIds, (QStringList{"ueb-beleg1", "bu1", "bu2", "bu3"}));
+        QCOMPARE(allIds, (QStringList{"bu1", "bu2", "bu3", "ueb-beleg1"}));
         QCOMPARE(summary, QStringLiteral("Suchergebnisse für \"miete\""));
         QCOMPARE(mieteIds, (QStringList{"bu1", "bu2"}));
         QVERIFY(!chosen.isEmpty());
