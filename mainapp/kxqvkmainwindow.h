@@ -530,6 +530,11 @@ public slots:
     // The banking set-up wizard; kind 2 edits the selection of CSV-only accounts.
     void startBankingEinrichtung(bool editAccounts);
     void startBankingEinrichtung();
+    // The overview of bookings and receipts; closed from a booking, the info
+    // column's booking starter selects it (quonbankingoverview.cpp).
+    void showBankingOverview();
+    // The info column's booking starter counts the unassigned bookings again.
+    void updateNumberOfUnassigendBookings();
     // After a case was loaded or taken over: whether an automatic retrieval
     // of tax data is due (property "glimora-newbelege") or the activation
     // codes are to be asked for, once per case and day (glimoraautomatic.cpp).

@@ -47,10 +47,7 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
         return new KLT::AccountView(nullptr);
     case KLT::InfoBookingStarter: {
         auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
-        // The overview dialog of receipts and bookings is not built yet.
-        QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, [window] {
-            kxNotAvailable::tell(window, QStringLiteral("Die Übersicht der Belege und Buchungen"));
-        });
+        QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);
         return starter;
     }
     default:

@@ -260,6 +260,8 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr, "importYRMWebPortal"},
     {0, "&Bemessungsgrundlage", "Bemessungsgrundlage", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "bmgYRMWebPortal"},
+    {0, "B&uchungsübersicht...", "Buchungsübersicht", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "showBankingOverview"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 

@@ -32,6 +32,14 @@ void BookingFactory::clear()
     qDeleteAll(plugins);
 }
 
+BookingAccounts BookingFactory::getActiveAccounts() const
+{
+    BookingPlugin* plugin = getPlugin(0);
+    return plugin ? plugin->getVisibleBookingAccounts() : BookingAccounts();
+}
+
+int BookingFactory::countActiveAccounts() const { return getActiveAccounts().size(); }
+
 } // namespace KLT
 
 QString KLT::BookingFactory::getDokaloTitle()

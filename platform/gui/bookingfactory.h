@@ -72,6 +72,9 @@ public:
     BookingPlugin* getPlugin(int type) const { return m_plugins.value(type, nullptr); }
     int count() const { return m_plugins.size(); }
     void clear();
+    // The bank accounts the case shows (plug-in 0's visible accounts).
+    int countActiveAccounts() const;
+    BookingAccounts getActiveAccounts() const;
 
     // The document box as the start and navigation texts show it: its name,
     // a sentence on its state for the case, and its icon key ("ICON_DOKALO"

@@ -1,16 +1,83 @@
 #include "bookingoverviewshared.h"
 
+#include "bookingfactory.h"
+
 #include <platform/widgets/kltresources.h>
 
 #include <QAbstractItemModel>
 #include <QList>
 
+#include <memory>
+
 namespace KLT {
+
+namespace {
+std::unique_ptr<BookingOverviewShared>& registry()
+{
+    static std::unique_ptr<BookingOverviewShared> shared;
+    return shared;
+}
+} // namespace
 
 BookingOverviewShared* BookingOverviewShared::instance()
 {
-    static BookingOverviewShared shared;
-    return &shared;
+    if (!registry())
+        registry() = std::make_unique<BookingOverviewShared>();
+    return registry().get();
+}
+
+BookingOverviewShared* BookingOverviewShared::existing() { return registry().get(); }
+
+void BookingOverviewShared::destroy() { registry().reset(); }
+
+void BookingOverviewShared::unregisterModel(const QObject* model)
+{
+    BookingOverviewShared* shared = existing();
+    if (!shared || !model)
+        return;
+    if (shared->m_model == model)
+        shared->m_model = nullptr;
+    if (shared->m_proxy == model)
+        shared->m_proxy = nullptr;
+    if (shared->m_current == model)
+        shared->m_current = nullptr;
+}
+
+bool BookingOverviewShared::serviceActive(BoxItem::Type type)
+{
+    BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
+    int services = 0;
+    if (!plugin || !plugin->getActiveServices(services))
+        return false;
+    return services == 0 || services == int(type);
+}
+
+QString BookingOverviewShared::categoryTreeViewTitle(int view)
+{
+    switch (view) {
+    case 1: return QStringLiteral("Belege");
+    case 2: return QStringLiteral("Buchungen");
+    default: return QStringLiteral("Belege und Buchungen");
+    }
+}
+
+QPixmap BookingOverviewShared::categoryTreeViewTitleIcon(int view)
+{
+    const QString key = view == 1 ? QStringLiteral("ICON_ALLEBELEGE_GREY")
+                        : view == 2 ? QStringLiteral("ICON_KATEGORIE_799997")
+                                    : QStringLiteral("ICON_BELEGEBUCHUNGEN_GREY");
+    const QIcon icon = kx_getIcon(key);
+    return icon.isNull() ? QPixmap() : icon.pixmap(24, 24);
+}
+
+QString BookingOverviewShared::aktualisierenTooltipText()
+{
+    const bool bookings = serviceActive(BoxItem::TypeBooking);
+    const bool receipts = serviceActive(BoxItem::TypeReceipt);
+    const QString what = bookings && receipts ? QStringLiteral("Belege und Buchungen")
+                         : receipts           ? QStringLiteral("Belege")
+                                              : QStringLiteral("Buchungen");
+    return QStringLiteral("<b>Aktualisieren</b><p>%1 aus Ihrem Konto abrufen</p>").arg(what);
 }
 
 QSortFilterProxyModel* BookingOverviewShared::currentProxyModel() const { return m_current ? m_current : m_proxy; }

@@ -122,6 +122,22 @@ Reply DocumentBox::handle(const Request& request, const QString& call, const Cal
         if (list.at(i).toObject().value(QStringLiteral("id")).toString() == item.captured(1))
             at = i;
     }
+    if (at < 0 && item.captured(2) == QLatin1String("/category") && method == QLatin1String("PUT")) {
+        // Not a receipt: one of the account's bookings, or none of this account's.
+        QJsonObject body;
+        if (!parseObject(request.body, &body))
+            return badRequest();
+        const QString category = body.value(QStringLiteral("category")).toString();
+        if (category.size() != 7 && category != QLatin1String("0") && category != QLatin1String("9000000"))
+            return badRequest(QStringLiteral("Die Kategorie ist ungültig."));
+        QJsonObject stored;
+        switch (m_banking->changeBookingCategory(caller.accountId, item.captured(1), category,
+                                                 body.value(QStringLiteral("categoryName")).toString().left(200), &stored)) {
+        case 0: return jsonReply(200, stored);
+        case 2: return storeFailed();
+        default: return notFound(QStringLiteral("Die Buchung gehört nicht zu Ihrem Konto."));
+        }
+    }
     if (at < 0)
         return notFound(QStringLiteral("Der Beleg wurde nicht gefunden."));
     QJsonObject entry = list.at(at).toObject();
@@ -278,6 +294,35 @@ QJsonArray Banking::bookingsOf(const QString& account) const
             out.append(b);
     }
     return out;
+}
+
+int Banking::changeBookingCategory(const QString& account, const QString& id, const QString& category,
+                                   const QString& categoryName, QJsonObject* stored) const
+{
+    QJsonObject state;
+    if (!isSafeId(account) || !loadState(account, &state))
+        return 1;
+    QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+    for (int a = 0; a < accounts.size(); ++a) {
+        QJsonObject acc = accounts.at(a).toObject();
+        QJsonArray bookings = acc.value(QStringLiteral("bookings")).toArray();
+        for (int b = 0; b < bookings.size(); ++b) {
+            QJsonObject booking = bookings.at(b).toObject();
+            if (booking.value(QStringLiteral("id")).toString() != id)
+                continue;
+            booking.insert(QStringLiteral("category"), category);
+            booking.insert(QStringLiteral("categoryName"), categoryName);
+            bookings.replace(b, booking);
+            acc.insert(QStringLiteral("bookings"), bookings);
+            accounts.replace(a, acc);
+            state.insert(QStringLiteral("accounts"), accounts);
+            if (!saveState(account, state))
+                return 2;
+            *stored = booking;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 bool Banking::credentialsValid(const Request& request, const Caller& caller)

@@ -47,6 +47,11 @@ public:
     Reply handle(const Request& request, const QString& call, const Caller& caller);
     // The bookings of the account's product accounts (box items of kind 1).
     QJsonArray bookingsOf(const QString& account) const;
+    // Files the account's booking of the id under the category; 0 done
+    // (stored is the booking as kept), 1 the account has no such booking,
+    // 2 the store failed.
+    int changeBookingCategory(const QString& account, const QString& id, const QString& category,
+                              const QString& categoryName, QJsonObject* stored) const;
 
 private:
     struct Transaction {

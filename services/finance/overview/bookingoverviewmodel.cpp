@@ -211,7 +211,7 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
 BookingOverviewModel::~BookingOverviewModel()
 {
     delete m_root;
-    BookingOverviewShared::instance()->setInitialModel(nullptr);
+    BookingOverviewShared::unregisterModel(this);
 }
 
 QList<int> BookingOverviewModel::pick(const QString& categoryId, bool receiptsOnly) const

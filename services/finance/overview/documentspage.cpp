@@ -15,6 +15,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -137,19 +138,26 @@ void DocumentsPage::slotSelectBookings(QList<BookingGroupItem*> p_items, QItemSe
         m_hasPending = true;
         return;
     }
+    const QPointer<DocumentsPage> alive(this);
     m_previewing = true;
     previewReceipts(receipts, p_command);
-    while (m_hasPending) {
+    while (alive && m_hasPending) {
         m_hasPending = false;
         const QList<BoxItem> next = m_pendingReceipts;
         previewReceipts(next, m_pendingCommand);
     }
-    m_previewing = false;
+    if (alive)
+        m_previewing = false;
 }
 
 void DocumentsPage::previewReceipts(const QList<BoxItem>& receipts, QItemSelectionModel::SelectionFlags p_command)
 {
+    // The sign-in and the downloads run event loops: the overview may close
+    // or rebuild meanwhile and take this page (and the list's items) with it.
+    const QPointer<DocumentsPage> alive(this);
     kxCloudLoginDialog::showIfNeed(this);
+    if (!alive)
+        return;
     DokaloDocumentList documents;
     BoxItem current;
     bool haveCurrent = false;
@@ -158,11 +166,15 @@ void DocumentsPage::previewReceipts(const QList<BoxItem>& receipts, QItemSelecti
         current = receipt;
         haveCurrent = true;
         DokaloDownloadResponse response = manager->downloadSynchron(new DokaloDownloadProgress, current);
+        if (!alive)
+            return;
         if (response.isEmpty()) {
             kltMessageError(this,
                             QStringLiteral("Die Vorschau kann derzeit nicht geladen werden. Bitte überprüfen Sie Ihre "
                                            "Internetverbindung und versuchen Sie es später erneut."),
                             false, QStringLiteral("Dokalo - Vorschau konnte nicht heruntergeladen werden"));
+            if (!alive)
+                return;
             continue;
         }
         if (response.documentIdentificator()) {

@@ -1,0 +1,30 @@
+// The main window's booking overview: opened from Extras, the ribbon or the
+// info column's booking starter; a booking the user closes it towards is
+// selected in the starter once the overview is gone.
+#include "kxqvkmainwindow.h"
+
+#include <services/finance/overview/bankingoverview.h>
+#include <services/finance/overview/bookingstarter.h>
+
+void kxQvkMainWindow::showBankingOverview()
+{
+    KLT::BankingOverview* overview = KLT::BankingOverview::showBankingOverview(this, this);
+    if (!overview)
+        return;
+    if (auto* starter = findChild<KLT::BookingStarter*>())
+        connect(overview, &KLT::BankingOverview::closeFromBooking, starter, &KLT::BookingStarter::slotSelectBooking,
+                Qt::QueuedConnection);
+}
+
+void kxQvkMainWindow::updateNumberOfUnassigendBookings()
+{
+    // Read again, keeping the booking selected (the overview may just have
+    // been closed towards it).
+    for (auto* starter : findChildren<KLT::BookingStarter*>()) {
+        const QString selected = starter->selectedBookingId();
+        if (selected.isEmpty())
+            starter->slotCheckVisibility();
+        else
+            starter->slotSelectBooking(selected);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Window places kept between runs: a widget's geometry under a key, in the
+// options (section "WindowGeometry", persistent).
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+struct kxPlacement {
+    QPoint position;       // a null point: the default position
+    QSize size;
+    int windowState = 0;
+    int centre = 0;        // 2: centred over the parent (or the screen)
+};
+
+class kxProfileChangeAction
+{
+public:
+    static void saveWidgetGeometry(const QWidget* widget, const QString& key);
+    // The stored geometry; without one (or when it does not apply) the
+    // fallback placement. False when the fallback was used.
+    static bool restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback);
+    static bool hasWidgetGeometry(const QString& key);
+};
