@@ -523,6 +523,8 @@ public slots:
     // The banking set-up wizard; kind 2 edits the selection of CSV-only accounts.
     void startBankingEinrichtung(bool editAccounts);
     void startBankingEinrichtung();
+    // The account set-up dialog: bank contacts and the accounts of the case.
+    void startBankingEinrichtung2();
     // After a case was loaded or taken over: whether an automatic retrieval
     // of tax data is due (property "glimora-newbelege") or the activation
     // codes are to be asked for, once per case and day (glimoraautomatic.cpp).

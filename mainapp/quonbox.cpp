@@ -1,6 +1,9 @@
 #include "quonbox.h"
 
 #include "kxqvkmainwindow.h"
+#include "backstage/cloudfile.h"
+
+#include <platform/core/nimbrautils.h>
 
 #include <platform/gui/kxcommonapplication.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
@@ -18,8 +21,17 @@ void registerAll()
         if (auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
             w->updateToolbar();
     });
-    // The receipts' download stays unset: the case's booking table that
-    // takes them is not built, and the wizard tells the user so.
+    BoxEinrichtungWizard::setCloudCaseOwner([](QString& accountId, QString& accountName) {
+        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        const QString path = w ? w->getFName() : QString();
+        if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
+            return false;
+        const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
+        accountId = file.accountId;
+        accountName = file.accountName;
+        return true;
+    });
+    // The receipts come through the booking plug-in, registered at start-up.
 }
 
 } // namespace kxBoxHooks

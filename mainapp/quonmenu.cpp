@@ -3,6 +3,7 @@
 // entries they offer the program mode and the edition; entries whose
 // function is not built are shown disabled, their tooltip saying so.
 #include "kxqvkmainwindow.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include "commandavailability.h"
 #include "commandids.h"
@@ -216,6 +217,8 @@ const Entry entries[] = {
      MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {cmd::BuchungenAktualisieren, "&Buchungen aktualisieren", "Buchungen aktualisieren", "E&xtras", "Extras",
      "Dokalo", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
+    {0, "&Konten verwalten", "Konten verwalten", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes, AllEditions,
+     NoKey, nullptr, "startBankingEinrichtung2"},
     {cmd::Bescheinigungen, "Bescheinigungen &abrufen...", "Bescheinigungen abrufen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
@@ -622,6 +625,16 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
 
 void kxQvkMainWindow::updateToolbar()
 {
+    // "Importe verwalten" belongs to a case that has CSV imports and no online accounts.
+    {
+        auto* plugin = KLT::ZorvanePlugin::instance();
+        const bool csvOnly = plugin && plugin->hasOnlyCSVAccounts();
+        const QString name = QStringLiteral("%1").arg(cmd::ImporteVerwalten);
+        for (QAction* a : findChildren<QAction*>(QStringLiteral("menu_") + name))
+            setShown(a, csvOnly);
+        for (QToolButton* b : findChildren<QToolButton*>(QStringLiteral("ribbon_") + name))
+            b->setVisible(csvOnly);
+    }
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

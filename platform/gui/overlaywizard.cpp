@@ -275,7 +275,7 @@ bool kltOverlayWizzardDialog::next()
 bool kltOverlayWizzardDialog::goForward()
 {
     kltOverlayWizzardPage* page = currentPage();
-    if (!page || visibleNeighbour(m_current, 1) < 0 || !page->eingabeOk())
+    if (!page || !page->eingabeOk())
         return false;
     const int now = visibleNeighbour(m_current, 1);
     if (now < 0)

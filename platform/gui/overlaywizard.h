@@ -93,11 +93,11 @@ public:
     void overjumpPage(bool skip, int pageNumber);
 
     // Navigation as the buttons do it; a wizard may take over the back button.
-    bool next();
+    virtual bool next();
     virtual bool back();
     // Forward from the current page whatever the buttons show: the page's
-    // check, then the next page not skipped. False when the page refuses or
-    // there is no next page.
+    // check (which may add pages), then the next page not skipped. False when
+    // the page refuses or there is no next page.
     bool goForward();
     // Shows the page (one of the wizard's) as the current page.
     void goToPage(kltOverlayWizzardPage* page);

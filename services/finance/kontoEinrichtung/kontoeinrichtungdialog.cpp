@@ -210,6 +210,14 @@ void KontoEinrichtungDialog::weiter()
     goForward();
 }
 
+bool KontoEinrichtungDialog::next()
+{
+    kltOverlayWizzardPage* page = currentPage();
+    if (page && page->resId().number() == Page5)
+        return finish();
+    return goForward();
+}
+
 void KontoEinrichtungDialog::setNextButtonText(const QString& key)
 {
     if (nextButton())
@@ -228,6 +236,13 @@ void KontoEinrichtungDialog::buttonsUpdated()
     kltOverlayWizzardPage* page = currentPage();
     if (!page || !nextButton())
         return;
+    // Until the accounts page the set-up goes on, whatever page is last now.
+    const bool last = page->resId().number() == Page5;
+    nextButton()->setVisible(!last);
+    if (finishButton())
+        finishButton()->setVisible(last);
+    if (cancelButton())
+        cancelButton()->setVisible(!last);
     if (m_data && !m_data->buttons.isEmpty() && qobject_cast<KontoEinrichtungPage3*>(page))
         nextButton()->setVisible(false);
     if (qobject_cast<KontoEinrichtungPage2*>(page) || qobject_cast<KontoEinrichtungPage4*>(page))

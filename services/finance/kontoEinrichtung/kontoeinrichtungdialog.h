@@ -46,6 +46,8 @@ public:
     void setNextButtonWidth(int width);
 
     bool back() override;
+    // Forward: the pages that follow are added by the answers on the way.
+    bool next() override;
     // The buttons follow what the page allows now.
     void refreshButtonsFor(kltOverlayWizzardPage*) { refreshButtons(); }
 

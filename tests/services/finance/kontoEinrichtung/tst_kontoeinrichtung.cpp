@@ -4,6 +4,7 @@
 // dialog XML with service text that tries to break out of it.
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdaten.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
 #include <services/finance/kontoEinrichtung/kontoname.h>
 
 #include <platform/core/cloudaccessmanager.h>
@@ -296,6 +297,108 @@ private slots:
         QCOMPARE(button->text(), label);
         for (QLabel* l : page.findChildren<QLabel*>())
             QVERIFY2(!l->text().contains("geheim-123"), qPrintable(l->text()));
+    }
+
+    // Which page an answer asks for.
+    void nextPage_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("bankPageBefore");
+        QTest::addColumn<int>("added");   // resource number, 0 for none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sort code") << page(QJsonObject{{"Fields", QJsonArray{field("BANK_CODE", "BLZ")}}}) << false
+                                   << int(KontoEinrichtungDialog::Page2) << "";
+        QTest::newRow("sort code again: the bank page once") << page(QJsonObject{{"Fields", QJsonArray{field("BANK_CODE", "BLZ")}}})
+                                                            << true << 0 << "";
+        QTest::newRow("credentials") << page(QJsonObject{{"Fields", QJsonArray{field("USER", "Name"), field("PIN", "PIN", true, "PIN")}}})
+                                     << true << int(KontoEinrichtungDialog::Page3) << "";
+        QTest::newRow("buttons only") << page(QJsonObject{{"Buttons", QJsonArray{QJsonObject{{"Id", "A"}}, QJsonObject{{"Id", "B"}}}}})
+                                      << true << int(KontoEinrichtungDialog::Page3) << "";
+        QTest::newRow("accounts found") << page(QJsonObject{{"IsSetupCompleted", true}, {"Accounts", QJsonArray{account("a", "Giro", "DE1")}}})
+                                        << true << int(KontoEinrichtungDialog::Page4) << "";
+        QTest::newRow("completed without accounts or text: nothing") << page(QJsonObject{{"IsSetupCompleted", true}}) << true << 0 << "";
+        QTest::newRow("completed with the bank's text") << page(QJsonObject{{"IsSetupCompleted", true}}, "Zugang gesperrt") << true << 0
+                                                        << "Zugang gesperrt";
+    }
+    void nextPage()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, bankPageBefore);
+        QFETCH(int, added);
+        QFETCH(QString, message);
+        KontoEinrichtungDialog dialog(nullptr);
+        auto* data = new KontoEinrichtungDialog_;
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        dialog.appendPage(new KontoEinrichtungPage1(&dialog, zResId(KontoEinrichtungDialog::Page1), data));
+        dialog.appendPage(new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data));
+        if (bankPageBefore)
+            dialog.appendPage(new KontoEinrichtungPage2(&dialog, zResId(KontoEinrichtungDialog::Page2), data));
+        const int before = dialog.pages().size();
+        QVERIFY(data->readContactSetupPage(answer));
+        KltServices::Interaction::ScriptGuard script;
+        if (!message.isEmpty())
+            script.expect(KltServices::Interaction::Kind::Message).title("Fehler").text(message).answerIndex(0);
+        dialog.appendNextPage();
+        QVERIFY(script.verify());
+        QCOMPARE(dialog.pages().size(), before + (added ? 1 : 0));
+        if (added == KontoEinrichtungDialog::Page4) {
+            // The accounts of the tax return follow the account choice.
+            QCOMPARE(dialog.pages().last()->resId().number(), int(KontoEinrichtungDialog::Page5));
+            QCOMPARE(dialog.pages().at(dialog.pages().size() - 2)->resId().number(), added);
+        } else if (added) {
+            QCOMPARE(dialog.pages().last()->resId().number(), added);
+        }
+    }
+
+    void accountChoiceNeedsAChosenRow()
+    {
+        KontoEinrichtungDialog_ data;
+        KontoEinrichtungPage4 page(nullptr, zResId(KontoEinrichtungDialog::Page4), &data);
+        data.kontentable.recreate("SSiS", 2);
+        data.kontentable.set(0, 2, 2);
+        data.kontentable.set(1, 2, 0);
+        QCOMPARE(page.progressAllowed(4), 2);  // an account already in the product does not count
+        data.kontentable.set(1, 2, 1);
+        QCOMPARE(page.progressAllowed(4), 4);
+    }
+
+    void rowMenus()
+    {
+        using Entries = QList<QPair<QString, QString>>;
+        QCOMPARE(IconButtonDelegate::menuEntries(0, 3),
+                 (Entries{{"Buchungen automatisch abrufen", "konto_on(3)"}, {"Konto aus Zorvane entfernen", "konto_delete(3)"}}));
+        QCOMPARE(IconButtonDelegate::menuEntries(1, 4).first(), qMakePair(QString("Automatischen Abruf ausschalten"), QString("konto_off(4)")));
+    }
+
+    void accountLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("removal asks first") << "konto_delete(1)" << true;
+        QTest::newRow("a heading row names no account") << "konto_delete(0)" << false;
+        QTest::newRow("a row beyond the table") << "konto_off(7)" << false;
+        QTest::newRow("not a number") << "konto_on(x)" << false;
+        QTest::newRow("other letter case") << "Konto_delete(1)" << false;
+    }
+    void accountLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, asks);
+        KontoEinrichtungDialog dialog(nullptr);
+        auto* data = new KontoEinrichtungDialog_;
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
+        dialog.appendPage(page);
+        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        QCOMPARE(data->acckontentable.rowCount(), 2);
+        KltServices::Interaction::ScriptGuard script;
+        if (asks)
+            script.expect(KltServices::Interaction::Kind::Message).title("Konto entfernen").text("Giro").answer("Abbrechen");
+        page->slot_doLink(link);
+        QVERIFY(script.verify());
+        QCOMPARE(data->zelvantoAccountList.size(), 1);
     }
 
     void bankSearchOnTheService()
