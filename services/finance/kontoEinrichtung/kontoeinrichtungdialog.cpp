@@ -243,6 +243,10 @@ void KontoEinrichtungDialog::buttonsUpdated()
         finishButton()->setVisible(last);
     if (cancelButton())
         cancelButton()->setVisible(!last);
+    // Back is open on every page but the first and the accounts page.
+    if (backButton()) {
+        backButton()->setEnabled(!last && pages().indexOf(page) > 0);
+    }
     if (m_data && !m_data->buttons.isEmpty() && qobject_cast<KontoEinrichtungPage3*>(page))
         nextButton()->setVisible(false);
     if (qobject_cast<KontoEinrichtungPage2*>(page) || qobject_cast<KontoEinrichtungPage4*>(page))

@@ -130,7 +130,7 @@ bool KontoEinrichtungPage5::tryToReadXml()
     m_view->setColumnWidth(4, 40);
     replaceControl(this, QStringLiteral("acckontentable"), m_view);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (m_data && item->column() == 3 && m_data->acckontentable.number(item->row(), 5) != 1)
+        if (!m_filling && m_data && item->column() == 3 && m_data->acckontentable.number(item->row(), 5) != 1)
             m_data->acckontentable.set(item->row(), 3, item->checkState() == Qt::Checked ? 1 : 0);
     });
     return ok;
@@ -147,7 +147,8 @@ void KontoEinrichtungPage5::fill()
 {
     if (!m_model || !m_view || !m_data)
         return;
-    const QSignalBlocker block(m_model);
+    // The view follows the model's rows; only the ticks of the user are taken.
+    m_filling = true;
     m_view->clearSpans();
     m_model->removeRows(0, m_model->rowCount());
     const KontoTabelle& t = m_data->acckontentable;
@@ -162,7 +163,10 @@ void KontoEinrichtungPage5::fill()
             continue;
         }
         for (int c = 0; c < 3; ++c) {
-            auto* cell = new QStandardItem(t.text(row, c));
+            // The name is shown by its link label (below).
+            auto* cell = new QStandardItem(c == 0 ? QString() : t.text(row, c));
+            if (c == 0)
+                cell->setData(t.text(row, 0), Qt::UserRole);
             cell->setFlags(Qt::ItemIsEnabled);
             m_model->setItem(row, c, cell);
         }
@@ -187,6 +191,8 @@ void KontoEinrichtungPage5::fill()
         } else {
             // The account's name leads to the account-name dialog.
             auto* name = new QLabel(m_view);
+            name->setIndent(3);
+            name->setAutoFillBackground(true);
             name->setTextFormat(Qt::RichText);
             name->setText(QStringLiteral("<a href=\"namen_bearbeiten(%1)\">%2</a>")
                               .arg(row)
@@ -196,6 +202,7 @@ void KontoEinrichtungPage5::fill()
             m_view->setIndexWidget(m_model->index(row, 0), name);
         }
     }
+    m_filling = false;
     m_view->setMinimumHeight(qMin(400, 30 + 30 * t.rowCount()));
     refreshRowMenus();
 }

@@ -63,4 +63,5 @@ private:
     KontoEinrichtungDialog_* m_data;
     QTableView* m_view = nullptr;
     QStandardItemModel* m_model = nullptr;
+    bool m_filling = false;
 };
