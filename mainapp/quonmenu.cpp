@@ -346,6 +346,18 @@ QList<QKeySequence> keysOf(const Entry& e)
     return keys;
 }
 
+// "Importe verwalten" belongs to a case that has CSV imports and no online accounts.
+void showImportEntries(QWidget* window)
+{
+    auto* plugin = KLT::ZorvanePlugin::instance();
+    const bool csvOnly = plugin && plugin->hasOnlyCSVAccounts();
+    const QString name = QString::number(cmd::ImporteVerwalten);
+    for (QAction* a : window->findChildren<QAction*>(QStringLiteral("menu_") + name))
+        setShown(a, csvOnly);
+    for (QToolButton* b : window->findChildren<QToolButton*>(QStringLiteral("ribbon_") + name))
+        b->setVisible(csvOnly);
+}
+
 } // namespace
 
 void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
@@ -436,6 +448,7 @@ void kxQvkMainWindow::buildMenu()
             KLT::global::PostQtWmCommand(*this, id, 0u);
         });
     }
+    showImportEntries(this);
     if (!bar)
         return;
     // "Importieren" in the Datei menu, above "Beenden".
@@ -625,16 +638,7 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
 
 void kxQvkMainWindow::updateToolbar()
 {
-    // "Importe verwalten" belongs to a case that has CSV imports and no online accounts.
-    {
-        auto* plugin = KLT::ZorvanePlugin::instance();
-        const bool csvOnly = plugin && plugin->hasOnlyCSVAccounts();
-        const QString name = QStringLiteral("%1").arg(cmd::ImporteVerwalten);
-        for (QAction* a : findChildren<QAction*>(QStringLiteral("menu_") + name))
-            setShown(a, csvOnly);
-        for (QToolButton* b : findChildren<QToolButton*>(QStringLiteral("ribbon_") + name))
-            b->setVisible(csvOnly);
-    }
+    showImportEntries(this);
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

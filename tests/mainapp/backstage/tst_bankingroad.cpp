@@ -125,6 +125,9 @@ private slots:
                 mainWindow()->command(&start);
             })
             .then([&] {
+                // The case has online accounts now: "Importe verwalten" is not offered.
+                if (QAction* imports = mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(cmd::ImporteVerwalten)))
+                    run.check(!imports->isVisible(), QStringLiteral("Importe verwalten ausgeblendet"));
                 kxCommandEvt saveAs(mainWindow(), 3064);
                 mainWindow()->command(&saveAs);
             })

@@ -16,6 +16,7 @@
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -399,6 +400,75 @@ private slots:
         page->slot_doLink(link);
         QVERIFY(script.verify());
         QCOMPARE(data->zelvantoAccountList.size(), 1);
+    }
+
+    // Back from the first credential step to the bank page opens a new
+    // transaction at the service; the bank page stays the one page 2.
+    void backToTheBankPageStartsAgain()
+    {
+        QTemporaryDir root;
+        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
+        DienstCertificates certs;
+        QVERIFY(certs.make(root.path()));
+        const QString dataDir = root.filePath("dienst");
+        QVERIFY(QDir().mkpath(dataDir));
+        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
+        QFile banks(QDir(dataDir).filePath("banks.json"));
+        QVERIFY(banks.open(QIODevice::WriteOnly));
+        banks.write(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX",
+            "fields":[{"Id":"USERNAME","Label":"Anmeldename"},{"Id":"PIN","Label":"PIN","IsSecurityField":true,"SecurityKey":"PIN"}],
+            "credentials":{"USERNAME":"u","PIN":"p"}}]})");
+        banks.close();
+        DienstProcess service;
+        QVERIFY(service.start(dataDir, certs.path("server.pem"), certs.path("server.key")));
+        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        QVERIFY(cloud->login("jana", "pw-jana-1").isOk());
+
+        QString firstTransaction, secondTransaction;
+        int bankPages = 0;
+        bool onCredentials = false, backOnBank = false;
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* dialog = host->findChild<KontoEinrichtungDialog*>();
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->nextButton()->click();  // logged in already: on to the bank page
+            auto* bank = qobject_cast<KontoEinrichtungPage2*>(dialog->currentPage());
+            if (!bank)
+                return int(QDialog::Rejected);
+            bank->completionActivated("Sparkasse Nürnberg\t76050101");
+            dialog->nextButton()->click();
+            onCredentials = qobject_cast<KontoEinrichtungPage3*>(dialog->currentPage()) != nullptr;
+            firstTransaction = dialog->data()->text("transactionId");
+            dialog->backButton()->click();
+            backOnBank = dialog->currentPage() == bank;
+            secondTransaction = dialog->data()->text("transactionId");
+            for (kltOverlayWizzardPage* p : dialog->pages())
+                bankPages += p->resId().number() == KontoEinrichtungDialog::Page2 ? 1 : 0;
+            dialog->cancelButton()->click();
+            return host->result();
+        });
+        KontoEinrichtungDialog::start(nullptr);
+        QVERIFY(script.verify());
+        QVERIFY(onCredentials);
+        QVERIFY(backOnBank);
+        QCOMPARE(bankPages, 1);
+        QVERIFY(!firstTransaction.isEmpty());
+        QVERIFY(secondTransaction != firstTransaction);
+        QFile log(QDir(dataDir).filePath("banking.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString steps = QString::fromUtf8(log.readAll());
+        QCOMPARE(steps.count(" start\n"), 2);
+        // The dialog's close ended the banking login.
+        QFile calls(QDir(dataDir).filePath("calls.log"));
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(calls.readAll()).endsWith("POST /api/v1/banking/logout account=1001 status=200\n"));
+        cloud->logout();
+        setCloudOptions(QString(), QString(), 5000, QString());
+        cloud->reloadOptions();
+        kxOptionsGlobal::setStorePath(QString());
     }
 
     void bankSearchOnTheService()
