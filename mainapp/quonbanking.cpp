@@ -3,6 +3,7 @@
 // calculator, the banking set-up starter and the bank-connection hook over
 // the account database.
 #include "kxqvkmainwindow.h"
+#include "quonbox.h"
 
 #include "notavailable.h"
 #include <services/finance/core/zorvaneplugin.h>
@@ -172,20 +173,23 @@ int kxQvkMainWindow::fillBankverbindungen(int action, const DatenTyp& value, Tab
 
 namespace kxBankingHooks {
 
+bool cloudCaseOwner(QString& accountId, QString& accountName)
+{
+    auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+    const QString path = w ? w->getFName() : QString();
+    if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
+        return false;
+    const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
+    accountId = file.accountId;
+    accountName = file.accountName;
+    return true;
+}
+
 void registerAll()
 {
     BankingEinrichtungWizard::registerAtStartup();
     KontoEinrichtungDialog::registerAtStartup();
-    BankingEinrichtungWizard::setCloudCaseOwner([](QString& accountId, QString& accountName) {
-        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
-        const QString path = w ? w->getFName() : QString();
-        if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
-            return false;
-        const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
-        accountId = file.accountId;
-        accountName = file.accountName;
-        return true;
-    });
+    BankingEinrichtungWizard::setCloudCaseOwner(&cloudCaseOwner);
     BankingEinrichtungWizard::setAfterSetup([] {
         auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
         if (!w)

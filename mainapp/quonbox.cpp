@@ -1,9 +1,6 @@
 #include "quonbox.h"
 
 #include "kxqvkmainwindow.h"
-#include "backstage/cloudfile.h"
-
-#include <platform/core/nimbrautils.h>
 
 #include <platform/gui/kxcommonapplication.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
@@ -21,16 +18,7 @@ void registerAll()
         if (auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
             w->updateToolbar();
     });
-    BoxEinrichtungWizard::setCloudCaseOwner([](QString& accountId, QString& accountName) {
-        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
-        const QString path = w ? w->getFName() : QString();
-        if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
-            return false;
-        const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
-        accountId = file.accountId;
-        accountName = file.accountName;
-        return true;
-    });
+    BoxEinrichtungWizard::setCloudCaseOwner(&kxBankingHooks::cloudCaseOwner);
     // The receipts come through the booking plug-in, registered at start-up.
 }
 

@@ -47,25 +47,6 @@ QString serviceHtml(const QString& text)
     return kx_macroLiteral(QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>"));
 }
 
-// Puts the widget in the place of the page's control.
-void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
-{
-    QWidget* old = page->getControl(varname);
-    QWidget* holder = old ? old->parentWidget() : nullptr;
-    if (holder && holder->layout()) {
-        for (QLayout* l : holder->findChildren<QLayout*>()) {
-            if (l->indexOf(old) < 0)
-                continue;
-            if (QLayoutItem* item = l->replaceWidget(old, widget)) {
-                delete item;
-                old->hide();
-                return;
-            }
-        }
-    }
-    if (page->layout())
-        page->layout()->addWidget(widget);
-}
 
 void addLoginShortcuts(QWidget* on, QObject* receiver, const std::function<void()>& run)
 {
@@ -310,7 +291,7 @@ bool KontoEinrichtungPage1::tryToReadXml()
     m_login = new kxBoxCloudLoginWidget(this);
     m_login->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &KontoEinrichtungPage1::runCloudLogin);
-    replaceControl(this, QStringLiteral("test"), m_login);
+    kxReplacePageControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
     if (m_data)
         m_login->preSetUsername(m_data->text(QStringLiteral("tamrikkonto")));
@@ -867,7 +848,7 @@ bool KontoEinrichtungPage4::tryToReadXml()
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    replaceControl(this, QStringLiteral("kontentable"), m_table);
+    kxReplacePageControl(this, QStringLiteral("kontentable"), m_table);
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_data || item->column() != 2 || m_data->kontentable.number(item->row(), 2) == 2)
             return;

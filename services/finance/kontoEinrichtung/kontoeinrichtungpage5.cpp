@@ -1,6 +1,8 @@
 #include "kontoeinrichtungpage5.h"
 
 #include "kontoeinrichtungdialog.h"
+
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include "kontoname.h"
 
 #include <services/finance/core/zorvaneplugin.h>
@@ -32,24 +34,6 @@ int sourceOf(const QString& bookingSource)
     return bookingSource == QLatin1String("COOPERATION") ? 1 : 0;
 }
 
-void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
-{
-    QWidget* old = page->getControl(varname);
-    QWidget* holder = old ? old->parentWidget() : nullptr;
-    if (holder && holder->layout()) {
-        for (QLayout* l : holder->findChildren<QLayout*>()) {
-            if (l->indexOf(old) < 0)
-                continue;
-            if (QLayoutItem* item = l->replaceWidget(old, widget)) {
-                delete item;
-                old->hide();
-                return;
-            }
-        }
-    }
-    if (page->layout())
-        page->layout()->addWidget(widget);
-}
 
 } // namespace
 
@@ -128,7 +112,7 @@ bool KontoEinrichtungPage5::tryToReadXml()
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Fixed);
     m_view->setColumnWidth(4, 40);
-    replaceControl(this, QStringLiteral("acckontentable"), m_view);
+    kxReplacePageControl(this, QStringLiteral("acckontentable"), m_view);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!m_filling && m_data && item->column() == 3 && m_data->acckontentable.number(item->row(), 5) != 1)
             m_data->acckontentable.set(item->row(), 3, item->checkState() == Qt::Checked ? 1 : 0);
