@@ -535,6 +535,8 @@ public slots:
     void showBankingOverview();
     // The info column's booking starter counts the unassigned bookings again.
     void updateNumberOfUnassigendBookings();
+    // The account set-up dialog: bank contacts and the accounts of the case.
+    void startBankingEinrichtung2();
     // After a case was loaded or taken over: whether an automatic retrieval
     // of tax data is due (property "glimora-newbelege") or the activation
     // codes are to be asked for, once per case and day (glimoraautomatic.cpp).

@@ -3,12 +3,15 @@
 // calculator, the banking set-up starter and the bank-connection hook over
 // the account database.
 #include "kxqvkmainwindow.h"
+#include "quonbox.h"
 
 #include "notavailable.h"
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
 #include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
 #include "backstage/cloudfile.h"
 #include <platform/gui/kxcommonapplication.h>
 
@@ -132,6 +135,14 @@ void kxQvkMainWindow::startBankingEinrichtung()
     startBankingEinrichtung(false);
 }
 
+void kxQvkMainWindow::startBankingEinrichtung2()
+{
+    KontoEinrichtungDialog::start(KltServices::DialogHelper::getDialogParent());
+    updateToolbar();
+    for (auto* starter : findChildren<KLT::BookingStarter*>())
+        starter->slotCheckVisibility();
+}
+
 int kxQvkMainWindow::fillBankverbindungen(int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list)
 {
     if (action != 1 && action != 3 && action != 4)
@@ -162,19 +173,23 @@ int kxQvkMainWindow::fillBankverbindungen(int action, const DatenTyp& value, Tab
 
 namespace kxBankingHooks {
 
+bool cloudCaseOwner(QString& accountId, QString& accountName)
+{
+    auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+    const QString path = w ? w->getFName() : QString();
+    if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
+        return false;
+    const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
+    accountId = file.accountId;
+    accountName = file.accountName;
+    return true;
+}
+
 void registerAll()
 {
     BankingEinrichtungWizard::registerAtStartup();
-    BankingEinrichtungWizard::setCloudCaseOwner([](QString& accountId, QString& accountName) {
-        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
-        const QString path = w ? w->getFName() : QString();
-        if (path.isEmpty() || !kxNimbraUtils::isNimbraFall(path))
-            return false;
-        const cloudFile file = cloudFile::fromAccFile(path + QStringLiteral(".acc"));
-        accountId = file.accountId;
-        accountName = file.accountName;
-        return true;
-    });
+    KontoEinrichtungDialog::registerAtStartup();
+    BankingEinrichtungWizard::setCloudCaseOwner(&cloudCaseOwner);
     BankingEinrichtungWizard::setAfterSetup([] {
         auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
         if (!w)
@@ -182,6 +197,10 @@ void registerAll()
         w->updateToolbar();
         for (auto* starter : w->findChildren<KLT::BookingStarter*>())
             starter->slotCheckVisibility();
+    });
+    // The document box's set-up binds the case's box to the account (function 3).
+    BoxEinrichtungWizard::setBindingStore([](const QString& accountId, const QString& accountName) {
+        KLT::CheckAutomaticAccounts::store(3, accountId, accountName);
     });
     // The document box's login checks the banking's entries of the case.
     BoxAccountCheck::setEntriesQuery([] {

@@ -18,8 +18,8 @@ void registerAll()
         if (auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
             w->updateToolbar();
     });
-    // The receipts' download stays unset: the case's booking table that
-    // takes them is not built, and the wizard tells the user so.
+    BoxEinrichtungWizard::setCloudCaseOwner(&kxBankingHooks::cloudCaseOwner);
+    // The receipts come through the booking plug-in, registered at start-up.
 }
 
 } // namespace kxBoxHooks

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 // Fills the document-box wizard's hooks at start-up: its record and pages,
 // the case's file name and the command bars after a set-up.
 namespace kxBoxHooks {
@@ -7,4 +9,6 @@ void registerAll();
 // The banking set-up wizard's hooks (quonbanking.cpp).
 namespace kxBankingHooks {
 void registerAll();
+// For an open case of the cloud store: the account it belongs to; false otherwise.
+bool cloudCaseOwner(QString& accountId, QString& accountName);
 }

@@ -3,6 +3,7 @@
 // entries they offer the program mode and the edition; entries whose
 // function is not built are shown disabled, their tooltip saying so.
 #include "kxqvkmainwindow.h"
+#include <services/finance/core/zorvaneplugin.h>
 
 #include "commandavailability.h"
 #include "commandids.h"
@@ -220,6 +221,8 @@ const Entry entries[] = {
      MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {cmd::BuchungenAktualisieren, "&Buchungen aktualisieren", "Buchungen aktualisieren", "E&xtras", "Extras",
      "Dokalo", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
+    {0, "&Konten verwalten", "Konten verwalten", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes, AllEditions,
+     NoKey, nullptr, "startBankingEinrichtung2"},
     {cmd::Bescheinigungen, "Bescheinigungen &abrufen...", "Bescheinigungen abrufen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
@@ -369,6 +372,18 @@ QList<QKeySequence> keysOf(const Entry& e)
     return keys;
 }
 
+// "Importe verwalten" belongs to a case that has CSV imports and no online accounts.
+void showImportEntries(QWidget* window)
+{
+    auto* plugin = KLT::ZorvanePlugin::instance();
+    const bool csvOnly = plugin && plugin->hasOnlyCSVAccounts();
+    const QString name = QString::number(cmd::ImporteVerwalten);
+    for (QAction* a : window->findChildren<QAction*>(QStringLiteral("menu_") + name))
+        setShown(a, csvOnly);
+    for (QToolButton* b : window->findChildren<QToolButton*>(QStringLiteral("ribbon_") + name))
+        b->setVisible(csvOnly);
+}
+
 } // namespace
 
 void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
@@ -459,6 +474,7 @@ void kxQvkMainWindow::buildMenu()
             KLT::global::PostQtWmCommand(*this, id, 0u);
         });
     }
+    showImportEntries(this);
     if (!bar)
         return;
     // "YRM WebPortal" in the Extras menu: the portal's entries of the table.
@@ -669,6 +685,7 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
 
 void kxQvkMainWindow::updateToolbar()
 {
+    showImportEntries(this);
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

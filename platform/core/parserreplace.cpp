@@ -171,7 +171,7 @@ void reportCheck(RepNode* node, const QString& text, const QString& message)
 // The engine's own macros, told apart by action code.
 enum BuiltIn {
     B_GET, B_VAL, B_IF, B_TR, B_CUR, B_IMAGE, B_COLOR, B_SEMIBOLD, B_SEMIBOLD_ON, B_SEMIBOLD_OFF,
-    B_Y, B_DLGSUB, B_MODITITLE,
+    B_Y, B_DLGSUB, B_MODITITLE, B_TITEL, B_TEASER, B_PLAUSITITEL,
 };
 
 void builtIn(RepNode* node, const QString& params)
@@ -283,6 +283,26 @@ void builtIn(RepNode* node, const QString& params)
         node->setDestLiteral(kxFormEngine::modiTitle(kind, mode));
         break;
     }
+    // Headings of tool tips and hint boxes: the text in bold (a teaser as a
+    // line of its own); as plain text only the words.
+    case B_TITEL:
+    case B_PLAUSITITEL:
+        if (isHtml(node)) {
+            node->setDestLiteral(QStringLiteral("<b>"));
+            node->addDest(params);
+            node->addDestLiteral(node->getAction() == B_PLAUSITITEL ? QStringLiteral("</b><br/>") : QStringLiteral("</b>"));
+        } else {
+            node->setDest(params);
+        }
+        break;
+    case B_TEASER:
+        if (isHtml(node)) {
+            node->setDestLiteral(QStringLiteral("<br/>"));
+            node->addDest(params);
+        } else {
+            node->setDest(params);
+        }
+        break;
     default:
         break;
     }
@@ -295,6 +315,7 @@ void addBuiltIns(ReplaceDefBase& t)
         {"$IMAGE", B_IMAGE}, {"$COLOR", B_COLOR}, {"$SEMIBOLD", B_SEMIBOLD},
         {"$SEMIBOLD_ON", B_SEMIBOLD_ON}, {"$SEMIBOLD_OFF", B_SEMIBOLD_OFF}, {"$Y", B_Y},
         {"$PRJYEAR", B_Y}, {"$DLGSUB", B_DLGSUB}, {"$MODITITLE", B_MODITITLE},
+        {"$TITEL", B_TITEL}, {"$TEASER", B_TEASER}, {"$PLAUSITITEL", B_PLAUSITITEL},
     };
     for (const auto& e : table)
         t.add(QLatin1String(e.name), &builtIn, e.action, RepNode::DEPEND_NONE, false, false);

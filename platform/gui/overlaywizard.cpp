@@ -1,5 +1,8 @@
 #include "overlaywizard.h"
 
+#include <platform/core/parserreplace.h>
+#include <QHash>
+
 #include <platform/core/datenbase.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
@@ -61,6 +64,18 @@ bool kltWizzardRunGuard::isActive()
 
 // ---- the frame
 
+QString kltOverlayWizzardDialog::buttonLabel(const QString& key)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("doweiter"), QStringLiteral("Weiter")},
+        {QStringLiteral("doanmelden"), QStringLiteral("Anmelden")},
+        {QStringLiteral("dofertig"), QStringLiteral("Fertigstellen")},
+        {QStringLiteral("douebernehmen"), QStringLiteral("Übernehmen")},
+        {QStringLiteral("zelvanto_einrichten"), kx_replaceMacroText(QStringLiteral("$TR(zelvanto) einrichten"), nullptr, nullptr)},
+    };
+    return labels.value(key, key);
+}
+
 DatenBase* kxDialogFactory::buildDatenBasePtr(kltOverlayWizzardDialog* dialog, const QString& className)
 {
     if (!dialog)
@@ -82,7 +97,7 @@ kltOverlayWizzardDialog::kltOverlayWizzardDialog(QWidget* parent, const QString&
     m_stack = new QStackedWidget(this);
     m_back = new QPushButton(QStringLiteral("Zurück"), this);
     m_next = new QPushButton(QStringLiteral("Weiter"), this);
-    m_finish = new QPushButton(finishText, this);
+    m_finish = new QPushButton(buttonLabel(finishText), this);
     m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cancel);
@@ -238,6 +253,7 @@ void kltOverlayWizzardDialog::updateButtons()
                 ++pos;
         }
     m_progress->setText(QStringLiteral("Schritt %1 von %2").arg(pos).arg(shown));
+    buttonsUpdated();
 }
 
 bool kltOverlayWizzardDialog::next()
@@ -254,6 +270,37 @@ bool kltOverlayWizzardDialog::next()
     const int now = visibleNeighbour(m_current, 1);
     showPage(now >= 0 ? now : target);
     return true;
+}
+
+bool kltOverlayWizzardDialog::goForward()
+{
+    kltOverlayWizzardPage* page = currentPage();
+    if (!page || !page->eingabeOk())
+        return false;
+    const int now = visibleNeighbour(m_current, 1);
+    if (now < 0)
+        return false;
+    showPage(now);
+    return true;
+}
+
+void kltOverlayWizzardDialog::goToPage(kltOverlayWizzardPage* page)
+{
+    const int index = m_pages.indexOf(page);
+    if (index >= 0)
+        showPage(index);
+}
+
+void kltOverlayWizzardDialog::movePageToEnd(kltOverlayWizzardPage* page)
+{
+    const int index = m_pages.indexOf(page);
+    if (index < 0 || index == m_pages.size() - 1)
+        return;
+    kltOverlayWizzardPage* current = currentPage();
+    m_pages.removeAt(index);
+    m_pages << page;
+    m_current = current ? m_pages.indexOf(current) : -1;
+    updateButtons();
 }
 
 bool kltOverlayWizzardDialog::back()

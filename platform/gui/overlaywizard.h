@@ -92,11 +92,23 @@ public:
     // Skips (or shows again) the page with the resource number.
     void overjumpPage(bool skip, int pageNumber);
 
-    // Navigation as the buttons do it.
-    bool next();
-    bool back();
+    // Navigation as the buttons do it; a wizard may take over the back button.
+    virtual bool next();
+    virtual bool back();
+    // Forward from the current page whatever the buttons show: the page's
+    // check (which may add pages), then the next page not skipped. False when
+    // the page refuses or there is no next page.
+    bool goForward();
+    // Shows the page (one of the wizard's) as the current page.
+    void goToPage(kltOverlayWizzardPage* page);
+    // Moves the page to the end of the page order.
+    void movePageToEnd(kltOverlayWizzardPage* page);
     bool finish();
     void cancel();
+
+    // A button's key text ("doweiter", "doanmelden", "dofertig", ...) as the
+    // German label it shows; any other text as it is.
+    static QString buttonLabel(const QString& key);
 
     QPushButton* nextButton() const { return m_next; }
     QPushButton* backButton() const { return m_back; }
@@ -107,6 +119,10 @@ public:
 protected:
     // Once, before the first page shows.
     virtual void initDialog() {}
+    // After the buttons followed the current page and state.
+    virtual void buttonsUpdated() {}
+    // Shows the buttons again for the current page.
+    void refreshButtons() { updateButtons(); }
 
 private:
     int visibleNeighbour(int from, int delta) const;

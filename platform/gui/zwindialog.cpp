@@ -356,8 +356,9 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
 
 void zWinDialog::bind(Control& c)
 {
+    // An edit field's label passes the same expansion as the page's texts.
     if (c.label)
-        c.label->setText(c.text);
+        c.label->setText(expand(c.text));
 }
 
 void zWinDialog::edited(const QString& varname)

@@ -126,6 +126,8 @@ public:
     void outsideText(const QString& element, const QString& text);
     // Text from outside as plain element text.
     void plainText(const QString& element, const QString& text);
+    // Our own text with macros, in a CDATA section of the element started last.
+    void cdata(const QString& text) { m_xml.writeCDATA(text); }
     bool failed() const { return m_failed; }
     QString finish();
     static bool isValidId(const QString& id);

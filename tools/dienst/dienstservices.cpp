@@ -440,6 +440,7 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
             accounts.replace(i, a);
         }
         state.insert(QStringLiteral("accounts"), accounts);
+        note(caller.accountId, QStringLiteral("autobanking accounts=%1").arg(on.join(QLatin1Char(','))));
         return saveState(caller.accountId, state) ? jsonReply(200, QJsonObject()) : storeFailed();
     }
     if (accountCall.hasMatch() && !accountCall.captured(2).isEmpty() && method == QLatin1String("POST"))
@@ -479,12 +480,34 @@ Reply Banking::setup(const Request& request, const Caller& caller)
         t.step = QStringLiteral("bankcode");
         const QString fresh = newId();
         m_transactions.insert(fresh, t);
+        note(caller.accountId, QStringLiteral("setup transaction=%1 start").arg(fresh));
         return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), fresh}});
     }
     auto it = m_transactions.find(id);
     if (it == m_transactions.end() || it->account != caller.accountId || it->kind != QLatin1String("setup"))
         return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
+    const QString step = it->step;
     const Reply stepReply = setupStep(*it, body);
+    // What the step carried: field values of plain fields only, the ids of security fields masked.
+    QStringList carried;
+    QJsonArray banks;
+    loadBanks(&banks);
+    QStringList secret;
+    for (const QJsonValue& f : bankOf(banks, it->bankCode).value(QStringLiteral("fields")).toArray())
+        if (f.toObject().value(QStringLiteral("IsSecurityField")).toBool())
+            secret << f.toObject().value(QStringLiteral("Id")).toString();
+    const QJsonObject values = body.value(QStringLiteral("FieldValues")).toObject();
+    for (auto v = values.begin(); v != values.end(); ++v)
+        carried << v.key() + QLatin1Char('=') + (secret.contains(v.key()) ? QStringLiteral("***") : v.value().toString());
+    if (body.contains(QStringLiteral("Accounts")))
+        carried << QStringLiteral("Accounts=") + stringsOf(body.value(QStringLiteral("Accounts"))).join(QLatin1Char(','));
+    if (body.value(QStringLiteral("SavePin")).toBool())
+        carried << QStringLiteral("SavePin");
+    note(caller.accountId, QStringLiteral("setup transaction=%1 step=%2 %3 result=%4")
+                               .arg(id, step, carried.join(QLatin1Char(' ')),
+                                    stepReply.status != 200 ? QStringLiteral("error")
+                                    : it->message.isEmpty() ? QStringLiteral("accepted")
+                                                            : QStringLiteral("refused")));
     if (stepReply.status != 200)
         return stepReply;
     return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), id}});
@@ -532,7 +555,8 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
             const QJsonObject a = v.toObject();
             const QString id = a.value(QStringLiteral("Id")).toString();
             const QString globalId = t.bankCode + QLatin1Char('-') + id;
-            if (!chosen.contains(id))
+            // The page names an account by its product id; the bank's own id is taken too.
+            if (!chosen.contains(globalId) && !chosen.contains(id))
                 continue;
             bool present = false;
             for (const QJsonValue& p : accounts)
@@ -613,7 +637,7 @@ QJsonObject Banking::page(const Transaction& t) const
                 {QStringLiteral("IsPinSaved"), false},
                 {QStringLiteral("IsInZelvanto"),
                  present.contains(t.bankCode + QLatin1Char('-') + a.value(QStringLiteral("Id")).toString())},
-                {QStringLiteral("Id"), a.value(QStringLiteral("Id"))},
+                {QStringLiteral("Id"), t.bankCode + QLatin1Char('-') + a.value(QStringLiteral("Id")).toString()},
                 {QStringLiteral("AccountName"), a.value(QStringLiteral("AccountName"))},
                 {QStringLiteral("Type"), a.value(QStringLiteral("Type"))}});
         }
@@ -629,7 +653,11 @@ QJsonObject Banking::page(const Transaction& t) const
                      {QStringLiteral("Accounts"), accounts},
                      {QStringLiteral("HelpText"), help},
                      {QStringLiteral("PageDescription"), description},
-                     {QStringLiteral("IsSetupCompleted"), t.step == QLatin1String("done")}}}};
+                     // The contact's set-up is complete once the bank answered: with its
+                     // accounts, or refused with its security text and no account.
+                     {QStringLiteral("IsSetupCompleted"),
+                      t.step == QLatin1String("done") || t.step == QLatin1String("accounts")
+                          || (t.step == QLatin1String("credentials") && !t.message.isEmpty())}}}};
 }
 
 Reply Banking::retrieval(const Request&, const Caller& caller, const QString& productAccount)
@@ -664,6 +692,7 @@ Reply Banking::retrieval(const Request&, const Caller& caller, const QString& pr
     }
     const QString id = newId();
     m_transactions.insert(id, t);
+    note(caller.accountId, QStringLiteral("retrieval transaction=%1 productAccount=%2 state=%3").arg(id, productAccount, t.state));
     return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), id}});
 }
 
@@ -679,8 +708,13 @@ Reply Banking::pin(const Request& request, const Caller& caller, const QString& 
     QJsonArray banks;
     if (!loadBanks(&banks))
         return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
-    if (body.value(QStringLiteral("PIN")).toString() != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString())
+    const bool storePin = body.value(QStringLiteral("StorePin")).toBool();
+    if (body.value(QStringLiteral("PIN")).toString() != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString()) {
+        note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=wrong").arg(transactionId, t.productAccount));
         return errorReply(403, QStringLiteral("wrong-credentials"), QStringLiteral("Die PIN ist nicht korrekt."));
+    }
+    note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=ok%3")
+                               .arg(transactionId, t.productAccount, storePin ? QStringLiteral(" StorePin") : QString()));
     if (!fetchBookings(caller.accountId, t.productAccount, body.value(QStringLiteral("StorePin")).toBool()))
         return storeFailed();
     t.state = QStringLiteral("Finished");
@@ -719,6 +753,20 @@ bool Banking::fetchBookings(const QString& account, const QString& productAccoun
     }
     state.insert(QStringLiteral("accounts"), accounts);
     return saveState(account, state);
+}
+
+void Banking::note(const QString& account, const QString& line) const
+{
+    QFile log(QDir(m_dataDir).filePath(QStringLiteral("banking.log")));
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QString text = line.left(2000);
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c == QChar(0x7f))
+            c = QLatin1Char('?');
+    log.write(QStringLiteral("%1 account=%2 %3\n")
+                  .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), account, text)
+                  .toUtf8());
 }
 
 // ---------------------------------------------------------------- sending service

@@ -80,6 +80,10 @@ private:
     Reply retrieval(const Request& request, const Caller& caller, const QString& productAccount);
     Reply pin(const Request& request, const Caller& caller, const QString& transactionId);
     bool fetchBookings(const QString& account, const QString& productAccount, bool storePin);
+    // One line of the banking log (banking.log in the data folder): the steps
+    // of the contact set-up, PIN answers and automatic retrieval, so a test
+    // can follow them. Values of security fields and PINs never go in.
+    void note(const QString& account, const QString& line) const;
 
     QString m_dataDir;
     QHash<QString, Transaction> m_transactions;

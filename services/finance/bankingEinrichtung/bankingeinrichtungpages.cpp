@@ -33,28 +33,6 @@ QString header(const QString& title)
         .arg(title);
 }
 
-// Puts the widget in the place of the page's control.
-void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
-{
-    QWidget* old = page->getControl(varname);
-    QWidget* holder = old ? old->parentWidget() : nullptr;
-    if (holder && holder->layout()) {
-        QLayout* layout = holder->layout();
-        for (QLayout* l : holder->findChildren<QLayout*>()) {
-            if (l->indexOf(old) >= 0) {
-                layout = l;
-                break;
-            }
-        }
-        if (QLayoutItem* item = layout->replaceWidget(old, widget)) {
-            delete item;
-            old->hide();
-            return;
-        }
-    }
-    if (page->layout())
-        page->layout()->addWidget(widget);
-}
 
 const QStringList OnlineHeaders{QStringLiteral("ID"), QStringLiteral("Bank"), QStringLiteral("Konto-Nr."),
                                 QStringLiteral("Konto-Name"), QStringLiteral("Verwenden")};
@@ -85,7 +63,7 @@ bool BankingEinrichtungPage1::tryToReadXml()
     const bool ok = kltOverlayWizzardPage::tryToReadXml();
     m_login = new kxBoxCloudLoginWidget(this);
     connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BankingEinrichtungPage1::runCloudLogin);
-    replaceControl(this, QStringLiteral("test"), m_login);
+    kxReplacePageControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
     return ok;
 }
@@ -289,19 +267,19 @@ bool BankingEinrichtungPage3::tryToReadXml()
     };
     makeTable(m_productModel, m_productTable, false);
     m_productTable->setObjectName(QStringLiteral("zelvantokontentable"));
-    replaceControl(this, QStringLiteral("zelvantokontentable"), m_productTable);
+    kxReplacePageControl(this, QStringLiteral("zelvantokontentable"), m_productTable);
     m_refresh = new QPushButton(QStringLiteral("Konten aktualisieren"), this);
     connect(m_refresh, &QPushButton::clicked, this, &BankingEinrichtungPage3::refreshTable);
-    replaceControl(this, QStringLiteral("refresh"), m_refresh);
+    kxReplacePageControl(this, QStringLiteral("refresh"), m_refresh);
     makeTable(m_cooperationModel, m_cooperationTable, false);
     m_cooperationTable->setObjectName(QStringLiteral("cooperationkontentable"));
-    replaceControl(this, QStringLiteral("cooperationkontentable"), m_cooperationTable);
+    kxReplacePageControl(this, QStringLiteral("cooperationkontentable"), m_cooperationTable);
     makeTable(m_csvModel, m_csvTable, true);
     m_csvTable->setObjectName(QStringLiteral("csvkontentable"));
-    replaceControl(this, QStringLiteral("csvkontentable"), m_csvTable);
+    kxReplacePageControl(this, QStringLiteral("csvkontentable"), m_csvTable);
     m_delete = new QPushButton(QStringLiteral("Ausgewählte Importe löschen"), this);
     connect(m_delete, &QPushButton::clicked, this, &BankingEinrichtungPage3::delCSV);
-    replaceControl(this, QStringLiteral("delcsv"), m_delete);
+    kxReplacePageControl(this, QStringLiteral("delcsv"), m_delete);
     const bool import = record() && record()->startType() == int(BankingEinrichtungWizardType::Import);
     for (QWidget* online : {static_cast<QWidget*>(m_productTable), static_cast<QWidget*>(m_cooperationTable),
                             static_cast<QWidget*>(m_refresh)})

@@ -253,12 +253,12 @@ BankingEinrichtungWizard_* BankingEinrichtungWizard::record() const
 void BankingEinrichtungWizard::setNextText(const QString& text)
 {
     if (nextButton())
-        nextButton()->setText(text);
+        nextButton()->setText(buttonLabel(text));
 }
 void BankingEinrichtungWizard::setFinishText(const QString& text)
 {
     if (finishButton())
-        finishButton()->setText(text);
+        finishButton()->setText(buttonLabel(text));
 }
 void BankingEinrichtungWizard::setNextWidth(int width)
 {

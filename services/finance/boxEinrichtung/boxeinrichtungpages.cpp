@@ -26,8 +26,10 @@ std::function<QList<BoxAutomaticAccount>()>& entriesQuery()
     return query;
 }
 
+} // namespace
+
 // Puts the widget in the place of the page's control (its label too).
-void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
+void kxReplacePageControl(zWinDialog* page, const QString& varname, QWidget* widget)
 {
     QWidget* old = page->getControl(varname);
     QWidget* holder = old ? old->parentWidget() : nullptr;
@@ -48,7 +50,6 @@ void replaceControl(zWinDialog* page, const QString& varname, QWidget* widget)
     }
     page->layout()->addWidget(widget);
 }
-} // namespace
 
 // ---------------------------------------------------------------- account check
 
@@ -158,7 +159,7 @@ bool BoxEinrichtungPage1::tryToReadXml()
     const bool ok = kltOverlayWizzardPage::tryToReadXml();
     m_login = new kxBoxCloudLoginWidget(this);
     connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
-    replaceControl(this, QStringLiteral("test"), m_login);
+    kxReplacePageControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
     return ok;
 }

@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Puts the widget in the place of the page's control (a placeholder of its
+// layout); without one the widget goes below the page's controls.
+void kxReplacePageControl(zWinDialog* page, const QString& varname, QWidget* widget);
+
 // An automatic-retrieval entry of the case's online banking.
 struct BoxAutomaticAccount {
     bool valid = false;

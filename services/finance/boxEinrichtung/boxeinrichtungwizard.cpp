@@ -2,6 +2,8 @@
 
 #include "boxeinrichtungpages.h"
 
+#include <services/finance/core/zorvaneplugin.h>
+
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
@@ -42,6 +44,16 @@ std::function<void()>& afterSetup()
 {
     static std::function<void()> refresh;
     return refresh;
+}
+BoxEinrichtungWizard::CloudCaseOwner& cloudCaseOwner()
+{
+    static BoxEinrichtungWizard::CloudCaseOwner query;
+    return query;
+}
+std::function<void(const QString&, const QString&)>& bindingStore()
+{
+    static std::function<void(const QString&, const QString&)> store;
+    return store;
 }
 
 kxAddDatenBaseBuildList registerRecord("BoxEinrichtungWizard_", &kxDatenBaseBuild<BoxEinrichtungWizard_>::create,
@@ -107,7 +119,7 @@ void BoxEinrichtungWizard_::setBoxAktivieren(bool on) { getVar(QStringLiteral("b
 unsigned int BoxEinrichtungWizard_::belegecount() const { return getVar(QStringLiteral("belegecount"))->toUInt(); }
 
 void BoxEinrichtungWizard_::setReceiptDownload(ReceiptDownload download) { receiptDownload() = std::move(download); }
-bool BoxEinrichtungWizard_::hasReceiptDownload() { return bool(receiptDownload()); }
+bool BoxEinrichtungWizard_::hasReceiptDownload() { return bool(receiptDownload()) || KLT::ZorvanePlugin::instance(); }
 
 bool BoxEinrichtungWizard_::downloadBoxItems(bool withProgress)
 {
@@ -131,14 +143,17 @@ bool BoxEinrichtungWizard_::downloadBoxItems(bool withProgress)
                                               &BoxEinrichtungWizard_::updateNetworking, Qt::QueuedConnection);
     getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(0u));
     bool ok = true;
-    if (receiptDownload()) {
-        int received = 0, added = 0, changed = 0;
-        ok = receiptDownload()(2, received, added, changed);
-        if (ok)
-            getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(unsigned(qMax(0, received))));
-        else
-            KLT_LOG_ASSERT(QStringLiteral("downloadBoxItems fehlgeschlagen"));
-    }
+    int received = 0, added = 0, changed = 0;
+    auto* plugin = KLT::ZorvanePlugin::instance();
+    if (receiptDownload())
+        ok = receiptDownload()(KLT::BoxItem::TypeReceipt, received, added, changed);
+    else if (plugin)
+        ok = plugin->updateBoxItemsFromCloud(KLT::BoxItem::TypeReceipt, received, added, changed);
+    if (ok)
+        getVar(QStringLiteral("belegecount"))->setValue(DatenTyp(unsigned(qMax(0, received))));
+    else
+        klt_logAssert("services/finance/boxEinrichtung/boxeinrichtungwizard", __LINE__,
+                      QStringLiteral("downloadBoxItems fehlgeschlagen"));
     disconnect(c);
     if (!withProgress)
         QApplication::restoreOverrideCursor();
@@ -160,16 +175,16 @@ void BoxEinrichtungWizard_::updateNetworking(qint64, qint64)
 
 BoxEinrichtungWizard::BoxEinrichtungWizard(QWidget* parent)
     : kltOverlayWizzardDialog(parent, macros(QStringLiteral("$TR(DOKALO) einrichten")), {}, 0,
-                              QStringLiteral("Fertigstellen"))
+                              QStringLiteral("dofertig"))
 {
     showProgress(false);
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (cloud->isLoggedIn()) {
-        nextButton()->setText(QStringLiteral("Weiter"));
+        nextButton()->setText(buttonLabel(QStringLiteral("doweiter")));
         if (record())
             record()->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
     } else {
-        nextButton()->setText(QStringLiteral("Anmelden"));
+        nextButton()->setText(buttonLabel(QStringLiteral("doanmelden")));
     }
     setFixedWidth(780);
     setMinimumHeight(690);
@@ -192,6 +207,23 @@ void BoxEinrichtungWizard::registerAtStartup()
 
 void BoxEinrichtungWizard::setCaseFileQuery(std::function<QString()> query) { caseFileQuery() = std::move(query); }
 void BoxEinrichtungWizard::setAfterSetup(std::function<void()> refresh) { afterSetup() = std::move(refresh); }
+void BoxEinrichtungWizard::setCloudCaseOwner(CloudCaseOwner query) { cloudCaseOwner() = std::move(query); }
+void BoxEinrichtungWizard::setBindingStore(std::function<void(const QString&, const QString&)> store)
+{
+    bindingStore() = std::move(store);
+}
+
+QString BoxEinrichtungWizard::successText(bool withAccounts)
+{
+    if (withAccounts)
+        return QStringLiteral("Sie haben die $TR(DOKALO) für diese Steuererklärung aktiviert und können Ihre Belege gemeinsam "
+                              "mit den Buchungen aus $TR(ZORVANE) jetzt verwenden. Zum Aufrufen Ihrer Belege und Buchungen "
+                              "klicken Sie den blauen Schalter unten rechts.<table width=\"100%\"><tr><td "
+                              "align=\"center\">$IMAGE(DLG_KLICKBLAUERSCHALTERBELEGEBUCHUNGEN,387,124)</td></tr></table>");
+    return QStringLiteral("Sie haben die $TR(DOKALO) für diese Steuererklärung aktiviert und können Ihre Belege jetzt "
+                          "verwenden. Zum Aufrufen Ihrer Belege klicken Sie den blauen Schalter unten rechts.<table "
+                          "width=\"100%\"><tr><td align=\"center\">$IMAGE(DLG_KLICKBLAUERSCHALTERBOX,387,124)</td></tr></table>");
+}
 
 void BoxEinrichtungWizard::start(QWidget* parent)
 {
@@ -211,8 +243,15 @@ void BoxEinrichtungWizard::start(QWidget* parent)
         KLT_LOG_ASSERT(QStringLiteral("BoxEinrichtungWizard_ nicht erzeugt"));
         return;
     }
-    // The case's owner: for a local case the account logged in now.
-    if (cloud->isLoggedIn()) {
+    QString ownerId, ownerName;
+    if (cloudCaseOwner() && cloudCaseOwner()(ownerId, ownerName)) {
+        // A case of the cloud store belongs to the account that stored it.
+        data->setUserGlobalId(ownerId);
+        data->setTamrikkonto(ownerName);
+        if (cloud->isLoggedIn())
+            data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
+    } else if (cloud->isLoggedIn()) {
+        // A local case: the account logged in now.
         data->setUserGlobalId(cloud->accountId());
         data->setTamrikkonto(cloud->accountName());
         data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
@@ -233,13 +272,34 @@ void BoxEinrichtungWizard::start(QWidget* parent)
     if (wizard->getState() != StateFinished)
         return;
 
+    auto* plugin = KLT::ZorvanePlugin::instance();
+    bool active = data->boxAktivieren();
+    if (!active && plugin) {
+        // Switching the box off removes its receipts from the case: the user agrees first.
+        const int receipts = plugin->countBoxItems(KLT::BoxItem::TypeReceipt, KLT::BoxItemSearchType(0),
+                                                   KLT::BoxItemAssignType(0));
+        if (receipts > 0
+            && KltServices::Message::yesNoQuestion(
+                   parent, macros(QStringLiteral("$TR(DOKALO) ausschalten")),
+                   macros(QStringLiteral("In dieser Steuererklärung sind %1 Belege aus der $TR(DOKALO) gespeichert. Wenn "
+                                         "Sie die $TR(DOKALO) ausschalten, werden diese Belege aus der Steuererklärung "
+                                         "entfernt.<br /><br />Möchten Sie die $TR(DOKALO) für diese Steuererklärung "
+                                         "ausschalten?"))
+                       .arg(receipts),
+                   KLT::DialogButton::No)
+                   != KLT::DialogButton::Yes)
+            return;
+    }
     BoxCaseSettings::setDokaloEingerichtet(true);
-    BoxCaseSettings::setDokaloAktiv(data->boxAktivieren());
-    if (!data->boxAktivieren()) {
-        // The case keeps no box documents of its own yet: nothing to remove.
-        kx_logInfo(QStringLiteral("Dokalo: für diesen Fall ausgeschaltet"));
+    BoxCaseSettings::setDokaloAktiv(active);
+    if (bindingStore())
+        bindingStore()(cloud->accountId(), cloud->accountName());
+    if (!active) {
+        int removed = 0;
+        if (plugin)
+            plugin->deleteAllDokaloDocuments(KLT::BoxItem::TypeReceipt, removed);
     } else if (!BoxEinrichtungWizard_::hasReceiptDownload()) {
-        // The booking table that takes the receipts is not built yet.
+        // No booking table to take the receipts: the box stays set up and active.
         kltMessageHinweis(parent, macros(QStringLiteral("Die $TR(DOKALO) ist für diese Steuererklärung eingerichtet. "
                                                         "Das Übernehmen der Belege in den Steuerfall ist noch nicht verfügbar.")));
     } else if (!data->downloadBoxItems(true)) {
@@ -247,9 +307,7 @@ void BoxEinrichtungWizard::start(QWidget* parent)
                                       QStringLiteral("Es ist ein Fehler beim Laden der Belege aufgetreten"));
     } else {
         KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO) erfolgreich eingerichtet")),
-                                      macros(QStringLiteral("Sie haben die $TR(DOKALO) für diese Steuererklärung aktiviert und "
-                                                            "können Ihre Belege jetzt verwenden. Zum Aufrufen Ihrer Belege klicken "
-                                                            "Sie den blauen Schalter unten rechts.")));
+                                      macros(successText(plugin && plugin->countAccounts() > 0)));
     }
     if (afterSetup())
         afterSetup()();

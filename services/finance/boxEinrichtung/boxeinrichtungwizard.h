@@ -100,4 +100,13 @@ public:
     static void setCaseFileQuery(std::function<QString()> query);
     // After a finished set-up: the command bars and the help page follow.
     static void setAfterSetup(std::function<void()> refresh);
+    // For a case of the cloud store: the account it belongs to (id, name);
+    // false for another case.
+    using CloudCaseOwner = std::function<bool(QString& accountId, QString& accountName)>;
+    static void setCloudCaseOwner(CloudCaseOwner query);
+    // Binds the case's document box to the account (its automatic-retrieval entry).
+    static void setBindingStore(std::function<void(const QString& accountId, const QString& accountName)> store);
+
+    // The success text by whether the case has active bank accounts.
+    static QString successText(bool withAccounts);
 };

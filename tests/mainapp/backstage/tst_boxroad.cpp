@@ -1,10 +1,16 @@
 // The document-box road from the program's own start-up against the running
-// stand-in service: Extras "Dokalo einrichten" opens the wizard, the user
-// logs in on page 1 (first a wrong password: the page stays), keeps the box
-// active on page 2 and finishes. Checked: the case's marks, the service's
+// stand-in service: in an open case Extras "Dokalo einrichten" opens the
+// wizard, the user logs in on page 1 (first a wrong password: the page
+// stays), keeps the box active on page 2, finishes and saves. Checked: the
+// case's marks, the receipts of the box in the saved case, the service's
 // answer that the account's box is set up, and its call log.
+#include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/commandids.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/casefile.h>
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/imports/sks0001.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
@@ -42,12 +48,14 @@ private slots:
         QVERIFY(QDir().mkpath(data + QStringLiteral("/box")));
         const QString password = QStringLiteral("Beleg-Box 9");
         DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
-        // The smartphone app has made the account's box.
+        // The smartphone app has made the account's box and put two receipts in it.
         {
             QFile box(QDir(data).filePath(QStringLiteral("box/1001.json")));
             QVERIFY(box.open(QIODevice::WriteOnly));
-            box.write("{\"items\":[]}");
+            box.write(R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Handwerker","category":"0"},)"
+                      R"({"id":"beleg2","type":2,"source":"COOPERATION","date":"2018-05-06","amountCents":"-12000","bookingText":"Spende","category":"0"}]})");
         }
+        const QString target = fixture.dir.filePath(QStringLiteral("Belege Box.quon"));
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
         const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
@@ -93,23 +101,51 @@ private slots:
             wizard->finishButton()->click();
             return host->result();
         });
-        script.expect(Kind::Message).text(QStringLiteral("noch nicht verfügbar")).answerIndex(0);
+        script.expect(Kind::Message).title(QStringLiteral("Dokalo erfolgreich eingerichtet")).answerIndex(0);
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
 
         ProgramRun run;
-        run.then([&] {
-            run.check(mainWindow() != nullptr, QStringLiteral("Hauptfenster"));
-            kxCommandEvt box(mainWindow(), cmd::BoxEinrichtung); // Extras > Dokalo einrichten
-            mainWindow()->command(&box);
-        });
-        QCOMPARE(run.run(), StillRunning);
+        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                // A case of the user's own: the sample's prepared-banking mark is taken away.
+                kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+                kxCommandEvt box(mainWindow(), cmd::BoxEinrichtung); // Extras > Dokalo einrichten
+                mainWindow()->command(&box);
+            })
+            .then([&] {
+                run.check(BoxCaseSettings::isDokaloEingerichtet(), QStringLiteral("Dokalo eingerichtet"));
+                run.check(BoxCaseSettings::isDokaloAktiv(), QStringLiteral("Dokalo aktiv"));
+                kxCommandEvt saveAs(mainWindow(), 3064);
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QVERIFY(stayedOnPage1);
         QCOMPARE(wrongMessage, QStringLiteral("Benutzername oder Passwort ist falsch."));
         QVERIFY(onPage2);
         QVERIFY(toggleOn);
-        QVERIFY(BoxCaseSettings::isDokaloEingerichtet());
-        QVERIFY(BoxCaseSettings::isDokaloAktiv());
+        // The saved case holds the box's receipts.
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const Sks0001_ table(loaded.steuer.get());
+        QStringList receipts;
+        for (const KLT::BoxItem& item : table.boxItems())
+            if (item.getType() == KLT::BoxItem::TypeReceipt)
+                receipts << item.getID();
+        receipts.sort();
+        QCOMPARE(receipts, (QStringList{"beleg1", "beleg2"}));
         // The service reports the account's box as set up.
         QVERIFY(cloud->isLoggedIn());
         bool active = false;

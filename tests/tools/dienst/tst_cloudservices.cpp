@@ -376,15 +376,15 @@ private slots:
         QTest::newRow("known bank: its credential fields")
             << QList<QByteArray>{StartRequest, bankCode} << "Anmeldung bei Sparkasse Köln" << ""
             << QStringList{"LOGIN", "PIN"} << QStringList() << false;
-        QTest::newRow("wrong credentials: the credential page again with a message")
+        QTest::newRow("wrong credentials: the credential page ends with the bank's message")
             << QList<QByteArray>{StartRequest, bankCode,
                                  R"({"ButtonId":"LOGIN","FieldValues":{"LOGIN":"anna.müller","PIN":"Pa55"},"TransactionId":"$ID"})"}
             << "Anmeldung bei Sparkasse Köln"
             << "Die Zugangsdaten sind nicht korrekt. Bitte prüfen Sie Ihre Eingabe." << QStringList{"LOGIN", "PIN"}
-            << QStringList() << false;
+            << QStringList() << true;
         QTest::newRow("umlauts in the credentials travel as UTF-8: the accounts, Depot included")
             << QList<QByteArray>{StartRequest, bankCode, rightLogin} << "Kontenauswahl" << "" << QStringList()
-            << QStringList{"giro", "spar", "depot"} << false;
+            << QStringList{"37050198-giro", "37050198-spar", "37050198-depot"} << true;
         QTest::newRow("accounts chosen: completed")
             << QList<QByteArray>{StartRequest, bankCode, rightLogin, R"({"Accounts":["giro"],"TransactionId":"$ID"})"}
             << "Einrichtung abgeschlossen" << "" << QStringList() << QStringList() << true;
@@ -410,12 +410,15 @@ private slots:
         QTEST(result.value("IsSetupCompleted").toBool(), "completed");
 
         QFETCH(bool, completed);
+        // Completed pages with the bank's security text or its accounts made no product account yet.
+        QFETCH(QString, securityDescription);
+        const bool created = completed && securityDescription.isEmpty() && accounts.isEmpty();
         QByteArray list;
         QVERIFY(m_cloud->getAccounts(0, list).isOk());
         const QJsonArray product = QJsonDocument::fromJson(list).array();
-        QCOMPARE(product.size(), completed ? 1 : 0);
-        QCOMPARE(m_cloud->lastFinanzenStatus(0), completed ? 2 : 1);
-        if (completed) {
+        QCOMPARE(product.size(), created ? 1 : 0);
+        QCOMPARE(m_cloud->lastFinanzenStatus(0), created ? 2 : 1);
+        if (created) {
             const QJsonObject giro = product.first().toObject();
             QCOMPARE(giro.value("pk").toObject().value("globalId").toString(), QStringLiteral("37050198-giro"));
             QCOMPARE(giro.value("iban").toString(), QStringLiteral("DE02370501980001234567"));

@@ -6,6 +6,15 @@
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <platform/core/cloudaccessmanager.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace Ia = KltServices::Interaction;
 
@@ -132,6 +141,59 @@ private slots:
             .answer(QStringLiteral("OK"));
         BankingEinrichtungWizard::start(nullptr, startTyp);
         QVERIFY(script.verify());
+    }
+
+    // On the running service: an e-mail entry bound to another account logs
+    // the user out before the wizard shows, page 1 pre-sets that e-mail, and a
+    // document box bound to another account refuses the login with its e-mail.
+    void boundElsewhereOnTheService()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir root;
+        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
+        DienstCertificates certs;
+        QVERIFY(certs.make(root.path()));
+        const QString dataDir = root.filePath("dienst");
+        QVERIFY(QDir().mkpath(dataDir));
+        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
+        DienstProcess service;
+        QVERIFY(service.start(dataDir, certs.path("server.pem"), certs.path("server.key")));
+        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        QVERIFY(cloud->login("jana", "pw-jana-1").isOk());
+        QVERIFY(KLT::CheckAutomaticAccounts::store(2, "9999", "alt@x.de"));
+        QVERIFY(KLT::CheckAutomaticAccounts::store(3, "9999", "box@x.de"));
+
+        Ia::ScriptGuard script;
+        bool loggedOutBefore = false, stayed = false;
+        QString preset;
+        script.expect(Ia::Kind::Dialog).onDialog([&](QDialog* host) {
+            loggedOutBefore = !cloud->isLoggedIn();
+            auto* wizard = host->findChild<BankingEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BankingEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1 || !page1->loginWidget())
+                return int(QDialog::Rejected);
+            preset = page1->loginWidget()->nameField()->text();
+            page1->loginWidget()->nameField()->setText("jana");
+            page1->loginWidget()->passwordField()->setText("pw-jana-1");
+            wizard->nextButton()->click();
+            stayed = wizard->currentPage() == page1;
+            wizard->cancelButton()->click();
+            return host->result();
+        });
+        script.expect(Ia::Kind::Message).title("Fehler").text("tamrik:Konto box@x.de").answerIndex(0);
+        BankingEinrichtungWizard::start(nullptr, 0);
+        QVERIFY(script.verify());
+        QVERIFY(loggedOutBefore);
+        QCOMPARE(preset, QString("alt@x.de"));
+        QVERIFY(stayed);
+        // Refused: the wizard bound nothing (the entries are as they were).
+        QCOMPARE(KLT::CheckAutomaticAccounts::check().size(), 2);
+        cloud->logout();
+        setCloudOptions(QString(), QString(), 5000, QString());
+        cloud->reloadOptions();
+        kxOptionsGlobal::setStorePath(QString());
     }
 
     void importModeWithoutImports()

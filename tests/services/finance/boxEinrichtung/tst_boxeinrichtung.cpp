@@ -140,6 +140,29 @@ private slots:
         QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
     }
 
+    // Without a login nothing is fetched: the download fails and counts none.
+    void downloadNeedsALogin()
+    {
+        int calls = 0;
+        BoxEinrichtungWizard_::setReceiptDownload([&](int, int& received, int&, int&) {
+            ++calls;
+            received = 5;
+            return true;
+        });
+        BoxEinrichtungWizard_ data;
+        QVERIFY(!data.downloadBoxItems(false));
+        QCOMPARE(calls, 0);
+        QCOMPARE(data.belegecount(), 0u);
+        BoxEinrichtungWizard_::setReceiptDownload({});
+    }
+
+    void successTextByAccounts()
+    {
+        QVERIFY(BoxEinrichtungWizard::successText(true).contains(QStringLiteral("DLG_KLICKBLAUERSCHALTERBELEGEBUCHUNGEN")));
+        QVERIFY(BoxEinrichtungWizard::successText(true).contains(QStringLiteral("gemeinsam mit den Buchungen")));
+        QVERIFY(BoxEinrichtungWizard::successText(false).contains(QStringLiteral("DLG_KLICKBLAUERSCHALTERBOX,")));
+    }
+
     // The pages come from their resources: the login widget in place of the
     // placeholder, the choice bound to boxAktivieren.
     void pagesFromResources()

@@ -1,0 +1,166 @@
+// The banking set-up from the program's own start-up against the running
+// stand-in service holding an account with two product accounts and their
+// bookings: a user chooses Extras "Zorvane einrichten", logs in, keeps one
+// account ticked, finishes and saves. Checked: the saved case holds that
+// visible account and its bookings only, the success message was shown, the
+// service logged the account and booking requests and never the password.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/commandids.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <platform/core/casefile.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/imports/sks0001.h>
+#include <platform/services/interactiontest.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungpages.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+class TestBankingRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void setUpFromExtras()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
+        const QString password = QStringLiteral("Zorvane 2018!");
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        const auto booking = [](const char* id, const char* account, const char* cents) {
+            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"Vermieter","accountId":"%2","category":"2010256","categoryName":"Miete"})")
+                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents));
+        };
+        const auto account = [](const char* id, const char* name, const QString& bookings) {
+            return QStringLiteral(R"({"pk":{"bookingSource":"ZELVANTO","globalId":"%1"},"name":"%2","bankName":"Testbank Süd","iban":"DE0%1","isAutobanking":false,"bookings":[%3]})")
+                .arg(QLatin1String(id), QLatin1String(name), bookings);
+        };
+        QFile state(data + QStringLiteral("/banking/1001.json"));
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write(("{\"accounts\":[" + account("giro", "Girokonto", booking("b1", "giro", "-75000") + "," + booking("b2", "giro", "-75000"))
+                     + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "1250")) + "]}").toUtf8());
+        state.close();
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Zorvane 2018.quon"));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+
+        Interaction::ScriptGuard script;
+        bool onChoice = false;
+        QString why;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<BankingEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BankingEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1 || !page1->loginWidget()) {
+                why = QStringLiteral("keine Anmeldeseite");
+                return int(QDialog::Rejected);
+            }
+            host->resize(780, 700);
+            page1->loginWidget()->nameField()->setText(QStringLiteral("jana"));
+            page1->loginWidget()->passwordField()->setText(password);
+            wizard->nextButton()->click();
+            auto* page3 = qobject_cast<BankingEinrichtungPage3*>(wizard->currentPage());
+            if (!page3 || !page3->productModel() || page3->productModel()->rowCount() != 2) {
+                why = QStringLiteral("Kontoauswahl: %1 %2")
+                          .arg(QString::fromLatin1(wizard->currentPage()->metaObject()->className()))
+                          .arg(page3 && page3->productModel() ? page3->productModel()->rowCount() : -1);
+                return int(QDialog::Rejected);
+            }
+            onChoice = true;
+            // No stored selection: both are ticked; the user keeps the giro account only.
+            for (int row = 0; row < page3->productModel()->rowCount(); ++row)
+                if (page3->productModel()->index(row, 0).data().toString() == QLatin1String("tagesgeld"))
+                    page3->productModel()->item(row, 4)->setCheckState(Qt::Unchecked);
+            host->grab().save(shots.filePath(QStringLiteral("banking-kontoauswahl.png")));
+            wizard->finishButton()->click();
+            return host->result();
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Zorvane mit zelvanto erfolgreich eingerichtet")).answerIndex(0);
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+            .then([&] {
+                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+                if (!page)
+                    return;
+                for (QAbstractButton* b : page->grid()->buttons())
+                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                        tile->click();
+            })
+            .then([&] {
+                // A case of the user's own: the sample's prepared-banking mark is taken away.
+                kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+                // Extras > Zorvane einrichten: the entry's command, run as the window runs it.
+                run.check(mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(cmd::ZorvaneEinrichten))
+                              || mainWindow()->findChild<QToolButton*>(QStringLiteral("ribbon_%1").arg(cmd::ZorvaneEinrichten)),
+                          QStringLiteral("Eintrag Zorvane einrichten"));
+                kxCommandEvt start(mainWindow(), cmd::ZorvaneEinrichten);
+                mainWindow()->command(&start);
+            })
+            .then([&] {
+                // The case has online accounts now: "Importe verwalten" is not offered.
+                if (QAction* imports = mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(cmd::ImporteVerwalten)))
+                    run.check(!imports->isVisible(), QStringLiteral("Importe verwalten ausgeblendet"));
+                kxCommandEvt saveAs(mainWindow(), 3064);
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] { mainWindow()->close(); });
+        const int ended = run.run();
+        QVERIFY2(onChoice, qPrintable(why));
+        QCOMPARE(ended, 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const Sks0001_ table(loaded.steuer.get());
+        KLT::BookingAccounts visible;
+        QVERIFY(KLT::BookingAccounts::fromJSON(table.getVisibleBookingAccounts(), visible, QString()));
+        QCOMPARE(visible.size(), 1);
+        QCOMPARE(visible.first().getAccountID(), QStringLiteral("giro"));
+        QStringList online;
+        for (const KLT::BoxItem& item : table.boxItems())
+            if (item.getSource() == QLatin1String("ZELVANTO"))
+                online << item.getID();
+        online.sort();
+        QCOMPARE(online, (QStringList{"b1", "b2"}));
+
+        QFile log(data + QStringLiteral("/calls.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString calls = QString::fromUtf8(log.readAll());
+        QVERIFY2(calls.contains(QStringLiteral("GET /api/v1/banking/accounts")), qPrintable(calls));
+        QVERIFY(calls.contains(QStringLiteral("GET /api/v1/box/items")));
+        QVERIFY(!calls.contains(password));
+        QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(password));
+    }
+};
+
+QUON_TEST(TestBankingRoad)
+#include "tst_bankingroad.moc"
