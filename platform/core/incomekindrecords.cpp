@@ -13,16 +13,24 @@ const kxAddDatenBaseBuildList registerOb0002("Ob0002_", &kxDatenBaseBuild<Ob0002
                                              &kxDatenBaseBuild<Ob0002_>::construct, &kxDatenBaseBuild<Ob0002_>::size);
 
 // The form set's records of each kind; %1 is the person tag (M or F).
-QStringList recordsOf(int kind)
+// Business, agriculture, self-employment and pension-contract
+// records exist once per case (under the taxpayer's tag, perPerson false),
+// so they count for the taxpayer and for both, not for the spouse alone.
+struct KindRecord {
+    const char* path;
+    bool perPerson;
+};
+
+QList<KindRecord> recordsOf(int kind)
 {
     switch (kind) {
-    case 1: return {QStringLiteral("Lf_[%1]\\Lf0001_")};
-    case 2: return {QStringLiteral("Ge_[%1]\\Ge0001_")};
-    case 3: return {QStringLiteral("Fb_[%1]\\Fb0001_")};
-    case 4: return {QStringLiteral("Ad_[%1]\\Sts0000_\\Sts0003_")};
-    case 5: return {QStringLiteral("Kap_[%1]\\Kap0001_"), QStringLiteral("Kv_[%1]\\Kv10u11_"), QStringLiteral("Kv_[%1]\\Kv0013_")};
-    case 6: return {QStringLiteral("Vv_[%1]")};
-    case 7: return {QStringLiteral("R_[%1]\\R0001_"), QStringLiteral("Re_[%1]\\Re0001_")};
+    case 1: return {{"Lf_[M]\\Lf0001_", false}};
+    case 2: return {{"Ge_[M]\\Ge0001_", false}};
+    case 3: return {{"Fb_[M]\\Fb0001_", false}};
+    case 4: return {{"Ad_[%1]\\Sts0000_\\Sts0003_", true}};
+    case 5: return {{"Kap_[%1]\\Kap0001_", true}, {"Kv_[M]\\Kv10u11_", false}, {"Kv_[M]\\Kv0013_", false}};
+    case 6: return {{"V_[%1]\\V0000_\\V0001_", true}};
+    case 7: return {{"R_[%1]\\R0001_", true}, {"Re_[%1]\\Re0001_", true}};
     default: return {};
     }
 }
@@ -79,9 +87,13 @@ bool Sts0003_::isFilled(const DatenBase* caseRoot, int kind, int owner)
     if (!caseRoot)
         return false;
     for (const QString& tag : personTags(owner))
-        for (const QString& path : recordsOf(kind))
-            if (anyInstanceFilled(caseRoot, path.arg(tag)))
+        for (const KindRecord& record : recordsOf(kind)) {
+            if (!record.perPerson && tag != QLatin1String("M"))
+                continue;
+            if (anyInstanceFilled(caseRoot, record.perPerson ? QString::fromLatin1(record.path).arg(tag)
+                                                                    : QString::fromLatin1(record.path)))
                 return true;
+        }
     return false;
 }
 
