@@ -426,7 +426,7 @@ public slots:
     int runNamedTest(const VarkelParameter* params) override;
     // The form regression test: the specification ("FormularCompare.5",
     // "FormularPrepare", ...) and the case path (empty: the open case).
-    void formularCompare(const QString& spec, const QString& casePath);
+    void formularCompare(const QString& selection, const QString& casePath);
     // "dllchk" runs one help search so that the help modules are loaded.
     void dllCheck(QString& text);
 

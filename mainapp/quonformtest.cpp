@@ -41,16 +41,16 @@ int number(const QString& text)
 
 } // namespace
 
-Spec Spec::parse(const QString& text)
+PageSelection PageSelection::parse(const QString& text)
 {
-    Spec spec;
+    PageSelection selection;
     QStringList items = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     auto take = [&items](const char* word) { return items.removeOne(QLatin1String(word)); };
-    spec.compare = take("FormularCompare");
-    spec.keepOutput = take("FormularCompareElsterDrucknull");
-    spec.prepare = take("FormularPrepare");
-    if (!spec.compare && !spec.keepOutput && !spec.prepare)
-        return spec;
+    selection.compare = take("FormularCompare");
+    selection.keepOutput = take("FormularCompareElsterDrucknull");
+    selection.prepare = take("FormularPrepare");
+    if (!selection.compare && !selection.keepOutput && !selection.prepare)
+        return selection;
     for (const QString& item : items) {
         const QStringList parts = item.split(QLatin1Char('-'));
         int first = number(parts.value(0));
@@ -61,15 +61,15 @@ Spec Spec::parse(const QString& text)
             if (last == 0)
                 last = first;
             for (int n = first; n <= last; ++n)
-                if (!spec.formNumbers.contains(n))
-                    spec.formNumbers << n;
+                if (!selection.formNumbers.contains(n))
+                    selection.formNumbers << n;
         }
     }
-    if (spec.formNumbers.isEmpty())
-        spec.formNumbers << 65535;
+    if (selection.formNumbers.isEmpty())
+        selection.formNumbers << 65535;
     else
-        std::sort(spec.formNumbers.begin(), spec.formNumbers.end());
-    return spec;
+        std::sort(selection.formNumbers.begin(), selection.formNumbers.end());
+    return selection;
 }
 
 QString Lock::path(const QString& casePath)

@@ -12,12 +12,12 @@ namespace QuonFormTest {
 
 // "FormularCompare.100-102.5": the keywords taken out, the form numbers
 // sorted without duplicates; 65535 (every form) when none is named.
-struct Spec {
+struct PageSelection {
     bool compare = false;
     bool prepare = false;
     bool keepOutput = false;   // "FormularCompareElsterDrucknull"
     QList<int> formNumbers;    // empty when no keyword was given
-    static Spec parse(const QString& text);
+    static PageSelection parse(const QString& text);
 };
 
 // The lock "<case file>.formtest.lck", held by this process for its life

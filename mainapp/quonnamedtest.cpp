@@ -181,11 +181,11 @@ void exportTestTree(QTextStream& stream, const QString& name)
     }
 }
 
-void exportTestFile(const QString& prefix, const QString& spec)
+void exportTestFile(const QString& prefix, const QString& selection)
 {
-    const int hash = spec.indexOf(QLatin1Char('#'));
-    const QString name = hash < 0 ? spec : spec.left(hash);
-    QString path = hash < 0 ? QString() : spec.mid(hash + 1);
+    const int hash = selection.indexOf(QLatin1Char('#'));
+    const QString name = hash < 0 ? selection : selection.left(hash);
+    QString path = hash < 0 ? QString() : selection.mid(hash + 1);
     if (path.isEmpty()) {
         // The name and the prefix become part of a path in the home folder:
         // neither may lead out of it.

@@ -23,7 +23,7 @@ void kx_crashTest();
 // "name#path": the export named by name written to path; without a path to
 // "<home folder>/<prefix>.<name>". A name holding "/", "\" or ".." is
 // refused (logged), as is a prefix that does: both become part of a path.
-void exportTestFile(const QString& prefix, const QString& spec);
+void exportTestFile(const QString& prefix, const QString& selection);
 // Writes the export of the name ("protokol...", "db...", "navi...", chosen
 // by the lowered name's prefix) into the stream; any other name writes
 // nothing.

@@ -96,7 +96,7 @@ public:
         QEventLoop().exec();
     }
     void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
-    void formularCompare(const QString& spec) override { m_w->formularCompare(spec, QString()); }
+    void formularCompare(const QString& selection) override { m_w->formularCompare(selection, QString()); }
 
 private:
     kxQvkMainWindow* m_w;
@@ -337,7 +337,7 @@ void kxQvkMainWindow::exportGefReferenzData()
 
 // ---- form regression test
 
-void kxQvkMainWindow::formularCompare(const QString& spec, const QString& casePath)
+void kxQvkMainWindow::formularCompare(const QString& selection, const QString& casePath)
 {
     // The options and flags the test changes come back on every way out.
     const kxOptionsScopeGuard options({{QStringLiteral("Steuerbescheid_Kommentar"), QStringLiteral("Printer")},
@@ -354,18 +354,18 @@ void kxQvkMainWindow::formularCompare(const QString& spec, const QString& casePa
     if (!kx_isLogFile())
         openedLog = kx_openLogFile(getFName(0) + QStringLiteral(".log"), false);
 
-    const QuonFormTest::Spec parsed = QuonFormTest::Spec::parse(spec);
+    const QuonFormTest::PageSelection parsed = QuonFormTest::PageSelection::parse(selection);
     declSlist<Seiten> documents;
-    kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": getFInhalt()")));
+    kx_logInfo(QStringLiteral("try %1").arg(selection + QStringLiteral(": getFInhalt()")));
     ViewControllerBase* vc = viewController();
     FormularTypeBase* content = vc ? vc->getFInhalt(true) : nullptr;
     if (content) {
-        kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": new FormularApp()")));
+        kx_logInfo(QStringLiteral("try %1").arg(selection + QStringLiteral(": new FormularApp()")));
         auto viewer = std::make_unique<FormularApp>(vc, kxViewer::Formular, this);
-        kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": updateFormularInhalt()")));
+        kx_logInfo(QStringLiteral("try %1").arg(selection + QStringLiteral(": updateFormularInhalt()")));
         viewer->updateFormularInhalt(content, nullptr, nullptr, QString());
         for (int formNr : parsed.formNumbers) {
-            kx_logInfo(QStringLiteral("try %1").arg(spec + QStringLiteral(": getSeiten()")));
+            kx_logInfo(QStringLiteral("try %1").arg(selection + QStringLiteral(": getSeiten()")));
             kx_getSeiten(content, documents, Identifikator(formNr, 65535, 3, 0, 0));
         }
         viewer.reset();
@@ -408,16 +408,16 @@ void kxQvkMainWindow::formularCompare(const QString& spec, const QString& casePa
         QuonFormTest::deleteOutput(work);
     const QString native = QDir::toNativeSeparators(refDir);
     if (documents.empty()) {
-        kx_logWarning(QStringLiteral("%1: Keine Druckseiten gefunden [%2]").arg(spec, native));
+        kx_logWarning(QStringLiteral("%1: Keine Druckseiten gefunden [%2]").arg(selection, native));
     } else {
-        kx_logInfo(QStringLiteral("%1: %2 Dokumente gefunden [%3]").arg(spec).arg(documents.size()).arg(native));
+        kx_logInfo(QStringLiteral("%1: %2 Dokumente gefunden [%3]").arg(selection).arg(documents.size()).arg(native));
         for (Seiten* doc : documents) {
             if (!doc)
                 break;
             if (!doc->getExistiert())
                 continue;
             if (!doc->testOut(work + QLatin1Char('/')))
-                kx_logWarning(QStringLiteral("%1: Seiten ohne Inhalt gefunden [%2]").arg(spec, native));
+                kx_logWarning(QStringLiteral("%1: Seiten ohne Inhalt gefunden [%2]").arg(selection, native));
         }
         if (!kx_isSubTest(QStringLiteral("FormularCompareElsterDrucknull")))
             QuonFormTest::closeElsterData(work);

@@ -29,8 +29,8 @@ public:
         virtual void printTest() = 0;
         // Posts the restore of the last dialog ("-RESTORE").
         virtual void restoreLastDialog() = 0;
-        // The form regression test on the open case (spec: the sub-mode).
-        virtual void formularCompare(const QString& spec) { (void)spec; }
+        // The form regression test on the open case (selection: the sub-mode).
+        virtual void formularCompare(const QString& selection) { (void)selection; }
     };
 
     QuonTestRunner(Window& window, const VarkelParameter& params, QuonIni& ini);

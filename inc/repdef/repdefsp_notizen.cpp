@@ -38,10 +38,10 @@ public:
         bool header = false;
         QColor color;
     };
-    void table(const QString& spec, const QList<Row>& rows)
+    void table(const QString& columns, const QList<Row>& rows)
     {
         QList<int> widths;
-        for (const QString& col : spec.split(QLatin1Char(','), QString::SkipEmptyParts))
+        for (const QString& col : columns.split(QLatin1Char(','), QString::SkipEmptyParts))
             widths << col.mid(1).toInt();
         for (const Row& row : rows) {
             m_out += QStringLiteral("\\trowd\\trgaph0");
@@ -152,7 +152,7 @@ QString notesRtf(int filter)
             printedChapters << titles.first();
         }
         const int level = titles.isEmpty() ? 0 : 1;
-        const QString spec =
+        const QString columns =
             QStringLiteral("L%1,L%2,L%3").arg(kIndent * level).arg(kIndent * level).arg(6 * (29 - level));
         print.setFont(14);
         QList<NotesRtf::Row> pathRows{emptyRow(3)};
@@ -162,14 +162,14 @@ QString notesRtf(int filter)
             crumb.color = QColor(75, 75, 75, 255);
             pathRows << crumb;
         }
-        print.table(spec, pathRows);
+        print.table(columns, pathRows);
         print.setFont(16);
         QString text = info.getDetails();
         if (text.size() > kMaxNote)
             text = text.left(kMaxNote) + QStringLiteral("...");
         NotesRtf::Row row;
         row.cells << QString() << QString(QChar(0x2022)) << text;
-        print.table(spec, {row});
+        print.table(columns, {row});
     }
     return print.toString();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The states of the world by their two-letter code (ISO 3166-1) with their
-// German names, from the iso-codes tables of the system (Debian's
-// iso-codes: the English table and its German catalogue). Kosovo, which
+// German names, read from the files of Debian's iso-codes package (its
+// English list and German catalogue). Kosovo, which
 // has no ISO code, is kept as "RS_KM".
 #include <QString>
 

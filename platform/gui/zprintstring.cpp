@@ -111,10 +111,10 @@ struct Column {
     double width = 0; // mm
 };
 
-QVector<Column> parseSpec(const QString& spec)
+QVector<Column> parseColumns(const QString& columns)
 {
     QVector<Column> cols;
-    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part : columns.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
         if (p.isEmpty())
             continue;
@@ -377,7 +377,7 @@ private:
     RowData readRow(const QString& text, int& pos)
     {
         RowData r;
-        r.cols = parseSpec(readGroup(text, pos));
+        r.cols = parseColumns(readGroup(text, pos));
         r.background = parseColor(readGroup(text, pos));
         r.frame = readGroup(text, pos).toInt();
         r.weight = readGroup(text, pos).toInt();
@@ -430,13 +430,13 @@ private:
 
     void table(const QString& text, int& pos, State& st)
     {
-        const QVector<Column> spec = parseSpec(readGroup(text, pos));
+        const QVector<Column> columns = parseColumns(readGroup(text, pos));
         const QStringList params = readGroup(text, pos).split(QLatin1Char(','));
         const double rowHeight = params.value(0).toDouble() * 25.4 / 72.0;
         const double indent = params.value(1).toDouble();
         const int grid = params.value(2).toInt();
         const double padding = params.value(3).toDouble() * 25.4 / 72.0;
-        Q_UNUSED(spec);
+        Q_UNUSED(columns);
         QVector<RowData> header, rows;
         Token t;
         while (true) {
@@ -661,8 +661,8 @@ QString zPrintString::plainText() const
 
 // ---------------------------------------------------------------- rows and tables
 
-psRow::psRow(const QString& spec, const QColor& background, int frame, int weight, const QColor& textColor, int space)
-    : m_spec(spec), m_background(background), m_frame(frame), m_weight(weight), m_textColor(textColor), m_space(space)
+psRow::psRow(const QString& columns, const QColor& background, int frame, int weight, const QColor& textColor, int space)
+    : m_columns(columns), m_background(background), m_frame(frame), m_weight(weight), m_textColor(textColor), m_space(space)
 {
 }
 
@@ -675,14 +675,14 @@ psRow& psRow::operator<<(const QString& cell)
 QString psRow::toPrintString() const
 {
     QString out = QStringLiteral("\\row{%1}{%2}{%3}{%4}{%5}{%6}")
-                      .arg(m_spec, colorText(m_background), num(m_frame), num(m_weight), colorText(m_textColor), num(m_space));
+                      .arg(m_columns, colorText(m_background), num(m_frame), num(m_weight), colorText(m_textColor), num(m_space));
     for (const QString& c : m_cells)
         out += QStringLiteral("\\cell{") + c + QLatin1Char('}');
     return out + QStringLiteral("\\endrow ");
 }
 
-psTable::psTable(const QString& spec, int rowHeight, int indent, int grid, int padding)
-    : m_spec(spec), m_rowHeight(rowHeight), m_indent(indent), m_grid(grid), m_padding(padding)
+psTable::psTable(const QString& columns, int rowHeight, int indent, int grid, int padding)
+    : m_columns(columns), m_rowHeight(rowHeight), m_indent(indent), m_grid(grid), m_padding(padding)
 {
 }
 
@@ -691,7 +691,7 @@ void psTable::append(const psRow& row) { m_rows << row; }
 
 void psTable::toPrintString(zPrintString& target) const
 {
-    QString out = QStringLiteral("\\table{%1}{%2,%3,%4,%5}").arg(m_spec, num(m_rowHeight), num(m_indent), num(m_grid), num(m_padding));
+    QString out = QStringLiteral("\\table{%1}{%2,%3,%4,%5}").arg(m_columns, num(m_rowHeight), num(m_indent), num(m_grid), num(m_padding));
     for (const psRow& r : m_header)
         out += QStringLiteral("\\thead ") + r.toPrintString();
     for (const psRow& r : m_rows)

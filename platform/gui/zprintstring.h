@@ -66,17 +66,17 @@ private:
 class psRow
 {
 public:
-    // spec: the table's column specification; background (invalid: none);
+    // columns: the table's columns; background (invalid: none);
     // frame 0 none, 1 line above, 2 framed header; weight 1 bold; textColor
     // (invalid: black); space: extra points after the row.
-    psRow(const QString& spec, const QColor& background, int frame, int weight, const QColor& textColor, int space);
+    psRow(const QString& columns, const QColor& background, int frame, int weight, const QColor& textColor, int space);
     psRow& operator<<(const QString& cell);
 
     QString toPrintString() const;
     const QStringList& cells() const { return m_cells; }
 
 private:
-    QString m_spec;
+    QString m_columns;
     QColor m_background;
     int m_frame;
     int m_weight;
@@ -86,7 +86,7 @@ private:
 };
 
 // A print table: header rows (repeated on every page the table continues
-// on) and rows. spec: columns "L<width>" or "R<width>" in millimetres,
+// on) and rows. columns: "L<width>" or "R<width>" in millimetres,
 // separated by commas ("L1,L81,R27").
 class psTable
 {
@@ -94,7 +94,7 @@ public:
     // rowHeight: minimum row height in points; indent: millimetres from the
     // margin; grid: 1 thin lines between rows, 0 none; padding: points
     // inside each cell.
-    psTable(const QString& spec, int rowHeight, int indent, int grid, int padding);
+    psTable(const QString& columns, int rowHeight, int indent, int grid, int padding);
     void appendHeader(const psRow& row);
     void append(const psRow& row);
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -103,7 +103,7 @@ public:
     void toPrintString(zPrintString& target) const;
 
 private:
-    QString m_spec;
+    QString m_columns;
     int m_rowHeight, m_indent, m_grid, m_padding;
     QVector<psRow> m_header;
     QVector<psRow> m_rows;

@@ -27,9 +27,9 @@ QString e(const QString& text)
     return zPrintString::escape(text);
 }
 
-psRow makeRow(const QString& spec, const QColor& background, int a, int b, const QStringList& cells)
+psRow makeRow(const QString& columns, const QColor& background, int a, int b, const QStringList& cells)
 {
-    psRow row(spec, background, a, b, QColor(), 0);
+    psRow row(columns, background, a, b, QColor(), 0);
     for (const QString& cell : cells)
         row << cell;
     return row;

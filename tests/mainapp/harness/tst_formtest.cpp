@@ -29,9 +29,9 @@ class TestFormTest : public QObject
 private slots:
     void init() { LogCapture::clear(); }
 
-    void spec_data()
+    void selection_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("selection");
         QTest::addColumn<QList<int>>("numbers");
         QTest::addColumn<QString>("flags");
         QTest::newRow("range and single") << "FormularCompare.100-102.5" << QList<int>{5, 100, 101, 102} << "c";
@@ -45,12 +45,12 @@ private slots:
         QTest::newRow("keep output") << "FormularCompareElsterDrucknull" << QList<int>{65535} << "k";
         QTest::newRow("no keyword") << "Formular.5" << QList<int>{} << "";
     }
-    void spec()
+    void selection()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, selection);
         QFETCH(QList<int>, numbers);
         QFETCH(QString, flags);
-        const auto s = QuonFormTest::Spec::parse(spec);
+        const auto s = QuonFormTest::PageSelection::parse(selection);
         QCOMPARE(s.formNumbers, numbers);
         QString f;
         if (s.compare) f += 'c';

@@ -104,7 +104,7 @@ private slots:
     void unsafeNamesRefused_data()
     {
         QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("selection");
         QTest::newRow("parent") << "EXPORT" << "../db_useddlg";
         QTest::newRow("slash") << "EXPORT" << "db_useddlg/x";
         QTest::newRow("backslash") << "EXPORT" << "db\\x";
@@ -113,8 +113,8 @@ private slots:
     void unsafeNamesRefused()
     {
         QFETCH(QString, prefix);
-        QFETCH(QString, spec);
-        exportTestFile(prefix, spec);
+        QFETCH(QString, selection);
+        exportTestFile(prefix, selection);
         QCOMPARE(LogCapture::texts(LogLevel::Error).size(), 1);
         QVERIFY(LogCapture::texts(LogLevel::Error).at(0).contains("nicht zulässig"));
         QVERIFY(QDir(m_home).entryList(QDir::Files).isEmpty());
