@@ -150,7 +150,7 @@ int CSVWizzardDlg::start(QWidget* parent, int, QList<KLT::BoxItem>& items, KLT::
     KLT::BankCsvResult result;
     if (!readBookings(parent, result))
         return 0;
-    items = result.bookings.toList();
+    items = result.boxItems();
     account = result.account;
     return items.size();
 }
@@ -160,7 +160,7 @@ int kxCSVWizzardDialog::start(QWidget* parent, int, QList<HbsQifBuchung>* record
     KLT::BankCsvResult result;
     if (!records || !readBookings(parent, result))
         return 0;
-    for (const KLT::BoxItem& b : result.bookings) {
+    for (const KLT::CsvBooking& b : result.bookings) {
         HbsQifBuchung r(1, 0);
         r.setData(QString(), b.getDate(), b.getAmount(), b.getPurpose().join(QLatin1Char(' ')), QString(),
                   b.getPerson(), QString(), 0);

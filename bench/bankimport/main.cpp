@@ -5,10 +5,10 @@
 // prints times and peak memory. Each time is given as wall time and as the
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the CPU times (reading under 1 s and at most 4x
-// the lines, the import again under 2 s). The reader builds each booking's
-// key once (its id follows from it); the two readings alternate for several
-// rounds, and the reading target is checked on each side's best round, the
-// first round (fresh memory) printed beside it.
+// the lines, the import again under 2 s). The reader keys each booking in
+// short (its id is made when the table takes it); the two readings
+// alternate for several rounds, and the reading target is checked on each
+// side's best round, the first round (fresh memory) printed beside it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int Rounds = 5;
+constexpr int Rounds = 20;
 
 long peakKiB()
 {
@@ -156,13 +156,13 @@ int main(int argc, char** argv)
     Steuer steuer;
     int first = 0, second = 0, third = 0;
     t.restart();
-    Sks0001_(&steuer).setBookingsFromCSV(read.account, read.bookings.toList(), first, second, third);
+    Sks0001_(&steuer).setBookingsFromCSV(read.account, read.boxItems(), first, second, third);
     std::printf("first import (all new):  %7lld  %7.0f  (%d added)\n", t.wall.elapsed(), t.cpu(), second);
 
     t.restart();
     const KLT::BankCsvResult again = KLT::BankCsvReader::read(bytes);
     const KLT::ImportBoxItemError error =
-        Sks0001_(&steuer).setBookingsFromCSV(again.account, again.bookings.toList(), first, second, third);
+        Sks0001_(&steuer).setBookingsFromCSV(again.account, again.boxItems(), first, second, third);
     const double againCpu = t.cpu();
     std::printf("whole import again:      %7lld  %7.0f  (%d added, answer %d)\n", t.wall.elapsed(), againCpu, second,
                 int(error));

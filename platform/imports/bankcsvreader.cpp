@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTextCodec>
 
 #include <csv.h>
@@ -114,6 +115,13 @@ BankCsvResult failed(int line, const QString& text, const QString& encoding)
     return r;
 }
 
+// The blanks of QChar::isSpace beyond ASCII.
+inline bool isBlankBeyondAscii(ushort u)
+{
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
+        || u == 0x202F || u == 0x205F || u == 0x3000;
+}
+
 // The key's UTF-8 bytes, built in a buffer kept from row to row: account,
 // date (ISO), amount in cents, counterpart and text, the last two with their
 // blanks simplified as QString::simplified does, 0x1F between the parts.
@@ -129,21 +137,39 @@ public:
 
     void begin(const std::string& accountUtf8, const QDate& date, qint64 cents)
     {
+        int y = 0, m = 0, d = 0;
+        if (date.isValid())
+            date.getDate(&y, &m, &d);
+        begin(accountUtf8, y, m, d, date.isValid() ? date.toJulianDay() : 0, cents);
+    }
+    // The date by its parts (all 0 without a date) and its Julian day.
+    void begin(const std::string& accountUtf8, int y, int m, int d, qint64 julianDay, qint64 cents)
+    {
         m_bytes.clear();
         m_bytes += accountUtf8;
         m_bytes += Sep;
-        if (date.isValid()) {
-            int y = 0, m = 0, d = 0;
-            date.getDate(&y, &m, &d);
-            appendNumber(y, 4);
-            m_bytes += '-';
-            appendNumber(m, 2);
-            m_bytes += '-';
-            appendNumber(d, 2);
+        if (julianDay != 0) {
+            char date[10];
+            date[0] = char('0' + y / 1000 % 10);
+            date[1] = char('0' + y / 100 % 10);
+            date[2] = char('0' + y / 10 % 10);
+            date[3] = char('0' + y % 10);
+            date[4] = '-';
+            date[5] = char('0' + m / 10);
+            date[6] = char('0' + m % 10);
+            date[7] = '-';
+            date[8] = char('0' + d / 10);
+            date[9] = char('0' + d % 10);
+            if (y >= 10000 || y < 0) {
+                appendNumber(y, 4);  // beyond four digits, as numbers are written
+                m_bytes.append(date + 4, 6);
+            } else {
+                m_bytes.append(date, 10);
+            }
         }
         m_bytes += Sep;
         appendNumber(cents);
-        m_day = date.isValid() ? date.toJulianDay() : 0;
+        m_day = julianDay;
         m_cents = cents;
     }
     // A new simplified part; its text may come in pieces joined by blanks.
@@ -155,23 +181,46 @@ public:
     void joinBlank() { m_blank = m_any; }
     void appendSimplified(QStringView text)
     {
-        const int n = int(text.size());
-        for (int i = 0; i < n; ++i) {
-            const QChar c = text[i];
-            const ushort u = c.unicode();
-            if (u < 0x80 ? (u == ' ' || (u >= '\t' && u <= '\r')) : c.isSpace()) {
-                m_blank = m_any;
+        const size_t n = size_t(text.size());
+        // At most three bytes per UTF-16 unit (four for a surrogate pair of
+        // two), one blank between words; short texts go through the stack.
+        char stack[512];
+        std::string large;
+        char* const begin = n * 3 + 1 <= sizeof stack ? stack : (large.resize(n * 3 + 1), &large[0]);
+        char* out = begin;
+        bool any = m_any;
+        bool blank = m_blank;
+        const QChar* in = text.data();
+        for (size_t i = 0; i < n; ++i) {
+            const ushort u = in[i].unicode();
+            if (u < 0x80) {
+                if (u == ' ' || (u >= '\t' && u <= '\r')) {
+                    blank = any;
+                    continue;
+                }
+                if (blank)
+                    *out++ = ' ';
+                blank = false;
+                any = true;
+                *out++ = char(u);
                 continue;
             }
-            if (m_blank)
-                m_bytes += ' ';
-            m_blank = false;
-            m_any = true;
-            if (u < 0x80)
-                m_bytes += char(u);
-            else
-                appendCode(text, i);
+            if (isBlankBeyondAscii(u)) {
+                blank = any;
+                continue;
+            }
+            if (blank)
+                *out++ = ' ';
+            blank = false;
+            any = true;
+            uint c = u;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(ushort(c), in[++i].unicode());
+            out = putUtf8(out, c);
         }
+        m_any = any;
+        m_blank = blank;
+        m_bytes.append(begin, size_t(out - begin));
     }
 
     KLT::BookingKeyDigest digest() const
@@ -204,21 +253,27 @@ private:
         uint c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < int(text.size()) && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(ushort(c), text[++i].unicode());
+        char buffer[4];
+        m_bytes.append(buffer, size_t(putUtf8(buffer, c) - buffer));
+    }
+    static char* putUtf8(char* out, uint c)
+    {
         if (c < 0x80) {
-            m_bytes += char(c);
+            *out++ = char(c);
         } else if (c < 0x800) {
-            m_bytes += char(0xC0 | (c >> 6));
-            m_bytes += char(0x80 | (c & 0x3F));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            m_bytes += char(0xE0 | (c >> 12));
-            m_bytes += char(0x80 | ((c >> 6) & 0x3F));
-            m_bytes += char(0x80 | (c & 0x3F));
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         } else {
-            m_bytes += char(0xF0 | (c >> 18));
-            m_bytes += char(0x80 | ((c >> 12) & 0x3F));
-            m_bytes += char(0x80 | ((c >> 6) & 0x3F));
-            m_bytes += char(0x80 | (c & 0x3F));
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
+        return out;
     }
     void appendNumber(qint64 value, int width = 0)
     {
@@ -291,13 +346,28 @@ namespace {
 // Windows-1252 leaves undefined.
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
+// The first byte from p on that is not ASCII, or end; eight bytes at a time.
+const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
+{
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
 bool isValidUtf8(const char* data, int size)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + size;
     while (p < end) {
         if (*p < 0x80) {
-            ++p;
+            p = skipAscii(p, end);
             continue;
         }
         int more = 0;
@@ -346,9 +416,11 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
     }
     encoding = QStringLiteral("Windows-1252");
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    for (int at = 0; at < data.size(); ++at) {
-        if (bytes[at] < 0x81 || bytes[at] > 0x9D || !undefinedIn1252(bytes[at]))
+    const unsigned char* end = bytes + data.size();
+    for (const unsigned char* p = skipAscii(bytes, end); p < end; p = skipAscii(p + 1, end)) {
+        if (*p > 0x9D || !undefinedIn1252(*p))
             continue;
+        const int at = int(p - bytes);
         const int line = 1 + int(std::count(bytes, bytes + at, '\n'));
         error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
                                "das in Windows-1252 kein Zeichen ist.")
@@ -524,7 +596,7 @@ namespace {
 
 // Blanks around a field, as QString::trimmed drops them (ASCII only: the
 // bytes may be Windows-1252).
-void trimBytes(const char*& b, int& len)
+inline void trimBytes(const char*& b, int& len)
 {
     while (len > 0 && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n')) {
         ++b;
@@ -548,8 +620,9 @@ QString decodeBytes(const char* bytes, int len, bool utf8)
     return field;
 }
 
-// "dd.MM.yyyy" from the field's bytes.
-bool parseDateBytes(const char* b, int len, QDate& date)
+// "dd.MM.yyyy" from the field's bytes, in its parts; false for anything
+// else or a day the calendar does not have.
+bool parseDateParts(const char* b, int len, int& y, int& m, int& d)
 {
     trimBytes(b, len);
     if (len != 10 || b[2] != '.' || b[5] != '.')
@@ -563,9 +636,12 @@ bool parseDateBytes(const char* b, int len, QDate& date)
                 return false;
             parts[p] = parts[p] * 10 + (b[j] - '0');
         }
-    date = QDate(parts[2], parts[1], parts[0]);
-    return date.isValid();
+    d = parts[0];
+    m = parts[1];
+    y = parts[2];
+    return QDate::isValid(y, m, d);
 }
+
 
 // The amount from the field's bytes: ASCII only, with "EUR" or the euro
 // sign of the encoding; anything else is left to parseAmount on the text.
@@ -602,61 +678,72 @@ int sideOfBytes(const char* b, int len)
     return 2;
 }
 
-// How often each key hash came so far. Open addressing in two flat arrays:
-// it is asked for every row, and a node of its own per row would cost more
-// than the rest of the row. Two keys of one hash share their count, which
-// only numbers their ids on (still unique, and the same when the file is
-// read again).
-class RowCounter
+// Numbers the equal bookings of one file 1, 2, 3 in file order, by their key
+// hashes: the hashes sorted (a radix sort, memory read in order) put equal
+// ones side by side. Two keys of one hash share their numbering, which only
+// numbers their ids on (still unique, and the same when the file is read
+// again).
+void numberEqualBookings(QVector<CsvBooking>& bookings)
+{
+    // A bit per hash (of a million): a hash whose bit is set already may
+    // repeat; only those are counted exactly, in file order.
+    constexpr quint64 Bits = quint64(1) << 23;
+    std::vector<quint64> seen(Bits / 64, 0);
+    QSet<quint64> maybe;
+    for (const CsvBooking& b : qAsConst(bookings)) {
+        const quint64 bit = (b.key.hash ^ (b.key.hash >> 31)) & (Bits - 1);
+        quint64& word = seen[bit / 64];
+        const quint64 mask = quint64(1) << (bit % 64);
+        if (word & mask)
+            maybe.insert(b.key.hash);
+        word |= mask;
+    }
+    if (maybe.isEmpty())
+        return;
+    QHash<quint64, int> count;
+    for (CsvBooking& b : bookings)
+        if (maybe.contains(b.key.hash))
+            b.occurrence = ++count[b.key.hash];
+}
+
+// Texts made from field bytes, found again by those bytes without any
+// allocation (asked for twice in every row). Up to 4096 texts; later ones
+// are made each time.
+class TextCache
 {
 public:
-    void reserve(int rows) { grow(std::max(rows, 64)); }
-    // The number of this row among the rows of its hash, from 1.
-    int next(quint64 hash)
+    TextCache() : m_slots(Size) {}
+    const QString* find(std::string_view raw, size_t hash) const
     {
-        if (hash == 0)
-            hash = 1;  // 0 marks a free slot
-        if (2 * (m_used + 1) > int(m_hashes.size()))
-            grow(int(m_hashes.size()));
-        const size_t mask = m_hashes.size() - 1;
-        for (size_t i = size_t(hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
-            if (m_hashes[i] == hash)
-                return ++m_counts[i];
-            if (m_hashes[i] == 0) {
-                m_hashes[i] = hash;
-                ++m_used;
-                return m_counts[i] = 1;
-            }
+        for (size_t i = hash & (Size - 1);; i = (i + 1) & (Size - 1)) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.hash == hash && slot.bytes == raw)
+                return &slot.text;
         }
+    }
+    void insert(std::string_view raw, size_t hash, const QString& text)
+    {
+        if (m_used >= Size / 2)
+            return;
+        size_t i = hash & (Size - 1);
+        while (m_slots[i].used)
+            i = (i + 1) & (Size - 1);
+        m_slots[i] = Slot{true, hash, std::string(raw), text};
+        ++m_used;
     }
 
 private:
-    void grow(int rows)
-    {
-        size_t capacity = 64;
-        while (capacity < size_t(rows) * 2)
-            capacity *= 2;
-        if (capacity <= m_hashes.size())
-            return;
-        std::vector<quint64> hashes(capacity, 0);
-        std::vector<int> counts(capacity, 0);
-        const size_t mask = capacity - 1;
-        for (size_t j = 0; j < m_hashes.size(); ++j) {
-            if (m_hashes[j] == 0)
-                continue;
-            size_t i = size_t(m_hashes[j] ^ (m_hashes[j] >> 29)) & mask;
-            while (hashes[i] != 0)
-                i = (i + 1) & mask;
-            hashes[i] = m_hashes[j];
-            counts[i] = m_counts[j];
-        }
-        m_hashes.swap(hashes);
-        m_counts.swap(counts);
-    }
-
-    std::vector<quint64> m_hashes;
-    std::vector<int> m_counts;
-    int m_used = 0;
+    static constexpr size_t Size = 8192;
+    struct Slot {
+        bool used = false;
+        size_t hash = 0;
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
 };
 
 // The table rows are checked as libcsv hands them over; rows above the
@@ -670,28 +757,26 @@ struct TableReader {
     int rowIndex = 0;
     QList<QStringList> above;      // rows above the table (the header row last)
     BankCsvResult* result = nullptr;
-    RowCounter seen;  // equal bookings of one file stay, told apart by their number
     bool stopped = false;
 
     // The row libcsv is filling: its fields' bytes one after the other.
-    QByteArray bytes;
+    std::string bytes;
     std::vector<int> starts;
     int rowStart = 1;
     bool atRowStart = true;
     std::string accountUtf8;
     KeyBytes key;
-    sha1_ctx sha1;
     // Counterparts and their IBANs come again and again: each text is made
     // once, the bookings share it.
-    QHash<QByteArray, QString> people;
-    QHash<QByteArray, QString> ibans;
+    TextCache people;
+    TextCache ibans;
 
     int fieldCount() const { return int(starts.size()); }
     void field(int i, const char*& b, int& len) const
     {
         const int from = starts[size_t(i)];
-        const int to = i + 1 < fieldCount() ? starts[size_t(i) + 1] : bytes.size();
-        b = bytes.constData() + from;
+        const int to = i + 1 < fieldCount() ? starts[size_t(i) + 1] : int(bytes.size());
+        b = bytes.data() + from;
         len = to - from;
     }
     QString text(int i) const
@@ -702,7 +787,16 @@ struct TableReader {
         int len;
         field(i, b, len);
         trimBytes(b, len);
-        return decodeBytes(b, len, utf8).trimmed();
+        QString decoded = decodeBytes(b, len, utf8);
+        // Tabs, line breaks and spaces are gone already; other blanks at the
+        // ends are left to trim.
+        const auto blank = [](QChar c) {
+            const ushort u = c.unicode();
+            return u < 0x80 ? u == 0x0B || u == 0x0C : isBlankBeyondAscii(u);
+        };
+        if (!decoded.isEmpty() && (blank(decoded.front()) || blank(decoded.back())))
+            return decoded.trimmed();
+        return decoded;
     }
     QStringList decodedRow() const
     {
@@ -776,7 +870,7 @@ struct TableReader {
                 }
             }
         }
-        bytes.resize(0);
+        bytes.clear();
         starts.clear();
         atRowStart = true;
     }
@@ -803,7 +897,12 @@ struct TableReader {
         int len;
         QDate date;
         field(map.buchungstag, b, len);
-        if (!parseDateBytes(b, len, date) && !BankCsvReader::parseDate(text(map.buchungstag), date)) {
+        int year = 0, month = 0, day = 0;
+        if (parseDateParts(b, len, year, month, day)) {
+            date = QDate(year, month, day);
+        } else if (BankCsvReader::parseDate(text(map.buchungstag), date)) {
+            date.getDate(&year, &month, &day);
+        } else {
             fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                      .arg(line)
                      .arg(text(map.buchungstag)));
@@ -813,7 +912,8 @@ struct TableReader {
             field(map.valuta, b, len);
             trimBytes(b, len);
             QDate valuta;
-            if (len > 0 && !parseDateBytes(b, len, valuta) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
+            int y, m, d;
+            if (len > 0 && !parseDateParts(b, len, y, m, d) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
                 fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                          .arg(line)
                          .arg(text(map.valuta)));
@@ -856,67 +956,28 @@ struct TableReader {
                 cents = qAbs(cents);
         }
 
-        QStringList purpose;
-        QString purposeText = text(map.verwendungszweck);
-        if (purposeText.contains(QLatin1Char('\n'))) {
-            for (const QString& part : purposeText.split(QLatin1Char('\n'))) {
-                const QString p = part.trimmed();
-                if (!p.isEmpty())
-                    purpose << p;
-            }
-        } else if (!purposeText.isEmpty()) {
-            purpose << std::move(purposeText);
-        }
-        const QString iban = shared(ibans, map.iban, [](QString t) { return t.remove(QLatin1Char(' ')); });
-        const QString person = shared(people, map.empfaenger, [](QString t) { return t.simplified(); });
+        CsvBooking booking;
+        booking.date = date;
+        booking.cents = cents;
+        booking.text = text(map.verwendungszweck);
+        booking.iban = shared(ibans, map.iban, [](QString t) { return t.remove(QLatin1Char(' ')); });
+        booking.person = shared(people, map.empfaenger, [](QString t) { return t.simplified(); });
 
-        // The id follows from the key and the number among equal bookings,
-        // so the same row of a file read again carries the same id.
-        key.begin(accountUtf8, date, cents);
+        // Blanks and line breaks of the text count as one blank in the key,
+        // as when its trimmed lines are joined by blanks.
+        key.begin(accountUtf8, year, month, day, date.toJulianDay(), cents);
         key.beginPart();
-        key.appendSimplified(person);
+        key.appendSimplified(booking.person);
         key.beginPart();
-        for (int i = 0; i < purpose.size(); ++i) {
-            if (i > 0)
-                key.joinBlank();
-            key.appendSimplified(purpose.at(i));
-        }
-        const int n = seen.next(key.digest().hash);
-        // SHA-1 of the key and "#n".
-        std::string& keyBytes = key.bytes();
-        keyBytes += '#';
-        keyBytes += std::to_string(n);
-        uint8_t hash[SHA1_DIGEST_SIZE];
-        sha1_init(&sha1);
-        sha1_update(&sha1, keyBytes.size(), reinterpret_cast<const uint8_t*>(keyBytes.data()));
-        sha1_digest(&sha1, sizeof hash, hash);
-        static const char hex[] = "0123456789abcdef";
-        QString id(24, Qt::Uninitialized);
-        QChar* out = id.data();
-        out[0] = QLatin1Char('c');
-        out[1] = QLatin1Char('s');
-        out[2] = QLatin1Char('v');
-        out[3] = QLatin1Char('-');
-        for (int i = 0; i < 10; ++i) {  // the first 20 hex digits
-            out[4 + 2 * i] = QLatin1Char(hex[(uchar(hash[i]) >> 4) & 0xF]);
-            out[5 + 2 * i] = QLatin1Char(hex[uchar(hash[i]) & 0xF]);
-        }
-
-        BoxItem item(BoxItem::TypeBooking, id);
-        item.setSource(BookingSource::Local);
-        item.setDate(date);
-        item.setAmount(EuroType::fromCents(cents));
-        item.setPurpose(purpose);
-        item.setPerson(person);
-        item.setIBAN(iban);
-        item.setAccountID(result->account.getID());
-        result->bookings.append(std::move(item));
+        key.appendSimplified(booking.text);
+        booking.key = key.digest();
+        result->bookings.append(std::move(booking));
     }
 
     // The text of a column made by how from the decoded, trimmed field; the
     // same bytes again give the text made before (up to a few thousand).
     template <typename How>
-    QString shared(QHash<QByteArray, QString>& made, int column, How how)
+    QString shared(TextCache& made, int column, How how)
     {
         if (column < 0 || column >= fieldCount())
             return QString();
@@ -926,12 +987,12 @@ struct TableReader {
         trimBytes(b, len);
         if (len == 0)
             return QString();
-        const auto it = made.constFind(QByteArray::fromRawData(b, len));
-        if (it != made.constEnd())
-            return it.value();
+        const std::string_view raw(b, size_t(len));
+        const size_t hash = qHashBits(b, size_t(len));
+        if (const QString* known = made.find(raw, hash))
+            return *known;
         QString value = how(decodeBytes(b, len, utf8).trimmed());
-        if (made.size() < 4096)
-            made.insert(QByteArray(b, len), value);
+        made.insert(raw, hash, value);
         return value;
     }
 };
@@ -939,9 +1000,9 @@ struct TableReader {
 void onTableField(void* data, size_t len, void* state)
 {
     auto* t = static_cast<TableReader*>(state);
-    t->starts.push_back(t->bytes.size());
+    t->starts.push_back(int(t->bytes.size()));
     if (data && len > 0)
-        t->bytes.append(static_cast<const char*>(data), int(len));
+        t->bytes.append(static_cast<const char*>(data), len);
 }
 
 void onTableRowEnd(int, void* state)
@@ -974,7 +1035,6 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.bytes.reserve(1024);
     reader.starts.reserve(16);
     result.bookings.reserve(size / 80);
-    reader.seen.reserve(size / 80);
 
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
@@ -1016,6 +1076,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
         return failed(result.line, result.error, result.encoding);
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
+    numberEqualBookings(result.bookings);
     if (progress)
         progress(size, size);
     return result;
@@ -1027,6 +1088,67 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
     if (!file.open(QIODevice::ReadOnly))
         return failed(0, QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path), QString());
     return read(file.readAll(), map, progress);
+}
+
+QStringList CsvBooking::getPurpose() const
+{
+    QStringList lines;
+    if (!text.contains(QLatin1Char('\n'))) {
+        if (!text.isEmpty())
+            lines << text;
+        return lines;
+    }
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        const QString p = part.trimmed();
+        if (!p.isEmpty())
+            lines << p;
+    }
+    return lines;
+}
+
+BoxItem CsvBooking::boxItem(const BookingAccount& account) const
+{
+    // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
+    KeyBytes k;
+    buildKey(k, account.getID(), date, cents, person, QStringList{text});
+    std::string& keyBytes = k.bytes();
+    keyBytes += '#';
+    keyBytes += std::to_string(occurrence);
+    sha1_ctx sha1;
+    uint8_t hash[SHA1_DIGEST_SIZE];
+    sha1_init(&sha1);
+    sha1_update(&sha1, keyBytes.size(), reinterpret_cast<const uint8_t*>(keyBytes.data()));
+    sha1_digest(&sha1, sizeof hash, hash);
+    static const char hex[] = "0123456789abcdef";
+    QString id(24, Qt::Uninitialized);
+    QChar* out = id.data();
+    out[0] = QLatin1Char('c');
+    out[1] = QLatin1Char('s');
+    out[2] = QLatin1Char('v');
+    out[3] = QLatin1Char('-');
+    for (int i = 0; i < 10; ++i) {
+        out[4 + 2 * i] = QLatin1Char(hex[(uchar(hash[i]) >> 4) & 0xF]);
+        out[5 + 2 * i] = QLatin1Char(hex[uchar(hash[i]) & 0xF]);
+    }
+
+    BoxItem item(BoxItem::TypeBooking, id);
+    item.setSource(BookingSource::Local);
+    item.setDate(date);
+    item.setAmount(EuroType::fromCents(cents));
+    item.setPurpose(getPurpose());
+    item.setPerson(person);
+    item.setIBAN(iban);
+    item.setAccountID(account.getID());
+    return item;
+}
+
+QList<BoxItem> BankCsvResult::boxItems() const
+{
+    QList<BoxItem> items;
+    items.reserve(bookings.size());
+    for (const CsvBooking& b : bookings)
+        items.append(b.boxItem(account));
+    return items;
 }
 
 QString bookingKey(const QString& accountId, const BoxItem& booking)

@@ -38,13 +38,55 @@ struct CsvColumnMap {
     static CsvColumnMap fromHeader(const QStringList& fields);
 };
 
+// A key in short, for tables of many keys: the 64-bit hash of the key's
+// UTF-8 bytes with the day, amount and length it was made of, compared
+// whole. Two different keys agree only when their hashes collide on the
+// same day with the same amount and length.
+struct BookingKeyDigest {
+    quint64 hash = 0;
+    qint64 cents = 0;
+    qint64 day = 0;     // Julian day, 0 without a date
+    quint32 length = 0;
+    bool operator==(const BookingKeyDigest& o) const
+    {
+        return hash == o.hash && cents == o.cents && day == o.day && length == o.length;
+    }
+};
+inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
+{
+    return uint(d.hash ^ (d.hash >> 32)) ^ seed;
+}
+// One booking as the reader checked it, kept small: a file may hold a
+// hundred thousand. The table takes it as a BoxItem (boxItem()), made only
+// for the bookings it really takes.
+struct CsvBooking {
+    QDate date;
+    qint64 cents = 0;
+    QString person;           // blanks simplified
+    QString iban;             // without blanks
+    QString text;             // the purpose, its lines as in the file ("\n" between them)
+    BookingKeyDigest key;     // account, date, amount, counterpart and text
+    int occurrence = 1;       // number among the equal bookings of the file, from 1
+
+    QDate getDate() const { return date; }
+    EuroType getAmount() const { return EuroType::fromCents(cents); }
+    QString getPerson() const { return person; }
+    QString getIBAN() const { return iban; }
+    // The purpose's lines, trimmed, without empty ones.
+    QStringList getPurpose() const;
+    // The booking of the account; its id follows from the key and the
+    // occurrence, so the same row read again carries the same id.
+    BoxItem boxItem(const BookingAccount& account) const;
+};
+
 struct BankCsvResult {
-    QVector<BoxItem> bookings;  // side by side: a file may hold a hundred thousand
+    QVector<CsvBooking> bookings;
     BookingAccount account;
     QString error;           // German, for the user; empty on success
     int line = 0;            // line (from 1) of the bad row, 0 for none
     QString encoding;        // "UTF-8" or "Windows-1252"
     bool ok() const { return error.isEmpty(); }
+    QList<BoxItem> boxItems() const;
 };
 
 class BankCsvReader
@@ -86,24 +128,6 @@ QString bookingKey(const QString& accountId, const BoxItem& booking);
 QString bookingKey(const QString& accountId, const QDate& date, qint64 cents, const QString& person,
                    const QString& text);
 
-// A key in short, for tables of many keys: the 64-bit hash of the key's
-// UTF-8 bytes with the day, amount and length it was made of, compared
-// whole. Two different keys agree only when their hashes collide on the
-// same day with the same amount and length.
-struct BookingKeyDigest {
-    quint64 hash = 0;
-    qint64 cents = 0;
-    qint64 day = 0;     // Julian day, 0 without a date
-    quint32 length = 0;
-    bool operator==(const BookingKeyDigest& o) const
-    {
-        return hash == o.hash && cents == o.cents && day == o.day && length == o.length;
-    }
-};
-inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
-{
-    return uint(d.hash ^ (d.hash >> 32)) ^ seed;
-}
 BookingKeyDigest bookingKeyDigest(const QString& accountId, const BoxItem& booking);
 // The text's lines are joined by " ", as bookingKey does.
 BookingKeyDigest bookingKeyDigest(const QString& accountId, const QDate& date, qint64 cents, const QString& person,

@@ -159,7 +159,7 @@ void TestBankCsvReader::headerAndAccount()
     QCOMPARE(r.bookings.size(), 2);
     QCOMPARE(r.bookings.at(0).getAmount().cents(), qint64(-123456));
     QCOMPARE(r.bookings.at(1).getAmount().cents(), qint64(200000));
-    QCOMPARE(r.bookings.at(0).getAccountID(), r.account.getID());
+    QCOMPARE(r.boxItems().at(0).getAccountID(), r.account.getID());
 }
 
 void TestBankCsvReader::userColumnMap()
@@ -181,11 +181,14 @@ void TestBankCsvReader::equalBookingsKeepDistinctIds()
     const QString row = QStringLiteral("09.03.2024;09.03.2024;Tankstelle;Karte;;-20,00\n");
     const KLT::BankCsvResult r = KLT::BankCsvReader::read((Header + row + row).toUtf8());
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(r.bookings.size(), 2);
-    QVERIFY(r.bookings.at(0).getID() != r.bookings.at(1).getID());
-    QCOMPARE(KLT::bookingKey(QString(), r.bookings.at(0)), KLT::bookingKey(QString(), r.bookings.at(1)));
+    const QList<KLT::BoxItem> items = r.boxItems();
+    QCOMPARE(items.size(), 2);
+    QVERIFY(items.at(0).getID() != items.at(1).getID());
+    QCOMPARE(KLT::bookingKey(QString(), items.at(0)), KLT::bookingKey(QString(), items.at(1)));
+    QVERIFY(r.bookings.at(0).key == r.bookings.at(1).key);
+    QCOMPARE(r.bookings.at(1).occurrence, 2);
     // Read again, the rows carry the same ids.
-    QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).bookings.at(1).getID(), r.bookings.at(1).getID());
+    QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).boxItems().at(1).getID(), items.at(1).getID());
 }
 
 // A booking's id is "csv-" and the first 20 hex digits of the SHA-1 of its
@@ -196,12 +199,13 @@ void TestBankCsvReader::idsFollowFromKey()
     const QString row = QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;Brötchen;;-3,20\n");
     const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(Header + row + row));
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(r.bookings.size(), 2);
+    const QList<KLT::BoxItem> items = r.boxItems();
+    QCOMPARE(items.size(), 2);
     for (int n = 1; n <= 2; ++n) {
-        const QByteArray key = KLT::bookingKey(r.account.getID(), r.bookings.at(n - 1)).toUtf8() + '#' +
+        const QByteArray key = KLT::bookingKey(r.account.getID(), items.at(n - 1)).toUtf8() + '#' +
                                QByteArray::number(n);
         const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
-        QCOMPARE(r.bookings.at(n - 1).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
+        QCOMPARE(items.at(n - 1).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
     }
 }
 
@@ -267,7 +271,9 @@ void TestBankCsvReader::keyOfStoredParts()
     const KLT::BankCsvResult r = KLT::BankCsvReader::read(
         (Header + "02.01.2024;;\"  Müller   Söhne \";\"Abschlag\n  Kunde 4711\";;-3,20\n").toUtf8());
     QVERIFY2(r.ok(), qPrintable(r.error));
-    const KLT::BoxItem& b = r.bookings.at(0);
+    const KLT::BoxItem b = r.boxItems().at(0);
+    // The reader's key in short is the one the table makes of the booking.
+    QVERIFY(r.bookings.at(0).key == KLT::bookingKeyDigest(r.account.getID(), b));
     const QString stored = b.getPurpose().join(QLatin1Char('\n'));
     QCOMPARE(KLT::bookingKey(QStringLiteral("DE1"), b),
              KLT::bookingKey(QStringLiteral("DE1"), QDate(2024, 1, 2), -320, QStringLiteral("Müller Söhne"), stored));

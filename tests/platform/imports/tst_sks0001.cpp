@@ -30,7 +30,7 @@ QList<KLT::BoxItem> bookingsOf(const QString& rows, KLT::BookingAccount* account
         qWarning() << r.error;
     if (account)
         *account = r.account;
-    return r.bookings.toList();
+    return r.boxItems();
 }
 
 } // namespace
