@@ -706,6 +706,53 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
             b.occurrence = ++count[b.key.hash];
 }
 
+// The line (from 1) the row of the given index (from 0) starts on, the
+// bytes fed line by line; for a row still open at the end of the bytes, the
+// line it began on. Blank lines between rows belong to no row.
+int rowStartLine(const char* data, int size, int rowIndex)
+{
+    struct Rows {
+        int ended = 0;
+        int target = 0;
+        int rowStart = 1;
+        bool atRowStart = true;
+        int found = 0;
+    } rows;
+    rows.target = rowIndex;
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
+        return 0;
+    csv_set_delim(&parser, ';');
+    const auto onField = [](void*, size_t, void*) {};
+    const auto onRow = [](int, void* state) {
+        auto* r = static_cast<Rows*>(state);
+        if (r->ended++ == r->target)
+            r->found = r->rowStart;
+        r->atRowStart = true;
+    };
+    int line = 0;
+    for (int from = 0; from < size && !rows.found;) {
+        const char* nl = static_cast<const char*>(memchr(data + from, '\n', size_t(size - from)));
+        const int to = nl ? int(nl - data) + 1 : size;
+        ++line;
+        if (rows.atRowStart) {
+            bool blank = true;
+            for (int i = from; i < to && blank; ++i)
+                blank = data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t';
+            if (!blank) {
+                rows.rowStart = line;
+                rows.atRowStart = false;
+            }
+        }
+        const size_t len = size_t(to - from);
+        if (csv_parse(&parser, data + from, len, onField, onRow, &rows) != len)
+            break;
+        from = to;
+    }
+    csv_free(&parser);
+    return rows.found ? rows.found : rows.rowStart;
+}
+
 // Texts made from field bytes, found again by those bytes without any
 // allocation (asked for twice in every row). Up to 4096 texts; later ones
 // are made each time.
@@ -762,8 +809,8 @@ struct TableReader {
     // The row libcsv is filling: its fields' bytes one after the other.
     std::string bytes;
     std::vector<int> starts;
-    int rowStart = 1;
-    bool atRowStart = true;
+    const char* data = nullptr;  // the file's bytes, for the line of a failing row
+    int size = 0;
     std::string accountUtf8;
     KeyBytes key;
     // Counterparts and their IBANs come again and again: each text is made
@@ -811,10 +858,12 @@ struct TableReader {
         return out;
     }
 
+    // The line the row being checked starts on.
+    int failLine() const { return rowStartLine(data, size, rowIndex - 1); }
     void fail(const QString& text)
     {
         result->error = text;
-        result->line = rowStart;
+        result->line = failLine();
         stopped = true;
     }
 
@@ -872,7 +921,6 @@ struct TableReader {
         }
         bytes.clear();
         starts.clear();
-        atRowStart = true;
     }
 
     void tableRow()
@@ -888,9 +936,8 @@ struct TableReader {
         }
         if (empty)
             return;
-        const int line = rowStart;
         if (fieldCount() <= needed) {
-            fail(QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(line).arg(columnName(map, fieldCount())));
+            fail(QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(failLine()).arg(columnName(map, fieldCount())));
             return;
         }
         const char* b;
@@ -904,7 +951,7 @@ struct TableReader {
             date.getDate(&year, &month, &day);
         } else {
             fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                     .arg(line)
+                     .arg(failLine())
                      .arg(text(map.buchungstag)));
             return;
         }
@@ -915,7 +962,7 @@ struct TableReader {
             int y, m, d;
             if (len > 0 && !parseDateParts(b, len, y, m, d) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
                 fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                         .arg(line)
+                         .arg(failLine())
                          .arg(text(map.valuta)));
                 return;
             }
@@ -926,7 +973,7 @@ struct TableReader {
             const QString amountText = text(map.betrag);
             if (!BankCsvReader::parseAmount(amountText, cents)) {
                 fail(QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
-                         .arg(line)
+                         .arg(failLine())
                          .arg(amountText));
                 return;
             }
@@ -945,7 +992,7 @@ struct TableReader {
                     side = 0;
                 else {
                     fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.")
-                             .arg(line)
+                             .arg(failLine())
                              .arg(given));
                     return;
                 }
@@ -1041,34 +1088,28 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
         return failed(0, QStringLiteral("Der CSV-Leser konnte nicht gestartet werden."), result.encoding);
     csv_set_delim(&parser, ';');
 
-    // Fed line by line, so every row knows the line it starts on.
-    int line = 0;
-    int from = 0;
+    // Fed in large blocks; the line a row starts on is looked for only when
+    // a row fails.
+    reader.data = data;
+    reader.size = size;
+    constexpr int Block = 1 << 20;
     QString syntax;
-    while (from < size && !reader.stopped) {
-        const char* nl = static_cast<const char*>(memchr(data + from, '\n', size_t(size - from)));
-        const int to = nl ? int(nl - data) + 1 : size;
-        ++line;
-        if (reader.atRowStart) {
-            bool blank = true;
-            for (int i = from; i < to && blank; ++i)
-                blank = data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t';
-            if (!blank) {
-                reader.rowStart = line;
-                reader.atRowStart = false;
-            }
-        }
+    for (int from = 0; from < size && !reader.stopped;) {
+        const int to = std::min(size, from + Block);
         const size_t len = size_t(to - from);
-        if (csv_parse(&parser, data + from, len, onTableField, onTableRowEnd, &reader) != len) {
+        const size_t done = csv_parse(&parser, data + from, len, onTableField, onTableRowEnd, &reader);
+        if (done != len) {
+            const int line = 1 + int(std::count(data, data + from + done, '\n'));
             syntax = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
             break;
         }
-        if (progress && line % 2000 == 0)
+        if (progress)
             progress(to, size);
         from = to;
     }
     if (syntax.isEmpty() && !reader.stopped && csv_fini(&parser, onTableField, onTableRowEnd, &reader) != 0)
-        syntax = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(reader.rowStart);
+        syntax = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
+                     .arg(rowStartLine(data, size, reader.rowIndex));
     csv_free(&parser);
     if (!syntax.isEmpty())
         return failed(0, syntax, result.encoding);

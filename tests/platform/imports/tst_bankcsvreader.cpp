@@ -121,6 +121,11 @@ void TestBankCsvReader::badRows_data()
     QTest::newRow("line counted after an embedded break")
         << (Header + "02.01.2024;;A;\"eins\nzwei\";;1,00\n" + "02.01.2024;;B;b;;zehn\n").toUtf8() << 4
         << "Zeile 4, Spalte \"Betrag\"";
+    QTest::newRow("line counted after blank lines and an account row")
+        << ("\"IBAN:\";\"DE1\"\n\n" + Header + "\n" + good + "\n\n" + "02.01.2024;;B;b;;zehn\n").toUtf8() << 8
+        << "Zeile 8, Spalte \"Betrag\"";
+    QTest::newRow("quote inside a field") << (Header + good + good + "02.01.2024;;\"A\"x;a;;1,00\n").toUtf8() << 0
+                                          << "Zeile 4: Die Anführungszeichen eines Feldes sind fehlerhaft";
     QTest::newRow("missing column") << (Header + "02.01.2024;;A\n").toUtf8() << 2 << "Zeile 2: Die Spalte";
     QTest::newRow("undefined Windows-1252 byte")
         << win1252(Header + good) + QByteArray("02.01.2024;;\xE4\x81;b;;1,00\n") << 0
