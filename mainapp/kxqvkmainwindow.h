@@ -589,6 +589,7 @@ public slots:
     void CalcCompareEUR_USTVA();
     void CalcCompareEUR_ZM();
     void CalcCompareGef();
+    void CalcCompareCsv();
     // ---- end reference calculations
 
     // ---- msgs: slots of the state hooks and the application timer

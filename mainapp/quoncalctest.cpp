@@ -14,6 +14,7 @@
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <platform/forms/csvimporttest.h>
 
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,16 @@ void gef(const QString& caseFile)
     QHash<QString, QVariant> params;
     logStep(QStringLiteral("compare_Gef_XML_Data"));
     runChecker(checker, caseFile, params);
+}
+
+void csvImport()
+{
+    KLT::global::kx_setTestFlags(0);
+    csvReader reader{QString()};
+    csvImportTest checker(&reader);
+    QHash<QString, QVariant> params;
+    logStep(QStringLiteral("compare_CSV_Data"));
+    checker.run(QString(), CompareTestBase::Compare, params);
 }
 
 } // namespace QuonCalcTest

@@ -40,5 +40,7 @@ void eue(const QString& caseFile);
 void uebernahmen(const QString& subMode, const QString& caseFile);
 // "CalcGef", only in program mode 8.
 void gef(const QString& caseFile);
+// "CsvImportTest": the CSV import checker over the CSV test folder.
+void csvImport();
 
 } // namespace QuonCalcTest

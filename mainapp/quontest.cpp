@@ -26,6 +26,7 @@
 #include <platform/core/project.h>
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/forms/comparetest.h>
+#include <platform/forms/csvimporttest.h>
 #include <platform/forms/seiten.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
@@ -262,6 +263,18 @@ void kxQvkMainWindow::CalcCompareGef()
     kxMainProgressBar::start(QStringLiteral("CalcCompareGef"), 0, 1, true, true);
     checker.run(getFName(0), CompareTestBase::Compare, params);
     kxMainProgressBar::close();
+}
+
+void kxQvkMainWindow::CalcCompareCsv()
+{
+    csvReader reader{QString()};
+    csvImportTest checker(&reader);
+    QHash<QString, QVariant> params;
+    QString text = QStringLiteral("csvImportTest NICHT fehlerfrei durchlaufen.\nBitte überprüfen");
+    if (checker.run(QString(), CompareTestBase::Compare, params) && params.contains(QStringLiteral("AnzahlTestDateien")))
+        text = QStringLiteral("csvImportTest durchlaufen.\nAnzahl getesteter Dateien: %1")
+                   .arg(params.value(QStringLiteral("AnzahlTestDateien")).toInt());
+    Hinweis(this, text, QStringLiteral("Hinweis"));
 }
 
 void kxQvkMainWindow::compareReferenzrechnung()

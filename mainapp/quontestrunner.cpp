@@ -248,7 +248,7 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
     if (prefix("CalcGef"))
         QuonCalcTest::gef(path);
     if (prefix("CsvImportTest"))
-        notAvailable(QStringLiteral("CsvImportTest"));
+        QuonCalcTest::csvImport();
     if (m_params.convertAllProjects()) {
         conversionSave(path);
         return CaseEnd::Next;
