@@ -37,12 +37,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// The application data folder of the run in a folder of its own, so the
-// checker's test folder is the test's.
-struct DataHome {
-    QByteArray saved = qgetenv("XDG_DATA_HOME");
-    explicit DataHome(const QString& path) { qputenv("XDG_DATA_HOME", path.toUtf8()); }
-    ~DataHome() { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); }
+// The checker's test folder (in the test run's own home) empty before and
+// after each test.
+struct EmptyTestFolder {
+    EmptyTestFolder() { QDir(csvReader::testFolder()).removeRecursively(); }
+    ~EmptyTestFolder() { QDir(csvReader::testFolder()).removeRecursively(); }
 };
 
 // Two bank exports: a Windows-1252 one with a quoted semicolon and two
@@ -124,7 +123,7 @@ private slots:
     void checker()
     {
         QuonFixture fixture;
-        DataHome home(fixture.dir.filePath("data"));
+        EmptyTestFolder folder;
         QHash<QString, QVariant> params;
         csvReader reader{QString()};
         csvImportTest check(&reader);
@@ -156,7 +155,7 @@ private slots:
     void runnerRow()
     {
         QuonFixture fixture;
-        DataHome home(fixture.dir.filePath("data"));
+        EmptyTestFolder folder;
         writeExports();
         QHash<QString, QVariant> params;
         csvReader reader{QString()};
@@ -177,7 +176,7 @@ private slots:
     void developerSlot()
     {
         QuonFixture fixture;
-        DataHome home(fixture.dir.filePath("data"));
+        EmptyTestFolder folder;
         writeExports();
         QHash<QString, QVariant> params;
         csvReader reader{QString()};

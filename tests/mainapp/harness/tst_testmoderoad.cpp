@@ -2,6 +2,7 @@
 // test over cases written by the case writer, through kx_runApplication with
 // the program's hooks; the exit code is the run's outcome.
 #include <tests/mainapp/quonfixture.h>
+#include <platform/forms/csvimporttest.h>
 #include <tests/support/testmain.h>
 
 #include <mainapp/kxquonapplication.h>
@@ -81,12 +82,14 @@ private slots:
         QCOMPARE(run({"-TEST=IO:convertProtokoll", "-IOTEST", a}), 0);
     }
 
-    void unavailableRowFailsTheRun()
+    // A row that finds nothing to test fails the run.
+    void rowWithoutItsDataFailsTheRun()
     {
         QuonFixture fixture;
         const QString a = writeCase(fixture.dir.filePath("a.quon"), "10115");
+        QDir(csvReader::testFolder()).removeRecursively();
         QCOMPARE(run({"-TEST=IO:CsvImportTest", "-IOTEST", a}), 1);
-        QVERIFY(LogCapture::texts().contains("CsvImportTest: noch nicht verfügbar"));
+        QVERIFY(!LogCapture::texts(KltPlatformApi::LogLevel::Error).filter("csvImportTest: keine Testdateien").isEmpty());
     }
 };
 

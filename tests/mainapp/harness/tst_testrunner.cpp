@@ -5,6 +5,7 @@
 #include <mainapp/quontestharness.h>
 #include <mainapp/quontestrunner.h>
 #include <tests/mainapp/quonfixture.h>
+#include <platform/forms/csvimporttest.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/globalinst.h>
@@ -180,8 +181,10 @@ private slots:
         QTest::newRow("EUR_Uebernahme_EUR with .EUR")
             << "EUR_Uebernahme_EUR.EUR" << "" << reload
             << QStringList{"ASSERT KLT::Project::isModiActive( PROGRAM_MODE::EUE )"};
-        QTest::newRow("CsvImportTest is not built")
-            << "CsvImportTest" << "" << reload << QStringList{"CsvImportTest: noch nicht verfügbar"};
+        QDir(csvReader::testFolder()).removeRecursively();
+        QTest::newRow("CsvImportTest without test files")
+            << "CsvImportTest" << "" << reload
+            << QStringList{"csvImportTest: keine Testdateien in " + csvReader::testFolder()};
         QTest::newRow("verify goes on") << "IO.verify=1==2;" << "verify" << reload << QStringList();
         QTest::newRow("GUI ends the run") << "IO" << "GUI,1280" << QStringList{"mode 1", "open a.quon", "gui 1"}
                                           << QStringList();
