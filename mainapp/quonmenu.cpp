@@ -610,6 +610,16 @@ void kxQvkMainWindow::buildMenu()
                 m->setToolTipsVisible(true);
             }
             menu = m;
+            // The developer menu is long: one submenu per group.
+            if (isDeveloperEntry(e) && e.group) {
+                const QString group = QString::fromUtf8(e.group);
+                QMenu*& sub = menus[title + QLatin1Char('/') + group];
+                if (!sub) {
+                    sub = m->addMenu(group);
+                    sub->setObjectName(QStringLiteral("menuEntwickler") + group);
+                }
+                menu = sub;
+            }
         } else if (keys.isEmpty()) {
             continue;
         }

@@ -7,23 +7,25 @@
 
 namespace {
 
-// Name and value of each variable: a list without children by its own
-// variables, a tree by the path of each variable that holds a value.
+// Name and value of each variable: the list's own variables by name, those
+// of child lists, which hold a value, by their path below the list.
+void collectRows(const Varlist& list, const QString& path, QList<QPair<QString, QString>>& rows)
+{
+    for (const Variable* v : list.variables()) {
+        const QString value = v->value().toQString();
+        if (path.isEmpty() || !value.isEmpty())
+            rows.append({path + v->getFullName(), value});
+    }
+    for (int i = 0; i < list.childCount(); ++i) {
+        const Varlist* child = list.childAt(i);
+        collectRows(*child, path + child->key().toString() + QLatin1Char('\\'), rows);
+    }
+}
+
 QList<QPair<QString, QString>> rowsOf(const Varlist& list)
 {
     QList<QPair<QString, QString>> rows;
-    if (list.childCount() == 0) {
-        for (const Variable* v : list.variables())
-            rows.append({v->getFullName(), v->value().toQString()});
-        return rows;
-    }
-    QStringList lines;
-    Varlist::writeVarlistDatapath(list, lines, false);
-    const QString separator = QStringLiteral(" = ");
-    for (const QString& line : lines) {
-        const int at = line.indexOf(separator);
-        rows.append(at < 0 ? qMakePair(line, QString()) : qMakePair(line.left(at), line.mid(at + separator.size())));
-    }
+    collectRows(list, QString(), rows);
     return rows;
 }
 

@@ -37,8 +37,8 @@ QString writeCase(const QString& path)
 // The developer menu's entry of a command number: in the menu bar, else on the ribbon.
 QObject* developerEntry(kxQvkMainWindow* w, int id)
 {
-    if (auto* a = w->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id)))
-        return a;
+    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler")))
+        return menu->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id));
     return w->findChild<QToolButton*>(QStringLiteral("ribbon_debug_%1").arg(id));
 }
 
@@ -97,9 +97,8 @@ private slots:
                kxQvkMainWindow* w = mainWindow();
                QObject* entry = developerEntry(w, 62);
                entryThere = entry != nullptr;
-               if (auto* a = qobject_cast<QAction*>(entry)) {
-                   if (auto* menu = qobject_cast<QMenu*>(a->parent()))
-                       menuTitle = menu->title();
+               if (qobject_cast<QAction*>(entry)) {
+                   menuTitle = w->findChild<QMenu*>(QStringLiteral("menuEntwickler"))->title();
                } else if (entry) {
                    menuTitle = QStringLiteral("Entwickler");
                }
@@ -129,6 +128,11 @@ private slots:
                     menu->popup(w->mapToGlobal(QPoint(200, 30)));
                     keep(menu, QStringLiteral("entwickler-menue.png"));
                     menu->hide();
+                }
+                if (QMenu* flags = w->findChild<QMenu*>(QStringLiteral("menuEntwicklerTestflags"))) {
+                    flags->popup(w->mapToGlobal(QPoint(200, 30)));
+                    keep(flags, QStringLiteral("entwickler-testflags.png"));
+                    flags->hide();
                 }
                 keep(w->window(), QStringLiteral("entwickler-fenster.png"));
                 keep(d, QStringLiteral("entwickler-variablen.png"));
