@@ -190,8 +190,11 @@ void showFileProperties(kxQvkMainWindow& window)
     table->horizontalHeader()->setStretchLastSection(true);
     int row = 0;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it, ++row) {
+        // The password verifier is a secret of the case: shown masked.
+        const bool secret = it.key() == QLatin1String(FallInfo::KeyPasswort);
+        const QString value = it.value().toQString();
         table->setItem(row, 0, new QTableWidgetItem(it.key()));
-        table->setItem(row, 1, new QTableWidgetItem(it.value().toQString()));
+        table->setItem(row, 1, new QTableWidgetItem(secret && !value.isEmpty() ? QStringLiteral("********") : value));
     }
     table->resizeColumnToContents(0);
     layout->addWidget(table);

@@ -8,13 +8,16 @@
 #include <mainapp/debugcommands.h>
 #include <mainapp/developercommands.h>
 #include <mainapp/kxqvkmainwindow.h>
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 
 #include <QAction>
+#include <QTableWidget>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -349,6 +352,54 @@ private slots:
         QVERIFY(QFile::exists(shown->windowTitle().mid(14)));
         delete shown;
         kx_deleteAllSteuerPtr();
+    }
+
+    // 50: the stored properties of a chosen case file, the password verifier masked.
+    void caseFileProperties_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("case") << "case" << true;
+        QTest::newRow("no case") << "text" << false;
+        QTest::newRow("cancelled") << "" << false;
+    }
+    void caseFileProperties()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        const QString file = m_fixture->dir.filePath(kind == "case" ? "Fall.quon" : "notiz.txt");
+        if (kind == "case") {
+            Steuer steuer;
+            steuer.setSteuerjahr(2018);
+            FilePropertiesDict properties;
+            properties.insert(QLatin1String(FallInfo::KeyName), DatenTyp(QStringLiteral("Max Muster")));
+            properties.insert(QLatin1String(FallInfo::KeyPasswort), DatenTyp(QStringLiteral("geheimer-pruefwert")));
+            QCOMPARE(int(CaseFile::writeCase(file, steuer, properties)), int(CaseFile::Ok));
+        } else if (kind == "text") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kein Fall");
+        }
+        QStringList rows;
+        Interaction::ScriptGuard script;
+        if (kind.isEmpty())
+            script.expect(Kind::FileOpen).title(QStringLiteral("Fall")).cancel();
+        else
+            script.expect(Kind::FileOpen).title(QStringLiteral("Fall")).answerValue(file);
+        if (shown)
+            script.expect(Kind::Dialog).onDialog([&rows](QDialog* d) {
+                auto* table = d->findChild<QTableWidget*>(QStringLiteral("eigenschaften"));
+                for (int r = 0; table && r < table->rowCount(); ++r)
+                    rows << table->item(r, 0)->text() + QLatin1Char('=') + table->item(r, 1)->text();
+                return 0;
+            });
+        m_window->debugHistory(50);
+        QVERIFY(script.verify());
+        if (shown) {
+            QVERIFY2(rows.contains(QStringLiteral("FallName=Max Muster")), qPrintable(rows.join('|')));
+            QVERIFY2(rows.contains(QStringLiteral("FallPasswort=********")), qPrintable(rows.join('|')));
+            QVERIFY(!rows.join('|').contains(QStringLiteral("geheimer-pruefwert")));
+        }
     }
 
     void startupFlagsFromTheIni()
