@@ -4,6 +4,7 @@
 #include "kxqvkmainwindow.h"
 #include "notavailable.h"
 #include "quonnamedtest.h"
+#include "varlisthistory.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/fallinfo.h>
@@ -141,6 +142,23 @@ void showTextWindow(QTextEdit* view, const QString& objectName, const QString& t
     view->show();
 }
 
+// 1 and 2: a snapshot of the case's tree, and what changed since.
+void pushHistory(kxQvkMainWindow&)
+{
+    if (const DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex()))
+        VarlistHistory::push(*root, 2);
+}
+
+void showHistoryDiff(kxQvkMainWindow&)
+{
+    const DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex());
+    QStringList lines;
+    const bool changed = root && VarlistHistory::dumpDiff(*root, lines);
+    auto* view = new QTextEdit;
+    view->setPlainText(changed ? lines.join(QLatin1Char('\n')) : QStringLiteral("Kein Unterschied"));
+    showTextWindow(view, QStringLiteral("Debug-Verify"), QStringLiteral("dump Diff History"));
+}
+
 void invariantCheck(kxQvkMainWindow&)
 {
     const QString file = homeFile(QStringLiteral("invariantAll") + QStringLiteral(".txt"));
@@ -268,6 +286,8 @@ void registerAll()
 {
     for (const Switch& s : switches)
         DebugCommands::add(s.id, [s](kxQvkMainWindow& w, int) { runSwitch(w, s); });
+    DebugCommands::add(1, [](kxQvkMainWindow& w, int) { pushHistory(w); });
+    DebugCommands::add(2, [](kxQvkMainWindow& w, int) { showHistoryDiff(w); });
     DebugCommands::add(10, [](kxQvkMainWindow& w, int) { invariantCheck(w); });
     DebugCommands::add(20, [](kxQvkMainWindow& w, int) { w.tryOpenDialogsStart(1); });
     DebugCommands::add(30, [](kxQvkMainWindow&, int) { kx_crashTest(); });

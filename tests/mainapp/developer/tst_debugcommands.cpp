@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QTableWidget>
+#include <QTextEdit>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -92,7 +93,7 @@ private slots:
     void notBuiltNumbersSaySoAndChangeNothing_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {1, 2, 21, 70, 75, 87, 110, 137, 142, 150})
+        for (int id : {21, 70, 75, 87, 110, 137, 142, 150})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void notBuiltNumbersSaySoAndChangeNothing()
@@ -400,6 +401,39 @@ private slots:
             QVERIFY2(rows.contains(QStringLiteral("FallPasswort=********")), qPrintable(rows.join('|')));
             QVERIFY(!rows.join('|').contains(QStringLiteral("geheimer-pruefwert")));
         }
+    }
+
+    // 1 takes a snapshot of the case's tree, 2 shows what changed since.
+    void historyDifference()
+    {
+        auto steuer = std::make_unique<Steuer>();
+        Variable* name = steuer->GetDB("Aa_[M]\\Aa0001_", true)->getVar("aa1_Vorname", QString(), true);
+        name->setValue(DatenTyp(QStringLiteral("Erika")));
+        kx_setSteuerPtr(ProjektIndex(0), std::move(steuer));
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+        // The text of the window shown, with its title in front; the window then goes.
+        const auto shownText = [] {
+            QString text = QStringLiteral("<kein Fenster>");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* edit = qobject_cast<QTextEdit*>(w))
+                    if (edit->objectName() == QStringLiteral("Debug-Verify") && edit->isVisible()) {
+                        text = edit->windowTitle() + QStringLiteral(": ") + edit->toPlainText();
+                        delete edit;
+                    }
+            return text;
+        };
+        m_window->debugHistory(2); // no snapshot yet
+        QCOMPARE(shownText(), QStringLiteral("dump Diff History: Kein Unterschied"));
+        m_window->debugHistory(1);
+        m_window->debugHistory(2);
+        QCOMPARE(shownText(), QStringLiteral("dump Diff History: Kein Unterschied"));
+        name->setValue(DatenTyp(QStringLiteral("Erna")));
+        m_window->debugHistory(2);
+        QCOMPARE(shownText(), QStringLiteral("dump Diff History: Aa_[M]\\Aa0001_\\aa1_Vorname: U:Erika -> U:Erna"));
+        m_window->debugHistory(1);
+        m_window->debugHistory(2);
+        QCOMPARE(shownText(), QStringLiteral("dump Diff History: Kein Unterschied"));
+        kx_deleteAllSteuerPtr();
     }
 
     void startupFlagsFromTheIni()

@@ -112,8 +112,10 @@ private slots:
                           kxQvkMainWindow* w = mainWindow();
                           w->resize(1100, 700);
                           w->activateWindow();
-                          QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
                       })
+            // The key goes to the window the user is in, as a press would.
+            .thenWhen([] { return QApplication::activeWindow() == mainWindow(); }, QStringLiteral("Fenster aktiv"),
+                      [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier); })
             .thenWhen([] { return varlistWindow() != nullptr; }, QStringLiteral("Variablenfenster"), [&] {
                 VarlistHtmlDlg* d = varlistWindow();
                 if (!d)
