@@ -174,6 +174,30 @@ void invariantCheck(kxQvkMainWindow&)
     showTextWindow(view, QStringLiteral("invariantAll"), QStringLiteral("InvariantAll: ") + file);
 }
 
+// 21: the unattended GUI test, the walk over the program's dialogs, with
+// its log in a file and assertion boxes switched off; both stay so until
+// the developer resets them (61, 63).
+void guiTest(kxQvkMainWindow& window)
+{
+    QString text;
+    if (!kx_isLogFile()) {
+        const QString file = homeFile(QStringLiteral("dialogGrid_mimimumWidth") + QStringLiteral(".txt"));
+        kx_openLogFile(file, false);
+        text = QStringLiteral("Der Dateiname der Log-Datei ist \"%1\"").arg(file)
+               + QStringLiteral("\nDie Log-Datei muss nach dem Test über das Menü geschlossen werden.\n");
+    }
+    if (!(KLT::global::kx_getTestFlags() & TESTFLAG_NO_ASSERT_MSG)) {
+        window.debugHistory(62);
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("Das TestFlag TESTFLAG_NO_ASSERT_MSG wurde gesetzt.")
+                + QStringLiteral("\nDas TestFlag muss nach dem Test manuell über das Menü zurückgesetzt werden.\n");
+    }
+    if (!text.isEmpty())
+        KltServices::Message::message(&window, QStringLiteral("LogFile"), text);
+    window.tryOpenDialogsStart(1);
+}
+
 void chooseLogFile(kxQvkMainWindow& window)
 {
     const QString file = KltServices::Interaction::getSaveFileName(&window, QStringLiteral("LogFile"),
@@ -290,6 +314,7 @@ void registerAll()
     DebugCommands::add(2, [](kxQvkMainWindow& w, int) { showHistoryDiff(w); });
     DebugCommands::add(10, [](kxQvkMainWindow& w, int) { invariantCheck(w); });
     DebugCommands::add(20, [](kxQvkMainWindow& w, int) { w.tryOpenDialogsStart(1); });
+    DebugCommands::add(21, [](kxQvkMainWindow& w, int) { guiTest(w); });
     DebugCommands::add(30, [](kxQvkMainWindow&, int) { kx_crashTest(); });
     DebugCommands::add(50, [](kxQvkMainWindow& w, int) { showFileProperties(w); });
     DebugCommands::add(60, [](kxQvkMainWindow& w, int) { chooseLogFile(w); });

@@ -93,7 +93,7 @@ private slots:
     void notBuiltNumbersSaySoAndChangeNothing_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {21, 70, 75, 87, 110, 137, 142, 150})
+        for (int id : {70, 75, 87, 110, 137, 142, 150})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void notBuiltNumbersSaySoAndChangeNothing()
@@ -332,6 +332,44 @@ private slots:
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QVERIFY(in.readAll().contains("eine Zeile im eigenen Log"));
+    }
+
+    // 21 prepares what is not prepared yet, says so, and starts the dialog walk.
+    void guiTestPreparation_data()
+    {
+        QTest::addColumn<bool>("logOpen");
+        QTest::addColumn<bool>("flagSet");
+        QTest::addColumn<QString>("start"); // how the message begins; empty: none
+        QTest::newRow("both prepared") << true << true << "";
+        QTest::newRow("flag clear") << true << false << "Das TestFlag TESTFLAG_NO_ASSERT_MSG wurde gesetzt.\n";
+        QTest::newRow("neither") << false << false << "Der Dateiname der Log-Datei ist \"";
+    }
+    void guiTestPreparation()
+    {
+        QFETCH(bool, logOpen);
+        QFETCH(bool, flagSet);
+        QFETCH(QString, start);
+        QStandardPaths::setTestModeEnabled(true);
+        if (logOpen)
+            QVERIFY(kx_openLogFile(m_fixture->dir.filePath(QStringLiteral("vorher.txt")), true));
+        KLT::global::kx_setTestFlags(flagSet ? TESTFLAG_NO_ASSERT_MSG : 0);
+        QString text;
+        Interaction::ScriptGuard script;
+        if (!start.isEmpty())
+            script.expect(Kind::Message).title(QStringLiteral("LogFile")).text(start);
+        m_window->debugHistory(21);
+        QVERIFY(script.verify());
+        if (!script.asked().isEmpty())
+            text = script.asked().first().text;
+        QVERIFY(start.isEmpty() ? script.asked().isEmpty() : text.startsWith(start));
+        QVERIFY(kx_isLogFile());
+        QCOMPARE(KLT::global::kx_getTestFlags(), TESTFLAG_NO_ASSERT_MSG);
+        if (!logOpen) {
+            QVERIFY(text.contains(QStringLiteral("dialogGrid_mimimumWidth.txt\"\nDie Log-Datei muss nach dem Test über das Menü geschlossen werden.\n\nDas TestFlag")));
+        }
+        // The walk has begun and writes into the log file.
+        QVERIFY(!LogCapture::texts().filter(QStringLiteral("tryOpenDialogs:")).isEmpty());
+        kx_deleteLogFile();
     }
 
     void invariantCheckWritesItsFileAndShowsIt()
