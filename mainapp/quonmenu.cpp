@@ -435,6 +435,8 @@ const Entry entries[] = {
      "CalcCompareEUR_ZM"},
     {0, "Berechnungsvergleich Feststellung", "Vergleich Feststellung", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
      "CalcCompareGef"},
+    {0, "CSV-Importtest", "CSV-Importtest", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareCsv"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
