@@ -193,7 +193,10 @@ int Velmo::readPdf(const QString& path, int service, QString& result)
         std::unique_ptr<Poppler::Page> page(doc->page(p));
         if (!page)
             continue;
-        const QList<Line> lines = pageLines(*page);
+        QList<Line> lines = pageLines(*page);
+        // The print numbers its pages at their foot.
+        if (!lines.isEmpty() && lines.last().size() == 1 && lines.last().first().text == QString::number(p + 1))
+            lines.removeLast();
         anyText = anyText || !lines.isEmpty();
         for (int li = 0; li < lines.size(); ++li) {
             const Line& line = lines.at(li);
