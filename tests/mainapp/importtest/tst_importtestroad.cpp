@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 
 namespace Interaction = KltServices::Interaction;
@@ -35,13 +37,7 @@ constexpr int ProgrammJahr = 2018;
 
 int runTest(const QStringList& args)
 {
-    kxQuonHooks hooks;
-    LogCapture::clear();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-    guard.start(90000);
-    return kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"} + args));
+    return runTestMode(args, 90000);
 }
 
 QStringList problems()
@@ -232,6 +228,7 @@ private slots:
         QTest::newRow("nur ElsterFormular-Datei") << "elfo" << 1
                                                   << QStringList{"Velmo-Leser: Die PDF-Datei ist nicht vorhanden."} << false;
         QTest::newRow("weder noch") << "nichts" << 0 << QStringList() << false;
+        QTest::newRow("PDF ohne Text") << "bild" << 1 << QStringList{"Velmo-Leser: Die PDF-Datei enthält keinen Text."} << false;
         QTest::newRow("kein JSON") << "kaputt" << 1 << QStringList{"Velmo-Import: Die Daten sind kein JSON-Objekt."} << false;
     }
     void velmoJson()
@@ -255,6 +252,12 @@ private slots:
             edit = [](QString& j) { j.truncate(20); };
         const QString j = writeVelmo(dir, "beleg", entry != "elfo" && entry != "nichts", entry == "elfo", edit);
         QVERIFY(!j.isEmpty());
+        if (entry == "bild") {
+            // A scan: the page holds a picture, no text.
+            QPdfWriter writer(dir.filePath("beleg.pdf"));
+            QPainter painter(&writer);
+            painter.fillRect(QRect(200, 200, 3000, 1200), Qt::darkGray);
+        }
         QCOMPARE(runTest({"-TEST=IO:VelmoJson", "-IOTEST", j}), exitCode);
         const QStringList logged = LogCapture::texts(LogLevel::Error);
         QCOMPARE(logged, errors);
