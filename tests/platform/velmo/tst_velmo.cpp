@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <poppler-qt5.h>
+
+#include <memory>
+
 using namespace KltImport;
 using VelmoFixture::Werte;
 
@@ -92,6 +96,26 @@ private slots:
             << lang << QString()
             << QStringList{"0100201=Pflüger von Waldfleck", "0100301=Erika", "0100401=23.11.1956", "0200101=42350,00",
                            "0200201=6123,44", "0400101=Lena", "0400101-2=Paul"};
+        // Six wages and fifteen children: the table runs over more than one
+        // page, each with its page number at the foot.
+        Werte viele = VelmoFixture::grundwerte();
+        QStringList vieleFelder{"0100201=Muster", "0100301=Erika", "0100401=23.11.1956", "0200101=42350,00",
+                                "0200201=6123,44"};
+        for (int n = 2; n <= 6; ++n) {
+            viele << qMakePair(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_{%1}\\Bruttoarbeitslohn").arg(n),
+                               DatenTyp(EuroType::fromCents(100000 * n)));
+            vieleFelder << QStringLiteral("0200101-%1=").arg(n) + QString::number(n) + QStringLiteral("000,00");
+        }
+        for (int n = 1; n <= 15; ++n) {
+            viele << qMakePair(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{%1}\\ki1_Vorname").arg(n),
+                               DatenTyp(QStringLiteral("Kind %1").arg(n)))
+                  << qMakePair(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{%1}\\ki1_Geburtsdatum").arg(n),
+                               DatenTyp(zDate::fromString(QStringLiteral("%1.03.2010").arg(n, 2, 10, QLatin1Char('0')))));
+            const QString nr = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
+            vieleFelder << QStringLiteral("0400101%1=Kind %2").arg(nr).arg(n)
+                        << QStringLiteral("0400201%1=%2.03.2010").arg(nr).arg(n, 2, 10, QLatin1Char('0'));
+        }
+        QTest::newRow("über mehrere Seiten") << viele << QString() << vieleFelder;
     }
     void readPdf()
     {
@@ -101,6 +125,10 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("beleg.pdf");
         QVERIFY(VelmoFixture::druck(werte, pdf));
+        if (QTest::currentDataTag() == QByteArray("über mehrere Seiten")) {
+            std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(pdf));
+            QVERIFY(doc && doc->numPages() > 1);
+        }
         QString json;
         QCOMPARE(Velmo::readPdf(pdf, 0, json), int(VelmoReadPdfInterface::Ok));
         VelmoImportHeader h;
