@@ -835,6 +835,18 @@ public slots:
     void exportGDPdUKassenbuch();
     void exportGDPdUFahrtenbuch();
     // ---- end GDPdU export
+    // ---- import tests (quonimporttest.cpp): Velmo results of a folder
+    //      imported and computed against the program's cases, the result
+    //      into "velmovergleich.csv"; reached by name
+    void runVelmoVergleich();
+    // ---- end import tests
+
+public:
+    // ---- the import tests of a "-TEST" run over the whole list (quonimporttest.cpp)
+    void testElsterFormularImport(QStringList& projects);
+    void testVelmoJson(QStringList& projects);
+    void testVelmoImport(QStringList& projects);
+    // ---- end import tests
 
 public:
     // The sample file of the mode (empty for every mode but 0x200), in the

@@ -98,6 +98,18 @@ public:
     }
     void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
     void formularCompare(const QString& selection) override { m_w->formularCompare(selection, QString()); }
+    bool importTest(const QString& key, QStringList& projects) override
+    {
+        if (key == QLatin1String("VelmoJson"))
+            m_w->testVelmoJson(projects);
+        else if (key == QLatin1String("Velmo"))
+            m_w->testVelmoImport(projects);
+        else if (key == QLatin1String("ElsterFormularImport"))
+            m_w->testElsterFormularImport(projects);
+        else
+            return false;
+        return true;
+    }
 
 private:
     kxQvkMainWindow* m_w;

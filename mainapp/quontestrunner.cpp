@@ -120,7 +120,8 @@ int QuonTestRunner::run(const QStringList& projectList)
     static const char* const wholeRun[] = {"VelmoJson", "Velmo", "ElsterFormularImport", "DueIntelligence"};
     for (const char* name : wholeRun) {
         if (m_subMode.startsWith(QLatin1String(name))) {
-            notAvailable(QLatin1String(name));
+            if (!m_window.importTest(QLatin1String(name), projects))
+                notAvailable(QLatin1String(name));
             KLT::global::kx_setTestFlags(savedFlags);
             return KLT::testrun::runExitCode();
         }

@@ -31,6 +31,14 @@ public:
         virtual void restoreLastDialog() = 0;
         // The form regression test on the open case (selection: the sub-mode).
         virtual void formularCompare(const QString& selection) { (void)selection; }
+        // The import tests over the whole list ("VelmoJson", "Velmo",
+        // "ElsterFormularImport"); false for a key it has no test for.
+        virtual bool importTest(const QString& key, QStringList& projects)
+        {
+            (void)key;
+            (void)projects;
+            return false;
+        }
     };
 
     QuonTestRunner(Window& window, const VarkelParameter& params, QuonIni& ini);

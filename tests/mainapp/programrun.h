@@ -7,6 +7,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/system/log.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -121,6 +122,19 @@ inline QAction* importMenuAction(kxQvkMainWindow* w, int id)
                 if (a->objectName() == name)
                     return a;
     return nullptr;
+}
+
+// A "-TEST" run through the program's start-up path, the log captured
+// afresh; its exit code, 98 when it does not end within the budget.
+inline int runTestMode(const QStringList& arguments, int budgetMs = 60000)
+{
+    kxQuonHooks hooks;
+    KltPlatformApi::LogCapture::clear();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
+    guard.start(budgetMs);
+    return kx_runApplication(hooks, StartupSupportOptions(QStringList{QStringLiteral("quon")} + arguments));
 }
 
 } // namespace QuonProgramRun

@@ -52,6 +52,13 @@ struct FakeWindow : QuonTestRunner::Window {
     void guiTest(bool w1280) override { calls << QStringLiteral("gui %1").arg(w1280); }
     void printTest() override { calls << QStringLiteral("print"); }
     void restoreLastDialog() override { calls << QStringLiteral("restore"); }
+    bool importTest(const QString& key, QStringList& projects) override
+    {
+        if (!QStringList{"VelmoJson", "Velmo", "ElsterFormularImport"}.contains(key))
+            return false;
+        calls << QStringLiteral("import %1 %2").arg(key).arg(projects.size());
+        return true;
+    }
 };
 
 void setze(const QString& record, const QString& var, const DatenTyp& value)
@@ -149,19 +156,24 @@ private slots:
     {
         QTest::addColumn<QString>("subMode");
         QTest::addColumn<QString>("test");
-        QTest::newRow("VelmoJson is not Velmo") << "VelmoJsonX" << "VelmoJson";
-        QTest::newRow("Velmo with anything else") << "VelmoAlt" << "Velmo";
-        QTest::newRow("DueIntelligencePrepare") << "DueIntelligencePrepare" << "DueIntelligence";
+        QTest::addColumn<QString>("call"); // the whole-list test's call, empty when it has none
+        QTest::newRow("VelmoJson is not Velmo") << "VelmoJsonX" << "VelmoJson" << "import VelmoJson 1";
+        QTest::newRow("Velmo with anything else") << "VelmoAlt" << "Velmo" << "import Velmo 1";
+        QTest::newRow("ElsterFormularImport") << "ElsterFormularImport" << "ElsterFormularImport"
+                                              << "import ElsterFormularImport 1";
+        QTest::newRow("DueIntelligencePrepare") << "DueIntelligencePrepare" << "DueIntelligence" << "";
     }
     void wholeRunSubModes()
     {
         const QString a = writeCase("a.quon", "10115");
         FakeWindow w;
         QFETCH(QString, subMode);
-        QCOMPARE(runWith(w, {"-TEST=IO:" + QString(subMode), "-IOTEST"}, {a}), 1);
-        QCOMPARE(w.calls, QStringList());
         QFETCH(QString, test);
-        QCOMPARE(errors(), QStringList{test + ": noch nicht verfügbar"});
+        QFETCH(QString, call);
+        // The list goes whole to the test, no case is loaded.
+        QCOMPARE(runWith(w, {"-TEST=IO:" + QString(subMode), "-IOTEST"}, {a}), call.isEmpty() ? 1 : 0);
+        QCOMPARE(w.calls, call.isEmpty() ? QStringList() : QStringList{call});
+        QCOMPARE(errors(), call.isEmpty() ? QStringList{test + ": noch nicht verfügbar"} : QStringList());
     }
 
     // Which rows of the chain run, told by the window's calls and the log.
