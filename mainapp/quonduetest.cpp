@@ -57,19 +57,26 @@ void run(const Window& window, const QStringList& files, const VarkelParameter& 
     KLT::global::kx_setTestFlags(0);
     const bool prepare = params.getTestSubMode().startsWith(QLatin1String("DueIntelligencePrepare"));
     const bool convert = params.isIOConvert() != 0;
-    for (const QString& path : files) {
-        kx_logSetKontext(kx_mapTestDataPath(path), QString(), QString());
+    // Opening a case moves the working folder: relative paths are taken
+    // from where the run started.
+    QStringList absolute;
+    for (const QString& f : files)
+        absolute << QFileInfo(f).absoluteFilePath();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& given = files.at(i);
+        const QString& path = absolute.at(i);
+        kx_logSetKontext(kx_mapTestDataPath(given), QString(), QString());
         window.switchModeTo(DateiFabrik::VarkelProjectInfo(path, false).getModiToLoadWith());
         // What an earlier case left must not show up in this one's listing.
         if (Steuer* steuer = activeCase())
             steuer->Clear(0);
         kx_logInfo(QStringLiteral("try %1").arg(QStringLiteral("Laden(1)")));
         if (!window.openCaseFile(path, convert)) {
-            kx_logFatalError(QStringLiteral("Datei %1 kann nicht geoeffnet werden.").arg(path));
+            kx_logFatalError(QStringLiteral("Datei %1 kann nicht geoeffnet werden.").arg(given));
             continue;
         }
         const QStringList lines = listing(activeCase());
-        const QFileInfo info(path);
+        const QFileInfo info(given);
         if (info.suffix() == QLatin1String("$$$")) {
             kx_logError(QStringLiteral("Calculation: \"%1\" hat ungültige Dateiendung !").arg(info.filePath()));
             return;

@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(run("DueIntelligence", {"a.quon"}), 0);
     }
 
+    // Paths relative to where the run started hold after a load moved the
+    // working folder (as the program's open path does).
+    void relativePaths()
+    {
+        writeCase("a.quon", QString());
+        writeCase("b.quon", QString());
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(m_dir);
+        KLT::testrun::configure(StartupSupportOptions(QStringList{"quon", "-TEST=IO:DueIntelligencePrepare"}));
+        QuonDueIntelligence::Window w;
+        w.switchModeTo = [](quint32) {};
+        w.openCaseFile = [](const QString& path, bool) {
+            const bool ok = CaseFile::isSuccess(
+                KLT::global::kx_ladenDB(path, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0));
+            QDir::setCurrent(QDir::tempPath());
+            return ok;
+        };
+        LogCapture::clear();
+        QuonDueIntelligence::run(w, {"a.quon", "b.quon"}, *kx_getConstVarkelParameterPtr());
+        QDir::setCurrent(before);
+        QCOMPARE(problems(), QStringList{});
+        QVERIFY(QFile::exists(QDir(m_dir).filePath("Referenz/a.quon.txt")));
+        QVERIFY(QFile::exists(QDir(m_dir).filePath("Referenz/b.quon.txt")));
+    }
+
     void emptyList()
     {
         KLT::global::kx_setTestFlags(TESTFLAG_DEVELOPER);
