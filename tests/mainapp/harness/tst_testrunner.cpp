@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<QString>("test");
         QTest::newRow("VelmoJson is not Velmo") << "VelmoJsonX" << "VelmoJson";
         QTest::newRow("Velmo with anything else") << "VelmoAlt" << "Velmo";
-        QTest::newRow("DueIntelligencePrepare") << "DueIntelligencePrepare" << "DueIntelligence";
+        QTest::newRow("ElsterFormularImport with anything else") << "ElsterFormularImportX" << "ElsterFormularImport";
     }
     void wholeRunSubModes()
     {
@@ -189,8 +189,9 @@ private slots:
                                             << QStringList();
         QTest::newRow("convertProtokoll ends the case") << "convertProtokoll" << "CreateReferenceIfNotExists"
                                                         << noReload << QStringList();
-        QTest::newRow("vaStDelete before the dump") << "vaStDelete" << "" << noReload
-                                                    << QStringList{"vaStDelete: noch nicht verfügbar"};
+        // Without certificates beside the case nothing changes; the missing
+        // reference fails the run.
+        QTest::newRow("vaStDelete before the dump") << "vaStDelete" << "" << noReload << QStringList{};
     }
     void chain()
     {
