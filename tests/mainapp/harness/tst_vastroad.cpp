@@ -12,6 +12,7 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include "vastfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,18 +27,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-kltVaStDaten lohnsteuerBeleg()
-{
-    kltVaStDaten d;
-    d.id = QStringLiteral("LStB-2018-1");
-    d.art = QStringLiteral("Lohnsteuerbescheinigung");
-    d.datenuebermittler = QStringLiteral("Muster GmbH");
-    d.uebermittelt = QDate(2019, 2, 10);
-    d.jahr = 2018;
-    d.werte = {{QStringLiteral("Bruttoarbeitslohn"), 4235000}, {QStringLiteral("Lohnsteuer"), 612344}};
-    return d;
-}
-
 // A case of Erika; with withBeleg the wage-tax certificate is taken over.
 QString writeCase(const QString& path, const QString& ort, bool withBeleg = false)
 {
@@ -49,21 +38,13 @@ QString writeCase(const QString& path, const QString& ort, bool withBeleg = fals
     fall->getVar("aa1_Vorname", "Aa_[M]\\Aa0001_", true)->setValue(DatenTyp(QStringLiteral("Erika")));
     fall->getVar("aa1_Ort", "Aa_[M]\\Aa0001_", true)->setValue(DatenTyp(ort));
     if (withBeleg) {
-        kltVaStDaten d = lohnsteuerBeleg();
+        kltVaStDaten d = vaStLohnsteuerBeleg();
         Prt_().uebernehmen(d);
     }
     if (CaseFile::writeCase(path, *fall, FilePropertiesDict()) != CaseFile::Ok)
         qWarning("nicht geschrieben: %s", qPrintable(path));
     kx_deleteAllSteuerPtr();
     return path;
-}
-
-void writeBelegFolder(const QString& folder)
-{
-    QDir(folder).mkpath("VaSt");
-    QFile f(folder + "/VaSt/lohnsteuer.json");
-    if (f.open(QIODevice::WriteOnly))
-        f.write(QJsonDocument(lohnsteuerBeleg().toJsonObject()).toJson());
 }
 
 int runTest(const QStringList& args)
@@ -131,7 +112,7 @@ private slots:
         QVERIFY(readLines(fixture.dir.filePath("fall.v2.txt")).contains("Steuer\\Aa_[M]\\Aa0001_\\aa1_Ort = U:Berlin"));
 
         const QString a = writeCase(fixture.dir.filePath("a.quon"), "Berlin");
-        writeBelegFolder(fixture.dir.path());
+        QVERIFY(writeVaStBelegFile(fixture.dir.path(), vaStLohnsteuerBeleg()));
         QCOMPARE(runTest({"-TEST=IO:calcVaSt", "-IOTEST", "-SUBTEST=CreateReferenceIfNotExists", a}), 1);
         QVERIFY(!readLines(fixture.dir.filePath("Referenz/a_daten_beleg.txt")).filter("Bruttoarbeitslohn = ").isEmpty());
         QVERIFY(readLines(fixture.dir.filePath("Referenz/a_daten_benutzer.txt")).contains("Aa_[M]\\Aa0001_\\aa1_Ort = U:Berlin"));
@@ -192,7 +173,7 @@ private slots:
 
         // The certificate taken over again from the case folder changes
         // nothing: the exported lists hold (the entry-check list is new).
-        writeBelegFolder(fixture.dir.path());
+        QVERIFY(writeVaStBelegFile(fixture.dir.path(), vaStLohnsteuerBeleg()));
         QCOMPARE(runTest({"-TEST=IO:calcVaSt", "-IOTEST", "-SUBTEST=CreateReferenceIfNotExists", file}), 1);
         QVERIFY(LogCapture::texts(LogLevel::Error).isEmpty());
         QCOMPARE(runTest({"-TEST=IO:calcVaSt", "-IOTEST", file}), 0);

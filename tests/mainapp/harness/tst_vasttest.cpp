@@ -10,6 +10,7 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
+#include "vastfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,6 @@ using KltPlatformApi::LogLevel;
 
 namespace {
 
-kltVaStDaten lohnsteuerBeleg()
-{
-    kltVaStDaten d;
-    d.id = QStringLiteral("LStB-1");
-    d.art = QStringLiteral("Lohnsteuerbescheinigung");
-    d.datenuebermittler = QStringLiteral("Muster GmbH");
-    d.uebermittelt = QDate(2019, 2, 10);
-    d.jahr = 2018;
-    d.werte = {{QStringLiteral("Bruttoarbeitslohn"), 4235000}, {QStringLiteral("Lohnsteuer"), 612344}};
-    return d;
-}
-
 // A new active case with the user's first name, and with a wage-tax
 // certificate taken over when withBeleg.
 Steuer* newCase(bool withBeleg)
@@ -43,7 +32,7 @@ Steuer* newCase(bool withBeleg)
     steuer->getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)
         ->setValue(DatenTyp(QStringLiteral("Jürgen")));
     if (withBeleg) {
-        kltVaStDaten d = lohnsteuerBeleg();
+        kltVaStDaten d = vaStLohnsteuerBeleg();
         Prt_().uebernehmen(d);
     }
     return steuer;
@@ -55,14 +44,6 @@ QStringList readLines(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("<fehlt>")};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void writeBelegFile(const QString& caseFolder, const kltVaStDaten& d)
-{
-    QDir(caseFolder).mkpath(QStringLiteral("VaSt"));
-    QFile f(caseFolder + QStringLiteral("/VaSt/") + d.id + QStringLiteral(".json"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(d.toJsonObject()).toJson());
 }
 
 QStringList problems()
@@ -278,7 +259,7 @@ private slots:
         newCase(false);
         QCOMPARE(kltBelegabrufAssistent_::testCalcVaSt(dir.path()), 0);
         QVERIFY(!LogCapture::texts(LogLevel::Warning).filter("Keine VaSt-Belege vorhanden").isEmpty());
-        writeBelegFile(dir.path(), lohnsteuerBeleg());
+        QVERIFY(writeVaStBelegFile(dir.path(), vaStLohnsteuerBeleg()));
         QFile broken(dir.filePath("VaSt/kaputt.json"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("{");
@@ -296,7 +277,7 @@ private slots:
         QTemporaryDir dir;
         const QString casePath = dir.filePath("fall.quon");
         QFile(casePath).open(QIODevice::WriteOnly);
-        writeBelegFile(dir.path(), lohnsteuerBeleg());
+        QVERIFY(writeVaStBelegFile(dir.path(), vaStLohnsteuerBeleg()));
         newCase(false);
         QuonVaStTest::compareWithTestReference(casePath, true);
         const QString ref = dir.filePath("Referenz/fall_daten_loeschen.txt");
