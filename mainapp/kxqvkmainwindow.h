@@ -429,6 +429,11 @@ public slots:
     void formularCompare(const QString& selection, const QString& casePath);
     // "dllchk" runs one help search so that the help modules are loaded.
     void dllCheck(QString& text);
+    // The deletion reference test of the pre-filled certificate data
+    // (quonvastexport.cpp) and the takeover-intelligence test over the run's
+    // list (quonduetest.cpp).
+    void compareWithTestReference(const QString& casePath, bool createIfMissing);
+    void runDueIntelligenceTest(const QStringList& files, const VarkelParameter* params);
 
     // ---- ELSTER filing (quonelster.cpp)
     void showElsterStapel();
@@ -597,6 +602,9 @@ public slots:
     void CalcCompareGef();
     void CalcCompareCsv();
     // ---- end reference calculations
+    // ---- pre-filled certificate data references (quonvastexport.cpp)
+    void exportVaStReferenzData();
+    void exportVaStReferenzData_Delete();
 
     // ---- msgs: slots of the state hooks and the application timer
     void doAfterShowMainWindow() override;

@@ -3,6 +3,8 @@
 #include "quontestharness.h"
 #include "quoncalctest.h"
 #include "quonnamedtest.h"
+#include "quonvasttest.h"
+#include "quonduetest.h"
 
 #include <platform/core/dateifabrik.h>
 #include <platform/core/project.h>
@@ -117,7 +119,15 @@ int QuonTestRunner::run(const QStringList& projectList)
     m_subMode = m_params.getTestSubMode();
 
     // Tests over the whole list.
-    static const char* const wholeRun[] = {"VelmoJson", "Velmo", "ElsterFormularImport", "DueIntelligence"};
+    if (m_subMode.startsWith(QLatin1String("DueIntelligence"))) {
+        QuonDueIntelligence::Window window;
+        window.switchModeTo = [this](quint32 mode) { m_window.switchModeTo(mode); };
+        window.openCaseFile = [this](const QString& path, bool convert) { return m_window.openCaseFile(path, convert); };
+        QuonDueIntelligence::run(window, projects, m_params);
+        KLT::global::kx_setTestFlags(savedFlags);
+        return KLT::testrun::runExitCode();
+    }
+    static const char* const wholeRun[] = {"VelmoJson", "Velmo", "ElsterFormularImport"};
     for (const char* name : wholeRun) {
         if (m_subMode.startsWith(QLatin1String(name))) {
             if (!m_window.importTest(QLatin1String(name), projects))
@@ -175,7 +185,7 @@ QuonTestRunner::CaseEnd QuonTestRunner::runCase(const QString& path, bool& loade
             klt_logAssert("mainapp/quontest", __LINE__, QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
         for (const char* early : {"tavirel", "calcVaSt", "vaStDelete"}) {
             if (m_subMode.startsWith(QLatin1String(early))) {
-                notAvailable(QLatin1String(early));
+                runVaStRow(QLatin1String(early), path);
                 return CaseEnd::NoLastProject;
             }
         }
@@ -386,4 +396,14 @@ void QuonTestRunner::convertProtokoll(const QString& path)
     kx_compareTestReferenceLines(QString::fromUtf8(document).split(QLatin1Char('\n')), ref, gen,
                                  kx_isSubTest(QStringLiteral("CreateReferenceIfNotExists")),
                                  kx_isSubTest(QStringLiteral("ReCreateReference")), false);
+}
+
+void QuonTestRunner::runVaStRow(const QString& row, const QString& path)
+{
+    if (row == QLatin1String("tavirel"))
+        QuonVaStTest::dumpVarlist(path);
+    else if (row == QLatin1String("calcVaSt"))
+        QuonVaStTest::calcVaSt(m_subMode, path);
+    else
+        QuonVaStTest::compareWithTestReference(path, true);
 }

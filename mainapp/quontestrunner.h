@@ -61,6 +61,8 @@ private:
     void conversionSave(const QString& path);
     void convertProtokoll(const QString& path);
     static void notAvailable(const QString& test);
+    // The rows on the variables of a loaded case: "tavirel", "calcVaSt", "vaStDelete".
+    void runVaStRow(const QString& row, const QString& path);
 
     Window& m_window;
     const VarkelParameter& m_params;

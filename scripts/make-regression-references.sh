@@ -38,3 +38,13 @@ if [ "${1:-}" = "--calc" ]; then
     done
     rm -rf "$calc/Generiert" "$calc"/*.formtest.lck
 fi
+
+# --due: the variable files of tests/regression/due, written anew from its
+# cases (the changed copy is left out: it must differ).
+if [ "${1:-}" = "--due" ]; then
+    due=$suite/due
+    rm -rf "$due/Referenz"
+    QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+        "$build/mainapp/quon" -TEST=IO:DueIntelligencePrepare -IOTEST "-LOG=$work/due.log" "$due/ledig.quon" "$due/zusammen.quon" || true
+    rm -rf "$due/Generiert"
+fi

@@ -161,7 +161,6 @@ private slots:
         QTest::newRow("Velmo with anything else") << "VelmoAlt" << "Velmo" << "import Velmo 1";
         QTest::newRow("ElsterFormularImport") << "ElsterFormularImport" << "ElsterFormularImport"
                                               << "import ElsterFormularImport 1";
-        QTest::newRow("DueIntelligencePrepare") << "DueIntelligencePrepare" << "DueIntelligence" << "";
     }
     void wholeRunSubModes()
     {
@@ -204,8 +203,9 @@ private slots:
                                             << QStringList();
         QTest::newRow("convertProtokoll ends the case") << "convertProtokoll" << "CreateReferenceIfNotExists"
                                                         << noReload << QStringList();
-        QTest::newRow("vaStDelete before the dump") << "vaStDelete" << "" << noReload
-                                                    << QStringList{"vaStDelete: noch nicht verfügbar"};
+        // Without certificates beside the case nothing changes; the missing
+        // reference fails the run.
+        QTest::newRow("vaStDelete before the dump") << "vaStDelete" << "" << noReload << QStringList{};
     }
     void chain()
     {
