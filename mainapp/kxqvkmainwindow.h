@@ -429,6 +429,8 @@ public slots:
     void formularCompare(const QString& selection, const QString& casePath);
     // "dllchk" runs one help search so that the help modules are loaded.
     void dllCheck(QString& text);
+    // Writes the search reference of the open case (quonhelpsearchtest.cpp).
+    void exportReferenzSearchResult();
 
     // ---- ELSTER filing (quonelster.cpp)
     void showElsterStapel();

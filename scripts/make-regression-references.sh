@@ -4,7 +4,7 @@
 # program with "CreateReferenceIfNotExists". CI never runs this: it only
 # compares against what is committed. Look at the new files in
 # tests/regression/Referenz before committing them.
-#   scripts/make-regression-references.sh [--cases]   (--cases: write the cases anew)
+#   scripts/make-regression-references.sh [--cases] (--cases: write the cases anew; --calc, --search: see below)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 suite=$root/tests/regression
@@ -38,3 +38,13 @@ if [ "${1:-}" = "--calc" ]; then
     done
     rm -rf "$calc/Generiert" "$calc"/*.formtest.lck
 fi
+
+# --search: the search reference of ledig.quon, written by the main window's
+# slot exportReferenzSearchResult on the case opened from the start center
+# (the harness test's road with QUON_HELPSEARCH_CASE).
+if [ "${1:-}" = "--search" ]; then
+    QUON_HELPSEARCH_CASE=$suite/ledig.quon QT_QPA_PLATFORM=offscreen \
+        "$build/tests/mainapp/harness/test_mainapp_harness" TestHelpSearchRoad referenceFromTheSlotThenTheTestMode
+    rm -rf "$suite/Generiert"
+fi
+

@@ -341,8 +341,8 @@ bool SearchXmlIndexer::startGeneration(bool wait)
     return generate(target,
                     [](const QString& file, QString* error) {
                         QStringList files;
-                        QDirIterator it(QStringLiteral(":/qdlg19/XMLRES"), {QStringLiteral("*.xml")}, QDir::Files,
-                                        QDirIterator::Subdirectories);
+                        // Named by their resource id, without a suffix.
+                        QDirIterator it(QStringLiteral(":/qdlg19/XMLRES"), QDir::Files, QDirIterator::Subdirectories);
                         while (it.hasNext())
                             files << it.next();
                         files.sort();

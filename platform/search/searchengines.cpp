@@ -199,10 +199,10 @@ int HelpSearch::search(const QString& text, kxSearchResults& results, QString& q
 QStringList HelpSearch::getTestSearchWords()
 {
     // Words of the help pages, the page definitions, the form set and a
-    // case's data; one phrase of two words, one common word alone and one
-    // word found nowhere.
+    // case's data; one with umlaut and sharp s, one phrase of two words, one
+    // common word alone and one word found nowhere.
     return {QStringLiteral("Einspruch"),    QStringLiteral("Werbungskosten"), QStringLiteral("Frist"),
-            QStringLiteral("Steuerbescheid"), QStringLiteral("ELSTER"),       QStringLiteral("Konto"),
+            QStringLiteral("Steuerbescheid"), QStringLiteral("Schriftgröße"),       QStringLiteral("Konto"),
             QStringLiteral("Fahrtenbuch"),  QStringLiteral("Kind"),           QStringLiteral("Einspruch Frist"),
             QStringLiteral("Vorname"),      QStringLiteral("der"),            QStringLiteral("Zitronenfalter")};
 }
