@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -311,16 +312,20 @@ void HelpIndexer::startBackgroundIndexing()
     // One pair for the process; the application waits for them before it ends.
     static HelpIndexer* help = nullptr;
     static SearchXmlIndexer* xml = nullptr;
+    static QPointer<QCoreApplication> connected;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && connected != app) {
+        connected = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            delete xml;
+            delete help;
+            xml = nullptr;
+            help = nullptr;
+        });
+    }
     if (!help) {
         help = new HelpIndexer;
         xml = new SearchXmlIndexer(indexPath());
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
-                delete xml;
-                delete help;
-                xml = nullptr;
-                help = nullptr;
-            });
     }
     xml->startGeneration(false);
     help->callIndexGeneration(false);

@@ -98,6 +98,9 @@ private slots:
                 run.check(QMetaObject::invokeMethod(mainWindow(), "exportReferenzSearchResult"), "erster Aufruf");
                 QDir().rmdir(reference);
                 KLT::HelpIndexer::setPathToIndex(QString());
+                // An older reference is replaced, not added to.
+                QFile old(reference);
+                run.check(old.open(QIODevice::WriteOnly) && old.write("Searchword::alt\n") > 0, "alte Referenz");
             })
             .thenWhen(indexReady, "Suchindex des Programms",
                       [&] {
@@ -124,6 +127,8 @@ private slots:
         const QString text = QString::fromUtf8(ref.readAll());
         QVERIFY2(text.startsWith("Searchword::Einspruch\nHits::"), qPrintable(text.left(200)));
         QVERIFY(text.endsWith("[SEARCHWORDEND]\n"));
+        QVERIFY(!text.contains("Searchword::alt"));
+        QVERIFY(text.contains("Searchword::Schriftgröße\nHits::")); // UTF-8
         QVERIFY(text.contains("\tDBINDEXCOUNT::"));
         // Each of the four searches finds something of its own.
         auto count = [&text](const QString& word, const QString& line) {
