@@ -177,10 +177,14 @@ private slots:
     {
         QuonFixture fixture;
         const QString file = writeCase(fixture.dir.filePath("ohne.quon"));
-        QCOMPARE(runTest({"-TEST=IO:HelpSearchIndexTest", "-IOTEST", file}), 1);
+        // The other edition's index folder; a run ended by its fatal line leaves the index in place.
+        QCOMPARE(runTest({"-TEST=IO:HelpSearchIndexTest", "-IOTEST", "-SUBCODE=FENKO", file}), 1);
         const QStringList fatal = LogCapture::texts(LogLevel::Fatal);
         QCOMPARE(fatal.size(), 1);
         QVERIFY(fatal.first().startsWith("Referenzdatei konnte nicht geöffnet werden!\n=>"));
+        QVERIFY(KLT::HelpIndexer::indexfile().contains("/HelpSearchIndexTestFenkoProgramData/"));
+        QVERIFY(KLT::HelpIndexer::readIndexVersion() > 0);
+        QDir(KLT::HelpIndexer::indexPath()).removeRecursively();
     }
 
     void helpTestScansThePages()
