@@ -174,6 +174,17 @@ bool run(const QString& subMode, const QString& editionSubcode, const QString& c
 {
     const QStringList words = KLT::HelpSearch::getTestSearchWords();
     KLT::QuonHelp* help = KLT::QuonHelp::getInstance();
+    // The help instance as it was once the test ends (the index folder stays the test's).
+    struct HelpBack {
+        KLT::QuonHelp* help;
+        QString dir;
+        bool show;
+        ~HelpBack()
+        {
+            help->setHelpDir(dir);
+            help->setShowPages(show);
+        }
+    } back{help, help->helpDir(), help->showPages()};
     help->setShowPages(false);
     help->setHelpDir(QCoreApplication::applicationDirPath());
     const QString folder = testIndexFolder(editionSubcode);

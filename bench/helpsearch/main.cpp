@@ -10,9 +10,11 @@
 #include <platform/gui/kxquonhelp.h>
 #include <platform/search/indexer.h>
 #include <platform/search/searchengines.h>
+#include <platform/search/searchindex.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -66,6 +68,28 @@ int main(int argc, char** argv)
         hitsScanned += scanned.search(words.at(i % words.size()), r, query, false, false);
     }
     const double scanMs = t.nsecsElapsed() / 1e6;
+    // For comparison only: the same scan over texts read and stripped once
+    // beforehand (what a scan costs without reading the pages each time).
+    QStringList texts;
+    for (const QString& page : pages) {
+        QFile f(page);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString html = QString::fromUtf8(f.readAll());
+            texts << KLT::SearchIndex::htmlTitle(html) + QLatin1Char(' ') + KLT::SearchIndex::plainText(html);
+        }
+    }
+    t.restart();
+    long hitsMemory = 0;
+    for (int i = 0; i < searches; ++i) {
+        const QStringList w = KLT::SearchIndex::splitWords(words.at(i % words.size()));
+        for (const QString& text : texts) {
+            bool all = !w.isEmpty();
+            for (const QString& x : w)
+                all = all && text.contains(x, Qt::CaseInsensitive);
+            hitsMemory += all ? 1 : 0;
+        }
+    }
+    const double memoryMs = t.nsecsElapsed() / 1e6;
     const double ratio = indexMs > 0 ? scanMs / indexMs : 0;
 
     std::printf("Hilfeseiten:             %d\n", int(pages.size()));
@@ -75,6 +99,7 @@ int main(int argc, char** argv)
     std::printf("%d Suchen als Durchlauf: %.2f ms (%.3f ms je Suche), %ld Treffer\n", searches, scanMs, scanMs / searches,
                 hitsScanned);
     std::printf("Index schneller um:      %.1fx\n", ratio);
+    std::printf("(nur zum Vergleich: Durchlauf über vorab gelesene Texte %.2f ms, %ld Treffer)\n", memoryMs, hitsMemory);
     const bool ok = ratio >= 20 && slowest < 20;
     std::printf("%s\n", ok ? "Ziel erreicht (>= 20x, jede Suche < 20 ms)" : "Ziel NICHT erreicht");
     return ok ? 0 : 1;
