@@ -434,6 +434,8 @@ public slots:
     // list (quonduetest.cpp).
     void compareWithTestReference(const QString& casePath, bool createIfMissing);
     void runDueIntelligenceTest(const QStringList& files, const VarkelParameter* params);
+    // Writes the search reference of the open case (quonhelpsearchtest.cpp).
+    void exportReferenzSearchResult();
 
     // ---- ELSTER filing (quonelster.cpp)
     void showElsterStapel();

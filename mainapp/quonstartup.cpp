@@ -58,6 +58,8 @@
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxquonhelp.h>
+#include <platform/gui/kxtestrun.h>
+#include <platform/search/indexer.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/gui/viewers.h>
@@ -67,6 +69,7 @@
 #include <platform/widgets/kltresources.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 #include <QDir>
 #include <QDockWidget>
@@ -372,6 +375,12 @@ void registerHelp()
 {
     initHelpResource();
     KLT::QuonHelp::setHelpResource(QStringLiteral(":/quonhelp"));
+    // The help search's indexes, built in the background once the program
+    // runs when they are missing (a test run builds its own).
+    QTimer::singleShot(0, [] {
+        if (!kx_isAnyTest())
+            KLT::HelpIndexer::startBackgroundIndexing();
+    });
 }
 
 // The flyouts' entries (resources/flyouts/flyouts.json); an entry runs its

@@ -11,6 +11,7 @@
 #include "quoncalctest.h"
 #include "quonformtest.h"
 #include "quonnamedtest.h"
+#include "quonhelpsearchtest.h"
 
 #include <platform/core/casefileformat.h>
 #include <platform/core/optionsglobal.h>
@@ -215,9 +216,8 @@ int kxQvkMainWindow::runNamedTest(const VarkelParameter* params)
 
 void kxQvkMainWindow::dllCheck(QString& text)
 {
-    // The help search of the help modules comes with the help index.
     if (text == QLatin1String("dllchk"))
-        kx_logError(QStringLiteral("HelpTest: Hilfesuche noch nicht verfügbar"));
+        QuonHelpSearchTest::dllCheck();
 }
 
 // ---- reference calculations

@@ -2,6 +2,7 @@
 
 #include "quontestharness.h"
 #include "quoncalctest.h"
+#include "quonhelpsearchtest.h"
 #include "quonnamedtest.h"
 #include "quonvasttest.h"
 #include "quonduetest.h"
@@ -272,10 +273,8 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
         convertProtokoll(path);
         return CaseEnd::Next;
     }
-    if (prefix("HelpSearchIndexTest")) {
-        notAvailable(QStringLiteral("HelpSearchIndexTest"));
-        return CaseEnd::EndRun;
-    }
+    if (prefix("HelpSearchIndexTest"))
+        return QuonHelpSearchTest::run(s, m_params.getOption(QStringLiteral("SUBCODE")), path) ? CaseEnd::Next : CaseEnd::EndRun;
     saveAndReload(path);
     return CaseEnd::Next;
 }

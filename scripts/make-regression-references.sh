@@ -4,7 +4,7 @@
 # program with "CreateReferenceIfNotExists". CI never runs this: it only
 # compares against what is committed. Look at the new files in
 # tests/regression/Referenz before committing them.
-#   scripts/make-regression-references.sh [--cases]   (--cases: write the cases anew)
+#   scripts/make-regression-references.sh [--cases] (--cases: write the cases anew; --calc, --search: see below)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 suite=$root/tests/regression
@@ -48,3 +48,13 @@ if [ "${1:-}" = "--due" ]; then
         "$build/mainapp/quon" -TEST=IO:DueIntelligencePrepare -IOTEST "-LOG=$work/due.log" "$due/ledig.quon" "$due/zusammen.quon" || true
     rm -rf "$due/Generiert"
 fi
+
+# --search: the search reference of ledig.quon, written by the main window's
+# slot exportReferenzSearchResult on the case opened from the start center
+# (the harness test's road with QUON_HELPSEARCH_CASE).
+if [ "${1:-}" = "--search" ]; then
+    QUON_HELPSEARCH_CASE=$suite/ledig.quon QT_QPA_PLATFORM=offscreen \
+        "$build/tests/mainapp/harness/test_mainapp_harness" TestHelpSearchRoad referenceFromTheSlotThenTheTestMode
+    rm -rf "$suite/Generiert"
+fi
+

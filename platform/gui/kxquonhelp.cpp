@@ -61,6 +61,23 @@ QString extractResourcePages(const QString& resourceFolder)
 }
 } // namespace
 
+QString Help::pagesFolder() const
+{
+    if (!m_helpDir.isEmpty()) {
+        const QString own = QDir(m_helpDir).filePath(QStringLiteral("help"));
+        QDirIterator it(own, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            return own;
+    }
+    return QuonHelp::helpFolder();
+}
+
+QuonHelp* QuonHelp::getInstance()
+{
+    static QuonHelp instance;
+    return &instance;
+}
+
 QuonHelp::Recorder::Recorder() : m_previous(g_recorder)
 {
     g_recorder = this;
@@ -150,6 +167,10 @@ bool QuonHelp::call(const QString& helpFile, int kind, const QString& page)
     if (file.isEmpty()) {
         kx_logWarning(QStringLiteral("Hilfeseite nicht vorhanden: %1 %2").arg(helpFile, page));
         return false;
+    }
+    if (!getInstance()->showPages()) {
+        kx_logInfo(QStringLiteral("Hilfeseite: %1").arg(file));
+        return true;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         HelpBrowser* browser = HelpBrowser::instance(true);

@@ -20,9 +20,33 @@ struct HelpHit {
     QString file;      // the local file
 };
 
-class QuonHelp
+// The help instance of the program: where its pages lie and whether calls
+// show them. One instance, KLT::QuonHelp::getInstance().
+class Help
 {
 public:
+    virtual ~Help() = default;
+    // The program folder the help belongs to: its pages are the folder
+    // "help" in it when that holds pages, else the program's help folder
+    // (QuonHelp::helpFolder). Empty: the program's help folder.
+    void setHelpDir(const QString& dir) { m_helpDir = dir; }
+    QString helpDir() const { return m_helpDir; }
+    QString pagesFolder() const;
+    // false: calls show no page (test runs that search the help); the call
+    // is logged and answers true when the page exists.
+    virtual void setShowPages(bool on) { m_showPages = on; }
+    bool showPages() const { return m_showPages; }
+
+private:
+    QString m_helpDir;
+    bool m_showPages = true;
+};
+
+class QuonHelp : public Help
+{
+public:
+    static QuonHelp* getInstance();
+
     struct Call {
         QString helpFile;   // empty: the program help file of the mode
         int kind = 0;

@@ -32,7 +32,9 @@ StartupSupportOptions::StartupSupportOptions(const QStringList& arguments) : m_a
 QStringList StartupSupportOptions::knownSwitches()
 {
     return {AFTERUPDATE, AUTOSTART, CLIENT,  CLOSE,          CONVERTALL, COPYINI, EXPORT,   INI,
-            IOCONVERT,   IOTEST,    LOG,     RESTORE,        SPECIALVERSION, SUBTEST, TEST, UNINSTALL};
+            IOCONVERT,   IOTEST,    LOG,     RESTORE,        SPECIALVERSION, SUBTEST, TEST, UNINSTALL,
+            // the edition sub-code of a test run
+            "SUBCODE"};
 }
 
 void StartupSupportOptions::parse()
