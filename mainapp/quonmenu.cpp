@@ -437,6 +437,14 @@ const Entry entries[] = {
      "CalcCompareGef"},
     {0, "CSV-Importtest", "CSV-Importtest", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
      "CalcCompareCsv"},
+    {0, "Suchreferenz exportieren", "Suchreferenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "exportReferenzSearchResult"},
+    {0, "VaSt-Referenzdaten exportieren", "VaSt-Referenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "exportVaStReferenzData"},
+    {0, "VaSt-Löschreferenz exportieren", "VaSt-Löschreferenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "exportVaStReferenzData_Delete"},
+    {0, "Velmo-Vergleich", "Velmo-Vergleich", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "runVelmoVergleich"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
