@@ -293,7 +293,7 @@ int kx_logElsterErrorList(const ElsterErrorList& errors)
                         .arg(e.getCode())
                         .arg(e.getFeld().isEmpty() ? QString() : QStringLiteral(" [%1]").arg(e.getFeld()),
                              e.getFehlertext()));
-    return errors.size();
+    return int(errors.size());
 }
 
 // ---- readiness

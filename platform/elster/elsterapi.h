@@ -274,7 +274,8 @@ using ElsterErrorList = QList<ElsterErrorZeile>;
 
 // The rich-text list of error lines, escaped.
 QString kx_elsterErrorListHtml(const ElsterErrorList& errors);
-// Writes the lines to the test log, one per line; answers how many.
+// Writes the lines to the test log as errors, one per line; answers how
+// many it wrote (0 for none: the operation left no message).
 int kx_logElsterErrorList(const ElsterErrorList& errors);
 
 // Readiness of a filing.
