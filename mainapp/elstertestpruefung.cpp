@@ -1,5 +1,6 @@
 #include "elstertestpruefung.h"
 
+#include "elstertest.h"
 #include "viewcontroller.h"
 
 #include <platform/core/documentcontainer.h>
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace ElsterTest {
-
-const char* const DummyEmail = "elster-test@example.invalid";
 
 DruckpaketGroesse::DruckpaketGroesse(const QByteArray& data, quint64 limitKb)
     : limit(limitKb), groesse(quint64(qCompress(data, -1).size()) / 1024u)
@@ -97,7 +96,7 @@ void checkAbgabeDatenNachVersand(kltAbgabeDaten& abgabeDaten, const QList<kltEls
             error(prefix + QStringLiteral("kltAbgabeDaten ist leer."));
             continue;
         }
-        if (abgabeDaten.getElsterBescheidEmail() != QLatin1String(ElsterTest::DummyEmail))
+        if (abgabeDaten.getElsterBescheidEmail() != kx_elsterTestEmail())
             error(prefix + QStringLiteral("kltAbgabeDaten::SteuerBescheid-Email unterschiedlich."));
         const ElsterAPI::SteuerbescheidKey& key = item.getSendResult().getSteuerbescheidKeyData();
         const QString pin = abgabeDaten.getElsterBescheidPIN();

@@ -15,9 +15,6 @@ class kxFviewTreeNode;
 
 namespace ElsterTest {
 
-// The e-mail address of every assessment-retrieval request of the tests.
-extern const char* const DummyEmail;
-
 // A document measured against a limit: its bytes compressed with qCompress
 // (with the length prefix), in whole KB rounded down.
 struct DruckpaketGroesse {

@@ -1,5 +1,6 @@
 #include "elstertestschritt.h"
 
+#include "elstercheck.h"
 #include "elstertestversand.h"
 #include "viewcontroller.h"
 
@@ -43,20 +44,40 @@ QList<DatenBase*> vatRecords(Steuer* steuer, const QString& path, bool liste)
     return out;
 }
 
-void walk(const SchrittUmgebung& u, const std::function<void(DatenBase*)>& test, const QString& path, bool liste)
+void walk(const SchrittUmgebung& u, const std::function<void(Va0000_*)>& test, const QString& path, bool liste)
 {
     for (DatenBase* record : vatRecords(u.steuer(), path, liste)) {
-        DatenBase* va = voranmeldungVon(record);
+        VaDaten va(record->GetDB(QStringLiteral("Va0000_"), true));
         record->UpdateAll();
-        test(va);
+        test(&va);
     }
 }
 
 } // namespace
 
-DatenBase* voranmeldungVon(DatenBase* record)
+VaDaten::VaDaten(DatenBase* record) : m_record(record) {}
+
+int VaDaten::getElsterDatenart() const
 {
-    return record ? record->GetDB(QStringLiteral("Va0000_"), true) : nullptr;
+    const Variable* v = m_record ? m_record->getVar(QStringLiteral("Datenart")) : nullptr;
+    const int art = v ? v->toInt() : 0;
+    return art ? art : int(ElsterAPI::DatenartUStVA);
+}
+
+quint8 VaDaten::getKorrigiert() const
+{
+    const Variable* v = m_record ? m_record->getVar(QStringLiteral("Korrigiert")) : nullptr;
+    return v && v->toInt() == 1 ? 1 : 0;
+}
+
+bool VaDaten::initAbgabe(declSlist<Identifikator>&)
+{
+    return false;
+}
+
+kltElsterTaxData* VaDaten::buildElsterData(const declSlist<Identifikator>&, FormularTypeBase*)
+{
+    return nullptr;
 }
 
 SchrittUmgebung SchrittUmgebung::standard()
@@ -77,9 +98,8 @@ SchrittUmgebung SchrittUmgebung::standard()
         return !content->pages().isEmpty();
     };
     u.steuer = [] { return GetSteuerPtr(ProjektIndex::activeIndex()); };
-    u.versand = [](DatenBase* va) { testElsterVersand(va); };
-    // The check and preview test is not built yet.
-    u.pruefung = [](DatenBase*) { kx_logError(QStringLiteral("ElsterCheckOhne: noch nicht verfügbar")); };
+    u.versand = [](Va0000_* va) { testElsterVersand(va); };
+    u.pruefung = [](Va0000_* va) { testElsterPruefung(va); };
     return u;
 }
 
@@ -90,7 +110,7 @@ void runElsterSchritt(bool pruefung)
 
 void runElsterSchritt(bool pruefung, const SchrittUmgebung& u)
 {
-    const std::function<void(DatenBase*)>& test = pruefung ? u.pruefung : u.versand;
+    const std::function<void(Va0000_*)>& test = pruefung ? u.pruefung : u.versand;
     KLT::global::kx_setTestFlags(TESTFLAG_ELSTER_TEST);
     QuonIni ini;
     const bool hadIniFlags = ini.contains(TestFlagsKey);

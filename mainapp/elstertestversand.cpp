@@ -1,5 +1,6 @@
 #include "elstertestversand.h"
 
+#include "elstertest.h"
 #include "elstertestpruefung.h"
 #include "viewcontroller.h"
 
@@ -89,7 +90,7 @@ void sendAndCheck(const Umgebung& u, kltElsterJahressteuerData& data, kltElsterC
 
 void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
 {
-    const ElsterAPI::SteuerbescheidRequest mitAbruf(QLatin1String(DummyEmail), 2);
+    const ElsterAPI::SteuerbescheidRequest mitAbruf(kx_elsterTestEmail(), 2);
     const bool beide = u.beideErklaerungen();
     const int erste = beide ? BESITZER_STPFL : BESITZER_BEIDE;
     const int letzte = beide ? BESITZER_EHEGATTE : BESITZER_BEIDE;
@@ -131,49 +132,30 @@ void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
     }
 }
 
-} // namespace
-
-QString Testzertifikat::konfigurationsDatei()
+void voranmeldung(const Umgebung& u, Va0000_& va, const kltElsterCertificate& zertifikat)
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("quon-elstertest.ini"));
-}
-
-QString Testzertifikat::standardPfad()
-{
-    return QDir::toNativeSeparators(QDir::currentPath() + QDir::separator()
-                                    + QStringLiteral("testzertifikate/test-vast-soft-pse2.pfx"));
-}
-
-Testzertifikat Testzertifikat::lesen()
-{
-    Testzertifikat z;
-    z.pfad = standardPfad();
-    if (QFileInfo::exists(konfigurationsDatei())) {
-        QSettings conf(konfigurationsDatei(), QSettings::IniFormat);
-        z.pfad = QDir::toNativeSeparators(conf.value(QStringLiteral("Zertifikat/Pfad"), z.pfad).toString());
-        z.pin = conf.value(QStringLiteral("Zertifikat/PIN")).toString();
+    set("Abgabeart", DatenTyp(4u));
+    set("ElsterBescheidrueck", DatenTyp(0));
+    declSlist<Identifikator> ids;
+    if (!va.initAbgabe(ids)) {
+        kx_logError(QStringLiteral("Va0000_::initAbgabe() fehlerhaft."));
+    } else if (std::unique_ptr<kltElsterTaxData> data{va.buildElsterData(ids, u.formContent(false))}) {
+        kltElsterCertificate kopie = zertifikat;
+        if (!u.send(*data, kopie)) {
+            logFailure(u, "kltElsterTaxCore::send() verlief fehlerhaft.");
+        } else {
+            for (const kltElsterJahressteuerItem& item : data->items())
+                checkItemPdfs(item);
+            const kltElsterPrintOptions options = printOptions();
+            if (!u.print(*data, options))
+                logFailure(u, "kltElsterTaxCore::print() verlief fehlerhaft.");
+            QFile::remove(options.pdfDatei);
+        }
     }
-    return z;
+    ids.deleteAll();
 }
 
-bool Testzertifikat::pinGueltig() const
-{
-    static const QRegularExpression sechs(QStringLiteral("^[0-9]{6}$"));
-    return sechs.match(pin).hasMatch();
-}
-
-int voranmeldungDatenart(const DatenBase* voranmeldung)
-{
-    const Variable* v = voranmeldung ? voranmeldung->getVar(QStringLiteral("Datenart")) : nullptr;
-    const int art = v ? v->toInt() : 0;
-    return art ? art : int(ElsterAPI::DatenartUStVA);
-}
-
-bool voranmeldungKorrigiert(const DatenBase* voranmeldung)
-{
-    const Variable* v = voranmeldung ? voranmeldung->getVar(QStringLiteral("Korrigiert")) : nullptr;
-    return v && v->toInt() == 1;
-}
+} // namespace
 
 void checkItemPdfs(const kltElsterJahressteuerItem& item)
 {
@@ -227,12 +209,12 @@ Umgebung Umgebung::standard()
 
 } // namespace ElsterTest
 
-void testElsterVersand(DatenBase* voranmeldung)
+void testElsterVersand(Va0000_* va)
 {
-    testElsterVersand(ElsterTest::Umgebung::standard(), voranmeldung);
+    testElsterVersand(ElsterTest::Umgebung::standard(), va);
 }
 
-void testElsterVersand(const ElsterTest::Umgebung& u, DatenBase* voranmeldung)
+void testElsterVersand(const ElsterTest::Umgebung& u, Va0000_* va)
 {
     using namespace ElsterTest;
     EPA_* epa = u.printInfo();
@@ -241,7 +223,7 @@ void testElsterVersand(const ElsterTest::Umgebung& u, DatenBase* voranmeldung)
         return;
     }
     const int jahr = GlobalInst::instance().getSteuerjahr_4(0);
-    const int datenart = voranmeldung ? voranmeldungDatenart(voranmeldung) : int(ElsterAPI::DatenartESt);
+    const int datenart = va ? va->getElsterDatenart() : int(ElsterAPI::DatenartESt);
     kxElsterCheckOptions options(true, datenart, jahr, nullptr);
     const bool anwender = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterTestversandAnwender"), Printer).isNotEmptyValue();
     {
@@ -274,30 +256,26 @@ void testElsterVersand(const ElsterTest::Umgebung& u, DatenBase* voranmeldung)
             if (u.checkElster(options, &why) == 0) {
                 kx_logError(QStringLiteral("zElster::checkElster liefert Fehler: %1").arg(why));
             } else {
-                const Testzertifikat z = Testzertifikat::lesen();
+                const ElsterTestKonfiguration z = ElsterTestKonfiguration::lesen();
                 set("ElsterSigArt", DatenTyp(2u));
-                set("ElsterSigPath", DatenTyp(z.pfad));
+                set("ElsterSigPath", DatenTyp(z.zertifikat));
                 // The PIN lives in the certificate and in this process's
                 // options only; the manufacturer id stays as configured.
                 set("ElsterSigSelectionPIN", DatenTyp(z.pin));
                 set("ProcessAllPossibleSteuerarten", DatenTyp(1));
-                if (!QFileInfo::exists(z.pfad))
-                    kx_logError(QStringLiteral("Zertifikat nicht gefunden: %1.").arg(z.pfad));
-                if (!z.pinGueltig())
+                if (!QFileInfo::exists(z.zertifikat))
+                    kx_logError(QStringLiteral("Zertifikat nicht gefunden: %1.").arg(z.zertifikat));
+                static const QRegularExpression sechs(QStringLiteral("^[0-9]{6}$"));
+                if (!sechs.match(z.pin).hasMatch())
                     kx_logError(QStringLiteral("Die Testkonfiguration %1 nennt keine sechsstellige Test-PIN.")
-                                    .arg(Testzertifikat::konfigurationsDatei()));
+                                    .arg(ElsterTestKonfiguration::pfad()));
                 kltElsterCertificate zertifikat;
                 zertifikat.setConfiguration(
-                    ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(z.pfad), z.pin));
-                if (voranmeldung) {
-                    set("Abgabeart", DatenTyp(4u));
-                    set("ElsterBescheidrueck", DatenTyp(0));
-                    // Advance returns need their ELSTER data set, which the
-                    // transport does not build yet.
-                    kx_logError(QStringLiteral("Va0000_::initAbgabe() fehlerhaft."));
-                } else {
+                    ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(z.zertifikat), z.pin));
+                if (va)
+                    voranmeldung(u, *va, zertifikat);
+                else
                     jahressteuer(u, zertifikat);
-                }
                 zertifikat.configuration().wipePin();
             }
         }

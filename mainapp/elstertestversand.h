@@ -12,25 +12,11 @@
 
 #include <functional>
 
-class DatenBase;
 class EPA_;
+class Va0000_;
 class FormularTypeBase;
 
 namespace ElsterTest {
-
-// The test certificate: its file and six-digit PIN, read from the test
-// configuration "quon-elstertest.ini" in the run's temporary folder
-// (section "Zertifikat", keys "Pfad" and "PIN"). Without a file entry the
-// certificate is "testzertifikate/test-vast-soft-pse2.pfx" below the
-// current folder; there is no built-in PIN.
-struct Testzertifikat {
-    QString pfad;
-    QString pin;
-    static QString konfigurationsDatei();
-    static QString standardPfad();
-    static Testzertifikat lesen();
-    bool pinGueltig() const;
-};
 
 // What the ELSTER tests use of the program and the transport. standard()
 // answers the program's own: the main window's print information, the
@@ -54,18 +40,13 @@ struct Umgebung {
     static Umgebung standard();
 };
 
-// The data kind of an advance return's ELSTER record ("Datenart", the VAT
-// advance return when unset) and whether it is a corrected one
-// ("Korrigiert" is 1).
-int voranmeldungDatenart(const DatenBase* voranmeldung);
-bool voranmeldungKorrigiert(const DatenBase* voranmeldung);
-
 // The PDF files a transmission named for an item.
 void checkItemPdfs(const kltElsterJahressteuerItem& item);
 
 } // namespace ElsterTest
 
-// Sends the annual returns of the active case (voranmeldung null) or one
-// VAT advance return (its ELSTER record).
-void testElsterVersand(DatenBase* voranmeldung);
-void testElsterVersand(const ElsterTest::Umgebung& umgebung, DatenBase* voranmeldung);
+// Sends the annual returns of the active case (va null) or one VAT advance
+// return. The test certificate and its PIN come from the ELSTER tests' test
+// configuration (ElsterTestKonfiguration).
+void testElsterVersand(Va0000_* va);
+void testElsterVersand(const ElsterTest::Umgebung& umgebung, Va0000_* va);

@@ -14,8 +14,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // One return of a data object and what became of it.
 class kltElsterJahressteuerItem

@@ -2,6 +2,7 @@
 // what the transport returned (documents, PDF files, e-mail, PIN, keys
 // compared as bytes, certificate type, JSON form) and the print packages
 // (presence, stored bytes, the main form against the sent PDF, size limits).
+#include <mainapp/elstertest.h>
 #include <mainapp/elstertestpruefung.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/druck.h>
@@ -50,7 +51,7 @@ Versand versand(const QString& dir, const QString& fall)
         privFile.replace("\xff\xfe", "\xfe\xff");
     Versand v;
     v.record = kltAbgabeDaten(kltAbgabeDaten::VorgangElster, BESITZER_BEIDE);
-    v.record.setEmail(fall == "E-Mail anders" ? QStringLiteral("jemand@example.invalid") : QLatin1String(ElsterTest::DummyEmail));
+    v.record.setEmail(fall == "E-Mail anders" ? QStringLiteral("jemand@example.invalid") : kx_elsterTestEmail());
     v.record.setBescheidSchluessel(fall == "PIN leer" ? QString()
                                    : fall == "PIN unterschiedlich" ? QStringLiteral("fremd")
                                    : fall == "PIN der Anfrage" ? QStringLiteral("anfrage-pin")
@@ -81,7 +82,7 @@ Versand versand(const QString& dir, const QString& fall)
     key.privateKeyData = fall == "Schlüsseldaten anders" ? QByteArray("anders") : priv;
     key.publicKeyPath = dir + "/pub.pem";
     key.privateKeyPath = dir + "/key.pem";
-    ElsterAPI::SteuerbescheidRequest request(QLatin1String(ElsterTest::DummyEmail), 2);
+    ElsterAPI::SteuerbescheidRequest request(kx_elsterTestEmail(), 2);
     request.setPIN(QStringLiteral("anfrage-pin"));
     item.setSteuerbescheidRequest(request);
     if (fall != "keine Items")

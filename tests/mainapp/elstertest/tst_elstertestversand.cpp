@@ -3,6 +3,7 @@
 // person, a failed transmission, the error lines instead of the generic
 // message, the options and flags put back exactly; the step's dispatch by
 // program mode and its walk over the VAT records.
+#include <mainapp/elstertest.h>
 #include <mainapp/elstertestpruefung.h>
 #include <mainapp/elstertestschritt.h>
 #include <mainapp/elstertestversand.h>
@@ -108,12 +109,11 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<QuonFixture>();
-        m_tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_fixture->dir.path().toLocal8Bit());
         // The test configuration of the run: certificate and PIN.
+        qputenv("QUON_ELSTER_TESTKONFIG", m_fixture->dir.filePath("elstertest.ini").toLocal8Bit());
         m_zertifikat = m_fixture->dir.filePath("test.pfx");
         QFile(m_zertifikat).open(QIODevice::WriteOnly);
-        QSettings conf(ElsterTest::Testzertifikat::konfigurationsDatei(), QSettings::IniFormat);
+        QSettings conf(ElsterTestKonfiguration::pfad(), QSettings::IniFormat);
         conf.setValue("Zertifikat/Pfad", m_zertifikat);
         conf.setValue("Zertifikat/PIN", "314159");
         conf.sync();
@@ -127,7 +127,7 @@ private slots:
     }
     void cleanup()
     {
-        qputenv("TMPDIR", m_tmp);
+        qunsetenv("QUON_ELSTER_TESTKONFIG");
         m_fixture.reset();
     }
 
@@ -286,8 +286,8 @@ private slots:
             iniFlags = QuonIni().getString("TestFlags");
             schema = option("ERiCSchemaValidierung");
         };
-        u.versand = [&](DatenBase* va) { QVERIFY(!va); ++gesendet; seen(); };
-        u.pruefung = [&](DatenBase* va) { QVERIFY(!va); ++geprueft; seen(); };
+        u.versand = [&](Va0000_* va) { QVERIFY(!va); ++gesendet; seen(); };
+        u.pruefung = [&](Va0000_* va) { QVERIFY(!va); ++geprueft; seen(); };
         kxOptionsGlobal::updateOptionData(DatenTyp(0), "ERiCSchemaValidierung", "Printer");
         KLT::global::kx_setTestFlags(TESTFLAG_DEVELOPER);
         ElsterTest::runElsterSchritt(pruefung, u);
@@ -317,7 +317,7 @@ private slots:
         QList<DatenBase*> seen;
         ElsterTest::SchrittUmgebung u = ElsterTest::SchrittUmgebung::standard();
         u.isModiActive = [](quint32 mask) { return (mask & 0x20000) != 0; };
-        u.versand = [&](DatenBase* va) { seen << va; };
+        u.versand = [&](Va0000_* va) { seen << static_cast<ElsterTest::VaDaten*>(va)->record(); };
         ElsterTest::runElsterSchritt(false, u);
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.value(0), records[0]->findDB("Va0000_"));
@@ -331,17 +331,24 @@ private slots:
     void advanceReturn()
     {
         Stellvertreter s;
-        DatenBase va(QStringLiteral("Va0000_"));
+        DatenBase record(QStringLiteral("Va0000_"));
+        ElsterTest::VaDaten va(&record);
         ElsterTest::Umgebung u = s.umgebung();
         u.isDataTypeSupported = [](int art, int jahr) { return ElsterAPI::Service::isDataTypeSupported(art, jahr); };
         testElsterVersand(u, &va);
         QCOMPARE(LogCapture::texts(LogLevel::Warning), QStringList{"Datenart UStVA für 2018 wird noch nicht unterstützt."});
         QVERIFY(s.gesendet.isEmpty());
+        // Past the preamble nothing is sent: the advance return's data set
+        // cannot be built yet.
+        LogCapture::clear();
+        testElsterVersand(s.umgebung(), &va);
+        QCOMPARE(LogCapture::texts(LogLevel::Error), QStringList{"Va0000_::initAbgabe() fehlerhaft."});
+        QVERIFY(s.gesendet.isEmpty());
+        QCOMPARE(option("Abgabeart"), QStringLiteral("2"));
     }
 
 private:
     std::unique_ptr<QuonFixture> m_fixture;
-    QByteArray m_tmp;
     QString m_zertifikat;
 };
 

@@ -4,9 +4,10 @@
 // case, as a process of its own, against the local tax office on a
 // temporary spool and the stand-in service on a free port. The test
 // certificate, its CA and the service's account are made here at run time;
-// certificate path and PIN come from the test configuration in the run's
-// temporary folder. Afterwards the user opens the saved case and looks at
-// the transmission report.
+// certificate path and PIN come from the test configuration the fixture
+// writes into the run's temporary folder (named by QUON_ELSTER_TESTKONFIG).
+// Afterwards the user opens the saved case and looks at the transmission
+// report.
 #include <platform/core/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
@@ -68,7 +69,7 @@ private slots:
 
         // The test configuration of the run.
         {
-            QSettings conf(QDir(tmp).filePath("quon-elstertest.ini"), QSettings::IniFormat);
+            QSettings conf(QDir(tmp).filePath("elstertest.ini"), QSettings::IniFormat);
             conf.setValue("Zertifikat/Pfad", QDir(pki).filePath("user.pfx"));
             conf.setValue("Zertifikat/PIN", "123456");
         }
@@ -97,6 +98,7 @@ private slots:
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_DATA_HOME", data);
         env.insert("TMPDIR", tmp);
+        env.insert("QUON_ELSTER_TESTKONFIG", QDir(tmp).filePath("elstertest.ini"));
         auto runQuon = [&](const QStringList& args) {
             QProcess quon;
             quon.setProcessEnvironment(env);
