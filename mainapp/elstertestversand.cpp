@@ -223,7 +223,7 @@ void testElsterVersand(const ElsterTest::Umgebung& u, Va0000_* va)
         return;
     }
     const int jahr = GlobalInst::instance().getSteuerjahr_4(0);
-    const int datenart = va ? va->getElsterDatenart() : int(ElsterAPI::DatenartESt);
+    const int datenart = va ? va->getElsterDatenart() : kx_elsterDatenartDesModus();
     kxElsterCheckOptions options(true, datenart, jahr, nullptr);
     const bool anwender = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterTestversandAnwender"), Printer).isNotEmptyValue();
     {
