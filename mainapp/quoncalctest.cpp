@@ -1,5 +1,7 @@
 #include "quoncalctest.h"
 
+#include "elstertestschritt.h"
+
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -149,7 +151,7 @@ void calculation(const QString& subMode, const QString& caseFile)
         }
     }
     if (sw.elsterCheck || sw.elsterSend)
-        notAvailable(sw.elsterCheck ? QStringLiteral("ElsterCheckOhne") : QStringLiteral("ElsterCheckVersand"));
+        ElsterTest::runElsterSchritt(sw.elsterCheck);
     const bool baum = KLT::Project::isModiActive(BaumModi);
     ZeigeSteuer* zs = berechnung();
     if (sw.prepare && baum && zs) {

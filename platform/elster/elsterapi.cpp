@@ -286,13 +286,14 @@ QString kx_elsterErrorListHtml(const ElsterErrorList& errors)
     return QStringLiteral("<ul>%1</ul>").arg(items.join(QString()));
 }
 
-void kx_logElsterErrorList(const ElsterErrorList& errors)
+int kx_logElsterErrorList(const ElsterErrorList& errors)
 {
     for (const ElsterErrorZeile& e : errors)
         kx_logError(QStringLiteral("ELSTER %1%2: %3")
                         .arg(e.getCode())
                         .arg(e.getFeld().isEmpty() ? QString() : QStringLiteral(" [%1]").arg(e.getFeld()),
                              e.getFehlertext()));
+    return int(errors.size());
 }
 
 // ---- readiness
