@@ -302,6 +302,7 @@ const Control controls[] = {
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
+    {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
 };
 
 bool isPortalEntry(const Entry& e)
@@ -519,6 +520,10 @@ void kxQvkMainWindow::buildMenu()
             view->addSeparator();
         }
         addFontSizeActions(view);
+        // The colour schemes of the interface.
+        QMenu* schemes = view->addMenu(QStringLiteral("&Farbschema"));
+        schemes->setObjectName(QStringLiteral("menuFarbschema"));
+        addFarbschemaActions(schemes);
     }
     // Without a ribbon the flyouts' controls are offered in the Extras menu;
     // the flyout then opens below the window.
@@ -530,7 +535,7 @@ void kxQvkMainWindow::buildMenu()
         }
         extras->addSeparator();
         for (const Control& c : controls) {
-            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
+            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || qstrcmp(c.slot, "showFarbschemaMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
                 continue;
             QAction* action = extras->addAction(QString::fromUtf8(c.text) + QStringLiteral("..."));
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(c.objectName));

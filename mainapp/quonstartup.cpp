@@ -1,5 +1,6 @@
 // The program's start-up registrations (see quonstartup.h).
 #include "quonstartup.h"
+#include "quondevtools.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
@@ -457,6 +458,8 @@ void registerProgramHooks()
         kxTempCasePassword::clear();
         kxCasePasswordMark::clear();
     });
+    // The developer tools, their debug commands and the colour scheme.
+    QuonDevTools::registerAtStartup();
 }
 
 void releaseProgramHooks()
