@@ -577,6 +577,12 @@ public slots:
     // ---- developer views (quontest.cpp)
     void showSteuerberechnungVarListDlg();
     void showGetSteuerPtrVarListDlg();
+    // The developer command of that number (developercommands.cpp); a number
+    // without action does nothing.
+    void debugHistory(int id);
+    // The case's data objects chosen by art in the shared variable-list
+    // dialog (varlistcollect.cpp): opened, or hidden when it is visible.
+    void showVarListDlg(int art);
     // ---- reference calculations and form references (quontest.cpp)
     void formularTestPrepare();
     void compareReferenzrechnung();

@@ -15,6 +15,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
+#include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
 
@@ -96,6 +97,8 @@ struct Entry {
     const char* fixedKey;           // the key where the desktop has none for it
     // An entry of the window's own function: the slot invoked by name (id 0).
     const char* slot = nullptr;
+    // With the slot "debugHistory": the developer command's number it is invoked with.
+    int debugId = 0;
 };
 
 constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
@@ -282,6 +285,156 @@ const Entry entries[] = {
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "exportGDPdUKassenbuch"},
     {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
      MenuAndRibbon, ModeFahrtenbuch, AllEditions, NoKey, nullptr, "exportGDPdUFahrtenbuch"},
+    // The developer menu (only while test flag 0x4 is set): the developer
+    // commands by number, then the harness's developer slots.
+    {0, "NO_ASSERT_MSG &setzen", "NO_ASSERT_MSG setzen", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 62},
+    {0, "NO_ASSERT_MSG &zurücksetzen", "NO_ASSERT_MSG zurücksetzen", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 63},
+    {0, "GUI-Test vorbereiten und starten", "GUI-Test vorbereiten und starten", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 21},
+    {0, "&Log-Datei wählen...", "Log-Datei wählen", "E&ntwickler", "Entwickler", "Log-Datei", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 60},
+    {0, "Log-Datei s&chließen", "Log-Datei schließen", "E&ntwickler", "Entwickler", "Log-Datei", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 61},
+    {0, "History-Eintrag anlegen", "History-Eintrag anlegen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 1},
+    {0, "History-Unterschied anzeigen", "History-Unterschied anzeigen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 2},
+    {0, "&Invarianten prüfen", "Invarianten prüfen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 10},
+    {0, "Datei&eigenschaften eines Falls...", "Dateieigenschaften eines Falls", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 50},
+    {0, "Dialoge nacheinander öffnen", "Dialoge nacheinander öffnen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 20},
+    {0, "Absturz auslösen", "Absturz auslösen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 30},
+    {0, "Datenbank-&Treiber umschalten", "Datenbank-Treiber umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 64},
+    {0, "DebugAnlage umschalten", "DebugAnlage umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 66},
+    {0, "TestFinanzamtsdatenUpdate umschalten", "TestFinanzamtsdatenUpdate umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 67},
+    {0, "UseStartcenter umschalten", "UseStartcenter umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 79},
+    {0, "performanceUpdateAll umschalten", "performanceUpdateAll umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 80},
+    {0, "performanceDoActionInControlsMap umschalten", "performanceDoActionInControlsMap umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 81},
+    {0, "performanceSteuerberechnung umschalten", "performanceSteuerberechnung umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 82},
+    {0, "performanceDBLeerCache umschalten", "performanceDBLeerCache umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 83},
+    {0, "performanceDeleteUpdateBlocker umschalten", "performanceDeleteUpdateBlocker umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 84},
+    {0, "UseELSTERZuordnung umschalten", "UseELSTERZuordnung umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 86},
+    {0, "UseMacStyleOnWindows umschalten", "UseMacStyleOnWindows umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 88},
+    {0, "checkIfDifferentFileDeaktivieren umschalten", "checkIfDifferentFileDeaktivieren umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 94},
+    {0, "disableStatusCalcAtDue umschalten", "disableStatusCalcAtDue umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 95},
+    {0, "enableNewHistory umschalten", "enableNewHistory umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 107},
+    {0, "enableIndoRedo umschalten", "enableIndoRedo umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 108},
+    {0, "useNewEmbeddedAssistants umschalten", "useNewEmbeddedAssistants umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 109},
+    {0, "enableDlgSubFlyout umschalten", "enableDlgSubFlyout umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 117},
+    {0, "Monate des Steuerjahres (Debug)", "Monate des Steuerjahres (Debug)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 75},
+    {0, "Datenbank kopieren...", "Datenbank kopieren", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 76},
+    {0, "Rahmendialog (nicht modal)", "Rahmendialog (nicht modal)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 97},
+    {0, "Rahmendialog (modal)", "Rahmendialog (modal)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 98},
+    {0, "Testübersicht AA[M]", "Testübersicht AA[M]", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 103},
+    {0, "Druck- und Anmeldedialoge", "Druck- und Anmeldedialoge", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 104},
+    {0, "Themenfilter...", "Themenfilter", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 110},
+    {0, "ABA-Daten als JSON...", "ABA-Daten als JSON", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 68},
+    {0, "SteuerSchätzer-XML importieren...", "SteuerSchätzer-XML importieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 70},
+    {0, "Steuerberechnung als XML exportieren...", "Steuerberechnung als XML exportieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 71},
+    {0, "Varkel-Steuer-XML importieren...", "Varkel-Steuer-XML importieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 72},
+    {0, "Stapeldatenübernahme über Verzeichnisbaum...", "Stapeldatenübernahme über Verzeichnisbaum", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 92},
+    {0, "ELSTER-Daten sammeln (Verzeichnisbaum)...", "ELSTER-Daten sammeln (Verzeichnisbaum)", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 135},
+    {0, "Muster-Einspruch: Vorschau", "Muster-Einspruch: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 122},
+    {0, "Muster-Einspruch: senden und drucken", "Muster-Einspruch: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 123},
+    {0, "Einspruch aus JSON: Vorschau...", "Einspruch aus JSON: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 124},
+    {0, "Einspruch aus JSON: senden und drucken...", "Einspruch aus JSON: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 125},
+    {0, "Jahressteuerdaten aus JSON: prüfen...", "Jahressteuerdaten aus JSON: prüfen", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 126},
+    {0, "Jahressteuerdaten aus JSON: Vorschau...", "Jahressteuerdaten aus JSON: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 127},
+    {0, "Jahressteuerdaten aus JSON: senden und drucken...", "Jahressteuerdaten aus JSON: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 128},
+    {0, "Druckvorlagen der Abgabe setzen", "Druckvorlagen der Abgabe setzen", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 150},
+    {0, "Abgabelisten löschen...", "Abgabelisten löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 136},
+    {0, "Bescheiddaten des Jahres löschen...", "Bescheiddaten des Jahres löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 137},
+    {0, "ABA-Daten zurücksetzen", "ABA-Daten zurücksetzen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 138},
+    {0, "Bescheiddaten des Vorjahres löschen...", "Bescheiddaten des Vorjahres löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 139},
+    {0, "VaSt-Belege des Vorjahres exportieren...", "VaSt-Belege des Vorjahres exportieren", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 87},
+    {0, "VaSt-Belege des Jahres exportieren...", "VaSt-Belege des Jahres exportieren", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 90},
+    {0, "VaSt-Belege des Jahres löschen...", "VaSt-Belege des Jahres löschen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 89},
+    {0, "VaSt-Belege des Vorjahres löschen...", "VaSt-Belege des Vorjahres löschen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 133},
+    {0, "Muster-Belege schreiben...", "Muster-Belege schreiben", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 91},
+    {0, "Vorjahresbelege mit Hashwerten", "Vorjahresbelege mit Hashwerten", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 106},
+    {0, "Vorjahresbelege anzeigen", "Vorjahresbelege anzeigen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 132},
+    {0, "Formular-Ids exportieren (formulare.csv)", "Formular-Ids exportieren (formulare.csv)", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "debugHistory", 142},
+    {0, "&Variablen der Steuerberechnung", "Variablen der Steuerberechnung", "E&ntwickler", "Entwickler", "Variablen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "showSteuerberechnungVarListDlg"},
+    {0, "Variablen des &Falls", "Variablen des Falls", "E&ntwickler", "Entwickler", "Variablen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "showGetSteuerPtrVarListDlg"},
+    {0, "Formulartest vorbereiten", "Formulartest vorbereiten", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "formularTestPrepare"},
+    {0, "Referenzrechnung vergleichen", "Referenzrechnung vergleichen", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "compareReferenzrechnung"},
+    {0, "Referenzrechnung exportieren", "Referenzrechnung exportieren", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "exportReferenzrechnung"},
+    {0, "Referenzdaten der Feststellung exportieren", "Feststellung exportieren", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "exportGefReferenzData"},
+    {0, "Berechnungsvergleich EÜR", "Vergleich EÜR", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_EUR"},
+    {0, "Berechnungsvergleich EÜR/GewSt", "Vergleich GewSt", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_GST"},
+    {0, "Berechnungsvergleich EÜR/MOSS", "Vergleich MOSS", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_MOSS"},
+    {0, "Berechnungsvergleich EÜR/USt", "Vergleich USt", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_UST"},
+    {0, "Berechnungsvergleich EÜR/USt-VA", "Vergleich USt-VA", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_USTVA"},
+    {0, "Berechnungsvergleich EÜR/ZM", "Vergleich ZM", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareEUR_ZM"},
+    {0, "Berechnungsvergleich Feststellung", "Vergleich Feststellung", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "CalcCompareGef"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
@@ -310,8 +463,15 @@ bool isPortalEntry(const Entry& e)
     return e.group && qstrcmp(e.group, "YRM WebPortal") == 0;
 }
 
+bool isDeveloperEntry(const Entry& e)
+{
+    return e.menu && qstrcmp(e.menu, "E&ntwickler") == 0;
+}
+
 bool offered(const Entry& e)
 {
+    if (isDeveloperEntry(e) && !(KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER))
+        return false;
     const quint8 edition = GlobalInst::instance().isFENKOVersion() ? SiblingProduct : MainProduct;
     if (!(e.editions & edition))
         return false;
@@ -454,6 +614,13 @@ void kxQvkMainWindow::buildMenu()
         } else if (keys.isEmpty()) {
             continue;
         }
+        if (e.debugId) {
+            QAction* action = menu->addAction(QString::fromUtf8(e.text));
+            action->setObjectName(QStringLiteral("menu_debug_%1").arg(e.debugId));
+            const int id = e.debugId;
+            connect(action, &QAction::triggered, this, [this, id] { debugHistory(id); });
+            continue;
+        }
         if (e.slot) {
             QAction* action = menu->addAction(QString::fromUtf8(e.text));
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
@@ -587,6 +754,10 @@ void kxQvkMainWindow::buildRibbon()
                 [this](quint16 id) { KLT::global::PostQtWmCommand(*this, id, 0u); });
         connect(m_ribbon, &kxRibbon::controlTriggered, this, [this](const QString& name) {
             QToolButton* control = m_ribbon->findChild<QToolButton*>(name);
+            if (control && control->property("quonDebugId").toInt() != 0) {
+                debugHistory(control->property("quonDebugId").toInt());
+                return;
+            }
             const QByteArray slot = control ? control->property("quonSlot").toByteArray() : QByteArray();
             if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
                 kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
@@ -603,6 +774,12 @@ void kxQvkMainWindow::buildRibbon()
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(e.group));
         if (group < 0)
             group = m_ribbon->addGroup(tab, QString::fromUtf8(e.group));
+        if (e.debugId) {
+            if (QToolButton* control = m_ribbon->addControl(tab, group, QStringLiteral("ribbon_debug_%1").arg(e.debugId),
+                                                            QString::fromUtf8(e.shortText)))
+                control->setProperty("quonDebugId", e.debugId);
+            continue;
+        }
         if (e.slot) {
             // Invoked by name like the controls below.
             if (QToolButton* control = m_ribbon->addControl(tab, group, QStringLiteral("ribbon_") + QString::fromLatin1(e.slot),

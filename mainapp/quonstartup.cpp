@@ -4,6 +4,7 @@
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
+#include "developercommands.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -458,6 +459,9 @@ void registerProgramHooks()
         kxTempCasePassword::clear();
         kxCasePasswordMark::clear();
     });
+    // The developer commands by number and the test flags kept in the ini.
+    DeveloperCommands::registerAll();
+    DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
 }
@@ -629,6 +633,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
     kxBankverbindungen::setHook([banking](int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list) {
         return banking ? banking->fillBankverbindungen(action, value, table, list) : 0;
     });
+    // Test flags kept in the ini arm developer functions: told once the window shows.
+    DeveloperCommands::tellStartupTestFlags(window);
 }
 
 } // namespace QuonStartup

@@ -438,16 +438,17 @@ void kxQvkMainWindow::formularTestPrepare()
     kltMessageHinweis(this, QStringLiteral("Fertig"), false, QStringLiteral("Hinweis"));
 }
 
+// Ctrl+Alt+S and Ctrl+Alt+P: inert while no test flag is set.
 void kxQvkMainWindow::showSteuerberechnungVarListDlg()
 {
-    // For now: the computation's variables view comes with the tax computation; logged.
-    kx_logInfo(QStringLiteral("showSteuerberechnungVarListDlg"));
+    if (KLT::global::kx_getTestFlags() != 0)
+        showVarListDlg(12);
 }
 
 void kxQvkMainWindow::showGetSteuerPtrVarListDlg()
 {
-    // For now: the case's variables view comes with the harness; logged.
-    kx_logInfo(QStringLiteral("showGetSteuerPtrVarListDlg"));
+    if (KLT::global::kx_getTestFlags() != 0)
+        showVarListDlg(10);
 }
 
 // ---- built-in unit tests of the harness ("-TEST=UNITTEST")

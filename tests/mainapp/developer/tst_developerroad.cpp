@@ -1,0 +1,169 @@
+// The developer commands from the program's own start-up: with "TestFlags"
+// 4 in the ini the start tells about the flags, the "Entwickler" menu is
+// there, its "NO_ASSERT_MSG setzen" stores 0x4004 in the ini, and
+// Ctrl+Alt+S on an open case shows the variable-list window with the
+// current year's computation. Without flags there is no such menu.
+#include <mainapp/varlisthtmldlg.h>
+#include <platform/core/casefile.h>
+#include <platform/core/projektindex.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/testflags.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QMenuBar>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+QString writeCase(const QString& path)
+{
+    Steuer fall;
+    fall.setModi(0x1);
+    fall.setSteuerjahr(2018);
+    fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Max")));
+    fall.getVar(QStringLiteral("Bruttoarbeitslohn"), QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true)
+        ->setValue(EuroType::fromCents(4235000));
+    QString error;
+    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
+        qWarning() << error;
+    return path;
+}
+
+// The developer menu's entry of a command number: in the menu bar, else on the ribbon.
+QObject* developerEntry(kxQvkMainWindow* w, int id)
+{
+    if (auto* a = w->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id)))
+        return a;
+    return w->findChild<QToolButton*>(QStringLiteral("ribbon_debug_%1").arg(id));
+}
+
+void trigger(QObject* entry)
+{
+    if (auto* a = qobject_cast<QAction*>(entry))
+        a->trigger();
+    else if (auto* b = qobject_cast<QToolButton*>(entry))
+        b->click();
+}
+
+VarlistHtmlDlg* varlistWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<VarlistHtmlDlg*>(w))
+            if (d->isVisible())
+                return d;
+    return nullptr;
+}
+
+void keep(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+class TestDeveloperRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        KLT::global::kx_setTestFlags(0);
+    }
+    void cleanup() { KLT::global::kx_setTestFlags(0); }
+
+    void developerMenuFromTheIniFlags()
+    {
+        QuonFixture fixture;
+        // The program's section of its ini, as the start-up chooses it.
+        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
+        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
+        const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
+        QString menuTitle, storedAfter, captionsShown, pageText;
+        bool entryThere = false;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("\"TestFlags\""));
+        script.expect(Kind::FileOpen).answerValue(file);
+        ProgramRun run;
+        run.then([&] {
+               kxQvkMainWindow* w = mainWindow();
+               QObject* entry = developerEntry(w, 62);
+               entryThere = entry != nullptr;
+               if (auto* a = qobject_cast<QAction*>(entry)) {
+                   if (auto* menu = qobject_cast<QMenu*>(a->parent()))
+                       menuTitle = menu->title();
+               } else if (entry) {
+                   menuTitle = QStringLiteral("Entwickler");
+               }
+               trigger(entry);
+               storedAfter = QStringLiteral("0x%1").arg(QuonIni().getUInt(QStringLiteral("TestFlags")), 0, 16);
+               kxCommandEvt open(w, 3061);
+               w->command(&open);
+           })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall geöffnet"),
+                      [&] {
+                          kxQvkMainWindow* w = mainWindow();
+                          w->resize(1100, 700);
+                          w->activateWindow();
+                          QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+                      })
+            .thenWhen([] { return varlistWindow() != nullptr; }, QStringLiteral("Variablenfenster"), [&] {
+                VarlistHtmlDlg* d = varlistWindow();
+                if (!d)
+                    return;
+                QStringList shown;
+                for (const auto& e : d->entries())
+                    shown << e.caption;
+                captionsShown = shown.join(QLatin1Char('|'));
+                pageText = d->html();
+                kxQvkMainWindow* w = mainWindow();
+                if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler"))) {
+                    menu->popup(w->mapToGlobal(QPoint(200, 30)));
+                    keep(menu, QStringLiteral("entwickler-menue.png"));
+                    menu->hide();
+                }
+                keep(w->window(), QStringLiteral("entwickler-fenster.png"));
+                keep(d, QStringLiteral("entwickler-variablen.png"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(entryThere);
+        QCOMPARE(menuTitle.remove(QLatin1Char('&')), QStringLiteral("Entwickler"));
+        QCOMPARE(storedAfter, QStringLiteral("0x4004"));
+        QVERIFY2(captionsShown.startsWith(QStringLiteral("GetSteuerPtr|Aktuelles Jahr Steuerberechnung")),
+                 qPrintable(captionsShown));
+        QVERIFY(pageText.contains(QStringLiteral("Aktuelles Jahr Steuerberechnung")));
+        QVERIFY(pageText.contains(QStringLiteral("Max")));
+    }
+
+    void noDeveloperMenuWithoutTheFlag()
+    {
+        QuonFixture fixture;
+        bool entryThere = true, vars = true;
+        Interaction::ScriptGuard script; // no note, no question
+        ProgramRun run;
+        run.then([&] {
+            kxQvkMainWindow* w = mainWindow();
+            entryThere = developerEntry(w, 62) != nullptr || w->findChild<QMenu*>(QStringLiteral("menuEntwickler"));
+            w->showSteuerberechnungVarListDlg();
+            vars = varlistWindow() != nullptr;
+        });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(!entryThere);
+        QVERIFY(!vars);
+    }
+};
+
+QUON_TEST(TestDeveloperRoad)
+#include "tst_developerroad.moc"
