@@ -435,6 +435,23 @@ const Entry entries[] = {
      "CalcCompareEUR_ZM"},
     {0, "Berechnungsvergleich Feststellung", "Vergleich Feststellung", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
      "CalcCompareGef"},
+    // The developer dumps, the dialog openers and the resource check.
+    {0, "Navigationsbaum ausgeben", "Navigationsbaum", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "printBaseNaviTree"},
+    {0, "Navigationsbaum mit Pfaden und Zustand ausgeben", "Navigationsbaum mit Zustand", "E&ntwickler", "Entwickler",
+     "Ausgaben", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printBaseModusNaviTree"},
+    {0, "Angezeigte Navigation ausgeben", "Angezeigte Navigation", "E&ntwickler", "Entwickler", "Ausgaben",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printNaviTree"},
+    {0, "Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "printRibbonIndexkeys"},
+    {0, "Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt", "E&ntwickler", "Entwickler",
+     "Ausgaben", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr, "printSteuerPtrListe"},
+    {0, "Dialog aus der Zwischenablage öffnen (Name)", "Dialog nach Name", "E&ntwickler", "Entwickler", "Dialoge",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByPath"},
+    {0, "Dialog aus der Zwischenablage öffnen (Resource-Id)", "Dialog nach Resource-Id", "E&ntwickler", "Entwickler",
+     "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
+    {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the

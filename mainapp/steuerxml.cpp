@@ -1,5 +1,7 @@
 #include "steuerxml.h"
 
+#include "varlisthtmldlg.h"
+
 #include <platform/core/projektindex.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/guards.h>
@@ -8,15 +10,10 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QLabel>
 #include <QTextStream>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -24,31 +21,31 @@ namespace QuonSteuerXml {
 
 namespace {
 
-// The variables of the computations, one branch per entry, as plain text.
-// (The shared variable-list window of the developer views takes its place
-// once it is there.)
-int showVariables(QWidget* parent, const QList<QPair<TSteuer*, QString>>& entries)
+// The computations in the shared variable-list window: each entry shows a
+// display list of its computation's variables by name.
+int showVariables(QWidget* parent, const QList<QPair<TSteuer*, QString>>& computations)
 {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("steuerXmlVariablen"));
-    dialog.setWindowTitle(QStringLiteral("Variablen der Steuerberechnung"));
-    dialog.setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* tree = new QTreeWidget(&dialog);
-    tree->setObjectName(QStringLiteral("steuerXmlVariablenListe"));
-    tree->setHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Wert")});
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (const auto& entry : entries) {
-        auto* top = new QTreeWidgetItem(tree, {entry.second});
-        for (const QString& name : entry.first->variablenNamen())
-            if (const Variable* var = entry.first->getVar(name))
-                new QTreeWidgetItem(top, {name, var->toQString()});
-        top->setExpanded(entries.size() == 1);
+    VarlistHtmlDlg::Entries entries;
+    VarlistHtmlDlg::OwnedLists owned;
+    for (const auto& c : computations) {
+        auto list = std::make_unique<Varlist>(c.second);
+        for (const QString& name : c.first->variablenNamen())
+            if (const Variable* var = c.first->getVar(name))
+                list->addVar(name, DatenTyp())->setValue(var->value());
+        entries.append(VarlistTreeWidget::VarlistTreeWidgetRoot(list.get(), c.second, true));
+        owned.push_back(std::move(list));
     }
-    layout->addWidget(tree);
-    dialog.resize(800, 600);
+    auto* dialog = new VarlistHtmlDlg(entries, parent, true, std::move(owned));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
     const KltServices::DarkenWidgetRAII darken(parent);
-    return KltServices::Interaction::execDialog(&dialog);
+    const int result = KltServices::Interaction::execDialog(dialog);
+    // A run through the seam without a real close leaves the window to us.
+    if (dialog->isVisible())
+        dialog->close();
+    else
+        dialog->deleteLater();
+    return result;
 }
 
 void error(QWidget* parent, const QString& text)

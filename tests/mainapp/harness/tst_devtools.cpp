@@ -6,7 +6,10 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogidtable.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/services/desktop.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/resources/resourcemodule.h>
@@ -321,6 +324,102 @@ private slots:
         window.openDialogFromClipboardByPath();
         QVERIFY(script.verify());
         QCOMPARE(opened, pages);
+    }
+
+    // The editor windows the dumps open, by their text.
+    static QStringList editorTexts(kxQvkMainWindow& window, const char* slot, int expected)
+    {
+        QStringList texts;
+        Interaction::ScriptGuard script;
+        for (int i = 0; i < expected; ++i)
+            script.expect(Window).title("Editor").onDialog([&](QDialog* d) {
+                if (auto* edit = d->findChild<QPlainTextEdit*>("kxTextEditorText"))
+                    texts << edit->toPlainText();
+                return 1;
+            });
+        QMetaObject::invokeMethod(&window, slot);
+        script.verify();
+        return texts;
+    }
+
+    void naviDumps()
+    {
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        kxNaviTree_* former = kxNaviTree_::getTree();
+        kxNaviTree_::setTree(nullptr);
+        // Without a tree: no window.
+        QCOMPARE(editorTexts(window, "printBaseNaviTree", 0), QStringList());
+        kxNaviTree_ tree;
+        kxNaviNode top;
+        top.id = 10;
+        top.title = "Allgemeines";
+        top.path = "AA[M]";
+        const int topIndex = tree.addNode(top);
+        kxNaviNode child;
+        child.id = 11;
+        child.title = "Person";
+        child.path = "AA[M]\\AA0001";
+        child.parent = topIndex;
+        tree.addNode(child);
+        kxNaviNode hidden;
+        hidden.id = 12;
+        hidden.title = "Verborgen";
+        hidden.visible = false;
+        tree.addNode(hidden);
+        kxNaviTree_::setTree(&tree);
+        const QStringList plain = editorTexts(window, "printBaseNaviTree", 1);
+        const QStringList full = editorTexts(window, "printBaseModusNaviTree", 1);
+        kxNaviTree_::setTree(former);
+        QCOMPARE(plain, QStringList{"10 Allgemeines\n  11 Person\n"});
+        QCOMPARE(full.size(), 1);
+        QVERIFY(full.first().contains("  11 Person [AA[M]\\AA0001]"));
+        QVERIFY(full.first().contains("12 Verborgen"));
+        QVERIFY(full.first().contains("sichtbar=0"));
+        // The program has no tools trees: nothing shown.
+        QCOMPARE(editorTexts(window, "printToolsBaseNaviTree", 0), QStringList());
+        QCOMPARE(editorTexts(window, "printToolsTree", 0), QStringList());
+    }
+
+    void ribbonKeysOnlyWithTheRibbon_data()
+    {
+        QTest::addColumn<bool>("ribbon");
+        QTest::newRow("classic menus") << false;
+        QTest::newRow("ribbon") << true;
+    }
+    void ribbonKeysOnlyWithTheRibbon()
+    {
+        QFETCH(bool, ribbon);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(ribbon ? 1 : 0), "COMPONENTSDB_OPTION_FEAT_RIBBON",
+                                                       "Components");
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        window.buildMenu();
+        const QStringList texts = editorTexts(window, "printRibbonIndexkeys", ribbon ? 1 : 0);
+        QCOMPARE(texts.size(), ribbon ? 1 : 0);
+        if (ribbon) {
+            QVERIFY2(texts.first().contains("Start/Datei/ribbon_3061 = Öffnen\n"), qPrintable(texts.first()));
+            QVERIFY(texts.first().contains("Ansicht/Farbschema/showFarbschemaMenu = Farbschema\n"));
+        }
+    }
+
+    void variableListOverwritesItsFile()
+    {
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir("steuerptr_list.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(20000, 'x'));
+        old.close();
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        steuer->getVar("aa1_Vorname", "Aa_[M]\\Aa0001_", true)->setValue(DatenTyp(QStringLiteral("Max")));
+        QStringList expected;
+        steuer->dump(&expected, 1, 0);
+        KltServices::Desktop::Recorder desktop;
+        window.printSteuerPtrListe();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected.join('\n') + '\n');
+        QVERIFY(expected.join('\n').contains("Max"));
+        QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     }
 
     void emptyClipboardAsksNothing()

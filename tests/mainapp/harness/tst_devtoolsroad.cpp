@@ -1,11 +1,15 @@
 // The colour scheme and the developer commands from the program's own
-// start-up: "Ansicht > Farbschema" changes "DialogsSkin" and the palette and
-// the same scheme again redraws nothing; command 142 writes "formulare.csv";
-// the resource check over the program's dialog table finds every page; the
-// open case's computation goes out as XML (71) and comes back in (72).
-#include <mainapp/debugcommands.h>
+// start-up, with test flag 0x4 in the program's ini: "Ansicht > Farbschema"
+// changes "DialogsSkin" and the palette, the same scheme again redraws
+// nothing; "Entwickler" > 142 writes "formulare.csv"; the resource check
+// over the program's dialog table finds every page; the open case's
+// computation goes out as XML (71) and comes back in (72).
+#include <mainapp/pendingplatform.h>
+#include <mainapp/varlisthtmldlg.h>
 #include <platform/core/casefile.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/quonini.h>
+#include <platform/system/testflags.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
@@ -18,7 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
-#include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -54,14 +57,29 @@ QString writeCase(const QString& path)
     return path;
 }
 
-// The entry as the menu bar shows it now (menus of an earlier build may
+// A menu of the menu bar as it shows now (menus of an earlier build may
 // still wait for their deletion).
-QAction* schemeAction(kxQvkMainWindow* w, int number)
+QMenu* barMenu(kxQvkMainWindow* w, const QString& name)
 {
     QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
-    QMenu* view = bar ? bar->findChild<QMenu*>(QStringLiteral("menuAnsicht"), Qt::FindDirectChildrenOnly) : nullptr;
+    return bar ? bar->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QAction* schemeAction(kxQvkMainWindow* w, int number)
+{
+    QMenu* view = barMenu(w, QStringLiteral("menuAnsicht"));
     QMenu* menu = view ? view->findChild<QMenu*>(QStringLiteral("menuFarbschema")) : nullptr;
     return menu ? menu->findChild<QAction*>(QStringLiteral("farbschema_%1").arg(number)) : nullptr;
+}
+
+// Triggers an entry of the developer menu; false when it is not there.
+bool developer(kxQvkMainWindow* w, const QString& name)
+{
+    QMenu* menu = barMenu(w, QStringLiteral("menuEntwickler"));
+    QAction* action = menu ? menu->findChild<QAction*>(name) : nullptr;
+    if (action)
+        action->trigger();
+    return action != nullptr;
 }
 
 } // namespace
@@ -75,11 +93,18 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
     }
-    void cleanup() { kx_setStyle(0); }
+    void cleanup()
+    {
+        kx_setStyle(0);
+        KLT::global::kx_setTestFlags(0);
+    }
 
     void schemeCommandsAndResourceCheck()
     {
         QuonFixture fixture;
+        // The developer menu is there with test flag 0x4 in the program's ini.
+        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
+        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
         const QString xml = fixture.dir.filePath(QStringLiteral("steuer.xml"));
         const QString csv = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("formulare.csv"));
@@ -91,14 +116,15 @@ private slots:
         QStringList resourceErrors, imported;
         QString exported;
         Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("\"TestFlags\""));
         script.expect(Kind::FileOpen).answerValue(file);
         script.expect(Kind::FileSave).title(QStringLiteral("Steuer-XML-Datei speichern")).answerValue(xml);
         script.expect(Kind::FileOpen).title(QStringLiteral("Varkel-Steuer-XML-Datei auswählen")).answerValue(xml);
         script.expect(Kind::Message).title(QStringLiteral("Gefundene Steuervariablen")).answer(QStringLiteral("OK"));
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
-            if (auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("steuerXmlVariablenListe")))
-                for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                    imported << tree->topLevelItem(i)->text(0);
+            if (auto* view = qobject_cast<VarlistHtmlDlg*>(d))
+                for (const auto& entry : view->entries())
+                    imported << entry.caption;
             return 1;
         });
         ProgramRun run;
@@ -131,21 +157,21 @@ private slots:
                 skinAgain = kxOptionsGlobal::getOptionData(QStringLiteral("DialogsSkin")).toInt();
                 changesAgain = changes.count;
                 // The form-id list.
-                run.check(DebugCommands::run(*mainWindow(), 142), QStringLiteral("Befehl 142 registriert"));
+                run.check(developer(mainWindow(), QStringLiteral("menu_debug_142")), QStringLiteral("Entwickler > 142"));
                 // The dialog pages of the program, outside a test run.
                 LogCapture::clear();
-                resourcesChecked = QMetaObject::invokeMethod(mainWindow(), "checkResourcen");
+                resourcesChecked = developer(mainWindow(), QStringLiteral("menu_checkResourcen"));
                 resourceErrors = LogCapture::texts(LogLevel::Error);
                 kxCommandEvt open(mainWindow(), 3061);
                 mainWindow()->command(&open);
             })
             .then([&] {
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
-                run.check(DebugCommands::run(*mainWindow(), 71), QStringLiteral("Befehl 71 registriert"));
+                run.check(developer(mainWindow(), QStringLiteral("menu_debug_71")), QStringLiteral("Entwickler > 71"));
                 QFile out(xml);
                 if (out.open(QIODevice::ReadOnly))
                     exported = QString::fromUtf8(out.readAll());
-                run.check(DebugCommands::run(*mainWindow(), 72), QStringLiteral("Befehl 72 registriert"));
+                run.check(developer(mainWindow(), QStringLiteral("menu_debug_72")), QStringLiteral("Entwickler > 72"));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

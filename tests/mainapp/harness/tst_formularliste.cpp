@@ -5,6 +5,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/quondevtools.h>
 #include <mainapp/steuerxml.h>
+#include <mainapp/varlisthtmldlg.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -15,7 +16,6 @@
 #include <platform/taxcalc/tsteuer.h>
 
 #include <QFile>
-#include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;
 using Interaction::Kind::Dialog;
@@ -178,11 +178,15 @@ private slots:
             script.expect(Message).title("Fehler").text(error.arg(path)).answer("OK");
         else
             script.expect(Dialog).onDialog([&](QDialog* d) {
-                auto* tree = d->findChild<QTreeWidget*>("steuerXmlVariablenListe");
-                if (tree && tree->topLevelItemCount() > 0) {
-                    names << tree->topLevelItem(0)->text(0);
-                    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
-                        names << tree->topLevelItem(0)->child(i)->text(0);
+                auto* view = qobject_cast<VarlistHtmlDlg*>(d);
+                if (view && !view->entries().isEmpty()) {
+                    const auto& first = view->entries().first();
+                    names << first.caption;
+                    for (const Variable* v : first.varlist->variables())
+                        names << v->getName();
+                    // The window shows the values too.
+                    if (!shown.isEmpty() && !view->html().contains("40000"))
+                        names << "ohne Wert";
                 }
                 return 1;
             });
