@@ -234,6 +234,8 @@ void kxQvkMainWindow::checkResourcen()
     const bool testRun = kx_isAnyTest();
     std::unique_ptr<KltServices::WaitCursor> wait;
     bool ownLog = false;
+    // A log file the developer opened before gets the following lines again afterwards.
+    const QString formerLog = kx_getLogFile() ? kx_getLogFile()->path() : QString();
     if (!testRun) {
         // A fresh report for each check.
         ownLog = kx_openLogFile(logPath, true);
@@ -257,6 +259,8 @@ void kxQvkMainWindow::checkResourcen()
     wait.reset();
     if (ownLog)
         kx_deleteLogFile();
+    if (!formerLog.isEmpty() && formerLog != logPath)
+        kx_openLogFile(formerLog, false);
     if (logPath.isEmpty())
         return;
     auto* browser = new QTextBrowser(nullptr);

@@ -113,8 +113,11 @@ private slots:
                           kxQvkMainWindow* w = mainWindow();
                           w->resize(1100, 700);
                           w->activateWindow();
-                          QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
                       })
+            // The application-wide shortcut needs the window active, which
+            // the platform tells a turn of the loop later.
+            .thenWhen([] { return QApplication::activeWindow() == mainWindow(); }, QStringLiteral("Fenster aktiv"),
+                      [&] { QTest::keyClick(mainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier); })
             .thenWhen([] { return varlistWindow() != nullptr; }, QStringLiteral("Variablenfenster"), [&] {
                 VarlistHtmlDlg* d = varlistWindow();
                 if (!d)

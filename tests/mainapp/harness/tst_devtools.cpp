@@ -5,6 +5,7 @@
 #include <mainapp/quondevtools.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include <tests/mainapp/harness/palettechanges.h>
 
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogidtable.h>
@@ -31,19 +32,6 @@ using Interaction::Kind::Message;
 using Interaction::Kind::Window;
 
 namespace {
-
-// Counts the palette changes the application announces.
-struct PaletteChanges : QObject {
-    int count = 0;
-    PaletteChanges() { qApp->installEventFilter(this); }
-    ~PaletteChanges() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-            ++count;
-        return false;
-    }
-};
 
 QColor windowColour()
 {
@@ -244,6 +232,24 @@ private slots:
         QCOMPARE(shown.first()->windowTitle(), "CheckSpelling: " + logPath);
         QVERIFY(qobject_cast<QTextBrowser*>(shown.first())->toPlainText().contains("CheckResourcen"));
         QCOMPARE(shown.first()->geometry().size(), QSize(1024, 600));
+    }
+
+    void resourceCheckGivesTheFormerLogFileBack()
+    {
+        KLT::global::setDlgIdTab({{42, "IDD_X", QString()}});
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        const QString former = fixture->dir.filePath("entwickler.log");
+        QVERIFY(kx_openLogFile(former, true));
+        window.checkResourcen();
+        kx_logInfo("nach der Prüfung");
+        QVERIFY(kx_getLogFile());
+        QCOMPARE(kx_getLogFile()->path(), former);
+        kx_deleteLogFile();
+        QFile log(former);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("nach der Prüfung"));
+        QVERIFY(!text.contains("IDD_X"));
     }
 
     void resourceIdOpener_data()

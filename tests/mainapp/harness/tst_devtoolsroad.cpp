@@ -17,6 +17,7 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include <tests/mainapp/harness/palettechanges.h>
 
 #include <QFile>
 #include <QMenu>
@@ -30,18 +31,6 @@ using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;
 
 namespace {
-
-struct PaletteChanges : QObject {
-    int count = 0;
-    PaletteChanges() { qApp->installEventFilter(this); }
-    ~PaletteChanges() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-            ++count;
-        return false;
-    }
-};
 
 QString writeCase(const QString& path)
 {
