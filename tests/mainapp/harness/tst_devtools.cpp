@@ -426,6 +426,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), expected.join('\n') + '\n');
         QVERIFY(expected.join('\n').contains("Max"));
         QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        DeleteSteuerPtr(true, ProjektIndex::activeIndex());
     }
 
     void emptyClipboardAsksNothing()

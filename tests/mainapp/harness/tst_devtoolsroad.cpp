@@ -91,6 +91,8 @@ private slots:
     void schemeCommandsAndResourceCheck()
     {
         QuonFixture fixture;
+        // The road starts without a case, as the program does.
+        kx_deleteAllSteuerPtr();
         // The developer menu is there with test flag 0x4 in the program's ini.
         QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
