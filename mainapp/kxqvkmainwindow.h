@@ -919,6 +919,34 @@ private:
     void commandThemeFilter();
     QWidget* importTreeDialogForCommands() const { return m_importTreeDialog; }
     // ---- end of command dispatch
+
+public slots:
+    // ---- colour scheme (quonfarbschema.cpp): the scheme number of the
+    // option "DialogsSkin" applied to the whole interface; "Ansicht >
+    // Farbschema" and the ribbon's control offer the schemes.
+    void setFarbschema(int schema);
+    void showFarbschemaMenu();
+    // ---- developer dumps, dialog openers and the resource check
+    // (quondevtools.cpp), reached by name and from the developer menu
+    void printBaseNaviTree();
+    void printBaseModusNaviTree();
+    void printToolsBaseNaviTree();
+    void printNaviTree();
+    void printToolsTree();
+    void printRibbonIndexkeys();
+    void printSteuerPtrListe();
+    void openDialogFromClipboardByPath();
+    void openDialogFromClipboardByResourceId();
+    void testRenewSearchIndex();
+    void testSomething();
+    void checkResourcen();
+    // ---- end developer dumps
+public:
+    // The colour schemes as checkable entries of the menu (quonfarbschema.cpp).
+    void addFarbschemaActions(QMenu* menu);
+    // Opens the pages of our dialog table that the text names (one name per
+    // line or separated by ";"); other names are refused with a message.
+    void openDialogs(const QString& names);
 };
 
 // ---- msgs

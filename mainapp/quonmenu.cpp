@@ -445,6 +445,23 @@ const Entry entries[] = {
      "exportVaStReferenzData_Delete"},
     {0, "Velmo-Vergleich", "Velmo-Vergleich", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
      "runVelmoVergleich"},
+    // The developer dumps, the dialog openers and the resource check.
+    {0, "Navigationsbaum ausgeben", "Navigationsbaum", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "printBaseNaviTree"},
+    {0, "Navigationsbaum mit Pfaden und Zustand ausgeben", "Navigationsbaum mit Zustand", "E&ntwickler", "Entwickler",
+     "Ausgaben", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printBaseModusNaviTree"},
+    {0, "Angezeigte Navigation ausgeben", "Angezeigte Navigation", "E&ntwickler", "Entwickler", "Ausgaben",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printNaviTree"},
+    {0, "Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "printRibbonIndexkeys"},
+    {0, "Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt", "E&ntwickler", "Entwickler",
+     "Ausgaben", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr, "printSteuerPtrListe"},
+    {0, "Dialog aus der Zwischenablage öffnen (Name)", "Dialog nach Name", "E&ntwickler", "Entwickler", "Dialoge",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByPath"},
+    {0, "Dialog aus der Zwischenablage öffnen (Resource-Id)", "Dialog nach Resource-Id", "E&ntwickler", "Entwickler",
+     "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
+    {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
@@ -465,6 +482,7 @@ const Control controls[] = {
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
+    {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
 };
 
 bool isPortalEntry(const Entry& e)
@@ -706,6 +724,10 @@ void kxQvkMainWindow::buildMenu()
             view->addSeparator();
         }
         addFontSizeActions(view);
+        // The colour schemes of the interface.
+        QMenu* schemes = view->addMenu(QStringLiteral("&Farbschema"));
+        schemes->setObjectName(QStringLiteral("menuFarbschema"));
+        addFarbschemaActions(schemes);
     }
     // Without a ribbon the flyouts' controls are offered in the Extras menu;
     // the flyout then opens below the window.
@@ -717,7 +739,7 @@ void kxQvkMainWindow::buildMenu()
         }
         extras->addSeparator();
         for (const Control& c : controls) {
-            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
+            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || qstrcmp(c.slot, "showFarbschemaMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
                 continue;
             QAction* action = extras->addAction(QString::fromUtf8(c.text) + QStringLiteral("..."));
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(c.objectName));

@@ -1,5 +1,6 @@
 // The program's start-up registrations (see quonstartup.h).
 #include "quonstartup.h"
+#include "quondevtools.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
@@ -470,6 +471,8 @@ void registerProgramHooks()
     // The developer commands by number and the test flags kept in the ini.
     DeveloperCommands::registerAll();
     DeveloperCommands::applyStartupTestFlags();
+    // The developer tools, their debug commands and the colour scheme.
+    QuonDevTools::registerAtStartup();
 }
 
 void releaseProgramHooks()

@@ -24,6 +24,8 @@ public:
     zResId(int number = 0, const QString& name = QString()) : m_number(number), m_name(name) {}
     int number() const { return m_number; }
     QString name() const { return m_name; }
+    // The module that holds the page's resource (the dialog table's, else "qdlg19").
+    QString moduleName() const;
 private:
     int m_number;
     QString m_name;
