@@ -9,6 +9,7 @@
 
 #include <mainapp/bescheidabholtest.h>
 #include <mainapp/bescheidwertcheck.h>
+#include <mainapp/quontestharness.h>
 #include <mainapp/testkonto.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
@@ -198,6 +199,8 @@ private slots:
         ElsterBDSListe_(ProjektIndex::activeIndex(), 1, true).append(bescheid({{"Kirchensteuer", "300"}}));
         kxOptionsGlobal::updateOptionData(DatenTyp(5), QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer"));
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("AuswahlStpfl"), QStringLiteral("Printer"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(7), QStringLiteral("ElsterBescheidabholungsfilter"), QStringLiteral("Printer"));
+        const QString cez = option("ElsterBescheidUseLocalCEZ").toStorageText();
         testElsterBescheidabholung(f.caseFile);
         QCOMPARE(QDir(f.dir.filePath("Referenz")).entryList(QDir::Files, QDir::Name), dateien);
         const QStringList ref = kx_readTestLines(f.dir.filePath("Referenz/" + dateien.first()));
@@ -206,8 +209,8 @@ private slots:
                  qPrintable(ref.join('\n')));
         QCOMPARE(option("ElsterTestversandAnwender").toInt(), 1);
         QCOMPARE(option("ElsterShowSupportInfo").toInt(), 1);
-        QVERIFY(option("ElsterBescheidabholungsfilter").isNull());
-        QVERIFY(option("ElsterBescheidUseLocalCEZ").isNull());
+        QCOMPARE(option("ElsterBescheidabholungsfilter").toInt(), 7);
+        QCOMPARE(option("ElsterBescheidUseLocalCEZ").toStorageText(), cez);
         QCOMPARE(option("AuswahlStpfl").toInt(), 1);
         QVERIFY(option("AuswahlGatte").isNull());
         QVERIFY(LogCapture::texts(LogLevel::Error).isEmpty());
