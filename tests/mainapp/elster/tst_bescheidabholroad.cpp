@@ -13,6 +13,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -23,7 +24,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QPainter>
 
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
 using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;
 
@@ -56,8 +60,14 @@ QString problems()
 // Files the case as each filing person, unsigned, and saves it back.
 int file(const QString& path)
 {
-    if (!isSuccess(KLT::global::kx_ladenDB(path, ProjektIndex(0), AlsFall, nullptr, 0)))
+    // The program's year and mode, as its start-up sets them.
+    GlobalInst::instance().setSteuerjahr(CaseFile::readHeader(path).header.steuerjahr);
+    KLT::Project::setCurrentModi(0x1);
+    const DB_ERROR geladen = KLT::global::kx_ladenDB(path, ProjektIndex(0), CaseFile::AlsFall, nullptr, 0);
+    if (!CaseFile::isSuccess(geladen)) {
+        qWarning("nicht geladen: %d", int(geladen));
         return -1;
+    }
     ProjektIndex::setActiveIndex(ProjektIndex(0));
     const PersonenList* persons = PN(ProjektIndex(0));
     const bool beide = persons && persons->getBeideErklaerungenAbgabe();
@@ -125,11 +135,14 @@ private slots:
                                           QStringLiteral("Cloud"));
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), printer);
         const QString optionen = fixture.dir.filePath(QStringLiteral("options.ini"));
-        const QByteArray vorher = bytes(optionen);
-        QVERIFY(!vorher.isEmpty());
-
         const int gesendet = file(copy);
         QVERIFY(gesendet > 0);
+        // A user who ran the program before: start-up and loading a case
+        // have written their own keys. The retrieval run must leave the
+        // file as it is then.
+        QCOMPARE(runTest({"-TEST=IO:Calculation", "-IOTEST", copy}), 0);
+        const QByteArray vorher = bytes(optionen);
+        QVERIFY(!vorher.isEmpty());
 
         QCOMPARE(runTest({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterBescheidabholung,cmp_reload", "-CONVERTALL", copy}), 0);
         QVERIFY2(problems().isEmpty(), qPrintable(problems()));
@@ -163,34 +176,44 @@ private slots:
         // slot by name; its message as the user sees it.
         const QString shot = fixture.dir.filePath(QStringLiteral("bescheidwerte.png"));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-        QString titel, text;
+        Interaction::ScriptGuard script;
+        if (erwartet.isEmpty())
+            script.expect(Kind::Message).title(QStringLiteral("Hinweis")).answer(QStringLiteral("OK"));
+        else
+            script.expect(Kind::Message).title(QStringLiteral("Falsche Bescheidwerte")).answer(QStringLiteral("OK"));
         ProgramRun run;
         run.then([&] {
                run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet"));
            })
             .then([&] {
-                QTimer::singleShot(200, [&] {
-                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!box)
-                        return;
-                    titel = box->windowTitle();
-                    text = box->text();
-                    box->grab().save(shot);
-                    if (!keep.isEmpty())
-                        box->grab().save(QDir(keep).filePath(QStringLiteral("bescheidwerte.png")));
-                    box->accept();
-                });
                 run.check(QMetaObject::invokeMethod(mainWindow(), "checkELSTERBescheid"), QStringLiteral("checkELSTERBescheid"));
+                // The message as the message box shows it, over the window.
+                const QList<Interaction::Question> asked = script.asked();
+                if (asked.isEmpty())
+                    return;
+                mainWindow()->window()->resize(1000, 640);
+                QMessageBox box(QMessageBox::Information, asked.last().title, asked.last().text, QMessageBox::Ok, mainWindow());
+                box.show();
+                QCoreApplication::processEvents();
+                QPixmap bild = mainWindow()->window()->grab();
+                QPainter painter(&bild);
+                painter.drawPixmap((bild.width() - box.width()) / 2, (bild.height() - box.height()) / 2, box.grab());
+                painter.end();
+                bild.save(shot);
+                if (!keep.isEmpty())
+                    bild.save(QDir(keep).filePath(QStringLiteral("bescheidwerte.png")));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
-        if (erwartet.isEmpty()) {
-            QCOMPARE(titel, QStringLiteral("Hinweis"));
-            QCOMPARE(text, QStringLiteral("Keine Nummern mit leerem WertText oder WertText==0 vorhanden."));
-        } else {
-            QCOMPARE(titel, QStringLiteral("Falsche Bescheidwerte"));
-            QCOMPARE(text, erwartet.join(QLatin1Char('\n')));
-        }
+        QVERIFY(script.verify());
+        const QList<Interaction::Question> asked = script.asked();
+        QCOMPARE(asked.size(), 1);
+        if (erwartet.isEmpty())
+            QCOMPARE(asked.first().text, QStringLiteral("Keine Nummern mit leerem WertText oder WertText==0 vorhanden."));
+        else
+            QCOMPARE(asked.first().text, erwartet.join(QLatin1Char('\n')));
+        // The sample case pays no church tax: the office's 0 is flagged.
+        QVERIFY(erwartet.contains(QStringLiteral("Mann - Nummer: Kirchensteuer WertText: 0")));
         QVERIFY(QFileInfo(shot).size() > 0);
     }
 };
