@@ -607,6 +607,8 @@ public slots:
     // ---- pre-filled certificate data references (quonvastexport.cpp)
     void exportVaStReferenzData();
     void exportVaStReferenzData_Delete();
+    // ---- ELSTER assessment values that arrived empty or as "0" (bescheidwertcheck.cpp)
+    void checkELSTERBescheid();
 
     // ---- msgs: slots of the state hooks and the application timer
     void doAfterShowMainWindow() override;

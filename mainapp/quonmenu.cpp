@@ -445,6 +445,8 @@ const Entry entries[] = {
      "exportVaStReferenzData_Delete"},
     {0, "Velmo-Vergleich", "Velmo-Vergleich", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
      "runVelmoVergleich"},
+    {0, "Bescheidwerte prüfen", "Bescheidwerte prüfen", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
+     "checkELSTERBescheid"},
     // The developer dumps, the dialog openers and the resource check.
     {0, "Navigationsbaum ausgeben", "Navigationsbaum", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr, "printBaseNaviTree"},
