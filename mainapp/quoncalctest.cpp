@@ -1,5 +1,7 @@
 #include "quoncalctest.h"
 
+#include "einspruchtest.h"
+
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -132,7 +134,7 @@ void calculation(const QString& subMode, const QString& caseFile)
     if (sw.bescheidabholung)
         notAvailable(QStringLiteral("ElsterBescheidabholung"));
     if (sw.einspruch)
-        notAvailable(QStringLiteral("ElsterEinspruch"));
+        testElsterEinspruch(info.filePath());
     if (sw.rueck) {
         for (int person = 0; person < 2; ++person) {
             if (ElsterBDSListe_(ProjektIndex::activeIndex(), person).count() > 0)

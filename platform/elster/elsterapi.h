@@ -166,6 +166,14 @@ public:
     QString getPDFDisplayName() const { return getDisplayName(); }
 };
 
+// The documents a preview made.
+class PreviewResponse
+{
+public:
+    QList<PDFFile> pdfFiles;
+    QList<PDFFile> getPDFFileList() const { return pdfFiles; }
+};
+
 // What the tax office answered to one transmission.
 class SendingResponseData
 {
@@ -176,7 +184,11 @@ public:
     QString hinweis;
     QString steuerbescheidKey; // the retrieval key's id, empty when none
     PDFFile sendebericht;
+    // The main forms of the transmission as sent, which the filing record
+    // keeps as its documents of kind 2.
+    QList<PDFFile> pdfFiles;
     QString getSteuerbescheidKey() const { return steuerbescheidKey; }
+    QList<PDFFile> getPDFFileList() const { return pdfFiles; }
     bool isEmpty() const { return ticket.isEmpty(); }
 };
 

@@ -14,6 +14,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -99,17 +100,27 @@ bool kltElsterEinspruchData::buildDatensatz(ElsterErrorList& errors)
                                    QStringLiteral("Begründung"));
     if (!m_datum.isValid())
         errors << ElsterErrorZeile(12, QStringLiteral("Das Datum des Bescheids fehlt."), QStringLiteral("Bescheiddatum"));
+    m_datensatz = toJsonObject();
+    return errors.size() == before;
+}
+
+QJsonObject kltElsterEinspruchData::toJsonObject() const
+{
     QJsonArray gruende;
     for (const ElsterAPI::BegruendungItem& g : m_gruende)
         gruende.append(QJsonObject{{QStringLiteral("titel"), g.titel}, {QStringLiteral("text"), g.text}});
-    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
-                              {QStringLiteral("jahr"), m_jahr},
-                              {QStringLiteral("besitzer"), int(m_besitzer)},
-                              {QStringLiteral("steuernummer"), m_steuernummer},
-                              {QStringLiteral("bescheiddatum"), m_datum.toString(Qt::ISODate)},
-                              {QStringLiteral("aussetzung"), m_aussetzung},
-                              {QStringLiteral("gruende"), gruende}};
-    return errors.size() == before;
+    const QJsonObject hersteller{
+        {QStringLiteral("id"), kxOptionsGlobal::getOptionData(QStringLiteral("HerstellerID"), QStringLiteral("Printer")).toQString()},
+        {QStringLiteral("produkt"), QCoreApplication::applicationName()},
+        {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+    return QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                       {QStringLiteral("jahr"), m_jahr},
+                       {QStringLiteral("besitzer"), int(m_besitzer)},
+                       {QStringLiteral("steuernummer"), m_steuernummer},
+                       {QStringLiteral("bescheiddatum"), m_datum.toString(Qt::ISODate)},
+                       {QStringLiteral("aussetzung"), m_aussetzung},
+                       {QStringLiteral("gruende"), gruende},
+                       {QStringLiteral("hersteller"), hersteller}};
 }
 
 kltElsterSteuerbescheidData::kltElsterSteuerbescheidData(BesitzerType besitzer, const QList<kltAbgabeDaten>& abgaben,
@@ -187,6 +198,9 @@ bool kltElsterTaxCore::preview(kltElsterTaxData& data)
     if (pdf.isEmpty() || path.isEmpty())
         return fail(QStringLiteral("Die Vorschau konnte nicht erstellt werden."));
     data.setPreviewPDFItemList({{path, QStringLiteral("Vorschau ") + data.titel()}});
+    ElsterAPI::PreviewResponse response;
+    response.pdfFiles << ElsterAPI::PDFFile(pdf, path, QStringLiteral("Vorschau ") + data.titel());
+    data.setPreviewResponse(response);
     return true;
 }
 
@@ -267,6 +281,7 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     const QByteArray bericht = ElsterPdf::fromHtml(QStringLiteral("Sendebericht"),
                                                    ElsterPdf::sendeberichtHtml(titel, response, data.getDatensatz()));
     response.sendebericht = ElsterAPI::PDFFile(bericht, QString(), QStringLiteral("ELSTER Sendebericht"));
+    response.pdfFiles << ElsterAPI::PDFFile(hauptvordruck, QString(), titel);
     DocumentContainer docs(data.getCaseIndex());
     kltAbgabeDaten record(data.vorgangNachVersand(), data.getBesitzer());
     record.setZeitpunkt(response.zeit.isValid() ? response.zeit : QDateTime::currentDateTime());
@@ -295,7 +310,12 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
         data.items().first().sendResult() = response;
         data.items().first().setPDF(ElsterAPI::PDFFile(hauptvordruck, QString(), titel));
     }
-    data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}, {tempPdf(bericht), QStringLiteral("Sendebericht")}});
+    // An objection's copy for the user's records is the objection as sent;
+    // its sending report stays in the case with the record.
+    if (data.getDatenart() == ElsterAPI::DatenartEinspruch)
+        data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}});
+    else
+        data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}, {tempPdf(bericht), QStringLiteral("Sendebericht")}});
     kx_logInfo(QStringLiteral("ELSTER: %1 übermittelt, Ticket %2").arg(titel, response.ticket));
     return true;
 }
