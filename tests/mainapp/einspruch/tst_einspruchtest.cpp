@@ -3,7 +3,9 @@
 // JSON without its producer.
 #include <mainapp/einspruchtest.h>
 
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
@@ -199,6 +201,57 @@ private slots:
         LogCapture::clear();
         kx_compareEinspruchDataJson(ref, gen, false, false, second);
         QCOMPARE(logged(dir.path()), log);
+    }
+
+    // A case without an assessment: each pass ends at once, nothing is
+    // previewed or sent; the person choice (when each spouse files) and the
+    // test user mark come back as they were, the option file untouched.
+    void withoutAssessment_data()
+    {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QVariant>("anwender");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<int>("anwenderDanach");
+        QTest::newRow("one return") << "ledig.quon" << QVariant() << QStringList{"Kein Bescheid vorhanden."} << 0;
+        QTest::newRow("each spouse files")
+            << "getrennt.quon" << QVariant(5) << QStringList{"Kein Bescheid vorhanden.", "Kein Bescheid vorhanden."} << 1;
+    }
+    void withoutAssessment()
+    {
+        QFETCH(QString, fall);
+        QFETCH(QVariant, anwender);
+        QFETCH(QStringList, log);
+        QFETCH(int, anwenderDanach);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString path = fixture.dir.filePath(fall);
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + "/tests/regression/" + fall, path));
+        CaseFile::LoadResult loaded = CaseFile::readCase(path);
+        QVERIFY(loaded.steuer);
+        kx_setSteuerPtr(ProjektIndex(0), std::move(loaded.steuer));
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+        const QString P = QStringLiteral("Printer");
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("AuswahlStpfl"), P);
+        if (anwender.isValid())
+            kxOptionsGlobal::updateOptionData(DatenTyp(anwender.toInt()), QStringLiteral("ElsterTestversandAnwender"), P);
+        QFile store(fixture.dir.filePath("options.ini"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray before = store.readAll();
+        store.close();
+        LogCapture::clear();
+
+        testElsterEinspruch(path);
+
+        QCOMPARE(logged(fixture.dir.path()), log);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("AuswahlStpfl"), P).toInt(), 1);
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("AuswahlGatte"), P).isNull());
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterTestversandAnwender"), P).toInt(), anwenderDanach);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterShowSupportInfo"), P).toInt(), 1);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), before);
+        QVERIFY(QDir(fixture.dir.filePath("Referenz")).exists());
+        kx_setSteuerPtr(ProjektIndex(0), nullptr);
     }
 };
 
