@@ -1,6 +1,8 @@
 #include "einspruchtest.h"
 
+#include "bescheidabholtest.h"
 #include "elstertest.h"
+#include "testkonto.h"
 #include "quontestharness.h"
 
 #include <platform/core/cloudaccessmanager.h>
@@ -58,41 +60,11 @@ private:
     bool m_hatteWert;
 };
 
-// Logs in to the sending service with the account file; never logs or
-// keeps the password beyond the call.
-bool loginTestKonto(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        kx_logWarning(QStringLiteral("%1 konnte nicht geöffnet werden").arg(path));
-        return false;
-    }
-    auto zeile = [&f](const QByteArray& prefix) {
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (line.startsWith(prefix))
-            line.remove(0, prefix.size());
-        return QString::fromUtf8(line.trimmed());
-    };
-    const QString konto = zeile("konto=");
-    QString passwort = zeile("password=");
-    f.close();
-    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-    cloud->reloadOptions();
-    const kxCloudAccessManager::Error error = cloud->login(konto, passwort);
-    passwort.fill(QLatin1Char('\0'));
-    if (!error.isOk()) {
-        kx_logError(QStringLiteral("loginToAst failed"));
-        return false;
-    }
-    return true;
-}
-
 void sendedienst(const QString& kontoDatei, KLT::BescheidpruefungWizardData& daten, BesitzerType p,
                  const QString& refAba, const QString& genAba, bool create, bool recreate)
 {
-    if (!loginTestKonto(kontoDatei)) {
+    kxCloudAccessManager::Error fehler;
+    if (!kx_loginTestKonto(kontoDatei, fehler)) {
         kx_logWarning(QStringLiteral("cloud login failed"));
         return;
     }
@@ -126,25 +98,6 @@ void sendedienst(const QString& kontoDatei, KLT::BescheidpruefungWizardData& dat
 }
 
 } // namespace
-
-QString kx_testKontoDateiname()
-{
-    return QStringLiteral("testkonto.txt");
-}
-
-QString kx_testBesitzerText(BesitzerType besitzer)
-{
-    switch (besitzer) {
-    case BESITZER_STPFL:
-        return QStringLiteral("_Stpfl");
-    case BESITZER_EHEGATTE:
-        return QStringLiteral("_Ehegatte");
-    case BESITZER_BEIDE:
-        return QStringLiteral("_Beide");
-    default:
-        return QString();
-    }
-}
 
 void kx_checkElsterPdfItems(const kltElsterPDFItemList& items, const QList<ElsterAPI::PDFFile>& files,
                             const QString& label)
@@ -244,7 +197,7 @@ void testElsterEinspruch(const QString& caseFile)
             setOption(QStringLiteral("AuswahlStpfl"), p == BESITZER_STPFL ? 1 : 0);
             setOption(QStringLiteral("AuswahlGatte"), p == BESITZER_EHEGATTE ? 1 : 0);
         }
-        const QString person = kx_testBesitzerText(p);
+        const QString person = kx_bescheidPersonText(int(p));
         const QString refElster = refDir + QDir::separator() + base + person + QStringLiteral("-elster.txt");
         const QString genElster = genDir + QDir::separator() + base + person + QStringLiteral("-elster.txt");
         const QString refAba = refDir + QDir::separator() + base + person + QStringLiteral("-aba.txt");

@@ -6,7 +6,9 @@
 // sending service with the test account beside the case; the PDFs written
 // must match those the answers carry and those the case keeps with the new
 // filing records (kinds 6 and 10), and the objection record as JSON (its
-// producer left out) must equal the reference beside the case.
+// producer left out) must equal the reference beside the case. File names
+// and the test account as in the assessment retrieval (bescheidabholtest.h,
+// testkonto.h).
 #include <platform/core/identifikator.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elstertaxcore.h>
@@ -14,14 +16,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
-// The account file of the sending-service tests beside the case: line 1 the
-// account name (optionally after "konto="), line 2 the password (optionally
-// after "password=").
-QString kx_testKontoDateiname();
-
-// The person's part of the test file names.
-QString kx_testBesitzerText(BesitzerType besitzer);
 
 // Written PDFs (path, name) against the PDFs of an answer, matched by their
 // bytes in any order; logs what does not match under the label.

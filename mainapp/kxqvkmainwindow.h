@@ -590,6 +590,8 @@ public slots:
     void CalcCompareEUR_ZM();
     void CalcCompareGef();
     // ---- end reference calculations
+    // ---- ELSTER assessment values that arrived empty or as "0" (bescheidwertcheck.cpp)
+    void checkELSTERBescheid();
 
     // ---- msgs: slots of the state hooks and the application timer
     void doAfterShowMainWindow() override;

@@ -1,4 +1,5 @@
 #include "quoncalctest.h"
+#include "bescheidabholtest.h"
 
 #include "einspruchtest.h"
 
@@ -132,7 +133,7 @@ void calculation(const QString& subMode, const QString& caseFile)
     }
     // The ELSTER steps of the calculation test come with the ELSTER tests.
     if (sw.bescheidabholung)
-        notAvailable(QStringLiteral("ElsterBescheidabholung"));
+        testElsterBescheidabholung(caseFile);
     if (sw.einspruch)
         testElsterEinspruch(info.filePath());
     if (sw.rueck) {

@@ -7,6 +7,7 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -179,7 +180,11 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     TaxCalc::berechne(t);
 
     ElsterAPI::SteuerbescheidData d;
-    d.steuernummer = QStringLiteral("11/000/%1").arg(ticket.right(5));
+    // The same return is assessed under the same number, whenever it comes.
+    const QByteArray felder = QJsonDocument(datensatz.value(QStringLiteral("felder")).toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray hash = QCryptographicHash::hash(felder, QCryptographicHash::Sha256);
+    const quint32 nummer = (quint32(quint8(hash[0])) << 16 | quint32(quint8(hash[1])) << 8 | quint8(hash[2])) % 100000;
+    d.steuernummer = QStringLiteral("11/000/%1").arg(nummer, 5, 10, QLatin1Char('0'));
     d.finanzamt = QStringLiteral("Finanzamt (lokale Stelle)");
     d.jahr = jahr;
     d.bescheiddatum = QDate::currentDate();

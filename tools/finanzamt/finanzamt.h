@@ -4,7 +4,8 @@
 // CA, and answered in "antworten" with a receipt (ticket, time) or error
 // lines. An accepted annual return is assessed with the income-tax
 // computation from the sent values, less the deviations laid into
-// "<data>/abweichungen.json" (field number to cents); a prepared assessment
+// "<data>/abweichungen.json" (field number to cents), under a tax number
+// that follows from the sent fields; a prepared assessment
 // in "<data>/vorbereitet" is served instead (oldest first). The assessment
 // goes encrypted to the return's retrieval key into "bescheide".
 // Objections are acknowledged. A signed request for certificates

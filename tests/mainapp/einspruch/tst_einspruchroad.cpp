@@ -9,6 +9,7 @@
 // service received, the records of kinds 6 and 10 with their documents, and
 // that the PIN and the password reach no log and no option.
 #include <mainapp/einspruchtest.h>
+#include <mainapp/testkonto.h>
 
 #include <platform/core/casefile.h>
 #include <platform/core/documentcontainer.h>
@@ -123,6 +124,7 @@ private slots:
         const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
         kxOptionsGlobal::updateOptionData(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
         kxOptionsGlobal::updateOptionData(DatenTyp(service.baseUrl()), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(service.baseUrl()), QStringLiteral("TestBaseUrl"), QStringLiteral("Cloud"));
         kxOptionsGlobal::updateOptionData(DatenTyp(certs.path("ca.pem")), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
 
         const QString copy = d.filePath("faelle/Erika Musterfrau 2018.quon");
@@ -176,8 +178,8 @@ private slots:
         QVERIFY(kxCloudAccessManager::getInstance()->isServerAvailable().isOk());
         const QByteArray optionsBefore = fileText(d.filePath("options.ini")).toUtf8();
         runTest(args);
-        const QString refElster = d.filePath("faelle/Referenz/Erika Musterfrau 2018_Beide-elster.txt");
-        const QString refAba = d.filePath("faelle/Referenz/Erika Musterfrau 2018_Beide-aba.txt");
+        const QString refElster = d.filePath("faelle/Referenz/Erika Musterfrau 2018B-elster.txt");
+        const QString refAba = d.filePath("faelle/Referenz/Erika Musterfrau 2018B-aba.txt");
         QVERIFY2(fileText(refElster).contains(Begruendung), qPrintable(LogCapture::texts().join('\n')));
         QVERIFY2(fileText(refElster).contains("\nElsterAPI::EinspruchData-JSON = U:{"), qPrintable(fileText(refElster)));
         QVERIFY(!fileText(refElster).contains("hersteller"));

@@ -165,19 +165,19 @@ private slots:
         QTest::addColumn<QStringList>("fehler");
         QTest::newRow("single, valid") << int(Ledig) << QStringList();
         QTest::newRow("single without name") << int(OhneName)
-                                          << QStringList{"ELSTER 12 [Name (Steuerpflichtige Person)]: Das Pflichtfeld ist nicht ausgefüllt."};
+                                          << QStringList{"ELSTER 12 [Name (Steuerpflichtige Person) (Kennzahl 0100201)]: Das Pflichtfeld ist nicht ausgefüllt."};
         QTest::newRow("spouses each filing, spouse without name")
-            << int(Getrennt) << QStringList{"ELSTER 12 [Name (Ehegatte)]: Das Pflichtfeld ist nicht ausgefüllt."};
+            << int(Getrennt) << QStringList{"ELSTER 12 [Name (Ehegatte) (Kennzahl 0100202)]: Das Pflichtfeld ist nicht ausgefüllt."};
     }
     void annualPasses()
     {
         QFETCH(int, fall);
         QFETCH(QStringList, fehler);
-        Window w(Fall(fall));
+        Window w{Fall(fall)};
         testElsterPruefung(nullptr);
         // A failed validation names its fields, never the generic line.
+        QVERIFY2(LogCapture::texts(LogLevel::Warning).isEmpty(), qPrintable(LogCapture::texts(LogLevel::Warning).join('\n')));
         QCOMPARE(LogCapture::texts(LogLevel::Error), fehler);
-        QCOMPARE(LogCapture::texts(LogLevel::Warning), QStringList());
         QCOMPARE(option("ProcessAllPossibleSteuerarten").toInt(), 0);
         QCOMPARE(option("ElsterTestversandAnwender").toInt(), 0);
     }
@@ -190,8 +190,8 @@ private slots:
         GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Name"))->setValue(DatenTyp());
         testElsterPruefung(nullptr);
         QCOMPARE(LogCapture::texts(LogLevel::Error),
-                 (QStringList{"ELSTER 12 [Name (Steuerpflichtige Person)]: Das Pflichtfeld ist nicht ausgefüllt.",
-                              "ELSTER 12 [Name (Ehegatte)]: Das Pflichtfeld ist nicht ausgefüllt."}));
+                 (QStringList{"ELSTER 12 [Name (Steuerpflichtige Person) (Kennzahl 0100201)]: Das Pflichtfeld ist nicht ausgefüllt.",
+                              "ELSTER 12 [Name (Ehegatte) (Kennzahl 0100202)]: Das Pflichtfeld ist nicht ausgefüllt."}));
     }
 
     // The options the check switches come back exactly: a set value as it
@@ -211,6 +211,10 @@ private slots:
             kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("ElsterBescheidrueck"), QStringLiteral("Printer"));
             kxOptionsGlobal::updateOptionData(DatenTyp(QStringLiteral("erika@example.org")), QStringLiteral("ElsterBescheidrueckEmail"), QStringLiteral("FileProperties"));
         }
+        const char* const zertifikat[] = {"ElsterSigArt", "ElsterSigPath", "ElsterSigSelectionPIN", "HerstellerID"};
+        QStringList zertifikatVorher;
+        for (const char* key : zertifikat)
+            zertifikatVorher << option(key).toStorageText();
         testElsterPruefung(nullptr);
         QVERIFY2(LogCapture::texts(LogLevel::Error).isEmpty(), qPrintable(LogCapture::texts(LogLevel::Error).join('\n')));
         QCOMPARE(option("Abgabeart").isNull(), !vorher);
@@ -222,8 +226,10 @@ private slots:
             QCOMPARE(option("ElsterBescheidrueckEmail", "FileProperties").toQString(), QStringLiteral("erika@example.org"));
         }
         // No certificate option is touched by a check without sending.
-        for (const char* key : {"ElsterSigArt", "ElsterSigPath", "ElsterSigSelectionPIN", "HerstellerID"})
-            QVERIFY2(option(key).isNull(), key);
+        QStringList zertifikatNachher;
+        for (const char* key : zertifikat)
+            zertifikatNachher << option(key).toStorageText();
+        QCOMPARE(zertifikatNachher, zertifikatVorher);
     }
 
     // The PDFs of a preview: each missing one is one error line with its
