@@ -119,9 +119,9 @@ bool sendedienstAbruf(BesitzerType person, const QString& folder)
         AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangSendedienst}, person);
     if (eintraege.isEmpty())
         return true;
-    const QString kontoDatei = QDir::cleanPath(folder + QLatin1Char('/') + kx_testKontoDateiname());
+    const QString kontoDatei = QDir::cleanPath(folder + QLatin1Char('/') + TestKonto::dateiname());
     if (!QFileInfo::exists(kontoDatei)) {
-        kx_logWarning(kx_testKontoDateiname()
+        kx_logWarning(TestKonto::dateiname()
                       + QStringLiteral(" [%1] nicht gefunden. ohne Tamrik-Konto-Zugangsdaten kein login moeglich.").arg(kontoDatei));
         return false;
     }
@@ -170,7 +170,7 @@ struct TestAnwender {
 
 QString kx_bescheidPersonText(int person)
 {
-    return person == 1 ? QStringLiteral("M") : person == 2 ? QStringLiteral("F") : QStringLiteral("B");
+    return person == 1 ? QStringLiteral("_Stpfl") : person == 2 ? QStringLiteral("_Ehegatte") : QStringLiteral("_Beide");
 }
 
 QHash<QString, QString> kx_bescheidDumpVariablen(const ElsterBDS& bds, int n)

@@ -24,5 +24,6 @@ QHash<QString, QString> kx_bescheidDumpVariablen(const ElsterBDS& bds, int numbe
 int kx_bescheidDump(int person, Varlist& list);
 // The same, naming the case file in the line of a faulty assessment.
 int kx_bescheidDump(int person, Varlist& list, const QString& caseFile);
-// The text ending the dump's file names for a person: "M", "F" or "B".
+// The text ending the dump's file names for a person: "_Stpfl", "_Ehegatte"
+// or "_Beide", as the other tests of the test mode name their files.
 QString kx_bescheidPersonText(int person);

@@ -21,7 +21,7 @@ QString line(QFile& f, const QByteArray& prefix)
 
 } // namespace
 
-QString kx_testKontoDateiname()
+QString TestKonto::dateiname()
 {
     return QStringLiteral("testkonto.txt");
 }

@@ -8,12 +8,11 @@
 
 #include <QString>
 
-// The account file's name in the case's folder.
-QString kx_testKontoDateiname();
-
 struct TestKonto {
     QString name;
     QString passwort;
+    // The account file's name in the case's folder.
+    static QString dateiname();
 };
 
 // Reads the account file as bytes: line 1 the account name, optionally

@@ -59,6 +59,9 @@ void openCase(bool getrennt)
     }
     kx_setSteuerPtr(ProjektIndex(0), std::move(steuer));
     ProjektIndex::setActiveIndex(ProjektIndex(0));
+    // The active case's file properties live in the options: no filing
+    // records of an earlier case.
+    kxOptionsGlobal::updateOptionData(DatenTyp(), QString::fromLatin1(AbgabeContainer::Key), QStringLiteral("FileProperties"));
 }
 
 QStringList dumpLines(int person)
@@ -113,7 +116,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, passwort);
         QuonFixture fixture;
-        QFile f(fixture.dir.filePath(kx_testKontoDateiname()));
+        QFile f(fixture.dir.filePath(TestKonto::dateiname()));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(inhalt);
         f.close();
@@ -187,8 +190,8 @@ private slots:
     {
         QTest::addColumn<bool>("getrennt");
         QTest::addColumn<QStringList>("dateien");
-        QTest::newRow("joint") << false << QStringList{"fallB.txt"};
-        QTest::newRow("each spouse") << true << QStringList{"fallF.txt", "fallM.txt"};
+        QTest::newRow("joint") << false << QStringList{"fall_Beide.txt"};
+        QTest::newRow("each spouse") << true << QStringList{"fall_Ehegatte.txt", "fall_Stpfl.txt"};
     }
     void passesAndReferences()
     {
@@ -213,12 +216,12 @@ private slots:
         QCOMPARE(option("ElsterBescheidUseLocalCEZ").toStorageText(), cez);
         QCOMPARE(option("AuswahlStpfl").toInt(), 1);
         QVERIFY(option("AuswahlGatte").isNull());
-        QVERIFY(LogCapture::texts(LogLevel::Error).isEmpty());
+        QVERIFY2(LogCapture::texts(LogLevel::Error).isEmpty(), qPrintable(LogCapture::texts(LogLevel::Error).join('\n')));
         // The next run compares equal and changes nothing.
         LogCapture::clear();
         testElsterBescheidabholung(f.caseFile);
-        QVERIFY(LogCapture::texts(LogLevel::Error).isEmpty());
-        QVERIFY(LogCapture::texts(LogLevel::Warning).isEmpty());
+        QVERIFY2(LogCapture::texts(LogLevel::Error).isEmpty(), qPrintable(LogCapture::texts(LogLevel::Error).join('\n')));
+        QVERIFY2(LogCapture::texts(LogLevel::Warning).isEmpty(), qPrintable(LogCapture::texts(LogLevel::Warning).join('\n')));
         QVERIFY(QDir(f.dir.filePath("Generiert")).entryList(QDir::Files).isEmpty());
     }
 
@@ -251,9 +254,10 @@ private slots:
         }
         testElsterBescheidabholung(f.caseFile);
         for (QString& w : warnungen)
-            w = w.arg(QDir::cleanPath(f.dir.path()));
+            if (w.contains(QLatin1String("%1")))
+                w = w.arg(QDir::cleanPath(f.dir.path()));
         QCOMPARE(LogCapture::texts(LogLevel::Warning), warnungen);
-        QVERIFY(!QFile::exists(f.dir.filePath("Referenz/fallB.txt")));
+        QVERIFY(!QFile::exists(f.dir.filePath("Referenz/fall_Beide.txt")));
     }
 
     // The login to the test service: server 2 answers, the configured one
@@ -279,7 +283,7 @@ private slots:
         QVERIFY(dienst.start(data, certs.path("server.pem"), certs.path("server.key")));
         setCloudOptions(QStringLiteral("https://127.0.0.1:1"), certs.path("ca.pem"), 5000, QStringLiteral("quon-test"));
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(dienst.baseUrl()), QStringLiteral("TestBaseUrl"), QStringLiteral("Cloud"));
-        QFile f(fixture.dir.filePath(kx_testKontoDateiname()));
+        QFile f(fixture.dir.filePath(TestKonto::dateiname()));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(datei);
         f.close();
