@@ -171,7 +171,7 @@ void testElsterEinspruch(const QString& caseFile)
     const QString refDir = cleanNative(folder + QDir::separator() + ref);
     const QString genDir = cleanNative(folder + QDir::separator() + gen);
     const QString base = info.completeBaseName();
-    const QString kontoDatei = cleanNative(folder + QDir::separator() + kx_testKontoDateiname());
+    const QString kontoDatei = cleanNative(folder + QDir::separator() + TestKonto::dateiname());
     kx_prepareTestReferenceFolders(caseFile, ref, gen);
 
     const TestversandAnwender anwender;

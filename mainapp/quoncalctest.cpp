@@ -3,6 +3,8 @@
 
 #include "einspruchtest.h"
 
+#include "elstertestschritt.h"
+
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -151,7 +153,7 @@ void calculation(const QString& subMode, const QString& caseFile)
         }
     }
     if (sw.elsterCheck || sw.elsterSend)
-        notAvailable(sw.elsterCheck ? QStringLiteral("ElsterCheckOhne") : QStringLiteral("ElsterCheckVersand"));
+        ElsterTest::runElsterSchritt(sw.elsterCheck);
     const bool baum = KLT::Project::isModiActive(BaumModi);
     ZeigeSteuer* zs = berechnung();
     if (sw.prepare && baum && zs) {

@@ -99,6 +99,10 @@ QByteArray kltAbgabeDaten::toJson() const
     insertIfSet("person", m_personName);
     insertIfSet("falldatei", m_projectPath);
     insertIfSet("programmversion", m_programmVersion);
+    if (m_bescheidRueck)
+        o.insert(QStringLiteral("bescheidrueck"), true);
+    if (m_bescheidZertifikatTyp != 0)
+        o.insert(QStringLiteral("bescheidzertifikattyp"), m_bescheidZertifikatTyp);
     return QJsonDocument(QJsonObject{{QStringLiteral("Abgabe"), o}}).toJson(QJsonDocument::Compact);
 }
 
@@ -137,6 +141,8 @@ kltAbgabeDaten kltAbgabeDaten::fromJson(const QByteArray& json, bool* ok)
     r.m_personName = o.value(QStringLiteral("person")).toString();
     r.m_projectPath = o.value(QStringLiteral("falldatei")).toString();
     r.m_programmVersion = o.value(QStringLiteral("programmversion")).toString();
+    r.m_bescheidRueck = o.value(QStringLiteral("bescheidrueck")).toBool();
+    r.m_bescheidZertifikatTyp = o.value(QStringLiteral("bescheidzertifikattyp")).toInt();
     const QJsonObject docs = o.value(QStringLiteral("dokumente")).toObject();
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         bool num = false;
@@ -160,7 +166,8 @@ bool kltAbgabeDaten::operator==(const kltAbgabeDaten& o) const
         && m_sendedienstStatus == o.m_sendedienstStatus && m_datensatz == o.m_datensatz && m_dokumente == o.m_dokumente
         && m_status == o.m_status && m_description == o.m_description && m_steuernummer == o.m_steuernummer
         && m_personName == o.m_personName && m_projectPath == o.m_projectPath
-        && m_programmVersion == o.m_programmVersion;
+        && m_programmVersion == o.m_programmVersion && m_bescheidRueck == o.m_bescheidRueck
+        && m_bescheidZertifikatTyp == o.m_bescheidZertifikatTyp;
 }
 
 // ---- the container

@@ -84,6 +84,16 @@ public:
     void setBescheidSchluessel(const QString& keyId) { m_schluessel = keyId; }
     QString getEmail() const { return m_email; }
     void setEmail(const QString& email) { m_email = email; }
+    // The assessment retrieval of a transmission: the e-mail address asked
+    // for, its PIN (the retrieval key's id), whether the return asked for
+    // the assessment, and the kind of the retrieval key (0 not set, 1 the
+    // transport's RSA key pair).
+    QString getElsterBescheidEmail() const { return m_email; }
+    QString getElsterBescheidPIN() const { return m_schluessel; }
+    bool getElsterBescheidRueck() const { return m_bescheidRueck; }
+    void setElsterBescheidRueck(bool on) { m_bescheidRueck = on; }
+    int getBescheidZertifikatType() const { return m_bescheidZertifikatTyp; }
+    void setBescheidZertifikatType(int typ) { m_bescheidZertifikatTyp = typ; }
     // Stack entries: whether printed / sent, and the data set to send.
     bool isGedruckt() const { return m_gedruckt; }
     void setGedruckt(bool on) { m_gedruckt = on; }
@@ -123,6 +133,7 @@ public:
     void setFile(int typ, int index, const QString& uuid);
     void addFile(int typ, const QString& uuid) { setFile(typ, fileCount(typ), uuid); }
     QList<QString> allDocumentUUIDs() const;
+    QList<QString> getDocumentContainerUUIDList() const { return allDocumentUUIDs(); }
 
     // No record found (a default record has kind 0).
     bool isEmpty() const { return m_vorgang == VorgangKeiner; }
@@ -157,6 +168,8 @@ private:
     QString m_personName;
     QString m_projectPath;
     QString m_programmVersion;
+    bool m_bescheidRueck = false;
+    int m_bescheidZertifikatTyp = 0;
 };
 
 class AbgabeContainer

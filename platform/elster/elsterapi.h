@@ -69,14 +69,45 @@ private:
     QByteArray m_pin;
 };
 
+// Whether the assessment is asked for electronically; a request may name
+// the e-mail address the tax office tells of a new assessment, how the
+// request was made (2: by a program's test) and a retrieval PIN of its own.
 class SteuerbescheidRequest
 {
 public:
     explicit SteuerbescheidRequest(bool elektronisch = false) : m_elektronisch(elektronisch) {}
+    SteuerbescheidRequest(const QString& email, int erstellungsart)
+        : m_elektronisch(true), m_email(email), m_erstellungsart(erstellungsart) {}
     bool isElektronisch() const { return m_elektronisch; }
+    QString getEmail() const { return m_email; }
+    int getErstellungsart() const { return m_erstellungsart; }
+    QString getPIN() const { return m_pin; }
+    void setPIN(const QString& pin) { m_pin = pin; }
 
 private:
     bool m_elektronisch;
+    QString m_email;
+    int m_erstellungsart = 0;
+    QString m_pin;
+};
+
+// The retrieval key of a transmission: its PIN (the key's id, by which the
+// tax office files the assessment), the key files' bytes and where the
+// transport wrote them (owner-only files of the private temporary folder).
+class SteuerbescheidKey
+{
+public:
+    QString pin;
+    QByteArray publicKeyData;
+    QByteArray privateKeyData;
+    QString publicKeyPath;
+    QString privateKeyPath;
+    QString getPIN() const { return pin; }
+    QByteArray getPublicKeyFileData() const { return publicKeyData; }
+    QByteArray getPrivateKeyFileData() const { return privateKeyData; }
+    QString getPublicKeyPath() const { return publicKeyPath; }
+    QString getPrivateKeyPath() const { return privateKeyPath; }
+    bool isEmpty() const { return pin.isEmpty(); }
 };
 
 // One reason of an objection.
@@ -183,12 +214,14 @@ public:
     bool authentifiziert = false;
     QString hinweis;
     QString steuerbescheidKey; // the retrieval key's id, empty when none
+    SteuerbescheidKey bescheidKey;
     PDFFile sendebericht;
     // The main forms of the transmission as sent, which the filing record
     // keeps as its documents of kind 2.
     QList<PDFFile> pdfFiles;
     QString getSteuerbescheidKey() const { return steuerbescheidKey; }
     QList<PDFFile> getPDFFileList() const { return pdfFiles; }
+    const SteuerbescheidKey& getSteuerbescheidKeyData() const { return bescheidKey; }
     bool isEmpty() const { return ticket.isEmpty(); }
 };
 

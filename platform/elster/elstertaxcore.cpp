@@ -1,5 +1,6 @@
 #include "elstertaxcore.h"
 
+#include "druckpakete.h"
 #include "elsterbds.h"
 #include "elsterfelder.h"
 #include "elsterpdf.h"
@@ -71,6 +72,14 @@ kltElsterJahressteuerData::kltElsterJahressteuerData(BesitzerType besitzer, bool
     : kltElsterTaxData(ElsterAPI::DatenartESt, besitzer, caseIndex), m_beide(beide), m_request(request)
 {
     m_auth = authentifiziert;
+    if (!request.getEmail().isEmpty())
+        m_email = request.getEmail();
+}
+
+void kltElsterJahressteuerData::setBescheidrueck(const ElsterAPI::SteuerbescheidRequest& request)
+{
+    m_request = request;
+    m_email = request.getEmail();
 }
 
 kltElsterEinspruchData::kltElsterEinspruchData(BesitzerType besitzer, const QString& steuernummer,
@@ -146,19 +155,26 @@ QString personName(ProjektIndex slot, BesitzerType besitzer)
     return QStringLiteral("%1 %2").arg(v ? v->toQString() : QString(), n ? n->toQString() : QString()).trimmed();
 }
 
-// Writes bytes to a private temporary file for the viewers.
-QString tempPdf(const QByteArray& bytes)
+// Writes bytes to a private temporary file (owner-only) for the viewers
+// and the test checks.
+QString tempFile(const QByteArray& bytes, const char* suffix)
 {
     const QString dir = DocumentContainer::privateTempFolder();
     if (dir.isEmpty())
         return QString();
-    const QString path = dir + QStringLiteral("/elster-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString path = dir + QStringLiteral("/elster-%1%2").arg(QUuid::createUuid().toString(QUuid::Id128),
+                                                                  QLatin1String(suffix));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(bytes);
     return path;
+}
+
+QString tempPdf(const QByteArray& bytes)
+{
+    return tempFile(bytes, ".pdf");
 }
 
 } // namespace
@@ -301,21 +317,36 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
         record.addFile(kltAbgabeDaten::DokBescheidSchluesselPrivat,
                        docs.appendFile(privateKey, QStringLiteral("Bescheidschlüssel (privat)")));
     }
+    if (abruf) {
+        record.setElsterBescheidRueck(true);
+        record.setBescheidZertifikatType(1);
+        ElsterAPI::SteuerbescheidKey& key = response.bescheidKey;
+        key.pin = response.steuerbescheidKey;
+        key.publicKeyData = publicKey;
+        key.privateKeyData = privateKey;
+        key.publicKeyPath = tempFile(publicKey, ".pub.pem");
+        key.privateKeyPath = tempFile(privateKey, ".key.pem");
+    }
     privateKey.fill('\0');
     AbgabeContainer container(data.getCaseIndex());
     if (!container.update(record))
         return fail(QStringLiteral("Der Abgabevermerk konnte nicht im Fall gespeichert werden."));
     data.setAbgabe(record);
+    const QString hauptPfad = tempPdf(hauptvordruck);
+    const QString berichtPfad = tempPdf(bericht);
+    response.sendebericht = ElsterAPI::PDFFile(bericht, berichtPfad, QStringLiteral("ELSTER Sendebericht"));
     if (!data.items().isEmpty()) {
         data.items().first().sendResult() = response;
-        data.items().first().setPDF(ElsterAPI::PDFFile(hauptvordruck, QString(), titel));
+        data.items().first().setPDF(ElsterAPI::PDFFile(hauptvordruck, hauptPfad, titel));
+        if (const auto* annual = dynamic_cast<const kltElsterJahressteuerData*>(&data))
+            data.items().first().setSteuerbescheidRequest(annual->getRequest());
     }
     // An objection's copy for the user's records is the objection as sent;
     // its sending report stays in the case with the record.
     if (data.getDatenart() == ElsterAPI::DatenartEinspruch)
-        data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}});
+        data.setSendingPDFItemList({{hauptPfad, titel}});
     else
-        data.setSendingPDFItemList({{tempPdf(hauptvordruck), titel}, {tempPdf(bericht), QStringLiteral("Sendebericht")}});
+        data.setSendingPDFItemList({{hauptPfad, titel}, {berichtPfad, QStringLiteral("Sendebericht")}});
     kx_logInfo(QStringLiteral("ELSTER: %1 übermittelt, Ticket %2").arg(titel, response.ticket));
     return true;
 }
@@ -330,18 +361,7 @@ bool kltElsterTaxCore::print(kltElsterTaxData& data, const kltElsterPrintOptions
     const QString formulare = ElsterPdf::datensatzHtml(QStringLiteral("Formulare und Anlagen: ") + titel, data.getDatensatz());
     const QString eigene = QStringLiteral("<h2>Formulare und Anlagen für Ihre Unterlagen</h2>")
                            + ElsterPdf::datensatzHtml(titel, data.getDatensatz());
-    // The computation sheet of the case, when it has been computed.
-    QString rechnung = QStringLiteral("<h2>Steuerberechnung</h2><table>");
-    const Steuer* steuer = GetSteuerPtr(data.getCaseIndex());
-    const DatenBase* blatt = steuer ? const_cast<Steuer*>(steuer)->GetDB(QStringLiteral("Stb_\\Stb2553_")) : nullptr;
-    if (blatt && !blatt->variables().empty()) {
-        for (const Variable* v : blatt->variables())
-            rechnung += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                            .arg(v->getName().toHtmlEscaped(), v->toQString().toHtmlEscaped());
-    } else {
-        rechnung += QStringLiteral("<tr><td>Die Steuerberechnung des Falls wurde noch nicht durchgeführt.</td></tr>");
-    }
-    rechnung += QStringLiteral("</table>");
+    const QString rechnung = kltPrintCollection::steuerberechnungHtml(data.getCaseIndex());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(qMax(1, options.kopien));

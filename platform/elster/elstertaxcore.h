@@ -27,9 +27,13 @@ public:
     // The main ELSTER form as sent.
     ElsterAPI::PDFFile getPDF() const { return m_pdf; }
     void setPDF(const ElsterAPI::PDFFile& pdf) { m_pdf = pdf; }
+    // The assessment-retrieval request the return was sent with.
+    const ElsterAPI::SteuerbescheidRequest& getSteuerbescheidRequest() const { return m_request; }
+    void setSteuerbescheidRequest(const ElsterAPI::SteuerbescheidRequest& r) { m_request = r; }
 
 private:
     ElsterAPI::SteuerData m_steuerData;
+    ElsterAPI::SteuerbescheidRequest m_request;
     ElsterAPI::SendingResponseData m_send;
     ElsterAPI::PDFFile m_pdf;
 };
@@ -105,6 +109,9 @@ public:
                               const ElsterAPI::SteuerbescheidRequest& request, ProjektIndex caseIndex = ProjektIndex::activeIndex());
     bool isBeideErklaerungen() const { return m_beide; }
     const ElsterAPI::SteuerbescheidRequest& getRequest() const { return m_request; }
+    // A new retrieval request (and its e-mail address) for the next transmission.
+    void setBescheidrueck(const ElsterAPI::SteuerbescheidRequest& request);
+    void setItemList(const QList<kltElsterJahressteuerItem>& items) { m_items = items; }
 
 private:
     bool m_beide;

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         {
-            QFile konto(d.filePath("faelle/" + kx_testKontoDateiname()));
+            QFile konto(d.filePath("faelle/" + TestKonto::dateiname()));
             QVERIFY(konto.open(QIODevice::WriteOnly));
             konto.write("konto=jana\npassword=" + Passwort.toUtf8() + "\n");
         }
@@ -178,8 +178,8 @@ private slots:
         QVERIFY(kxCloudAccessManager::getInstance()->isServerAvailable().isOk());
         const QByteArray optionsBefore = fileText(d.filePath("options.ini")).toUtf8();
         runTest(args);
-        const QString refElster = d.filePath("faelle/Referenz/Erika Musterfrau 2018B-elster.txt");
-        const QString refAba = d.filePath("faelle/Referenz/Erika Musterfrau 2018B-aba.txt");
+        const QString refElster = d.filePath("faelle/Referenz/Erika Musterfrau 2018_Beide-elster.txt");
+        const QString refAba = d.filePath("faelle/Referenz/Erika Musterfrau 2018_Beide-aba.txt");
         QVERIFY2(fileText(refElster).contains(Begruendung), qPrintable(LogCapture::texts().join('\n')));
         QVERIFY2(fileText(refElster).contains("\nElsterAPI::EinspruchData-JSON = U:{"), qPrintable(fileText(refElster)));
         QVERIFY(!fileText(refElster).contains("hersteller"));
