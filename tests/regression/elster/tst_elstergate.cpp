@@ -98,8 +98,10 @@ private slots:
             conf.setValue("Zertifikat/Pfad", QDir(pki).filePath("user.pfx"));
             conf.setValue("Zertifikat/PIN", "123456");
         }
-        // The user's options: spool, service and its client id, their own
-        // certificate and manufacturer id.
+        // The user's options, a developer's set-up for test sending: spool,
+        // service and its client id, their own certificate and manufacturer
+        // id, the test user mark and the retrieval filter (the retrieval
+        // test writes these back as stored values).
         const QString optionsFile = config + "/quon/quon/options.ini";
         QDir().mkpath(QFileInfo(optionsFile).path());
         {
@@ -109,7 +111,10 @@ private slots:
             options.setValue("Printer/ElsterSigPath", home + "/mein-zertifikat.pfx");
             options.setValue("Printer/HerstellerID", "74931");
             options.setValue("Printer/Abgabeart", 1);
-            options.setValue("Cloud/BaseUrl", dienst.baseUrl());
+            options.setValue("Printer/ElsterTestversandAnwender", "I:1");
+            options.setValue("Printer/ElsterShowSupportInfo", "I:1");
+            options.setValue("Printer/ElsterBescheidabholungsfilter", "I:7");
+            options.setValue("Cloud/BaseUrl", "U:" + dienst.baseUrl());
             options.setValue("Cloud/TestBaseUrl", dienst.baseUrl());
             options.setValue("Cloud/CaFile", certs.path("ca.pem"));
             options.setValue("Cloud/ClientId", "quon-gate");
@@ -122,6 +127,19 @@ private slots:
             CaseFile::LoadResult loaded = CaseFile::readCase(suite + "/zusammen.quon");
             QVERIFY(loaded.steuer);
             loaded.steuer->getVar("Einleitung", "Losst_[M]\\Bds003_[0]", true)->setValue(DatenTyp(Einleitung));
+            // Names and dates of birth, which the office requires.
+            const QHash<QString, DatenTyp> pflicht{{"0100201", DatenTyp(QStringLiteral("Mustermann"))},
+                                                   {"0100401", DatenTyp(QDate(1972, 3, 14))},
+                                                   {"0100202", DatenTyp(QStringLiteral("Mustermann"))},
+                                                   {"0100402", DatenTyp(QDate(1974, 9, 2))}};
+            for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle()) {
+                if (!pflicht.contains(f.kennzahl))
+                    continue;
+                const int at = f.datenpfad.lastIndexOf(QLatin1Char('\\'));
+                Variable* v = loaded.steuer->getVar(f.datenpfad.mid(at + 1), f.datenpfad.left(at), true);
+                QVERIFY2(v, qPrintable(f.datenpfad));
+                v->setValue(pflicht.value(f.kennzahl));
+            }
             QCOMPARE(int(CaseFile::writeCase(fall, *loaded.steuer, loaded.steuer->fileProperties())), 0);
         }
         QVERIFY(QDir().mkpath(faelle + "/Referenz"));
