@@ -1,6 +1,8 @@
 #include "quoncalctest.h"
 #include "bescheidabholtest.h"
 
+#include "einspruchtest.h"
+
 #include "elstertestschritt.h"
 
 #include <platform/core/datenbase.h>
@@ -136,7 +138,7 @@ void calculation(const QString& subMode, const QString& caseFile)
     if (sw.bescheidabholung)
         testElsterBescheidabholung(caseFile);
     if (sw.einspruch)
-        notAvailable(QStringLiteral("ElsterEinspruch"));
+        testElsterEinspruch(info.filePath());
     if (sw.rueck) {
         for (int person = 0; person < 2; ++person) {
             if (ElsterBDSListe_(ProjektIndex::activeIndex(), person).count() > 0)

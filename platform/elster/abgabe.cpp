@@ -14,6 +14,22 @@
 
 kltAbgabeDaten::kltAbgabeDaten() = default;
 
+QString kltAbgabeDaten::vorgangName(int vorgang)
+{
+    switch (vorgang) {
+    case VorgangElster: return QStringLiteral("ELSTER");
+    case VorgangFormular: return QStringLiteral("Formular");
+    case VorgangBescheidabruf: return QStringLiteral("Bescheidabruf");
+    case VorgangStapel: return QStringLiteral("Stapel");
+    case VorgangEinspruch: return QStringLiteral("Einspruch");
+    case VorgangEinspruchFormular: return QStringLiteral("EinspruchFormular");
+    case VorgangElsterAuthentifiziert: return QStringLiteral("ELSTER authentifiziert");
+    case VorgangEinspruchAuthentifiziert: return QStringLiteral("Einspruch authentifiziert");
+    case VorgangSendedienst: return QStringLiteral("Sendedienst");
+    default: return QString::number(vorgang);
+    }
+}
+
 kltAbgabeDaten::kltAbgabeDaten(int vorgang, BesitzerType besitzer)
     : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces)), m_vorgang(vorgang), m_besitzer(besitzer),
       m_zeitpunkt(QDateTime::currentDateTime())

@@ -59,6 +59,8 @@ public:
 
     kltAbgabeDaten();
     kltAbgabeDaten(int vorgang, BesitzerType besitzer);
+    // The name of a filing kind, as the test log shows it.
+    static QString vorgangName(int vorgang);
 
     QString getId() const { return m_id; }
     int getVorgang() const { return m_vorgang; }

@@ -197,6 +197,14 @@ public:
     QString getPDFDisplayName() const { return getDisplayName(); }
 };
 
+// The documents a preview made.
+class PreviewResponse
+{
+public:
+    QList<PDFFile> pdfFiles;
+    QList<PDFFile> getPDFFileList() const { return pdfFiles; }
+};
+
 // What the tax office answered to one transmission.
 class SendingResponseData
 {
@@ -208,7 +216,11 @@ public:
     QString steuerbescheidKey; // the retrieval key's id, empty when none
     SteuerbescheidKey bescheidKey;
     PDFFile sendebericht;
+    // The main forms of the transmission as sent, which the filing record
+    // keeps as its documents of kind 2.
+    QList<PDFFile> pdfFiles;
     QString getSteuerbescheidKey() const { return steuerbescheidKey; }
+    QList<PDFFile> getPDFFileList() const { return pdfFiles; }
     const SteuerbescheidKey& getSteuerbescheidKeyData() const { return bescheidKey; }
     bool isEmpty() const { return ticket.isEmpty(); }
 };

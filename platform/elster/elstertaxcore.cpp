@@ -15,6 +15,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -108,17 +109,27 @@ bool kltElsterEinspruchData::buildDatensatz(ElsterErrorList& errors)
                                    QStringLiteral("Begründung"));
     if (!m_datum.isValid())
         errors << ElsterErrorZeile(12, QStringLiteral("Das Datum des Bescheids fehlt."), QStringLiteral("Bescheiddatum"));
+    m_datensatz = toJsonObject();
+    return errors.size() == before;
+}
+
+QJsonObject kltElsterEinspruchData::toJsonObject() const
+{
     QJsonArray gruende;
     for (const ElsterAPI::BegruendungItem& g : m_gruende)
         gruende.append(QJsonObject{{QStringLiteral("titel"), g.titel}, {QStringLiteral("text"), g.text}});
-    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
-                              {QStringLiteral("jahr"), m_jahr},
-                              {QStringLiteral("besitzer"), int(m_besitzer)},
-                              {QStringLiteral("steuernummer"), m_steuernummer},
-                              {QStringLiteral("bescheiddatum"), m_datum.toString(Qt::ISODate)},
-                              {QStringLiteral("aussetzung"), m_aussetzung},
-                              {QStringLiteral("gruende"), gruende}};
-    return errors.size() == before;
+    const QJsonObject hersteller{
+        {QStringLiteral("id"), kxOptionsGlobal::getOptionData(QStringLiteral("HerstellerID"), QStringLiteral("Printer")).toQString()},
+        {QStringLiteral("produkt"), QCoreApplication::applicationName()},
+        {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+    return QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                       {QStringLiteral("jahr"), m_jahr},
+                       {QStringLiteral("besitzer"), int(m_besitzer)},
+                       {QStringLiteral("steuernummer"), m_steuernummer},
+                       {QStringLiteral("bescheiddatum"), m_datum.toString(Qt::ISODate)},
+                       {QStringLiteral("aussetzung"), m_aussetzung},
+                       {QStringLiteral("gruende"), gruende},
+                       {QStringLiteral("hersteller"), hersteller}};
 }
 
 kltElsterSteuerbescheidData::kltElsterSteuerbescheidData(BesitzerType besitzer, const QList<kltAbgabeDaten>& abgaben,
@@ -203,6 +214,9 @@ bool kltElsterTaxCore::preview(kltElsterTaxData& data)
     if (pdf.isEmpty() || path.isEmpty())
         return fail(QStringLiteral("Die Vorschau konnte nicht erstellt werden."));
     data.setPreviewPDFItemList({{path, QStringLiteral("Vorschau ") + data.titel()}});
+    ElsterAPI::PreviewResponse response;
+    response.pdfFiles << ElsterAPI::PDFFile(pdf, path, QStringLiteral("Vorschau ") + data.titel());
+    data.setPreviewResponse(response);
     return true;
 }
 
@@ -283,6 +297,7 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     const QByteArray bericht = ElsterPdf::fromHtml(QStringLiteral("Sendebericht"),
                                                    ElsterPdf::sendeberichtHtml(titel, response, data.getDatensatz()));
     response.sendebericht = ElsterAPI::PDFFile(bericht, QString(), QStringLiteral("ELSTER Sendebericht"));
+    response.pdfFiles << ElsterAPI::PDFFile(hauptvordruck, QString(), titel);
     DocumentContainer docs(data.getCaseIndex());
     kltAbgabeDaten record(data.vorgangNachVersand(), data.getBesitzer());
     record.setZeitpunkt(response.zeit.isValid() ? response.zeit : QDateTime::currentDateTime());
@@ -326,7 +341,12 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
         if (const auto* annual = dynamic_cast<const kltElsterJahressteuerData*>(&data))
             data.items().first().setSteuerbescheidRequest(annual->getRequest());
     }
-    data.setSendingPDFItemList({{hauptPfad, titel}, {berichtPfad, QStringLiteral("Sendebericht")}});
+    // An objection's copy for the user's records is the objection as sent;
+    // its sending report stays in the case with the record.
+    if (data.getDatenart() == ElsterAPI::DatenartEinspruch)
+        data.setSendingPDFItemList({{hauptPfad, titel}});
+    else
+        data.setSendingPDFItemList({{hauptPfad, titel}, {berichtPfad, QStringLiteral("Sendebericht")}});
     kx_logInfo(QStringLiteral("ELSTER: %1 übermittelt, Ticket %2").arg(titel, response.ticket));
     return true;
 }

@@ -69,6 +69,14 @@ public:
     kltElsterPDFItemList getSendingPDFItemList() const { return m_sending; }
     void setPreviewPDFItemList(const kltElsterPDFItemList& l) { m_preview = l; }
     void setSendingPDFItemList(const kltElsterPDFItemList& l) { m_sending = l; }
+    // The PDFs the last preview made, and what the last transmission's
+    // answer carries (empty before one succeeded).
+    const ElsterAPI::PreviewResponse& getPreviewResponse() const { return m_previewResponse; }
+    void setPreviewResponse(const ElsterAPI::PreviewResponse& r) { m_previewResponse = r; }
+    ElsterAPI::SendingResponseData getSendingResponse() const
+    {
+        return m_items.isEmpty() ? ElsterAPI::SendingResponseData() : m_items.first().getSendResult();
+    }
     // The filing record the last transmission made.
     const kltAbgabeDaten& getAbgabe() const { return m_abgabe; }
     void setAbgabe(const kltAbgabeDaten& a) { m_abgabe = a; }
@@ -89,6 +97,7 @@ protected:
     QList<kltElsterJahressteuerItem> m_items;
     kltElsterPDFItemList m_preview;
     kltElsterPDFItemList m_sending;
+    ElsterAPI::PreviewResponse m_previewResponse;
     kltAbgabeDaten m_abgabe;
 };
 
@@ -123,6 +132,10 @@ public:
     QDate getBescheiddatum() const { return m_datum; }
     QList<ElsterAPI::BegruendungItem> getGruende() const { return m_gruende; }
     bool isAussetzung() const { return m_aussetzung; }
+    // The objection record as it is sent: person, tax number, assessment
+    // date, reasons, suspension and the producer ("hersteller": the
+    // manufacturer id of option "HerstellerID", the program and its version).
+    QJsonObject toJsonObject() const;
 
 private:
     QString m_steuernummer;

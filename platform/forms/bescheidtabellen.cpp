@@ -146,7 +146,23 @@ bool Bds003_::existBescheid(const DatenBase* caseRoot, int besitzer)
 
 QStringList Bds003_::alleVariablenNamen() const
 {
-    return m_alle.isEmpty() ? m_namen : m_alle;
+    if (!m_alle.isEmpty())
+        return m_alle;
+    if (!m_namen.isEmpty())
+        return m_namen;
+    // A table read back from a case file has no name lists yet: its check
+    // records name themselves (the marks of a saved check must not be lost).
+    QStringList namen;
+    auto sammeln = [&namen](const DatenBase* table) {
+        for (DatenBase* child : table->GetChildlist())
+            if (auto* w = dynamic_cast<TBescheidWerte*>(child))
+                namen << w->name();
+    };
+    sammeln(this);
+    for (const QString& sub : unterTabellen())
+        if (const DatenBase* t = const_cast<Bds003_*>(this)->GetDB(sub))
+            sammeln(t);
+    return namen;
 }
 
 TBescheidWerte* Bds003_::getWerte(const QString& name) const

@@ -39,8 +39,10 @@ public:
     int abaSendAbgabe(kltABAAbgabeData& data, const QString& userId, const QString& caseAccountId,
                       const QString& personText, bool showErrors);
 
-private:
+    // The failure of a sending-service call, in German.
     void showError(const kltABATaxCoreResult& result) const;
+
+private:
 
     QWidget* m_parent;
     kltABATaxCore m_core;

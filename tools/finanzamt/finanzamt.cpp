@@ -187,7 +187,15 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     d.steuernummer = QStringLiteral("11/000/%1").arg(nummer, 5, 10, QLatin1Char('0'));
     d.finanzamt = QStringLiteral("Finanzamt (lokale Stelle)");
     d.jahr = jahr;
+    // The date of the assessments, fixed by the office's "bescheiddatum.txt"
+    // (yyyy-MM-dd) for runs that compare with kept references; else today.
     d.bescheiddatum = QDate::currentDate();
+    QFile datum(m_data + QStringLiteral("/bescheiddatum.txt"));
+    if (datum.open(QIODevice::ReadOnly) && datum.size() < 64) {
+        const QDate fest = QDate::fromString(QString::fromLatin1(datum.readAll()).trimmed(), Qt::ISODate);
+        if (fest.isValid())
+            d.bescheiddatum = fest;
+    }
     d.ticket = ticket;
     d.festgesetzt = t.euro(QStringLiteral("FestzusetzendeEinkommensteuer")).cents();
     for (const char* name : {"SummeDerEinkuenfte", "ZuVersteuerndesEinkommen", "FestzusetzendeEinkommensteuer",

@@ -13,6 +13,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/elster/abaeinspruch.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elstertaxcore.h>
@@ -1018,12 +1019,18 @@ bool BescheidpruefungStepEinspruch::sendEinspruch(int versandart)
         QString userId, account, caseAccount, year, personText;
         kltABATaxCore::getCredentials(d->getBesitzer(), userId, account, caseAccount, year, personText);
         kltABAEinspruchData aba = d->getABAEinspruchData(nullptr);
-        const int status = kltABATaxGui(kxCommonApplication::appMainWidget(false), kltABATaxCore::getLogFilePath())
-                               .abaSendEinspruch(aba, userId, caseAccount, personText, true);
+        // The objection's form goes with it, and the case keeps the sending
+        // as a filing record; taken (also still pending) is success.
+        kltABATaxCore core(QStringLiteral("quon"), kltABATaxCore::getLogFilePath());
+        const kltABATaxCoreResult result = klt_abaSendEinspruch(core, userId, caseAccount, personText, aba);
         m_printItems.clear();
+        if (result.getABAError() != 0) {
+            kltABATaxGui(kxCommonApplication::appMainWidget(false), kltABATaxCore::getLogFilePath()).showError(result);
+            return false;
+        }
         for (const kltABAPdfItem& item : aba.getSendingPDFItemList())
             m_printItems.append({item.path, item.title});
-        return status == 0;
+        return true;
     }
     klt_logAssert(SourceFile, __LINE__, QStringLiteral("Nicht unterstützte versandart"));
     return false;

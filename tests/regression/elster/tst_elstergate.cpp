@@ -1,0 +1,252 @@
+// The ELSTER gate: quon in its test mode, a process of its own, twice on a
+// copy of the shipped married case whose objection letter the user began
+// (an introduction of their own): first "ElsterCheckVersand" (saved back
+// with "cmp_reload" and -CONVERTALL) sends to the local tax office on a
+// temporary spool, which assesses with a deviation laid beside and a fixed
+// assessment date; then "ElsterBescheidabholung" and "ElsterEinspruch"
+// retrieve the assessment and object through ELSTER and through the
+// stand-in service on a free port. The test certificate, its CA, the
+// service's account and the account file are made here at run time.
+// Checked: exit codes 0, the transmissions the office verified, the filing
+// records of kinds 1, 6 and 10 with their documents, the dump and the
+// objection records equal to Referenz/, the user's option file unchanged
+// byte for byte, the PIN and the password nowhere.
+//
+// QUON_GATE_KEEP=<folder> keeps the run's folder there (references of a
+// changed program: copy faelle/Generiert/* after a run with
+// QUON_GATE_CREATE=1, which adds CreateReferenceIfNotExists).
+#include <platform/core/casefile.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/elsterfelder.h>
+#include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSettings>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString Einleitung = QStringLiteral("Gegen den Bescheid lege ich Einspruch ein, weil die Arbeitsmittel fehlen.");
+
+} // namespace
+
+class TestElsterGate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sendThenRetrieveAndObject()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString keep = qEnvironmentVariable("QUON_GATE_KEEP");
+        if (!keep.isEmpty())
+            base.setAutoRemove(false);
+        auto dir = [&base](const char* name) {
+            const QString p = base.filePath(QLatin1String(name));
+            QDir().mkpath(p);
+            return p;
+        };
+        const QString pki = dir("pki"), spool = dir("spool"), amtData = dir("finanzamt"), home = dir("home"),
+                      config = dir("config"), data = dir("data"), tmp = dir("tmp"), faelle = dir("faelle"),
+                      dienstData = dir("dienst"), dienstPki = dir("dienstpki");
+        const QString suite = QuonTest::sourceDir() + QStringLiteral("/tests/regression");
+
+        // The office: a deviation on the work equipment, a fixed date.
+        QVERIFY(ElsterTestPki::make(pki));
+        QString kz;
+        for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle())
+            if (f.datenpfad == QLatin1String("Wk_[M]\\Wk0001_\\Arbeitsmittel"))
+                kz = f.kennzahl;
+        QVERIFY(!kz.isEmpty());
+        {
+            QFile abw(amtData + QStringLiteral("/abweichungen.json"));
+            QVERIFY(abw.open(QIODevice::WriteOnly));
+            abw.write(QJsonDocument(QJsonObject{{kz, 30000}}).toJson());
+            QFile datum(amtData + QStringLiteral("/bescheiddatum.txt"));
+            QVERIFY(datum.open(QIODevice::WriteOnly));
+            datum.write("2019-06-03\n");
+        }
+        ElsterTestPki::FinanzamtProcess amt;
+        QVERIFY(amt.start(spool, QDir(pki).filePath("ca.pem"), amtData));
+        // The stand-in service with an account made for this run.
+        DienstCertificates certs;
+        QVERIFY(certs.make(dienstPki));
+        const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
+        DienstProcess::writeAccounts(dienstData, {{"k1", "elster-test@example.invalid", password, 2}});
+        DienstProcess dienst;
+        QVERIFY(dienst.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
+
+        // The test configuration of the run.
+        {
+            QSettings conf(QDir(tmp).filePath("elstertest.ini"), QSettings::IniFormat);
+            conf.setValue("Zertifikat/Pfad", QDir(pki).filePath("user.pfx"));
+            conf.setValue("Zertifikat/PIN", "123456");
+        }
+        // The user's options, a developer's set-up for test sending: spool,
+        // service and its client id, their own certificate and manufacturer
+        // id, the test user mark and the retrieval filter (the retrieval
+        // test writes these back as stored values).
+        const QString optionsFile = config + "/quon/quon/options.ini";
+        QDir().mkpath(QFileInfo(optionsFile).path());
+        {
+            QSettings options(optionsFile, QSettings::IniFormat);
+            options.setValue("Printer/ElsterSpool", spool);
+            options.setValue("Printer/ElsterAntwortZeit", 20000);
+            options.setValue("Printer/ElsterSigPath", home + "/mein-zertifikat.pfx");
+            options.setValue("Printer/HerstellerID", "74931");
+            options.setValue("Printer/Abgabeart", 1);
+            options.setValue("Printer/ElsterTestversandAnwender", "I:1");
+            options.setValue("Printer/ElsterShowSupportInfo", "I:1");
+            options.setValue("Printer/ElsterBescheidabholungsfilter", "I:7");
+            options.setValue("Cloud/BaseUrl", "U:" + dienst.baseUrl());
+            options.setValue("Cloud/TestBaseUrl", dienst.baseUrl());
+            options.setValue("Cloud/CaFile", certs.path("ca.pem"));
+            options.setValue("Cloud/ClientId", "quon-gate");
+        }
+
+        // The copy of the married case, with the introduction the user
+        // wrote for an objection, the references and the account file.
+        const QString fall = QDir(faelle).filePath("zusammen.quon");
+        {
+            CaseFile::LoadResult loaded = CaseFile::readCase(suite + "/zusammen.quon");
+            QVERIFY(loaded.steuer);
+            loaded.steuer->getVar("Einleitung", "Losst_[M]\\Bds003_[0]", true)->setValue(DatenTyp(Einleitung));
+            // Names and dates of birth, which the office requires.
+            const QHash<QString, DatenTyp> pflicht{{"0100201", DatenTyp(QStringLiteral("Mustermann"))},
+                                                   {"0100401", DatenTyp(QDate(1972, 3, 14))},
+                                                   {"0100202", DatenTyp(QStringLiteral("Mustermann"))},
+                                                   {"0100402", DatenTyp(QDate(1974, 9, 2))}};
+            for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle()) {
+                if (!pflicht.contains(f.kennzahl))
+                    continue;
+                const int at = f.datenpfad.lastIndexOf(QLatin1Char('\\'));
+                Variable* v = loaded.steuer->getVar(f.datenpfad.mid(at + 1), f.datenpfad.left(at), true);
+                QVERIFY2(v, qPrintable(f.datenpfad));
+                v->setValue(pflicht.value(f.kennzahl));
+            }
+            QCOMPARE(int(CaseFile::writeCase(fall, *loaded.steuer, loaded.steuer->fileProperties())), 0);
+        }
+        QVERIFY(QDir().mkpath(faelle + "/Referenz"));
+        for (const QString& r : QDir(suite + "/elster/Referenz").entryList(QDir::Files))
+            QVERIFY(QFile::copy(suite + "/elster/Referenz/" + r, faelle + "/Referenz/" + r));
+        {
+            QFile konto(QDir(faelle).filePath("testkonto.txt"));
+            QVERIFY(konto.open(QIODevice::WriteOnly));
+            konto.write("konto=elster-test@example.invalid\npassword=" + password.toUtf8() + "\n");
+        }
+        const QString log = base.filePath("quon.log");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("TMPDIR", tmp);
+        env.insert("QUON_ELSTER_TESTKONFIG", QDir(tmp).filePath("elstertest.ini"));
+        QString logText;
+        auto runQuon = [&](const QStringList& args) {
+            QProcess quon;
+            quon.setProcessEnvironment(env);
+            quon.setWorkingDirectory(tmp);
+            quon.setProcessChannelMode(QProcess::MergedChannels);
+            quon.start(QStringLiteral(QUON_EXE), args + QStringList{"-LOG=" + log, fall});
+            const bool done = quon.waitForFinished(240000);
+            logText = QString::fromUtf8(readAll(log));
+            const QString out = logText + "\n" + QString::fromUtf8(quon.readAll());
+            return done && quon.exitStatus() == QProcess::NormalExit && quon.exitCode() == 0 ? QString() : out;
+        };
+        // Any start of the program keeps its own keys in the user's
+        // options; from then on that file is the user's.
+        QString failed = runQuon({"-TEST=IO:Calculation", "-IOTEST"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QByteArray optionsBefore = readAll(optionsFile);
+
+        failed = runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterCheckVersand,cmp_reload", "-CONVERTALL"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(!logText.contains("noch nicht verfügbar"));
+
+        QString second = "ElsterBescheidabholung,ElsterEinspruch,cmp_reload";
+        if (qEnvironmentVariableIsSet("QUON_GATE_CREATE"))
+            second += ",CreateReferenceIfNotExists";
+        failed = runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=" + second, "-CONVERTALL"});
+        if (!keep.isEmpty())
+            QProcess::execute("cp", {"-r", base.path() + "/.", keep});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(!logText.contains("noch nicht verfügbar"));
+        QVERIFY2(logText.contains("ELSTER: Einspruch gegen den Steuerbescheid vom 03.06.2019 übermittelt"), qPrintable(logText));
+
+        // What the office verified: the returns and the objection, each
+        // ticket in a filing record of the saved case.
+        QSet<QString> tickets;
+        bool einspruch = false;
+        for (const QByteArray& line : readAll(amtData + "/protokoll.jsonl").split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonObject seen = QJsonDocument::fromJson(line).object();
+            tickets << seen.value("ticket").toString();
+            if (seen.value("gruende").isArray()) {
+                einspruch = true;
+                QVERIFY(seen.value("signiert").toBool());
+                QVERIFY(line.contains(Einleitung.toUtf8()));
+            }
+        }
+        QVERIFY(einspruch);
+        // The service took the objection under the account.
+        const QJsonObject service = QJsonDocument::fromJson(readAll(dienstData + "/sending/k1.json")).object();
+        QVERIFY2(service.value("objections").toArray().size() == 1, service.keys().join(' ').toUtf8().constData());
+        QVERIFY(QJsonDocument(service).toJson().contains(Einleitung.toUtf8()));
+
+        CaseFile::LoadResult saved = CaseFile::readCase(fall);
+        QCOMPARE(int(saved.error), 0);
+        const FilePropertiesDict properties = CaseFile::readHeader(fall).fileProperties;
+        kx_setSteuerPtr(ProjektIndex(0), std::move(saved.steuer));
+        const AbgabeContainer records(properties);
+        const DocumentContainer docs(ProjektIndex(0));
+        QSet<QString> recorded;
+        QSet<int> kinds;
+        for (const kltAbgabeDaten& r : records.getAbgabeList()) {
+            kinds << r.getVorgang();
+            recorded << r.getTicket();
+            if (r.getVorgang() == kltAbgabeDaten::VorgangElster || r.getVorgang() == kltAbgabeDaten::VorgangEinspruch)
+                for (int typ : {kltAbgabeDaten::DokElsterHauptvordruck, kltAbgabeDaten::DokElsterSendebericht})
+                    QVERIFY2(docs.get(r.getDocumentContainerUUID(typ)).startsWith("%PDF"), qPrintable(QString::number(typ)));
+            if (r.getVorgang() == kltAbgabeDaten::VorgangEinspruchAuthentifiziert)
+                QVERIFY(docs.get(r.getDocumentContainerUUID(kltAbgabeDaten::DokElsterHauptvordruck)).startsWith("%PDF"));
+        }
+        for (const QString& t : tickets)
+            QVERIFY2(recorded.contains(t), qPrintable(t));
+        for (int kind : {kltAbgabeDaten::VorgangElster, kltAbgabeDaten::VorgangEinspruch,
+                         kltAbgabeDaten::VorgangEinspruchAuthentifiziert})
+            QVERIFY2(kinds.contains(kind), qPrintable(QString::number(kind)));
+        kx_deleteAllSteuerPtr();
+
+        // The user's option file is byte for byte as before; PIN and
+        // password are nowhere but in the test configuration and the account file.
+        QVERIFY2(readAll(optionsFile) == optionsBefore,
+                 qPrintable(QString::fromUtf8(optionsBefore + "\n----\n" + readAll(optionsFile))));
+        for (const QByteArray& secret : {QByteArray("123456"), password.toUtf8()}) {
+            QVERIFY(!logText.toUtf8().contains(secret));
+            QVERIFY(!readAll(fall).contains(secret));
+            QVERIFY(!readAll(optionsFile).contains(secret));
+        }
+    }
+};
+
+QUON_TEST(TestElsterGate)
+#include "tst_elstergate.moc"
