@@ -424,7 +424,7 @@ public slots:
     void jumpToBackstageOpenNew();
     // The named tests of a "-TEST" run without case files (quontest.cpp).
     int runNamedTest(const VarkelParameter* params) override;
-    // The form regression test: the specification ("FormularCompare.5",
+    // The form regression test: the selection ("FormularCompare.5",
     // "FormularPrepare", ...) and the case path (empty: the open case).
     void formularCompare(const QString& selection, const QString& casePath);
     // "dllchk" runs one help search so that the help modules are loaded.

@@ -1,6 +1,6 @@
 #pragma once
 // The pieces of the form regression test (kxQvkMainWindow::formularCompare):
-// the test specification, the lock beside the case and the compare of the
+// the test selection, the lock beside the case and the compare of the
 // reference set with the generated one. docs/formats.md, "Calculation and form tests".
 #include <QList>
 #include <QLockFile>

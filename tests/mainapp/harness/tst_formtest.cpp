@@ -1,4 +1,4 @@
-// The form regression test's pieces: the specification, the compare of the
+// The form regression test's pieces: the selection, the compare of the
 // reference set with the generated one, and the lock beside the case.
 #include <tests/support/testmain.h>
 
