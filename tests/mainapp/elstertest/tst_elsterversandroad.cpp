@@ -14,6 +14,7 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/elstertest/elsterrun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
@@ -22,19 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSettings>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestElsterVersandRoad : public QObject
 {
@@ -44,80 +34,39 @@ private slots:
     {
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        auto dir = [&base](const char* name) {
-            const QString p = base.filePath(QLatin1String(name));
-            QDir().mkpath(p);
-            return p;
-        };
-        const QString pki = dir("pki"), spool = dir("spool"), amtData = dir("finanzamt"), home = dir("home"),
-                      config = dir("config"), data = dir("data"), tmp = dir("tmp"), faelle = dir("faelle"),
-                      dienstData = dir("dienst"), dienstPki = dir("dienstpki");
+        ElsterRun elster;
+        QVERIFY(elster.base.isValid());
+        const QString &pki = elster.pki, &spool = elster.spool, &amtData = elster.amtData, &config = elster.config,
+                      &faelle = elster.faelle, &optionsFile = elster.optionsFile;
 
-        // Test certificate and CA, the tax office on its spool.
+        // Test certificate and CA, the tax office on its spool, the
+        // stand-in service with an account made for this run.
         QVERIFY(ElsterTestPki::make(pki));
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath("ca.pem"), amtData));
-        // The stand-in service with an account made for this run.
-        DienstCertificates certs;
-        QVERIFY(certs.make(dienstPki));
-        const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
-        DienstProcess::writeAccounts(dienstData, {{"k1", "elster-test@example.invalid", password, 2}});
-        DienstProcess dienst;
-        QVERIFY(dienst.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
-
-        // The test configuration of the run.
-        {
-            QSettings conf(QDir(tmp).filePath("elstertest.ini"), QSettings::IniFormat);
-            conf.setValue("Zertifikat/Pfad", QDir(pki).filePath("user.pfx"));
-            conf.setValue("Zertifikat/PIN", "123456");
-        }
+        QVERIFY(elster.startOffice());
+        QVERIFY(elster.startService());
+        elster.writeTestConfiguration();
         // The user's options: the transport's spool, the service, the
         // user's own certificate and manufacturer id.
-        const QString optionsFile = config + "/quon/quon/options.ini";
         QDir().mkpath(QFileInfo(optionsFile).path());
         {
             QSettings options(optionsFile, QSettings::IniFormat);
-            options.setValue("Printer/ElsterSpool", spool);
-            options.setValue("Printer/ElsterAntwortZeit", 20000);
-            options.setValue("Printer/ElsterSigPath", home + "/mein-zertifikat.pfx");
-            options.setValue("Printer/HerstellerID", "74931");
-            options.setValue("Printer/Abgabeart", 1);
-            options.setValue("Cloud/BaseUrl", dienst.baseUrl());
-            options.setValue("Cloud/CaFile", certs.path("ca.pem"));
+            elster.writeUserOptions(options);
+            options.setValue("Cloud/BaseUrl", elster.dienst.baseUrl());
         }
         const QString fall = QDir(faelle).filePath("Erika Musterfrau 2018.quon");
         QVERIFY(QFile::copy(QuonTest::sourceDir() + "/resources/samples/musterfall.quon", fall));
         QFile::setPermissions(fall, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString log = base.filePath("quon.log");
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_DATA_HOME", data);
-        env.insert("TMPDIR", tmp);
-        env.insert("QUON_ELSTER_TESTKONFIG", QDir(tmp).filePath("elstertest.ini"));
-        auto runQuon = [&](const QStringList& args) {
-            QProcess quon;
-            quon.setProcessEnvironment(env);
-            quon.setProcessChannelMode(QProcess::MergedChannels);
-            quon.start(QStringLiteral(QUON_EXE), args + QStringList{"-LOG=" + log, fall});
-            const bool done = quon.waitForFinished(180000);
-            const QString out = QString::fromUtf8(readAll(log)) + "\n" + QString::fromUtf8(quon.readAll());
-            return done && quon.exitStatus() == QProcess::NormalExit && quon.exitCode() == 0 ? QString() : out;
-        };
+        auto runQuon = [&](const QStringList& args) { return elster.runQuon(args, fall, 180000); };
         // A calculation run without ELSTER leaves what any start of the
         // program keeps in the user's options; that file is the user's.
         QString failed = runQuon({"-TEST=IO:Calculation", "-IOTEST"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        const QByteArray optionsBefore = readAll(optionsFile);
+        const QByteArray optionsBefore = ElsterRun::readAll(optionsFile);
         QVERIFY(optionsBefore.contains("ElsterSpool"));
 
         failed = runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterCheckVersand,cmp_reload", "-CONVERTALL"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        const QString logText = QString::fromUtf8(readAll(log));
+        const QString& logText = elster.logText;
         QVERIFY2(logText.contains("Elster-Druckpaket-ElsterHauptvordruck-Größe"), qPrintable(logText));
         QVERIFY2(logText.contains("Formulare-Druckpaket-FormulareUndAnlagen-Größe"), qPrintable(logText));
         QVERIFY(!logText.contains("noch nicht verfügbar"));
@@ -127,7 +76,7 @@ private slots:
         // test certificate's holder.
         QSet<QString> tickets;
         bool signiert = false, unsigniert = false;
-        for (const QByteArray& line : readAll(amtData + "/protokoll.jsonl").split('\n')) {
+        for (const QByteArray& line : ElsterRun::readAll(amtData + "/protokoll.jsonl").split('\n')) {
             if (line.trimmed().isEmpty())
                 continue;
             const QJsonObject seen = QJsonDocument::fromJson(line).object();
@@ -175,16 +124,16 @@ private slots:
 
         // The user's option file is byte for byte as before; the PIN is
         // nowhere but in the test configuration.
-        QVERIFY2(readAll(optionsFile) == optionsBefore,
-                 qPrintable(QString::fromUtf8(optionsBefore + "\n----\n" + readAll(optionsFile))));
+        QVERIFY2(ElsterRun::readAll(optionsFile) == optionsBefore,
+                 qPrintable(QString::fromUtf8(optionsBefore + "\n----\n" + ElsterRun::readAll(optionsFile))));
         QVERIFY(!logText.contains("123456"));
-        QVERIFY(!readAll(fall).contains("123456"));
-        QVERIFY(!readAll(config + "/quon/quon/quon.ini").contains("123456"));
+        QVERIFY(!ElsterRun::readAll(fall).contains("123456"));
+        QVERIFY(!ElsterRun::readAll(config + "/quon/quon/quon.ini").contains("123456"));
 
         // The user opens the saved case and looks at the transmission report.
         QuonFixture fixture;
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), "ElsterSpool", "Printer");
-        const QString shot = base.filePath("sendebericht.png");
+        const QString shot = elster.base.filePath("sendebericht.png");
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         ProgramRun run;
         QString title;

@@ -20,6 +20,7 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterfelder.h>
+#include <tests/mainapp/elstertest/elsterrun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
@@ -28,17 +29,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSettings>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString Einleitung = QStringLiteral("Gegen den Bescheid lege ich Einspruch ein, weil die Arbeitsmittel fehlen.");
 
@@ -52,19 +46,13 @@ private slots:
     {
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
+        ElsterRun elster;
+        QVERIFY(elster.base.isValid());
         const QString keep = qEnvironmentVariable("QUON_GATE_KEEP");
         if (!keep.isEmpty())
-            base.setAutoRemove(false);
-        auto dir = [&base](const char* name) {
-            const QString p = base.filePath(QLatin1String(name));
-            QDir().mkpath(p);
-            return p;
-        };
-        const QString pki = dir("pki"), spool = dir("spool"), amtData = dir("finanzamt"), home = dir("home"),
-                      config = dir("config"), data = dir("data"), tmp = dir("tmp"), faelle = dir("faelle"),
-                      dienstData = dir("dienst"), dienstPki = dir("dienstpki");
+            elster.base.setAutoRemove(false);
+        const QString &pki = elster.pki, &amtData = elster.amtData, &faelle = elster.faelle,
+                      &dienstData = elster.dienstData, &optionsFile = elster.optionsFile, &password = elster.password;
         const QString suite = QuonTest::sourceDir() + QStringLiteral("/tests/regression");
 
         // The office: a deviation on the work equipment, a fixed date.
@@ -82,41 +70,23 @@ private slots:
             QVERIFY(datum.open(QIODevice::WriteOnly));
             datum.write("2019-06-03\n");
         }
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath("ca.pem"), amtData));
+        QVERIFY(elster.startOffice());
         // The stand-in service with an account made for this run.
-        DienstCertificates certs;
-        QVERIFY(certs.make(dienstPki));
-        const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
-        DienstProcess::writeAccounts(dienstData, {{"k1", "elster-test@example.invalid", password, 2}});
-        DienstProcess dienst;
-        QVERIFY(dienst.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
-
-        // The test configuration of the run.
-        {
-            QSettings conf(QDir(tmp).filePath("elstertest.ini"), QSettings::IniFormat);
-            conf.setValue("Zertifikat/Pfad", QDir(pki).filePath("user.pfx"));
-            conf.setValue("Zertifikat/PIN", "123456");
-        }
+        QVERIFY(elster.startService());
+        elster.writeTestConfiguration();
         // The user's options, a developer's set-up for test sending: spool,
         // service and its client id, their own certificate and manufacturer
         // id, the test user mark and the retrieval filter (the retrieval
         // test writes these back as stored values).
-        const QString optionsFile = config + "/quon/quon/options.ini";
         QDir().mkpath(QFileInfo(optionsFile).path());
         {
             QSettings options(optionsFile, QSettings::IniFormat);
-            options.setValue("Printer/ElsterSpool", spool);
-            options.setValue("Printer/ElsterAntwortZeit", 20000);
-            options.setValue("Printer/ElsterSigPath", home + "/mein-zertifikat.pfx");
-            options.setValue("Printer/HerstellerID", "74931");
-            options.setValue("Printer/Abgabeart", 1);
+            elster.writeUserOptions(options);
             options.setValue("Printer/ElsterTestversandAnwender", "I:1");
             options.setValue("Printer/ElsterShowSupportInfo", "I:1");
             options.setValue("Printer/ElsterBescheidabholungsfilter", "I:7");
-            options.setValue("Cloud/BaseUrl", "U:" + dienst.baseUrl());
-            options.setValue("Cloud/TestBaseUrl", dienst.baseUrl());
-            options.setValue("Cloud/CaFile", certs.path("ca.pem"));
+            options.setValue("Cloud/BaseUrl", "U:" + elster.dienst.baseUrl());
+            options.setValue("Cloud/TestBaseUrl", elster.dienst.baseUrl());
             options.setValue("Cloud/ClientId", "quon-gate");
         }
 
@@ -150,32 +120,13 @@ private slots:
             QVERIFY(konto.open(QIODevice::WriteOnly));
             konto.write("konto=elster-test@example.invalid\npassword=" + password.toUtf8() + "\n");
         }
-        const QString log = base.filePath("quon.log");
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_DATA_HOME", data);
-        env.insert("TMPDIR", tmp);
-        env.insert("QUON_ELSTER_TESTKONFIG", QDir(tmp).filePath("elstertest.ini"));
-        QString logText;
-        auto runQuon = [&](const QStringList& args) {
-            QProcess quon;
-            quon.setProcessEnvironment(env);
-            quon.setWorkingDirectory(tmp);
-            quon.setProcessChannelMode(QProcess::MergedChannels);
-            quon.start(QStringLiteral(QUON_EXE), args + QStringList{"-LOG=" + log, fall});
-            const bool done = quon.waitForFinished(240000);
-            logText = QString::fromUtf8(readAll(log));
-            const QString out = logText + "\n" + QString::fromUtf8(quon.readAll());
-            return done && quon.exitStatus() == QProcess::NormalExit && quon.exitCode() == 0 ? QString() : out;
-        };
+        const QString& logText = elster.logText;
+        auto runQuon = [&](const QStringList& args) { return elster.runQuon(args, fall, 240000); };
         // Any start of the program keeps its own keys in the user's
         // options; from then on that file is the user's.
         QString failed = runQuon({"-TEST=IO:Calculation", "-IOTEST"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        const QByteArray optionsBefore = readAll(optionsFile);
+        const QByteArray optionsBefore = ElsterRun::readAll(optionsFile);
 
         failed = runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterCheckVersand,cmp_reload", "-CONVERTALL"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -186,7 +137,7 @@ private slots:
             second += ",CreateReferenceIfNotExists";
         failed = runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=" + second, "-CONVERTALL"});
         if (!keep.isEmpty())
-            QProcess::execute("cp", {"-r", base.path() + "/.", keep});
+            QProcess::execute("cp", {"-r", elster.base.path() + "/.", keep});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(!logText.contains("noch nicht verfügbar"));
         QVERIFY2(logText.contains("ELSTER: Einspruch gegen den Steuerbescheid vom 03.06.2019 übermittelt"), qPrintable(logText));
@@ -195,7 +146,7 @@ private slots:
         // ticket in a filing record of the saved case.
         QSet<QString> tickets;
         bool einspruch = false;
-        for (const QByteArray& line : readAll(amtData + "/protokoll.jsonl").split('\n')) {
+        for (const QByteArray& line : ElsterRun::readAll(amtData + "/protokoll.jsonl").split('\n')) {
             if (line.trimmed().isEmpty())
                 continue;
             const QJsonObject seen = QJsonDocument::fromJson(line).object();
@@ -208,7 +159,7 @@ private slots:
         }
         QVERIFY(einspruch);
         // The service took the objection under the account.
-        const QJsonObject service = QJsonDocument::fromJson(readAll(dienstData + "/sending/k1.json")).object();
+        const QJsonObject service = QJsonDocument::fromJson(ElsterRun::readAll(dienstData + "/sending/k1.json")).object();
         QVERIFY2(service.value("objections").toArray().size() == 1, service.keys().join(' ').toUtf8().constData());
         QVERIFY(QJsonDocument(service).toJson().contains(Einleitung.toUtf8()));
 
@@ -238,12 +189,12 @@ private slots:
 
         // The user's option file is byte for byte as before; PIN and
         // password are nowhere but in the test configuration and the account file.
-        QVERIFY2(readAll(optionsFile) == optionsBefore,
-                 qPrintable(QString::fromUtf8(optionsBefore + "\n----\n" + readAll(optionsFile))));
+        QVERIFY2(ElsterRun::readAll(optionsFile) == optionsBefore,
+                 qPrintable(QString::fromUtf8(optionsBefore + "\n----\n" + ElsterRun::readAll(optionsFile))));
         for (const QByteArray& secret : {QByteArray("123456"), password.toUtf8()}) {
             QVERIFY(!logText.toUtf8().contains(secret));
-            QVERIFY(!readAll(fall).contains(secret));
-            QVERIFY(!readAll(optionsFile).contains(secret));
+            QVERIFY(!ElsterRun::readAll(fall).contains(secret));
+            QVERIFY(!ElsterRun::readAll(optionsFile).contains(secret));
         }
     }
 };
