@@ -43,13 +43,7 @@ const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnun
 
 int runTest(const QStringList& args)
 {
-    kxQuonHooks hooks;
-    LogCapture::clear();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-    guard.start(90000);
-    return kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"} + args));
+    return runTestMode(args, 90000);
 }
 
 QStringList problems()

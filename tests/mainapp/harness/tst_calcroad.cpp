@@ -46,13 +46,7 @@ QString writeCase(const QString& path, qint64 lohnCents)
 
 int runTest(const QStringList& args)
 {
-    kxQuonHooks hooks;
-    LogCapture::clear();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-    guard.start(60000);
-    return kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"} + args));
+    return runTestMode(args, 60000);
 }
 
 QString problems()

@@ -47,13 +47,7 @@ QString writeCase(const QString& path)
 
 int runTest(const QStringList& args)
 {
-    kxQuonHooks hooks;
-    LogCapture::clear();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-    guard.start(120000);
-    return kx_runApplication(hooks, StartupSupportOptions(QStringList{"quon"} + args));
+    return runTestMode(args, 120000);
 }
 
 bool indexReady()
