@@ -685,13 +685,15 @@ int sideOfBytes(const char* b, int len)
 // again).
 void numberEqualBookings(QVector<CsvBooking>& bookings)
 {
-    // A bit per hash (of a million): a hash whose bit is set already may
-    // repeat; only those are counted exactly, in file order.
-    constexpr quint64 Bits = quint64(1) << 23;
-    std::vector<quint64> seen(Bits / 64, 0);
+    // A bit per hash (about 64 bits per booking): a hash whose bit is set
+    // already may repeat; only those are counted exactly, in file order.
+    quint64 bits = 1024;
+    while (bits < quint64(bookings.size()) * 64)
+        bits <<= 1;
+    std::vector<quint64> seen(bits / 64, 0);
     QSet<quint64> maybe;
     for (const CsvBooking& b : qAsConst(bookings)) {
-        const quint64 bit = (b.key.hash ^ (b.key.hash >> 31)) & (Bits - 1);
+        const quint64 bit = (b.key.hash ^ (b.key.hash >> 31)) & (bits - 1);
         quint64& word = seen[bit / 64];
         const quint64 mask = quint64(1) << (bit % 64);
         if (word & mask)
