@@ -169,6 +169,7 @@ void DocumentsPage::previewReceipts(const QList<BoxItem>& receipts, QItemSelecti
         if (!alive)
             return;
         if (response.isEmpty()) {
+            kx_logWarning(QStringLiteral("Vorschau des Belegs %1 nicht geladen: %2").arg(current.getID(), response.errorText()));
             kltMessageError(this,
                             QStringLiteral("Die Vorschau kann derzeit nicht geladen werden. Bitte überprüfen Sie Ihre "
                                            "Internetverbindung und versuchen Sie es später erneut."),
