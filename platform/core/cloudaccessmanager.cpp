@@ -111,10 +111,6 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         answer.error = Error(ErrorType::NotLoggedIn, QStringLiteral("Sie sind nicht angemeldet."));
         return answer;
     }
-    if (m_running) {
-        answer.error = Error(ErrorType::Aborted, QStringLiteral("Es läuft bereits eine Übertragung."));
-        return answer;
-    }
     if (m_clientId.isEmpty()) {
         m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         kxOptionsGlobal::updateOptionData(m_clientId, QStringLiteral("ClientId"), Section);
@@ -142,10 +138,9 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         request.setSslConfiguration(ssl);
     }
 
-    m_abortRequested = false;
     bool timedOut = false;
     QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
-    m_running = reply;
+    m_running.append(reply);
     {
         QTimer stall;
         stall.setSingleShot(true);
@@ -175,7 +170,8 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
         stall.stop();
     }
-    m_running = nullptr;
+    m_running.removeOne(reply);
+    const bool aborted = m_aborted.removeOne(reply);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen())
@@ -190,7 +186,7 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
 
     kx_logInfo(QStringLiteral("Cloud: %1 %2 -> %3").arg(QString::fromLatin1(verb), call).arg(status));
 
-    if (m_abortRequested) {
+    if (aborted) {
         answer.error = Error(ErrorType::Aborted, QStringLiteral("Die Übertragung wurde abgebrochen."));
         return answer;
     }
@@ -447,9 +443,12 @@ kxCloudAccessManager::Error kxCloudAccessManager::unlockFile(const kxCloudFileIn
 
 void kxCloudAccessManager::abort()
 {
-    if (m_running) {
-        m_abortRequested = true;
-        m_running->abort();
+    // Every transfer under way ends; each call reports its abort itself.
+    const QList<QNetworkReply*> running = m_running;
+    for (QNetworkReply* reply : running) {
+        if (!m_aborted.contains(reply))
+            m_aborted.append(reply);
+        reply->abort();
     }
 }
 

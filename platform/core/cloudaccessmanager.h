@@ -235,8 +235,10 @@ private:
     QDateTime m_tokenExpires;
     QString m_accountId;
     QString m_accountName;
-    QPointer<QNetworkReply> m_running;
-    bool m_abortRequested = false;
+    // Transfers under way. A call made while another waits (from its event
+    // processing, e.g. a thumbnail while a document loads) runs nested.
+    QList<QNetworkReply*> m_running;
+    QList<QNetworkReply*> m_aborted;
     int m_lastDokaloStatus = 0;
     QMap<int, int> m_lastFinanzenStatus;
     QMap<QPair<int, int>, QList<kxCloudFileInfo>> m_lastFileLists;

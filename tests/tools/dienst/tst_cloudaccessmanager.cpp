@@ -364,6 +364,40 @@ private slots:
         QCOMPARE(cloud->loadFileList(list, 0, 3).type(), ErrorType::NotLoggedIn);
     }
 
+    // A call made while another waits for its answer (a thumbnail while a
+    // document loads) runs nested and reads its own answer; abort() ends the
+    // transfer still under way and that call reports it.
+    void callMadeWhileAnotherWaits()
+    {
+        startService({QStringLiteral("--stall-after"), QStringLiteral("4096")});
+        auto cloud = client(QStringLiteral("pc-anna"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+        const int id = lockedFileOfAnna(*cloud, QByteArray(200000, 'x'));
+        QVERIFY(id > 0);
+        bool outerRunning = false;
+        bool nestedRan = false;
+        kxCloudAccessManager::Error nested;
+        QList<kxCloudFileInfo> list;
+        QTimer::singleShot(0, this, [&] {
+            nestedRan = outerRunning;
+            nested = cloud->loadFileList(list, 0, 3);
+            QTimer::singleShot(150, cloud.get(), &kxCloudAccessManager::abort);
+        });
+        const QString target = writeFile(QStringLiteral("stalled.qst"), "vorher");
+        kxCloudFileInfo info;
+        info.fileId = id;
+        outerRunning = true;
+        const kxCloudAccessManager::Error outer = cloud->download(info, target);
+        outerRunning = false;
+        QVERIFY(nestedRan);
+        QVERIFY2(nested.isOk(), qPrintable(nested.text()));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(outer.type(), ErrorType::Aborted);
+        QCOMPARE(readFile(target), QByteArray("vorher"));
+        // The client takes the next call as usual.
+        QVERIFY(cloud->fileInfo(id, info).isOk());
+    }
+
     void stalledTransfer_data()
     {
         QTest::addColumn<bool>("stopService");
