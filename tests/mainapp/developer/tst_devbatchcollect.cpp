@@ -15,6 +15,7 @@
 #include <platform/elster/elsterstapel.h>
 #include <platform/services/interactiontest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -222,14 +223,33 @@ private slots:
         writeCase(noname, QStringLiteral("noname"));
         const QByteArray nonameBefore = bytes(noname);
 
-        const DevBatchCollect::Result r = DevBatchCollect::collect({damaged, good, noname}, m_window->font());
-        QCOMPARE(r.loadErrors.size(), 2);
+        // With an entry this version does not know: it loads with that
+        // entry left out, which a save would lose.
+        const QString newer = writeCase(m_fixture->dir.filePath(QStringLiteral("faelle/neuer.quon")), QStringLiteral("joint"));
+        {
+            QByteArray text = bytes(newer);
+            text.replace("<daten>", "<daten><spaeter n=\"neu\"/>");
+            const int tag = text.lastIndexOf("<pruefsumme>");
+            const int end = text.indexOf("</pruefsumme>", tag);
+            text.replace(tag + 12, end - tag - 12, QCryptographicHash::hash(text.left(tag), QCryptographicHash::Sha256).toHex());
+            QFile n(newer);
+            QVERIFY(n.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            n.write(text);
+        }
+        QCOMPARE(CaseFile::readCase(newer).error, int(CaseFile::LoadedWithRemark));
+        const QByteArray newerBefore = bytes(newer);
+
+        const DevBatchCollect::Result r = DevBatchCollect::collect({damaged, good, noname, newer}, m_window->font());
+        QCOMPARE(r.loadErrors.size(), 3);
         QVERIFY2(r.loadErrors.at(0).startsWith(QStringLiteral("Fehler1: %1 [").arg(damaged)), qPrintable(r.loadErrors.at(0)));
         QVERIFY2(r.loadErrors.at(0).contains(QStringLiteral("beschädigt")), qPrintable(r.loadErrors.at(0)));
         QVERIFY2(r.loadErrors.at(1).startsWith(QStringLiteral("Fehler1: %1 [Elster-Daten nicht valide.").arg(noname)),
                  qPrintable(r.loadErrors.at(1)));
         QVERIFY2(r.loadErrors.at(1).contains(QStringLiteral("Name (Steuerpflichtige Person)")), qPrintable(r.loadErrors.at(1)));
+        QVERIFY2(r.loadErrors.at(2).startsWith(QStringLiteral("Fehler1: %1 [Die Datei wurde geöffnet. Einige Angaben").arg(newer)),
+                 qPrintable(r.loadErrors.at(2)));
         QCOMPARE(r.done, QStringList{good});
+        QCOMPARE(bytes(newer), newerBefore);
         QCOMPARE(bytes(damaged), cut);
         QCOMPARE(bytes(noname), nonameBefore);
 
