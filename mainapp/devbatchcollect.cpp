@@ -25,7 +25,6 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 
@@ -90,7 +89,7 @@ private:
     bool m_recover;
 };
 
-// The form content of the active case: one page per record of its top
+// The form content of the slot's case: one page per record of its top
 // level, flagged by whose pages it has.
 std::unique_ptr<FormularType> formContent(ProjektIndex slot)
 {
