@@ -1,6 +1,7 @@
 // The program's start-up registrations (see quonstartup.h).
 #include "quonstartup.h"
 #include "quondevtools.h"
+#include "devbatchcollect.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
@@ -473,6 +474,8 @@ void registerProgramHooks()
     DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
+    // The ELSTER data of a folder tree for a batch filing (developer command 135).
+    DevBatchCollect::registerCommand();
 }
 
 void releaseProgramHooks()
