@@ -5,6 +5,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "developercommands.h"
+#include "devdialogs.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -473,6 +474,8 @@ void registerProgramHooks()
     DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
+    // The developer's dialog demonstrations and the theme filter (97 to 110).
+    DevDialogs::registerAll();
 }
 
 void releaseProgramHooks()
