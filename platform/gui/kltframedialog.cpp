@@ -6,6 +6,7 @@
 #include <platform/services/interaction.h>
 
 #include <QPushButton>
+#include <QWidget>
 
 namespace KltServices {
 
@@ -113,6 +114,10 @@ KltFrameDialog::KltFrameDialog(const QString& title, const QList<KltDialogButton
     setObjectName(QStringLiteral("KltFrameDialog"));
     KLT::Dialog::setWindowTitle(title);
     enableCloseButton(closeButton);
+    // The room between the bars is the content's, also while it is empty.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("frameContent"));
+    setContent(content);
     setMinimumSize(420, 240);
 }
 

@@ -71,6 +71,8 @@ public:
     // The password entered; the field is empty afterwards.
     QString takePassword();
 
+    QLabel* usernameLabel() const { return m_userLabel; }
+    QLabel* passwordLabel() const { return m_passwordLabel; }
     QLineEdit* usernameEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
     QLabel* hintLabel() const { return m_hint; }

@@ -129,6 +129,8 @@ KltOverviewPageTest::KltOverviewPageTest(const QString& dataPath, QWidget* paren
     m_page->setPageXml(pageXml(dataPath));
     KLT::Dialog::setWindowTitle(QStringLiteral("Testübersicht ") + dataPath);
     for (QLabel* label : m_page->findChildren<QLabel*>()) {
+        // One line each: the titles are short, the scroll area takes the rest.
+        label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         label->setOpenExternalLinks(false);
         connect(label, &QLabel::linkActivated, this, &KltOverviewPageTest::doLinkAction);

@@ -1,6 +1,7 @@
 // The dialog demonstrations from the program's own start-up with
 // "TestFlags" 4 in the ini: the "Entwickler" menu's group "Dialoge" holds
-// them; the modal frame dialog runs and goes; the print and login sequence
+// them; the modal frame dialog runs and goes; the test overview page shows
+// "AA[M]" of the program's navigation; the print and login sequence
 // shows its eight dialogs in order although one print dialog is cancelled;
 // on an opened case the theme filter shows the case's topics. The frame,
 // print and login dialogs are kept as pictures (QUON_SCREENSHOT_DIR).
@@ -10,7 +11,9 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kltframedialog.h>
+#include <platform/gui/kltoverviewpage.h>
 #include <platform/gui/logindialog.h>
+#include <platform/gui/overviewpagetest.h>
 #include <platform/gui/printdialog.h>
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
@@ -19,6 +22,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,7 +95,7 @@ private slots:
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
         QStringList groupEntries, frameButtons, printPages;
-        QString groupTitle, frameTitle;
+        QString groupTitle, frameTitle, overviewTitle, overviewFirst;
         int themeRows = -1;
         bool loginPasswordEmptyAfter = false;
 
@@ -140,6 +144,16 @@ private slots:
             return d->result();
         });
         script.expect(Kind::Login).title(QStringLiteral("Passwort ändern")).cancel();
+        script.expect(Kind::Dialog).title(QStringLiteral("Testübersicht AA[M]")).onDialog([&](QDialog* d) {
+            if (auto* o = qobject_cast<KltServices::KltOverviewPageTest*>(d)) {
+                overviewTitle = o->page()->pageTitle();
+                overviewFirst = o->page()->findChild<QLabel*>(QStringLiteral("dialog0"))
+                    ? o->page()->findChild<QLabel*>(QStringLiteral("dialog0"))->text()
+                    : QString();
+            }
+            keep(d, QStringLiteral("entwickler-testuebersicht.png"));
+            return int(QDialog::Rejected);
+        });
         script.expect(Kind::Dialog).title(QStringLiteral("Themen auswählen")).onDialog([&](QDialog* d) {
             if (auto* t = qobject_cast<KLT::ThemeFilter*>(d))
                 themeRows = t->incomeViews().size() + t->otherViews().size();
@@ -163,6 +177,10 @@ private slots:
                 if (QAction* a = entry(mainWindow(), 104))
                     a->trigger();
             })
+            .then([&] {
+                if (QAction* a = entry(mainWindow(), 103))
+                    a->trigger();
+            })
             .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall aktiv"),
                       [&] {
@@ -178,6 +196,9 @@ private slots:
         QCOMPARE(frameButtons, (QStringList{"OK", "Abbrechen", "Hilfe"}));
         QCOMPARE(printPages, (QStringList{"1", "2", "3", "5"}));
         QVERIFY(loginPasswordEmptyAfter);
+        // The program's navigation names the page and its first sub-page.
+        QVERIFY2(!overviewTitle.isEmpty() && overviewTitle != QStringLiteral("AA[M]"), qPrintable(overviewTitle));
+        QVERIFY2(overviewFirst.startsWith(QStringLiteral("AA[M]\\")), qPrintable(overviewFirst));
         QVERIFY2(themeRows > 0, qPrintable(QString::number(themeRows)));
         QStringList captions;
         for (const Interaction::Question& q : script.asked())
