@@ -139,18 +139,25 @@ void dialogSequence(kxQvkMainWindow& window)
     runChangePassword(window);
 }
 
-// 110: the theme filter of the open case; it applies what the user chooses.
+// 110: the theme filter of the open case; it applies what the user chooses,
+// and the navigation then shows the topics chosen, as after command 1350.
 void themeFilter(kxQvkMainWindow& window)
 {
-    if (!GetSteuerPtr(ProjektIndex::activeIndex())) {
+    const ProjektIndex active = ProjektIndex::activeIndex();
+    if (!GetSteuerPtr(active)) {
         KltServices::Message::message(&window, QStringLiteral("Themen auswählen"),
                                       QStringLiteral("Bitte öffnen Sie zuerst einen Fall."));
         return;
     }
+    const unsigned int before = themeFilterStoredMainFilter(active);
     auto* dialog = new KLT::ThemeFilter(kxCommonApplication::appMainWidget(false), true);
     Interaction::execDialog(dialog);
     (void)dialog->clickedButton();
     delete dialog;
+    if (themeFilterStoredMainFilter(active) == before)
+        return;
+    emit window.filterChanged();
+    window.rebuildNaviView();
 }
 
 } // namespace

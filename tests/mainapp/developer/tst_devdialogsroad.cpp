@@ -3,7 +3,8 @@
 // them; the modal frame dialog runs and goes; the test overview page shows
 // "AA[M]" of the program's navigation; the print and login sequence
 // shows its eight dialogs in order although one print dialog is cancelled;
-// on an opened case the theme filter shows the case's topics. The frame,
+// on an opened case the theme filter shows the case's topics, and a topic
+// switched off there is the case's filter afterwards. The frame,
 // print and login dialogs are kept as pictures (QUON_SCREENSHOT_DIR).
 #include <mainapp/filter/themefilter.h>
 #include <mainapp/pendingplatform.h>
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QCheckBox>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -97,6 +100,9 @@ private slots:
         QStringList groupEntries, frameButtons, printPages;
         QString groupTitle, frameTitle, overviewTitle, overviewFirst;
         int themeRows = -1;
+        QString switchedOff;
+        unsigned int filterBefore = 0, filterAfter = 0;
+        std::unique_ptr<QSignalSpy> filterSignal;
         bool loginPasswordEmptyAfter = false;
 
         Interaction::ScriptGuard script;
@@ -155,10 +161,21 @@ private slots:
             return int(QDialog::Rejected);
         });
         script.expect(Kind::Dialog).title(QStringLiteral("Themen auswählen")).onDialog([&](QDialog* d) {
-            if (auto* t = qobject_cast<KLT::ThemeFilter*>(d))
-                themeRows = t->incomeViews().size() + t->otherViews().size();
+            auto* t = qobject_cast<KLT::ThemeFilter*>(d);
+            if (!t)
+                return int(QDialog::Rejected);
+            themeRows = t->incomeViews().size() + t->otherViews().size();
             keep(d, QStringLiteral("entwickler-themenfilter.png"));
-            return int(QDialog::Rejected);
+            // The user switches one topic off and accepts.
+            for (KLT::ThemeFilterEntryView* v : t->incomeViews())
+                if (v->switchButton()->isEnabled() && v->switchButton()->isChecked()) {
+                    switchedOff = v->entry().title();
+                    v->switchButton()->click();
+                    break;
+                }
+            filterBefore = themeFilterStoredMainFilter(ProjektIndex::activeIndex());
+            t->okClicked();
+            return d->result();
         });
 
         ProgramRun run;
@@ -184,8 +201,10 @@ private slots:
             .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall aktiv"),
                       [&] {
+                          filterSignal = std::make_unique<QSignalSpy>(mainWindow(), &kxQvkMainWindow::filterChanged);
                           if (QAction* a = entry(mainWindow(), 110))
                               a->trigger();
+                          filterAfter = themeFilterStoredMainFilter(ProjektIndex::activeIndex());
                       });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -200,6 +219,10 @@ private slots:
         QVERIFY2(!overviewTitle.isEmpty() && overviewTitle != QStringLiteral("AA[M]"), qPrintable(overviewTitle));
         QVERIFY2(overviewFirst.startsWith(QStringLiteral("AA[M]\\")), qPrintable(overviewFirst));
         QVERIFY2(themeRows > 0, qPrintable(QString::number(themeRows)));
+        // The choice is the case's filter now, and the window was told.
+        QVERIFY(!switchedOff.isEmpty());
+        QVERIFY(filterAfter != filterBefore);
+        QVERIFY(filterSignal && filterSignal->size() == 1);
         QStringList captions;
         for (const Interaction::Question& q : script.asked())
             if (q.kind == Kind::Print || q.kind == Kind::Login)
