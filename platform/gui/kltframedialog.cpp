@@ -89,10 +89,18 @@ void KltDialog::callHelp()
 
 int KltDialog::exec()
 {
+    // The seam runs the real dialog through exec again: that is the loop.
+    if (m_inSeam)
+        return QDialog::exec();
     if (isVisible() && windowModality() == Qt::NonModal) {
         Interaction::showWindow(this);
         return QDialog::Rejected;
     }
+    m_inSeam = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inSeam};
     return Interaction::execDialog(this);
 }
 

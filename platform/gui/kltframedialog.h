@@ -48,11 +48,12 @@ public:
     QString helpPage() const { return m_helpPage; }
     QString helpFile() const { return m_helpFile; }
 
-    // Runs the dialog through the interaction seam and answers its result.
-    // A dialog already shown without window modality stays modeless: it is
-    // shown (raised) and exec answers at once with Rejected; the pressed
-    // button is then the one of its last close.
-    int exec();
+    // Runs the dialog through the interaction seam and answers its result
+    // (the seam's real run is QDialog's modal loop). A dialog already shown
+    // without window modality stays modeless: it is shown (raised) and exec
+    // answers at once with Rejected; the pressed button is then the one of
+    // its last close.
+    int exec() override;
     // The button that closed the dialog last, NoButton when none did (Esc,
     // not closed yet).
     KltDialogButton::KltButtonType getPressedButton() const;
@@ -63,6 +64,7 @@ private:
     void callHelp();
     QString m_helpPage;
     QString m_helpFile;
+    bool m_inSeam = false;
 };
 
 class KltFrameDialog : public KltDialog

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace Interaction = KltServices::Interaction;
 namespace Button = KltServices::KltDialogButton;
@@ -174,6 +176,24 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(result, shownFirst ? int(QDialog::Rejected) : int(QDialog::Accepted));
         QCOMPARE(d.isVisible(), shownFirst);
+    }
+
+    void frameDialogRunsItsOwnLoopWithoutScript()
+    {
+        // As in a normal run: no script, the real modal loop; the user
+        // presses OK once the dialog is up.
+        QStandardPaths::setTestModeEnabled(false);
+        KltServices::KltFrameDialog d(QStringLiteral("Rahmen"), {Button::Ok, Button::Cancel}, true);
+        bool modalSeen = false;
+        QTimer::singleShot(50, &d, [&] {
+            modalSeen = QApplication::activeModalWidget() == &d;
+            d.buttonOfType(Button::Ok)->click();
+        });
+        const int result = d.exec();
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(modalSeen);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(d.getPressedButton(), Button::Ok);
     }
 
     void loginDialogSettings()
