@@ -6,6 +6,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "developercommands.h"
+#include "devdialogs.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -476,6 +477,8 @@ void registerProgramHooks()
     QuonDevTools::registerAtStartup();
     // The ELSTER data of a folder tree for a batch filing (developer command 135).
     DevBatchCollect::registerCommand();
+    // The developer's dialog demonstrations and the theme filter (97 to 110).
+    DevDialogs::registerAll();
 }
 
 void releaseProgramHooks()
