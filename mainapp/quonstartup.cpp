@@ -5,6 +5,7 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "developercommands.h"
+#include "develstertrials.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -473,6 +474,8 @@ void registerProgramHooks()
     DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
+    // The developer's ELSTER trials and the filing agent's print models.
+    DevElsterTrials::registerAtStartup();
 }
 
 void releaseProgramHooks()
