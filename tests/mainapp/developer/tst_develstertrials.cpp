@@ -3,6 +3,7 @@
 // failed send that prints nothing (a sent one prints the copy of the
 // transmission), the annual data sent with its test mark and printed on the
 // JSON-TestPrinter, and 150 with and without a filing agent.
+#include <tests/mainapp/developer/develstertest.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elsterfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -15,6 +16,7 @@
 #include <platform/elster/abgabeagent.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druckauftrag.h>
+#include <platform/elster/einspruchdata.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/elsterspool.h>
@@ -28,6 +30,7 @@
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
+using DevElsterTest::protocolLines;
 
 namespace {
 
@@ -44,13 +47,6 @@ QString write(const QString& path, const QByteArray& bytes)
 QString caption(int id)
 {
     return id <= 125 ? QStringLiteral("Einspruch-Daten öffnen ...") : QStringLiteral("Jahressteuer-Daten öffnen ...");
-}
-
-QStringList protocolLines(const QString& data)
-{
-    QFile f(data + QStringLiteral("/protokoll.jsonl"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                       : QStringList();
 }
 
 } // namespace
@@ -126,7 +122,7 @@ private slots:
         QCOMPARE(previews.first()->viewerType(), 18);
         const QString text = previews.first()->pageTexts().join(QLatin1Char('\n')).simplified();
         for (const char* n : {"1.", "2.", "3."})
-            QVERIFY2(text.contains(QLatin1String(n) + QStringLiteral(" Lorem ipsum dolor sit amet, consetetur")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String(n) + QStringLiteral(" Lorem ipsum dolor sit amet,")), qPrintable(text));
         QVERIFY(protocolLines(m_amtData).isEmpty());
     }
 

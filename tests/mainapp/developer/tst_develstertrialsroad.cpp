@@ -10,6 +10,7 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/develstertest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -22,6 +23,7 @@
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
+using DevElsterTest::protocolLines;
 
 namespace {
 
@@ -58,13 +60,6 @@ void keep(QWidget* w, const QString& name)
     const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
     if (!dir.isEmpty() && w)
         w->grab().save(QDir(dir).filePath(name));
-}
-
-QStringList protocolLines(const QString& data)
-{
-    QFile f(data + QStringLiteral("/protokoll.jsonl"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                       : QStringList();
 }
 
 } // namespace
