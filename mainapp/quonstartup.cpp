@@ -35,6 +35,7 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
+#include <platform/elster/abgabeagent.h>
 #include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -499,6 +500,9 @@ void releaseProgramHooks()
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
+    // The filing agent ends with the program (none is made here).
+    if (KLT::AbgabeAgent::instance(false))
+        KLT::AbgabeAgent::kill();
     if (!QSqlDatabase::contains(clientConnection))
         return;
     QSqlDatabase::database(clientConnection, false).close();
