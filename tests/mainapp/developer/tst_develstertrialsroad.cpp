@@ -147,6 +147,10 @@ private slots:
         QFile pdf(druck);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+        // Kept beside the window pictures, to be looked at as printed.
+        const QString shots = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QFile::copy(druck, QDir(shots).filePath(QStringLiteral("elster-muster-einspruch-druck.pdf")));
     }
 };
 
