@@ -7,6 +7,7 @@
 #include "cloudhooks.h"
 #include "developercommands.h"
 #include "devdialogs.h"
+#include "develstertrials.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -36,6 +37,7 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
+#include <platform/elster/abgabeagent.h>
 #include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -479,6 +481,8 @@ void registerProgramHooks()
     DevBatchCollect::registerCommand();
     // The developer's dialog demonstrations and the theme filter (97 to 110).
     DevDialogs::registerAll();
+    // The developer's ELSTER trials and the filing agent's print models.
+    DevElsterTrials::registerAtStartup();
 }
 
 void releaseProgramHooks()
@@ -502,6 +506,9 @@ void releaseProgramHooks()
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
+    // The filing agent ends with the program (none is made here).
+    if (KLT::AbgabeAgent::instance(false))
+        KLT::AbgabeAgent::kill();
     if (!QSqlDatabase::contains(clientConnection))
         return;
     QSqlDatabase::database(clientConnection, false).close();
