@@ -5,6 +5,8 @@
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "developercommands.h"
+#include "devreceipts.h"
+#include "devresets.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -473,6 +475,9 @@ void registerProgramHooks()
     DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
+    // Developer commands on certificates, filing lists, assessments and sending-service data.
+    DevReceipts::registerAll();
+    DevResets::registerAll();
 }
 
 void releaseProgramHooks()

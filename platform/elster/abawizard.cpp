@@ -1,6 +1,7 @@
 #include "abawizard.h"
 
 #include "abgabe.h"
+#include "belegabruf.h"
 #include "elsterpdf.h"
 
 #include <platform/core/cloudaccessmanager.h>
@@ -191,6 +192,19 @@ bool ABAVersandSchritt::send()
     if (!container.update(record) || !kxOptionsGlobal::updateOptionData(DatenTyp(userId), kltABATaxCore::caseAccountKey(),
                                                                         QStringLiteral("FileProperties")))
         kx_logWarning(QStringLiteral("Sendedienst: Versand %1 nicht im Fall vermerkt").arg(aba.sendingId()));
+    // The person's sending-service data: the account and the sending.
+    Prt_ prt;
+    ABADaten versand = prt.getABAVersandData(person);
+    versand.kontoId = userId;
+    versand.kontoName = accountName;
+    ABADatenEntry entry;
+    entry.id = aba.sendingId();
+    entry.art = QStringLiteral("Abgabe");
+    entry.jahr = aba.taxYear();
+    entry.status = d->status == kltABATaxCore::Pending ? ABADatenEntry::Ausstehend : ABADatenEntry::Uebermittelt;
+    entry.zeitpunkt = record.getZeitpunkt();
+    versand.entries << entry;
+    prt.setABAVersandData(versand, person);
     kltMessageHinweis(this,
                       QStringLiteral("<p>Ihre Steuererklärung wurde an den Sendedienst übergeben.</p>"
                                      "<p>Der Sendedienst übermittelt sie an das Finanzamt. Sobald der Steuerbescheid "
