@@ -315,7 +315,7 @@ private slots:
         m_window->debugHistory(91); // no case needed
         QVERIFY(script.verify());
         QStringList expected;
-        for (const QString& k : {"VaSt_FSA", "VaSt_KRV", "VaSt_LErsL", "VaSt_LStB", "VaSt_Pers1", "VaSt_Pers2", "VaSt_RBM",
+        for (const char* k : {"VaSt_FSA", "VaSt_KRV", "VaSt_LErsL", "VaSt_LStB", "VaSt_Pers1", "VaSt_Pers2", "VaSt_RBM",
                                  "VaSt_RIE", "VaSt_RUE", "VaSt_VWL", "VaSt_ZUS"})
             expected << QStringLiteral("Muster_%1.xml").arg(k);
         QCOMPARE(filesIn(folder), expected);

@@ -2,19 +2,24 @@
 // "TestFlags" 4 the "Entwickler" menu offers them; on an opened case with
 // certificates and filing records, the export through the menu writes the
 // certificates and the rights list into the chosen folder, then deleting
-// the filing lists removes them and their documents.
+// the filing lists removes them and their documents, and the sending
+// service's data open for editing with the account masked.
 #include <platform/core/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>
+#include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
+#include <platform/widgets/radiochoicedialog.h>
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QInputDialog>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -58,6 +63,12 @@ QStringList writeCase(const QString& path)
     record.addFile(kltAbgabeDaten::DokElsterHauptvordruck, uuids.at(0));
     record.addFile(kltAbgabeDaten::DokElsterSendebericht, uuids.at(1));
     AbgabeContainer(Werkstatt).update(record);
+    KLT::ABADaten aba;
+    aba.kontoId = QStringLiteral("konto-4711");
+    aba.kontoName = QStringLiteral("max@example.org");
+    aba.entries << KLT::ABADatenEntry{QStringLiteral("sendung-1"), QStringLiteral("Abgabe"), QString(), 2018,
+                                      KLT::ABADatenEntry::Ausstehend, QDateTime(QDate(2019, 5, 3), QTime(8, 0))};
+    Prt_(Werkstatt).setABAVersandData(aba, BESITZER_STPFL);
     QString error;
     if (CaseFile::writeCase(path, *fall, fall->fileProperties(), &error) != 0)
         qWarning() << error;
@@ -121,6 +132,21 @@ private slots:
             .title(QStringLiteral("Hinweis"))
             .text(QStringLiteral("Es wurden 2 Beleg(e) erfolgreich exportiert.\n\nVerzeichnis: ") + exportDir);
         script.expect(Kind::Message).title(QStringLiteral("Frage")).text(QStringLiteral("Abgabelisten")).answer(QStringLiteral("Ja"));
+        // 68: the person, then the data as JSON, seen as the user sees them.
+        QString proposed;
+        script.expect(Kind::Dialog).onDialog([](QDialog* d) {
+            d->resize(d->sizeHint().expandedTo(QSize(420, 200)));
+            keep(d, QStringLiteral("entwickler-aba-person.png"));
+            if (auto* choice = qobject_cast<KLT::RadioChoiceDialog*>(d))
+                choice->button(KLT::DialogButton::Next)->click();
+            return d->result();
+        });
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            if (auto* editor = qobject_cast<QInputDialog*>(d))
+                proposed = editor->textValue();
+            keep(d, QStringLiteral("entwickler-aba-json.png"));
+            return int(QDialog::Rejected);
+        });
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
@@ -154,6 +180,7 @@ private slots:
                 for (const QString& uuid : uuids)
                     if (docs.contains(uuid))
                         documentsLeft << uuid;
+                trigger(developerEntry(w, 68));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -164,6 +191,9 @@ private slots:
         QCOMPARE(recordsBefore, 1);
         QCOMPARE(recordsAfter, 0);
         QVERIFY(documentsLeft.isEmpty());
+        QVERIFY2(proposed.contains(QStringLiteral("sendung-1")), qPrintable(proposed));
+        QVERIFY(!proposed.contains(QStringLiteral("konto-4711")));
+        QVERIFY(!proposed.contains(QStringLiteral("max@example.org")));
     }
 };
 
