@@ -207,10 +207,11 @@ VarlistHtmlDlg::Entries collect(int art, const Sources& s, VarlistHtmlDlg::Owned
             if (s.abaJson[p].isEmpty())
                 continue;
             Varlist* list = displayList(owned, QStringLiteral("ABADaten"));
-            addValue(list, QStringLiteral("JSON"), s.abaJson[p]);
+            // Shown as the assessments are: escaped, one line a line.
+            addValue(list, QStringLiteral("JSON"), assessmentHtml(s.abaJson[p]));
             out.append({list,
                         QStringLiteral("ABA-Daten-JSON (%1)").arg(personText(p == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL)),
-                        true});
+                        false});
         }
         int m = 1;
         for (const kltAbgabeDaten& record : s.submissions)

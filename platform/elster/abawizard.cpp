@@ -7,6 +7,7 @@
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/message.h>
@@ -200,6 +201,8 @@ bool ABAVersandSchritt::send()
     ABADatenEntry entry;
     entry.id = aba.sendingId();
     entry.art = QStringLiteral("Abgabe");
+    if (const Person* p = PersonenList(ProjektIndex::activeIndex()).getPerson(Prt_::getBesitzerIndex(person)))
+        entry.steuerId = p->getIdNr();
     entry.jahr = aba.taxYear();
     entry.status = d->status == kltABATaxCore::Pending ? ABADatenEntry::Ausstehend : ABADatenEntry::Uebermittelt;
     entry.zeitpunkt = record.getZeitpunkt();

@@ -286,7 +286,8 @@ private slots:
         }
         QVERIFY2(captions.contains(QStringLiteral("ABA-Daten-JSON (Ehegatte)")), qPrintable(captions.join('|')));
         QVERIFY(!captions.contains(QStringLiteral("ABA-Daten-JSON (Steuerpflichtiger)")));
-        QVERIFY(json.contains(QStringLiteral("\"s1\"")));
+        QVERIFY2(json.contains(QStringLiteral("&quot;s1&quot;")), qPrintable(json));
+        QVERIFY(json.contains(QStringLiteral("<br>")));
         QVERIFY(!json.contains(QStringLiteral("konto-geheim")));
     }
 };
