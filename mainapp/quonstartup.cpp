@@ -8,6 +8,8 @@
 #include "developercommands.h"
 #include "devdialogs.h"
 #include "develstertrials.h"
+#include "devreceipts.h"
+#include "devresets.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -483,6 +485,9 @@ void registerProgramHooks()
     DevDialogs::registerAll();
     // The developer's ELSTER trials and the filing agent's print models.
     DevElsterTrials::registerAtStartup();
+    // Developer commands on certificates, filing lists, assessments and sending-service data.
+    DevReceipts::registerAll();
+    DevResets::registerAll();
 }
 
 void releaseProgramHooks()

@@ -5,6 +5,7 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/elster/belegabruf.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/testflags.h>
@@ -145,6 +146,12 @@ Sources ofActiveCase()
         s.currentYear[person] = Assessments{list.GetListe(), list.GetAktuellerBescheidNr()};
     }
     s.withFiling = true;
+    const Prt_ prt(active);
+    for (int person = 0; person < 2; ++person) {
+        const KLT::ABADaten aba = prt.getABAVersandData(person == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL);
+        if (!aba.isEmpty())
+            s.abaJson[person] = aba.toJSON();
+    }
     const AbgabeContainer filings(active);
     s.submissions = ascending(filings.getSortedAbgabeList({}));
     s.submissionsPreviousYear = ascending(filings.getVorjahrList());
@@ -196,6 +203,16 @@ VarlistHtmlDlg::Entries collect(int art, const Sources& s, VarlistHtmlDlg::Owned
         addAssessments(out, owned, s.currentYear[p], QStringLiteral("Steuerbescheid[%1, %2]  %3"), labels[p]);
     }
     if (s.withFiling) {
+        for (int p = 0; p < 2; ++p) {
+            if (s.abaJson[p].isEmpty())
+                continue;
+            Varlist* list = displayList(owned, QStringLiteral("ABADaten"));
+            // Shown as the assessments are: escaped, one line a line.
+            addValue(list, QStringLiteral("JSON"), assessmentHtml(s.abaJson[p]));
+            out.append({list,
+                        QStringLiteral("ABA-Daten-JSON (%1)").arg(personText(p == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL)),
+                        false});
+        }
         int m = 1;
         for (const kltAbgabeDaten& record : s.submissions)
             out.append({submissionList(owned, record),

@@ -28,8 +28,11 @@ struct Sources {
     // Per person (0 taxpayer, 1 spouse): last year's and this year's assessments.
     std::optional<Assessments> previousYear[2];
     std::optional<Assessments> currentYear[2];
-    // The case's filing part: submissions (ascending) and stored documents.
+    // The case's filing part: the sending service's data per person (0
+    // taxpayer, 1 spouse) as JSON with the access data masked, empty when
+    // the person has none; submissions (ascending) and stored documents.
     bool withFiling = false;
+    QString abaJson[2];
     QList<kltAbgabeDaten> submissions;
     QList<kltAbgabeDaten> submissionsPreviousYear;
     QStringList documentUuids;

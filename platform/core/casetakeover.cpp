@@ -34,6 +34,40 @@ Varlist* counterpart(Steuer* steuer, const Varlist* list, QChar person)
     return steuer->findChild(k);
 }
 
+// The records of kind `from` below `parentPath` become records of kind `to`
+// (those of kind `to` there before go): a year's certificates and
+// assessments become the previous year's.
+void moveKind(Steuer* steuer, const QString& parentPath, const QString& from, const QString& to)
+{
+    DatenBase* parent = steuer->GetDB(parentPath);
+    if (!parent)
+        return;
+    QList<DatenBase*> moving;
+    for (DatenBase* child : parent->GetChildlist()) {
+        if (child->key().name == to)
+            DatenBase::release(child);
+        else if (child->key().name == from)
+            moving << child;
+    }
+    for (DatenBase* child : moving) {
+        DataPathSegment k = child->key();
+        k.name = to;
+        if (DatenBase* kept = parent->GetDB(k.toString(), true, true, true))
+            kept->KopiereDatenBase(*child);
+        DatenBase::release(child);
+    }
+}
+
+void hashesToPreviousYear(DatenBase* record)
+{
+    if (!record->getVaStBelegHashList().isEmpty()) {
+        record->setVaStBelegHashVorjahrList(record->getVaStBelegHashList());
+        record->setVaStBelegHashList(QStringList());
+    }
+    for (DatenBase* child : record->GetChildlist())
+        hashesToPreviousYear(child);
+}
+
 } // namespace
 
 bool kx_convertVorjahresdaten(Steuer* steuer)
@@ -48,6 +82,11 @@ bool kx_convertVorjahresdaten(Steuer* steuer)
     if (programYear > 0)
         steuer->setSteuerjahr(programYear);
     steuer->setVorjahresdaten(false);
+    // What the tax office delivered for that year is the previous year's now
+    // (names as platform/elster keeps them: Prt_ and ElsterBDSListe_).
+    moveKind(steuer, QStringLiteral("Prt_[M]"), QStringLiteral("VaStBeleg"), QStringLiteral("VaStBelegVorjahr"));
+    moveKind(steuer, QStringLiteral("Losst_[M]"), QStringLiteral("ElsterBDSListe_"), QStringLiteral("ElsterBDSListeVorjahr_"));
+    hashesToPreviousYear(steuer);
     if (const quint32 mode = KLT::Project::getCurrentModi())
         steuer->setModi(mode);
     return true;

@@ -244,6 +244,15 @@ void DatenBase::clearFlagAllChilds(quint32 flags, int depth)
         c->clearFlagAllChilds(flags, depth + 1);
 }
 
+void DatenBase::collectVaStBelegHashesVorjahr(QStringList& hashes) const
+{
+    for (const QString& h : m_vaStBelegHashesVorjahr)
+        if (!hashes.contains(h))
+            hashes << h;
+    for (const DatenBase* child : GetChildlist())
+        child->collectVaStBelegHashesVorjahr(hashes);
+}
+
 void DatenBase::setEditingStatusAllChilds(int status)
 {
     m_editingStatus = status;

@@ -104,6 +104,9 @@ public:
     const QStringList& getVaStBelegHashVorjahrList() const { return m_vaStBelegHashesVorjahr; }
     void setVaStBelegHashList(const QStringList& hashes) { m_vaStBelegHashes = hashes; }
     void setVaStBelegHashVorjahrList(const QStringList& hashes) { m_vaStBelegHashesVorjahr = hashes; }
+    // Appends the previous year's receipt hashes of this record and of
+    // every record below, in tree order, each hash once.
+    void collectVaStBelegHashesVorjahr(QStringList& hashes) const;
 
     bool isAssistent() const { return m_isAssistent; }
     void setIsAssistent(bool on) { m_isAssistent = on; }

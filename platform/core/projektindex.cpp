@@ -38,6 +38,12 @@ Steuer::FilterHook& filterHook()
     return h;
 }
 
+Steuer::AnzeigeHook& anzeigeHook()
+{
+    static Steuer::AnzeigeHook h;
+    return h;
+}
+
 kxAddDatenBaseBuildList registerSteuer("Steuer", &kxDatenBaseBuild<Steuer>::create,
                                        &kxDatenBaseBuild<Steuer>::construct, &kxDatenBaseBuild<Steuer>::size);
 
@@ -60,6 +66,17 @@ void Steuer::ensureFilter()
 void Steuer::setEnsureFilterHook(FilterHook hook)
 {
     filterHook() = std::move(hook);
+}
+
+void Steuer::datenNeuAnzeigen()
+{
+    if (anzeigeHook())
+        anzeigeHook()(this);
+}
+
+void Steuer::setDatenNeuAnzeigenHook(AnzeigeHook hook)
+{
+    anzeigeHook() = std::move(hook);
 }
 
 std::unique_ptr<Steuer> Steuer::cloneCase() const

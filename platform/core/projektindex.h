@@ -82,6 +82,13 @@ public:
     using FilterHook = std::function<void(Steuer*)>;
     static void setEnsureFilterHook(FilterHook hook);
 
+    // After data the views show were replaced or removed behind their back
+    // (receipts, filing lists, assessments): the program's views show the
+    // case anew. The program registers how; without it nothing happens.
+    virtual void datenNeuAnzeigen();
+    using AnzeigeHook = std::function<void(Steuer*)>;
+    static void setDatenNeuAnzeigenHook(AnzeigeHook hook);
+
     // A deep copy with header values and properties.
     std::unique_ptr<Steuer> cloneCase() const;
 

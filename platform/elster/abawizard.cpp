@@ -1,11 +1,13 @@
 #include "abawizard.h"
 
 #include "abgabe.h"
+#include "belegabruf.h"
 #include "elsterpdf.h"
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/message.h>
@@ -191,6 +193,21 @@ bool ABAVersandSchritt::send()
     if (!container.update(record) || !kxOptionsGlobal::updateOptionData(DatenTyp(userId), kltABATaxCore::caseAccountKey(),
                                                                         QStringLiteral("FileProperties")))
         kx_logWarning(QStringLiteral("Sendedienst: Versand %1 nicht im Fall vermerkt").arg(aba.sendingId()));
+    // The person's sending-service data: the account and the sending.
+    Prt_ prt;
+    ABADaten versand = prt.getABAVersandData(person);
+    versand.kontoId = userId;
+    versand.kontoName = accountName;
+    ABADatenEntry entry;
+    entry.id = aba.sendingId();
+    entry.art = QStringLiteral("Abgabe");
+    if (const Person* p = PersonenList(ProjektIndex::activeIndex()).getPerson(Prt_::getBesitzerIndex(person)))
+        entry.steuerId = p->getIdNr();
+    entry.jahr = aba.taxYear();
+    entry.status = d->status == kltABATaxCore::Pending ? ABADatenEntry::Ausstehend : ABADatenEntry::Uebermittelt;
+    entry.zeitpunkt = record.getZeitpunkt();
+    versand.entries << entry;
+    prt.setABAVersandData(versand, person);
     kltMessageHinweis(this,
                       QStringLiteral("<p>Ihre Steuererklärung wurde an den Sendedienst übergeben.</p>"
                                      "<p>Der Sendedienst übermittelt sie an das Finanzamt. Sobald der Steuerbescheid "

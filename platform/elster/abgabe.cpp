@@ -301,6 +301,16 @@ bool AbgabeContainer::remove(const QString& id)
     return false;
 }
 
+bool AbgabeContainer::setAbgabeList(const QList<kltAbgabeDaten>& records)
+{
+    if (!m_slot.isValid() || !GetSteuerPtr(m_slot))
+        return false;
+    m_records = records;
+    m_foreign.clear();
+    save();
+    return true;
+}
+
 void AbgabeContainer::save()
 {
     QStringList lines = m_foreign;

@@ -56,6 +56,7 @@ public:
         DokSteuerberechnungSteuerpflichtiger = 8,
         DokEinspruch = 9,
     };
+    Q_ENUM(Dokumenttyp)
 
     kltAbgabeDaten();
     kltAbgabeDaten(int vorgang, BesitzerType besitzer);
@@ -197,6 +198,9 @@ public:
     bool update(const kltAbgabeDaten& record);
     // Removes the record and its documents from the case.
     bool remove(const QString& id);
+    // Replaces every record of the case (older entries included) by the
+    // list; their documents are the caller's. False without a case.
+    bool setAbgabeList(const QList<kltAbgabeDaten>& records);
 
     // The entries of the stored text: lines that are no JSON record of ours
     // (older forms) are kept as they are.

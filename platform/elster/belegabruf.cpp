@@ -140,13 +140,23 @@ Prt_::Prt_(ProjektIndex caseIndex) : m_case(caseIndex) {}
 
 QList<kltVaStDaten> Prt_::getVaStDaten() const
 {
+    return readList(QStringLiteral("VaStBeleg"));
+}
+
+QList<kltVaStDaten> Prt_::getVaStDatenVorjahr() const
+{
+    return readList(QStringLiteral("VaStBelegVorjahr"));
+}
+
+QList<kltVaStDaten> Prt_::readList(const QString& kind) const
+{
     QList<kltVaStDaten> list;
     Steuer* steuer = GetSteuerPtr(m_case);
     DatenBase* prt = steuer ? steuer->GetDB(Path) : nullptr;
     if (!prt)
         return list;
     for (int n = 1;; ++n) {
-        const DatenBase* r = prt->GetDB(QStringLiteral("VaStBeleg{%1}").arg(n));
+        const DatenBase* r = prt->GetDB(QStringLiteral("%1{%2}").arg(kind).arg(n));
         if (!r)
             break;
         auto text = [r](const char* name) {
@@ -172,6 +182,96 @@ QList<kltVaStDaten> Prt_::getVaStDaten() const
     return list;
 }
 
+namespace {
+
+void writeBeleg(DatenBase* r, const kltVaStDaten& beleg)
+{
+    auto set = [r](const char* name, const DatenTyp& value) {
+        r->getVar(QString::fromLatin1(name), QString(), true)->setValue(value);
+    };
+    set("BelegId", DatenTyp(beleg.id));
+    set("Belegart", DatenTyp(beleg.art));
+    set("Datenuebermittler", DatenTyp(beleg.datenuebermittler));
+    set("Uebermittelt", DatenTyp(zDate(beleg.uebermittelt)));
+    set("Uebernommen", DatenTyp(beleg.uebernommen));
+    set("Datensatz", DatenTyp(QString::fromUtf8(QJsonDocument(beleg.toJsonObject()).toJson(QJsonDocument::Compact))));
+    set("Hinweise", DatenTyp(beleg.hinweise.join(QLatin1Char('\n'))));
+    r->SetSichernNoetig();
+}
+
+} // namespace
+
+bool Prt_::setVastDataList(const QList<kltVaStDaten>& list)
+{
+    return writeList(QStringLiteral("VaStBeleg"), list);
+}
+
+bool Prt_::setVastDataVorjahrList(const QList<kltVaStDaten>& list)
+{
+    return writeList(QStringLiteral("VaStBelegVorjahr"), list);
+}
+
+bool Prt_::writeList(const QString& kind, const QList<kltVaStDaten>& list)
+{
+    Steuer* steuer = GetSteuerPtr(m_case);
+    if (!steuer)
+        return false;
+    DatenBase* prt = steuer->GetDB(Path, !list.isEmpty(), true, true);
+    if (!prt)
+        return list.isEmpty();
+    for (DatenBase* child : prt->GetChildlist())
+        if (child->key().name == kind)
+            DatenBase::release(child);
+    for (int n = 1; n <= list.size(); ++n) {
+        DatenBase* r = prt->GetDB(QStringLiteral("%1{%2}").arg(kind).arg(n), true, true, true);
+        if (!r)
+            return false;
+        writeBeleg(r, list.at(n - 1));
+    }
+    prt->SetSichernNoetig();
+    return true;
+}
+
+int Prt_::getBesitzerIndex(BesitzerType besitzer)
+{
+    return besitzer == BESITZER_EHEGATTE ? 1 : 0;
+}
+
+KLT::ABADaten Prt_::getABAVersandData(BesitzerType besitzer) const
+{
+    Steuer* steuer = GetSteuerPtr(m_case);
+    const DatenBase* r =
+        steuer ? steuer->GetDB(QStringLiteral("%1\\ABAVersand[%2]").arg(Path).arg(getBesitzerIndex(besitzer))) : nullptr;
+    const Variable* json = r ? r->getVar(QStringLiteral("Daten")) : nullptr;
+    if (!json)
+        return KLT::ABADaten();
+    bool ok = false;
+    const KLT::ABADaten d =
+        KLT::ABADaten::fromJsonObject(QJsonDocument::fromJson(json->toQString().toUtf8()).object(), KLT::ABADaten(), &ok);
+    return ok ? d : KLT::ABADaten();
+}
+
+bool Prt_::setABAVersandData(const KLT::ABADaten& data, BesitzerType besitzer)
+{
+    Steuer* steuer = GetSteuerPtr(m_case);
+    if (!steuer)
+        return false;
+    const QString path = QStringLiteral("%1\\ABAVersand[%2]").arg(Path).arg(getBesitzerIndex(besitzer));
+    if (data.isEmpty()) {
+        DatenBase* r = steuer->GetDB(path);
+        if (r)
+            DatenBase::release(r);
+        return true;
+    }
+    DatenBase* r = steuer->GetDB(path, true, true, true);
+    if (!r)
+        return false;
+    r->getVar(QStringLiteral("Daten"), QString(), true)
+        ->setValue(DatenTyp(QString::fromUtf8(QJsonDocument(data.toJsonObject(false)).toJson(QJsonDocument::Compact))));
+    r->SetSichernNoetig();
+    return true;
+}
+
 bool Prt_::store(const kltVaStDaten& beleg)
 {
     Steuer* steuer = GetSteuerPtr(m_case);
@@ -192,17 +292,7 @@ bool Prt_::store(const kltVaStDaten& beleg)
     DatenBase* r = prt->GetDB(QStringLiteral("VaStBeleg{%1}").arg(n), true, true, true);
     if (!r)
         return false;
-    auto set = [r](const char* name, const DatenTyp& value) {
-        r->getVar(QString::fromLatin1(name), QString(), true)->setValue(value);
-    };
-    set("BelegId", DatenTyp(beleg.id));
-    set("Belegart", DatenTyp(beleg.art));
-    set("Datenuebermittler", DatenTyp(beleg.datenuebermittler));
-    set("Uebermittelt", DatenTyp(zDate(beleg.uebermittelt)));
-    set("Uebernommen", DatenTyp(beleg.uebernommen));
-    set("Datensatz", DatenTyp(QString::fromUtf8(QJsonDocument(beleg.toJsonObject()).toJson(QJsonDocument::Compact))));
-    set("Hinweise", DatenTyp(beleg.hinweise.join(QLatin1Char('\n'))));
-    r->SetSichernNoetig();
+    writeBeleg(r, beleg);
     return true;
 }
 

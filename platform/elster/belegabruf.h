@@ -9,6 +9,7 @@
 // certificate, and only with the certificates of the signer; the answer is
 // sealed to a key made for the one request. The kind of a certificate
 // decides where its values go; the data set names no place in the case.
+#include "abadaten.h"
 #include "elsterapi.h"
 #include "elsterkrypto.h"
 
@@ -49,7 +50,10 @@ public:
     bool operator==(const kltVaStDaten& o) const { return toJsonObject() == o.toJsonObject(); }
 };
 
-// The certificates of a case, "Prt_[M]\VaStBeleg{n}" from 1.
+// The certificates of a case, "Prt_[M]\VaStBeleg{n}" from 1; those of
+// the previous year (kept by the takeover of last year's case)
+// "Prt_[M]\VaStBelegVorjahr{n}". The sending service's data of each
+// person, "Prt_[M]\ABAVersand[n]".
 class Prt_
 {
 public:
@@ -57,6 +61,18 @@ public:
     static const QString Path;   // "Prt_[M]"
 
     QList<kltVaStDaten> getVaStDaten() const;
+    QList<kltVaStDaten> getVaStDatenVorjahr() const;
+    // Replace the year's or the previous year's certificates by the list
+    // (in its order; an empty list removes them). False without a case.
+    bool setVastDataList(const QList<kltVaStDaten>& list);
+    bool setVastDataVorjahrList(const QList<kltVaStDaten>& list);
+
+    // The sending service's data of a person: index 1 for the spouse, 0
+    // for everyone else.
+    static int getBesitzerIndex(BesitzerType besitzer);
+    KLT::ABADaten getABAVersandData(BesitzerType besitzer) const;
+    // Stores the person's data (empty data remove the record); false without a case.
+    bool setABAVersandData(const KLT::ABADaten& data, BesitzerType besitzer);
     // Stores the certificate (replacing the one with its id); false without a case.
     bool store(const kltVaStDaten& beleg);
     // The hints of the certificates taken over (all persons when filter is empty,
@@ -69,6 +85,8 @@ public:
     bool uebernehmen(kltVaStDaten& beleg, QString* why = nullptr);
 
 private:
+    QList<kltVaStDaten> readList(const QString& kind) const;
+    bool writeList(const QString& kind, const QList<kltVaStDaten>& list);
     ProjektIndex m_case;
 };
 

@@ -238,6 +238,16 @@ int kltBelegabrufAssistent::start(QWidget* parent, int kind, QList<kltVaStDaten>
 
 void kltBelegabrufAssistent::showAllBelege(QWidget* parent, const QList<kltVaStDaten>& belege)
 {
+    showBelege(parent, belege, nullptr);
+}
+
+void kltBelegabrufAssistent::showAllBelege(QWidget* parent, const QList<kltVaStDaten>& belege, const QStringList& hashes)
+{
+    showBelege(parent, belege, &hashes);
+}
+
+void kltBelegabrufAssistent::showBelege(QWidget* parent, const QList<kltVaStDaten>& belege, const QStringList* hashes)
+{
     if (belege.isEmpty()) {
         kltMessageWarnung(parent,
                           QStringLiteral("In Ihrer Datei sind noch keine Bescheinigungen vorhanden. Rufen Sie bitte "
@@ -249,16 +259,20 @@ void kltBelegabrufAssistent::showAllBelege(QWidget* parent, const QList<kltVaStD
     dialog.setObjectName(QStringLiteral("kltBelegabrufUebersicht"));
     dialog.setWindowTitle(QStringLiteral("Abgerufene Bescheinigungen"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* table = new QTableWidget(belege.size(), 5, &dialog);
+    QStringList headers = {QStringLiteral("Bescheinigung"), QStringLiteral("Datenübermittler"),
+                           QStringLiteral("Übermittelt am"), QStringLiteral("Person"), QStringLiteral("Übernommen")};
+    if (hashes)
+        headers << QStringLiteral("Hashwert") << QStringLiteral("Im Fall verwendet");
+    auto* table = new QTableWidget(belege.size(), headers.size(), &dialog);
     table->setObjectName(QStringLiteral("belege"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Bescheinigung"), QStringLiteral("Datenübermittler"),
-                                      QStringLiteral("Übermittelt am"), QStringLiteral("Person"),
-                                      QStringLiteral("Übernommen")});
+    table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < belege.size(); ++r) {
         const kltVaStDaten& b = belege.at(r);
-        const QStringList cells = {b.art, b.datenuebermittler, b.uebermittelt.toString(QStringLiteral("dd.MM.yyyy")),
-                                   personText(b.besitzer), b.uebernommen ? QStringLiteral("ja") : QStringLiteral("nein")};
+        QStringList cells = {b.art, b.datenuebermittler, b.uebermittelt.toString(QStringLiteral("dd.MM.yyyy")),
+                             personText(b.besitzer), b.uebernommen ? QStringLiteral("ja") : QStringLiteral("nein")};
+        if (hashes)
+            cells << b.hash() << (hashes->contains(b.hash()) ? QStringLiteral("ja") : QStringLiteral("nein"));
         for (int c = 0; c < cells.size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }

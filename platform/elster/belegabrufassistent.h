@@ -75,8 +75,12 @@ public:
                      void* reserved);
     // The certificates retrieved into the case, as a list.
     static void showAllBelege(QWidget* parent, const QList<kltVaStDaten>& belege);
+    // The same with the hash of each certificate and whether the case's
+    // records name it among the hashes given.
+    static void showAllBelege(QWidget* parent, const QList<kltVaStDaten>& belege, const QStringList& hashes);
 
 private:
+    static void showBelege(QWidget* parent, const QList<kltVaStDaten>& belege, const QStringList* hashes);
     kltBelegabrufZertifikatSchritt* m_zert;
     kltBelegabrufAuswahlSchritt* m_auswahl;
 };

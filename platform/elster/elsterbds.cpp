@@ -13,6 +13,11 @@ QString ElsterBDSListe_::path(int personIndex)
     return QStringLiteral("Losst_[M]\\ElsterBDSListe_[%1]").arg(personIndex);
 }
 
+QString ElsterBDSListe_::pathVorjahr(int personIndex)
+{
+    return QStringLiteral("Losst_[M]\\ElsterBDSListeVorjahr_[%1]").arg(personIndex);
+}
+
 qint64 ElsterBDS::getFestsetzungsbetrag(bool* ok) const
 {
     const QString wert = getWert(QStringLiteral("ZahlungErstattungAbschlusszahlung")).trimmed();

@@ -59,6 +59,9 @@ public:
     // The same for the case whose root is given.
     ElsterBDSListe_(DatenBase& caseRoot, int personIndex, bool create = false);
     static QString path(int personIndex);
+    // The previous year's list of a person, "Losst_[M]\ElsterBDSListeVorjahr_[n]"
+    // (the takeover of last year's case keeps that year's lists there).
+    static QString pathVorjahr(int personIndex);
 
     bool isValid() const { return m_record != nullptr; }
     QList<ElsterBDS> GetListe() const;

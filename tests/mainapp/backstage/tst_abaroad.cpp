@@ -10,6 +10,7 @@
 #include <platform/core/kltabataxcore.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
+#include <platform/elster/belegabruf.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
@@ -104,6 +105,11 @@ private slots:
                                   .toQString()
                               == QLatin1String("1001"),
                           QStringLiteral("Konto im Fall vermerkt"));
+                // The person's sending-service data: the account and the sending.
+                const KLT::ABADaten aba = Prt_().getABAVersandData(BESITZER_BEIDE);
+                run.check(aba.kontoId == QLatin1String("1001")
+                              && aba.entries.value(0).id == sendingId && aba.isAbgegeben(),
+                          QStringLiteral("Sendedienstdaten der Person vermerkt"));
             })
             .then([&] {
                 // The sent return is asked for by name as the forms' links do.
