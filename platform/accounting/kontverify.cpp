@@ -169,11 +169,11 @@ QStringList stornoFehler(const KontoBuchung& b, const QHash<int, KontoBuchung>& 
 
 const char* const BookedTurnovers =
     "SELECT UmsatzID, Konto, Datum, Betrag, Gegenpartei FROM eurUmsatz WHERE Verbucht <> 0 ORDER BY UmsatzID";
-// The journal's bookings that stand: neither reversals nor reversed.
+// The journal's bookings that stand (neither reversals nor reversed) with
+// their signed amounts; the chart of accounts is not needed for them.
 const char* const StandingBookings =
-    "SELECT b.Belegdatum, CASE WHEN z.Haben THEN z.Betrag ELSE -z.Betrag END FROM eurVerbucht b "
-    "JOIN eurVerbuchtBuchungszeilen z ON z.Buchungsnummer = b.Buchungsnummer "
-    "WHERE b.Storno = 0 AND b.Storniert = 0";
+    "SELECT v.Belegdatum, b.Betrag FROM eurVerbucht v JOIN main.eurBuchung b ON b.BuchungID = v.Buchungsnummer "
+    "WHERE v.Storno = 0 AND v.Storniert = 0";
 
 } // namespace
 
