@@ -165,6 +165,28 @@ private slots:
         QCOMPARE(problems(), QStringList{"verifyBuchungen: Buchung 5 vom 03.04.2019 über -25,00 €: ohne Konto"});
     }
 
+    // On a case that is no income-surplus accounting the row says so and
+    // still runs the checker and both checks, which find nothing to book.
+    void calcEueOutsideTheMode()
+    {
+        QuonFixture fixture;
+        Steuer fall;
+        fall.setModi(0x1);
+        fall.setSteuerjahr(2018);
+        fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)
+            ->setValue(DatenTyp(QStringLiteral("Erika")));
+        const QString file = fixture.dir.filePath(QStringLiteral("Erika 2018.quon"));
+        QCOMPARE(CaseFile::writeCase(file, fall, FilePropertiesDict()), 0);
+        QCOMPARE(runCalcEue(file), 1);
+        QVERIFY(!LogCapture::texts(LogLevel::Assert).filter(QStringLiteral("PROGRAM_MODE::EUE")).isEmpty());
+        const QStringList texts = LogCapture::texts();
+        QVERIFY(texts.contains(QStringLiteral("try compareDOMTreeEue")));
+        QVERIFY(texts.contains(QStringLiteral("try testCompGewinn")));
+        QVERIFY(texts.contains(QStringLiteral("verifyBuchungen: 0 Buchungen und 0 verbuchte Umsätze geprüft, 0 nicht stimmig")));
+        QVERIFY2(LogCapture::texts(LogLevel::Error).filter(QRegularExpression("testCompGewinn|verifyBuchungen")).isEmpty(),
+                 qPrintable(LogCapture::texts(LogLevel::Error).join('\n')));
+    }
+
     // The user's road: the case opened, the developer menu's check run on it.
     void verifyFromTheDeveloperMenu()
     {
