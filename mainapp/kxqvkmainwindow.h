@@ -53,7 +53,7 @@ public:
     int runAutomatedTests(const QStringList& projectList, const StartupSupportOptions& options) override;
     void buildMenu() override;
     // Composes the caption anew (file, state, program name) for the title bar and the window title.
-    virtual void setMainCaption();
+    Q_INVOKABLE virtual void setMainCaption();
 
     // ---- views, mode switch, menus and caption (quoncont.cpp, quonmodeswitch.cpp,
     //      quonmenu.cpp, quoncaption.cpp)

@@ -6,6 +6,7 @@
 #include "kxqvkmainwindow.h"
 
 #include "commandids.h"
+#include "devbatchcollect.h"
 #include "modiselection.h"
 
 #include <datenuebernahme/dudirect.h>
@@ -325,13 +326,7 @@ void kxQvkMainWindow::deleteFileAfterDue()
 
 int appendHtmlFileList(const QStringList& list, const QString& heading, QString& html)
 {
-    if (list.isEmpty())
-        return 0;
-    html += QStringLiteral("<p><b>%1</b></p><ol>").arg(heading);
-    for (const QString& entry : list)
-        html += QStringLiteral("<li>%1</li>").arg(entry.toHtmlEscaped());
-    html += QStringLiteral("</ol><br>");
-    return list.size();
+    return appendHtmlList(list, heading, &html);
 }
 
 bool kxQvkMainWindow::isDueModusSwitchNeeded(PROGRAM_MODE current, PROGRAM_MODE demanded, bool* vorjahr)

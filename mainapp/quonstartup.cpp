@@ -1,10 +1,13 @@
 // The program's start-up registrations (see quonstartup.h).
 #include "quonstartup.h"
 #include "quondevtools.h"
+#include "devbatchcollect.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
 #include "developercommands.h"
+#include "devdialogs.h"
+#include "develstertrials.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -34,6 +37,7 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
+#include <platform/elster/abgabeagent.h>
 #include <platform/elster/druck.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -473,6 +477,12 @@ void registerProgramHooks()
     DeveloperCommands::applyStartupTestFlags();
     // The developer tools, their debug commands and the colour scheme.
     QuonDevTools::registerAtStartup();
+    // The ELSTER data of a folder tree for a batch filing (developer command 135).
+    DevBatchCollect::registerCommand();
+    // The developer's dialog demonstrations and the theme filter (97 to 110).
+    DevDialogs::registerAll();
+    // The developer's ELSTER trials and the filing agent's print models.
+    DevElsterTrials::registerAtStartup();
 }
 
 void releaseProgramHooks()
@@ -496,6 +506,9 @@ void releaseProgramHooks()
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
+    // The filing agent ends with the program (none is made here).
+    if (KLT::AbgabeAgent::instance(false))
+        KLT::AbgabeAgent::kill();
     if (!QSqlDatabase::contains(clientConnection))
         return;
     QSqlDatabase::database(clientConnection, false).close();

@@ -110,10 +110,13 @@ public:
     bool isEmpty() const { return pin.isEmpty(); }
 };
 
-// One reason of an objection.
+// One reason of an objection: its short text (title), its long text and
+// whether the long text is rich text (HTML), which the objection sends as
+// its plain text.
 struct BegruendungItem {
     QString titel;
     QString text;
+    bool html = false;
     bool operator==(const BegruendungItem& o) const { return titel == o.titel && text == o.text; }
 };
 

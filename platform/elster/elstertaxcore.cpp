@@ -1,5 +1,6 @@
 #include "elstertaxcore.h"
 
+#include "dokumentvorschau.h"
 #include "druckpakete.h"
 #include "elsterbds.h"
 #include "elsterfelder.h"
@@ -23,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QUrl>
 #include <QUuid>
 
@@ -89,6 +91,14 @@ kltElsterEinspruchData::kltElsterEinspruchData(BesitzerType besitzer, const QStr
     : kltElsterTaxData(ElsterAPI::DatenartEinspruch, besitzer, caseIndex), m_steuernummer(steuernummer),
       m_datum(bescheiddatum), m_gruende(gruende), m_aussetzung(aussetzung)
 {
+    // The tax office takes plain text: a reason in rich text goes as its text.
+    for (ElsterAPI::BegruendungItem& g : m_gruende)
+        if (g.html) {
+            QTextDocument doc;
+            doc.setHtml(g.text);
+            g.text = doc.toPlainText();
+            g.html = false;
+        }
 }
 
 int kltElsterEinspruchData::vorgangNachVersand() const
@@ -580,11 +590,24 @@ bool kltElsterTaxGui::send(kltElsterTaxData& data, kltElsterCertificate& certifi
     return true;
 }
 
-bool kltElsterTaxGui::preview(kltElsterTaxData& data, int)
+bool kltElsterTaxGui::preview(kltElsterTaxData& data, int viewerKind)
 {
     if (!m_core.preview(data)) {
         showError();
         return false;
+    }
+    // 18: the program's own document window; else the desktop's PDF viewer.
+    if (viewerKind == 18) {
+        QList<PdfDokument> documents;
+        for (const ElsterAPI::PDFFile& pdf : data.getPreviewResponse().getPDFFileList()) {
+            PdfDokument d(pdf.getPath(), 0, 0, 0);
+            d.setTitel(0, pdf.getDisplayName());
+            documents << d;
+        }
+        auto* window = new kxDokumentVorschau(m_parent, documents, viewerKind);
+        window->setWindowTitle(QStringLiteral("ELSTER-Vorschau: ") + data.titel());
+        window->show();
+        return true;
     }
     for (const auto& item : data.getPreviewPDFItemList())
         KltServices::Desktop::openUrl(QUrl::fromLocalFile(item.first));

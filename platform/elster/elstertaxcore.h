@@ -6,6 +6,7 @@
 #include "abgabe.h"
 #include "elsterapi.h"
 #include "elsterkrypto.h"
+#include "jahressteuerdata.h"
 
 #include <platform/core/projektindex.h>
 
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 // One return of a data object and what became of it.
 class kltElsterJahressteuerItem
@@ -101,12 +104,44 @@ protected:
     kltAbgabeDaten m_abgabe;
 };
 
+namespace ElsterAPI {
+class EinspruchData;
+} // namespace ElsterAPI
+class kltPrintJobOptions;
+
+// The end of the operations on a data object (end call of its handler):
+// the retrieval key files its transmissions wrote into the private
+// temporary folder are removed; the keys themselves stay in the case.
+class kltElsterDatenHandler
+{
+public:
+    explicit kltElsterDatenHandler(kltElsterTaxData* data) : m_data(data) {}
+    virtual ~kltElsterDatenHandler() = default;
+    kltElsterTaxData* data() const { return m_data; }
+    virtual void beenden();
+
+private:
+    kltElsterTaxData* m_data;
+};
+
 // The annual income-tax return of a person (1, 2 or 3 both).
 class kltElsterJahressteuerData : public kltElsterTaxData
 {
 public:
     kltElsterJahressteuerData(BesitzerType besitzer, bool authentifiziert, bool beideErklaerungen,
                               const ElsterAPI::SteuerbescheidRequest& request, ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    // A return of given data (read from a JSON file) instead of the case's
+    // fields; the case gives the transport its filing records. The year is
+    // the first data's.
+    kltElsterJahressteuerData(const QList<ElsterAPI::JahressteuerData>& vorgaben, ProjektIndex caseIndex,
+                              BesitzerType besitzer);
+    // With given data the data set is theirs, checked against the field table.
+    bool buildDatensatz(ElsterErrorList& errors) override;
+    // A trial transmission: the data set carries the test mark, so the tax
+    // office does not take it for a real return.
+    bool isTestmerker() const { return m_testmerker; }
+    void setTestmerker(bool on) { m_testmerker = on; }
+    kltElsterDatenHandler* handler();
     bool isBeideErklaerungen() const { return m_beide; }
     const ElsterAPI::SteuerbescheidRequest& getRequest() const { return m_request; }
     // A new retrieval request (and its e-mail address) for the next transmission.
@@ -116,6 +151,9 @@ public:
 private:
     bool m_beide;
     ElsterAPI::SteuerbescheidRequest m_request;
+    QList<ElsterAPI::JahressteuerData> m_vorgaben;
+    bool m_testmerker = false;
+    std::shared_ptr<kltElsterDatenHandler> m_handler;
 };
 
 // An objection against an assessment.
@@ -125,6 +163,9 @@ public:
     kltElsterEinspruchData(BesitzerType besitzer, const QString& steuernummer, const QDate& bescheiddatum,
                            const QList<ElsterAPI::BegruendungItem>& gruende, bool aussetzung,
                            ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    // An objection read from its JSON form; without a year the case's.
+    explicit kltElsterEinspruchData(const ElsterAPI::EinspruchData& einspruch,
+                                    ProjektIndex caseIndex = ProjektIndex::activeIndex());
     int vorgangNachVersand() const override;
     QString titel() const override;
     bool buildDatensatz(ElsterErrorList& errors) override;
@@ -178,6 +219,9 @@ public:
     bool send(kltElsterTaxData& data, kltElsterCertificate& certificate);
     bool preview(kltElsterTaxData& data);
     bool print(kltElsterTaxData& data, const kltElsterPrintOptions& options);
+    // A print job on its printer (docs/formats.md, "Print jobs and the
+    // private printers").
+    bool print(kltElsterTaxData& data, const kltPrintJobOptions& job);
     bool download(kltElsterSteuerbescheidData& data);
     // Puts the return on the ELSTER stack (a record of kind 5).
     bool stack(kltElsterTaxData& data);
@@ -209,6 +253,10 @@ public:
     bool send(kltElsterTaxData& data, kltElsterCertificate& certificate, bool pinAbfrage = true,
               bool stapel = false, bool zeigeErgebnis = true);
     bool preview(kltElsterTaxData& data, int viewerKind = 15);
+    // Checks the data set; the errors are shown, a clean check is told.
+    bool validate(kltElsterTaxData& data, bool vollstaendig = true);
+    // Prints the job; the errors are shown.
+    bool print(kltElsterTaxData& data, const kltPrintJobOptions& job);
     bool download(kltElsterSteuerbescheidData& data);
     bool exportToJSONFile(const kltElsterTaxData& data);
     // Asks for the target file and writes the ELSTER print there; false when

@@ -18,6 +18,9 @@ public:
         QString kennzahl;
         int nr = 0;
         QString wert;
+        // The value in the typed text form of the case file ("E:4235000"),
+        // as the JSON form carries it; empty when only the text is known.
+        QString typWert;
         bool operator==(const Record& o) const { return kennzahl == o.kennzahl && nr == o.nr && wert == o.wert; }
     };
 
@@ -28,6 +31,13 @@ public:
     static JahressteuerData fromXML(const QString& xml, QString* error = nullptr);
     // The export text of the object.
     QString toXML() const;
+    // The JSON form, the transport's data set of a return (docs/formats.md,
+    // "ELSTER objection and annual data as JSON"). A syntax error leaves
+    // JSON's own error; a document that is no return of ours (another data
+    // kind, no year, a field without number or typed value) sets
+    // IllegalValue. Either way an empty object is answered.
+    static JahressteuerData fromJson(const QString& json, QJsonParseError* error);
+    QByteArray toJson(QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
 
     bool isEmpty() const { return m_jahr == 0 && m_records.isEmpty() && m_anlagen.isEmpty(); }
     int getJahr() const { return m_jahr; }

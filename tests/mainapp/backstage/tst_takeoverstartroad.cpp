@@ -104,6 +104,9 @@ private slots:
                               && KLT::Project::getAvailibleModi() == availableBefore,
                           QStringLiteral("Programmarten wiederhergestellt"));
                 run.check(mainWindow()->getFName().isEmpty(), QStringLiteral("keine Datei geöffnet"));
+                // The takeover wizards renew the caption by the slot's name.
+                run.check(QMetaObject::invokeMethod(mainWindow(), "setMainCaption", Qt::DirectConnection),
+                          QStringLiteral("Titelleiste über den Namen setMainCaption erneuerbar"));
                 if (openDialog())
                     openDialog()->close();
                 run.check(clickChild(startCenter(), QStringLiteral("Datenübernahme")),

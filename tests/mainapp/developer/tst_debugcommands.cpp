@@ -93,7 +93,7 @@ private slots:
     void notBuiltNumbersSaySoAndChangeNothing_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {70, 75, 87, 110, 137, 142, 150})
+        for (int id : {70, 75, 87, 106, 137, 142})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void notBuiltNumbersSaySoAndChangeNothing()
