@@ -943,6 +943,10 @@ public slots:
     void testSomething();
     void checkResourcen();
     // ---- end developer dumps
+    // ---- cash book check (quonverifybuchungen.cpp): the bookings of the
+    // active case's cash book against their accounts and the journal, the
+    // findings in the log; reached by name and from the developer menu
+    void verifyBuchungen();
 public:
     // The colour schemes as checkable entries of the menu (quonfarbschema.cpp).
     void addFarbschemaActions(QMenu* menu);

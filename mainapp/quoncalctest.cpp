@@ -5,6 +5,9 @@
 
 #include "elstertestschritt.h"
 
+#include <platform/accounting/kontjournal.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/accounting/kontverify.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -38,11 +41,6 @@ constexpr quint32 BaumModi = 0x10037;
 void logStep(const QString& step)
 {
     kx_logInfo(QStringLiteral("try %1").arg(step));
-}
-
-void notAvailable(const QString& test)
-{
-    kx_logError(QStringLiteral("%1: noch nicht verfügbar").arg(test));
 }
 
 Steuer* activeCase()
@@ -255,11 +253,18 @@ void eue(const QString& caseFile)
     QHash<QString, QVariant> params;
     logStep(QStringLiteral("compareDOMTreeEue"));
     runChecker(checker, caseFile, params);
-    // The profit check and the booking check belong to the accounts module.
+    // The accounts module's own checks: the statement's profit against the
+    // bookings, then the bookings' accounts and the booked turnovers.
     logStep(QStringLiteral("testCompGewinn"));
-    notAvailable(QStringLiteral("testCompGewinn"));
+    if (Kont_* kont = GetKont_Ptr(ProjektIndex::activeIndex()))
+        kont->testCompGewinn();
+    else
+        kx_logError(QStringLiteral("testCompGewinn: kein Fall geöffnet"));
     logStep(QStringLiteral("verifyBuchungen"));
-    notAvailable(QStringLiteral("verifyBuchungen"));
+    if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex()))
+        book->verifyBuchungen(QString(), QString::fromLatin1(EurGewinn::Journal));
+    else
+        kx_logError(QStringLiteral("verifyBuchungen: kein Fall geöffnet"));
 }
 
 void uebernahmen(const QString& subMode, const QString& caseFile)

@@ -34,7 +34,8 @@ void elsterKennziffern(const QString& subMode, const QString& caseFile);
 
 // The checker rows; each runs when its prefix (and condition) holds.
 void gehalt(const QString& subMode, const QString& caseFile);
-// "CalcEue": the accounting checker; its two accounting checks are not built.
+// "CalcEue": the accounting checker, then the profit check and the booking
+// check of the accounts module.
 void eue(const QString& caseFile);
 // The six "EUR_Uebernahme_" rows, each with ".EUR" in the sub-mode.
 void uebernahmen(const QString& subMode, const QString& caseFile);

@@ -464,6 +464,9 @@ const Entry entries[] = {
      "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
     {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
+    // The cash book check of the income-surplus accounting.
+    {0, "Buchungen des Kassenbuchs prüfen", "Buchungen prüfen", "E&ntwickler", "Entwickler", "Buchhaltung",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "verifyBuchungen"},
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the

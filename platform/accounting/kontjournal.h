@@ -67,6 +67,13 @@ public:
     // The line of the VAT return a tax key of the chart feeds; 0 for none.
     static unsigned long kennzifferOf(int steuerschluessel);
 
+    // The profit of the income-surplus statement ("Kont_[M]\Eur0001_",
+    // eur_Gewinn; none counts as 0) compared with the profit of the cash
+    // book's bookings (kontverify.h), and the statement's profit with its own
+    // revenue less expenses when it holds them. A difference is logged as an
+    // error naming both values; true when there is none (kontverify.cpp).
+    bool testCompGewinn();
+
 private:
     ProjektIndex m_slot;
     Stamm001_ m_stamm;

@@ -200,6 +200,17 @@ public:
     // again (the lock date stays); nonzero when the state changed.
     int toggleJahresabschluss();
 
+    // ---- checks (kontverify.cpp)
+    // Checks the bookings' account assignment (account and counter-account
+    // are account numbers, the counter-account a money account of the chart,
+    // the two differ, reversals and reversed bookings match) and that every
+    // turnover marked as booked stands in the journal (only "eurVerbucht")
+    // as a booking of its day and amount. With konto not empty only the
+    // bookings on that account (either side) and its turnovers. Each
+    // inconsistent booking and turnover is logged as an error. Answers their
+    // number, -1 (logged) for another journal or an unreadable cash book.
+    int verifyBuchungen(const QString& konto, const QString& journal);
+
     // Closes the database and removes its working file; the case's document
     // stays as it is. The next use opens the case's document again.
     void Clear();
