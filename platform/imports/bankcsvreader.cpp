@@ -6,7 +6,8 @@
 #include <QSet>
 #include <QTextCodec>
 
-#include <csv.h>
+#include "bankcsvsplitter.h"
+
 #include <nettle/sha1.h>
 
 #include <algorithm>
@@ -50,43 +51,6 @@ const QChar* win1252Table()
     return table.data();
 }
 
-// What libcsv hands back while one file is parsed.
-struct ParseState {
-    bool utf8 = true;
-    QList<QStringList>* rows = nullptr;
-    QList<int>* lines = nullptr;
-    QStringList current;
-    int rowStart = 1;
-    bool atRowStart = true;
-};
-
-void onField(void* data, size_t len, void* state)
-{
-    auto* s = static_cast<ParseState*>(state);
-    const char* bytes = static_cast<const char*>(data);
-    if (!bytes || len == 0) {
-        s->current << QString();
-    } else if (s->utf8) {
-        s->current << QString::fromUtf8(bytes, int(len));
-    } else {
-        const QChar* table = win1252Table();
-        QString field(int(len), Qt::Uninitialized);
-        QChar* out = field.data();
-        for (size_t i = 0; i < len; ++i)
-            out[i] = table[static_cast<unsigned char>(bytes[i])];
-        s->current << field;
-    }
-}
-
-void onRowEnd(int, void* state)
-{
-    auto* s = static_cast<ParseState*>(state);
-    s->rows->append(s->current);
-    s->lines->append(s->rowStart);
-    s->current.clear();
-    s->atRowStart = true;
-}
-
 QString columnName(const CsvColumnMap& map, int column)
 {
     if (column == map.buchungstag)
@@ -120,6 +84,68 @@ inline bool isBlankBeyondAscii(ushort u)
 {
     return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
         || u == 0x202F || u == 0x205F || u == 0x3000;
+}
+
+// The UTF-8 bytes of c; at most four.
+char* putUtf8(char* out, uint c)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Each byte of Windows-1252 as UTF-8 (its character as QTextCodec decodes
+// it) and whether that character is a blank to QString::simplified.
+struct Win1252Utf8 {
+    char bytes[256][4];
+    unsigned char size[256];
+    bool blank[256];
+};
+
+const Win1252Utf8& win1252Utf8()
+{
+    static const Win1252Utf8 table = [] {
+        Win1252Utf8 t{};
+        const QChar* chars = win1252Table();
+        for (int i = 0; i < 256; ++i) {
+            t.size[i] = static_cast<unsigned char>(putUtf8(t.bytes[i], chars[i].unicode()) - t.bytes[i]);
+            t.blank[i] = i >= 0x80 && isBlankBeyondAscii(chars[i].unicode());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Whether the UTF-8 character at p (whole, more than one byte) is a blank
+// beyond ASCII to QString::simplified.
+inline bool isUtf8BlankBeyondAscii(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 0xC2: // U+0085, U+00A0
+        return p[1] == 0x85 || p[1] == 0xA0;
+    case 0xE1: // U+1680
+        return p[1] == 0x9A && p[2] == 0x80;
+    case 0xE2: // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
+        return (p[1] == 0x80 && (p[2] <= 0x8A || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF))
+            || (p[1] == 0x81 && p[2] == 0x9F);
+    case 0xE3: // U+3000
+        return p[1] == 0x80 && p[2] == 0x80;
+    default:
+        return false;
+    }
 }
 
 // The key's UTF-8 bytes, built in a buffer kept from row to row: account,
@@ -223,6 +249,65 @@ public:
         m_bytes.append(begin, size_t(out - begin));
     }
 
+    // The same as appendSimplified of the decoded bytes, straight from
+    // them: valid UTF-8, or Windows-1252 with its table.
+    void appendSimplifiedBytes(const char* bytes, int size, const Win1252Utf8* win1252)
+    {
+        const size_t at = m_bytes.size();
+        // Windows-1252 takes at most three bytes a byte, UTF-8 stays as
+        // long; one blank between words.
+        m_bytes.resize(at + size_t(size) * (win1252 ? 3 : 1) + 1);
+        char* const begin = &m_bytes[at];
+        char* out = begin;
+        bool any = m_any;
+        bool blank = m_blank;
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+        const unsigned char* const end = in + size;
+        while (in < end) {
+            const unsigned char c = *in;
+            if (c < 0x80) {
+                ++in;
+                if (c == ' ' || (c >= '\t' && c <= '\r')) {
+                    blank = any;
+                    continue;
+                }
+                if (blank)
+                    *out++ = ' ';
+                blank = false;
+                any = true;
+                *out++ = char(c);
+                continue;
+            }
+            const char* from;
+            int n;
+            bool isBlank;
+            if (win1252) {
+                from = win1252->bytes[c];
+                n = win1252->size[c];
+                isBlank = win1252->blank[c];
+                ++in;
+            } else {
+                from = reinterpret_cast<const char*>(in);
+                n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                isBlank = isUtf8BlankBeyondAscii(in);
+                in += n;
+            }
+            if (isBlank) {
+                blank = any;
+                continue;
+            }
+            if (blank)
+                *out++ = ' ';
+            blank = false;
+            any = true;
+            std::memcpy(out, from, size_t(n));
+            out += n;
+        }
+        m_any = any;
+        m_blank = blank;
+        m_bytes.resize(at + size_t(out - begin));
+    }
+
     KLT::BookingKeyDigest digest() const
     {
         KLT::BookingKeyDigest d;
@@ -255,25 +340,6 @@ private:
             c = QChar::surrogateToUcs4(ushort(c), text[++i].unicode());
         char buffer[4];
         m_bytes.append(buffer, size_t(putUtf8(buffer, c) - buffer));
-    }
-    static char* putUtf8(char* out, uint c)
-    {
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else {
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-        return out;
     }
     void appendNumber(qint64 value, int width = 0)
     {
@@ -438,68 +504,6 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
 bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error)
 {
     return detectEncoding(bytes, encoding, error, &text);
-}
-
-bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
-                         QString& error)
-{
-    rows.clear();
-    lines.clear();
-    QByteArray data = bytes;
-    if (!detectEncoding(data, encoding, error, nullptr))
-        return false;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-
-    // The fields are cut from the bytes (";" and quotes are the same byte in
-    // both encodings) and decoded one by one.
-    ParseState state;
-    state.utf8 = encoding == QLatin1String("UTF-8");
-    state.rows = &rows;
-    state.lines = &lines;
-
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
-        error = QStringLiteral("Der CSV-Leser konnte nicht gestartet werden.");
-        return false;
-    }
-    csv_set_delim(&parser, ';');
-
-    // Fed line by line, so every row knows the line it starts on.
-    int line = 0;
-    int from = 0;
-    bool ok = true;
-    while (from < data.size()) {
-        int to = data.indexOf('\n', from);
-        to = to < 0 ? data.size() : to + 1;
-        ++line;
-        if (state.atRowStart) {
-            bool blank = true;
-            for (int i = from; i < to && blank; ++i)
-                blank = data.at(i) == '\n' || data.at(i) == '\r' || data.at(i) == ' ' || data.at(i) == '\t';
-            if (!blank) {
-                state.rowStart = line;
-                state.atRowStart = false;
-            }
-        }
-        const size_t len = size_t(to - from);
-        if (csv_parse(&parser, data.constData() + from, len, onField, onRowEnd, &state) != len) {
-            error = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
-            ok = false;
-            break;
-        }
-        from = to;
-    }
-    if (ok && csv_fini(&parser, onField, onRowEnd, &state) != 0) {
-        error = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(state.rowStart);
-        ok = false;
-    }
-    csv_free(&parser);
-    if (!ok) {
-        rows.clear();
-        lines.clear();
-    }
-    return ok;
 }
 
 namespace {
@@ -708,97 +712,42 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
             b.occurrence = ++count[b.key.hash];
 }
 
-// The line (from 1) the row of the given index (from 0) starts on, the
-// bytes fed line by line; for a row still open at the end of the bytes, the
-// line it began on. Blank lines between rows belong to no row.
-int rowStartLine(const char* data, int size, int rowIndex)
+
+// The message of a row the splitter could not cut.
+QString syntaxError(const BankCsvSplitter& splitter, const char* data)
 {
-    struct Rows {
-        int ended = 0;
-        int target = 0;
-        int rowStart = 1;
-        bool atRowStart = true;
-        int found = 0;
-    } rows;
-    rows.target = rowIndex;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
-        return 0;
-    csv_set_delim(&parser, ';');
-    const auto onField = [](void*, size_t, void*) {};
-    const auto onRow = [](int, void* state) {
-        auto* r = static_cast<Rows*>(state);
-        if (r->ended++ == r->target)
-            r->found = r->rowStart;
-        r->atRowStart = true;
-    };
-    int line = 0;
-    for (int from = 0; from < size && !rows.found;) {
-        const char* nl = static_cast<const char*>(memchr(data + from, '\n', size_t(size - from)));
-        const int to = nl ? int(nl - data) + 1 : size;
-        ++line;
-        if (rows.atRowStart) {
-            bool blank = true;
-            for (int i = from; i < to && blank; ++i)
-                blank = data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t';
-            if (!blank) {
-                rows.rowStart = line;
-                rows.atRowStart = false;
-            }
-        }
-        const size_t len = size_t(to - from);
-        if (csv_parse(&parser, data + from, len, onField, onRow, &rows) != len)
-            break;
-        from = to;
-    }
-    csv_free(&parser);
-    return rows.found ? rows.found : rows.rowStart;
+    const int line = BankCsvSplitter::lineAt(data, splitter.errorOffset());
+    if (splitter.status() == BankCsvSplitter::OpenQuote)
+        return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(line);
+    return QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
 }
 
-// Texts made from field bytes, found again by those bytes without any
-// allocation (asked for twice in every row). Up to 4096 texts; later ones
-// are made each time.
-class TextCache
-{
-public:
-    TextCache() : m_slots(Size) {}
-    const QString* find(std::string_view raw, size_t hash) const
-    {
-        for (size_t i = hash & (Size - 1);; i = (i + 1) & (Size - 1)) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
-                return nullptr;
-            if (slot.hash == hash && slot.bytes == raw)
-                return &slot.text;
-        }
-    }
-    void insert(std::string_view raw, size_t hash, const QString& text)
-    {
-        if (m_used >= Size / 2)
-            return;
-        size_t i = hash & (Size - 1);
-        while (m_slots[i].used)
-            i = (i + 1) & (Size - 1);
-        m_slots[i] = Slot{true, hash, std::string(raw), text};
-        ++m_used;
-    }
+} // namespace
 
-private:
-    static constexpr size_t Size = 8192;
-    struct Slot {
-        bool used = false;
-        size_t hash = 0;
-        std::string bytes;
-        QString text;
-    };
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
+// The bytes the bookings of one file keep their texts in.
+struct CsvBookingBytes {
+    QByteArray file;        // the file as read (shared, not copied)
+    const char* base = nullptr;  // its table's bytes, after a BOM
+    std::string copied;     // fields with doubled quotes, without them
+    bool utf8 = true;
+
+    QString decoded(const CsvBooking::Span& span) const
+    {
+        const char* b = span.offset >= 0 ? base + span.offset : copied.data() + (-1 - span.offset);
+        return decodeBytes(b, span.size, utf8);
+    }
 };
 
-// The table rows are checked as libcsv hands them over; rows above the
+namespace {
+
+// The table rows are checked as the splitter cuts them; rows above the
 // table are kept (decoded) until the header is found.
 struct TableReader {
     bool utf8 = true;
+    // The key straight from the field bytes: Windows-1252, or UTF-8 that is
+    // valid (a file with a BOM may hold bytes that decode to U+FFFD).
+    bool keyFromBytes = true;
+    const Win1252Utf8* win1252 = nullptr;
     const CsvColumnMap* givenMap = nullptr;
     CsvColumnMap map;
     bool inTable = false;
@@ -808,25 +757,18 @@ struct TableReader {
     BankCsvResult* result = nullptr;
     bool stopped = false;
 
-    // The row libcsv is filling: its fields' bytes one after the other.
-    std::string bytes;
-    std::vector<int> starts;
-    const char* data = nullptr;  // the file's bytes, for the line of a failing row
-    int size = 0;
+    std::vector<BankCsvSplitter::Field> fields;  // the row being checked
+    const BankCsvSplitter* splitter = nullptr;
+    const char* data = nullptr;  // the file's bytes after a BOM
+    std::shared_ptr<CsvBookingBytes> bytes;
     std::string accountUtf8;
     KeyBytes key;
-    // Counterparts and their IBANs come again and again: each text is made
-    // once, the bookings share it.
-    TextCache people;
-    TextCache ibans;
 
-    int fieldCount() const { return int(starts.size()); }
+    int fieldCount() const { return int(fields.size()); }
     void field(int i, const char*& b, int& len) const
     {
-        const int from = starts[size_t(i)];
-        const int to = i + 1 < fieldCount() ? starts[size_t(i) + 1] : int(bytes.size());
-        b = bytes.data() + from;
-        len = to - from;
+        b = fields[size_t(i)].data;
+        len = fields[size_t(i)].size;
     }
     QString text(int i) const
     {
@@ -851,17 +793,47 @@ struct TableReader {
     {
         QStringList out;
         out.reserve(fieldCount());
-        for (int i = 0; i < fieldCount(); ++i) {
-            const char* b;
-            int len;
-            field(i, b, len);
-            out << decodeBytes(b, len, utf8);
-        }
+        for (const BankCsvSplitter::Field& f : fields)
+            out << decodeBytes(f.data, f.size, utf8);
         return out;
+    }
+    // Where the column's trimmed bytes lie, for the booking to decode them
+    // when asked: in the file, or copied when the splitter had to.
+    CsvBooking::Span span(int column)
+    {
+        CsvBooking::Span s;
+        if (column < 0 || column >= fieldCount())
+            return s;
+        const char* b;
+        int len;
+        field(column, b, len);
+        trimBytes(b, len);
+        s.size = len;
+        if (len == 0)
+            return s;
+        if (splitter->inBytes(fields[size_t(column)])) {
+            s.offset = int(b - data);
+        } else {
+            s.offset = -1 - int(bytes->copied.size());
+            bytes->copied.append(b, size_t(len));
+        }
+        return s;
+    }
+    void appendToKey(int column)
+    {
+        if (column < 0 || column >= fieldCount())
+            return;
+        const char* b;
+        int len;
+        field(column, b, len);
+        if (keyFromBytes)
+            key.appendSimplifiedBytes(b, len, win1252);
+        else
+            key.appendSimplified(decodeBytes(b, len, utf8));
     }
 
     // The line the row being checked starts on.
-    int failLine() const { return rowStartLine(data, size, rowIndex - 1); }
+    int failLine() const { return BankCsvSplitter::lineAt(data, splitter->rowOffset()); }
     void fail(const QString& text)
     {
         result->error = text;
@@ -901,28 +873,24 @@ struct TableReader {
     void rowEnded()
     {
         const int index = rowIndex++;
-        if (!stopped) {
-            if (inTable) {
-                tableRow();
-            } else if (givenMap) {
-                above << decodedRow();
-                if (index >= givenMap->headerRow) {
-                    map = *givenMap;
-                    enterTable();
-                    if (index > map.headerRow)
-                        tableRow();  // no header: the table starts in the first row
-                }
-            } else {
-                above << decodedRow();
-                map = CsvColumnMap::fromHeader(above.last());
-                if (map.isUsable()) {
-                    map.headerRow = index;
-                    enterTable();
-                }
+        if (inTable) {
+            tableRow();
+        } else if (givenMap) {
+            above << decodedRow();
+            if (index >= givenMap->headerRow) {
+                map = *givenMap;
+                enterTable();
+                if (index > map.headerRow)
+                    tableRow();  // no header: the table starts in the first row
+            }
+        } else {
+            above << decodedRow();
+            map = CsvColumnMap::fromHeader(above.last());
+            if (map.isUsable()) {
+                map.headerRow = index;
+                enterTable();
             }
         }
-        bytes.clear();
-        starts.clear();
     }
 
     void tableRow()
@@ -1006,60 +974,58 @@ struct TableReader {
         }
 
         CsvBooking booking;
-        booking.date = date;
-        booking.cents = cents;
-        booking.text = text(map.verwendungszweck);
-        booking.iban = shared(ibans, map.iban, [](QString t) { return t.remove(QLatin1Char(' ')); });
-        booking.person = shared(people, map.empfaenger, [](QString t) { return t.simplified(); });
-
+        booking.bytes = bytes;
+        booking.person = span(map.empfaenger);
+        booking.iban = span(map.iban);
+        booking.purpose = span(map.verwendungszweck);
         // Blanks and line breaks of the text count as one blank in the key,
         // as when its trimmed lines are joined by blanks.
         key.begin(accountUtf8, year, month, day, date.toJulianDay(), cents);
         key.beginPart();
-        key.appendSimplified(booking.person);
+        appendToKey(map.empfaenger);
         key.beginPart();
-        key.appendSimplified(booking.text);
+        appendToKey(map.verwendungszweck);
         booking.key = key.digest();
         result->bookings.append(std::move(booking));
     }
-
-    // The text of a column made by how from the decoded, trimmed field; the
-    // same bytes again give the text made before (up to a few thousand).
-    template <typename How>
-    QString shared(TextCache& made, int column, How how)
-    {
-        if (column < 0 || column >= fieldCount())
-            return QString();
-        const char* b;
-        int len;
-        field(column, b, len);
-        trimBytes(b, len);
-        if (len == 0)
-            return QString();
-        const std::string_view raw(b, size_t(len));
-        const size_t hash = qHashBits(b, size_t(len));
-        if (const QString* known = made.find(raw, hash))
-            return *known;
-        QString value = how(decodeBytes(b, len, utf8).trimmed());
-        made.insert(raw, hash, value);
-        return value;
-    }
 };
 
-void onTableField(void* data, size_t len, void* state)
-{
-    auto* t = static_cast<TableReader*>(state);
-    t->starts.push_back(int(t->bytes.size()));
-    if (data && len > 0)
-        t->bytes.append(static_cast<const char*>(data), len);
-}
-
-void onTableRowEnd(int, void* state)
-{
-    static_cast<TableReader*>(state)->rowEnded();
-}
-
 } // namespace
+
+bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
+                         QString& error)
+{
+    rows.clear();
+    lines.clear();
+    if (!detectEncoding(bytes, encoding, error, nullptr))
+        return false;
+    const int bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* data = bytes.constData() + bom;
+    const bool utf8 = encoding == QLatin1String("UTF-8");
+
+    // The fields are cut from the bytes and decoded one by one.
+    BankCsvSplitter splitter(data, bytes.size() - bom);
+    std::vector<BankCsvSplitter::Field> fields;
+    int line = 1;
+    int counted = 0;
+    while (splitter.next(fields)) {
+        line += int(std::count(data + counted, data + splitter.rowOffset(), '\n'));
+        counted = splitter.rowOffset();
+        QStringList row;
+        row.reserve(int(fields.size()));
+        for (const BankCsvSplitter::Field& f : fields)
+            row << decodeBytes(f.data, f.size, utf8);
+        rows << row;
+        lines << line;
+    }
+    if (splitter.status() != BankCsvSplitter::Ok) {
+        error = syntaxError(splitter, data);
+        rows.clear();
+        lines.clear();
+        return false;
+    }
+    return true;
+}
 
 BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* givenMap, const Progress& progress)
 {
@@ -1075,48 +1041,38 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     const char* data = input.constData() + bom;
     const int size = input.size() - bom;
 
-    // The fields are cut from the bytes (";" and quotes are the same byte in
-    // both encodings) and decoded only where a booking needs them.
+    // The fields are cut from the bytes and decoded only where a booking
+    // needs them; the bookings keep the file's bytes for their texts.
+    auto bytes = std::make_shared<CsvBookingBytes>();
+    bytes->file = input;
+    bytes->base = bytes->file.constData() + bom;
+    bytes->utf8 = result.encoding == QLatin1String("UTF-8");
+    BankCsvSplitter splitter(bytes->base, size);
     TableReader reader;
-    reader.utf8 = result.encoding == QLatin1String("UTF-8");
+    reader.utf8 = bytes->utf8;
+    reader.keyFromBytes = !reader.utf8 || bom == 0 || isValidUtf8(data, size);
+    reader.win1252 = reader.utf8 ? nullptr : &win1252Utf8();
     reader.givenMap = givenMap;
     reader.result = &result;
-    reader.bytes.reserve(1024);
-    reader.starts.reserve(16);
+    reader.splitter = &splitter;
+    reader.data = bytes->base;
+    reader.bytes = bytes;
+    reader.fields.reserve(16);
     result.bookings.reserve(size / 80);
 
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
-        return failed(0, QStringLiteral("Der CSV-Leser konnte nicht gestartet werden."), result.encoding);
-    csv_set_delim(&parser, ';');
-
-    // Fed in large blocks; the line a row starts on is looked for only when
-    // a row fails.
-    reader.data = data;
-    reader.size = size;
     constexpr int Block = 1 << 20;
-    QString syntax;
-    for (int from = 0; from < size && !reader.stopped;) {
-        const int to = std::min(size, from + Block);
-        const size_t len = size_t(to - from);
-        const size_t done = csv_parse(&parser, data + from, len, onTableField, onTableRowEnd, &reader);
-        if (done != len) {
-            const int line = 1 + int(std::count(data, data + from + done, '\n'));
-            syntax = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
-            break;
+    int reported = 0;
+    while (!reader.stopped && splitter.next(reader.fields)) {
+        reader.rowEnded();
+        if (progress && splitter.offset() - reported >= Block) {
+            reported = splitter.offset();
+            progress(reported, size);
         }
-        if (progress)
-            progress(to, size);
-        from = to;
     }
-    if (syntax.isEmpty() && !reader.stopped && csv_fini(&parser, onTableField, onTableRowEnd, &reader) != 0)
-        syntax = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
-                     .arg(rowStartLine(data, size, reader.rowIndex));
-    csv_free(&parser);
-    if (!syntax.isEmpty())
-        return failed(0, syntax, result.encoding);
     if (reader.stopped)
         return failed(result.line, result.error, result.encoding);
+    if (splitter.status() != BankCsvSplitter::Ok)
+        return failed(0, syntaxError(splitter, data), result.encoding);
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);
@@ -1133,7 +1089,28 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
     return read(file.readAll(), map, progress);
 }
 
-QStringList CsvBooking::getPurpose() const
+QString CsvBooking::getPerson() const
+{
+    return bytes ? bytes->decoded(person).simplified() : QString();
+}
+
+QString CsvBooking::getIBAN() const
+{
+    if (!bytes)
+        return QString();
+    QString text = bytes->decoded(iban).trimmed();
+    return text.remove(QLatin1Char(' '));
+}
+
+QString CsvBooking::text() const
+{
+    return bytes ? bytes->decoded(purpose).trimmed() : QString();
+}
+
+namespace {
+
+// The trimmed lines of a purpose, without empty ones.
+QStringList purposeLines(const QString& text)
 {
     QStringList lines;
     if (!text.contains(QLatin1Char('\n'))) {
@@ -1149,11 +1126,20 @@ QStringList CsvBooking::getPurpose() const
     return lines;
 }
 
+} // namespace
+
+QStringList CsvBooking::getPurpose() const
+{
+    return purposeLines(text());
+}
+
 BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 {
     // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
+    const QString person = getPerson();
+    const QString text = this->text();
     KeyBytes k;
-    buildKey(k, account.getID(), date, cents, person, QStringList{text});
+    buildKey(k, account.getID(), getDate(), key.cents, person, QStringList{text});
     std::string& keyBytes = k.bytes();
     keyBytes += '#';
     keyBytes += std::to_string(occurrence);
@@ -1176,11 +1162,11 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);
-    item.setDate(date);
-    item.setAmount(EuroType::fromCents(cents));
-    item.setPurpose(getPurpose());
+    item.setDate(getDate());
+    item.setAmount(getAmount());
+    item.setPurpose(purposeLines(text));
     item.setPerson(person);
-    item.setIBAN(iban);
+    item.setIBAN(getIBAN());
     item.setAccountID(account.getID());
     return item;
 }
