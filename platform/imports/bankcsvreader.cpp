@@ -148,6 +148,31 @@ inline bool isUtf8BlankBeyondAscii(const unsigned char* p)
     }
 }
 
+// Writes words as QString::simplified leaves them: one blank between two
+// words, none at the ends (a blank seen is pending until a word follows).
+struct Words {
+    char* out;
+    bool any;      // a word written already
+    bool pending;  // a blank seen since the last word
+    void blank() { pending = any; }
+    void wordStarts()
+    {
+        if (pending)
+            *out++ = ' ';
+        pending = false;
+        any = true;
+    }
+    void ascii(char c)
+    {
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+            blank();
+        } else {
+            wordStarts();
+            *out++ = c;
+        }
+    }
+};
+
 // The key's UTF-8 bytes, built in a buffer kept from row to row: account,
 // date (ISO), amount in cents, counterpart and text, the last two with their
 // blanks simplified as QString::simplified does, 0x1F between the parts.
@@ -213,40 +238,25 @@ public:
         char stack[512];
         std::string large;
         char* const begin = n * 3 + 1 <= sizeof stack ? stack : (large.resize(n * 3 + 1), &large[0]);
-        char* out = begin;
-        bool any = m_any;
-        bool blank = m_blank;
+        Words words{begin, m_any, m_blank};
         const QChar* in = text.data();
         for (size_t i = 0; i < n; ++i) {
             const ushort u = in[i].unicode();
             if (u < 0x80) {
-                if (u == ' ' || (u >= '\t' && u <= '\r')) {
-                    blank = any;
-                    continue;
-                }
-                if (blank)
-                    *out++ = ' ';
-                blank = false;
-                any = true;
-                *out++ = char(u);
-                continue;
+                words.ascii(char(u));
+            } else if (isBlankBeyondAscii(u)) {
+                words.blank();
+            } else {
+                uint c = u;
+                if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(ushort(c), in[++i].unicode());
+                words.wordStarts();
+                words.out = putUtf8(words.out, c);
             }
-            if (isBlankBeyondAscii(u)) {
-                blank = any;
-                continue;
-            }
-            if (blank)
-                *out++ = ' ';
-            blank = false;
-            any = true;
-            uint c = u;
-            if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(ushort(c), in[++i].unicode());
-            out = putUtf8(out, c);
         }
-        m_any = any;
-        m_blank = blank;
-        m_bytes.append(begin, size_t(out - begin));
+        m_any = words.any;
+        m_blank = words.pending;
+        m_bytes.append(begin, size_t(words.out - begin));
     }
 
     // The same as appendSimplified of the decoded bytes, straight from
@@ -258,24 +268,14 @@ public:
         // long; one blank between words.
         m_bytes.resize(at + size_t(size) * (win1252 ? 3 : 1) + 1);
         char* const begin = &m_bytes[at];
-        char* out = begin;
-        bool any = m_any;
-        bool blank = m_blank;
+        Words words{begin, m_any, m_blank};
         const auto* in = reinterpret_cast<const unsigned char*>(bytes);
         const unsigned char* const end = in + size;
         while (in < end) {
             const unsigned char c = *in;
             if (c < 0x80) {
+                words.ascii(char(c));
                 ++in;
-                if (c == ' ' || (c >= '\t' && c <= '\r')) {
-                    blank = any;
-                    continue;
-                }
-                if (blank)
-                    *out++ = ' ';
-                blank = false;
-                any = true;
-                *out++ = char(c);
                 continue;
             }
             const char* from;
@@ -293,19 +293,16 @@ public:
                 in += n;
             }
             if (isBlank) {
-                blank = any;
+                words.blank();
                 continue;
             }
-            if (blank)
-                *out++ = ' ';
-            blank = false;
-            any = true;
-            std::memcpy(out, from, size_t(n));
-            out += n;
+            words.wordStarts();
+            std::memcpy(words.out, from, size_t(n));
+            words.out += n;
         }
-        m_any = any;
-        m_blank = blank;
-        m_bytes.resize(at + size_t(out - begin));
+        m_any = words.any;
+        m_blank = words.pending;
+        m_bytes.resize(at + size_t(words.out - begin));
     }
 
     KLT::BookingKeyDigest digest() const
