@@ -6,8 +6,7 @@
 #include <QSet>
 #include <QTextCodec>
 
-#include "bankcsvsplitter.h"
-
+#include <csv.h>
 #include <nettle/sha1.h>
 
 #include <algorithm>
@@ -710,34 +709,121 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
 }
 
 
-// The message of a row the splitter could not cut.
-QString syntaxError(const BankCsvSplitter& splitter, const char* data)
+// The rows of a file as libcsv hands them over (strict: a quote where none
+// may stand, or one left open, is an error). The bytes of all fields go one
+// after the other into one arena for the whole file, so a booking keeps
+// positions into it; the arena takes the file's size, which the fields never
+// exceed (they are made of its bytes), and is never moved. Every unquoted
+// line feed is reported (CSV_REPALL_NL, as a row without fields where it
+// ends none), so the line a row starts on is known without a second pass:
+// the line feeds between the fields plus those inside earlier fields.
+class CsvRows
 {
-    const int line = BankCsvSplitter::lineAt(data, splitter.errorOffset());
-    if (splitter.status() == BankCsvSplitter::OpenQuote)
-        return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(line);
-    return QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+public:
+    explicit CsvRows(char* arena) : m_arena(arena) { m_starts.reserve(32); }
+
+    int fieldCount() const { return int(m_starts.size()); }
+    void field(int i, const char*& b, int& len) const
+    {
+        const int from = m_starts[size_t(i)];
+        b = m_arena + from;
+        len = (i + 1 < fieldCount() ? m_starts[size_t(i) + 1] : m_used) - from;
+    }
+    // Where the current row's field i starts in the arena.
+    int offset(int i) const { return m_starts[size_t(i)]; }
+
+    // The line (from 1) the current row starts on; the line feeds inside
+    // fields are counted once, as the rows go on.
+    int rowLine()
+    {
+        m_fieldLineFeeds += int(std::count(m_arena + m_counted, m_arena + m_rowStart, '\n'));
+        m_counted = m_rowStart;
+        return 1 + m_lineFeeds + m_fieldLineFeeds;
+    }
+
+    // libcsv's callbacks; Sink has rows (this) and rowEnded().
+    template <typename Sink>
+    static void onField(void* data, size_t len, void* state)
+    {
+        CsvRows& r = static_cast<Sink*>(state)->rows;
+        r.m_starts.push_back(r.m_used);
+        if (len > 0) {
+            std::memcpy(r.m_arena + r.m_used, data, len);
+            r.m_used += int(len);
+        }
+    }
+    template <typename Sink>
+    static void onRowEnd(int c, void* state)
+    {
+        auto* sink = static_cast<Sink*>(state);
+        CsvRows& r = sink->rows;
+        if (!r.m_starts.empty())  // else a line feed between rows
+            sink->rowEnded();
+        r.m_starts.clear();
+        r.m_rowStart = r.m_used;
+        if (c == '\n')
+            ++r.m_lineFeeds;
+    }
+
+private:
+    char* m_arena;
+    int m_used = 0;
+    std::vector<int> m_starts;  // the current row's fields in the arena
+    int m_rowStart = 0;         // where the current row's bytes begin
+    int m_lineFeeds = 0;        // unquoted line feeds so far
+    int m_fieldLineFeeds = 0;   // line feeds inside the fields up to m_counted
+    int m_counted = 0;
+};
+
+// Runs libcsv over the bytes in large blocks, the rows to the sink, until
+// the end or sink.stopped; an empty text, or the message of a syntax error
+// with its line. progress (may be empty) hears how far it is.
+template <typename Sink>
+QString parseCsv(const char* data, int size, Sink& sink, const std::function<void(int, int)>& progress)
+{
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
+        return QStringLiteral("Der CSV-Leser konnte nicht gestartet werden.");
+    csv_set_delim(&parser, ';');
+    struct Free {
+        csv_parser* p;
+        ~Free() { csv_free(p); }
+    } freeParser{&parser};
+    constexpr int Block = 1 << 20;
+    for (int from = 0; from < size && !sink.stopped;) {
+        const int to = std::min(size, from + Block);
+        const size_t len = size_t(to - from);
+        const size_t done = csv_parse(&parser, data + from, len, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink);
+        if (done != len) {
+            if (csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
+                return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
+            const int line = 1 + int(std::count(data, data + from + done, '\n'));
+            return QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+        }
+        if (progress)
+            progress(to, size);
+        from = to;
+    }
+    if (!sink.stopped && csv_fini(&parser, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink) != 0)
+        return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
+            .arg(sink.rows.rowLine());
+    return QString();
 }
 
 } // namespace
 
-// The bytes the bookings of one file keep their texts in.
+// The bytes the bookings of one file keep their texts in: libcsv's fields,
+// one after the other.
 struct CsvBookingBytes {
-    QByteArray file;        // the file as read (shared, not copied)
-    const char* base = nullptr;  // its table's bytes, after a BOM
-    std::string copied;     // fields with doubled quotes, without them
+    std::unique_ptr<char[]> arena;
     bool utf8 = true;
 
-    QString decoded(const CsvBooking::Span& span) const
-    {
-        const char* b = span.offset >= 0 ? base + span.offset : copied.data() + (-1 - span.offset);
-        return decodeBytes(b, span.size, utf8);
-    }
+    QString decoded(const CsvBooking::Span& span) const { return decodeBytes(arena.get() + span.offset, span.size, utf8); }
 };
 
 namespace {
 
-// The table rows are checked as the splitter cuts them; rows above the
+// The table rows are checked as libcsv hands them over; rows above the
 // table are kept (decoded) until the header is found.
 struct TableReader {
     bool utf8 = true;
@@ -754,19 +840,15 @@ struct TableReader {
     BankCsvResult* result = nullptr;
     bool stopped = false;
 
-    std::vector<BankCsvSplitter::Field> fields;  // the row being checked
-    const BankCsvSplitter* splitter = nullptr;
-    const char* data = nullptr;  // the file's bytes after a BOM
+    CsvRows rows;  // the row being checked
     std::shared_ptr<CsvBookingBytes> bytes;
     std::string accountUtf8;
     KeyBytes key;
 
-    int fieldCount() const { return int(fields.size()); }
-    void field(int i, const char*& b, int& len) const
-    {
-        b = fields[size_t(i)].data;
-        len = fields[size_t(i)].size;
-    }
+    explicit TableReader(std::shared_ptr<CsvBookingBytes> into) : rows(into->arena.get()), bytes(std::move(into)) {}
+
+    int fieldCount() const { return rows.fieldCount(); }
+    void field(int i, const char*& b, int& len) const { rows.field(i, b, len); }
     QString text(int i) const
     {
         if (i < 0 || i >= fieldCount())
@@ -790,13 +872,17 @@ struct TableReader {
     {
         QStringList out;
         out.reserve(fieldCount());
-        for (const BankCsvSplitter::Field& f : fields)
-            out << decodeBytes(f.data, f.size, utf8);
+        for (int i = 0; i < fieldCount(); ++i) {
+            const char* b;
+            int len;
+            field(i, b, len);
+            out << decodeBytes(b, len, utf8);
+        }
         return out;
     }
-    // Where the column's trimmed bytes lie, for the booking to decode them
-    // when asked: in the file, or copied when the splitter had to.
-    CsvBooking::Span span(int column)
+    // Where the column's trimmed bytes lie in the arena, for the booking to
+    // decode them when asked.
+    CsvBooking::Span span(int column) const
     {
         CsvBooking::Span s;
         if (column < 0 || column >= fieldCount())
@@ -804,16 +890,10 @@ struct TableReader {
         const char* b;
         int len;
         field(column, b, len);
+        const char* const from = b;
         trimBytes(b, len);
+        s.offset = rows.offset(column) + int(b - from);
         s.size = len;
-        if (len == 0)
-            return s;
-        if (splitter->inBytes(fields[size_t(column)])) {
-            s.offset = int(b - data);
-        } else {
-            s.offset = -1 - int(bytes->copied.size());
-            bytes->copied.append(b, size_t(len));
-        }
         return s;
     }
     void appendToKey(int column)
@@ -830,7 +910,7 @@ struct TableReader {
     }
 
     // The line the row being checked starts on.
-    int failLine() const { return BankCsvSplitter::lineAt(data, splitter->rowOffset()); }
+    int failLine() { return rows.rowLine(); }
     void fail(const QString& text)
     {
         result->error = text;
@@ -869,6 +949,8 @@ struct TableReader {
 
     void rowEnded()
     {
+        if (stopped)
+            return;  // libcsv ends its block
         const int index = rowIndex++;
         if (inTable) {
             tableRow();
@@ -1000,23 +1082,37 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     const char* data = bytes.constData() + bom;
     const bool utf8 = encoding == QLatin1String("UTF-8");
 
-    // The fields are cut from the bytes and decoded one by one.
-    BankCsvSplitter splitter(data, bytes.size() - bom);
-    std::vector<BankCsvSplitter::Field> fields;
-    int line = 1;
-    int counted = 0;
-    while (splitter.next(fields)) {
-        line += int(std::count(data + counted, data + splitter.rowOffset(), '\n'));
-        counted = splitter.rowOffset();
-        QStringList row;
-        row.reserve(int(fields.size()));
-        for (const BankCsvSplitter::Field& f : fields)
-            row << decodeBytes(f.data, f.size, utf8);
-        rows << row;
-        lines << line;
-    }
-    if (splitter.status() != BankCsvSplitter::Ok) {
-        error = syntaxError(splitter, data);
+    // The fields are cut from the bytes by libcsv (";", quotes and line ends
+    // are the same bytes in both encodings) and decoded one by one.
+    struct Preview {
+        Preview(char* arena, bool utf8, QList<QStringList>& rows, QList<int>& lines)
+            : rows(arena), utf8(utf8), out(rows), lines(lines)
+        {
+        }
+        CsvRows rows;
+        bool utf8;
+        QList<QStringList>& out;
+        QList<int>& lines;
+        bool stopped = false;
+        void rowEnded()
+        {
+            QStringList row;
+            row.reserve(rows.fieldCount());
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                const char* b;
+                int len;
+                rows.field(i, b, len);
+                row << decodeBytes(b, len, utf8);
+            }
+            out << row;
+            lines << rows.rowLine();
+        }
+    };
+    const int size = bytes.size() - bom;
+    std::unique_ptr<char[]> arena(new char[size_t(std::max(size, 1))]);
+    Preview preview(arena.get(), utf8, rows, lines);
+    error = parseCsv(data, size, preview, {});
+    if (!error.isEmpty()) {
         rows.clear();
         lines.clear();
         return false;
@@ -1038,38 +1134,25 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     const char* data = input.constData() + bom;
     const int size = input.size() - bom;
 
-    // The fields are cut from the bytes and decoded only where a booking
-    // needs them; the bookings keep the file's bytes for their texts.
+    // libcsv cuts the fields (";", quotes and line ends are the same bytes in
+    // both encodings); they are decoded only where a booking needs them, and
+    // the bookings keep their bytes for their texts.
     auto bytes = std::make_shared<CsvBookingBytes>();
-    bytes->file = input;
-    bytes->base = bytes->file.constData() + bom;
+    bytes->arena.reset(new char[size_t(std::max(size, 1))]);
     bytes->utf8 = result.encoding == QLatin1String("UTF-8");
-    BankCsvSplitter splitter(bytes->base, size);
-    TableReader reader;
+    TableReader reader(bytes);
     reader.utf8 = bytes->utf8;
     reader.keyFromBytes = !reader.utf8 || bom == 0 || isValidUtf8(data, size);
     reader.win1252 = reader.utf8 ? nullptr : &win1252Utf8();
     reader.givenMap = givenMap;
     reader.result = &result;
-    reader.splitter = &splitter;
-    reader.data = bytes->base;
-    reader.bytes = bytes;
-    reader.fields.reserve(16);
     result.bookings.reserve(size / 80);
 
-    constexpr int Block = 1 << 20;
-    int reported = 0;
-    while (!reader.stopped && splitter.next(reader.fields)) {
-        reader.rowEnded();
-        if (progress && splitter.offset() - reported >= Block) {
-            reported = splitter.offset();
-            progress(reported, size);
-        }
-    }
+    const QString syntax = parseCsv(data, size, reader, progress);
     if (reader.stopped)
         return failed(result.line, result.error, result.encoding);
-    if (splitter.status() != BankCsvSplitter::Ok)
-        return failed(0, syntaxError(splitter, data), result.encoding);
+    if (!syntax.isEmpty())
+        return failed(0, syntax, result.encoding);
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);

@@ -57,8 +57,8 @@ inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
 {
     return uint(d.hash ^ (d.hash >> 32)) ^ seed;
 }
-// The bytes the bookings of one file keep their texts in: the file's own
-// and those of fields with doubled quotes, which had to be copied.
+// The bytes the bookings of one file keep their texts in: the fields as
+// the CSV parser handed them over.
 struct CsvBookingBytes;
 
 // One booking as the reader checked it, kept small: a file may hold a
@@ -81,8 +81,7 @@ struct CsvBooking {
     // occurrence, so the same row read again carries the same id.
     BoxItem boxItem(const BookingAccount& account) const;
 
-    // Where a text lies in the bytes: from offset on, size bytes; a negative
-    // offset -1 - n stands for offset n among the copied fields.
+    // Where a text lies in the bytes: from offset on, size bytes.
     struct Span {
         int offset = 0;
         int size = 0;
