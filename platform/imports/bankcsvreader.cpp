@@ -7,6 +7,9 @@
 #include <QTextCodec>
 
 #include <csv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <nettle/sha1.h>
 
 #include <algorithm>
@@ -182,7 +185,7 @@ public:
     {
         KeyBytes k;
         k.appendUtf8(text);
-        return std::move(k.m_bytes);
+        return std::string(k.m_bytes.data(), k.m_size);
     }
 
     void begin(const std::string& accountUtf8, const QDate& date, qint64 cents)
@@ -195,9 +198,9 @@ public:
     // The date by its parts (all 0 without a date) and its Julian day.
     void begin(const std::string& accountUtf8, int y, int m, int d, qint64 julianDay, qint64 cents)
     {
-        m_bytes.clear();
-        m_bytes += accountUtf8;
-        m_bytes += Sep;
+        m_size = 0;
+        put(accountUtf8.data(), accountUtf8.size());
+        put(Sep);
         if (julianDay != 0) {
             char date[10];
             date[0] = char('0' + y / 1000 % 10);
@@ -212,12 +215,12 @@ public:
             date[9] = char('0' + d % 10);
             if (y >= 10000 || y < 0) {
                 appendNumber(y, 4);  // beyond four digits, as numbers are written
-                m_bytes.append(date + 4, 6);
+                put(date + 4, 6);
             } else {
-                m_bytes.append(date, 10);
+                put(date, 10);
             }
         }
-        m_bytes += Sep;
+        put(Sep);
         appendNumber(cents);
         m_day = julianDay;
         m_cents = cents;
@@ -225,7 +228,7 @@ public:
     // A new simplified part; its text may come in pieces joined by blanks.
     void beginPart()
     {
-        m_bytes += Sep;
+        put(Sep);
         m_any = m_blank = false;
     }
     void joinBlank() { m_blank = m_any; }
@@ -255,23 +258,31 @@ public:
         }
         m_any = words.any;
         m_blank = words.pending;
-        m_bytes.append(begin, size_t(words.out - begin));
+        put(begin, size_t(words.out - begin));
     }
 
     // The same as appendSimplified of the decoded bytes, straight from
     // them: valid UTF-8, or Windows-1252 with its table.
     void appendSimplifiedBytes(const char* bytes, int size, const Win1252Utf8* win1252)
     {
-        const size_t at = m_bytes.size();
         // Windows-1252 takes at most three bytes a byte, UTF-8 stays as
         // long; one blank between words.
-        m_bytes.resize(at + size_t(size) * (win1252 ? 3 : 1) + 1);
-        char* const begin = &m_bytes[at];
+        char* const begin = room(size_t(size) * (win1252 ? 3 : 1) + 1);
         Words words{begin, m_any, m_blank};
         const auto* in = reinterpret_cast<const unsigned char*>(bytes);
         const unsigned char* const end = in + size;
         while (in < end) {
             const unsigned char c = *in;
+            if (c > ' ' && c < 0x80) {
+                // A run of ASCII word characters goes over as it is.
+                words.wordStarts();
+                char* out = words.out;
+                do
+                    *out++ = char(*in++);
+                while (in < end && *in > ' ' && *in < 0x80);
+                words.out = out;
+                continue;
+            }
             if (c < 0x80) {
                 words.ascii(char(c));
                 ++in;
@@ -301,20 +312,22 @@ public:
         }
         m_any = words.any;
         m_blank = words.pending;
-        m_bytes.resize(at + size_t(words.out - begin));
+        m_size += size_t(words.out - begin);
     }
 
     KLT::BookingKeyDigest digest() const
     {
         KLT::BookingKeyDigest d;
-        d.hash = std::hash<std::string_view>()(std::string_view(m_bytes));
+        d.hash = std::hash<std::string_view>()(std::string_view(m_bytes.data(), m_size));
         d.cents = m_cents;
         d.day = m_day;
-        d.length = quint32(m_bytes.size());
+        d.length = quint32(m_size);
         return d;
     }
-    std::string& bytes() { return m_bytes; }
-    QString text() const { return QString::fromUtf8(m_bytes.data(), int(m_bytes.size())); }
+    // The key's bytes, more appended (the id's "#n").
+    std::string_view bytes() const { return std::string_view(m_bytes.data(), m_size); }
+    void append(const std::string& more) { put(more.data(), more.size()); }
+    QString text() const { return QString::fromUtf8(m_bytes.data(), int(m_size)); }
 
 private:
     static constexpr char Sep = 0x1f;
@@ -323,7 +336,7 @@ private:
     {
         for (int i = 0; i < int(text.size()); ++i) {
             if (text[i].unicode() < 0x80)
-                m_bytes += char(text[i].unicode());
+                put(char(text[i].unicode()));
             else
                 appendCode(text, i);
         }
@@ -335,7 +348,7 @@ private:
         if (QChar::isHighSurrogate(c) && i + 1 < int(text.size()) && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(ushort(c), text[++i].unicode());
         char buffer[4];
-        m_bytes.append(buffer, size_t(putUtf8(buffer, c) - buffer));
+        put(buffer, size_t(putUtf8(buffer, c) - buffer));
     }
     void appendNumber(qint64 value, int width = 0)
     {
@@ -350,12 +363,34 @@ private:
         while (n < width)
             digits[n++] = '0';
         if (negative)
-            m_bytes += '-';
+            put('-');
+        char* out = room(size_t(n));
+        m_size += size_t(n);
         while (n > 0)
-            m_bytes += digits[--n];
+            *out++ = digits[--n];
     }
 
-    std::string m_bytes;
+    // Room for n more bytes after the m_size used; the buffer only grows
+    // (by doubling), so building keys row after row allocates nothing.
+    char* room(size_t n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n + 256));
+        return m_bytes.data() + m_size;
+    }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char* p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        m_size += n;
+    }
+
+    std::vector<char> m_bytes;
+    size_t m_size = 0;
     qint64 m_day = 0;
     qint64 m_cents = 0;
     bool m_any = false;
@@ -461,6 +496,31 @@ bool isValidUtf8(const char* data, int size)
     return true;
 }
 
+// The first byte from p on that Windows-1252 leaves undefined, or end;
+// sixteen bytes at a time where the processor can (a file is mostly ASCII
+// and letters).
+const unsigned char* findUndefinedIn1252(const unsigned char* p, const unsigned char* end)
+{
+#ifdef __SSE2__
+    const __m128i undefined[5] = {_mm_set1_epi8(char(0x81)), _mm_set1_epi8(char(0x8D)), _mm_set1_epi8(char(0x8F)),
+                                  _mm_set1_epi8(char(0x90)), _mm_set1_epi8(char(0x9D))};
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(v) != 0) {
+            __m128i hit = _mm_cmpeq_epi8(v, undefined[0]);
+            for (int i = 1; i < 5; ++i)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, undefined[i]));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return p + __builtin_ctz(unsigned(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && !undefinedIn1252(*p))
+        ++p;
+    return p;
+}
+
 bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, QString* text)
 {
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
@@ -479,8 +539,8 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
     encoding = QStringLiteral("Windows-1252");
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     const unsigned char* end = bytes + data.size();
-    for (const unsigned char* p = skipAscii(bytes, end); p < end; p = skipAscii(p + 1, end)) {
-        if (*p > 0x9D || !undefinedIn1252(*p))
+    for (const unsigned char* p = findUndefinedIn1252(bytes, end); p < end; p = findUndefinedIn1252(p + 1, end)) {
+        if (!undefinedIn1252(*p))
             continue;
         const int at = int(p - bytes);
         const int line = 1 + int(std::count(bytes, bytes + at, '\n'));
@@ -620,9 +680,29 @@ QString decodeBytes(const char* bytes, int len, bool utf8)
     return field;
 }
 
-// "dd.MM.yyyy" from the field's bytes, in its parts; false for anything
-// else or a day the calendar does not have.
-bool parseDateParts(const char* b, int len, int& y, int& m, int& d)
+// Whether the day is one of QDate's calendar (Gregorian; from year 1 on,
+// there is no year 0), and its Julian day, without asking QDate row by row.
+inline int monthLength(int y, int m)
+{
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+inline bool julianDayOf(int y, int m, int d, qint64& julianDay)
+{
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > monthLength(y, m))
+        return false;
+    // Counted from March, so that the leap day ends a year.
+    const int a = (14 - m) / 12;
+    const qint64 years = qint64(y) + 4800 - a;
+    const int months = m + 12 * a - 3;
+    julianDay = d + (153 * months + 2) / 5 + 365 * years + years / 4 - years / 100 + years / 400 - 32045;
+    return true;
+}
+
+// "dd.MM.yyyy" from the field's (trimmed) bytes, in its parts and as a
+// Julian day; false for anything else or a day the calendar does not have.
+bool parseDateParts(const char* b, int len, int& y, int& m, int& d, qint64& julianDay)
 {
     trimBytes(b, len);
     if (len != 10 || b[2] != '.' || b[5] != '.')
@@ -639,9 +719,44 @@ bool parseDateParts(const char* b, int len, int& y, int& m, int& d)
     d = parts[0];
     m = parts[1];
     y = parts[2];
-    return QDate::isValid(y, m, d);
+    return julianDayOf(y, m, d, julianDay);
 }
 
+
+// Dates from field bytes, the last one kept: a date of the same month and
+// year as the one before needs only its day's two digits.
+class DayReader
+{
+public:
+    bool read(const char* b, int len, int& y, int& m, int& d, qint64& julianDay)
+    {
+        if (m_julian != 0 && len == 10 && std::memcmp(b + 2, m_bytes + 2, 8) == 0) {
+            if (b[0] < '0' || b[0] > '9' || b[1] < '0' || b[1] > '9')
+                return false;
+            d = (b[0] - '0') * 10 + (b[1] - '0');
+            if (d < 1 || d > m_monthLength)
+                return false;
+            y = m_year;
+            m = m_month;
+            julianDay = m_julian + (d - m_day);
+            return true;
+        }
+        if (!parseDateParts(b, len, y, m, d, julianDay))
+            return false;
+        std::memcpy(m_bytes, b, 10);
+        m_year = y;
+        m_month = m;
+        m_day = d;
+        m_julian = julianDay;
+        m_monthLength = monthLength(y, m);
+        return true;
+    }
+
+private:
+    char m_bytes[10] = {};
+    int m_year = 0, m_month = 0, m_day = 0, m_monthLength = 0;
+    qint64 m_julian = 0;  // 0: no date yet
+};
 
 // The amount from the field's bytes: ASCII only, with "EUR" or the euro
 // sign of the encoding; anything else is left to parseAmount on the text.
@@ -679,8 +794,8 @@ int sideOfBytes(const char* b, int len)
 }
 
 // Numbers the equal bookings of one file 1, 2, 3 in file order, by their key
-// hashes: the hashes sorted (a radix sort, memory read in order) put equal
-// ones side by side. Two keys of one hash share their numbering, which only
+// hashes: a bit per hash finds those that may repeat, and only those are
+// counted. Two keys of one hash share their numbering, which only
 // numbers their ids on (still unique, and the same when the file is read
 // again).
 void numberEqualBookings(QVector<CsvBooking>& bookings)
@@ -702,10 +817,18 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
     }
     if (maybe.isEmpty())
         return;
+    // The bits now mark only those hashes, so the rest pass without a look-up.
+    std::fill(seen.begin(), seen.end(), 0);
+    for (const quint64 hash : qAsConst(maybe)) {
+        const quint64 bit = (hash ^ (hash >> 31)) & (bits - 1);
+        seen[bit / 64] |= quint64(1) << (bit % 64);
+    }
     QHash<quint64, int> count;
-    for (CsvBooking& b : bookings)
-        if (maybe.contains(b.key.hash))
+    for (CsvBooking& b : bookings) {
+        const quint64 bit = (b.key.hash ^ (b.key.hash >> 31)) & (bits - 1);
+        if ((seen[bit / 64] & (quint64(1) << (bit % 64))) && maybe.contains(b.key.hash))
             b.occurrence = ++count[b.key.hash];
+    }
 }
 
 
@@ -844,6 +967,7 @@ struct TableReader {
     std::shared_ptr<CsvBookingBytes> bytes;
     std::string accountUtf8;
     KeyBytes key;
+    DayReader days;
 
     explicit TableReader(std::shared_ptr<CsvBookingBytes> into) : rows(into->arena.get()), bytes(std::move(into)) {}
 
@@ -991,25 +1115,28 @@ struct TableReader {
         }
         const char* b;
         int len;
-        QDate date;
         field(map.buchungstag, b, len);
+        trimBytes(b, len);
         int year = 0, month = 0, day = 0;
-        if (parseDateParts(b, len, year, month, day)) {
-            date = QDate(year, month, day);
-        } else if (BankCsvReader::parseDate(text(map.buchungstag), date)) {
+        qint64 julian = 0;
+        if (!days.read(b, len, year, month, day, julian)) {
+            QDate date;
+            if (!BankCsvReader::parseDate(text(map.buchungstag), date)) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
+                         .arg(failLine())
+                         .arg(text(map.buchungstag)));
+                return;
+            }
             date.getDate(&year, &month, &day);
-        } else {
-            fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                     .arg(failLine())
-                     .arg(text(map.buchungstag)));
-            return;
+            julian = date.toJulianDay();
         }
         if (map.valuta >= 0) {
             field(map.valuta, b, len);
             trimBytes(b, len);
             QDate valuta;
             int y, m, d;
-            if (len > 0 && !parseDateParts(b, len, y, m, d) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
+            qint64 j;
+            if (len > 0 && !days.read(b, len, y, m, d, j) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
                 fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                          .arg(failLine())
                          .arg(text(map.valuta)));
@@ -1059,7 +1186,7 @@ struct TableReader {
         booking.purpose = span(map.verwendungszweck);
         // Blanks and line breaks of the text count as one blank in the key,
         // as when its trimmed lines are joined by blanks.
-        key.begin(accountUtf8, year, month, day, date.toJulianDay(), cents);
+        key.begin(accountUtf8, year, month, day, julian, cents);
         key.beginPart();
         appendToKey(map.empfaenger);
         key.beginPart();
@@ -1220,9 +1347,8 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
     const QString text = this->text();
     KeyBytes k;
     buildKey(k, account.getID(), getDate(), key.cents, person, QStringList{text});
-    std::string& keyBytes = k.bytes();
-    keyBytes += '#';
-    keyBytes += std::to_string(occurrence);
+    k.append('#' + std::to_string(occurrence));
+    const std::string_view keyBytes = k.bytes();
     sha1_ctx sha1;
     uint8_t hash[SHA1_DIGEST_SIZE];
     sha1_init(&sha1);
