@@ -28,6 +28,8 @@ private slots:
     void keyFromBytes_data();
     void keyFromBytes();
     void bookingOutlivesFile();
+    void datesInFileOrder_data();
+    void datesInFileOrder();
     void rowsWithLines_data();
     void rowsWithLines();
 };
@@ -121,6 +123,15 @@ void TestBankCsvReader::badRows_data()
                               << "Zeile 3, Spalte \"Buchungstag\": \"31.02.2024\"";
     QTest::newRow("bad amount") << (Header + good + good + "03.01.2024;;C;c;;-1.23,4\n").toUtf8() << 4
                                 << "Zeile 4, Spalte \"Betrag\": \"-1.23,4\"";
+    QTest::newRow("day the month does not have, after one of that month")
+        << (Header + "29.02.2024;29.02.2024;A;a;;-1,00\n" + "30.02.2024;;B;b;;-1,00\n").toUtf8() << 3
+        << "Zeile 3, Spalte \"Buchungstag\": \"30.02.2024\"";
+    QTest::newRow("day 0 after a day of that month")
+        << (Header + good + "00.01.2024;;B;b;;-1,00\n").toUtf8() << 3 << "Zeile 3, Spalte \"Buchungstag\"";
+    QTest::newRow("leap day of 1900") << (Header + "29.02.1900;;B;b;;-1,00\n").toUtf8() << 2
+                                      << "Zeile 2, Spalte \"Buchungstag\"";
+    QTest::newRow("year 0") << (Header + "01.01.0000;;B;b;;-1,00\n").toUtf8() << 2
+                            << "Zeile 2, Spalte \"Buchungstag\"";
     QTest::newRow("bad valuta") << (Header + "03.01.2024;2024-01-03;C;c;;1,00\n").toUtf8() << 2
                                 << "Zeile 2, Spalte \"Valuta\"";
     QTest::newRow("line counted after an embedded break")
@@ -135,6 +146,9 @@ void TestBankCsvReader::badRows_data()
     QTest::newRow("undefined Windows-1252 byte")
         << win1252(Header + good) + QByteArray("02.01.2024;;\xE4\x81;b;;1,00\n") << 0
         << "Zeile 3 enthält das Byte 0x81";
+    QTest::newRow("undefined Windows-1252 byte at the very end")
+        << win1252(Header + good + good) + QByteArray("02.01.2024;;\xE4;b;;1,00\n\x9D") << 0
+        << "Zeile 5 enthält das Byte 0x9D";
     QTest::newRow("open quote") << (Header + "02.01.2024;;\"A;a;;1,00\n").toUtf8() << 0
                                 << "Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen";
     QTest::newRow("no header") << QByteArray("02.01.2024;A;1,00\n") << 0 << "keine Kopfzeile";
@@ -353,6 +367,31 @@ void TestBankCsvReader::bookingOutlivesFile()
     QCOMPARE(kept.getIBAN(), QStringLiteral("DE021203"));
 }
 
+// Dates in file order, each read from its bytes (the month of the row before
+// reused), are the days QDate makes of their text.
+void TestBankCsvReader::datesInFileOrder_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::newRow("a month, then the next")
+        << QStringList{"30.01.2024", "31.01.2024", "01.02.2024", "29.02.2024", "28.02.2024", "01.03.2024"};
+    QTest::newRow("leap days and the ends of the calendar")
+        << QStringList{"29.02.2000", "28.02.1900", "01.01.0001", "31.12.9999", "29.02.1600", "31.12.1969"};
+    QTest::newRow("booking and value dates apart") << QStringList{"02.01.2024", "15.01.2024", "02.01.2024"};
+}
+
+void TestBankCsvReader::datesInFileOrder()
+{
+    QFETCH(QStringList, dates);
+    QString file = Header;
+    for (int i = 0; i < dates.size(); ++i)
+        file += QStringLiteral("%1;%2;A;a%3;;-1,00\n").arg(dates.at(i), dates.at((i + 1) % dates.size())).arg(i);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(file.toUtf8());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), dates.size());
+    for (int i = 0; i < dates.size(); ++i)
+        QCOMPARE(r.bookings.at(i).getDate(), QDate::fromString(dates.at(i), QStringLiteral("dd.MM.yyyy")));
+}
+
 // The rows the CSV wizard shows, with the line each starts on.
 void TestBankCsvReader::rowsWithLines_data()
 {
@@ -369,6 +408,17 @@ void TestBankCsvReader::rowsWithLines_data()
     QTest::newRow("quote left open")
         << QByteArray("a\n\n\"b;c\nd\n") << QString() << QList<int>{}
         << QStringLiteral("Zeile 3: Ein Feld in Anführungszeichen wird nicht geschlossen");
+    QTest::newRow("CR LF, bare CR and lines of blanks")
+        << QByteArray("a\r\nb\rc\n \t\r\n\n  d ;\"\";\" e \"\t\nf") << QStringLiteral("a/b/c/d|| e /f")
+        << QList<int>{1, 2, 2, 5, 6} << QString();
+    QTest::newRow("doubled quotes and breaks in several fields")
+        << QByteArray("\"\"\"a\";\"b\"\"\nc\";d\nx;\"\"\"\"\n") << QStringLiteral("\"a|b\"\nc|d/x|\"")
+        << QList<int>{1, 3} << QString();
+    QTest::newRow("text after a closing quote, on the field's last line")
+        << QByteArray("\"a\nb\"x;c\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen");
+    QTest::newRow("doubled quote at the end")
+        << QByteArray("x\n\"ab\"\"") << QString() << QList<int>{}
+        << QStringLiteral("Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen");
 }
 
 void TestBankCsvReader::rowsWithLines()
