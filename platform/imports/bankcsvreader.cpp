@@ -150,6 +150,27 @@ inline bool isUtf8BlankBeyondAscii(const unsigned char* p)
     }
 }
 
+// How many ASCII word characters (0x21 to 0x7F) follow from p on; eight
+// bytes at a time: a byte's bit 7 stays set in the sum only when it is one.
+inline size_t asciiWordRun(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* q = p;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    constexpr quint64 High = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        quint64 w;
+        std::memcpy(&w, q, 8);
+        const quint64 stop = ~(((w & ~High) + 0x5F5F5F5F5F5F5F5Full) & ~w) & High;
+        if (stop)
+            return size_t(q - p) + size_t(__builtin_ctzll(stop) >> 3);
+        q += 8;
+    }
+#endif
+    while (q < end && *q > ' ' && *q < 0x80)
+        ++q;
+    return size_t(q - p);
+}
+
 // Writes words as QString::simplified leaves them: one blank between two
 // words, none at the ends (a blank seen is pending until a word follows).
 struct Words {
@@ -266,8 +287,9 @@ public:
     void appendSimplifiedBytes(const char* bytes, int size, const Win1252Utf8* win1252)
     {
         // Windows-1252 takes at most three bytes a byte, UTF-8 stays as
-        // long; one blank between words.
-        char* const begin = room(size_t(size) * (win1252 ? 3 : 1) + 1);
+        // long; one blank between words; a character beyond ASCII is
+        // written four bytes wide (the rest overwritten by what follows).
+        char* const begin = room(size_t(size) * (win1252 ? 3 : 1) + 4);
         Words words{begin, m_any, m_blank};
         const auto* in = reinterpret_cast<const unsigned char*>(bytes);
         const unsigned char* const end = in + size;
@@ -276,11 +298,10 @@ public:
             if (c > ' ' && c < 0x80) {
                 // A run of ASCII word characters goes over as it is.
                 words.wordStarts();
-                char* out = words.out;
-                do
-                    *out++ = char(*in++);
-                while (in < end && *in > ' ' && *in < 0x80);
-                words.out = out;
+                const size_t n = asciiWordRun(in, end);
+                std::memcpy(words.out, in, n);
+                words.out += n;
+                in += n;
                 continue;
             }
             if (c < 0x80) {
@@ -288,27 +309,37 @@ public:
                 ++in;
                 continue;
             }
-            const char* from;
-            int n;
-            bool isBlank;
             if (win1252) {
-                from = win1252->bytes[c];
-                n = win1252->size[c];
-                isBlank = win1252->blank[c];
                 ++in;
-            } else {
-                from = reinterpret_cast<const char*>(in);
-                n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-                isBlank = isUtf8BlankBeyondAscii(in);
-                in += n;
+                if (win1252->blank[c]) {
+                    words.blank();
+                    continue;
+                }
+                words.wordStarts();
+                std::memcpy(words.out, win1252->bytes[c], 4);
+                words.out += win1252->size[c];
+                continue;
             }
-            if (isBlank) {
+            const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (isUtf8BlankBeyondAscii(in)) {
                 words.blank();
+                in += n;
                 continue;
             }
             words.wordStarts();
-            std::memcpy(words.out, from, size_t(n));
+            switch (n) {
+            case 2:
+                std::memcpy(words.out, in, 2);
+                break;
+            case 3:
+                std::memcpy(words.out, in, 3);
+                break;
+            default:
+                std::memcpy(words.out, in, 4);
+                break;
+            }
             words.out += n;
+            in += n;
         }
         m_any = words.any;
         m_blank = words.pending;

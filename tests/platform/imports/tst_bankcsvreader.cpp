@@ -327,6 +327,11 @@ void TestBankCsvReader::keyFromBytes_data()
     QTest::newRow("Windows-1252 doubled quotes and tabs")
         << head1252 + "\"Caf\xE9 \"\"Zentral\"\"\";\"a\tb\x0B c\";-3,20\n"
         << QString::fromUtf8("Café \"Zentral\"") << QStringList{"a\tb\x0B c"};
+    QTest::newRow("long words with control characters and DEL")
+        << head + "Abschlagszahlungen\x01Stadtwerke\x7F  Nord;Rechnungsnummer1234567890\tKunde\x0C\x0C" "12345678\xC3\xA4"
+                  "\x1F" "abcdefghijklmnop;-3,20\n"
+        << QString::fromUtf8("Abschlagszahlungen\x01Stadtwerke\x7F Nord")
+        << QStringList{QString::fromUtf8("Rechnungsnummer1234567890\tKunde\x0C\x0C" "12345678\xC3\xA4\x1F" "abcdefghijklmnop")};
     QTest::newRow("UTF-8 blanks beyond ASCII")
         << head + "A\xC2\x85" "B\xE2\x80\xA8" "C\xE3\x80\x80" "D\xE2\x80\xAF" "E\xE1\x9A\x80" "F\xE2\x81\x9F" "G;"
                   "x\xE2\x80\x8A" "y\xE2\x80\x8B" "z;-3,20\n"
