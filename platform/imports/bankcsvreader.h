@@ -62,9 +62,9 @@ inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
 struct CsvBookingBytes;
 
 // One booking as the reader checked it, kept small: a file may hold a
-// hundred thousand. Its counterpart, IBAN and purpose stay bytes of the file
-// and are decoded when asked for. The table takes it as a BoxItem
-// (boxItem()), made only for the bookings it really takes.
+// hundred thousand. Its counterpart, IBAN and purpose stay the bytes the
+// CSV parser handed over and are decoded when asked for. The table takes it
+// as a BoxItem (boxItem()), made only for the bookings it really takes.
 struct CsvBooking {
     BookingKeyDigest key;     // account, date, amount, counterpart and text; its day and cents are the booking's
     int occurrence = 1;       // number among the equal bookings of the file, from 1
