@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -866,15 +868,22 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
 // The rows of a file as libcsv hands them over (strict: a quote where none
 // may stand, or one left open, is an error). The bytes of all fields go one
 // after the other into one arena for the whole file, so a booking keeps
-// positions into it; the arena takes the file's size, which the fields never
-// exceed (they are made of its bytes), and is never moved. Every unquoted
+// positions into it; the arena starts with the file's size, which the fields
+// do not exceed (they are made of its bytes), so it is not moved. Every unquoted
 // line feed is reported (CSV_REPALL_NL, as a row without fields where it
 // ends none), so the line a row starts on is known without a second pass:
 // the line feeds between the fields plus those inside earlier fields.
 class CsvRows
 {
 public:
-    explicit CsvRows(char* arena) : m_arena(arena) { m_starts.reserve(32); }
+    // The arena, owned by the caller, starts with room for the file's bytes.
+    CsvRows(std::unique_ptr<char[]>& arena, int fileSize)
+        : m_buffer(arena), m_capacity(std::max(fileSize, 1))
+    {
+        m_buffer.reset(new char[size_t(m_capacity)]);
+        m_arena = m_buffer.get();
+        m_starts.reserve(32);
+    }
 
     int fieldCount() const { return int(m_starts.size()); }
     void field(int i, const char*& b, int& len) const
@@ -883,6 +892,7 @@ public:
         b = m_arena + from;
         len = (i + 1 < fieldCount() ? m_starts[size_t(i) + 1] : m_used) - from;
     }
+    bool outOfMemory() const { return m_outOfMemory; }
     // Where the current row's field i starts in the arena.
     int offset(int i) const { return m_starts[size_t(i)]; }
 
@@ -899,7 +909,12 @@ public:
     template <typename Sink>
     static void onField(void* data, size_t len, void* state)
     {
-        CsvRows& r = static_cast<Sink*>(state)->rows;
+        auto* sink = static_cast<Sink*>(state);
+        CsvRows& r = sink->rows;
+        if (len > size_t(r.m_capacity - r.m_used) && !r.grow(len)) {
+            sink->stopped = true;  // libcsv ends its block, the bytes are not read on
+            return;
+        }
         r.m_starts.push_back(r.m_used);
         if (len > 0) {
             std::memcpy(r.m_arena + r.m_used, data, len);
@@ -920,13 +935,33 @@ public:
     }
 
 private:
+    // More room (false, and outOfMemory(), when there is none): called from
+    // libcsv's C code, which nothing may be thrown through.
+    bool grow(size_t more)
+    {
+        const size_t capacity = std::max(size_t(m_capacity) * 2, size_t(m_used) + more);
+        char* larger = capacity <= size_t(std::numeric_limits<int>::max()) ? new (std::nothrow) char[capacity] : nullptr;
+        if (!larger) {
+            m_outOfMemory = true;
+            return false;
+        }
+        std::memcpy(larger, m_arena, size_t(m_used));
+        m_buffer.reset(larger);
+        m_arena = larger;
+        m_capacity = int(capacity);
+        return true;
+    }
+
+    std::unique_ptr<char[]>& m_buffer;
     char* m_arena;
+    int m_capacity;
     int m_used = 0;
     std::vector<int> m_starts;  // the current row's fields in the arena
     int m_rowStart = 0;         // where the current row's bytes begin
     int m_lineFeeds = 0;        // unquoted line feeds so far
     int m_fieldLineFeeds = 0;   // line feeds inside the fields up to m_counted
     int m_counted = 0;
+    bool m_outOfMemory = false;
 };
 
 // Runs libcsv over the bytes in large blocks, the rows to the sink, until
@@ -958,6 +993,8 @@ QString parseCsv(const char* data, int size, Sink& sink, const std::function<voi
             progress(to, size);
         from = to;
     }
+    if (sink.rows.outOfMemory())
+        return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
     if (!sink.stopped && csv_fini(&parser, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink) != 0)
         return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
             .arg(sink.rows.rowLine());
@@ -1000,7 +1037,10 @@ struct TableReader {
     KeyBytes key;
     DayReader days;
 
-    explicit TableReader(std::shared_ptr<CsvBookingBytes> into) : rows(into->arena.get()), bytes(std::move(into)) {}
+    TableReader(std::shared_ptr<CsvBookingBytes> into, int fileSize)
+        : rows(into->arena, fileSize), bytes(std::move(into))
+    {
+    }
 
     int fieldCount() const { return rows.fieldCount(); }
     void field(int i, const char*& b, int& len) const { rows.field(i, b, len); }
@@ -1243,8 +1283,8 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     // The fields are cut from the bytes by libcsv (";", quotes and line ends
     // are the same bytes in both encodings) and decoded one by one.
     struct Preview {
-        Preview(char* arena, bool utf8, QList<QStringList>& rows, QList<int>& lines)
-            : rows(arena), utf8(utf8), out(rows), lines(lines)
+        Preview(std::unique_ptr<char[]>& arena, int size, bool utf8, QList<QStringList>& rows, QList<int>& lines)
+            : rows(arena, size), utf8(utf8), out(rows), lines(lines)
         {
         }
         CsvRows rows;
@@ -1254,6 +1294,8 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
         bool stopped = false;
         void rowEnded()
         {
+            if (stopped)
+                return;
             QStringList row;
             row.reserve(rows.fieldCount());
             for (int i = 0; i < rows.fieldCount(); ++i) {
@@ -1267,8 +1309,8 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
         }
     };
     const int size = bytes.size() - bom;
-    std::unique_ptr<char[]> arena(new char[size_t(std::max(size, 1))]);
-    Preview preview(arena.get(), utf8, rows, lines);
+    std::unique_ptr<char[]> arena;
+    Preview preview(arena, size, utf8, rows, lines);
     error = parseCsv(data, size, preview, {});
     if (!error.isEmpty()) {
         rows.clear();
@@ -1296,9 +1338,8 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     // both encodings); they are decoded only where a booking needs them, and
     // the bookings keep their bytes for their texts.
     auto bytes = std::make_shared<CsvBookingBytes>();
-    bytes->arena.reset(new char[size_t(std::max(size, 1))]);
     bytes->utf8 = result.encoding == QLatin1String("UTF-8");
-    TableReader reader(bytes);
+    TableReader reader(bytes, size);
     reader.utf8 = bytes->utf8;
     reader.keyFromBytes = !reader.utf8 || bom == 0 || isValidUtf8(data, size);
     reader.win1252 = reader.utf8 ? nullptr : &win1252Utf8();
@@ -1307,7 +1348,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     result.bookings.reserve(size / 80);
 
     const QString syntax = parseCsv(data, size, reader, progress);
-    if (reader.stopped)
+    if (reader.stopped && !result.error.isEmpty())  // a bad row, before any later syntax error
         return failed(result.line, result.error, result.encoding);
     if (!syntax.isEmpty())
         return failed(0, syntax, result.encoding);
