@@ -152,6 +152,31 @@ inline bool isUtf8BlankBeyondAscii(const unsigned char* p)
     }
 }
 
+// Copies a few bytes (a field, a word) without calling memcpy: two
+// overlapping moves of a fixed width, reading and writing only [0, n).
+inline void copyShort(char* to, const char* from, size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        quint64 a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        quint32 a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // How many ASCII word characters (0x21 to 0x7F) follow from p on; eight
 // bytes at a time: a byte's bit 7 stays set in the sum only when it is one.
 inline size_t asciiWordRun(const unsigned char* p, const unsigned char* end)
@@ -301,7 +326,7 @@ public:
                 // A run of ASCII word characters goes over as it is.
                 words.wordStarts();
                 const size_t n = asciiWordRun(in, end);
-                std::memcpy(words.out, in, n);
+                copyShort(words.out, reinterpret_cast<const char*>(in), n);
                 words.out += n;
                 in += n;
                 continue;
@@ -916,10 +941,8 @@ public:
             return;
         }
         r.m_starts.push_back(r.m_used);
-        if (len > 0) {
-            std::memcpy(r.m_arena + r.m_used, data, len);
-            r.m_used += int(len);
-        }
+        copyShort(r.m_arena + r.m_used, static_cast<const char*>(data), len);
+        r.m_used += int(len);
     }
     template <typename Sink>
     static void onRowEnd(int c, void* state)
