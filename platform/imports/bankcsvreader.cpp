@@ -893,11 +893,12 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
 // The rows of a file as libcsv hands them over (strict: a quote where none
 // may stand, or one left open, is an error). The bytes of all fields go one
 // after the other into one arena for the whole file, so a booking keeps
-// positions into it; the arena starts with the file's size, which the fields
-// do not exceed (they are made of its bytes), so it is not moved. Every unquoted
-// line feed is reported (CSV_REPALL_NL, as a row without fields where it
-// ends none), so the line a row starts on is known without a second pass:
-// the line feeds between the fields plus those inside earlier fields.
+// positions into it; the arena starts with the file's size, which the
+// fields do not exceed (they are made of its bytes), so it is not moved.
+// Every unquoted line feed is reported (CSV_REPALL_NL, as a row without
+// fields where it ends none), so the line a row starts on is known without a
+// second pass: the line feeds between the fields plus those inside earlier
+// fields.
 class CsvRows
 {
 public:
@@ -930,7 +931,7 @@ public:
         return 1 + m_lineFeeds + m_fieldLineFeeds;
     }
 
-    // libcsv's callbacks; Sink has rows (this) and rowEnded().
+    // libcsv's callbacks; Sink has rows (this), stopped and rowEnded().
     template <typename Sink>
     static void onField(void* data, size_t len, void* state)
     {
