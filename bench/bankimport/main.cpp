@@ -6,9 +6,11 @@
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the CPU times (reading under 1 s and at most 4x
 // the lines, the import again under 2 s). The reader keys each booking in
-// short (its id is made when the table takes it); the two readings
-// alternate for several rounds, and the reading target is checked on each
-// side's best round, the first round (fresh memory) printed beside it.
+// short from the field bytes libcsv hands over, keeps its texts as those
+// bytes (decoded when asked) and makes its id when the table takes it; the
+// two readings alternate for several rounds, and the reading target is
+// checked on each side's best round, the first round (fresh memory) printed
+// beside it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>

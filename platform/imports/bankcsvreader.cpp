@@ -7,11 +7,16 @@
 #include <QTextCodec>
 
 #include <csv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <nettle/sha1.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,43 +55,6 @@ const QChar* win1252Table()
     return table.data();
 }
 
-// What libcsv hands back while one file is parsed.
-struct ParseState {
-    bool utf8 = true;
-    QList<QStringList>* rows = nullptr;
-    QList<int>* lines = nullptr;
-    QStringList current;
-    int rowStart = 1;
-    bool atRowStart = true;
-};
-
-void onField(void* data, size_t len, void* state)
-{
-    auto* s = static_cast<ParseState*>(state);
-    const char* bytes = static_cast<const char*>(data);
-    if (!bytes || len == 0) {
-        s->current << QString();
-    } else if (s->utf8) {
-        s->current << QString::fromUtf8(bytes, int(len));
-    } else {
-        const QChar* table = win1252Table();
-        QString field(int(len), Qt::Uninitialized);
-        QChar* out = field.data();
-        for (size_t i = 0; i < len; ++i)
-            out[i] = table[static_cast<unsigned char>(bytes[i])];
-        s->current << field;
-    }
-}
-
-void onRowEnd(int, void* state)
-{
-    auto* s = static_cast<ParseState*>(state);
-    s->rows->append(s->current);
-    s->lines->append(s->rowStart);
-    s->current.clear();
-    s->atRowStart = true;
-}
-
 QString columnName(const CsvColumnMap& map, int column)
 {
     if (column == map.buchungstag)
@@ -122,6 +90,139 @@ inline bool isBlankBeyondAscii(ushort u)
         || u == 0x202F || u == 0x205F || u == 0x3000;
 }
 
+// The UTF-8 bytes of c; at most four.
+char* putUtf8(char* out, uint c)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Each byte of Windows-1252 as UTF-8 (its character as QTextCodec decodes
+// it) and whether that character is a blank to QString::simplified.
+struct Win1252Utf8 {
+    char bytes[256][4];
+    unsigned char size[256];
+    bool blank[256];
+};
+
+const Win1252Utf8& win1252Utf8()
+{
+    static const Win1252Utf8 table = [] {
+        Win1252Utf8 t{};
+        const QChar* chars = win1252Table();
+        for (int i = 0; i < 256; ++i) {
+            t.size[i] = static_cast<unsigned char>(putUtf8(t.bytes[i], chars[i].unicode()) - t.bytes[i]);
+            t.blank[i] = i >= 0x80 && isBlankBeyondAscii(chars[i].unicode());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Whether the UTF-8 character at p (whole, more than one byte) is a blank
+// beyond ASCII to QString::simplified.
+inline bool isUtf8BlankBeyondAscii(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 0xC2: // U+0085, U+00A0
+        return p[1] == 0x85 || p[1] == 0xA0;
+    case 0xE1: // U+1680
+        return p[1] == 0x9A && p[2] == 0x80;
+    case 0xE2: // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
+        return (p[1] == 0x80 && (p[2] <= 0x8A || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF))
+            || (p[1] == 0x81 && p[2] == 0x9F);
+    case 0xE3: // U+3000
+        return p[1] == 0x80 && p[2] == 0x80;
+    default:
+        return false;
+    }
+}
+
+// Copies a few bytes (a field, a word) without calling memcpy: two
+// overlapping moves of a fixed width, reading and writing only [0, n).
+inline void copyShort(char* to, const char* from, size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        quint64 a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        quint32 a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+// How many ASCII word characters (0x21 to 0x7F) follow from p on; eight
+// bytes at a time: a byte's bit 7 stays set in the sum only when it is one.
+inline size_t asciiWordRun(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* q = p;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    constexpr quint64 High = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        quint64 w;
+        std::memcpy(&w, q, 8);
+        const quint64 stop = ~(((w & ~High) + 0x5F5F5F5F5F5F5F5Full) & ~w) & High;
+        if (stop)
+            return size_t(q - p) + size_t(__builtin_ctzll(stop) >> 3);
+        q += 8;
+    }
+#endif
+    while (q < end && *q > ' ' && *q < 0x80)
+        ++q;
+    return size_t(q - p);
+}
+
+// Writes words as QString::simplified leaves them: one blank between two
+// words, none at the ends (a blank seen is pending until a word follows).
+struct Words {
+    char* out;
+    bool any;      // a word written already
+    bool pending;  // a blank seen since the last word
+    void blank() { pending = any; }
+    void wordStarts()
+    {
+        if (pending)
+            *out++ = ' ';
+        pending = false;
+        any = true;
+    }
+    void ascii(char c)
+    {
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+            blank();
+        } else {
+            wordStarts();
+            *out++ = c;
+        }
+    }
+};
+
 // The key's UTF-8 bytes, built in a buffer kept from row to row: account,
 // date (ISO), amount in cents, counterpart and text, the last two with their
 // blanks simplified as QString::simplified does, 0x1F between the parts.
@@ -132,7 +233,7 @@ public:
     {
         KeyBytes k;
         k.appendUtf8(text);
-        return std::move(k.m_bytes);
+        return std::string(k.m_bytes.data(), k.m_size);
     }
 
     void begin(const std::string& accountUtf8, const QDate& date, qint64 cents)
@@ -145,9 +246,9 @@ public:
     // The date by its parts (all 0 without a date) and its Julian day.
     void begin(const std::string& accountUtf8, int y, int m, int d, qint64 julianDay, qint64 cents)
     {
-        m_bytes.clear();
-        m_bytes += accountUtf8;
-        m_bytes += Sep;
+        m_size = 0;
+        put(accountUtf8.data(), accountUtf8.size());
+        put(Sep);
         if (julianDay != 0) {
             char date[10];
             date[0] = char('0' + y / 1000 % 10);
@@ -162,12 +263,12 @@ public:
             date[9] = char('0' + d % 10);
             if (y >= 10000 || y < 0) {
                 appendNumber(y, 4);  // beyond four digits, as numbers are written
-                m_bytes.append(date + 4, 6);
+                put(date + 4, 6);
             } else {
-                m_bytes.append(date, 10);
+                put(date, 10);
             }
         }
-        m_bytes += Sep;
+        put(Sep);
         appendNumber(cents);
         m_day = julianDay;
         m_cents = cents;
@@ -175,7 +276,7 @@ public:
     // A new simplified part; its text may come in pieces joined by blanks.
     void beginPart()
     {
-        m_bytes += Sep;
+        put(Sep);
         m_any = m_blank = false;
     }
     void joinBlank() { m_blank = m_any; }
@@ -187,53 +288,104 @@ public:
         char stack[512];
         std::string large;
         char* const begin = n * 3 + 1 <= sizeof stack ? stack : (large.resize(n * 3 + 1), &large[0]);
-        char* out = begin;
-        bool any = m_any;
-        bool blank = m_blank;
+        Words words{begin, m_any, m_blank};
         const QChar* in = text.data();
         for (size_t i = 0; i < n; ++i) {
             const ushort u = in[i].unicode();
             if (u < 0x80) {
-                if (u == ' ' || (u >= '\t' && u <= '\r')) {
-                    blank = any;
+                words.ascii(char(u));
+            } else if (isBlankBeyondAscii(u)) {
+                words.blank();
+            } else {
+                uint c = u;
+                if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(ushort(c), in[++i].unicode());
+                words.wordStarts();
+                words.out = putUtf8(words.out, c);
+            }
+        }
+        m_any = words.any;
+        m_blank = words.pending;
+        put(begin, size_t(words.out - begin));
+    }
+
+    // The same as appendSimplified of the decoded bytes, straight from
+    // them: valid UTF-8, or Windows-1252 with its table.
+    void appendSimplifiedBytes(const char* bytes, int size, const Win1252Utf8* win1252)
+    {
+        // Windows-1252 takes at most three bytes a byte, UTF-8 stays as
+        // long; one blank between words; a character beyond ASCII is
+        // written four bytes wide (the rest overwritten by what follows).
+        char* const begin = room(size_t(size) * (win1252 ? 3 : 1) + 4);
+        Words words{begin, m_any, m_blank};
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+        const unsigned char* const end = in + size;
+        while (in < end) {
+            const unsigned char c = *in;
+            if (c > ' ' && c < 0x80) {
+                // A run of ASCII word characters goes over as it is.
+                words.wordStarts();
+                const size_t n = asciiWordRun(in, end);
+                copyShort(words.out, reinterpret_cast<const char*>(in), n);
+                words.out += n;
+                in += n;
+                continue;
+            }
+            if (c < 0x80) {
+                words.ascii(char(c));
+                ++in;
+                continue;
+            }
+            if (win1252) {
+                ++in;
+                if (win1252->blank[c]) {
+                    words.blank();
                     continue;
                 }
-                if (blank)
-                    *out++ = ' ';
-                blank = false;
-                any = true;
-                *out++ = char(u);
+                words.wordStarts();
+                std::memcpy(words.out, win1252->bytes[c], 4);
+                words.out += win1252->size[c];
                 continue;
             }
-            if (isBlankBeyondAscii(u)) {
-                blank = any;
+            const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (isUtf8BlankBeyondAscii(in)) {
+                words.blank();
+                in += n;
                 continue;
             }
-            if (blank)
-                *out++ = ' ';
-            blank = false;
-            any = true;
-            uint c = u;
-            if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(ushort(c), in[++i].unicode());
-            out = putUtf8(out, c);
+            words.wordStarts();
+            switch (n) {
+            case 2:
+                std::memcpy(words.out, in, 2);
+                break;
+            case 3:
+                std::memcpy(words.out, in, 3);
+                break;
+            default:
+                std::memcpy(words.out, in, 4);
+                break;
+            }
+            words.out += n;
+            in += n;
         }
-        m_any = any;
-        m_blank = blank;
-        m_bytes.append(begin, size_t(out - begin));
+        m_any = words.any;
+        m_blank = words.pending;
+        m_size += size_t(words.out - begin);
     }
 
     KLT::BookingKeyDigest digest() const
     {
         KLT::BookingKeyDigest d;
-        d.hash = std::hash<std::string_view>()(std::string_view(m_bytes));
+        d.hash = std::hash<std::string_view>()(std::string_view(m_bytes.data(), m_size));
         d.cents = m_cents;
         d.day = m_day;
-        d.length = quint32(m_bytes.size());
+        d.length = quint32(m_size);
         return d;
     }
-    std::string& bytes() { return m_bytes; }
-    QString text() const { return QString::fromUtf8(m_bytes.data(), int(m_bytes.size())); }
+    // The key's bytes, more appended (the id's "#n").
+    std::string_view bytes() const { return std::string_view(m_bytes.data(), m_size); }
+    void append(const std::string& more) { put(more.data(), more.size()); }
+    QString text() const { return QString::fromUtf8(m_bytes.data(), int(m_size)); }
 
 private:
     static constexpr char Sep = 0x1f;
@@ -242,7 +394,7 @@ private:
     {
         for (int i = 0; i < int(text.size()); ++i) {
             if (text[i].unicode() < 0x80)
-                m_bytes += char(text[i].unicode());
+                put(char(text[i].unicode()));
             else
                 appendCode(text, i);
         }
@@ -254,26 +406,7 @@ private:
         if (QChar::isHighSurrogate(c) && i + 1 < int(text.size()) && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(ushort(c), text[++i].unicode());
         char buffer[4];
-        m_bytes.append(buffer, size_t(putUtf8(buffer, c) - buffer));
-    }
-    static char* putUtf8(char* out, uint c)
-    {
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else {
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-        return out;
+        put(buffer, size_t(putUtf8(buffer, c) - buffer));
     }
     void appendNumber(qint64 value, int width = 0)
     {
@@ -288,12 +421,34 @@ private:
         while (n < width)
             digits[n++] = '0';
         if (negative)
-            m_bytes += '-';
+            put('-');
+        char* out = room(size_t(n));
+        m_size += size_t(n);
         while (n > 0)
-            m_bytes += digits[--n];
+            *out++ = digits[--n];
     }
 
-    std::string m_bytes;
+    // Room for n more bytes after the m_size used; the buffer only grows
+    // (by doubling), so building keys row after row allocates nothing.
+    char* room(size_t n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n + 256));
+        return m_bytes.data() + m_size;
+    }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char* p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        m_size += n;
+    }
+
+    std::vector<char> m_bytes;
+    size_t m_size = 0;
     qint64 m_day = 0;
     qint64 m_cents = 0;
     bool m_any = false;
@@ -399,6 +554,31 @@ bool isValidUtf8(const char* data, int size)
     return true;
 }
 
+// The first byte from p on that Windows-1252 leaves undefined, or end;
+// sixteen bytes at a time where the processor can (a file is mostly ASCII
+// and letters).
+const unsigned char* findUndefinedIn1252(const unsigned char* p, const unsigned char* end)
+{
+#ifdef __SSE2__
+    const __m128i undefined[5] = {_mm_set1_epi8(char(0x81)), _mm_set1_epi8(char(0x8D)), _mm_set1_epi8(char(0x8F)),
+                                  _mm_set1_epi8(char(0x90)), _mm_set1_epi8(char(0x9D))};
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(v) != 0) {
+            __m128i hit = _mm_cmpeq_epi8(v, undefined[0]);
+            for (int i = 1; i < 5; ++i)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, undefined[i]));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return p + __builtin_ctz(unsigned(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && !undefinedIn1252(*p))
+        ++p;
+    return p;
+}
+
 bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, QString* text)
 {
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
@@ -417,8 +597,8 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
     encoding = QStringLiteral("Windows-1252");
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     const unsigned char* end = bytes + data.size();
-    for (const unsigned char* p = skipAscii(bytes, end); p < end; p = skipAscii(p + 1, end)) {
-        if (*p > 0x9D || !undefinedIn1252(*p))
+    for (const unsigned char* p = findUndefinedIn1252(bytes, end); p < end; p = findUndefinedIn1252(p + 1, end)) {
+        if (!undefinedIn1252(*p))
             continue;
         const int at = int(p - bytes);
         const int line = 1 + int(std::count(bytes, bytes + at, '\n'));
@@ -438,68 +618,6 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
 bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error)
 {
     return detectEncoding(bytes, encoding, error, &text);
-}
-
-bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
-                         QString& error)
-{
-    rows.clear();
-    lines.clear();
-    QByteArray data = bytes;
-    if (!detectEncoding(data, encoding, error, nullptr))
-        return false;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-
-    // The fields are cut from the bytes (";" and quotes are the same byte in
-    // both encodings) and decoded one by one.
-    ParseState state;
-    state.utf8 = encoding == QLatin1String("UTF-8");
-    state.rows = &rows;
-    state.lines = &lines;
-
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
-        error = QStringLiteral("Der CSV-Leser konnte nicht gestartet werden.");
-        return false;
-    }
-    csv_set_delim(&parser, ';');
-
-    // Fed line by line, so every row knows the line it starts on.
-    int line = 0;
-    int from = 0;
-    bool ok = true;
-    while (from < data.size()) {
-        int to = data.indexOf('\n', from);
-        to = to < 0 ? data.size() : to + 1;
-        ++line;
-        if (state.atRowStart) {
-            bool blank = true;
-            for (int i = from; i < to && blank; ++i)
-                blank = data.at(i) == '\n' || data.at(i) == '\r' || data.at(i) == ' ' || data.at(i) == '\t';
-            if (!blank) {
-                state.rowStart = line;
-                state.atRowStart = false;
-            }
-        }
-        const size_t len = size_t(to - from);
-        if (csv_parse(&parser, data.constData() + from, len, onField, onRowEnd, &state) != len) {
-            error = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
-            ok = false;
-            break;
-        }
-        from = to;
-    }
-    if (ok && csv_fini(&parser, onField, onRowEnd, &state) != 0) {
-        error = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(state.rowStart);
-        ok = false;
-    }
-    csv_free(&parser);
-    if (!ok) {
-        rows.clear();
-        lines.clear();
-    }
-    return ok;
 }
 
 namespace {
@@ -620,9 +738,29 @@ QString decodeBytes(const char* bytes, int len, bool utf8)
     return field;
 }
 
-// "dd.MM.yyyy" from the field's bytes, in its parts; false for anything
-// else or a day the calendar does not have.
-bool parseDateParts(const char* b, int len, int& y, int& m, int& d)
+// Whether the day is one of QDate's calendar (Gregorian; from year 1 on,
+// there is no year 0), and its Julian day, without asking QDate row by row.
+inline int monthLength(int y, int m)
+{
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+inline bool julianDayOf(int y, int m, int d, qint64& julianDay)
+{
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > monthLength(y, m))
+        return false;
+    // Counted from March, so that the leap day ends a year.
+    const int a = (14 - m) / 12;
+    const qint64 years = qint64(y) + 4800 - a;
+    const int months = m + 12 * a - 3;
+    julianDay = d + (153 * months + 2) / 5 + 365 * years + years / 4 - years / 100 + years / 400 - 32045;
+    return true;
+}
+
+// "dd.MM.yyyy" from the field's (trimmed) bytes, in its parts and as a
+// Julian day; false for anything else or a day the calendar does not have.
+bool parseDateParts(const char* b, int len, int& y, int& m, int& d, qint64& julianDay)
 {
     trimBytes(b, len);
     if (len != 10 || b[2] != '.' || b[5] != '.')
@@ -639,9 +777,44 @@ bool parseDateParts(const char* b, int len, int& y, int& m, int& d)
     d = parts[0];
     m = parts[1];
     y = parts[2];
-    return QDate::isValid(y, m, d);
+    return julianDayOf(y, m, d, julianDay);
 }
 
+
+// Dates from field bytes, the last one kept: a date of the same month and
+// year as the one before needs only its day's two digits.
+class DayReader
+{
+public:
+    bool read(const char* b, int len, int& y, int& m, int& d, qint64& julianDay)
+    {
+        if (m_julian != 0 && len == 10 && std::memcmp(b + 2, m_bytes + 2, 8) == 0) {
+            if (b[0] < '0' || b[0] > '9' || b[1] < '0' || b[1] > '9')
+                return false;
+            d = (b[0] - '0') * 10 + (b[1] - '0');
+            if (d < 1 || d > m_monthLength)
+                return false;
+            y = m_year;
+            m = m_month;
+            julianDay = m_julian + (d - m_day);
+            return true;
+        }
+        if (!parseDateParts(b, len, y, m, d, julianDay))
+            return false;
+        std::memcpy(m_bytes, b, 10);
+        m_year = y;
+        m_month = m;
+        m_day = d;
+        m_julian = julianDay;
+        m_monthLength = monthLength(y, m);
+        return true;
+    }
+
+private:
+    char m_bytes[10] = {};
+    int m_year = 0, m_month = 0, m_day = 0, m_monthLength = 0;
+    qint64 m_julian = 0;  // 0: no date yet
+};
 
 // The amount from the field's bytes: ASCII only, with "EUR" or the euro
 // sign of the encoding; anything else is left to parseAmount on the text.
@@ -679,8 +852,8 @@ int sideOfBytes(const char* b, int len)
 }
 
 // Numbers the equal bookings of one file 1, 2, 3 in file order, by their key
-// hashes: the hashes sorted (a radix sort, memory read in order) put equal
-// ones side by side. Two keys of one hash share their numbering, which only
+// hashes: a bit per hash finds those that may repeat, and only those are
+// counted. Two keys of one hash share their numbering, which only
 // numbers their ids on (still unique, and the same when the file is read
 // again).
 void numberEqualBookings(QVector<CsvBooking>& bookings)
@@ -702,103 +875,177 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
     }
     if (maybe.isEmpty())
         return;
-    QHash<quint64, int> count;
-    for (CsvBooking& b : bookings)
-        if (maybe.contains(b.key.hash))
-            b.occurrence = ++count[b.key.hash];
-}
-
-// The line (from 1) the row of the given index (from 0) starts on, the
-// bytes fed line by line; for a row still open at the end of the bytes, the
-// line it began on. Blank lines between rows belong to no row.
-int rowStartLine(const char* data, int size, int rowIndex)
-{
-    struct Rows {
-        int ended = 0;
-        int target = 0;
-        int rowStart = 1;
-        bool atRowStart = true;
-        int found = 0;
-    } rows;
-    rows.target = rowIndex;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
-        return 0;
-    csv_set_delim(&parser, ';');
-    const auto onField = [](void*, size_t, void*) {};
-    const auto onRow = [](int, void* state) {
-        auto* r = static_cast<Rows*>(state);
-        if (r->ended++ == r->target)
-            r->found = r->rowStart;
-        r->atRowStart = true;
-    };
-    int line = 0;
-    for (int from = 0; from < size && !rows.found;) {
-        const char* nl = static_cast<const char*>(memchr(data + from, '\n', size_t(size - from)));
-        const int to = nl ? int(nl - data) + 1 : size;
-        ++line;
-        if (rows.atRowStart) {
-            bool blank = true;
-            for (int i = from; i < to && blank; ++i)
-                blank = data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t';
-            if (!blank) {
-                rows.rowStart = line;
-                rows.atRowStart = false;
-            }
-        }
-        const size_t len = size_t(to - from);
-        if (csv_parse(&parser, data + from, len, onField, onRow, &rows) != len)
-            break;
-        from = to;
+    // The bits now mark only those hashes, so the rest pass without a look-up.
+    std::fill(seen.begin(), seen.end(), 0);
+    for (const quint64 hash : qAsConst(maybe)) {
+        const quint64 bit = (hash ^ (hash >> 31)) & (bits - 1);
+        seen[bit / 64] |= quint64(1) << (bit % 64);
     }
-    csv_free(&parser);
-    return rows.found ? rows.found : rows.rowStart;
+    QHash<quint64, int> count;
+    for (CsvBooking& b : bookings) {
+        const quint64 bit = (b.key.hash ^ (b.key.hash >> 31)) & (bits - 1);
+        if ((seen[bit / 64] & (quint64(1) << (bit % 64))) && maybe.contains(b.key.hash))
+            b.occurrence = ++count[b.key.hash];
+    }
 }
 
-// Texts made from field bytes, found again by those bytes without any
-// allocation (asked for twice in every row). Up to 4096 texts; later ones
-// are made each time.
-class TextCache
+
+// The rows of a file as libcsv hands them over (strict: a quote where none
+// may stand, or one left open, is an error). The bytes of all fields go one
+// after the other into one arena for the whole file, so a booking keeps
+// positions into it; the arena starts with the file's size, which the
+// fields do not exceed (they are made of its bytes), so it is not moved.
+// Every unquoted line feed is reported (CSV_REPALL_NL, as a row without
+// fields where it ends none), so the line a row starts on is known without a
+// second pass: the line feeds between the fields plus those inside earlier
+// fields.
+class CsvRows
 {
 public:
-    TextCache() : m_slots(Size) {}
-    const QString* find(std::string_view raw, size_t hash) const
+    // The arena, owned by the caller, starts with room for the file's bytes.
+    CsvRows(std::unique_ptr<char[]>& arena, int fileSize)
+        : m_buffer(arena), m_capacity(std::max(fileSize, 1))
     {
-        for (size_t i = hash & (Size - 1);; i = (i + 1) & (Size - 1)) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
-                return nullptr;
-            if (slot.hash == hash && slot.bytes == raw)
-                return &slot.text;
-        }
+        m_buffer.reset(new char[size_t(m_capacity)]);
+        m_arena = m_buffer.get();
+        m_starts.reserve(32);
     }
-    void insert(std::string_view raw, size_t hash, const QString& text)
+
+    int fieldCount() const { return int(m_starts.size()); }
+    void field(int i, const char*& b, int& len) const
     {
-        if (m_used >= Size / 2)
+        const int from = m_starts[size_t(i)];
+        b = m_arena + from;
+        len = (i + 1 < fieldCount() ? m_starts[size_t(i) + 1] : m_used) - from;
+    }
+    bool outOfMemory() const { return m_outOfMemory; }
+    // Where the current row's field i starts in the arena.
+    int offset(int i) const { return m_starts[size_t(i)]; }
+
+    // The line (from 1) the current row starts on; the line feeds inside
+    // fields are counted once, as the rows go on.
+    int rowLine()
+    {
+        m_fieldLineFeeds += int(std::count(m_arena + m_counted, m_arena + m_rowStart, '\n'));
+        m_counted = m_rowStart;
+        return 1 + m_lineFeeds + m_fieldLineFeeds;
+    }
+
+    // libcsv's callbacks; Sink has rows (this), stopped and rowEnded().
+    template <typename Sink>
+    static void onField(void* data, size_t len, void* state)
+    {
+        auto* sink = static_cast<Sink*>(state);
+        CsvRows& r = sink->rows;
+        if (len > size_t(r.m_capacity - r.m_used) && !r.grow(len)) {
+            sink->stopped = true;  // libcsv ends its block, the bytes are not read on
             return;
-        size_t i = hash & (Size - 1);
-        while (m_slots[i].used)
-            i = (i + 1) & (Size - 1);
-        m_slots[i] = Slot{true, hash, std::string(raw), text};
-        ++m_used;
+        }
+        r.m_starts.push_back(r.m_used);
+        copyShort(r.m_arena + r.m_used, static_cast<const char*>(data), len);
+        r.m_used += int(len);
+    }
+    template <typename Sink>
+    static void onRowEnd(int c, void* state)
+    {
+        auto* sink = static_cast<Sink*>(state);
+        CsvRows& r = sink->rows;
+        if (!r.m_starts.empty())  // else a line feed between rows
+            sink->rowEnded();
+        r.m_starts.clear();
+        r.m_rowStart = r.m_used;
+        if (c == '\n')
+            ++r.m_lineFeeds;
     }
 
 private:
-    static constexpr size_t Size = 8192;
-    struct Slot {
-        bool used = false;
-        size_t hash = 0;
-        std::string bytes;
-        QString text;
-    };
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    // More room (false, and outOfMemory(), when there is none): called from
+    // libcsv's C code, which nothing may be thrown through.
+    bool grow(size_t more)
+    {
+        const size_t capacity = std::max(size_t(m_capacity) * 2, size_t(m_used) + more);
+        char* larger = capacity <= size_t(std::numeric_limits<int>::max()) ? new (std::nothrow) char[capacity] : nullptr;
+        if (!larger) {
+            m_outOfMemory = true;
+            return false;
+        }
+        std::memcpy(larger, m_arena, size_t(m_used));
+        m_buffer.reset(larger);
+        m_arena = larger;
+        m_capacity = int(capacity);
+        return true;
+    }
+
+    std::unique_ptr<char[]>& m_buffer;
+    char* m_arena;
+    int m_capacity;
+    int m_used = 0;
+    std::vector<int> m_starts;  // the current row's fields in the arena
+    int m_rowStart = 0;         // where the current row's bytes begin
+    int m_lineFeeds = 0;        // unquoted line feeds so far
+    int m_fieldLineFeeds = 0;   // line feeds inside the fields up to m_counted
+    int m_counted = 0;
+    bool m_outOfMemory = false;
 };
+
+// Runs libcsv over the bytes in large blocks, the rows to the sink, until
+// the end or sink.stopped; an empty text, or the message of a syntax error
+// with its line. progress (may be empty) hears how far it is.
+template <typename Sink>
+QString parseCsv(const char* data, int size, Sink& sink, const std::function<void(int, int)>& progress)
+{
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
+        return QStringLiteral("Der CSV-Leser konnte nicht gestartet werden.");
+    csv_set_delim(&parser, ';');
+    struct Free {
+        csv_parser* p;
+        ~Free() { csv_free(p); }
+    } freeParser{&parser};
+    constexpr int Block = 1 << 20;
+    for (int from = 0; from < size && !sink.stopped;) {
+        const int to = std::min(size, from + Block);
+        const size_t len = size_t(to - from);
+        const size_t done = csv_parse(&parser, data + from, len, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink);
+        if (done != len) {
+            if (csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
+                return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
+            const int line = 1 + int(std::count(data, data + from + done, '\n'));
+            return QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+        }
+        if (progress)
+            progress(to, size);
+        from = to;
+    }
+    if (sink.rows.outOfMemory())
+        return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
+    if (!sink.stopped && csv_fini(&parser, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink) != 0)
+        return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
+            .arg(sink.rows.rowLine());
+    return QString();
+}
+
+} // namespace
+
+// The bytes the bookings of one file keep their texts in: libcsv's fields,
+// one after the other.
+struct CsvBookingBytes {
+    std::unique_ptr<char[]> arena;
+    bool utf8 = true;
+
+    QString decoded(const CsvBooking::Span& span) const { return decodeBytes(arena.get() + span.offset, span.size, utf8); }
+};
+
+namespace {
 
 // The table rows are checked as libcsv hands them over; rows above the
 // table are kept (decoded) until the header is found.
 struct TableReader {
     bool utf8 = true;
+    // The key straight from the field bytes: Windows-1252, or UTF-8 that is
+    // valid (a file with a BOM may hold bytes that decode to U+FFFD).
+    bool keyFromBytes = true;
+    const Win1252Utf8* win1252 = nullptr;
     const CsvColumnMap* givenMap = nullptr;
     CsvColumnMap map;
     bool inTable = false;
@@ -808,26 +1055,19 @@ struct TableReader {
     BankCsvResult* result = nullptr;
     bool stopped = false;
 
-    // The row libcsv is filling: its fields' bytes one after the other.
-    std::string bytes;
-    std::vector<int> starts;
-    const char* data = nullptr;  // the file's bytes, for the line of a failing row
-    int size = 0;
+    CsvRows rows;  // the row being checked
+    std::shared_ptr<CsvBookingBytes> bytes;
     std::string accountUtf8;
     KeyBytes key;
-    // Counterparts and their IBANs come again and again: each text is made
-    // once, the bookings share it.
-    TextCache people;
-    TextCache ibans;
+    DayReader days;
 
-    int fieldCount() const { return int(starts.size()); }
-    void field(int i, const char*& b, int& len) const
+    TableReader(std::shared_ptr<CsvBookingBytes> into, int fileSize)
+        : rows(into->arena, fileSize), bytes(std::move(into))
     {
-        const int from = starts[size_t(i)];
-        const int to = i + 1 < fieldCount() ? starts[size_t(i) + 1] : int(bytes.size());
-        b = bytes.data() + from;
-        len = to - from;
     }
+
+    int fieldCount() const { return rows.fieldCount(); }
+    void field(int i, const char*& b, int& len) const { rows.field(i, b, len); }
     QString text(int i) const
     {
         if (i < 0 || i >= fieldCount())
@@ -859,9 +1099,37 @@ struct TableReader {
         }
         return out;
     }
+    // Where the column's trimmed bytes lie in the arena, for the booking to
+    // decode them when asked.
+    CsvBooking::Span span(int column) const
+    {
+        CsvBooking::Span s;
+        if (column < 0 || column >= fieldCount())
+            return s;
+        const char* b;
+        int len;
+        field(column, b, len);
+        const char* const from = b;
+        trimBytes(b, len);
+        s.offset = rows.offset(column) + int(b - from);
+        s.size = len;
+        return s;
+    }
+    void appendToKey(int column)
+    {
+        if (column < 0 || column >= fieldCount())
+            return;
+        const char* b;
+        int len;
+        field(column, b, len);
+        if (keyFromBytes)
+            key.appendSimplifiedBytes(b, len, win1252);
+        else
+            key.appendSimplified(decodeBytes(b, len, utf8));
+    }
 
     // The line the row being checked starts on.
-    int failLine() const { return rowStartLine(data, size, rowIndex - 1); }
+    int failLine() { return rows.rowLine(); }
     void fail(const QString& text)
     {
         result->error = text;
@@ -900,29 +1168,27 @@ struct TableReader {
 
     void rowEnded()
     {
+        if (stopped)
+            return;  // libcsv ends its block
         const int index = rowIndex++;
-        if (!stopped) {
-            if (inTable) {
-                tableRow();
-            } else if (givenMap) {
-                above << decodedRow();
-                if (index >= givenMap->headerRow) {
-                    map = *givenMap;
-                    enterTable();
-                    if (index > map.headerRow)
-                        tableRow();  // no header: the table starts in the first row
-                }
-            } else {
-                above << decodedRow();
-                map = CsvColumnMap::fromHeader(above.last());
-                if (map.isUsable()) {
-                    map.headerRow = index;
-                    enterTable();
-                }
+        if (inTable) {
+            tableRow();
+        } else if (givenMap) {
+            above << decodedRow();
+            if (index >= givenMap->headerRow) {
+                map = *givenMap;
+                enterTable();
+                if (index > map.headerRow)
+                    tableRow();  // no header: the table starts in the first row
+            }
+        } else {
+            above << decodedRow();
+            map = CsvColumnMap::fromHeader(above.last());
+            if (map.isUsable()) {
+                map.headerRow = index;
+                enterTable();
             }
         }
-        bytes.clear();
-        starts.clear();
     }
 
     void tableRow()
@@ -944,25 +1210,28 @@ struct TableReader {
         }
         const char* b;
         int len;
-        QDate date;
         field(map.buchungstag, b, len);
+        trimBytes(b, len);
         int year = 0, month = 0, day = 0;
-        if (parseDateParts(b, len, year, month, day)) {
-            date = QDate(year, month, day);
-        } else if (BankCsvReader::parseDate(text(map.buchungstag), date)) {
+        qint64 julian = 0;
+        if (!days.read(b, len, year, month, day, julian)) {
+            QDate date;
+            if (!BankCsvReader::parseDate(text(map.buchungstag), date)) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
+                         .arg(failLine())
+                         .arg(text(map.buchungstag)));
+                return;
+            }
             date.getDate(&year, &month, &day);
-        } else {
-            fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                     .arg(failLine())
-                     .arg(text(map.buchungstag)));
-            return;
+            julian = date.toJulianDay();
         }
         if (map.valuta >= 0) {
             field(map.valuta, b, len);
             trimBytes(b, len);
             QDate valuta;
             int y, m, d;
-            if (len > 0 && !parseDateParts(b, len, y, m, d) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
+            qint64 j;
+            if (len > 0 && !days.read(b, len, y, m, d, j) && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
                 fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                          .arg(failLine())
                          .arg(text(map.valuta)));
@@ -1006,60 +1275,74 @@ struct TableReader {
         }
 
         CsvBooking booking;
-        booking.date = date;
-        booking.cents = cents;
-        booking.text = text(map.verwendungszweck);
-        booking.iban = shared(ibans, map.iban, [](QString t) { return t.remove(QLatin1Char(' ')); });
-        booking.person = shared(people, map.empfaenger, [](QString t) { return t.simplified(); });
-
+        booking.bytes = bytes;
+        booking.person = span(map.empfaenger);
+        booking.iban = span(map.iban);
+        booking.purpose = span(map.verwendungszweck);
         // Blanks and line breaks of the text count as one blank in the key,
         // as when its trimmed lines are joined by blanks.
-        key.begin(accountUtf8, year, month, day, date.toJulianDay(), cents);
+        key.begin(accountUtf8, year, month, day, julian, cents);
         key.beginPart();
-        key.appendSimplified(booking.person);
+        appendToKey(map.empfaenger);
         key.beginPart();
-        key.appendSimplified(booking.text);
+        appendToKey(map.verwendungszweck);
         booking.key = key.digest();
         result->bookings.append(std::move(booking));
     }
-
-    // The text of a column made by how from the decoded, trimmed field; the
-    // same bytes again give the text made before (up to a few thousand).
-    template <typename How>
-    QString shared(TextCache& made, int column, How how)
-    {
-        if (column < 0 || column >= fieldCount())
-            return QString();
-        const char* b;
-        int len;
-        field(column, b, len);
-        trimBytes(b, len);
-        if (len == 0)
-            return QString();
-        const std::string_view raw(b, size_t(len));
-        const size_t hash = qHashBits(b, size_t(len));
-        if (const QString* known = made.find(raw, hash))
-            return *known;
-        QString value = how(decodeBytes(b, len, utf8).trimmed());
-        made.insert(raw, hash, value);
-        return value;
-    }
 };
 
-void onTableField(void* data, size_t len, void* state)
-{
-    auto* t = static_cast<TableReader*>(state);
-    t->starts.push_back(int(t->bytes.size()));
-    if (data && len > 0)
-        t->bytes.append(static_cast<const char*>(data), len);
-}
-
-void onTableRowEnd(int, void* state)
-{
-    static_cast<TableReader*>(state)->rowEnded();
-}
-
 } // namespace
+
+bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
+                         QString& error)
+{
+    rows.clear();
+    lines.clear();
+    if (!detectEncoding(bytes, encoding, error, nullptr))
+        return false;
+    const int bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* data = bytes.constData() + bom;
+    const bool utf8 = encoding == QLatin1String("UTF-8");
+
+    // The fields are cut from the bytes by libcsv (";", quotes and line ends
+    // are the same bytes in both encodings) and decoded one by one.
+    struct Preview {
+        Preview(std::unique_ptr<char[]>& arena, int size, bool utf8, QList<QStringList>& rows, QList<int>& lines)
+            : rows(arena, size), utf8(utf8), out(rows), lines(lines)
+        {
+        }
+        CsvRows rows;
+        bool utf8;
+        QList<QStringList>& out;
+        QList<int>& lines;
+        bool stopped = false;
+        void rowEnded()
+        {
+            if (stopped)
+                return;
+            QStringList row;
+            row.reserve(rows.fieldCount());
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                const char* b;
+                int len;
+                rows.field(i, b, len);
+                row << decodeBytes(b, len, utf8);
+            }
+            out << row;
+            lines << rows.rowLine();
+        }
+    };
+    const int size = bytes.size() - bom;
+    std::unique_ptr<char[]> arena;
+    Preview preview(arena, size, utf8, rows, lines);
+    error = parseCsv(data, size, preview, {});
+    if (!error.isEmpty()) {
+        rows.clear();
+        lines.clear();
+        return false;
+    }
+    return true;
+}
 
 BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* givenMap, const Progress& progress)
 {
@@ -1075,48 +1358,24 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     const char* data = input.constData() + bom;
     const int size = input.size() - bom;
 
-    // The fields are cut from the bytes (";" and quotes are the same byte in
-    // both encodings) and decoded only where a booking needs them.
-    TableReader reader;
-    reader.utf8 = result.encoding == QLatin1String("UTF-8");
+    // libcsv cuts the fields (";", quotes and line ends are the same bytes in
+    // both encodings); they are decoded only where a booking needs them, and
+    // the bookings keep their bytes for their texts.
+    auto bytes = std::make_shared<CsvBookingBytes>();
+    bytes->utf8 = result.encoding == QLatin1String("UTF-8");
+    TableReader reader(bytes, size);
+    reader.utf8 = bytes->utf8;
+    reader.keyFromBytes = !reader.utf8 || bom == 0 || isValidUtf8(data, size);
+    reader.win1252 = reader.utf8 ? nullptr : &win1252Utf8();
     reader.givenMap = givenMap;
     reader.result = &result;
-    reader.bytes.reserve(1024);
-    reader.starts.reserve(16);
     result.bookings.reserve(size / 80);
 
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
-        return failed(0, QStringLiteral("Der CSV-Leser konnte nicht gestartet werden."), result.encoding);
-    csv_set_delim(&parser, ';');
-
-    // Fed in large blocks; the line a row starts on is looked for only when
-    // a row fails.
-    reader.data = data;
-    reader.size = size;
-    constexpr int Block = 1 << 20;
-    QString syntax;
-    for (int from = 0; from < size && !reader.stopped;) {
-        const int to = std::min(size, from + Block);
-        const size_t len = size_t(to - from);
-        const size_t done = csv_parse(&parser, data + from, len, onTableField, onTableRowEnd, &reader);
-        if (done != len) {
-            const int line = 1 + int(std::count(data, data + from + done, '\n'));
-            syntax = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
-            break;
-        }
-        if (progress)
-            progress(to, size);
-        from = to;
-    }
-    if (syntax.isEmpty() && !reader.stopped && csv_fini(&parser, onTableField, onTableRowEnd, &reader) != 0)
-        syntax = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
-                     .arg(rowStartLine(data, size, reader.rowIndex));
-    csv_free(&parser);
+    const QString syntax = parseCsv(data, size, reader, progress);
+    if (reader.stopped && !result.error.isEmpty())  // a bad row, before any later syntax error
+        return failed(result.line, result.error, result.encoding);
     if (!syntax.isEmpty())
         return failed(0, syntax, result.encoding);
-    if (reader.stopped)
-        return failed(result.line, result.error, result.encoding);
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);
@@ -1133,7 +1392,28 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
     return read(file.readAll(), map, progress);
 }
 
-QStringList CsvBooking::getPurpose() const
+QString CsvBooking::getPerson() const
+{
+    return bytes ? bytes->decoded(person).simplified() : QString();
+}
+
+QString CsvBooking::getIBAN() const
+{
+    if (!bytes)
+        return QString();
+    QString text = bytes->decoded(iban).trimmed();
+    return text.remove(QLatin1Char(' '));
+}
+
+QString CsvBooking::text() const
+{
+    return bytes ? bytes->decoded(purpose).trimmed() : QString();
+}
+
+namespace {
+
+// The trimmed lines of a purpose, without empty ones.
+QStringList purposeLines(const QString& text)
 {
     QStringList lines;
     if (!text.contains(QLatin1Char('\n'))) {
@@ -1149,14 +1429,22 @@ QStringList CsvBooking::getPurpose() const
     return lines;
 }
 
+} // namespace
+
+QStringList CsvBooking::getPurpose() const
+{
+    return purposeLines(text());
+}
+
 BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 {
     // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
+    const QString person = getPerson();
+    const QString text = this->text();
     KeyBytes k;
-    buildKey(k, account.getID(), date, cents, person, QStringList{text});
-    std::string& keyBytes = k.bytes();
-    keyBytes += '#';
-    keyBytes += std::to_string(occurrence);
+    buildKey(k, account.getID(), getDate(), key.cents, person, QStringList{text});
+    k.append('#' + std::to_string(occurrence));
+    const std::string_view keyBytes = k.bytes();
     sha1_ctx sha1;
     uint8_t hash[SHA1_DIGEST_SIZE];
     sha1_init(&sha1);
@@ -1176,11 +1464,11 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);
-    item.setDate(date);
-    item.setAmount(EuroType::fromCents(cents));
-    item.setPurpose(getPurpose());
+    item.setDate(getDate());
+    item.setAmount(getAmount());
+    item.setPurpose(purposeLines(text));
     item.setPerson(person);
-    item.setIBAN(iban);
+    item.setIBAN(getIBAN());
     item.setAccountID(account.getID());
     return item;
 }

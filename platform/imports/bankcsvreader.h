@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace KLT {
 
@@ -56,27 +57,37 @@ inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
 {
     return uint(d.hash ^ (d.hash >> 32)) ^ seed;
 }
+// The bytes the bookings of one file keep their texts in: the fields as
+// the CSV parser handed them over.
+struct CsvBookingBytes;
+
 // One booking as the reader checked it, kept small: a file may hold a
-// hundred thousand. The table takes it as a BoxItem (boxItem()), made only
-// for the bookings it really takes.
+// hundred thousand. Its counterpart, IBAN and purpose stay the bytes the
+// CSV parser handed over and are decoded when asked for. The table takes it
+// as a BoxItem (boxItem()), made only for the bookings it really takes.
 struct CsvBooking {
-    QDate date;
-    qint64 cents = 0;
-    QString person;           // blanks simplified
-    QString iban;             // without blanks
-    QString text;             // the purpose, its lines as in the file ("\n" between them)
-    BookingKeyDigest key;     // account, date, amount, counterpart and text
+    BookingKeyDigest key;     // account, date, amount, counterpart and text; its day and cents are the booking's
     int occurrence = 1;       // number among the equal bookings of the file, from 1
 
-    QDate getDate() const { return date; }
-    EuroType getAmount() const { return EuroType::fromCents(cents); }
-    QString getPerson() const { return person; }
-    QString getIBAN() const { return iban; }
+    QDate getDate() const { return key.day != 0 ? QDate::fromJulianDay(key.day) : QDate(); }
+    EuroType getAmount() const { return EuroType::fromCents(key.cents); }
+    QString getPerson() const;   // blanks simplified
+    QString getIBAN() const;     // without blanks
+    // The purpose, its lines as in the file ("\n" between them), trimmed.
+    QString text() const;
     // The purpose's lines, trimmed, without empty ones.
     QStringList getPurpose() const;
     // The booking of the account; its id follows from the key and the
     // occurrence, so the same row read again carries the same id.
     BoxItem boxItem(const BookingAccount& account) const;
+
+    // Where a text lies in the bytes: from offset on, size bytes.
+    struct Span {
+        int offset = 0;
+        int size = 0;
+    };
+    std::shared_ptr<const CsvBookingBytes> bytes;
+    Span person, iban, purpose;
 };
 
 struct BankCsvResult {

@@ -25,6 +25,13 @@ private slots:
     void amountsInFile_data();
     void amountsInFile();
     void keyOfStoredParts();
+    void keyFromBytes_data();
+    void keyFromBytes();
+    void bookingOutlivesFile();
+    void datesInFileOrder_data();
+    void datesInFileOrder();
+    void rowsWithLines_data();
+    void rowsWithLines();
 };
 
 namespace {
@@ -116,6 +123,15 @@ void TestBankCsvReader::badRows_data()
                               << "Zeile 3, Spalte \"Buchungstag\": \"31.02.2024\"";
     QTest::newRow("bad amount") << (Header + good + good + "03.01.2024;;C;c;;-1.23,4\n").toUtf8() << 4
                                 << "Zeile 4, Spalte \"Betrag\": \"-1.23,4\"";
+    QTest::newRow("day the month does not have, after one of that month")
+        << (Header + "29.02.2024;29.02.2024;A;a;;-1,00\n" + "30.02.2024;;B;b;;-1,00\n").toUtf8() << 3
+        << "Zeile 3, Spalte \"Buchungstag\": \"30.02.2024\"";
+    QTest::newRow("day 0 after a day of that month")
+        << (Header + good + "00.01.2024;;B;b;;-1,00\n").toUtf8() << 3 << "Zeile 3, Spalte \"Buchungstag\"";
+    QTest::newRow("leap day of 1900") << (Header + "29.02.1900;;B;b;;-1,00\n").toUtf8() << 2
+                                      << "Zeile 2, Spalte \"Buchungstag\"";
+    QTest::newRow("year 0") << (Header + "01.01.0000;;B;b;;-1,00\n").toUtf8() << 2
+                            << "Zeile 2, Spalte \"Buchungstag\"";
     QTest::newRow("bad valuta") << (Header + "03.01.2024;2024-01-03;C;c;;1,00\n").toUtf8() << 2
                                 << "Zeile 2, Spalte \"Valuta\"";
     QTest::newRow("line counted after an embedded break")
@@ -130,6 +146,9 @@ void TestBankCsvReader::badRows_data()
     QTest::newRow("undefined Windows-1252 byte")
         << win1252(Header + good) + QByteArray("02.01.2024;;\xE4\x81;b;;1,00\n") << 0
         << "Zeile 3 enthält das Byte 0x81";
+    QTest::newRow("undefined Windows-1252 byte at the very end")
+        << win1252(Header + good + good) + QByteArray("02.01.2024;;\xE4;b;;1,00\n\x9D") << 0
+        << "Zeile 5 enthält das Byte 0x9D";
     QTest::newRow("open quote") << (Header + "02.01.2024;;\"A;a;;1,00\n").toUtf8() << 0
                                 << "Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen";
     QTest::newRow("no header") << QByteArray("02.01.2024;A;1,00\n") << 0 << "keine Kopfzeile";
@@ -288,6 +307,141 @@ void TestBankCsvReader::keyOfStoredParts()
     QVERIFY(!(KLT::bookingKeyDigest(QStringLiteral("DE1"), b)
               == KLT::bookingKeyDigest(QStringLiteral("DE2"), QDate(2024, 1, 2), -320, QStringLiteral("Müller Söhne"),
                                        stored)));
+}
+
+// The reader makes a booking's key straight from the field bytes; it is
+// the key the table makes of the decoded booking, whatever blanks and
+// characters the texts hold.
+void TestBankCsvReader::keyFromBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("purpose");
+
+    const QByteArray head = "Buchungstag;Empf\xC3\xA4nger;Verwendungszweck;Betrag\n02.01.2024;";
+    const QByteArray head1252 = "Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag\n02.01.2024;";
+    // 0x85 is an ellipsis in Windows-1252, no line break; 0xA0 a no-break space.
+    QTest::newRow("Windows-1252 ellipsis and no-break space")
+        << head1252 + "\xA0M\xFCller\xA0\xA0S\xF6hne;\"Rate\x85 \x80\xA0\n Ende\";-3,20\n"
+        << QString::fromUtf8("Müller Söhne") << QStringList{QString::fromUtf8("Rate… €"), "Ende"};
+    QTest::newRow("Windows-1252 doubled quotes and tabs")
+        << head1252 + "\"Caf\xE9 \"\"Zentral\"\"\";\"a\tb\x0B c\";-3,20\n"
+        << QString::fromUtf8("Café \"Zentral\"") << QStringList{"a\tb\x0B c"};
+    QTest::newRow("long words with control characters and DEL")
+        << head + "Abschlagszahlungen\x01Stadtwerke\x7F  Nord;Rechnungsnummer1234567890\tKunde\x0C\x0C" "12345678\xC3\xA4"
+                  "\x1F" "abcdefghijklmnop;-3,20\n"
+        << QString::fromUtf8("Abschlagszahlungen\x01Stadtwerke\x7F Nord")
+        << QStringList{QString::fromUtf8("Rechnungsnummer1234567890\tKunde\x0C\x0C" "12345678\xC3\xA4\x1F" "abcdefghijklmnop")};
+    QTest::newRow("UTF-8 blanks beyond ASCII")
+        << head + "A\xC2\x85" "B\xE2\x80\xA8" "C\xE3\x80\x80" "D\xE2\x80\xAF" "E\xE1\x9A\x80" "F\xE2\x81\x9F" "G;"
+                  "x\xE2\x80\x8A" "y\xE2\x80\x8B" "z;-3,20\n"
+        << "A B C D E F G" << QStringList{QString::fromUtf8("x\xE2\x80\x8Ay\xE2\x80\x8Bz")};
+    QTest::newRow("UTF-8 four bytes and noncharacters")
+        << head + "\xF0\x9F\x8D\xB0 \xEF\xBF\xBF;\xF4\x8F\xBF\xBF\xEF\xBF\xBE;-3,20\n"
+        << QString::fromUtf8("\xF0\x9F\x8D\xB0 \xEF\xBF\xBF") << QStringList{QString::fromUtf8("\xF4\x8F\xBF\xBF\xEF\xBF\xBE")};
+    // After a BOM, bytes UTF-8 forbids are decoded as replacement characters.
+    QTest::newRow("bytes UTF-8 forbids after a BOM")
+        << "\xEF\xBB\xBF" + head + "Caf\xE9\xC3;a\xC0\xAF;-3,20\n"
+        << QString::fromUtf8("Caf\xE9\xC3") << QStringList{QString::fromUtf8("a\xC0\xAF")};
+}
+
+void TestBankCsvReader::keyFromBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, person);
+    QFETCH(QStringList, purpose);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 1);
+    QCOMPARE(r.bookings.at(0).getPerson(), person);
+    QCOMPARE(r.bookings.at(0).getPurpose(), purpose);
+    QVERIFY(r.bookings.at(0).key == KLT::bookingKeyDigest(r.account.getID(), r.boxItems().at(0)));
+}
+
+// A booking keeps the bytes of its texts when the file and its result are gone.
+void TestBankCsvReader::bookingOutlivesFile()
+{
+    KLT::CsvBooking kept;
+    {
+        QByteArray bytes = win1252(Header + QStringLiteral("02.01.2024;;\"Der \"\"Laden\"\"\";Brötchen;DE02 1203;-3,20\n"));
+        kept = KLT::BankCsvReader::read(bytes).bookings.value(0);
+        bytes.fill('x');
+    }
+    QCOMPARE(kept.getPerson(), QStringLiteral("Der \"Laden\""));
+    QCOMPARE(kept.getPurpose(), QStringList{QStringLiteral("Brötchen")});
+    QCOMPARE(kept.getIBAN(), QStringLiteral("DE021203"));
+}
+
+// Dates in file order, each read from its bytes (the month of the row before
+// reused), are the days QDate makes of their text.
+void TestBankCsvReader::datesInFileOrder_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::newRow("a month, then the next")
+        << QStringList{"30.01.2024", "31.01.2024", "01.02.2024", "29.02.2024", "28.02.2024", "01.03.2024"};
+    QTest::newRow("leap days and the ends of the calendar")
+        << QStringList{"29.02.2000", "28.02.1900", "01.01.0001", "31.12.9999", "29.02.1600", "31.12.1969"};
+    QTest::newRow("booking and value dates apart") << QStringList{"02.01.2024", "15.01.2024", "02.01.2024"};
+}
+
+void TestBankCsvReader::datesInFileOrder()
+{
+    QFETCH(QStringList, dates);
+    QString file = Header;
+    for (int i = 0; i < dates.size(); ++i)
+        file += QStringLiteral("%1;%2;A;a%3;;-1,00\n").arg(dates.at(i), dates.at((i + 1) % dates.size())).arg(i);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(file.toUtf8());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), dates.size());
+    for (int i = 0; i < dates.size(); ++i)
+        QCOMPARE(r.bookings.at(i).getDate(), QDate::fromString(dates.at(i), QStringLiteral("dd.MM.yyyy")));
+}
+
+// The rows the CSV wizard shows, with the line each starts on.
+void TestBankCsvReader::rowsWithLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("embedded break and blank lines")
+        << win1252(QStringLiteral("Konto;\"Gäste\nkasse\"\r\n\r\n  \r\nA;B\n")) << QStringLiteral("Konto|Gäste\nkasse/A|B")
+        << QList<int>{1, 5} << QString();
+    QTest::newRow("quote inside a field")
+        << QByteArray("a;b\nc;d\"e\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen");
+    QTest::newRow("quote left open")
+        << QByteArray("a\n\n\"b;c\nd\n") << QString() << QList<int>{}
+        << QStringLiteral("Zeile 3: Ein Feld in Anführungszeichen wird nicht geschlossen");
+    QTest::newRow("CR LF, bare CR and lines of blanks")
+        << QByteArray("a\r\nb\rc\n \t\r\n\n  d ;\"\";\" e \"\t\nf") << QStringLiteral("a/b/c/d|| e /f")
+        << QList<int>{1, 2, 2, 5, 6} << QString();
+    QTest::newRow("doubled quotes and breaks in several fields")
+        << QByteArray("\"\"\"a\";\"b\"\"\nc\";d\nx;\"\"\"\"\n") << QStringLiteral("\"a|b\"\nc|d/x|\"")
+        << QList<int>{1, 3} << QString();
+    QTest::newRow("text after a closing quote, on the field's last line")
+        << QByteArray("\"a\nb\"x;c\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen");
+    QTest::newRow("doubled quote at the end")
+        << QByteArray("x\n\"ab\"\"") << QString() << QList<int>{}
+        << QStringLiteral("Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen");
+}
+
+void TestBankCsvReader::rowsWithLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, lines);
+    QFETCH(QString, error);
+    QList<QStringList> gotRows;
+    QList<int> gotLines;
+    QString encoding, gotError;
+    QCOMPARE(KLT::BankCsvReader::rows(bytes, gotRows, gotLines, encoding, gotError), error.isEmpty());
+    QStringList joined;
+    for (const QStringList& row : gotRows)
+        joined << row.join(QLatin1Char('|'));
+    QCOMPARE(joined.join(QLatin1Char('/')), rows);
+    QCOMPARE(gotLines, lines);
+    QVERIFY2(error.isEmpty() ? gotError.isEmpty() : gotError.startsWith(error), qPrintable(gotError));
 }
 
 QUON_TEST(TestBankCsvReader)
