@@ -30,9 +30,9 @@ const QString IdStpfl = QStringLiteral("12345678901");
 const QString IdEhegatte = QStringLiteral("98765432109");
 
 // A certificate: "id|kind|person" (person 1 or 2), with one value from the id.
-kltVaStDaten beleg(const QString& spec)
+kltVaStDaten beleg(const QString& fields)
 {
-    const QStringList f = spec.split(QLatin1Char('|'));
+    const QStringList f = fields.split(QLatin1Char('|'));
     kltVaStDaten d;
     d.id = f.value(0);
     d.art = f.value(1);
