@@ -10,6 +10,7 @@
 #include "develstertrials.h"
 #include "devreceipts.h"
 #include "devresets.h"
+#include "devsmalldialogs.h"
 #include "commandavailability.h"
 #include "glimoraautomatic.h"
 #include "quonabgabe.h"
@@ -488,6 +489,8 @@ void registerProgramHooks()
     // Developer commands on certificates, filing lists, assessments and sending-service data.
     DevReceipts::registerAll();
     DevResets::registerAll();
+    // The months of the tax year (75) and the copy of the case's database (76).
+    DevSmallDialogs::registerAll();
 }
 
 void releaseProgramHooks()
