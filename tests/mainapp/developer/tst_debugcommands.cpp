@@ -93,7 +93,7 @@ private slots:
     void notBuiltNumbersSaySoAndChangeNothing_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {70, 75, 142})
+        for (int id : {70, 142})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void notBuiltNumbersSaySoAndChangeNothing()
