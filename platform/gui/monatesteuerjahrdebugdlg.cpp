@@ -94,7 +94,7 @@ kxMonateSteuerjahrDebugDlg::kxMonateSteuerjahrDebugDlg(QWidget* parent, Qt::Wind
     layout->addWidget(m_note);
     layout->addWidget(m_table, 1);
     layout->addWidget(buttons);
-    resize(820, 440);
+    resize(900, 560);
     // While shown, another active case (or a case replaced in the slot) is read anew.
     m_follow = new QTimer(this);
     m_follow->setInterval(500);
@@ -103,8 +103,8 @@ kxMonateSteuerjahrDebugDlg::kxMonateSteuerjahrDebugDlg(QWidget* parent, Qt::Wind
 
 QStringList kxMonateSteuerjahrDebugDlg::columnTitles()
 {
-    return {QStringLiteral("Monat"), QStringLiteral("Beschäftigt (Steuerpflichtige/r)"),
-            QStringLiteral("Beschäftigt (Ehegatte/Lebenspartner)"), QStringLiteral("Kinder (ab Geburtsmonat)"),
+    return {QStringLiteral("Monat"), QStringLiteral("Beschäftigt\nSteuerpflichtige/r"),
+            QStringLiteral("Beschäftigt\nEhegatte/Lebenspartner"), QStringLiteral("Kinder\n(ab Geburtsmonat)"),
             QStringLiteral("Familienstand")};
 }
 
