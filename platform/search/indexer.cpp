@@ -36,6 +36,9 @@ QSet<QString>& busyPaths()
     return paths;
 }
 QAtomicInt g_epoch;
+// Set when the program ends: a background build stops at its next page.
+QAtomicInt g_stop;
+const QString StoppedText = QStringLiteral("beim Programmende abgebrochen");
 
 QString normalFolder(const QString& folder)
 {
@@ -68,6 +71,11 @@ bool writePages(const QString& file, const QList<Page>& pages, bool withExtra, Q
     insert.prepare(withExtra ? QStringLiteral("INSERT INTO pages (title, body, checks, target) VALUES (?, ?, ?, ?)")
                              : QStringLiteral("INSERT INTO pages (title, body, target) VALUES (?, ?, ?)"));
     for (const Page& p : pages) {
+        if (g_stop.loadAcquire()) {
+            *error = StoppedText;
+            c.db().rollback();
+            return false;
+        }
         insert.addBindValue(p.title);
         insert.addBindValue(p.body);
         if (withExtra)
@@ -170,6 +178,11 @@ bool IndexerBase::isPathGenerating(const QString& path)
     return busyPaths().contains(normalFolder(path));
 }
 
+void IndexerBase::setStopRequested(bool stop)
+{
+    g_stop.storeRelease(stop ? 1 : 0);
+}
+
 int IndexerBase::indexEpoch()
 {
     return g_epoch.loadAcquire();
@@ -208,7 +221,10 @@ bool IndexerBase::generate(const QString& target, std::function<bool(const QStri
         }
         if (!ok) {
             HelpIndexer::deleteAllFilesFrom(fresh);
-            kx_logWarning(QStringLiteral("Suchindex konnte nicht erstellt werden: %1\n%2").arg(target, error));
+            if (error == StoppedText)
+                kx_logInfo(QStringLiteral("Suchindex %1: %2, er wird beim nächsten Start erstellt").arg(target, error));
+            else
+                kx_logWarning(QStringLiteral("Suchindex konnte nicht erstellt werden: %1\n%2").arg(target, error));
         }
         g_epoch.fetchAndAddOrdered(1);
         QMutexLocker lock(&busyMutex());
@@ -291,6 +307,10 @@ bool HelpIndexer::callIndexGeneration(bool wait)
                     [files](const QString& file, QString* error) {
                         QList<Page> pages;
                         for (const QString& f : files) {
+                            if (g_stop.loadAcquire()) {
+                                *error = StoppedText;
+                                return false;
+                            }
                             const QString html = readText(f);
                             Page p;
                             p.title = SearchIndex::htmlTitle(html);
@@ -317,12 +337,16 @@ void HelpIndexer::startBackgroundIndexing()
     if (app && connected != app) {
         connected = app;
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            // The program ends now: a build still running stops and leaves
+            // the index to the next start.
+            IndexerBase::setStopRequested(true);
             delete xml;
             delete help;
             xml = nullptr;
             help = nullptr;
         });
     }
+    setStopRequested(false);
     if (!help) {
         help = new HelpIndexer;
         xml = new SearchXmlIndexer(indexPath());
@@ -352,8 +376,13 @@ bool SearchXmlIndexer::startGeneration(bool wait)
                             files << it.next();
                         files.sort();
                         QList<Page> pages;
-                        for (const QString& f : files)
+                        for (const QString& f : files) {
+                            if (g_stop.loadAcquire()) {
+                                *error = StoppedText;
+                                return false;
+                            }
                             readDialogs(f, pages);
+                        }
                         return writePages(file, pages, true, error);
                     },
                     wait);

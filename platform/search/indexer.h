@@ -32,6 +32,9 @@ public:
     static void removeContainingFiles(const QString& folder);
     // Whether a generation of the path runs.
     static bool isPathGenerating(const QString& path);
+    // While set, builds stop at their next page and leave no index (the
+    // program sets it when it ends; the next start builds again).
+    static void setStopRequested(bool stop);
     // Counts finished generations and deletions of index files in this
     // process; searches keep their connection until it changes.
     static int indexEpoch();

@@ -15,6 +15,7 @@
 #include <steuer/yrmwebportal/yrmwebportal.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/steuer/yrmwebportal/portalprogram.h>
 #include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
@@ -146,7 +147,7 @@ private slots:
         const QString store = fixture.dir.filePath(QStringLiteral("portal"));
         QDir().mkpath(store);
         qputenv("YRMWEBPORTAL_STORE", store.toUtf8());
-        KLT_YrmWebPortal::setProgramFolderForTests(QStringLiteral(YRMWEBPORTAL_DIR));
+        KLT_YrmWebPortal::setProgramFolderForTests(portalProgramFolder(fixture.dir.path()));
         kxSecretStore::setTestBackend(kxSecretStore::TestBackend::None);
         const QByteArray salt("road");
         writeFile(QDir(store).filePath(QStringLiteral("zugang.txt")),

@@ -120,6 +120,28 @@ private slots:
         QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile() + ".neu"));
     }
 
+    // The program ending stops a build: no index and no half-built file are
+    // left, an index there before stays, and the next build works again.
+    void stopRequestedLeavesNoPartialIndex()
+    {
+        KLT::HelpIndexer::deleteAllFilesFrom(KLT::HelpIndexer::indexfile());
+        KLT::HelpIndexer indexer;
+        KLT::IndexerBase::setStopRequested(true);
+        const bool built = indexer.callIndexGeneration(true);
+        KLT::IndexerBase::setStopRequested(false);
+        QVERIFY(!built);
+        QCOMPARE(KLT::HelpIndexer::readIndexVersion(), 0);
+        QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile()));
+        QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile() + ".neu"));
+
+        QVERIFY(indexer.callIndexGeneration(true));
+        KLT::IndexerBase::setStopRequested(true);
+        QVERIFY(!indexer.callIndexGeneration(true));
+        KLT::IndexerBase::setStopRequested(false);
+        QCOMPARE(KLT::HelpIndexer::readIndexVersion(), KLT::SearchIndex::IndexVersion);
+        QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile() + ".neu"));
+    }
+
     void helpSearchOrder_data()
     {
         QTest::addColumn<QString>("word");

@@ -3,6 +3,7 @@
 // folder (logins, members, the failure to play, the record of the calls),
 // an option store of its own, the component's short waits, and the
 // scripted login.
+#include "portalprogram.h"
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
@@ -41,7 +42,7 @@ struct PortalFixture {
         kxOptionsGlobal::setStorePath(dir.filePath(QStringLiteral("options.ini")));
         QuonIni::resetDefaults();
         QuonIni::setIniFolder(dir.path());
-        KLT_YrmWebPortal::setProgramFolderForTests(QStringLiteral(YRMWEBPORTAL_DIR));
+        KLT_YrmWebPortal::setProgramFolderForTests(portalProgramFolder(dir.path()));
         KLT_YrmWebPortal::setWaitsForTests(5000, 15000);
         kxSecretStore::setTestBackend(kxSecretStore::TestBackend::None);
         addLogin(QStringLiteral("4711"), QStringLiteral("geheim"));
