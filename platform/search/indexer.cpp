@@ -344,9 +344,10 @@ void HelpIndexer::startBackgroundIndexing()
             delete help;
             xml = nullptr;
             help = nullptr;
+            // Both have ended: later builds of this process run to their end.
+            IndexerBase::setStopRequested(false);
         });
     }
-    setStopRequested(false);
     if (!help) {
         help = new HelpIndexer;
         xml = new SearchXmlIndexer(indexPath());
