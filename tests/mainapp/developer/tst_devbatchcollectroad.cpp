@@ -12,6 +12,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>
@@ -38,21 +39,6 @@ bool copyTo(const QString& from, const QString& to)
 {
     QDir().mkpath(QFileInfo(to).absolutePath());
     return QFile::copy(from, to);
-}
-
-QObject* developerEntry(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler")))
-        return menu->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id));
-    return w->findChild<QToolButton*>(QStringLiteral("ribbon_debug_%1").arg(id));
-}
-
-void trigger(QObject* entry)
-{
-    if (auto* a = qobject_cast<QAction*>(entry))
-        a->trigger();
-    else if (auto* b = qobject_cast<QToolButton*>(entry))
-        b->click();
 }
 
 } // namespace
@@ -123,10 +109,10 @@ private slots:
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
                w->resize(1100, 700);
-               QObject* entry = developerEntry(w, 135);
+               QObject* entry = DeveloperMenu::entry(w, 135);
                entryThere = entry != nullptr;
                steps = kxMainProgressBar::stepCount();
-               trigger(entry);
+               DeveloperMenu::trigger(entry);
                steps = kxMainProgressBar::stepCount() - steps;
            })
             .then([&] {

@@ -21,6 +21,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>
@@ -66,17 +67,6 @@ QAction* entry(kxQvkMainWindow* w, int id)
 }
 
 // The dialog as the user sees it, kept when a folder is named.
-void keep(QDialog* d, const QString& name)
-{
-    d->show();
-    if (!QTest::qWaitForWindowExposed(d))
-        qWarning() << "nicht sichtbar:" << name;
-    QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        d->grab().save(QDir(dir).filePath(name));
-}
-
 } // namespace
 
 class TestDevDialogsRoad : public QObject
@@ -116,7 +106,7 @@ private slots:
                            KltServices::KltDialogButton::Help})
                 if (QPushButton* b = f->buttonOfType(t))
                     frameButtons << b->text();
-            keep(d, QStringLiteral("entwickler-rahmendialog.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-rahmendialog.png"));
             f->buttonOfType(KltServices::KltDialogButton::Ok)->click();
             return d->result();
         });
@@ -127,7 +117,7 @@ private slots:
                 return int(QDialog::Rejected);
             p->pageEdit()->setText(QStringLiteral("1-3,5"));
             p->pageListButton()->setChecked(true);
-            keep(d, QStringLiteral("entwickler-druckdialog.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-druckdialog.png"));
             for (int page : p->pages())
                 printPages << QString::number(page);
             p->button(KLT::DialogButton::Ok)->click();
@@ -144,7 +134,7 @@ private slots:
                 return int(QDialog::Rejected);
             l->usernameEdit()->setText(QStringLiteral("erika"));
             l->passwordEdit()->setText(QStringLiteral("geheim"));
-            keep(d, QStringLiteral("entwickler-logindialog.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-logindialog.png"));
             l->button(KLT::DialogButton::Cancel)->click();
             loginPasswordEmptyAfter = l->passwordEdit()->text().isEmpty();
             return d->result();
@@ -157,7 +147,7 @@ private slots:
                     ? o->page()->findChild<QLabel*>(QStringLiteral("dialog0"))->text()
                     : QString();
             }
-            keep(d, QStringLiteral("entwickler-testuebersicht.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-testuebersicht.png"));
             return int(QDialog::Rejected);
         });
         script.expect(Kind::Dialog).title(QStringLiteral("Themen auswählen")).onDialog([&](QDialog* d) {
@@ -165,7 +155,7 @@ private slots:
             if (!t)
                 return int(QDialog::Rejected);
             themeRows = t->incomeViews().size() + t->otherViews().size();
-            keep(d, QStringLiteral("entwickler-themenfilter.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-themenfilter.png"));
             // The user switches one topic off and accepts.
             for (KLT::ThemeFilterEntryView* v : t->incomeViews())
                 if (v->switchButton()->isEnabled() && v->switchButton()->isChecked()) {

@@ -10,6 +10,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QMenuBar>
@@ -35,21 +36,6 @@ QString writeCase(const QString& path)
 }
 
 // The developer menu's entry of a command number: in the menu bar, else on the ribbon.
-QObject* developerEntry(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler")))
-        return menu->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id));
-    return w->findChild<QToolButton*>(QStringLiteral("ribbon_debug_%1").arg(id));
-}
-
-void trigger(QObject* entry)
-{
-    if (auto* a = qobject_cast<QAction*>(entry))
-        a->trigger();
-    else if (auto* b = qobject_cast<QToolButton*>(entry))
-        b->click();
-}
-
 VarlistHtmlDlg* varlistWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -57,13 +43,6 @@ VarlistHtmlDlg* varlistWindow()
             if (d->isVisible())
                 return d;
     return nullptr;
-}
-
-void keep(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -95,14 +74,14 @@ private slots:
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
-               QObject* entry = developerEntry(w, 62);
+               QObject* entry = DeveloperMenu::entry(w, 62);
                entryThere = entry != nullptr;
                if (qobject_cast<QAction*>(entry)) {
                    menuTitle = w->findChild<QMenu*>(QStringLiteral("menuEntwickler"))->title();
                } else if (entry) {
                    menuTitle = QStringLiteral("Entwickler");
                }
-               trigger(entry);
+               DeveloperMenu::trigger(entry);
                storedAfter = QStringLiteral("0x%1").arg(QuonIni().getUInt(QStringLiteral("TestFlags")), 0, 16);
                kxCommandEvt open(w, 3061);
                w->command(&open);
@@ -128,16 +107,16 @@ private slots:
                 kxQvkMainWindow* w = mainWindow();
                 if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler"))) {
                     menu->popup(w->mapToGlobal(QPoint(200, 30)));
-                    keep(menu, QStringLiteral("entwickler-menue.png"));
+                    DeveloperMenu::keep(menu, QStringLiteral("entwickler-menue.png"));
                     menu->hide();
                 }
                 if (QMenu* flags = w->findChild<QMenu*>(QStringLiteral("menuEntwicklerTestflags"))) {
                     flags->popup(w->mapToGlobal(QPoint(200, 30)));
-                    keep(flags, QStringLiteral("entwickler-testflags.png"));
+                    DeveloperMenu::keep(flags, QStringLiteral("entwickler-testflags.png"));
                     flags->hide();
                 }
-                keep(w->window(), QStringLiteral("entwickler-fenster.png"));
-                keep(d, QStringLiteral("entwickler-variablen.png"));
+                DeveloperMenu::keep(w->window(), QStringLiteral("entwickler-fenster.png"));
+                DeveloperMenu::keep(d, QStringLiteral("entwickler-variablen.png"));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -159,7 +138,7 @@ private slots:
         ProgramRun run;
         run.then([&] {
             kxQvkMainWindow* w = mainWindow();
-            entryThere = developerEntry(w, 62) != nullptr || w->findChild<QMenu*>(QStringLiteral("menuEntwickler"));
+            entryThere = DeveloperMenu::entry(w, 62) != nullptr || w->findChild<QMenu*>(QStringLiteral("menuEntwickler"));
             w->showSteuerberechnungVarListDlg();
             vars = varlistWindow() != nullptr;
         });

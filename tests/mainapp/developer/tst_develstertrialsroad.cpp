@@ -14,6 +14,7 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>
@@ -53,13 +54,6 @@ QMenu* elsterMenu(kxQvkMainWindow* w)
             if (auto* menu = qobject_cast<QMenu*>(m))
                 return menu;
     return nullptr;
-}
-
-void keep(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -113,11 +107,11 @@ private slots:
                       [&] {
                           kxDokumentVorschau* preview = kxDokumentVorschau::openPreviews().first();
                           previewText = preview->pageTexts().join(QLatin1Char('\n')).simplified();
-                          keep(preview, QStringLiteral("elster-muster-einspruch-vorschau.png"));
+                          DeveloperMenu::keep(preview, QStringLiteral("elster-muster-einspruch-vorschau.png"));
                           preview->close();
                           if (QMenu* menu = elsterMenu(mainWindow())) {
                               menu->popup(mainWindow()->mapToGlobal(QPoint(200, 30)));
-                              keep(menu, QStringLiteral("entwickler-elster-menue.png"));
+                              DeveloperMenu::keep(menu, QStringLiteral("entwickler-elster-menue.png"));
                               menu->hide();
                           }
                           QAction* a = developerAction(mainWindow(), 123);

@@ -15,6 +15,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QInputDialog>
@@ -76,28 +77,6 @@ QStringList writeCase(const QString& path)
     return uuids;
 }
 
-QObject* developerEntry(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwickler")))
-        return menu->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id));
-    return w->findChild<QToolButton*>(QStringLiteral("ribbon_debug_%1").arg(id));
-}
-
-void trigger(QObject* entry)
-{
-    if (auto* a = qobject_cast<QAction*>(entry))
-        a->trigger();
-    else if (auto* b = qobject_cast<QToolButton*>(entry))
-        b->click();
-}
-
-void keep(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QDir(dir).filePath(name));
-}
-
 } // namespace
 
 class TestDevReceiptsRoad : public QObject
@@ -136,7 +115,7 @@ private slots:
         QString proposed;
         script.expect(Kind::Dialog).onDialog([](QDialog* d) {
             d->resize(d->sizeHint().expandedTo(QSize(420, 200)));
-            keep(d, QStringLiteral("entwickler-aba-person.png"));
+            DeveloperMenu::keep(d, QStringLiteral("entwickler-aba-person.png"));
             if (auto* choice = qobject_cast<KLT::RadioChoiceDialog*>(d))
                 choice->button(KLT::DialogButton::Next)->click();
             return d->result();
@@ -144,14 +123,14 @@ private slots:
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
             if (auto* editor = qobject_cast<QInputDialog*>(d))
                 proposed = editor->textValue();
-            keep(d, QStringLiteral("entwickler-aba-json.png"));
+            DeveloperMenu::keep(d, QStringLiteral("entwickler-aba-json.png"));
             return int(QDialog::Rejected);
         });
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
                for (int id : {68, 87, 89, 90, 91, 106, 132, 133, 136, 137, 138, 139})
-                   if (!developerEntry(w, id))
+                   if (!DeveloperMenu::entry(w, id))
                        missing << QString::number(id);
                kxCommandEvt open(w, 3061);
                w->command(&open);
@@ -162,7 +141,7 @@ private slots:
                           kxQvkMainWindow* w = mainWindow();
                           w->resize(1100, 700);
                           recordsBefore = AbgabeContainer().getAbgabeList().size();
-                          trigger(developerEntry(w, 90));
+                          DeveloperMenu::trigger(DeveloperMenu::entry(w, 90));
                           belege = QDir(exportDir + QStringLiteral("/belege")).entryList(QDir::Files, QDir::Name);
                           rightsList = QFileInfo::exists(exportDir + QStringLiteral("/rechteliste.xml"));
                       })
@@ -170,17 +149,17 @@ private slots:
                 kxQvkMainWindow* w = mainWindow();
                 if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuEntwicklerBelege"))) {
                     menu->popup(w->mapToGlobal(QPoint(200, 30)));
-                    keep(menu, QStringLiteral("entwickler-belege.png"));
+                    DeveloperMenu::keep(menu, QStringLiteral("entwickler-belege.png"));
                     menu->hide();
                 }
-                keep(w->window(), QStringLiteral("entwickler-belege-fenster.png"));
-                trigger(developerEntry(w, 136));
+                DeveloperMenu::keep(w->window(), QStringLiteral("entwickler-belege-fenster.png"));
+                DeveloperMenu::trigger(DeveloperMenu::entry(w, 136));
                 recordsAfter = AbgabeContainer().getAbgabeList().size();
                 const DocumentContainer docs;
                 for (const QString& uuid : uuids)
                     if (docs.contains(uuid))
                         documentsLeft << uuid;
-                trigger(developerEntry(w, 68));
+                DeveloperMenu::trigger(DeveloperMenu::entry(w, 68));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

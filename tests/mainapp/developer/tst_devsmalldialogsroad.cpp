@@ -19,6 +19,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>
@@ -73,17 +74,6 @@ QAction* entry(kxQvkMainWindow* w, int id)
 }
 
 // The window as the user sees it, kept when a folder is named.
-void keep(QWidget* d, const QString& name)
-{
-    d->show();
-    if (!QTest::qWaitForWindowExposed(d))
-        qWarning() << "nicht sichtbar:" << name;
-    QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        d->grab().save(QDir(dir).filePath(name));
-}
-
 QStringList texts(const QString& file)
 {
     QStringList out;
@@ -138,7 +128,7 @@ private slots:
                 return int(QDialog::Rejected);
             covers = KltServices::DarkenWidgetRAII::activeCount();
             copyNote = c->noteLabel()->text();
-            keep(d, QStringLiteral("entwickler-datenbank-kopieren.png"));
+            DeveloperMenu::keepShown(d, QStringLiteral("entwickler-datenbank-kopieren.png"));
             c->copyButton()->click();
             return int(QDialog::Rejected);
         });
@@ -196,7 +186,7 @@ private slots:
                               rowMarch << d->table()->item(2, c)->text();
                               rowApril << d->table()->item(3, c)->text();
                           }
-                          keep(d, QStringLiteral("entwickler-monate-steuerjahr.png"));
+                          DeveloperMenu::keepShown(d, QStringLiteral("entwickler-monate-steuerjahr.png"));
                       })
             .then([&] {
                 if (QAction* a = entry(mainWindow(), 76))

@@ -18,6 +18,7 @@
 #include <platform/system/testflags.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>
@@ -104,13 +105,6 @@ QString changedCopy(const QTemporaryDir& dir, const QString& folder, const QStri
         QFile::copy(dir.filePath(QStringLiteral("Referenz/") + ref), target + QStringLiteral("/Referenz/") + ref);
     const QString path = target + QLatin1Char('/') + name;
     return writeCase(path, change) ? path : QString();
-}
-
-void keep(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -232,7 +226,7 @@ private slots:
                           w->resize(1100, 700);
                           if (group) {
                               group->popup(w->mapToGlobal(QPoint(300, 40)));
-                              keep(group, QStringLiteral("entwickler-buchhaltung.png"));
+                              DeveloperMenu::keep(group, QStringLiteral("entwickler-buchhaltung.png"));
                           }
                           LogCapture::clear();
                           if (entry)
@@ -241,7 +235,7 @@ private slots:
                               group->hide();
                           found = LogCapture::texts(LogLevel::Error).filter(QStringLiteral("verifyBuchungen"));
                           summary = LogCapture::texts(LogLevel::Info).filter(QStringLiteral("verifyBuchungen:")).value(0);
-                          keep(w->window(), QStringLiteral("entwickler-buchhaltung-fenster.png"));
+                          DeveloperMenu::keep(w->window(), QStringLiteral("entwickler-buchhaltung-fenster.png"));
                           w->close();
                       });
         const int ended = run.run();
