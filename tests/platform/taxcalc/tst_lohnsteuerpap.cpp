@@ -3,6 +3,9 @@
 #include "papinterpreter.h"
 
 #include <platform/taxcalc/lohnberechnung.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
+
+#include <platform/core/datenbase.h>
 
 #include <platform/system/log.h>
 
@@ -123,6 +126,13 @@ QString beschreibung(const Fall& f)
         .arg(f.kfbHalbe / 2.0)
         .arg(f.kirche)
         .arg(f.freibetrag);
+}
+
+void setze(Steuer* fall, const QString& path, const DatenTyp& value)
+{
+    QString record, field;
+    Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
+    fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
 }
 
 } // namespace
@@ -252,6 +262,114 @@ private slots:
         g.brutto = 110000;
         g.kvz = 110;
         QCOMPARE(nachAblaufplan(g).lst, qint64(216));
+    }
+
+    // The case's wage-tax record reaches the computation with every input
+    // the wage tax needs: the form set's values against the chart's.
+    void ausDemFall_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QString>("kvArt");
+        QTest::addColumn<QString>("zusatz");
+        QTest::addColumn<qint64>("pkpv");
+        QTest::addColumn<QString>("rvArt");
+        QTest::addColumn<QString>("land");
+        QTest::addColumn<QString>("plz");
+        QTest::addColumn<int>("kv");
+        QTest::addColumn<int>("kvz");
+        QTest::addColumn<int>("rv");
+        QTest::addColumn<bool>("sachsen");
+        QTest::newRow("2020 additional rate 1.5 %") << 2020 << "1" << "1,50" << qint64(0) << "1" << "" << "10115"
+                                                    << int(L::KVGesetzlich) << 150 << int(L::RVGesetzlich) << false;
+        QTest::newRow("2019 rate empty: the year's 0.9 %") << 2019 << "" << "" << qint64(0) << "" << "" << "10115"
+                                                           << int(L::KVGesetzlich) << 90 << int(L::RVGesetzlich) << false;
+        QTest::newRow("private with subsidy") << 2020 << "4" << "" << qint64(61234) << "1" << "" << "10115"
+                                              << int(L::KVPrivatMitZuschuss) << 110 << int(L::RVGesetzlich) << false;
+        QTest::newRow("private without subsidy") << 2019 << "2" << "" << qint64(45000) << "1" << "" << "10115"
+                                                 << int(L::KVPrivat) << 90 << int(L::RVGesetzlich) << false;
+        QTest::newRow("east ceiling") << 2018 << "1" << "1,70" << qint64(0) << "4" << "" << "10115"
+                                      << int(L::KVGesetzlich) << 170 << int(L::RVGesetzlichOst) << false;
+        QTest::newRow("no pension insurance") << 2018 << "1" << "" << qint64(0) << "3" << "" << "10115"
+                                              << int(L::KVGesetzlich) << 100 << int(L::RVKeine) << false;
+        QTest::newRow("Saxony by the state") << 2019 << "1" << "0,95" << qint64(0) << "1" << "13" << "10115"
+                                             << int(L::KVGesetzlich) << 95 << int(L::RVGesetzlich) << true;
+        QTest::newRow("Saxony by the postal code (Leipzig)") << 2020 << "1" << "" << qint64(0) << "4" << "" << "04109"
+                                                             << int(L::KVGesetzlich) << 110
+                                                             << int(L::RVGesetzlichOst) << true;
+        QTest::newRow("Thuringia is no Saxony") << 2020 << "1" << "" << qint64(0) << "4" << "16" << "04109"
+                                                << int(L::KVGesetzlich) << 110 << int(L::RVGesetzlichOst) << false;
+    }
+    void ausDemFall()
+    {
+        QFETCH(int, jahr);
+        QFETCH(QString, kvArt);
+        QFETCH(QString, zusatz);
+        QFETCH(qint64, pkpv);
+        QFETCH(QString, rvArt);
+        QFETCH(QString, land);
+        QFETCH(QString, plz);
+        QFETCH(int, kv);
+        QFETCH(int, kvz);
+        QFETCH(int, rv);
+        QFETCH(bool, sachsen);
+        Steuer* fall = kx_neuesProjekt(ProjektIndex::activeIndex());
+        fall->setSteuerjahr(jahr);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", plz);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("ev"));
+        if (!land.isEmpty())
+            setze(fall, "Aa_[M]\\Aa0001_\\aa1_Bundesland", land);
+        setze(fall, "Lst_[M]\\Lst0001_\\lst1_Steuerklasse", 1);
+        setze(fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(712345));
+        setze(fall, "Lst_[M]\\Lst0001_\\lst1_KinderPV", false);
+        if (!kvArt.isEmpty())
+            setze(fall, "Lst_[M]\\Lst0001_\\lst1_KVArt", kvArt);
+        if (!zusatz.isEmpty())
+            setze(fall, "Lst_[M]\\Lst0001_\\lst1_KVZusatzbeitrag", zusatz);
+        if (pkpv)
+            setze(fall, "Lst_[M]\\Lst0001_\\lst1_PKPV", EuroType::fromCents(pkpv));
+        if (!rvArt.isEmpty())
+            setze(fall, "Lst_[M]\\Lst0001_\\lst1_RVArt", rvArt);
+        ZeigeLohnsteuer* z = KLT::global::getLohnsteuerberechnungPtr_global(true, ProjektIndex::activeIndex());
+        LohnsteuerBeide* b = z->LohnsteuerBerechnung();
+        QVERIFY(b);
+
+        Fall f;
+        f.jahr = jahr;
+        f.brutto = 712345;
+        f.kv = kv;
+        f.pkpv = kv == L::KVGesetzlich ? 0 : pkpv;
+        f.kvz = kvz;
+        f.rv = rv;
+        f.sachsen = sachsen;
+        f.kinderlos = true;
+        f.kirche = 9;
+        const Ergebnis soll = nachAblaufplan(f);
+        QCOMPARE(b->getVar("Stpfl.Lohnsteuer")->toEuro().cents(), soll.lst);
+        QCOMPARE(b->getVar("Stpfl.Solidaritaetszuschlag")->toEuro().cents(), soll.solz);
+        QCOMPARE(b->getVar("Stpfl.Kirchensteuer")->toEuro().cents(), soll.bk * 9 / 100);
+        // The view shows what the computation took.
+        QCOMPARE(b->getVar("Stpfl.PflegeversicherungSachsen")->toQString(), QString::fromLatin1(sachsen ? "ja" : "nein"));
+        if (kv == L::KVGesetzlich)
+            QCOMPARE(b->getVar("Stpfl.KVZusatzbeitragssatz")->toEuro().cents(), qint64(kvz));
+        KLT::global::deleteAllLohnsteuerberechnungen();
+        kx_deleteAllSteuerPtr();
+    }
+
+    // A case of a year without amounts: the sheet says why nothing is shown.
+    void fallMitUnbekanntemJahr()
+    {
+        Steuer* fall = kx_neuesProjekt(ProjektIndex::activeIndex());
+        fall->setSteuerjahr(2021);
+        setze(fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(300000));
+        LohnsteuerBeide* b = KLT::global::getLohnsteuerberechnungPtr_global(true, ProjektIndex::activeIndex())->LohnsteuerBerechnung();
+        QVERIFY(b);
+        QVERIFY2(b->fehler().contains(QLatin1String("2021")), qPrintable(b->fehler()));
+        QCOMPARE(b->getVar("Stpfl.Lohnsteuer")->toEuro().cents(), qint64(0));
+        const DatenBase* blatt = fall->GetDB(kx_lohnsteuerBlattPfad());
+        QVERIFY(blatt && blatt->getVar(QStringLiteral("Hinweis")));
+        QCOMPARE(blatt->getVar(QStringLiteral("Hinweis"))->toQString(), b->fehler());
+        KLT::global::deleteAllLohnsteuerberechnungen();
+        kx_deleteAllSteuerPtr();
     }
 
     // A year the computation has no amounts for is refused, never computed
