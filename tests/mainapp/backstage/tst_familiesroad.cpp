@@ -4,7 +4,9 @@
 // child in the household (the relief of §24b) and a mixed-faith couple (the
 // member's share of the joint tax for church tax); the figures are those
 // docs/taxcalc.md works out by hand ("families, single parents, pensioners,
-// mixed-faith couples").
+// mixed-faith couples"). Then the wage tax of a new case of the wage-tax
+// reduction mode with the health insurance typed into the form of the
+// wage-tax items (docs/taxcalc.md, "Wage tax", worked by hand).
 #include <platform/core/datenbase.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
@@ -186,8 +188,76 @@ private slots:
         }
         QVERIFY(QFileInfo(png).size() > 0);
     }
-};
 
+    void lohnsteuerMitKrankenversicherung_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<Eingabe>>("eingaben");
+        QTest::addColumn<QStringList>("erwartet");
+        const QList<Eingabe> lohn = {{2030, -1, "lst1_Steuerklasse", "I"}, {2030, -1, "lst1_Bruttolohn", "3.000,00"}};
+        QTest::newRow("additional rate 1.5 %")
+            << "zusatzbeitrag" << lohn + QList<Eingabe>{{2030, -1, "lst1_KVZusatzbeitrag", "1,50"}}
+            << QStringList{"Jahr=2019", "KVZusatzbeitragssatz_Stpfl=1,50", "VorsorgepauschaleKVPV_Stpfl=3339,00",
+                           "Vorsorgepauschale_Stpfl=5884,00", "ZuVersteuernderJahresbetrag_Stpfl=29080,00",
+                           "Lohnsteuer_Stpfl=416,16", "Solidaritaetszuschlag_Stpfl=22,88"};
+        QTest::newRow("private with the employer's subsidy")
+            << "privat"
+            << lohn + QList<Eingabe>{{2030, -1, "lst1_KVArt", "privat mit Arbeitgeberzuschuss"}, {2030, -1, "lst1_PKPV", "600,00"}}
+            << QStringList{"Krankenversicherung_Stpfl=privat mit Arbeitgeberzuschuss", "PrivateKVPVMonat_Stpfl=600,00",
+                           "VorsorgepauschaleKVPV_Stpfl=3969,00", "Vorsorgepauschale_Stpfl=6514,00",
+                           "ZuVersteuernderJahresbetrag_Stpfl=28450,00", "Lohnsteuer_Stpfl=400,25",
+                           "Solidaritaetszuschlag_Stpfl=22,01"};
+    }
+    void lohnsteuerMitKrankenversicherung()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<Eingabe>, eingaben);
+        QFETCH(QStringList, erwartet);
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;
+        ProgramRun run;
+        QStringList rows;
+        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(2).New")); })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
+                for (const Eingabe& e : eingaben) {
+                    FormularApp* app = openForm(w, e.form);
+                    run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
+                    if (!app)
+                        return;
+                    const int row = zeile(app, e);
+                    run.check(row >= 0 && app->getFormView()->setFieldText(row, e.typed),
+                              QStringLiteral("%1 eingegeben: %2").arg(e.field, app->getFormView()->message()));
+                }
+                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
+                run.check(action && action->isVisible() && action->isEnabled(),
+                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                FormularApp* form = shownForm(w);
+                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                if (!form)
+                    return;
+                rows = form->getFormView()->rowTexts();
+                const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+                if (!keep.isEmpty()) {
+                    w->window()->resize(1100, 760);
+                    w->window()->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuer_%1.png").arg(name)));
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        for (const QString& paar : erwartet) {
+            const QString feld = paar.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(feld + QLatin1Char('=') + wert(rows, feld), paar);
+        }
+    }
+};
 
 QUON_TEST(TestFamiliesRoad)
 #include "tst_familiesroad.moc"
