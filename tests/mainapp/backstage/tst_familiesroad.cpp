@@ -71,6 +71,37 @@ int zeile(FormularApp* app, const Eingabe& e)
     return -1;
 }
 
+QString wert(const QStringList& rows, const QString& field)
+{
+    for (const QString& r : rows)
+        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
+            return r.section(QStringLiteral(" = "), 1);
+    return QStringLiteral("<keine Zeile>");
+}
+
+// Types the entries into their forms as the user does.
+void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Eingabe>& eingaben)
+{
+    for (const Eingabe& e : eingaben) {
+        FormularApp* app = openForm(w, e.form);
+        run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
+        if (!app)
+            return;
+        const int row = zeile(app, e);
+        run.check(row >= 0 && app->getFormView()->setFieldText(row, e.typed),
+                  QStringLiteral("%1 eingegeben: %2").arg(e.field, app->getFormView()->message()));
+    }
+}
+
+// Each "field=value" of erwartet against the view's rows.
+void vergleiche(const QStringList& rows, const QStringList& erwartet)
+{
+    for (const QString& paar : erwartet) {
+        const QString feld = paar.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(feld + QLatin1Char('=') + wert(rows, feld), paar);
+    }
+}
+
 bool menuSteuerberechnung(kxQvkMainWindow* w)
 {
     for (QAction* top : w->menuBar()->actions()) {
@@ -85,13 +116,6 @@ bool menuSteuerberechnung(kxQvkMainWindow* w)
     return false;
 }
 
-QString wert(const QStringList& rows, const QString& field)
-{
-    for (const QString& r : rows)
-        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
-            return r.section(QStringLiteral(" = "), 1);
-    return QStringLiteral("<keine Zeile>");
-}
 
 } // namespace
 
@@ -154,15 +178,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
-                for (const Eingabe& e : eingaben) {
-                    FormularApp* app = openForm(w, e.form);
-                    run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
-                    if (!app)
-                        return;
-                    const int row = zeile(app, e);
-                    run.check(row >= 0 && app->getFormView()->setFieldText(row, e.typed),
-                              QStringLiteral("%1 eingegeben: %2").arg(e.field, app->getFormView()->message()));
-                }
+                tippe(run, w, eingaben);
                 run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
@@ -182,10 +198,7 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        for (const QString& paar : erwartet) {
-            const QString feld = paar.section(QLatin1Char('='), 0, 0);
-            QCOMPARE(feld + QLatin1Char('=') + wert(rows, feld), paar);
-        }
+        vergleiche(rows, erwartet);
         QVERIFY(QFileInfo(png).size() > 0);
     }
 
@@ -221,15 +234,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
-                for (const Eingabe& e : eingaben) {
-                    FormularApp* app = openForm(w, e.form);
-                    run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
-                    if (!app)
-                        return;
-                    const int row = zeile(app, e);
-                    run.check(row >= 0 && app->getFormView()->setFieldText(row, e.typed),
-                              QStringLiteral("%1 eingegeben: %2").arg(e.field, app->getFormView()->message()));
-                }
+                tippe(run, w, eingaben);
                 QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
                 run.check(action && action->isVisible() && action->isEnabled(),
                           QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
@@ -252,10 +257,7 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        for (const QString& paar : erwartet) {
-            const QString feld = paar.section(QLatin1Char('='), 0, 0);
-            QCOMPARE(feld + QLatin1Char('=') + wert(rows, feld), paar);
-        }
+        vergleiche(rows, erwartet);
     }
 };
 

@@ -74,6 +74,20 @@ TSteuer* rechne()
     return zs->SteuerBerechnung(true);
 }
 
+// Each "name=value" of erwartet (";" between them) against the computation:
+// money in cents, other values as numbers.
+void vergleiche(TSteuer* t, const QString& erwartet)
+{
+    for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
+        const QString name = paar.section(QLatin1Char('='), 0, 0);
+        const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
+        const Variable* v = t->getVar(name);
+        QVERIFY2(v, qPrintable(name));
+        const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
+        QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
+    }
+}
+
 qint64 ct(TSteuer* t, const char* name)
 {
     return t->euro(QString::fromLatin1(name)).cents();
@@ -441,14 +455,7 @@ private slots:
         setzeFelder(fall, felder);
         TSteuer* t = rechne();
         QVERIFY(t);
-        for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
-            const QString name = paar.section(QLatin1Char('='), 0, 0);
-            const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
-            const Variable* v = t->getVar(name);
-            QVERIFY2(v, qPrintable(name));
-            const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
-            QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
-        }
+        vergleiche(t, erwartet);
         QVERIFY(t->nichtBeruecksichtigt().isEmpty());
     }
 
@@ -529,14 +536,7 @@ private slots:
         setzeFelder(fall, felder);
         TSteuer* t = rechne();
         QVERIFY(t);
-        for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
-            const QString name = paar.section(QLatin1Char('='), 0, 0);
-            const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
-            const Variable* v = t->getVar(name);
-            QVERIFY2(v, qPrintable(name));
-            const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
-            QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
-        }
+        vergleiche(t, erwartet);
         QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
     }
 
