@@ -259,13 +259,15 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 partei34g = std::min(partei, parteiGrenze);
 
     // §24b: the relief for single parents, taken from the sum of incomes
-    // (§2(3)). Only outside an assessment as a couple, with a child in the
-    // household (ki1_KindHaushaltzuhoerig) and no other adult in it: 1,908 €
+    // (§2(3)). Only for a person neither married nor in a registered
+    // partnership (Familienstand 1, 5), outside an assessment as a couple,
+    // with a child in the household (ki1_KindHaushaltzuhoerig) and no other
+    // adult in it: 1,908 €
     // (2020: 4,008 €) for the first child, 240 € for each further one, a
     // twelfth less for each month without the conditions.
     qint64 entlastung = 0;
-    if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0]
-        && t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt() != 1
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
+    if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0] && familienstand != 1 && familienstand != 5
         && !t.getVar(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), QString(), true)->toBool()) {
         QList<qint64> monate;
         for (int k = 0; k < kinder; ++k) {

@@ -489,6 +489,9 @@ private slots:
             << 2018 << ledig + lohn40 + kind1 + "Aa_[M]\\Aa0001_\\aa1_HaushaltsgemeinschaftVolljaehrige=I:1"
             << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000;ZuVersteuerndesEinkommen=3525000;"
                "TariflicheEinkommensteuer=703700;FestzusetzendeEinkommensteuer=820100";
+        QTest::newRow("24b: a registered partnership gets none")
+            << 2018 << lohn40 + kind1 + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:5"
+            << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000";
         QTest::newRow("24b: the child not in the household")
             << 2018 << ledig + lohn40 + "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Lina"
             << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000";
