@@ -262,9 +262,8 @@ void rechne(TSteuer& t, const Einheit& u)
     // (§2(3)). Only for a person neither married nor in a registered
     // partnership (Familienstand 1, 5), outside an assessment as a couple,
     // with a child in the household (ki1_KindHaushaltzuhoerig) and no other
-    // adult in it: 1,908 €
-    // (2020: 4,008 €) for the first child, 240 € for each further one, a
-    // twelfth less for each month without the conditions.
+    // adult in it: 1,908 € (2020: 4,008 €) for the first child, 240 € for
+    // each further one, a twelfth less for each month without the conditions.
     qint64 entlastung = 0;
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
     if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0] && familienstand != 1 && familienstand != 5
