@@ -6,6 +6,7 @@
 #include <platform/core/datehelper.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,7 @@ struct Tarifteil {
     qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
     bool fbAbzug = false;
+    std::vector<std::pair<bool, qint64>> kinder;  // per child: allowances deducted, benefit
 };
 
 void rechne(TSteuer& t, const Einheit& u)
@@ -327,8 +329,7 @@ void rechne(TSteuer& t, const Einheit& u)
             if (!u.splitting)
                 kg /= 2;
             const bool abzug = steuer(basis) - steuer(basis - fbKind) > kg;
-            t.setWert(QStringLiteral("Kinder.Kind[%1].FreibetraegeAbgezogen").arg(k), int(abzug ? 1 : 0));
-            setE(t, QStringLiteral("Kinder.Kind[%1].Kindergeld").arg(k), kg);
+            r.kinder.emplace_back(abzug, kg);
             if (abzug) {
                 basis -= fbKind;
                 r.freibetraege += fbKind;
@@ -400,6 +401,10 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kinder.Freibetraege"), r.freibetraege);
     setE(t, QStringLiteral("Kinder.Kindergeld"), r.kindergeld);
     t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(r.fbAbzug ? 1 : 0));
+    for (size_t k = 0; k < r.kinder.size(); ++k) {
+        t.setWert(QStringLiteral("Kinder.Kind[%1].FreibetraegeAbgezogen").arg(k), int(r.kinder[k].first ? 1 : 0));
+        setE(t, QStringLiteral("Kinder.Kind[%1].Kindergeld").arg(k), r.kinder[k].second);
+    }
     t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
 
