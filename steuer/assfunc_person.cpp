@@ -451,7 +451,8 @@ double AssiPerson::eingangsbetrag(int year, int steuerklasse)
     // unemployment insurance, no allowances, no church tax): the highest
     // yearly wage in whole euros on which the wage tax of §39b EStG is 0.
     // The tax grows with the wage, so halving the interval finds it.
-    if (steuerklasse < 1 || steuerklasse > 6)
+    // A year without wage-tax amounts has no table: any wage counts as taxed.
+    if (steuerklasse < 1 || steuerklasse > 6 || !KLT::Lohnberechnung::jahrBekannt(year))
         return 0.0;
     static QMap<QPair<int, int>, double> cache;
     const QPair<int, int> key(year, steuerklasse);

@@ -6,6 +6,7 @@
 #include <platform/core/datehelper.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,7 @@ struct Tarifteil {
     qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
     bool fbAbzug = false;
+    std::vector<std::pair<bool, qint64>> kinder;  // per child: allowances deducted, benefit
 };
 
 void rechne(TSteuer& t, const Einheit& u)
@@ -127,6 +129,8 @@ void rechne(TSteuer& t, const Einheit& u)
     qint64 lst = 0, soliEinbehalten = 0, kistEinbehalten = 0;
     qint64 kapEStEinbehalten = 0, kapSoliEinbehalten = 0, kapKistEinbehalten = 0;
     qint64 rvAN = 0, rvAG = 0;
+    qint64 lohnMitAG = 0;  // wages of persons whose employer paid towards their pension
+    qint64 sdePerson[2] = {0, 0};
     qint64 grenze10_4 = 0;
     qint64 kapErtrag[2] = {0, 0};
     bool guenstigerpruefung = false;
@@ -150,6 +154,8 @@ void rechne(TSteuer& t, const Einheit& u)
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
             rvAN += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].RV_Arbeitnehmeranteil", i)));
             rvAG += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].RV_Arbeitgeberanteil", i)));
+            if (e(p("Lohnsteuerkarte[%1].RV_Arbeitgeberanteil", i)) > 0)
+                lohnMitAG += std::max<qint64>(0, brutto);
 
             // Pensions: the taxed share of the year's pension, less the lump
             // sum of 102 € (not beyond the taxed share).
@@ -181,6 +187,7 @@ void rechne(TSteuer& t, const Einheit& u)
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Werbungskosten", i), renteWk);
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Einkuenfte", i), renteEink);
         summeEinkuenfte += eink + renteEink;
+        sdePerson[i] = eink + renteEink;
     }
 
     // Capital income less the saver's allowance (§20(9)): 801 € each, a
@@ -221,6 +228,26 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 kv = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung")));  // §10(1) Nr. 3
     const qint64 weitere = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen")));
     const qint64 kvAbzug = std::max(kv, std::min(grenze10_4, kv + weitere));
+    // §10(4a), up to 2019: the provident expenses by the law of 2004 (the
+    // pre-deduction of the year, reduced by 16 % of the wages with an
+    // employer's pension share; then the basic maximum of 1,334 €; then half
+    // of the rest up to 667 €; doubled for a couple) when that is more.
+    qint64 vorsorgeAlt = 0;
+    const qint64 faktor = u.splitting ? 2 : 1;
+    if (jw.jahr <= 2019) {
+        const qint64 vorweg = std::max<qint64>(0, Tarif::vorwegabzug(jw.jahr) * 100 * faktor - lohnMitAG * 16 / 100);
+        qint64 rest = rvAN + kv + weitere;
+        const qint64 a = std::min(rest, vorweg);
+        rest -= a;
+        const qint64 b = std::min(rest, 133400 * faktor);
+        rest -= b;
+        const qint64 c = std::min(rest / 2, 66700 * faktor);
+        vorsorgeAlt = a + b + c;
+    }
+    const bool altesRecht = vorsorgeAlt > avAbzug + kvAbzug;
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.VorsorgeNeuesRecht"), avAbzug + kvAbzug);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.VorsorgeAltesRecht"), vorsorgeAlt);
+    t.setWert(QStringLiteral("Sonderausgaben.Aktuell.GuenstigerAltesRecht"), int(altesRecht ? 1 : 0));
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Altersvorsorgeaufwendungen"), altersvorsorge);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen"), avAbzug);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Krankenversicherung"), kv);
@@ -233,8 +260,32 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 parteiGrenze = u.splitting ? 330000 : 165000;
     const qint64 partei34g = std::min(partei, parteiGrenze);
 
-    auto tarifteil = [&](qint64 gde) {
+    // §24b: the relief for single parents, taken from the sum of incomes
+    // (§2(3)). Only for a person neither married nor in a registered
+    // partnership (Familienstand 1, 5), outside an assessment as a couple,
+    // with a child in the household (ki1_KindHaushaltzuhoerig) and no other
+    // adult in it: 1,908 € (2020: 4,008 €) for the first child, 240 € for
+    // each further one, a twelfth less for each month without the conditions.
+    qint64 entlastung = 0;
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
+    if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0] && familienstand != 1 && familienstand != 5
+        && !t.getVar(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), QString(), true)->toBool()) {
+        QList<qint64> monate;
+        for (int k = 0; k < kinder; ++k) {
+            if (!t.getVar(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(k), QString(), true)->toBool())
+                continue;
+            const qint64 m = zahl(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(k));
+            monate << (m <= 0 || m > 12 ? 12 : m);
+        }
+        std::sort(monate.begin(), monate.end(), std::greater<qint64>());
+        for (int k = 0; k < monate.size(); ++k)
+            entlastung += (k == 0 ? Tarif::entlastungsbetragAlleinerziehende(jw.jahr) : 240) * 100 * monate[k] / 12;
+    }
+    setE(t, QStringLiteral("Par24b.Entlastungsbetrag"), entlastung);
+
+    auto tarifteil = [&](qint64 sde) {
         Tarifteil r;
+        const qint64 gde = sde - entlastung;
         r.gde = gde;
         // Special expenses (§10, §10b, §10c).
         r.spenden = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Spenden"))
@@ -245,7 +296,7 @@ void rechne(TSteuer& t, const Einheit& u)
         const qint64 kist = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt")));  // §10(1) Nr. 4
         r.pausch = u.splitting ? 7200 : 3600;  // §10c
         r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist);
-        r.sonderausgaben = r.uebrigeSA + avAbzug + kvAbzug;
+        r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug);
 
         // Extraordinary burdens less the reasonable burden in steps (§33(3)).
         r.agb = std::max<qint64>(0, teil(e1("AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"))
@@ -262,22 +313,35 @@ void rechne(TSteuer& t, const Einheit& u)
         r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar);
         r.einkommen = gde - r.sonderausgaben - r.agbAbzug;
 
-        // Child allowances against child benefit (§31, §32(6)); a couple's
-        // computation takes both parents' allowances, a single parent's one.
+        // Child allowances against child benefit (§31, §32(6)), child by
+        // child from the eldest (whose benefit is the first child's): a
+        // child's allowances are deducted when the tax they save exceeds that
+        // child's benefit, and then the benefit is added to the tax (§31
+        // Satz 4). A couple's computation takes both parents' allowances and
+        // the whole benefit, a single parent's one allowance and half of it.
         const qint64 anteile = u.splitting ? 2 : 1;
-        r.freibetraege = qint64(kinder) * anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
-        for (int k = 0; k < kinder; ++k)
-            r.kindergeld += (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
-        if (!u.splitting)
-            r.kindergeld /= 2;
+        const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
-        const qint64 zvEOhne = zvEvon(r.einkommen);
-        const qint64 zvEMit = zvEvon(r.einkommen - r.freibetraege);
-        const qint64 steuerOhne = Tarif::einkommensteuer(jahr, zvEOhne, u.splitting) * 100;
-        r.steuerMit = Tarif::einkommensteuer(jahr, zvEMit, u.splitting) * 100;
-        r.fbAbzug = kinder > 0 && steuerOhne - r.steuerMit > r.kindergeld;
-        r.zvE = r.fbAbzug ? zvEMit : zvEOhne;
-        r.tarif = r.fbAbzug ? r.steuerMit : steuerOhne;
+        auto steuer = [&](qint64 einkommen) { return Tarif::einkommensteuer(jahr, zvEvon(einkommen), u.splitting) * 100; };
+        qint64 basis = r.einkommen;
+        for (int k = 0; k < kinder; ++k) {
+            qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
+            if (!u.splitting)
+                kg /= 2;
+            const bool abzug = steuer(basis) - steuer(basis - fbKind) > kg;
+            r.kinder.emplace_back(abzug, kg);
+            if (abzug) {
+                basis -= fbKind;
+                r.freibetraege += fbKind;
+                r.kindergeld += kg;
+                r.fbAbzug = true;
+            }
+        }
+        // Surcharge and church tax always on the tax with every child's
+        // allowances (§51a(2)).
+        r.steuerMit = steuer(r.einkommen - qint64(kinder) * fbKind);
+        r.zvE = zvEvon(basis);
+        r.tarif = steuer(basis);
         return r;
     };
 
@@ -321,8 +385,8 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kapitalertraege.Einkuenfte"), kapEinkSumme);
     setE(t, QStringLiteral("Par32d.Einkommensteuer"), flat[0] + flat[1]);
 
-    setE(t, QStringLiteral("SummeDerEinkuenfte"), r.gde);
-    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), r.gde);  // §2(3): no relief amounts of §§24a, 24b, 13(3)
+    setE(t, QStringLiteral("SummeDerEinkuenfte"), r.gde + entlastung);
+    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), r.gde);  // §2(3): §24b only, no §§24a, 13(3)
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt"), r.spenden);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Abzug"), r.spendenAbzug);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.ParteiAbzug"), r.parteiSA);
@@ -337,6 +401,10 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kinder.Freibetraege"), r.freibetraege);
     setE(t, QStringLiteral("Kinder.Kindergeld"), r.kindergeld);
     t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(r.fbAbzug ? 1 : 0));
+    for (size_t k = 0; k < r.kinder.size(); ++k) {
+        t.setWert(QStringLiteral("Kinder.Kind[%1].FreibetraegeAbgezogen").arg(k), int(r.kinder[k].first ? 1 : 0));
+        setE(t, QStringLiteral("Kinder.Kind[%1].Kindergeld").arg(k), r.kinder[k].second);
+    }
     t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
 
@@ -361,11 +429,31 @@ void rechne(TSteuer& t, const Einheit& u)
     const int personen = (u.person[0] ? 1 : 0) + (u.person[1] ? 1 : 0);
     qint64 kirchensteuer = 0, kistTarif = 0, kist32d = 0;
     bool kirche = false;
+    // A couple where both are church members: each on half the joint basis.
+    // Where only one is (a mixed-faith marriage, the states' church-tax
+    // laws): the member's share of the joint basis in proportion to the
+    // basic tariff on each spouse's own sum of incomes.
+    qint64 anteilBasis[2] = {basisTarif, basisTarif};
+    if (personen == 2) {
+        anteilBasis[0] = anteilBasis[1] = basisTarif / 2;
+        if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
+            qint64 eigene[2];
+            for (int i = 0; i < 2; ++i) {
+                const qint64 sde = sdePerson[i] + (kapImTarif ? kapEink[i] : 0);
+                eigene[i] = Tarif::grundtarif(jahr, std::max<qint64>(0, euroCut(sde)));
+            }
+            const qint64 summe = eigene[0] + eigene[1];
+            for (int i = 0; i < 2; ++i)
+                anteilBasis[i] = summe > 0 ? basisTarif * eigene[i] / summe : basisTarif / 2;
+            for (int i = 0; i < 2; ++i)
+                setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), eigene[i] * 100);
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         qint64 k = 0;
         if (kistSatz[i] > 0) {
-            // A couple's church tax: each member on half the joint basis.
-            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(personen == 2 ? basisTarif / 2 : basisTarif), kistSatz[i]));
+            setE(t, p("Kirchensteuer.Bemessungsgrundlage[%1]", i), anteilBasis[i]);
+            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(anteilBasis[i]), kistSatz[i]));
             const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flat[i]), kistSatz[i]));
             k = aufTarif + auf32d;
             kistTarif += aufTarif;

@@ -17,14 +17,16 @@ struct LohnJahr {
     qint64 w1, w2, w3;              // §39b(2) Satz 7, classes V and VI
     int kvzDurchschnitt;            // average additional health rate, 1/100 %
     bool kvzHalb;                   // the employee pays half of it (from 2019)
+    int kvzAG;                      // employer's share of the average rate counted for the subsidy
     int pvAN, pvANSachsen;          // employee's care share
     int pvAG, pvAGSachsen;          // employer's care share
     int avAN;                       // employee's unemployment share
 };
 
 constexpr LohnJahr kJahre[] = {
-    {2018, 78000, 69600, 53100, 72, 7428, 10440, 27475, 208426, 100, false, 1275, 1775, 1275, 775, 1500},
-    {2019, 80400, 73800, 54450, 76, 7620, 10635, 27980, 212261, 90, true, 1525, 2025, 1525, 1025, 1250},
+    {2018, 78000, 69600, 53100, 72, 7428, 10440, 27475, 208426, 100, false, 0, 1275, 1775, 1275, 775, 1500},
+    {2019, 80400, 73800, 54450, 76, 7620, 10635, 27980, 212261, 90, true, 450, 1525, 2025, 1525, 1025, 1250},
+    {2020, 82800, 77400, 56250, 80, 7812, 10898, 28526, 216400, 110, true, 550, 1525, 2025, 1525, 1025, 1200},
 };
 
 constexpr int kRVSatzAN = 9300;         // 18.6 % / 2
@@ -33,6 +35,7 @@ constexpr int kKVAllgemeinAN = 7300;    // 14.6 % / 2, §241 SGB V
 constexpr int kKVAG = 7000;             // employer's share counted for the subsidy
 constexpr int kPVKinderlos = 250;       // §55(3) SGB XI
 
+// Only for a known year (rechnung() refuses the others).
 const LohnJahr& lohnJahr(int jahr)
 {
     return kJahre[std::clamp(jahr, kJahre[0].jahr, kJahre[std::size(kJahre) - 1].jahr) - kJahre[0].jahr];
@@ -45,6 +48,11 @@ qint64 rateGerundet(qint64 cent, qint64 teile) { return (cent * teile + 50000) /
 } // namespace
 
 namespace KLT {
+
+int Lohnberechnung::durchschnittlicherZusatzbeitrag(int year)
+{
+    return jahrBekannt(year) ? lohnJahr(year).kvzDurchschnitt : 0;
+}
 
 void Lohnberechnung::nullsetzen()
 {
@@ -77,11 +85,12 @@ qint64 Lohnberechnung::jahressteuer(qint64 zveCent) const
         return Tarif::grundtarif(jahr, zveCent / (100 * kztab)) * kztab;
     }
     // Classes V and VI (§39b(2) Satz 7): twice the difference of the tax on
-    // 1.25 and on 0.75 times the amount, at least 14 %; above w1 at most 42 %
-    // on the excess, above w2 42 % and above w3 45 % on the excess.
+    // 1.25 and on 0.75 times the amount (the multiples keep their cents), at
+    // least 14 %; above w1 at most 42 % on the excess, above w2 42 % and
+    // above w3 45 % on the excess.
     const LohnJahr& w = lohnJahr(jahr);
     auto up56 = [jahr](qint64 zx) {
-        const qint64 diff = 2 * (Tarif::grundtarif(jahr, zx * 5 / 4) - Tarif::grundtarif(jahr, zx * 3 / 4));
+        const qint64 diff = 2 * (Tarif::grundtarifCent(jahr, zx * 125) - Tarif::grundtarifCent(jahr, zx * 75));
         return std::max(zx * 14 / 100, diff);
     };
     auto plus = [](qint64 st, qint64 betrag, int prozent) { return (st * 100 + betrag * prozent) / 100; };
@@ -125,12 +134,16 @@ qint64 Lohnberechnung::vorsorgepauschale(qint64 zre4vp)
             satz += (m_sachsen ? w.pvANSachsen : w.pvAN) + (m_kinderErzogen ? 0 : kPVKinderlos);
         m_vsp3 = rate(z, satz);
     } else if ((m_kv == KVPrivat || m_kv == KVPrivatMitZuschuss) && m_klasse != 6) {
-        // The private premiums less the employer's tax-free subsidy.
+        // The private premiums less the employer's tax-free subsidy, which is
+        // reckoned with the year's average additional rate (§257(2) SGB V),
+        // not the employee's own; the difference is cut to cents towards
+        // zero and may be negative.
         qint64 p = m_pkpv * 12;
         if (m_kv == KVPrivatMitZuschuss)
-            p -= rate(z, kKVAG + (w.kvzHalb ? kvz * 5 : 0) + (m_sachsen ? w.pvAGSachsen : w.pvAG));
-        m_vsp3 = std::max<qint64>(0, p);
+            p = (p * 100000 - z * (kKVAG + w.kvzAG + (m_sachsen ? w.pvAGSachsen : w.pvAG))) / 100000;
+        m_vsp3 = p;
     }
+    // A negative sum never wins against the minimum (at least 0).
     const qint64 vsp = aufEuroAuf(m_vsp3 + m_vsp1);
     return std::max(vsp, vspn);
 }
@@ -159,28 +172,40 @@ void Lohnberechnung::sozialversicherung()
 bool Lohnberechnung::rechnung()
 {
     nullsetzen();
+    m_fehler.clear();
+    if (!jahrBekannt(m_jahr)) {
+        m_fehler = QStringLiteral("Für das Jahr %1 kennt die Lohnsteuerberechnung die Werte nicht "
+                                  "(bekannt sind %2 bis %3); es wird nichts berechnet.")
+                       .arg(m_jahr)
+                       .arg(kJahre[0].jahr)
+                       .arg(kJahre[std::size(kJahre) - 1].jahr);
+        kx_logError(QStringLiteral("Lohnsteuerberechnung: ") + m_fehler);
+        return false;
+    }
     if (m_klasse < 1 || m_klasse > 6) {
+        m_fehler = QStringLiteral("Unbekannte Steuerklasse %1.").arg(m_klasse);
         kx_logError(QStringLiteral("Lohnsteuerberechnung: unbekannte Steuerklasse %1").arg(m_klasse));
         return false;
     }
     if (m_zeitraum < Tag || m_zeitraum > Jahr) {
+        m_fehler = QStringLiteral("Unbekannter Lohnzahlungszeitraum %1.").arg(m_zeitraum);
         kx_logError(QStringLiteral("Lohnsteuerberechnung: unbekannter Lohnzahlungszeitraum %1").arg(m_zeitraum));
         return false;
     }
     if (m_brutto < 0) {
+        m_fehler = QStringLiteral("Der Bruttolohn ist negativ.");
         kx_logError(QStringLiteral("Lohnsteuerberechnung: negativer Bruttolohn %1")
                         .arg(EuroType::fromCents(m_brutto).getText(2)));
         return false;
     }
     // Far beyond any wage; keeps every product of the steps inside 64 bits.
     if (m_brutto > 1000000000000LL) {
+        m_fehler = QStringLiteral("Der Bruttolohn ist zu hoch.");
         kx_logError(QStringLiteral("Lohnsteuerberechnung: Bruttolohn %1 zu hoch")
                         .arg(EuroType::fromCents(m_brutto).getText(2)));
         return false;
     }
-    m_rechenjahr = std::clamp(m_jahr, kJahre[0].jahr, kJahre[std::size(kJahre) - 1].jahr);
-    if (m_rechenjahr != m_jahr)
-        kx_logWarning(QStringLiteral("Lohnsteuerberechnung: für %1 gelten die Werte von %2").arg(m_jahr).arg(m_rechenjahr));
+    m_rechenjahr = m_jahr;
     const LohnJahr& w = lohnJahr(m_rechenjahr);
 
     // Annual wage (§39b(2) Satz 2): the period's wage times 12, 360/7 or

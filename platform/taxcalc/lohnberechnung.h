@@ -4,6 +4,8 @@
 // Money in whole cents; the steps and their rounding are in docs/taxcalc.md.
 #include <platform/core/eurotype.h>
 
+#include <QString>
+
 namespace KLT {
 
 class Lohnberechnung
@@ -17,13 +19,15 @@ public:
     enum RVArt { RVKeine = 0, RVGesetzlich = 1, RVGesetzlichOst = 2 };
 
     // Years whose amounts are known.
-    static bool jahrBekannt(int year) { return year == 2018 || year == 2019; }
+    static bool jahrBekannt(int year) { return year >= 2018 && year <= 2020; }
+    // The average additional health rate of a known year in 1/100 % (0 otherwise).
+    static int durchschnittlicherZusatzbeitrag(int year);
 
     // Gross wage of the payment period; a negative amount computes nothing.
     void setBrutto(const EuroType& brutto) { m_brutto = brutto.cents(); }
     // Tax class 1 to 6; any other computes nothing.
     void setSteuerklasse(int klasse) { m_klasse = klasse; }
-    // 2018 or 2019; another year takes the nearer one (logged).
+    // 2018 to 2020; another year is refused by rechnung().
     void setJahr(int year) { m_jahr = year; }
     void setLohnzahlungszeitraum(int zeitraum) { m_zeitraum = zeitraum; }
     void setKVTyp(int typ) { m_kv = typ; }
@@ -52,10 +56,12 @@ public:
     int getJahr() const { return m_jahr; }
     int getLohnzahlungszeitraum() const { return m_zeitraum; }
 
-    // Computes everything; false (all results 0, an error logged) for an
-    // unknown class or period, or a negative gross amount (or one beyond
-    // 10 billion euros).
+    // Computes everything; false (all results 0, an error logged and kept
+    // in fehler()) for an unknown year, class or period, or a negative gross
+    // amount (or one beyond 10 billion euros).
     bool rechnung();
+    // Why the last rechnung() computed nothing, in German; empty after success.
+    QString fehler() const { return m_fehler; }
 
     // Results of the payment period.
     EuroType getLohnsteuerLaufend() const { return ct(m_lstLzz); }
@@ -107,6 +113,7 @@ private:
     int m_kistSatz = 0;
 
     int m_rechenjahr = 2018;
+    QString m_fehler;
     qint64 m_zre4j = 0, m_anp = 0, m_sap = 0, m_efa = 0, m_kfb = 0;
     qint64 m_vsp1 = 0, m_vsp2 = 0, m_vsp3 = 0, m_vsp = 0, m_zve = 0;
     qint64 m_lstJahr = 0, m_jbmg = 0, m_solzJahr = 0;

@@ -4,6 +4,7 @@
 
 #include <platform/core/datenbase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -48,7 +49,7 @@ void setze(Varlist* list, const char* name, const DatenTyp& value)
 
 QString standText(const LohnEingabe& e)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
         .arg(int(e.vorhanden))
         .arg(e.steuerklasse)
         .arg(e.zeitraum)
@@ -58,7 +59,10 @@ QString standText(const LohnEingabe& e)
         .arg(int(e.kinderPV))
         .arg(e.kvArt)
         .arg(e.rvArt)
-        .arg(e.kirchensteuerSatz);
+        .arg(e.kirchensteuerSatz)
+        .arg(e.kvZusatzbeitrag)
+        .arg(e.pkpv.cents())
+        .arg(int(e.sachsen));
 }
 
 void schreibeBlatt(Steuer* fall, const LohnsteuerBeide& beide)
@@ -73,6 +77,8 @@ void schreibeBlatt(Steuer* fall, const LohnsteuerBeide& beide)
             top->setFlags(top->getFlags() | DatenBase::FlagNichtSichern);
         auto& b = const_cast<LohnsteuerBeide&>(beide);
         setze(blatt, "Jahr", b.getJahr());
+        if (!beide.fehler().isEmpty())
+            setze(blatt, "Hinweis", beide.fehler());
         const int personen = beide.hatEhegatte() ? 2 : 1;
         for (int p = 0; p < personen; ++p) {
             const QString person = QString::fromLatin1(kPersonen[p]);
@@ -111,6 +117,11 @@ const QStringList& LohnsteuerBeide::personenVariablen()
         QStringLiteral("Jahresarbeitslohn"),
         QStringLiteral("Freibetrag"),
         QStringLiteral("Kinderfreibetraege"),
+        QStringLiteral("Krankenversicherung"),
+        QStringLiteral("KVZusatzbeitragssatz"),
+        QStringLiteral("PrivateKVPVMonat"),
+        QStringLiteral("Rentenversicherung"),
+        QStringLiteral("PflegeversicherungSachsen"),
         QStringLiteral("ArbeitnehmerPauschbetrag"),
         QStringLiteral("Sonderausgabenpauschbetrag"),
         QStringLiteral("Entlastungsbetrag"),
@@ -144,13 +155,17 @@ void LohnsteuerBeide::rechnePerson(const QString& person, int jahr, const LohnEi
         l.setLohnzahlungszeitraum(e.zeitraum);
         l.setKVTyp(e.kvArt);
         l.setPVTyp(e.kvArt);
+        l.setKVZusatzbeitrag(e.kvZusatzbeitrag);
+        l.setPKPV(e.pkpv);
         l.setRVTyp(e.rvArt);
         l.setAVTyp(e.rvArt);
+        l.setPVSachsen(e.sachsen);
         l.setPVKinderErzogen(e.kinderPV);
         l.setFreibetragJahr(freibetrag);
         l.setKinderfreibetraegeHalbe(e.kinderfreibetraegeHalbe);
         l.setKirchensteuerSatz(e.kirchensteuerSatz);
-        l.rechnung();
+        if (!l.rechnung() && m_fehler.isEmpty())
+            m_fehler = l.fehler();
         return l;
     };
     const KLT::Lohnberechnung mit = lohn(e.freibetrag);
@@ -164,6 +179,17 @@ void LohnsteuerBeide::rechnePerson(const QString& person, int jahr, const LohnEi
     v("Jahresarbeitslohn", mit.getJahresarbeitslohn());
     v("Freibetrag", e.freibetrag.isNull() ? EuroType::fromCents(0) : e.freibetrag);
     v("Kinderfreibetraege", e.kinderfreibetraegeHalbe / 2.0);
+    static const char* const kv[] = {"keine", "gesetzlich", "privat mit Arbeitgeberzuschuss", "privat"};
+    v("Krankenversicherung", QString::fromUtf8(kv[std::clamp(e.kvArt, 0, 3)]));
+    // The rate the computation took: the entered one or the year's average.
+    v("KVZusatzbeitragssatz", e.kvArt == KLT::Lohnberechnung::KVGesetzlich
+                                  ? DatenTyp(EuroType::fromCents(e.kvZusatzbeitrag >= 0 ? e.kvZusatzbeitrag
+                                                                                        : KLT::Lohnberechnung::durchschnittlicherZusatzbeitrag(jahr)))
+                                  : DatenTyp());
+    v("PrivateKVPVMonat", e.pkpv.isNull() ? EuroType::fromCents(0) : e.pkpv);
+    static const char* const rv[] = {"keine", "gesetzlich (West)", "gesetzlich (Ost)"};
+    v("Rentenversicherung", QString::fromUtf8(rv[std::clamp(e.rvArt, 0, 2)]));
+    v("PflegeversicherungSachsen", QString::fromUtf8(e.sachsen ? "ja" : "nein"));
     v("ArbeitnehmerPauschbetrag", mit.getArbeitnehmerPauschbetrag());
     v("Sonderausgabenpauschbetrag", mit.getSonderausgabenPauschbetrag());
     v("Entlastungsbetrag", mit.getEntlastungsbetrag());
@@ -193,6 +219,7 @@ void LohnsteuerBeide::berechne(int jahr, const LohnEingabe& stpfl, const LohnEin
     removeAllChildren();
     for (Variable* var : std::vector<Variable*>(variables()))
         removeVar(var->getName(), var->getIndex());
+    m_fehler.clear();
     m_jahr = jahr;
     m_ehegatte = ehegatte.vorhanden;
     rechnePerson(QString::fromLatin1(kPersonen[0]), jahr, stpfl);
@@ -247,10 +274,31 @@ LohnEingabe ZeigeLohnsteuer::eingabe(int person) const
     }
     if (const Variable* v = f("lst1_KinderPV"); v && !v->isNull())
         e.kinderPV = v->toBool();
-    e.kvArt = versicherung(f("lst1_KVArt"), KLT::Lohnberechnung::KVPrivat);
-    e.rvArt = versicherung(f("lst1_RVArt"), KLT::Lohnberechnung::RVKeine) == KLT::Lohnberechnung::KVGesetzlich
+    // Health insurance: 1 statutory, 2 private, 3 none, 4 private with the
+    // employer's subsidy; pension insurance: 1 statutory (west), 4 statutory
+    // by the east ceiling, else none.
+    const QString kvText = text(f("lst1_KVArt"));
+    e.kvArt = kvText == QLatin1String("4") ? KLT::Lohnberechnung::KVPrivatMitZuschuss
+                                          : versicherung(f("lst1_KVArt"), KLT::Lohnberechnung::KVPrivat);
+    const QString rvText = text(f("lst1_RVArt"));
+    e.rvArt = rvText == QLatin1String("4") ? KLT::Lohnberechnung::RVGesetzlichOst
+              : versicherung(f("lst1_RVArt"), KLT::Lohnberechnung::RVKeine) == KLT::Lohnberechnung::KVGesetzlich
                   ? KLT::Lohnberechnung::RVGesetzlich
                   : KLT::Lohnberechnung::RVKeine;
+    if (const Variable* v = f("lst1_KVZusatzbeitrag"); v && !v->isNull()) {
+        // Percent with two decimals ("1,10"); read like money text.
+        const qint64 satz = v->toEuro().cents();
+        e.kvZusatzbeitrag = satz >= 0 ? int(std::min<qint64>(satz, 10000)) : -1;
+    }
+    if (const Variable* v = f("lst1_PKPV"))
+        e.pkpv = v->toEuro();
+    // Saxony's care rates: by the state of the taxpayer's address, else by
+    // the postal code.
+    {
+        const QString land = text(feld(fall, QStringLiteral("Aa_[M]\\Aa0001_"), "aa1_Bundesland"));
+        e.sachsen = land.isEmpty() ? Tarif::istSachsenPLZ(text(feld(fall, QStringLiteral("Aa_[M]\\Aa0001_"), "aa1_PLZ")))
+                                   : land == QLatin1String("13");
+    }
     // Church tax by religion and state; the spouse's data sit in Aa0006_.
     const QString aa = person == 0 ? QStringLiteral("Aa_[M]\\Aa0001_") : QStringLiteral("Aa_[M]\\Aa0006_");
     const char* religion = person == 0 ? "aa1_Religion" : "aa6_Religion";

@@ -26,7 +26,10 @@ struct LohnEingabe {
     int kinderfreibetraegeHalbe = 0;
     bool kinderPV = true;         // children raised: no care surcharge
     int kvArt = KLT::Lohnberechnung::KVGesetzlich;
+    int kvZusatzbeitrag = -1;     // additional health rate in 1/100 %, -1: the year's average
+    EuroType pkpv;                // private health and care premium a month
     int rvArt = KLT::Lohnberechnung::RVGesetzlich;
+    bool sachsen = false;         // care insurance by Saxony's rates
     int kirchensteuerSatz = 0;    // 0 no church member, else 8 or 9
 };
 
@@ -42,6 +45,9 @@ public:
     void berechne(int jahr, const LohnEingabe& stpfl, const LohnEingabe& ehegatte);
     int getJahr() const { return m_jahr; }
     bool hatEhegatte() const { return m_ehegatte; }
+    // Why nothing was computed (an unknown year, class or period), in German;
+    // empty when both persons were computed.
+    QString fehler() const { return m_fehler; }
 
     // Names of the variables of a person (without the person part).
     static const QStringList& personenVariablen();
@@ -50,6 +56,7 @@ private:
     void rechnePerson(const QString& person, int jahr, const LohnEingabe& e);
     int m_jahr = 0;
     bool m_ehegatte = false;
+    QString m_fehler;
 };
 
 // The wage-tax computation of one case slot.

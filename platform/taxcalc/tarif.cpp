@@ -79,6 +79,27 @@ qint64 grundtarif(int year, qint64 zvE)
     return floorDiv(45 * x - k.e, 100);
 }
 
+qint64 grundtarifCent(int year, qint64 zvECent)
+{
+    const Koeffizienten& k = koeffizienten(year);
+    const qint64 x = zvECent;
+    // The zones end at whole euros: an amount below g + 1 € pays nothing.
+    if (x < (k.g + 1) * 100)
+        return 0;
+    // The tax times 10^14 (zones 2, 3) or 10^4 (4, 5), exact, then cut off.
+    if (x < (k.z2 + 1) * 100) {
+        const qint64 d = x - k.g * 100;
+        return floorDiv((k.a * d + 140000000000LL) * d, 100000000000000LL);
+    }
+    if (x < (k.z3 + 1) * 100) {
+        const qint64 e = x - k.z2 * 100;
+        return floorDiv((k.b * e + 239700000000LL) * e + k.c * 1000000000000LL, 100000000000000LL);
+    }
+    if (x < (k.z4 + 1) * 100)
+        return floorDiv(42 * x - k.d * 100, 10000);
+    return floorDiv(45 * x - k.e * 100, 10000);
+}
+
 qint64 splittingtarif(int year, qint64 zvE)
 {
     return 2 * grundtarif(year, floorDiv(zvE, 2));
@@ -106,6 +127,14 @@ int bundeslandAusPLZ(const QString& plz)
     if ((region >= 70 && region <= 79) || region == 68 || region == 69 || region == 88 || region == 89)
         return BadenWuerttemberg;
     return BundeslandUnbekannt;
+}
+
+bool istSachsenPLZ(const QString& plz)
+{
+    bool ok = false;
+    const QString t = plz.trimmed();
+    const int region = t.left(2).toInt(&ok);
+    return ok && t.size() == 5 && (region == 1 || region == 2 || region == 4 || region == 8 || region == 9);
 }
 
 int kirchensteuerSatz(int bundesland)
@@ -152,6 +181,19 @@ Jahreswerte jahreswerte(int year)
         break;
     }
     return w;
+}
+
+qint64 vorwegabzug(int year)
+{
+    if (year < 2013 || year > 2019)
+        return 0;
+    return 2100 - 300 * (year - 2013);
+}
+
+qint64 entlastungsbetragAlleinerziehende(int year)
+{
+    // Raised by 2,100 € for 2020 and 2021.
+    return year == 2020 || year == 2021 ? 4008 : 1908;
 }
 
 bool istKirchenmitglied(const QString& religion)

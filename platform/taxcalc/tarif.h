@@ -17,6 +17,10 @@ qint64 grundfreibetrag(int year);
 // euros (cut off to whole euros first): whole euros, rounded down. A year
 // outside the known ones takes the nearest known year.
 qint64 grundtarif(int year, qint64 zvE);
+// The same for an amount in cents that is not cut to whole euros first (the
+// wage tax of classes V and VI takes the tariff on 1.25 and 0.75 times the
+// amount, §39b(2) Satz 7). A year outside the known ones takes the nearest.
+qint64 grundtarifCent(int year, qint64 zvECent);
 // Splitting (§32a(5)): twice the tax on half the joint taxable income.
 qint64 splittingtarif(int year, qint64 zvE);
 inline qint64 einkommensteuer(int year, qint64 zvE, bool splitting)
@@ -34,6 +38,9 @@ enum Bundesland { BundeslandUnbekannt = 0, Bayern = 9, BadenWuerttemberg = 8 };
 // The state of a German postal code, only as far as church tax needs it:
 // Bayern, BadenWuerttemberg or BundeslandUnbekannt (every other state).
 int bundeslandAusPLZ(const QString& plz);
+// Whether a postal code lies in Saxony (regions 01, 02, 04, 08, 09; the few
+// codes of these regions in neighbouring states are not told apart).
+bool istSachsenPLZ(const QString& plz);
 // Church-tax rate in percent: 8 in Bavaria and Baden-Württemberg, else 9.
 int kirchensteuerSatz(int bundesland);
 // Church tax: the rate on the basis (§51a(2)), fractions of a cent cut off.
@@ -50,6 +57,13 @@ struct Jahreswerte {
     int prozentAltersvorsorge = 0;           // §10(3) Satz 4, 6: share of it that is deducted
 };
 Jahreswerte jahreswerte(int year);
+
+// §10(4a) Satz 1: the pre-deduction of the law of 2004 for one person in whole
+// euros (2013 2,100 € falling by 300 € a year to 300 € in 2019), 0 from 2020.
+qint64 vorwegabzug(int year);
+// §24b(2): the relief for single parents for the first child in whole euros,
+// 1,908 € (2020: 4,008 €); each further child adds 240 €.
+qint64 entlastungsbetragAlleinerziehende(int year);
 
 // A religion code of the form set that makes its bearer pay church tax
 // (ev, rk, ak, lt, rf, fr, fb, fg, fm, fs, ib, il, is, jd, jh, jm).

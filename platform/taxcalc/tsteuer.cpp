@@ -1,6 +1,7 @@
 #include "tsteuer.h"
 
 #include "berechnung.h"
+#include "tarif.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>
@@ -312,11 +313,8 @@ EuroType TSteuer::SonderausgabenVerbleibenderVorwegabzug(EuroType& vorwegabzug, 
 {
     // §10(4a) Satz 1 EStG: the pre-deduction of the old law per year, for
     // one person (twice that for a joint assessment); none from 2020.
-    static const std::map<int, qint64> proJahr = {{2013, 2100}, {2014, 1800}, {2015, 1500}, {2016, 1200},
-                                                  {2017, 900},  {2018, 600},  {2019, 300}};
-    const auto it = proJahr.find(m_grunddaten.getJahr());
     const bool gemeinsam = m_grunddaten.IstVeranlagungsartAbgabe(2);
-    const qint64 vorweg = it == proJahr.end() ? 0 : it->second * 100 * (gemeinsam ? 2 : 1);
+    const qint64 vorweg = Tarif::vorwegabzug(m_grunddaten.getJahr()) * 100 * (gemeinsam ? 2 : 1);
     // Reduced by 16 % of the wages of everyone whose employer paid towards
     // their old-age provision (§10(3) Satz 2 a.F., §3 Nr. 62).
     qint64 loehne = 0, vorsorge = 0;

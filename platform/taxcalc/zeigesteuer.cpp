@@ -81,8 +81,11 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("Kapitalertraege_Stpfl", "Kapitalertraege[0].Einkuenfte");
     zeile("Kapitalertraege_Ehegatte", "Kapitalertraege[1].Einkuenfte");
     zeile("SummeDerEinkuenfte", "SummeDerEinkuenfte");
+    zeile("Entlastungsbetrag_24b", "Par24b.Entlastungsbetrag");
+    zeile("GesamtbetragDerEinkuenfte", "GesamtbetragDerEinkuenfte");
     zeile("Vorsorgeaufwendungen_Alter", "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen");
     zeile("Vorsorgeaufwendungen_Versicherungen", "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege");
+    zeile("Vorsorgeaufwendungen_AltesRecht", "Sonderausgaben.Aktuell.VorsorgeAltesRecht");
     zeile("Sonderausgaben", "Sonderausgaben.Summe");
     zeile("AussergewoehnlicheBelastungen", "AussergewoehnlicheBelastungen.Aktuell.Abzug");
     zeile("Einkommen", "Einkommen");
@@ -95,6 +98,8 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("FestzusetzendeEinkommensteuer", "FestzusetzendeEinkommensteuer");
     zeile("Solidaritaetszuschlag", "Solidaritaetszuschlag");
     zeile("Kirchensteuer", "Kirchensteuer");
+    zeile("Kirchensteuer_Stpfl", "Kirchensteuer.Person[0]");
+    zeile("Kirchensteuer_Ehegatte", "Kirchensteuer.Person[1]");
     zeile("Einbehalten_Lohnsteuer", "Anrechnung.Lohnsteuer");
     zeile("Einbehalten_Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
     zeile("Einbehalten_Solidaritaetszuschlag", "Anrechnung.Solidaritaetszuschlag");
@@ -289,12 +294,23 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
         }
         t.setWert(QString::fromLatin1(row.variable), wert);
     }
+    // Children: how many, and for the relief of single parents (§24b) whether
+    // each lives in the household and for how many months.
     int kinder = 0;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
-            if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty())
+            if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
+                const Variable* haushalt = kind->getVar(QStringLiteral("ki1_KindHaushaltzuhoerig"));
+                const Variable* monate = kind->getVar(QStringLiteral("ki1_EntlastungsbetragBeruecksichtigungsmonate"));
+                t.setWert(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(kinder), int(haushalt && haushalt->toBool() ? 1 : 0));
+                t.setWert(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(kinder), monate ? monate->value() : DatenTyp());
                 ++kinder;
+            }
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
+    if (DatenBase* aa = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))) {
+        const Variable* hg = aa->getVar(QStringLiteral("aa1_HaushaltsgemeinschaftVolljaehrige"));
+        t.setWert(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), int(hg && hg->toBool() ? 1 : 0));
+    }
     // Married (1) with a spouse in the case: the couple may choose (§26).
     const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
     const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));

@@ -69,9 +69,16 @@ private slots:
     {
         QTest::addColumn<int>("jahr");
         QTest::addColumn<int>("klasse");
-        for (int jahr : {2018, 2019})
+        for (int jahr : {2018, 2019, 2020})
             for (int k = 1; k <= 6; ++k)
                 QTest::newRow(qPrintable(QStringLiteral("%1 class %2").arg(jahr).arg(k))) << jahr << k;
+    }
+    // A year the wage tax has no amounts for has no table either (it was
+    // once searched with the amounts of another year).
+    void eingangsbetragOfAnUnknownYear()
+    {
+        QCOMPARE(AssiPerson::eingangsbetrag(2021, 1), 0.0);
+        QCOMPARE(AssiPerson::eingangsbetrag(2017, 3), 0.0);
     }
     void eingangsbetragIsWhereTheTableStarts()
     {

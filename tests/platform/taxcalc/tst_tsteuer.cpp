@@ -74,6 +74,20 @@ TSteuer* rechne()
     return zs->SteuerBerechnung(true);
 }
 
+// Each "name=value" of erwartet (";" between them) against the computation:
+// money in cents, other values as numbers.
+void vergleiche(TSteuer* t, const QString& erwartet)
+{
+    for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
+        const QString name = paar.section(QLatin1Char('='), 0, 0);
+        const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
+        const Variable* v = t->getVar(name);
+        QVERIFY2(v, qPrintable(name));
+        const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
+        QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
+    }
+}
+
 qint64 ct(TSteuer* t, const char* name)
 {
     return t->euro(QString::fromLatin1(name)).cents();
@@ -441,15 +455,92 @@ private slots:
         setzeFelder(fall, felder);
         TSteuer* t = rechne();
         QVERIFY(t);
-        for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
-            const QString name = paar.section(QLatin1Char('='), 0, 0);
-            const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
-            const Variable* v = t->getVar(name);
-            QVERIFY2(v, qPrintable(name));
-            const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
-            QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
-        }
+        vergleiche(t, erwartet);
         QVERIFY(t->nichtBeruecksichtigt().isEmpty());
+    }
+
+    // Hand-worked cases of docs/taxcalc.md ("Worked by hand: families,
+    // single parents, pensioners, mixed-faith couples"); Berlin.
+    void familienUndRentner_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        const QString ledig = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;");
+        const QString paar = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Max;");
+        const QString lohn40 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:4000000;");
+        const QString kind1 = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Lina;Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_KindHaushaltzuhoerig=I:1;");
+        const QString kind2 = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_Vorname=Jonas;Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_KindHaushaltzuhoerig=I:1;");
+        const QString rentner = QStringLiteral("R_[M]\\R0001_\\Rentenbetrag=E:2400000;R_[M]\\R0001_\\Rentenbeginn=I:2015;"
+                                               "So_[M]\\So0001_\\Krankenversicherung=E:180000;So_[M]\\So0001_\\WeitereVersicherungen=E:70000;");
+        const QString lohn70u20 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:7000000;"
+                                                 "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:2000000;");
+        QTest::newRow("24b single parent, one child")
+            << 2018 << ledig + lohn40 + kind1
+            << "Par24b.Entlastungsbetrag=190800;GesamtbetragDerEinkuenfte=3709200;Einkommen=3705600;"
+               "Kinder.Freibetraege=371400;Kinder.Kindergeld=116400;ZuVersteuerndesEinkommen=3334200;"
+               "TariflicheEinkommensteuer=640900;FestzusetzendeEinkommensteuer=757300;Solidaritaetszuschlag=35249";
+        QTest::newRow("24b 2020, two children, the second six months")
+            << 2020 << ledig + lohn40 + kind1 + kind2 + "Ki_[M]\\Ki0000_\\Ki0001_{2}\\ki1_EntlastungsbetragBeruecksichtigungsmonate=I:6"
+            << "Par24b.Entlastungsbetrag=412800;GesamtbetragDerEinkuenfte=3487200;Einkommen=3483600;"
+               "Kinder.FreibetraegeAbgezogen=0;Kinder.Freibetraege=0;ZuVersteuerndesEinkommen=3483600;"
+               "TariflicheEinkommensteuer=671300;FestzusetzendeEinkommensteuer=671300;Solidaritaetszuschlag=23633";
+        QTest::newRow("24b: another adult in the household")
+            << 2018 << ledig + lohn40 + kind1 + "Aa_[M]\\Aa0001_\\aa1_HaushaltsgemeinschaftVolljaehrige=I:1"
+            << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000;ZuVersteuerndesEinkommen=3525000;"
+               "TariflicheEinkommensteuer=703700;FestzusetzendeEinkommensteuer=820100";
+        QTest::newRow("24b: a registered partnership gets none")
+            << 2018 << lohn40 + kind1 + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:5"
+            << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000";
+        QTest::newRow("24b: the child not in the household")
+            << 2018 << ledig + lohn40 + "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Lina"
+            << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000";
+        QTest::newRow("31 child by child, married, three children")
+            << 2018
+            << paar + "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:5000000;Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:2607200;"
+                      + kind1 + kind2 + "Ki_[M]\\Ki0000_\\Ki0001_{3}\\ki1_Vorname=Mia"
+            << "Einkommen=7400000;Kinder.Kind[0].FreibetraegeAbgezogen=1;Kinder.Kind[1].FreibetraegeAbgezogen=1;"
+               "Kinder.Kind[2].FreibetraegeAbgezogen=0;Kinder.Freibetraege=1485600;Kinder.Kindergeld=465600;"
+               "ZuVersteuerndesEinkommen=5914400;TariflicheEinkommensteuer=1043200;"
+               "FestzusetzendeEinkommensteuer=1508800;Solidaritaetszuschlag=45111";
+        QTest::newRow("10(4a) pensioner 2018: the old law is more")
+            << 2018 << ledig + rentner
+            << "Sonderausgaben.Aktuell.VorsorgeAltesRecht=221700;Sonderausgaben.Aktuell.VorsorgeNeuesRecht=190000;"
+               "Sonderausgaben.Aktuell.GuenstigerAltesRecht=1;Sonderausgaben.Summe=225300;Einkommen=1444500;"
+               "TariflicheEinkommensteuer=105600";
+        QTest::newRow("10(4a) pensioner 2019")
+            << 2019 << ledig + rentner
+            << "Sonderausgaben.Aktuell.VorsorgeAltesRecht=206700;Sonderausgaben.Summe=210300;Einkommen=1459500;"
+               "TariflicheEinkommensteuer=104700";
+        QTest::newRow("10(4a) pensioner 2020: no old law")
+            << 2020 << ledig + rentner
+            << "Sonderausgaben.Aktuell.VorsorgeAltesRecht=0;Sonderausgaben.Aktuell.GuenstigerAltesRecht=0;"
+               "Sonderausgaben.Summe=193600;TariflicheEinkommensteuer=102800";
+        QTest::newRow("mixed-faith couple: the taxpayer a member")
+            << 2018 << paar + lohn70u20 + "Aa_[M]\\Aa0001_\\aa1_Religion=ev"
+            << "TariflicheEinkommensteuer=2021600;Kirchensteuer.SteuerEigeneEinkuenfte[0]=2035800;"
+               "Kirchensteuer.SteuerEigeneEinkuenfte[1]=220300;Kirchensteuer.Bemessungsgrundlage[0]=1824198;"
+               "Kirchensteuer.Person[0]=164177;Kirchensteuer.Person[1]=0;Kirchensteuer=164177;Solidaritaetszuschlag=111188";
+        QTest::newRow("mixed-faith couple: the spouse a member")
+            << 2018 << paar + lohn70u20 + "Aa_[M]\\Aa0006_\\aa6_Religion=rk"
+            << "Kirchensteuer.Bemessungsgrundlage[1]=197401;Kirchensteuer.Person[0]=0;Kirchensteuer=17766";
+        QTest::newRow("both members: half each")
+            << 2018 << paar + lohn70u20 + "Aa_[M]\\Aa0001_\\aa1_Religion=ev;Aa_[M]\\Aa0006_\\aa6_Religion=rk"
+            << "Kirchensteuer.Person[0]=90972;Kirchensteuer.Person[1]=90972;Kirchensteuer=181944";
+    }
+    void familienUndRentner()
+    {
+        QFETCH(int, jahr);
+        QFETCH(QString, felder);
+        QFETCH(QString, erwartet);
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(jahr);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        vergleiche(t, erwartet);
+        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
     }
 
     // §20(9) Satz 3: a couple's unused saver's allowance goes to the other.
