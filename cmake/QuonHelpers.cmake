@@ -19,10 +19,26 @@ function(quon_autogen_on_new_sources target)
   set(${list_var} "${ARGN}" CACHE INTERNAL "")
 endfunction()
 
-# quon_add_library(<name> [QT] [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Qt headers nearly every source of a library includes; a library of many
+# sources parses them once (precompiled), see quon_add_library.
+set(QUON_PCH_CORE_HEADERS
+  <QObject> <QString> <QStringList> <QVariant> <QHash> <QMap> <QList> <QVector>
+  <QDateTime> <QFile> <QDir> <QByteArray> <functional> <memory> <vector> <map>)
+set(QUON_PCH_WIDGET_HEADERS
+  <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit> <QAction> <QMenu>
+  <QLayout> <QBoxLayout>)
+set(QUON_PCH_MIN_SOURCES 15)
+
+# quon_add_library(<name> [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                  [PCH_HEADERS ...])
 # Without SOURCES, every *.cpp / *.h / *.qrc in the calling folder belongs to it.
+# A Qt library of QUON_PCH_MIN_SOURCES sources or more gets precompiled
+# headers: Qt's core headers, the widget headers when it links widgets, and
+# PCH_HEADERS (say the library's own header most of its sources include).
+# Each set costs about 100 MB in the build folder, so small libraries go
+# without.
 function(quon_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;PCH_HEADERS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
@@ -37,6 +53,20 @@ function(quon_add_library name)
   target_include_directories(${name} PUBLIC "${QUON_INCLUDE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   quon_warnings(${name})
+  set(cpp_sources ${ARG_SOURCES})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cpp_sources cpp_count)
+  set(libs ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+  list(FILTER libs INCLUDE REGEX "^(Qt5::|platform_|services_|mainapp)")
+  if(cpp_count GREATER_EQUAL QUON_PCH_MIN_SOURCES AND libs)
+    set(headers ${QUON_PCH_CORE_HEADERS})
+    set(widget_libs ${libs})
+    list(FILTER widget_libs INCLUDE REGEX "^(Qt5::Widgets|platform_widgets|platform_gui|platform_elster|services_)")
+    if(widget_libs)
+      list(APPEND headers ${QUON_PCH_WIDGET_HEADERS})
+    endif()
+    target_precompile_headers(${name} PRIVATE ${headers} ${ARG_PCH_HEADERS})
+  endif()
 endfunction()
 
 # quon_add_test(<name> LABEL <label> [SOURCES ...] [LIBS ...] [ENV ...])
@@ -52,6 +82,12 @@ function(quon_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   quon_autogen_on_new_sources(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quon_test_support ${ARG_LIBS})
+  # The shared precompiled headers of tests/CMakeLists.txt.
+  if(mainapp IN_LIST ARG_LIBS AND TARGET quon_test_mainapp_pch)
+    target_precompile_headers(${name} REUSE_FROM quon_test_mainapp_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM quon_test_support)
+  endif()
   quon_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

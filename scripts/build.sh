@@ -8,6 +8,9 @@ jobs=${QUON_JOBS:-$(nproc)}
 # (as CI makes) reuses what an earlier build compiled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The tests and the main window's library use precompiled headers, which
+# ccache caches only with these allowances.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QUON_BUILD_TYPE:-RelWithDebInfo}
 fi
