@@ -117,6 +117,23 @@ X509* unencryptedHolderCert(PKCS12* p12)
     return plain;
 }
 
+// Opens the PKCS#12 file with the PIN, handed over as a NUL-terminated copy
+// that is wiped at once. False for a wrong PIN or a damaged file.
+bool openP12(PKCS12* p12, const QByteArray& pin, PkeyPtr& key, X509Ptr& cert, ChainPtr& chain)
+{
+    EVP_PKEY* keyRaw = nullptr;
+    X509* certRaw = nullptr;
+    STACK_OF(X509)* chainRaw = nullptr;
+    QByteArray pass = pin;
+    pass.detach();
+    const int parsed = PKCS12_parse(p12, pass.constData(), &keyRaw, &certRaw, &chainRaw);
+    pass.fill('\0');
+    key.reset(keyRaw);
+    cert.reset(certRaw);
+    chain.reset(chainRaw);
+    return parsed == 1 && key && cert;
+}
+
 } // namespace
 
 namespace ElsterKrypto {
@@ -132,17 +149,9 @@ bool readCertificate(const QByteArray& p12bytes, const QByteArray& pin, Certific
     }
     X509Ptr cert;
     if (!pin.isEmpty()) {
-        EVP_PKEY* keyRaw = nullptr;
-        X509* certRaw = nullptr;
-        STACK_OF(X509)* chainRaw = nullptr;
-        QByteArray pass = pin;
-        pass.detach();
-        const int parsed = PKCS12_parse(p12, pass.constData(), &keyRaw, &certRaw, &chainRaw);
-        pass.fill('\0');
-        PkeyPtr key(keyRaw);
-        ChainPtr chain(chainRaw);
-        cert.reset(certRaw);
-        if (parsed != 1 || !key || !cert) {
+        PkeyPtr key;
+        ChainPtr chain;
+        if (!openP12(p12, pin, key, cert, chain)) {
             PKCS12_free(p12);
             error = QStringLiteral("Die PIN des Zertifikats ist falsch, oder die Zertifikatsdatei ist beschädigt.");
             return false;
@@ -172,19 +181,12 @@ bool signCms(const QByteArray& p12bytes, const QByteArray& pin, const QByteArray
         error = QStringLiteral("Die Zertifikatsdatei ist nicht lesbar.");
         return false;
     }
-    EVP_PKEY* keyRaw = nullptr;
-    X509* certRaw = nullptr;
-    STACK_OF(X509)* chainRaw = nullptr;
-    // The PIN is handed over as a NUL-terminated copy that is wiped at once.
-    QByteArray pass = pin;
-    pass.detach();
-    const int parsed = PKCS12_parse(p12, pass.constData(), &keyRaw, &certRaw, &chainRaw);
-    pass.fill('\0');
+    PkeyPtr key;
+    X509Ptr cert;
+    ChainPtr chain;
+    const bool opened = openP12(p12, pin, key, cert, chain);
     PKCS12_free(p12);
-    PkeyPtr key(keyRaw);
-    X509Ptr cert(certRaw);
-    ChainPtr chain(chainRaw);
-    if (parsed != 1 || !key || !cert) {
+    if (!opened) {
         error = QStringLiteral("Die PIN des Zertifikats ist falsch, oder die Zertifikatsdatei ist beschädigt.");
         return false;
     }

@@ -36,7 +36,7 @@ QRect kxProfileChangeAction::getStoredWidgetGeometry(const QString& key)
     QRect frame;
     QRect normal;
     in >> magic >> major >> minor >> frame >> normal;
-    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major != 1)
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3)
         return QRect();
     return normal;
 }

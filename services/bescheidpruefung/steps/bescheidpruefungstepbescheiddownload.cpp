@@ -180,6 +180,7 @@ void BescheidpruefungStepBescheiddownload::build()
     auto* settings = label(right, QStringLiteral("<a href=\"einstellungen\">Einstellungen zur Bescheidabholung</a>"),
                            "download-einstellungen");
     settings->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    settings->setWordWrap(true);
     connect(settings, &QLabel::linkActivated, this, &BescheidpruefungStepBescheiddownload::einstellungenAnzeigen);
     rightLayout->addWidget(settings);
     layout->addWidget(m_splitter, 1);
@@ -187,6 +188,9 @@ void BescheidpruefungStepBescheiddownload::build()
     m_splitter->addWidget(right);
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, false);
+    // The overview's amounts come first; the panel takes what is left.
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 1);
 }
 
 QWidget* BescheidpruefungStepBescheiddownload::createContent()

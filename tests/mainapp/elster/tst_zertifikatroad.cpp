@@ -221,7 +221,8 @@ private slots:
                 run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
                 if (button)
                     button->click();
-            });
+            })
+            .then([&] { run.check(mainWindow()->saveProjectByPath(copy), QStringLiteral("gespeichert")); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());

@@ -3,6 +3,7 @@
 // the program stays open on it; without the option the run just ends.
 #include <platform/core/casefile.h>
 #include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/system/log.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -65,10 +66,10 @@ private slots:
         probe.start();
         QStringList args{QStringLiteral("-TEST=IO"), fall};
         if (restore)
-            args.insert(1, QStringLiteral("-RESTORE"));
+            args.append(QStringLiteral("-RESTORE"));
         const int result = runTestMode(args, 30000);
         if (restore) {
-            QCOMPARE(result, StillRunning);
+            QVERIFY2(result == StillRunning, qPrintable((KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning) + KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Error)).join('\n').right(3000)));
             QCOMPARE(opened, Dialog);
         } else {
             QVERIFY(result != StillRunning && result != 98);
