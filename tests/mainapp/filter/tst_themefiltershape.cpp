@@ -129,7 +129,9 @@ private slots:
         auto* right = dialog.findChild<QWidget*>(QStringLiteral("columnRight"));
         QVERIFY(scroll && right);
         const QPoint rightEdge = right->mapTo(scroll->widget(), QPoint(right->width() - 1, 0));
-        const int visible = scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum();
+        // What the user can see, scrolling sideways where the bar is offered.
+        const bool sideways = scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const int visible = scroll->viewport()->width() + (sideways ? scroll->horizontalScrollBar()->maximum() : 0);
         QVERIFY2(rightEdge.x() < visible, qPrintable(QStringLiteral("%1 >= %2").arg(rightEdge.x()).arg(visible)));
         if (const QByteArray shots = qgetenv("QUON_SCREENSHOT_DIR"); !shots.isEmpty())
             dialog.grab().save(QDir(QString::fromLocal8Bit(shots))
