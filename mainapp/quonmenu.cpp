@@ -258,7 +258,7 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
-    {1596, "ELSTER-&Zertifikate...", "ELSTER-Zertifikate", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+    {1596, "ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
      DeclarationModes, AllEditions, NoKey, nullptr},
     {1597, "ELSTER-Ein&stellungen...", "ELSTER-Einstellungen", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
      DeclarationModes, AllEditions, NoKey, nullptr},
