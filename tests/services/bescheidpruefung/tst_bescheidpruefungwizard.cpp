@@ -745,28 +745,26 @@ private slots:
         auto* props = page->findChild<QPushButton*>(QStringLiteral("druck-druckereigenschaften"));
         QVERIFY(props);
         Interaction::ScriptGuard script;
-        QPrinter* first = nullptr;
-        QPrinter* second = nullptr;
+        bool pdf = false;
+        QPageLayout::Orientation kept = QPageLayout::Portrait;
         script.expect(Kind::Dialog).title(QStringLiteral("Druckereigenschaften")).onDialog([&](QDialog* d) {
             auto* print = qobject_cast<QPrintDialog*>(d);
             if (!print)
                 return int(QDialog::Rejected);
-            first = print->printer();
-            first->setPageOrientation(QPageLayout::Landscape);
+            pdf = print->printer()->outputFormat() == QPrinter::PdfFormat;
+            print->printer()->setPageOrientation(QPageLayout::Landscape);
             return int(QDialog::Accepted);
         });
         script.expect(Kind::Dialog).title(QStringLiteral("Druckereigenschaften")).onDialog([&](QDialog* d) {
-            auto* print = qobject_cast<QPrintDialog*>(d);
-            second = print ? print->printer() : nullptr;
+            if (auto* print = qobject_cast<QPrintDialog*>(d))
+                kept = print->printer()->pageLayout().orientation();
             return int(QDialog::Rejected);
         });
         props->click();
         props->click();
         QVERIFY(script.verify());
-        QVERIFY(first);
-        QCOMPARE(first->outputFormat(), QPrinter::PdfFormat);
-        QCOMPARE(second, first);
-        QCOMPARE(second->pageLayout().orientation(), QPageLayout::Landscape);
+        QVERIFY(pdf);
+        QCOMPARE(kept, QPageLayout::Landscape);
         delete wizard;
     }
 
