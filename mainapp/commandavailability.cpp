@@ -22,7 +22,6 @@ const QVector<Unbuilt>& unbuiltTable()
         {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce},
         {1307, 1307, "Abruf neuer Bescheinigungen", "checkNewBelegeFromServer", Answer::InRow},
         {1591, 1591, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},
-        {1596, 1597, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},
         {1622, 1622, "Urteile zum Thema", "Urteile-Flyout", Answer::AtOnce},
         {viewcmd::FormularerfassungInstalliert, viewcmd::FormularerfassungInstalliert, "Formularerfassung",
          "Formularerfassung", Answer::AtOnce},

@@ -11,6 +11,7 @@
 // subsystem that owns them is built.
 #include <mainapp/backstage/cloudfile.h>
 #include <mainapp/commandrouting.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
@@ -395,6 +396,10 @@ public slots:
     void slot_showFirstPlausi();
     // The print test of a "-TEST" run's print row (quontest.cpp).
     void printTest();
+    // A step through the navigation (quonnamedactions.cpp): 6 opens the
+    // dialog shown last ("LASTDLG"); the other steps go to the navigation
+    // view, which has none yet.
+    void nextDlg(NVOpenTyp step);
     // The submission through the sending service, reached by name; the
     // person text ends in "person0" (taxpayer), "person1" (spouse), else both.
     void startABA(QString& p_person);

@@ -11,6 +11,8 @@
 
 #include <mainapp/opendialog/opendialog.h>
 #include <mandverw/mvlink.h>
+#include <platform/core/parserreplace.h>
+#include <platform/elster/elstereinstellungen.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -153,6 +155,12 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         return startUpdateCheck(event);
     case FirstRow::ProfilePage:
         kx_logInfo(QStringLiteral("Profilseite: %1").arg(CommandRouting::profilePageFor(id)));
+        if (kxProfilesPropertiesDlg::hasCategory(CommandRouting::profilePageFor(id))) {
+            kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id),
+                                                  kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr),
+                                                  this, nullptr, false);
+            return 1;
+        }
         return notYetAvailable(id);
     case FirstRow::Workshop: {
         const QString target = kx_translate(QStringLiteral("WORKSHOP_ELSTERZERTIFIKAT"));

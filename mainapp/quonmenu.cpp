@@ -258,6 +258,10 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
+    {1596, "ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+     DeclarationModes, AllEditions, NoKey, nullptr},
+    {1597, "ELSTER-Ein&stellungen...", "ELSTER-Einstellungen", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+     DeclarationModes, AllEditions, NoKey, nullptr},
     // The association portal, while its component is installed (ribbon; the
     // menu bar shows them in the submenu "YRM WebPortal" of Extras).
     {0, "Mitglied &exportieren", "Mitglied exportieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,

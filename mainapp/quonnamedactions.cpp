@@ -265,3 +265,12 @@ void kxQvkMainWindow::slot_showFirstPlausi()
     if (top && top->metaObject()->indexOfMethod("slot_showFirstPlausi(bool)") >= 0)
         QMetaObject::invokeMethod(top, "slot_showFirstPlausi", Qt::DirectConnection, Q_ARG(bool, false));
 }
+
+void kxQvkMainWindow::nextDlg(NVOpenTyp step)
+{
+    if (step == NVOpenLastDialog) {
+        openDialog(QStringLiteral("LASTDLG"));
+        return;
+    }
+    kx_logInfo(QStringLiteral("nextDlg %1: kein Navigationsschritt").arg(int(step)));
+}

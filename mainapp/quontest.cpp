@@ -97,7 +97,12 @@ public:
         // ended by the print test's quit.
         QEventLoop().exec();
     }
-    void restoreLastDialog() override { kx_logError(QStringLiteral("RESTORE: noch nicht verfügbar")); }
+    void restoreLastDialog() override
+    {
+        // Queued: the dialog opens once the run has given the loop back.
+        qRegisterMetaType<NVOpenTyp>("NVOpenTyp");
+        QMetaObject::invokeMethod(m_w, "nextDlg", Qt::QueuedConnection, Q_ARG(NVOpenTyp, NVOpenLastDialog));
+    }
     void formularCompare(const QString& selection) override { m_w->formularCompare(selection, QString()); }
     bool importTest(const QString& key, QStringList& projects) override
     {

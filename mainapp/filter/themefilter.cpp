@@ -3,6 +3,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
+#include <platform/gui/kxprofilechangeaction.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
@@ -22,6 +23,8 @@
 namespace KLT {
 
 namespace {
+
+const QString GeometryKey = QStringLiteral("ThemeFilterGeometry");
 
 QString expand(const QString& text) { return kx_replaceMacroText(text, nullptr, nullptr); }
 
@@ -110,12 +113,18 @@ QSize LargerScrollArea::sizeHint() const
         size += widgetResizable() ? w->sizeHint() : w->size();
     else
         size += QSize(12 * h, 8 * h);
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        size.rwidth() += verticalScrollBar()->sizeHint().width();
-    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        size.rheight() += horizontalScrollBar()->sizeHint().height();
     const QRect screen = KltServices::Desktop::screenGeometry(this);
-    return size.boundedTo(QSize(screen.width() - widthMargin, screen.height() - heightMargin));
+    const QSize room(screen.width() - widthMargin, screen.height() - heightMargin);
+    // A bar that will show takes its room beside the content, which is not
+    // cut off by it: always on, or as needed when the content is larger
+    // than the screen leaves.
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        || (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && size.height() > room.height()))
+        size.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        || (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && size.width() > room.width()))
+        size.rheight() += horizontalScrollBar()->sizeHint().height();
+    return size.boundedTo(room);
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -147,7 +156,10 @@ ThemeFilter::ThemeFilter(QWidget* parent, bool protocolOnCancel) : KLT::Dialog(p
     scroll->widthMargin = 0;
     scroll->heightMargin = 10 + 40 + 30;
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The two columns need about 980 pixels; a narrower screen scrolls
+    // sideways rather than cutting the right column off.
+    const QRect screenForColumns = KltServices::Desktop::screenGeometry(parent);
+    scroll->setHorizontalScrollBarPolicy(screenForColumns.width() < 1000 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->verticalScrollBar()->setProperty("DRAWHINT_NOPAINT_DISABLED", true);
     scroll->setWidgetResizable(true);
@@ -263,11 +275,24 @@ ThemeFilter::ThemeFilter(QWidget* parent, bool protocolOnCancel) : KLT::Dialog(p
     setWindowModality(Qt::WindowModal);
     filterChanged();
     content->adjustSize();
+    // Size and place: the size it asks for within the screen; a stored
+    // geometry of exactly that size is taken back, else it is centred.
     const QRect screen = KltServices::Desktop::screenGeometry(parent);
     resize(sizeHint().boundedTo(screen.size()));
+    kxPlacement placement;
+    placement.size = size();
+    placement.centre = 2;
+    const QRect stored = kxProfileChangeAction::getStoredWidgetGeometry(GeometryKey);
+    if (stored.isValid() && stored.size() == placement.size && screen.contains(stored))
+        kxProfileChangeAction::restoreWidgetGeometry(this, GeometryKey, placement);
+    else
+        kxProfileChangeAction::restoreWidgetGeometry(this, QString(), placement);
 }
 
-ThemeFilter::~ThemeFilter() = default;
+ThemeFilter::~ThemeFilter()
+{
+    kxProfileChangeAction::saveWidgetGeometry(this, GeometryKey);
+}
 
 QList<ThemeFilterEntry> ThemeFilter::entries() const
 {

@@ -4,6 +4,7 @@
 
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/kxtooltips.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserexpression.h>
 #include <platform/core/parserreplace.h>
@@ -116,9 +117,9 @@ ThemeFilterEntry::ThemeFilterEntry(unsigned int mainFilterBit, int group, const 
     if (title.isEmpty())
         title = node->title;
     m_title = kx_replaceMacroText(title, nullptr, nullptr);
-    m_tooltip = QStringLiteral("Blendet das Thema „%1“ in der Navigation ein oder aus. Themen mit Eingaben bleiben "
-                               "immer eingeblendet.")
-                    .arg(m_title);
+    m_tooltip = kx_replaceMacroText(
+        kxTooltips::getInstance()->getTooltip(QStringLiteral("themefilter"), QString::number(mainFilterBit), QString()),
+        nullptr, nullptr);
     Steuer* steuer = GetSteuerPtr(project);
     if (steuer) {
         m_dbPaths = getDBPathesOfFilter(mainFilterBit);

@@ -28,6 +28,7 @@ struct Declaration {
     DatenTyp defaultValue;
     QString title;
     QString text;
+    QString choices;
 };
 
 // Built-in declarations first, then those made at run time, in order.
@@ -55,6 +56,7 @@ std::vector<Declaration>& declarations()
                 d.defaultValue = DatenTyp::fromStorageText(cols.value(2), &ok);
                 d.title = cols.value(3);
                 d.text = cols.value(4);
+                d.choices = cols.value(5).trimmed();
             }
             if (!ok) {
                 kx_logError(QStringLiteral("Liste der Optionen, Zeile %1: nicht lesbar").arg(i + 1));
@@ -243,10 +245,12 @@ void OptionStore::apply(const Declaration& d)
         } else if (!ui) {
             auto& slot = m_sections[d.section][d.key];
             ui = new kxOptionUI(d.key, d.section, d.title, d.text);
+            ui->m_choices = d.choices;
             slot.reset(ui);
         } else {
             ui->m_title = d.title;
             ui->m_text = d.text;
+            ui->m_choices = d.choices;
         }
         existing = rawFind(d.key, d.section);
     } else if (!existing) {

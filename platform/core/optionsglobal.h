@@ -94,6 +94,10 @@ class kxOptionUI : public kxOption {
 public:
     QString title() const { return m_title; }
     QString text() const { return m_text; }
+    // The values the box offers, "value=label" joined by ";"; led by "Bits:"
+    // each value is a bit of its own and any set of them may be chosen.
+    // Empty: the box edits the value as it is.
+    QString choices() const { return m_choices; }
 
 private:
     friend class OptionStore;
@@ -101,6 +105,7 @@ private:
 
     QString m_title;
     QString m_text;
+    QString m_choices;
 };
 
 // The options of one section, as one dictionary. Owned by the store.

@@ -1,5 +1,9 @@
 #include "elsterkrypto.h"
 
+#include "elstersignaturelist.h"
+
+#include <platform/core/optiongroup.h>
+
 #include <platform/core/optionsglobal.h>
 
 #include <QCryptographicHash>
@@ -57,9 +61,115 @@ QString commonName(X509* cert)
     return QString::fromUtf8(buf);
 }
 
+QDateTime asnTime(const ASN1_TIME* t)
+{
+    struct tm tm = {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
+        return QDateTime();
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                     Qt::UTC);
+}
+
+QString nameEntry(X509* cert, int nid)
+{
+    char buf[256] = {0};
+    if (cert)
+        X509_NAME_get_text_by_NID(X509_get_subject_name(cert), nid, buf, sizeof buf - 1);
+    return QString::fromUtf8(buf);
+}
+
+// The holder's certificate among those kept unencrypted: the one bound to
+// the key (local key id), else the first that is not a CA.
+X509* unencryptedHolderCert(PKCS12* p12)
+{
+    STACK_OF(PKCS7)* safes = PKCS12_unpack_authsafes(p12);
+    if (!safes)
+        return nullptr;
+    X509* bound = nullptr;
+    X509* plain = nullptr;
+    for (int i = 0; i < sk_PKCS7_num(safes) && !bound; ++i) {
+        PKCS7* p7 = sk_PKCS7_value(safes, i);
+        if (!PKCS7_type_is_data(p7))
+            continue;
+        STACK_OF(PKCS12_SAFEBAG)* bags = PKCS12_unpack_p7data(p7);
+        for (int j = 0; bags && j < sk_PKCS12_SAFEBAG_num(bags) && !bound; ++j) {
+            const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, j);
+            if (PKCS12_SAFEBAG_get_nid(bag) != NID_certBag || PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate)
+                continue;
+            X509* x = PKCS12_SAFEBAG_get1_cert(bag);
+            if (!x)
+                continue;
+            if (PKCS12_SAFEBAG_get0_attr(bag, NID_localKeyID)) {
+                bound = x;
+            } else if (!plain && X509_check_ca(x) == 0) {
+                plain = x;
+            } else {
+                X509_free(x);
+            }
+        }
+        sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    }
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    if (bound) {
+        X509_free(plain);
+        return bound;
+    }
+    return plain;
+}
+
+// Opens the PKCS#12 file with the PIN, handed over as a NUL-terminated copy
+// that is wiped at once. False for a wrong PIN or a damaged file.
+bool openP12(PKCS12* p12, const QByteArray& pin, PkeyPtr& key, X509Ptr& cert, ChainPtr& chain)
+{
+    EVP_PKEY* keyRaw = nullptr;
+    X509* certRaw = nullptr;
+    STACK_OF(X509)* chainRaw = nullptr;
+    QByteArray pass = pin;
+    pass.detach();
+    const int parsed = PKCS12_parse(p12, pass.constData(), &keyRaw, &certRaw, &chainRaw);
+    pass.fill('\0');
+    key.reset(keyRaw);
+    cert.reset(certRaw);
+    chain.reset(chainRaw);
+    return parsed == 1 && key && cert;
+}
+
 } // namespace
 
 namespace ElsterKrypto {
+
+bool readCertificate(const QByteArray& p12bytes, const QByteArray& pin, CertificateFacts& facts, QString& error)
+{
+    ERR_clear_error();
+    BioPtr in = memBio(p12bytes);
+    PKCS12* p12 = in ? d2i_PKCS12_bio(in.get(), nullptr) : nullptr;
+    if (!p12) {
+        error = QStringLiteral("Die Datei ist keine lesbare Zertifikatsdatei (PKCS#12).");
+        return false;
+    }
+    X509Ptr cert;
+    if (!pin.isEmpty()) {
+        PkeyPtr key;
+        ChainPtr chain;
+        if (!openP12(p12, pin, key, cert, chain)) {
+            PKCS12_free(p12);
+            error = QStringLiteral("Die PIN des Zertifikats ist falsch, oder die Zertifikatsdatei ist beschädigt.");
+            return false;
+        }
+    } else {
+        cert.reset(unencryptedHolderCert(p12));
+    }
+    PKCS12_free(p12);
+    if (!cert) {
+        error = QStringLiteral("Das Zertifikat ist verschlüsselt; es lässt sich nur mit der PIN lesen.");
+        return false;
+    }
+    facts.holder = commonName(cert.get());
+    facts.organisation = nameEntry(cert.get(), NID_organizationName);
+    facts.notBefore = asnTime(X509_get0_notBefore(cert.get()));
+    facts.notAfter = asnTime(X509_get0_notAfter(cert.get()));
+    return true;
+}
 
 bool signCms(const QByteArray& p12bytes, const QByteArray& pin, const QByteArray& data, QByteArray& cms,
              QString& subject, QString& error)
@@ -71,19 +181,12 @@ bool signCms(const QByteArray& p12bytes, const QByteArray& pin, const QByteArray
         error = QStringLiteral("Die Zertifikatsdatei ist nicht lesbar.");
         return false;
     }
-    EVP_PKEY* keyRaw = nullptr;
-    X509* certRaw = nullptr;
-    STACK_OF(X509)* chainRaw = nullptr;
-    // The PIN is handed over as a NUL-terminated copy that is wiped at once.
-    QByteArray pass = pin;
-    pass.detach();
-    const int parsed = PKCS12_parse(p12, pass.constData(), &keyRaw, &certRaw, &chainRaw);
-    pass.fill('\0');
+    PkeyPtr key;
+    X509Ptr cert;
+    ChainPtr chain;
+    const bool opened = openP12(p12, pin, key, cert, chain);
     PKCS12_free(p12);
-    PkeyPtr key(keyRaw);
-    X509Ptr cert(certRaw);
-    ChainPtr chain(chainRaw);
-    if (parsed != 1 || !key || !cert) {
+    if (!opened) {
         error = QStringLiteral("Die PIN des Zertifikats ist falsch, oder die Zertifikatsdatei ist beschädigt.");
         return false;
     }
@@ -260,11 +363,19 @@ bool kltElsterCertificate::sign(const QByteArray& data, QByteArray& cms, QString
     return ok;
 }
 
-kltElsterCertificate kltElsterCertificateInfo::getCertificate(bool, int, bool)
+kltElsterCertificate kltElsterCertificateInfo::getCertificate(bool, int registryIndex, bool)
 {
+    // The chosen certificate of the list (or the one asked for by number);
+    // before the list, the one file of the options.
+    KLT::ElsterSignatureList list;
+    list.update();
+    const int index = registryIndex > 0 ? registryIndex : KLT::ElsterSignatureList::chosenIndex();
+    QString path;
+    if (const kltElsterCertificateInfoItem* item = list.item(index))
+        path = item->text;
+    else if (kxOptionGroup(KLT::ElsterSignatureList::GroupName, QStringLiteral("Printer")).arraySize() == 0)
+        path = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")).toQString();
     kltElsterCertificate cert;
-    const QString path =
-        kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")).toQString();
     if (!path.isEmpty())
         cert.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(path), QString()));
     return cert;

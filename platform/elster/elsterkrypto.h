@@ -6,6 +6,7 @@
 #include "elsterapi.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace ElsterKrypto {
@@ -19,6 +20,19 @@ bool signCms(const QByteArray& p12, const QByteArray& pin, const QByteArray& dat
 // and the signer's common name.
 bool verifyCms(const QByteArray& cms, const QByteArray& caPem, QByteArray& content, QString& subject,
                QString& error);
+
+// What a certificate says of itself: its holder's common name, whether it
+// names an organisation, and its validity.
+struct CertificateFacts {
+    QString holder;
+    QString organisation;
+    QDateTime notBefore;
+    QDateTime notAfter;
+};
+// Reads the holder's certificate from PKCS#12 bytes. With a PIN the file is
+// opened with it (a wrong PIN is an error); without one only a certificate
+// kept unencrypted in the file can be read. False with a German error.
+bool readCertificate(const QByteArray& p12, const QByteArray& pin, CertificateFacts& facts, QString& error);
 
 // A new retrieval key pair (PEM).
 bool makeKeyPair(QByteArray& publicPem, QByteArray& privatePem);
@@ -50,7 +64,8 @@ private:
 class kltElsterCertificateInfo
 {
 public:
-    // The certificate chosen in the options (section "Printer", key
-    // "ElsterSigPath"); without a PIN, which is asked when sending.
+    // The certificate chosen in the certificate list (registryIndex -1), or
+    // the list's item of that number; without a PIN, which is asked when
+    // sending. Empty when none is chosen.
     static kltElsterCertificate getCertificate(bool mitPin, int registryIndex, bool frage);
 };

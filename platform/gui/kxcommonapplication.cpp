@@ -162,6 +162,13 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
                     result = mainWindow->runNamedTest(kx_getConstVarkelParameterPtr()) ? KLT::testrun::runExitCode() : 1;
                 } else if (mainWindow) {
                     result = mainWindow->runAutomatedTests(options.plainArguments(), options);
+                    // With "-RESTORE" the runner reopens the case's last dialog
+                    // (queued): the program stays open on it for the user.
+                    if (options.has(QStringLiteral("RESTORE")) && !options.plainArguments().isEmpty()) {
+                        if (QWidget* main = kxCommonApplication::commonMainWidget())
+                            main->show();
+                        return;
+                    }
                 }
                 QCoreApplication::exit(result);
             });

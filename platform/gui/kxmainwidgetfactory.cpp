@@ -7,6 +7,7 @@
 #include "kxnaviview.h"
 #include "viewers.h"
 
+#include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
 #include <QLabel>
@@ -24,6 +25,8 @@ std::unique_ptr<kxMainWidgetFactory>& installed()
 }
 
 const QString LastDialog = QStringLiteral("LASTDLG");
+// The case's last dialog, kept with the case (its file properties).
+const QString LastDialogKey = QStringLiteral("LetzterDialog");
 
 // The tree the dialogs are found in, built from the form set when it is still empty.
 kxNaviTree_* naviTree()
@@ -160,7 +163,11 @@ QList<Identifikator> kxMainWidgetFactory::pagesOfNode(const QString& dlgPath)
 
 kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath)
 {
-    const QString path = dlgPath.compare(LastDialog, Qt::CaseInsensitive) == 0 ? m_lastPath : dlgPath;
+    // The last dialog of this run, else the one the case was left on.
+    QString path = dlgPath;
+    if (dlgPath.compare(LastDialog, Qt::CaseInsensitive) == 0)
+        path = !m_lastPath.isEmpty() ? m_lastPath
+                                     : kxOptionsGlobal::getOptionData(LastDialogKey, QStringLiteral("FileProperties")).toQString();
     if (path.isEmpty()) {
         kx_logInfo(QStringLiteral("openDialogByDlgPath: noch kein Dialog geöffnet (%1)").arg(dlgPath));
         return nullptr;
@@ -187,6 +194,7 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
     dialog->show();
     dialog->raise();
     m_lastPath = nodePath;
+    kxOptionsGlobal::updateOptionData(DatenTyp(nodePath), LastDialogKey, QStringLiteral("FileProperties"));
     kx_logInfo(QStringLiteral("openDialogByDlgPath: %1").arg(nodePath));
     return dialog;
 }

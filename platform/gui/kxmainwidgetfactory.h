@@ -67,7 +67,9 @@ public:
     // Opens the dialog of the path (see above); the dialog, or null when
     // the path names no node or the top dialog did not save.
     kxDlgPathDialog* openDialogByDlgPath(const QString& dlgPath);
-    // The path opened last (what "LASTDLG" opens), empty before the first.
+    // The path opened last in this run, empty before the first. "LASTDLG"
+    // opens it, or before the first the case's last dialog (file property
+    // "LetzterDialog", kept in the case file).
     QString lastDlgPath() const { return m_lastPath; }
     // The pages a node's dialog shows: its own record, else those of the
     // nodes below it.

@@ -3,6 +3,7 @@
 // dialog or topic of the case) and the views that show it. A view shows only
 // the nodes its node filter lets through; the program hands the filter in.
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QWidget>
 
@@ -186,3 +187,10 @@ class kxNaviThemeBarView : public kxNaviView
 public:
     kxNaviThemeBarView(QWidget* parent, NodeFilter filter) : kxNaviView(parent, kxNaviTree_::getTree(), filter) {}
 };
+
+// The steps of the main window's slot "nextDlg" through the navigation:
+// 6 opens the dialog shown last ("LASTDLG").
+enum NVOpenTyp : int {
+    NVOpenLastDialog = 6,
+};
+Q_DECLARE_METATYPE(NVOpenTyp)

@@ -2,6 +2,7 @@
 
 #include <platform/core/optionsglobal.h>
 
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,6 +21,24 @@ void kxProfileChangeAction::saveWidgetGeometry(const QWidget* widget, const QStr
 bool kxProfileChangeAction::hasWidgetGeometry(const QString& key)
 {
     return !kxOptionsGlobal::getOptionData(key, Section).toQString().isEmpty();
+}
+
+QRect kxProfileChangeAction::getStoredWidgetGeometry(const QString& key)
+{
+    const QByteArray bytes =
+        QByteArray::fromBase64(kxOptionsGlobal::getOptionData(key, Section).toQString().toLatin1());
+    // QWidget::saveGeometry: magic, version, frame geometry, normal geometry, ...
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    in >> magic >> major >> minor >> frame >> normal;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3)
+        return QRect();
+    return normal;
 }
 
 bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback)

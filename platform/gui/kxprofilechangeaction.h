@@ -2,6 +2,7 @@
 // Window places kept between runs: a widget's geometry under a key, in the
 // options (section "WindowGeometry", persistent).
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -22,4 +23,7 @@ public:
     // fallback placement. False when the fallback was used.
     static bool restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback);
     static bool hasWidgetGeometry(const QString& key);
+    // The window's place and size (without frame) stored under key; an
+    // invalid rectangle when none is stored or it cannot be read.
+    static QRect getStoredWidgetGeometry(const QString& key);
 };

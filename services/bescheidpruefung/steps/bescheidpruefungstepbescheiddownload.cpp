@@ -1,5 +1,7 @@
 #include "bescheidpruefungstepbescheiddownload.h"
 
+#include <platform/gui/kxoptionbox.h>
+
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/optionsglobal.h>
@@ -170,11 +172,25 @@ void BescheidpruefungStepBescheiddownload::build()
     m_info->setWordWrap(true);
     m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
+    // Beside the panel: the options of the retrieval.
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_info, 1);
+    auto* settings = label(right, QStringLiteral("<a href=\"einstellungen\">Einstellungen zur Bescheidabholung</a>"),
+                           "download-einstellungen");
+    settings->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    settings->setWordWrap(true);
+    connect(settings, &QLabel::linkActivated, this, &BescheidpruefungStepBescheiddownload::einstellungenAnzeigen);
+    rightLayout->addWidget(settings);
     layout->addWidget(m_splitter, 1);
     m_splitter->addWidget(m_left);
-    m_splitter->addWidget(m_info);
+    m_splitter->addWidget(right);
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, false);
+    // The overview's amounts come first; the panel takes what is left.
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 1);
 }
 
 QWidget* BescheidpruefungStepBescheiddownload::createContent()
@@ -318,9 +334,12 @@ void BescheidpruefungStepBescheiddownload::weitereHerunterladen()
 
 void BescheidpruefungStepBescheiddownload::einstellungenAnzeigen()
 {
-    kltMessageHinweis(this, QStringLiteral("Die Einstellungen zum Abruf des Steuerbescheids sind in dieser Version noch "
-                                           "nicht verfügbar."),
-                      false, QStringLiteral("Steuerbescheid"));
+    BescheidpruefungWizardData* d = data();
+    kxOptionsDict* printer = d ? d->getPrinterOptions() : nullptr;
+    if (!printer)
+        return;
+    if (auto* option = qobject_cast<kxOptionUI*>(printer->getOption(QStringLiteral("ElsterBescheidabholungsfilter"))))
+        kxOptionBoxGlobal box(this, option, 9);
 }
 
 void BescheidpruefungStepBescheiddownload::papierBescheidEingeben()

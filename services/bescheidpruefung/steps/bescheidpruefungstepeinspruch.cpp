@@ -1,5 +1,8 @@
 #include "bescheidpruefungstepeinspruch.h"
 
+#include <platform/elster/elstereinstellungen.h>
+#include <platform/elster/elstersignaturedialog.h>
+
 #include "bescheidpruefungmessages.h"
 
 #include "bescheidpruefungwizardids.h"
@@ -47,6 +50,7 @@
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
@@ -433,9 +437,12 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         text->setWordWrap(true);
         auto* l = link(w, QStringLiteral("Einstellungen zum Testversand ändern"));
         connect(l, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onShowPropertiesClicked);
+        m_testversandWidgets.clear();
         for (QWidget* x : {static_cast<QWidget*>(line), static_cast<QWidget*>(t), static_cast<QWidget*>(text),
-                           static_cast<QWidget*>(l)})
+                           static_cast<QWidget*>(l)}) {
             x->setVisible(test);
+            m_testversandWidgets.append(x);
+        }
         grid->addWidget(line, r + 1, 0, 1, 4);
         grid->addWidget(t, r + 2, 2);
         grid->addWidget(text, r + 3, 2, 1, 2);
@@ -602,14 +609,30 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
 
 void BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked()
 {
-    kltMessageHinweis(this, QStringLiteral("Die Druckereigenschaften stellen Sie in den Einstellungen Ihres Systems ein."),
-                      false, QStringLiteral("Druckereigenschaften"));
+    // The properties of the chosen printer; the letter is then printed with them.
+    QPrinter* printer = selectedPrinter();
+    if (!printer)
+        return;
+    QPrintDialog dialog(printer, this);
+    dialog.setWindowTitle(QStringLiteral("Druckereigenschaften"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    KltServices::Interaction::execDialog(&dialog);
 }
 
 void BescheidpruefungStepEinspruch::onShowPropertiesClicked()
 {
-    kltMessageHinweis(this, QStringLiteral("Den Testversand schalten Sie in den ELSTER-Einstellungen um."), false,
-                      QStringLiteral("ELSTER-Testversand"));
+    kxProfilesPropertiesDlg::showCategory(QStringLiteral("Datenübertragung"), macro(QStringLiteral("ELSTER-$TR(Einstellungen)")),
+                                          this, nullptr, false);
+    // The test-sending block follows the setting.
+    updateTestversandBlock();
+}
+
+void BescheidpruefungStepEinspruch::updateTestversandBlock()
+{
+    const bool test = BescheidpruefungWizardData::isElsterTestversand();
+    for (const QPointer<QWidget>& w : m_testversandWidgets)
+        if (w)
+            w->setVisible(test);
 }
 
 void BescheidpruefungStepEinspruch::processLinks(const QString& link)
@@ -626,8 +649,12 @@ QPrinter* BescheidpruefungStepEinspruch::selectedPrinter()
     if (!m_printerBox)
         return nullptr;
     const QString name = m_printerBox->currentText();
+    // The printer of the properties dialog is kept while it stays chosen.
+    if (m_printer && name == m_printerName)
+        return m_printer;
     delete m_printer;
     m_printer = nullptr;
+    m_printerName = name;
     if (name == pdfDruckerName()) {
         m_printer = new QPrinter(QPrinter::HighResolution);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -646,17 +673,41 @@ void BescheidpruefungStepEinspruch::fillSignatureList()
 {
     if (!m_certificateBox)
         return;
-    const QSignalBlocker block(m_certificateBox);
-    m_certificateBox->clear();
-    m_certificateBox->addItem(QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"), 0);
-    const QString path = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), Printer).toQString();
-    if (!path.isEmpty()) {
-        m_certificateBox->addItem(QStringLiteral("ELSTER-Zertifikat: %1").arg(QFileInfo(path).fileName()), 1);
-        const int chosen = kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), Printer).toInt();
-        const int abgabeart = kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), Printer).toInt();
-        m_certificateBox->setCurrentIndex(chosen > 0 && abgabeart == 4 ? 1 : 0);
+    m_signatureList.update();
+    {
+        const QSignalBlocker block(m_certificateBox);
+        m_certificateBox->clear();
+        m_certificateBox->addItem(QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"), 0);
     }
-    m_certificateBox->addItem(QStringLiteral("Zertifikat hinzufügen oder bearbeiten"), -1);
+    if (!m_signatureList.isEmpty()) {
+        {
+            const QSignalBlocker block(m_certificateBox);
+            for (const kltElsterCertificateInfoItem& item : m_signatureList.list()) {
+                m_certificateBox->addItem(certificateText(item), item.registryIndex);
+                m_certificateBox->setItemData(m_certificateBox->count() - 1, item.text, Qt::ToolTipRole);
+            }
+        }
+        // Not blocked: after an addition the new choice is saved.
+        m_certificateBox->setCurrentIndex(qMax(0, m_certificateBox->findData(m_signatureList.currentRegistryIndex())));
+    } else {
+        m_certificateBox->setCurrentIndex(0);
+    }
+    {
+        const QSignalBlocker block(m_certificateBox);
+        m_certificateBox->addItem(QStringLiteral("Zertifikat hinzufügen oder bearbeiten"), -1);
+        if (m_signatureList.isEmpty())
+            m_certificateBox->setCurrentIndex(0);
+    }
+}
+
+QString BescheidpruefungStepEinspruch::certificateText(const kltElsterCertificateInfoItem& item)
+{
+    QString text = QStringLiteral("ELSTER-Zertifikat: %1").arg(item.holder.isEmpty() ? QFileInfo(item.text).fileName() : item.holder);
+    if (!item.kind.isEmpty())
+        text += QStringLiteral(" (%1)").arg(item.kind);
+    if (!item.error.isEmpty())
+        text += QStringLiteral(" – %1").arg(item.error);
+    return text;
 }
 
 void BescheidpruefungStepEinspruch::onSignatureSelectionChanged(int p_index)
@@ -668,7 +719,13 @@ void BescheidpruefungStepEinspruch::onSignatureSelectionChanged(int p_index)
         onAddSignatureClicked();
         return;
     }
-    saveSignatureSelection(QString::number(value));
+    if (value > 0) {
+        saveSignatureSelection(QString::number(value));
+        m_signatureList.updateRegistryCurrentArrayIndex(value);
+    } else {
+        m_signatureList.updateRegistryCurrentArrayIndex(0);
+        saveSignatureSelection(QStringLiteral("0"));
+    }
 }
 
 void BescheidpruefungStepEinspruch::saveSignatureSelection(const QString& index)
@@ -684,14 +741,14 @@ void BescheidpruefungStepEinspruch::saveSignatureSelection(const QString& index)
 
 void BescheidpruefungStepEinspruch::onAddSignatureClicked()
 {
-    const QString path = KltServices::Interaction::getOpenFileName(
-        this, QStringLiteral("Neues ELSTER-Zertifikat hinzufügen"),
-        kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), Printer).toQString(),
-        QStringLiteral("ELSTER-Zertifikat (*.pfx *.p12)"));
-    if (!path.isEmpty()) {
-        kxOptionsGlobal::updateOptionData(DatenTyp(path), QStringLiteral("ElsterSigPath"), Printer);
-        saveSignatureSelection(QStringLiteral("1"));
-    }
+    // The first certificate is added at once; with some there is the list
+    // to add, edit, remove and choose.
+    const int before = KLT::ElsterSignatureList::chosenIndex();
+    m_signatureList.update();
+    const int after = m_signatureList.isEmpty() ? KLT::ElsterSignatureDialog::addCertificate(this)
+                                                : KLT::ElsterSignatureDialog::run(this);
+    if (after > 0 && (after != before || m_signatureList.isEmpty()))
+        saveSignatureSelection(QString::number(after));
     fillSignatureList();
 }
 

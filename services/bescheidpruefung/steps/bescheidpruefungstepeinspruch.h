@@ -4,6 +4,7 @@
 // (ELSTER certificate, printer, e-mail, or log-in, identification and
 // consent for the sending service). The forward and finish buttons carry
 // the action; pressing them sends, prints or mails the objection.
+#include <platform/elster/elstersignaturelist.h>
 #include <platform/gui/wizard.h>
 
 #include <QList>
@@ -111,7 +112,9 @@ private:
     void updateOptionsWidget();
     bool createElsterPreview();
     void fillSignatureList();
+    static QString certificateText(const kltElsterCertificateInfoItem& item);
     void saveSignatureSelection(const QString& index);
+    void updateTestversandBlock();
     QPrinter* selectedPrinter();
     bool sendEinspruch(int versandart);
     void showPreview();
@@ -143,6 +146,9 @@ private:
     QComboBox* m_mailTypeBox = nullptr;
     QComboBox* m_certificateBox = nullptr;
     QPrinter* m_printer = nullptr;
+    QString m_printerName;  // the printer box's entry m_printer was made for
+    ElsterSignatureList m_signatureList;
+    QList<QPointer<QWidget>> m_testversandWidgets;
 };
 
 } // namespace KLT

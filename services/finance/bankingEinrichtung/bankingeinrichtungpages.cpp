@@ -65,7 +65,14 @@ bool BankingEinrichtungPage1::tryToReadXml()
     connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BankingEinrichtungPage1::runCloudLogin);
     kxReplacePageControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
+    if (QPushButton* video = kxAddLoginVideoButton(this, 502, QStringLiteral("VD_ZORVANE")))
+        connect(video, &QPushButton::clicked, this, &BankingEinrichtungPage1::showVideo);
     return ok;
+}
+
+void BankingEinrichtungPage1::showVideo()
+{
+    kxShowLoginVideo(502);
 }
 
 void BankingEinrichtungPage1::runCloudLogin()

@@ -26,6 +26,7 @@ public:
 
 public slots:
     void runCloudLogin();
+    void showVideo();
 
 private:
     BankingEinrichtungWizard_* record() const;

@@ -4,9 +4,17 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 #include <platform/services/message.h>
+#include <platform/system/log.h>
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QUrl>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -49,6 +57,60 @@ void kxReplacePageControl(zWinDialog* page, const QString& varname, QWidget* wid
         }
     }
     page->layout()->addWidget(widget);
+}
+
+static void initVideoImages()
+{
+    Q_INIT_RESOURCE(boxeinrichtung);
+}
+
+QUrl kxLoginVideoUrl(int video)
+{
+    const QUrl url(kxOptionsGlobal::getOptionData(QString::number(video), QStringLiteral("Videos")).toQString().trimmed());
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) ? url : QUrl();
+}
+
+QPushButton* kxAddLoginVideoButton(zWinDialog* page, int video, const QString& image)
+{
+    if (!page || KltServices::AppContext::instance().isFenkoVersion() || kxLoginVideoUrl(video).isEmpty())
+        return nullptr;
+    auto* holder = new QWidget(page);
+    holder->setObjectName(QStringLiteral("videoHolder"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* button = new QPushButton(holder);
+    button->setObjectName(QStringLiteral("videoButton"));
+    button->setProperty("videoId", video);
+    button->setFixedSize(230, 152);
+    button->setToolTip(QStringLiteral("Video ansehen"));
+    // The product's picture with the play sign; the border shows the state.
+    initVideoImages();
+    QPixmap picture(QStringLiteral(":/finance/%1.svg").arg(image));
+    button->setIcon(QIcon(picture));
+    button->setIconSize(QSize(222, 144));
+    const auto colour = [](const char* key) {
+        return kx_replaceMacroText(QStringLiteral("$COLOR(%1)").arg(QLatin1String(key)), nullptr, nullptr);
+    };
+    button->setStyleSheet(QStringLiteral("QPushButton#videoButton { border: 2px solid %1; background: white; }"
+                                         "QPushButton#videoButton:hover { border-color: %2; }"
+                                         "QPushButton#videoButton:pressed { border-color: %3; }"
+                                         "QPushButton#videoButton:focus { border-color: %4; }")
+                              .arg(colour("COLOR_VIDEOBUTTON_BORDER_NORMAL"), colour("COLOR_VIDEOBUTTON_BORDER_HOVER"),
+                                   colour("COLOR_VIDEOBUTTON_BORDER_PRESSED"), colour("COLOR_VIDEOBUTTON_BORDER_FOCUS")));
+    row->addWidget(button);
+    kxReplacePageControl(page, QStringLiteral("video"), holder);
+    return button;
+}
+
+void kxShowLoginVideo(int video)
+{
+    const QUrl url = kxLoginVideoUrl(video);
+    if (url.isEmpty()) {
+        kx_logInfo(QStringLiteral("Video %1: keine Adresse").arg(video));
+        return;
+    }
+    KltServices::Desktop::openUrl(url);
 }
 
 // ---------------------------------------------------------------- account check
@@ -161,7 +223,14 @@ bool BoxEinrichtungPage1::tryToReadXml()
     connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
     kxReplacePageControl(this, QStringLiteral("test"), m_login);
     setFirstFocusWidget(m_login->nameField());
+    if (QPushButton* video = kxAddLoginVideoButton(this, 504, QStringLiteral("VD_DOKALO")))
+        connect(video, &QPushButton::clicked, this, &BoxEinrichtungPage1::showVideo);
     return ok;
+}
+
+void BoxEinrichtungPage1::showVideo()
+{
+    kxShowLoginVideo(504);
 }
 
 void BoxEinrichtungPage1::runCloudLogin()

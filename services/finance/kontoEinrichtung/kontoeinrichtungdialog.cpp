@@ -295,7 +295,14 @@ bool KontoEinrichtungPage1::tryToReadXml()
     setFirstFocusWidget(m_login->nameField());
     if (m_data)
         m_login->preSetUsername(m_data->text(QStringLiteral("tamrikkonto")));
+    if (QPushButton* video = kxAddLoginVideoButton(this, 502, QStringLiteral("VD_ZORVANE")))
+        connect(video, &QPushButton::clicked, this, &KontoEinrichtungPage1::showVideo);
     return ok;
+}
+
+void KontoEinrichtungPage1::showVideo()
+{
+    kxShowLoginVideo(502);
 }
 
 void KontoEinrichtungPage1::runCloudLogin()

@@ -77,6 +77,7 @@ public:
     bool eingabeOk() override;
 public slots:
     void runCloudLogin();
+    void showVideo();
 private:
     KontoEinrichtungDialog* m_dialog;
     KontoEinrichtungDialog_* m_data;

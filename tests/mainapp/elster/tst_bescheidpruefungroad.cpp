@@ -13,6 +13,7 @@
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterfelder.h>
+#include <platform/elster/elstersignaturedialog.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
@@ -258,7 +259,15 @@ private slots:
             script.expect(Kind::FileSave).answerValue(pdf);
             script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
         } else {
-            script.expect(Kind::FileOpen).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).answerValue(cert);
+            script.expect(Kind::Dialog).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).onDialog([&](QDialog* d) {
+                auto* edit = qobject_cast<KLT::ElsterSignatureEditDialog*>(d);
+                if (!edit)
+                    return int(QDialog::Rejected);
+                edit->pathField()->setText(cert);
+                edit->pinField()->setText(QStringLiteral("123456"));
+                edit->accept();
+                return edit->result();
+            });
             script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
             script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
             script.expect(Kind::Dialog).title(QStringLiteral("Einspruch versendet")).answerIndex(QDialog::Accepted);

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <initializer_list>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -91,6 +93,43 @@ inline bool make(const QString& dir)
         X509_free(x);
     for (EVP_PKEY* k : {caKey, userKey, otherKey})
         EVP_PKEY_free(k);
+    return ok;
+}
+
+// In dir: ca.pem and one PKCS#12 file per (file name, holder) of the same
+// CA, each with its PIN; an organisation's certificate names it.
+struct Holder {
+    const char* file;
+    const char* name;
+    const char* pin;
+    const char* organisation = nullptr;
+};
+inline bool makeHolders(const QString& dir, std::initializer_list<Holder> holders)
+{
+    EVP_PKEY* caKey = newKey();
+    X509* ca = newCert(caKey, "quon Test-CA", nullptr, nullptr, -3600, 86400, true);
+    bool ok = writePem(QDir(dir).filePath(QStringLiteral("ca.pem")), ca);
+    for (const Holder& h : holders) {
+        EVP_PKEY* key = newKey();
+        X509* x = X509_new();
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), long(qHash(QByteArray(h.file)) & 0x7fffffff));
+        X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(x), 86400L * 400);
+        X509_set_pubkey(x, key);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(h.name), -1, -1, 0);
+        if (h.organisation)
+            X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(h.organisation),
+                                       -1, -1, 0);
+        X509_set_issuer_name(x, X509_get_subject_name(ca));
+        X509_sign(x, caKey, EVP_sha256());
+        ok = ok && writeP12(QDir(dir).filePath(QLatin1String(h.file)), key, x, ca, h.pin);
+        X509_free(x);
+        EVP_PKEY_free(key);
+    }
+    X509_free(ca);
+    EVP_PKEY_free(caKey);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // Dialogs by dialog path: the form-set view of a navigation node as a dialog
 // of the dialog stack, the last one opened again, unknown paths logged.
+#include <platform/core/optionsglobal.h>
 #include <tests/support/testmain.h>
 #include <tests/platform/forms/plausifixture.h>
 
@@ -74,6 +75,7 @@ private slots:
     void lastDialogOpensAgain()
     {
         PlausiFixture fixture;
+        kxOptionsGlobal::clearFileProperties();  // a case that was never left on a dialog
         kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
         QVERIFY(!factory->openDialogByDlgPath(QStringLiteral("LASTDLG")));
         QVERIFY(!GetFensterStack(1)->GetTop());
@@ -85,6 +87,9 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->dlgPath(), QStringLiteral("AN[M]\\STS0003"));
         QCOMPARE(GetFensterStack(1)->GetTop(), again);
+        // The case keeps it, for the next run on it.
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("LetzterDialog"), QStringLiteral("FileProperties")).toQString(),
+                 QStringLiteral("AN[M]\\STS0003"));
     }
 
     void unknownPathIsLoggedAndKeepsTheOpenDialog()

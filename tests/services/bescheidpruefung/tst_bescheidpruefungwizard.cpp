@@ -27,7 +27,10 @@
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QGroupBox>
@@ -681,6 +684,123 @@ private slots:
         QFETCH(int, dienst);
         QFETCH(int, status);
         QCOMPARE(BescheidpruefungStepEinspruch::postidentStatus(dienst), status);
+    }
+
+    // Step 1's retrieval settings: the option box of
+    // "ElsterBescheidabholungsfilter", one switch per kind of assessment;
+    // OK keeps the choice for later runs, Abbrechen changes nothing.
+    void retrievalSettingsFromStepOne_data()
+    {
+        QTest::addColumn<QList<int>>("bits");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("income tax and trade tax") << QList<int>{1, 4} << true << 5;
+        QTest::newRow("all off") << QList<int>{} << true << 0;
+        QTest::newRow("cancelled") << QList<int>{2} << false << 64;
+    }
+    void retrievalSettingsFromStepOne()
+    {
+        QFETCH(QList<int>, bits);
+        QFETCH(bool, ok);
+        QFETCH(int, stored);
+        const kxOptionsScopeGuard keep({{QStringLiteral("ElsterBescheidabholungsfilter"), QStringLiteral("Printer")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(64), QStringLiteral("ElsterBescheidabholungsfilter"), QStringLiteral("Printer"));
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        QStringList offered;
+        script.expect(Kind::Dialog).title(QStringLiteral("Bescheidabholung")).onDialog([&](QDialog* d) {
+            for (QCheckBox* box : d->findChildren<QCheckBox*>()) {
+                offered << box->text();
+                box->setChecked(bits.contains(box->objectName().mid(9).toInt()));
+            }
+            if (!ok)
+                return int(QDialog::Rejected);
+            d->accept();
+            return d->result();
+        });
+        {
+            BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+            wizard.start();
+            auto* link = step<BescheidpruefungStepBescheiddownload>(wizard, 1)->findChild<QLabel*>(QStringLiteral("download-einstellungen"));
+            QVERIFY(link);
+            emit link->linkActivated(QStringLiteral("einstellungen"));
+        }
+        QVERIFY(script.verify());
+        QCOMPARE(offered.size(), 7);
+        QCOMPARE(offered.first(), QStringLiteral("Einkommensteuerbescheide"));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterBescheidabholungsfilter"), QStringLiteral("Printer")).toInt(), stored);
+        // Read again from the store: the choice was written, not only held.
+        kxOptionsGlobal::reload();
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterBescheidabholungsfilter"), QStringLiteral("Printer")).toInt(), stored);
+    }
+
+    // "Druckereigenschaften": the print dialog over the chosen printer,
+    // whose settings the letter is then printed with.
+    void printerProperties()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        page->printerBox()->setCurrentText(BescheidpruefungStepEinspruch::pdfDruckerName());
+        auto* props = page->findChild<QPushButton*>(QStringLiteral("druck-druckereigenschaften"));
+        QVERIFY(props);
+        Interaction::ScriptGuard script;
+        bool pdf = false;
+        QPageLayout::Orientation kept = QPageLayout::Portrait;
+        script.expect(Kind::Dialog).title(QStringLiteral("Druckereigenschaften")).onDialog([&](QDialog* d) {
+            auto* print = qobject_cast<QPrintDialog*>(d);
+            if (!print)
+                return int(QDialog::Rejected);
+            pdf = print->printer()->outputFormat() == QPrinter::PdfFormat;
+            print->printer()->setPageOrientation(QPageLayout::Landscape);
+            return int(QDialog::Accepted);
+        });
+        script.expect(Kind::Dialog).title(QStringLiteral("Druckereigenschaften")).onDialog([&](QDialog* d) {
+            if (auto* print = qobject_cast<QPrintDialog*>(d))
+                kept = print->printer()->pageLayout().orientation();
+            return int(QDialog::Rejected);
+        });
+        props->click();
+        props->click();
+        QVERIFY(script.verify());
+        QVERIFY(pdf);
+        QCOMPARE(kept, QPageLayout::Landscape);
+        delete wizard;
+    }
+
+    // "Einstellungen zum Testversand ändern": the ELSTER settings; switching
+    // the test sending off there hides the page's test-sending block.
+    void testSendingSettings()
+    {
+        const kxOptionsScopeGuard keep({{QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer"));
+        BescheidpruefungWizard* wizard = objectionWizard(1);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        auto* title = page->findChild<QLabel*>(QStringLiteral("einspruch-testversand-title"));
+        QVERIFY(title && !title->isHidden());
+        QPushButton* change = nullptr;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Einstellungen zum Testversand ändern"))
+                change = b;
+        QVERIFY(change);
+        Interaction::ScriptGuard script;
+        bool wasOn = false;
+        script.expect(Kind::Dialog).title(QStringLiteral("ELSTER-Einstellungen")).onDialog([&](QDialog* d) {
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("elsterTestversand"));
+            if (!box)
+                return int(QDialog::Rejected);
+            wasOn = box->isChecked();
+            box->setChecked(false);
+            d->accept();
+            return d->result();
+        });
+        change->click();
+        QVERIFY(script.verify());
+        QVERIFY(wasOn);
+        QVERIFY(!kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer")));
+        QVERIFY(title->isHidden());
+        delete wizard;
     }
 
 private:

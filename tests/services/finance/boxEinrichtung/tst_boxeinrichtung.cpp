@@ -7,6 +7,11 @@
 #include <tests/support/testmain.h>
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 
 Q_DECLARE_METATYPE(QList<BoxAutomaticAccount>)
 
@@ -161,6 +166,45 @@ private slots:
         QVERIFY(BoxEinrichtungWizard::successText(true).contains(QStringLiteral("DLG_KLICKBLAUERSCHALTERBELEGEBUCHUNGEN")));
         QVERIFY(BoxEinrichtungWizard::successText(true).contains(QStringLiteral("gemeinsam mit den Buchungen")));
         QVERIFY(BoxEinrichtungWizard::successText(false).contains(QStringLiteral("DLG_KLICKBLAUERSCHALTERBOX,")));
+    }
+
+    // The login page's video button: only with a web address for video 504
+    // in the options and not in the sibling edition; a click opens the
+    // address through the desktop.
+    void videoButton_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fenko");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("address set") << "https://videos.example.invalid/dokalo" << false << true;
+        QTest::newRow("no address") << "" << false << false;
+        QTest::newRow("not a web address") << "file:///etc/passwd" << false << false;
+        QTest::newRow("sibling edition") << "https://videos.example.invalid/dokalo" << true << false;
+    }
+    void videoButton()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fenko);
+        QFETCH(bool, shown);
+        const kxOptionsScopeGuard keep({{QStringLiteral("504"), QStringLiteral("Videos")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(address), QStringLiteral("504"), QStringLiteral("Videos"));
+        KltServices::AppContext::instance().setFenkoVersion(fenko);
+        KltServices::Desktop::Recorder desktop;
+        BoxEinrichtungWizard wizard(nullptr);
+        QVERIFY(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("BoxEinrichtungWizard_")));
+        auto* p1 = new BoxEinrichtungPage1(&wizard, zResId(21536, QString()));
+        wizard.appendPage(p1);
+        QVERIFY(p1->tryToReadXml());
+        KltServices::AppContext::instance().setFenkoVersion(false);
+        auto* button = p1->findChild<QPushButton*>(QStringLiteral("videoButton"));
+        QCOMPARE(button != nullptr, shown);
+        if (!button)
+            return;
+        QCOMPARE(button->size(), QSize(230, 152));
+        QCOMPARE(button->property("videoId").toInt(), 504);
+        QVERIFY(p1->getControl(QStringLiteral("video"))->isHidden());
+        button->click();
+        QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl(address)});
     }
 
     // The pages come from their resources: the login widget in place of the

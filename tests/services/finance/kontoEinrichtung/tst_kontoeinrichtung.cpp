@@ -11,6 +11,7 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/zwindialog.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 #include <memory>
 
@@ -56,6 +58,38 @@ class TestKontoEinrichtung : public QObject
 {
     Q_OBJECT
 private slots:
+    // The login page's video (502) from its web address in the options; none without one.
+    void loginVideo_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("address set") << "https://videos.example.invalid/zorvane";
+        QTest::newRow("no address") << "";
+    }
+    void loginVideo()
+    {
+        QFETCH(QString, address);
+        const kxOptionsScopeGuard keep({{QStringLiteral("502"), QStringLiteral("Videos")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(address), QStringLiteral("502"), QStringLiteral("Videos"));
+        KltServices::Desktop::Recorder desktop;
+        KontoEinrichtungDialog dialog(nullptr);
+        auto* data = new KontoEinrichtungDialog_;
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        auto* page = new KontoEinrichtungPage1(&dialog, zResId(KontoEinrichtungDialog::Page1), data);
+        dialog.appendPage(page);
+        QVERIFY(page->tryToReadXml());
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("videoButton"));
+        QCOMPARE(button != nullptr, !address.isEmpty());
+        if (!button)
+            return;
+        QCOMPARE(button->property("videoId").toInt(), 502);
+        if (const QByteArray shots = qgetenv("QUON_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            page->resize(700, 520);
+            page->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("konto-anmelden-video.png")));
+        }
+        button->click();
+        QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl(address)});
+    }
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
