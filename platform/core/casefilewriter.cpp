@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +145,21 @@ QString CaseFileWriter::reasonFor(int e)
     default:
         return QStringLiteral("Schreibfehler (%1).").arg(QString::fromLocal8Bit(std::strerror(e)));
     }
+}
+
+DB_ERROR CaseFileWriter::resultForFolderOf(const QString& path)
+{
+    const QByteArray folder = folderOf(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    struct statvfs vfs;
+    if (::statvfs(folder.constData(), &vfs) != 0)
+        return resultFor(errno);
+    // A lock file and a case need some blocks; less than this is a full medium.
+    constexpr quint64 MinFree = 64 * 1024;
+    if (quint64(vfs.f_bavail) * quint64(vfs.f_frsize) < MinFree || vfs.f_favail == 0)
+        return CaseFile::ErrDiskFull;
+    if (vfs.f_flag & ST_RDONLY || ::access(folder.constData(), W_OK) != 0)
+        return CaseFile::ErrReadOnly;
+    return CaseFile::ErrWrite;
 }
 
 DB_ERROR CaseFileWriter::result() const
