@@ -538,6 +538,19 @@ private slots:
         delete wizard;
     }
 
+    // Without a data object the step makes nothing, and says so: it never
+    // reports an objection made.
+    void objectionStepWithoutDataFails()
+    {
+        Wizard plain(nullptr);
+        BescheidpruefungStepEinspruch page(nullptr, &plain, QStringLiteral("Einspruch"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("Daten der Bescheidprüfung fehlen"))
+            .answer(QStringLiteral("OK"));
+        QVERIFY(!page.checkInput(WizardStepForward));
+        QVERIFY(script.verify());
+    }
+
     void letterOnTheProgramsPdfPrinter()
     {
         BescheidpruefungWizard* wizard = objectionWizard(2);
