@@ -18,11 +18,14 @@ void kltABATaxGui::showError(const kltABATaxCoreResult& result) const
     kltMessageError(m_parent, text, true, QStringLiteral("Sendedienst"));
 }
 
-int kltABATaxGui::abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear)
+int kltABATaxGui::abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear,
+                                   QJsonObject* assessment)
 {
     const kltABATaxCoreResult result = m_core.abaGetAssessmentComplete(userId, person, personText, taxYear);
     if (result.status() < 0)
         showError(result);
+    if (assessment)
+        *assessment = result.assessment();
     return result.status();
 }
 
