@@ -160,6 +160,17 @@ bool isCurrentForm(const QString& text)
     return parse(text, &p) && !p.legacy;
 }
 
+bool matches(const QString& verifier, const QString& candidate)
+{
+    Parsed p;
+    if (!parse(verifier, &p) || candidate.isEmpty())
+        return false;
+    const QByteArray master = pbkdf2(candidate, p.salt, p.iterations);
+    if (master.isEmpty())
+        return false;
+    return equalConstantTime(p.legacy ? master : checkOf(master), p.value);
+}
+
 bool verify(const QString& verifier, const QString& candidate)
 {
     Parsed p;

@@ -2,16 +2,20 @@
 // with its locks, stalled and dropped transfers, and the server certificate.
 #include "dienstfixture.h"
 
+#include <platform/core/casepassword.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/cloudsecretstore.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using ErrorType = kxCloudAccessManager::Error::ErrorType;
@@ -483,6 +487,62 @@ private slots:
         QVERIFY(cloud->identityStatus(status).isOk());
         QCOMPARE(status, 4);
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+    }
+
+    // Which names exist cannot be read from the time an answer takes: an
+    // unknown name costs the same password check as a known one.
+    void unknownNamesTakeAsLongAsKnownOnes()
+    {
+        QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
+                                    {QStringLiteral("name"), QStringLiteral("anna")},
+                                    {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, 150000)},
+                                    {QStringLiteral("identityStatus"), 2}}};
+        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
+        f.close();
+        startService();
+        auto cloud = client(QStringLiteral("pc-zeit"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk()); // the connection stands
+        QVERIFY(cloud->logout().isOk());
+        // Known and unknown names in turn, so a busy machine slows both alike.
+        QList<qint64> knownTimes, unknownTimes;
+        for (int i = 0; i < 5; ++i) {
+            for (const QString& name : {QStringLiteral("anna"), QStringLiteral("carla%1").arg(i)}) {
+                QElapsedTimer clock;
+                clock.start();
+                QCOMPARE(cloud->login(name, QStringLiteral("falsch")).type(), ErrorType::WrongCredentials);
+                (name == QLatin1String("anna") ? knownTimes : unknownTimes) << clock.elapsed();
+            }
+        }
+        std::sort(knownTimes.begin(), knownTimes.end());
+        std::sort(unknownTimes.begin(), unknownTimes.end());
+        const qint64 known = knownTimes.at(2);
+        const qint64 unknown = unknownTimes.at(2);
+        QVERIFY(known > 0 && unknown > 0);
+        QVERIFY2(qAbs(known - unknown) <= qMax<qint64>(40, qMax(known, unknown) / 3),
+                 qPrintable(QStringLiteral("bekannt %1 ms, unbekannt %2 ms").arg(known).arg(unknown)));
+    }
+
+    // After five wrong passwords a name is locked for a while, known or
+    // not, and the right password does not open it either; others are not
+    // touched. Once the lock time is over, the right password works again.
+    void repeatedWrongPasswordsLockTheName()
+    {
+        startService({QStringLiteral("--lockout-seconds"), QStringLiteral("2")});
+        auto cloud = client(QStringLiteral("pc-rate"));
+        for (const QString& name : {QStringLiteral("anna"), QStringLiteral("carla")}) {
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(cloud->login(name, QStringLiteral("falsch %1").arg(i)).type(), ErrorType::WrongCredentials);
+            const kxCloudAccessManager::Error locked = cloud->login(name, name == QLatin1String("anna") ? annaPassword
+                                                                                                     : QStringLiteral("x"));
+            QCOMPARE(locked.httpStatus(), 429);
+            QVERIFY2(locked.text().contains(QStringLiteral("Zu viele fehlgeschlagene Anmeldungen")), qPrintable(locked.text()));
+        }
+        QVERIFY(!cloud->isLoggedIn());
+        QVERIFY(cloud->login(QStringLiteral("bert"), QStringLiteral("bert-pw")).isOk());
+        QVERIFY(cloud->logout().isOk());
+        QTRY_VERIFY_WITH_TIMEOUT(cloud->login(QStringLiteral("anna"), annaPassword).isOk(), 30000);
     }
 
     void passwordOnlyInTheSecretStore()
