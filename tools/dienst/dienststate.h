@@ -140,6 +140,9 @@ QByteArray newSecretHex();
 // four characters without the easily confused ones (0/O, 1/I).
 QString newActivationCode();
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The service's files are its own: new ones 0600 in 0700 folders (umask),
+// and what an older run left readable for others is closed too.
+void keepPrivate(const QString& dataDir);
 // A missing file reads as an empty object; a damaged one is false.
 bool readObjectFile(const QString& path, QJsonObject* out);
 bool isSafeId(const QString& id);

@@ -94,6 +94,8 @@ int main(int argc, char** argv)
     parser.process(app);
 
     if (parser.isSet(setName)) {
+        if (parser.isSet(data))
+            Dienst::keepPrivate(parser.value(data));
         QTextStream in(stdin);
         in.setCodec("UTF-8");
         const QString password = in.readLine();
@@ -121,6 +123,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Dienst::keepPrivate(parser.value(data));
     Dienst::Options options;
     options.dataDir = parser.value(data);
     options.tokenLifetimeSeconds = lifetimeSeconds;

@@ -11,12 +11,15 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
 
 using ErrorType = kxCloudAccessManager::Error::ErrorType;
 Q_DECLARE_METATYPE(ErrorType)
@@ -543,6 +546,32 @@ private slots:
         QVERIFY(cloud->login(QStringLiteral("bert"), QStringLiteral("bert-pw")).isOk());
         QVERIFY(cloud->logout().isOk());
         QTRY_VERIFY_WITH_TIMEOUT(cloud->login(QStringLiteral("anna"), annaPassword).isOk(), 30000);
+    }
+
+    // The service's files (accounts with their password hashes, cases) are
+    // its own: 0600 files in 0700 folders, the accounts file an older run
+    // left readable for others included.
+    void storedFilesAreTheServicesAlone()
+    {
+        QFile::setPermissions(QDir(m_data).filePath(QStringLiteral("accounts.json")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        startService();
+        auto anna = client(QStringLiteral("pc-anna"));
+        QVERIFY(anna->login(QStringLiteral("anna"), annaPassword).isOk());
+        QVERIFY(lockedFileOfAnna(*anna, "Fall von Anna") > 0);
+        int files = 0;
+        QDirIterator it(m_data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 077) == 0, qPrintable(QStringLiteral("%1: %2").arg(path).arg(st.st_mode & 0777, 0, 8)));
+            files += S_ISREG(st.st_mode) ? 1 : 0;
+        }
+        QVERIFY(files >= 3); // accounts, index, the case's content
+        struct stat root {};
+        QCOMPARE(::lstat(QFile::encodeName(m_data).constData(), &root), 0);
+        QCOMPARE(int(root.st_mode & 0777), 0700);
     }
 
     void passwordOnlyInTheSecretStore()
