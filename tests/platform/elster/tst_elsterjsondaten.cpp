@@ -53,12 +53,23 @@ class TestElsterJsonDaten : public QObject
     QTemporaryDir m_dir;
     QString m_spool, m_data;
     ElsterTestPki::FinanzamtProcess m_amt;
+    QString m_pki;
+
+    // The test user's certificate: the office takes only signed returns.
+    kltElsterCertificate testCertificate() const
+    {
+        kltElsterCertificate c;
+        c.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        return c;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         const QString pki = m_dir.filePath(QStringLiteral("pki"));
+        m_pki = pki;
         m_spool = m_dir.filePath(QStringLiteral("spool"));
         m_data = m_dir.filePath(QStringLiteral("finanzamt"));
         QVERIFY(QDir().mkpath(pki));
@@ -157,10 +168,9 @@ private slots:
         QCOMPARE(ElsterAPI::JahressteuerData::fromJson(QString::fromUtf8(jahr.toJson()), &e), jahr);
 
         kltElsterJahressteuerData data({jahr}, ProjektIndex::activeIndex(), BESITZER_BEIDE);
-        data.setAuthentifiziert(false);
         data.setTestmerker(true);
         kltElsterTaxCore core;
-        kltElsterCertificate ohne;
+        kltElsterCertificate ohne = testCertificate();
         QVERIFY2(core.send(data, ohne),
                  qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QJsonObject erwartet = ausFall;
@@ -222,7 +232,7 @@ private slots:
         QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("keine Übermittlung")));
         QVERIFY(QDir(ordner.path()).entryList(QDir::Files).isEmpty());
 
-        kltElsterCertificate ohne;
+        kltElsterCertificate ohne = testCertificate();
         QVERIFY(core.send(data, ohne));
         QVERIFY2(core.print(data, job), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         const QStringList dateien = QDir(ordner.path()).entryList({QStringLiteral("*.json")}, QDir::Files);
