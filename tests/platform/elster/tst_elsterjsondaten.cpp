@@ -4,6 +4,8 @@
 // the filing agent's form models.
 #include <tests/support/testmain.h>
 
+#include <platform/core/parserreplace.h>
+
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
@@ -86,6 +88,16 @@ private slots:
         ElsterTest::fillSampleCase();
         ElsterTest::setSpool(m_spool);
         QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
+    }
+
+    // The office's texts reach a message as they are: a "$" in them starts
+    // no macro ("$CUR" would become "€", "$TR(...)" a translation).
+    void officeTextsAreShownLiterally()
+    {
+        const ElsterErrorList errors{ElsterErrorZeile(-2, QStringLiteral("Betrag $CUR 5 & $TR(Der_PROGNAMEJAHR)"))};
+        const QString shown = kx_replaceMacroText(kx_elsterErrorListHtml(errors), nullptr, nullptr);
+        QVERIFY2(shown.contains(QStringLiteral("Betrag $CUR 5 &amp; $TR(Der_PROGNAMEJAHR)")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("€")));
     }
 
     // What the transport sends of an objection reads back as the same objection.
