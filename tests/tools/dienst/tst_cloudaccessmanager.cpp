@@ -12,6 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslCertificate>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
@@ -572,6 +576,61 @@ private slots:
         struct stat root {};
         QCOMPARE(::lstat(QFile::encodeName(m_data).constData(), &root), 0);
         QCOMPARE(int(root.st_mode & 0777), 0700);
+    }
+
+    // The slow password check of a login runs outside the service's lock:
+    // while several logins are being checked, other calls are answered.
+    void loginsDoNotHoldUpOtherCalls()
+    {
+        QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
+                                    {QStringLiteral("name"), QStringLiteral("anna")},
+                                    {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, 1500000)},
+                                    {QStringLiteral("identityStatus"), 2}}};
+        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
+        f.close();
+        startService();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_certs.path("ca.pem")));
+        QNetworkAccessManager net;
+        auto request = [&](const QString& call) {
+            QNetworkRequest r(QUrl(m_service->baseUrl() + QStringLiteral("/api/v1") + call));
+            r.setSslConfiguration(tls);
+            r.setRawHeader("X-Client-Id", "pc-parallel");
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            return r;
+        };
+        QList<QNetworkReply*> logins;
+        int loginsDone = 0, written = 0;
+        for (int i = 0; i < 4; ++i) {
+            QNetworkReply* r = net.post(request(QStringLiteral("/login")),
+                                        QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("anna")},
+                                                                  {QStringLiteral("password"), QStringLiteral("falsch %1").arg(i)}})
+                                            .toJson());
+            connect(r, &QNetworkReply::finished, [&loginsDone] { ++loginsDone; });
+            connect(r, &QNetworkReply::uploadProgress, [&written](qint64 sent, qint64 total) {
+                if (total > 0 && sent == total)
+                    ++written;
+            });
+            logins << r;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(written == 4 || loginsDone > 0, 60000);
+        // Pings, one after the other, while the logins are still checked.
+        int pingsWhileChecking = 0;
+        while (loginsDone == 0) {
+            QNetworkReply* ping = net.get(request(QStringLiteral("/ping")));
+            QSignalSpy done(ping, &QNetworkReply::finished);
+            QVERIFY(done.wait(60000));
+            if (loginsDone == 0 && ping->error() == QNetworkReply::NoError)
+                ++pingsWhileChecking;
+            ping->deleteLater();
+        }
+        QVERIFY2(pingsWhileChecking >= 3, qPrintable(QStringLiteral("%1 Pings beantwortet, solange die Anmeldungen geprüft wurden").arg(pingsWhileChecking)));
+        QTRY_COMPARE_WITH_TIMEOUT(loginsDone, 4, 120000);
+        for (QNetworkReply* r : logins)
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        qDeleteAll(logins);
     }
 
     void passwordOnlyInTheSecretStore()
