@@ -654,6 +654,17 @@ private slots:
         QFile same(quellen.at(1));
         QVERIFY(same.open(QIODevice::ReadOnly));
         QCOMPARE(same.readAll(), QByteArray("%PDF-1"));
+        // A copy that fails over an existing file leaves that file as it
+        // was, says so, and leaves no part behind.
+        page->setPrintItems({{dir.filePath(QStringLiteral("verschwunden.pdf")), QStringLiteral("d")}});
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(script.verify());
+        QFile kept(dir.filePath(QStringLiteral("kopie1.pdf")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("%PDF-0"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kopie1.pdf.part"))));
         delete wizard;
     }
 
