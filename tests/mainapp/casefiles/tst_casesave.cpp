@@ -356,6 +356,26 @@ private slots:
         QVERIFY(f.steuer()->SichernNoetig());
     }
 
+    // A takeover into the module from a file that holds none of its data
+    // says so; it never reports a takeover that did not happen, and the open
+    // case keeps what it had.
+    void takeoverWithoutDataSaysSo()
+    {
+        CaseFixture f;
+        const QString source = f.writeCaseFile(QStringLiteral("Quelle.quon"), QStringLiteral("Max"));
+        QVERIFY(!source.isEmpty());
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Eigener"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(source), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                                       QStringLiteral("Private"));
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Datenübernahme").text("keine Daten übernommen").answer("OK");
+        QCOMPARE(f.window->importDueIntoModule(nullptr, false), 1);
+        QVERIFY(script.verify());
+        for (const auto& asked : script.asked())
+            QVERIFY2(!asked.text.contains(QStringLiteral("erfolgreich")), qPrintable(asked.text));
+        QCOMPARE(f.value(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Eigener"));
+    }
+
     void missingFolderShowsItsMessageThenOneSaveAs()
     {
         CaseFixture f;
