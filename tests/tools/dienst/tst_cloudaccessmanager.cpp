@@ -86,6 +86,18 @@ private:
         return id;
     }
 
+    // Anna alone, her password hash made with the given cost.
+    void writeAnna(int iterations)
+    {
+        const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
+                                          {QStringLiteral("name"), QStringLiteral("anna")},
+                                          {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, iterations)},
+                                          {QStringLiteral("identityStatus"), 2}}};
+        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -500,14 +512,7 @@ private slots:
     // unknown name costs the same password check as a known one.
     void unknownNamesTakeAsLongAsKnownOnes()
     {
-        QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
-                                    {QStringLiteral("name"), QStringLiteral("anna")},
-                                    {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, 150000)},
-                                    {QStringLiteral("identityStatus"), 2}}};
-        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
-        f.close();
+        writeAnna(150000);
         startService();
         auto cloud = client(QStringLiteral("pc-zeit"));
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk()); // the connection stands
@@ -582,14 +587,7 @@ private slots:
     // while several logins are being checked, other calls are answered.
     void loginsDoNotHoldUpOtherCalls()
     {
-        QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
-                                    {QStringLiteral("name"), QStringLiteral("anna")},
-                                    {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, 1500000)},
-                                    {QStringLiteral("identityStatus"), 2}}};
-        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
-        f.close();
+        writeAnna(1500000);
         startService();
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(QSslCertificate::fromPath(m_certs.path("ca.pem")));
