@@ -1,5 +1,7 @@
 #include "casesave.h"
 
+#include <platform/core/casefile.h>
+#include <platform/core/casefilewriter.h>
 #include <platform/core/caselock.h>
 #include <platform/core/fallinfo.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -86,6 +88,50 @@ void showIoError(QWidget* parent, DB_ERROR result)
     if (text.isEmpty())
         text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(result);
     kltMessageError(parent, text);
+}
+
+ChangedChoice askChangedOnDisk(QWidget* parent, const QString& caseFile)
+{
+    KltServices::Message box(
+        parent, QStringLiteral("Achtung"),
+        QStringLiteral("<p><b>Die Datei wurde seit dem Öffnen von einem anderen Programm gespeichert.</b></p>"
+                       "<p>%1</p><p>Wenn Sie sie jetzt überschreiben, gehen die dort gespeicherten Änderungen "
+                       "verloren. Sie können Ihren Stand auch unter einem anderen Namen speichern.</p>")
+            .arg(QDir::toNativeSeparators(caseFile).toHtmlEscaped()),
+        KLT::DialogButton::Save | KLT::DialogButton::Replace | KLT::DialogButton::Cancel, KLT::DialogButton::Save);
+    box.setButtonText(KLT::DialogButton::Save, QStringLiteral("Speichern unter"));
+    box.setButtonText(KLT::DialogButton::Replace, QStringLiteral("Überschreiben"));
+    box.setIcon(KltServices::MessageIcon::Warning);
+    const int pressed = box.exec();
+    if (pressed == int(KLT::DialogButton::Save))
+        return ChangedChoice::SaveAs;
+    if (pressed != int(KLT::DialogButton::Replace))
+        return ChangedChoice::Cancel;
+    const int sure = KltServices::Message::yesNoQuestion(
+        parent, QStringLiteral("Achtung"),
+        QStringLiteral("Möchten Sie die Datei wirklich überschreiben? Die Änderungen des anderen Programms gehen dabei "
+                       "verloren."),
+        KLT::DialogButton::No);
+    return sure == int(KLT::DialogButton::Yes) ? ChangedChoice::Overwrite : ChangedChoice::Cancel;
+}
+
+DB_ERROR writeLocked(const QString& caseFile, const std::function<DB_ERROR()>& write,
+                     const std::function<bool()>& changed)
+{
+    CaseLock::SaveGuard guard(caseFile);
+    if (!guard.locked())
+        return guard.heldByOther() ? DB_ERROR(CaseFile::ErrLocked) : CaseFileWriter::resultForFolderOf(caseFile);
+    if (CaseFile::changedSinceKnown(caseFile)) {
+        if (!changed || !changed())
+            return CaseFile::ErrChanged;
+        CaseFile::noteKnownState(caseFile);
+    }
+    Backup::create(caseFile);
+    const DB_ERROR r = write();
+    // The copy of the former file goes only once the new one is written.
+    if (r == 0)
+        Backup::remove(caseFile);
+    return r;
 }
 
 namespace Backup {

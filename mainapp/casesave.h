@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace CaseSave {
@@ -37,6 +39,23 @@ TargetCheck checkTarget(const QString& fileName);
 // The error box of a read or write result (title "Fehler"); nothing for a
 // result of 0 or more.
 void showIoError(QWidget* parent, DB_ERROR result);
+
+// The question when the file was saved by another instance since this one
+// read or wrote it: "Speichern unter" (Save), "Überschreiben" (Replace),
+// "Abbrechen" (Cancel). Overwriting is asked once more; answers the choice.
+enum class ChangedChoice { SaveAs, Overwrite, Cancel };
+ChangedChoice askChangedOnDisk(QWidget* parent, const QString& caseFile);
+
+// One save of caseFile by write under the file's lock: the lock comes
+// first, then the backup copy, the write, and the copy goes once the write
+// succeeded. Another instance holding the lock gets nothing of its file or
+// its copy touched (ErrLocked); a lock file that cannot be made at all
+// answers why (full medium, no write access). When the file was saved by
+// another instance since it was read here, changed decides under the lock:
+// true goes on (the other's work is replaced), false answers ErrChanged
+// and nothing is written.
+DB_ERROR writeLocked(const QString& caseFile, const std::function<DB_ERROR()>& write,
+                     const std::function<bool()>& changed);
 
 // The copy of a case file kept while it is replaced: "<file>.bak".
 namespace Backup {

@@ -8,6 +8,7 @@
 #include <platform/elster/druck.h>
 #include <platform/elster/druckauftrag.h>
 #include <platform/elster/einspruchdata.h>
+#include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -49,11 +50,13 @@ kltPrintJobOptions druckauftrag()
     return kltPrintJobOptions(BESITZER_STPFL, kltPrintJobOptions::KopieUebermittlung, true, 1, QString());
 }
 
-// Sends with the empty certificate (no signature); prints only what was sent.
+// Sends signed with the user's certificate (its PIN is asked), as the
+// office takes only signed returns and objections; prints only what was sent.
 void sendenUndDrucken(kltElsterTaxGui& gui, kltElsterTaxData& data, const kltPrintJobOptions& job)
 {
-    kltElsterCertificate ohne;
-    if (gui.send(data, ohne, true, false, true))
+    kltElsterCertificate zertifikat = kltElsterCertificateInfo::getCertificate(false, -1, false);
+    data.setAuthentifiziert(!zertifikat.isEmpty());
+    if (gui.send(data, zertifikat, true, false, true))
         gui.print(data, job);
 }
 

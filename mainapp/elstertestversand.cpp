@@ -94,8 +94,6 @@ void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
     const bool beide = u.beideErklaerungen();
     const int erste = beide ? BESITZER_STPFL : BESITZER_BEIDE;
     const int letzte = beide ? BESITZER_EHEGATTE : BESITZER_BEIDE;
-    const ProjektIndex slot = ProjektIndex::activeIndex();
-    const kltElsterCertificate leer;
     for (int p = erste; p <= letzte; ++p) {
         const BesitzerType person = BesitzerType(p);
         // The persons' choice comes back at the end of each pass.
@@ -106,10 +104,10 @@ void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
         }
         if (u.isModiActive(0x10035)) {
             set("MITWIRK_ANGEHOERIGER_STEUERBERATENDER_BERUFE", DatenTyp(0), QString());
-            bool auth = kltElsterTaxData::isAuthenticationNecessary(person, slot);
-            set("Abgabeart", DatenTyp(auth ? 4u : 2u));
-            kltElsterJahressteuerData d1(person, auth, beide, mitAbruf);
-            sendAndCheck(u, d1, auth ? zertifikat : leer, person, true);
+            // The office takes returns only authenticated: every pass is signed.
+            set("Abgabeart", DatenTyp(4u));
+            kltElsterJahressteuerData d1(person, true, beide, mitAbruf);
+            sendAndCheck(u, d1, zertifikat, person, true);
 
             // The same return once more, authenticated, with a new request.
             d1.setItemList({kltElsterJahressteuerItem(d1.getDatenart())});
@@ -119,11 +117,10 @@ void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
             sendAndCheck(u, d1, zertifikat, person, true);
 
             set("MITWIRK_ANGEHOERIGER_STEUERBERATENDER_BERUFE", DatenTyp(0), QString());
-            auth = kltElsterTaxData::isAuthenticationNecessary(person, slot);
-            set("Abgabeart", DatenTyp(auth ? 4u : 2u));
+            set("Abgabeart", DatenTyp(4u));
             set("ElsterBescheidrueck", DatenTyp(0));
-            kltElsterJahressteuerData d3(person, auth, beide, ElsterAPI::SteuerbescheidRequest());
-            sendAndCheck(u, d3, auth ? zertifikat : leer, person, false);
+            kltElsterJahressteuerData d3(person, true, beide, ElsterAPI::SteuerbescheidRequest());
+            sendAndCheck(u, d3, zertifikat, person, false);
         }
         set("Abgabeart", DatenTyp(4u));
         set("ElsterBescheidrueck", DatenTyp(0));

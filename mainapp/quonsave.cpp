@@ -136,15 +136,26 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
     }
 
     DB_ERROR r = 0;
+    CaseSave::ChangedChoice choice = CaseSave::ChangedChoice::Overwrite;
     {
         KltServices::WaitCursor wait;
         FallInfo::StoreIntoDict(fileName, 3, nullptr, ProjektIndex::activeIndex());
-        CaseSave::Backup::create(fileName);
-        r = writeCaseFile(fileName, index);
+        // Another instance's save since this case was read is never replaced unasked.
+        r = CaseSave::writeLocked(
+            fileName, [&] { return writeCaseFile(fileName, index); },
+            [&] {
+                choice = CaseSave::askChangedOnDisk(this, fileName);
+                return choice == CaseSave::ChangedChoice::Overwrite;
+            });
+    }
+    if (r == CaseFile::ErrChanged) {
+        if (choice == CaseSave::ChangedChoice::Cancel)
+            return 0;
+        writePrivateRunOnly("SaveAsCalledBySave", 1);
+        return saveCaseFirstTime(nullptr, index, keepList, proposedName);
     }
     if (r == CaseFile::ErrLocked) {
-        // Another instance took the lock after the check: nothing was written.
-        CaseSave::Backup::remove(fileName);
+        // Another instance took the lock after the check: nothing was touched.
         kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), fileName));
         writePrivateRunOnly("SaveAsCalledBySave", 1);
         return saveCaseFirstTime(nullptr, index, keepList, proposedName);
@@ -162,9 +173,6 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
     else if (keepList == 0)
         updateLastProject(fileName);
 
-    // The copy of the former file goes only once the new one is written.
-    if (r == 0)
-        CaseSave::Backup::remove(fileName);
     return r == 0 ? 1 : 0;
 }
 
@@ -268,15 +276,13 @@ int kxQvkMainWindow::saveWorkSlotAs(ProjektIndex index)
     {
         KltServices::WaitCursor wait;
         FallInfo::StoreIntoDict(chosen, 3, nullptr, index);
-        CaseSave::Backup::create(chosen);
-        r = writeCaseFile(chosen, index);
+        r = CaseSave::writeLocked(chosen, [&] { return writeCaseFile(chosen, index); },
+                                  [&] { return CaseSave::askChangedOnDisk(this, chosen) == CaseSave::ChangedChoice::Overwrite; });
     }
     if (r == CaseFile::ErrLocked)
         kltMessageError(this, CaseSave::lockedText(isClientManagementMode(), chosen));
-    else
+    else if (r != CaseFile::ErrChanged)
         showIoError(r);
-    if (r == 0)
-        CaseSave::Backup::remove(chosen);
     return r == 0 ? 1 : 0;
 }
 

@@ -373,6 +373,11 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
                 w.attr("f", qint64(rec->getFlags()));
             if (rec->isAssistent())
                 w.raw(" as=\"1\"");
+            // The hashes of the receipts taken into the record (format 1.5).
+            if (!rec->getVaStBelegHashList().isEmpty())
+                w.text("bh", rec->getVaStBelegHashList().join(QLatin1Char(' ')));
+            if (!rec->getVaStBelegHashVorjahrList().isEmpty())
+                w.text("bhv", rec->getVaStBelegHashVorjahrList().join(QLatin1Char(' ')));
         } else {
             w.raw("<g");
             writeKey(w, child->key());
@@ -442,11 +447,55 @@ void writeData(XmlOut& w, const Steuer& steuer)
     w.raw(" </daten>\n");
 }
 
-// What the encrypted part of a protected case is bound to: its verifier,
-// so neither can be swapped for another's.
+// What the encrypted part of a protected case is bound to. Up to format
+// 1.4 its verifier, so neither can be swapped for another's; from 1.5 every
+// byte of the file before the encrypted part (the header left in the
+// clear, the verifier among it), so no byte of it can be altered.
 QByteArray sealedContext(const QString& verifier)
 {
     return QByteArrayLiteral("quon-fall-1:") + verifier.toUtf8();
+}
+QByteArray sealedContextOfFront(const QByteArray& front)
+{
+    return QByteArrayLiteral("quon-fall-2:") + front;
+}
+
+const QByteArray SealedTag = QByteArrayLiteral("<geschuetzt");
+
+// The file properties a protected case keeps in the clear: what the open
+// dialog needs before the password (that the case is protected, the
+// verifier to check the password against, the hint shown with the question).
+bool staysInClear(const QString& key)
+{
+    return key == QLatin1String(FallInfo::KeyPasswort) || key == QLatin1String(FallInfo::KeyPasswortschutz)
+           || key == QLatin1String(FallInfo::KeyPasswortHint);
+}
+
+void writePersons(XmlOut& w, const QList<CasePerson>& personen, bool withNames, const char* indent)
+{
+    for (int i = 0; i < personen.size(); ++i) {
+        const CasePerson& p = personen.at(i);
+        w.raw(indent);
+        w.raw("<person");
+        w.attr("index", i);
+        if (withNames) {
+            w.text("name", p.name);
+            if (p.verstorben.isValid())
+                w.text("verstorben", p.verstorben.toQDate().toString(Qt::ISODate));
+        }
+        w.raw("/>\n");
+    }
+}
+
+void writeProps(XmlOut& w, const FilePropertiesDict& props, const char* indent)
+{
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        w.raw(indent);
+        w.raw("<p");
+        w.text("k", it.key());
+        w.text("v", it.value().toStorageText());
+        w.raw("/>\n");
+    }
 }
 
 // ---- reading ---------------------------------------------------------
@@ -603,25 +652,7 @@ struct Reader {
             } else if (n == QLatin1String("gespeichert")) {
                 h.gespeichert = QDateTime::fromString(xml.readElementText(), Qt::ISODate);
             } else if (n == QLatin1String("personen")) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() != QLatin1String("person")) {
-                        skipUnknown(QStringLiteral("personen"));
-                        continue;
-                    }
-                    CasePerson p;
-                    bool ok = true;
-                    p.name = readText(xml.attributes(), QStringLiteral("name"), &ok);
-                    if (!ok)
-                        damaged = true;
-                    const QString died = xml.attributes().value(QStringLiteral("verstorben")).toString();
-                    if (!died.isEmpty()) {
-                        p.verstorben = zDate(QDate::fromString(died, Qt::ISODate));
-                        if (!p.verstorben.isValid())
-                            damaged = true;
-                    }
-                    h.personen << p;
-                    xml.skipCurrentElement();
-                }
+                readPersons(h.personen);
             } else {
                 skipUnknown(ElHeader);
             }
@@ -629,6 +660,29 @@ struct Reader {
         if (!haveMode || !haveYear)
             damaged = true;
         return !xml.hasError() && !damaged;
+    }
+
+    void readPersons(QList<CasePerson>& personen)
+    {
+        while (xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("person")) {
+                skipUnknown(QStringLiteral("personen"));
+                continue;
+            }
+            CasePerson p;
+            bool ok = true;
+            p.name = readText(xml.attributes(), QStringLiteral("name"), &ok);
+            if (!ok)
+                damaged = true;
+            const QString died = xml.attributes().value(QStringLiteral("verstorben")).toString();
+            if (!died.isEmpty()) {
+                p.verstorben = zDate(QDate::fromString(died, Qt::ISODate));
+                if (!p.verstorben.isValid())
+                    damaged = true;
+            }
+            personen << p;
+            xml.skipCurrentElement();
+        }
     }
 
     bool readProps(FilePropertiesDict& props)
@@ -710,6 +764,10 @@ struct Reader {
                     rec->setKey(key);
                     rec->setFlags(quint32(xml.attributes().value(QStringLiteral("f")).toULongLong()));
                     rec->setIsAssistent(xml.attributes().value(QStringLiteral("as")) == QLatin1String("1"));
+                    rec->setVaStBelegHashList(readText(xml.attributes(), QStringLiteral("bh"))
+                                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts));
+                    rec->setVaStBelegHashVorjahrList(readText(xml.attributes(), QStringLiteral("bhv"))
+                                                         .split(QLatin1Char(' '), Qt::SkipEmptyParts));
                     child = std::move(rec);
                 } else {
                     child = std::make_unique<Varlist>(key.name);
@@ -886,15 +944,37 @@ Tail readTail(QFile& file)
     return t;
 }
 
+// The bytes of the file before its encrypted part (format 1.5 binds them
+// to it); empty when the file holds no such part within its front.
+QByteArray frontBeforeSealed(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray front = file.read(MaxFrontSize + SealedTag.size());
+    const int at = front.indexOf(SealedTag);
+    return at < 0 ? QByteArray() : front.left(at);
+}
+
 // The data of a protected case: decrypted with the case's key, asked from
-// the user when this process does not know it yet.
-DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, const FilePropertiesDict& props)
+// the user when this process does not know it yet. From format 1.5 the
+// encrypted part also holds the persons' names and the file properties
+// that are not left in the clear; they go into header and props.
+DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, CaseFileHeader& header, FilePropertiesDict& props)
 {
     if (r.xml.attributes().value(QStringLiteral("verfahren")) != QLatin1String("aes-256-gcm"))
         return ErrDamaged;
     const QString verifier = props.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
     if (!CasePassword::isVerifier(verifier))
         return ErrDamaged;
+    const bool boundFront = r.minor >= 5;
+    QByteArray context = sealedContext(verifier);
+    if (boundFront) {
+        const QByteArray front = frontBeforeSealed(path);
+        if (front.isEmpty())
+            return ErrDamaged;
+        context = sealedContextOfFront(front);
+    }
     const auto sealed = QByteArray::fromBase64Encoding(r.xml.readElementText().toLatin1(),
                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (r.xml.hasError() || !sealed)
@@ -907,12 +987,38 @@ DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, const FilePr
         key = CasePassword::dataKey(verifier);
     }
     QByteArray plain;
-    if (!CasePassword::open(key, sealed.decoded, sealedContext(verifier), &plain))
+    if (!CasePassword::open(key, sealed.decoded, context, &plain))
         return ErrDamaged;
     Reader inner;
     inner.minor = r.minor;
     inner.xml.addData(plain);
-    if (!inner.xml.readNextStartElement() || inner.xml.name() != ElData)
+    if (!inner.xml.readNextStartElement())
+        return ErrDamaged;
+    if (boundFront) {
+        if (inner.xml.name() != QLatin1String("inhalt") || !inner.xml.readNextStartElement()
+            || inner.xml.name() != QLatin1String("kopf"))
+            return ErrDamaged;
+        QList<CasePerson> personen;
+        FilePropertiesDict hidden;
+        while (inner.xml.readNextStartElement()) {
+            if (inner.xml.name() == QLatin1String("personen"))
+                inner.readPersons(personen);
+            else if (inner.xml.name() == ElProps)
+                inner.readProps(hidden);
+            else
+                inner.skipUnknown(QStringLiteral("kopf"));
+        }
+        if (inner.damaged || inner.xml.hasError() || personen.size() != header.personen.size())
+            return ErrDamaged;
+        header.personen = personen;
+        for (auto it = hidden.cbegin(); it != hidden.cend(); ++it) {
+            if (!staysInClear(it.key()))
+                props.insert(it.key(), it.value());
+        }
+        if (!inner.xml.readNextStartElement())
+            return ErrDamaged;
+    }
+    if (inner.xml.name() != ElData)
         return ErrDamaged;
     steuer.setFlags(quint32(inner.xml.attributes().value(QStringLiteral("f")).toULongLong()));
     inner.readList(steuer);
@@ -923,6 +1029,26 @@ DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, const FilePr
     if (inner.damaged || inner.xml.hasError())
         return ErrDamaged;
     return Ok;
+}
+
+struct KnownState {
+    QString path;
+    QByteArray checksum;
+};
+
+KnownState& knownState()
+{
+    static KnownState k;
+    return k;
+}
+
+// The checksum at the end of the file, empty when it has none.
+QByteArray checksumOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return readTail(file).stored;
 }
 
 } // namespace
@@ -982,7 +1108,7 @@ LoadResult readCase(const QString& path)
         steuer->setFlags(quint32(r.xml.attributes().value(QStringLiteral("f")).toULongLong()));
         r.readList(*steuer);
     } else if (r.xml.name() == QLatin1String("geschuetzt")) {
-        const DB_ERROR sealed = readSealed(r, path, *steuer, steuer->fileProperties());
+        const DB_ERROR sealed = readSealed(r, path, *steuer, result.header, steuer->fileProperties());
         if (sealed != Ok) {
             result.error = sealed;
             return result;
@@ -1033,6 +1159,33 @@ LoadResult readCase(const QString& path)
 DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FilePropertiesDict& properties,
                    QString* errorText)
 {
+    // The password is never written in the clear, whatever the caller holds.
+    FilePropertiesDict props = properties;
+    const QString pwKey = QLatin1String(FallInfo::KeyPasswort);
+    const QString pw = props.value(pwKey).toQString();
+    if (!pw.isEmpty() && !CasePassword::isVerifier(pw))
+        props.insert(pwKey, DatenTyp(CasePassword::makeVerifier(pw)));
+    // A protected case is written encrypted, never in the clear: when this
+    // process does not know its key yet, the password is asked for, and
+    // without it nothing is written.
+    QByteArray key;
+    if (FallInfo::isPasswortgeschuetzt(props)) {
+        QString verifier = props.value(pwKey).toQString();
+        QString current;
+        key = CasePassword::dataKey(verifier, &current);
+        if (key.isEmpty() && CasePassword::isVerifier(verifier)
+            && CasePassword::ask(path, verifier, props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString()))
+            key = CasePassword::dataKey(verifier, &current);
+        if (key.isEmpty()) {
+            kx_logError(QStringLiteral("Falldatei %1: Kennwort des geschützten Falls unbekannt, nichts gespeichert").arg(path));
+            if (errorText)
+                *errorText = CaseFile::errorText(ErrNoKey);
+            return ErrNoKey;
+        }
+        if (current != verifier)
+            props.insert(pwKey, DatenTyp(current));
+    }
+
     CaseFileWriter writer(path);
     auto failed = [&]() {
         const QString why = writer.errorString().isEmpty() ? QStringLiteral("Schreibfehler") : writer.errorString();
@@ -1045,81 +1198,75 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     if (!writer.open())
         return failed();
 
-    // The password is never written in the clear, whatever the caller holds.
-    FilePropertiesDict props = properties;
-    const QString pwKey = QLatin1String(FallInfo::KeyPasswort);
-    const QString pw = props.value(pwKey).toQString();
-    if (!pw.isEmpty() && !CasePassword::isVerifier(pw))
-        props.insert(pwKey, DatenTyp(CasePassword::makeVerifier(pw)));
-    // A protected case's data are written encrypted when its key is known
-    // here (it was set or opened with its password in this process).
-    QByteArray key;
-    QString verifier;
-    if (FallInfo::isPasswortgeschuetzt(props)) {
-        verifier = props.value(pwKey).toQString();
-        QString current;
-        key = CasePassword::dataKey(verifier, &current);
-        if (!key.isEmpty() && current != verifier) {
-            verifier = current;
-            props.insert(pwKey, DatenTyp(current));
+    // A protected case keeps in the clear only what the open dialog needs
+    // before the password; the names and the other properties are encrypted
+    // with the data, and every clear byte is bound to them.
+    const bool sealed = !key.isEmpty();
+    FilePropertiesDict clearProps = props;
+    FilePropertiesDict hiddenProps;
+    if (sealed) {
+        for (auto it = props.cbegin(); it != props.cend(); ++it) {
+            if (!staysInClear(it.key())) {
+                hiddenProps.insert(it.key(), it.value());
+                clearProps.remove(it.key());
+            }
         }
-        if (key.isEmpty())
-            kx_logWarning(QStringLiteral("Falldatei %1: Schlüssel des Kennworts unbekannt, Daten unverschlüsselt gespeichert").arg(path));
     }
 
-    XmlOut w(&writer);
-    w.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    w.raw(RootElement);
-    w.raw(" program=\"");
-    w.raw(ProgramId);
-    w.raw("\" format=\"");
-    w.number(FormatMajor);
-    w.raw('.');
-    w.number(FormatMinor);
-    w.raw("\">\n <header>\n  <modus>");
-    w.unsignedNumber(steuer.getModi());
-    w.raw("</modus>\n  <steuerjahr>");
-    w.number(steuer.getSteuerjahr());
-    w.raw("</steuerjahr>\n  <vorjahr>");
+    XmlOut front(nullptr);
+    front.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
+    front.raw(RootElement);
+    front.raw(" program=\"");
+    front.raw(ProgramId);
+    front.raw("\" format=\"");
+    front.number(FormatMajor);
+    front.raw('.');
+    front.number(FormatMinor);
+    front.raw("\">\n <header>\n  <modus>");
+    front.unsignedNumber(steuer.getModi());
+    front.raw("</modus>\n  <steuerjahr>");
+    front.number(steuer.getSteuerjahr());
+    front.raw("</steuerjahr>\n  <vorjahr>");
     const int programYear = GlobalInst::instance().getSteuerjahr();
     const bool vorjahr = steuer.isVorjahresdaten() || (programYear > 0 && steuer.getSteuerjahr() < programYear);
-    w.raw(vorjahr ? "1" : "0");
-    w.raw("</vorjahr>\n  <gespeichert>");
+    front.raw(vorjahr ? "1" : "0");
+    front.raw("</vorjahr>\n  <gespeichert>");
     const QDateTime gespeichert = QDateTime::currentDateTime();
-    w.raw(gespeichert.toString(Qt::ISODate).toLatin1());
-    w.raw("</gespeichert>\n  <personen>\n");
-    for (int i = 0; i < steuer.personen().size(); ++i) {
-        const CasePerson& p = steuer.personen().at(i);
-        w.raw("   <person");
-        w.attr("index", i);
-        w.text("name", p.name);
-        if (p.verstorben.isValid())
-            w.text("verstorben", p.verstorben.toQDate().toString(Qt::ISODate));
-        w.raw("/>\n");
-    }
-    w.raw("  </personen>\n </header>\n <fileproperties>\n");
-    for (auto it = props.cbegin(); it != props.cend(); ++it) {
-        w.raw("  <p");
-        w.text("k", it.key());
-        w.text("v", it.value().toStorageText());
-        w.raw("/>\n");
-    }
-    w.raw(" </fileproperties>\n");
-    if (key.isEmpty()) {
+    front.raw(gespeichert.toString(Qt::ISODate).toLatin1());
+    front.raw("</gespeichert>\n  <personen>\n");
+    writePersons(front, steuer.personen(), !sealed, "   ");
+    front.raw("  </personen>\n </header>\n <fileproperties>\n");
+    writeProps(front, clearProps, "  ");
+    front.raw(" </fileproperties>\n");
+    if (sealed)
+        front.raw(' '); // the indent of the encrypted part: the clear front ends where its tag begins
+
+    XmlOut w(&writer);
+    const QByteArray frontBytes = front.collected();
+    front.wipe();
+    w.raw(frontBytes);
+    if (!sealed) {
         writeData(w, steuer);
     } else {
         XmlOut plain(nullptr);
+        plain.raw("<inhalt>\n<kopf>\n <personen>\n");
+        writePersons(plain, steuer.personen(), true, "  ");
+        plain.raw(" </personen>\n <fileproperties>\n");
+        writeProps(plain, hiddenProps, "  ");
+        plain.raw(" </fileproperties>\n</kopf>\n");
         writeData(plain, steuer);
+        plain.raw("</inhalt>\n");
         QByteArray clear = plain.collected();
-        const QByteArray sealed = CasePassword::seal(key, clear, sealedContext(verifier));
+        const QByteArray box = CasePassword::seal(key, clear, sealedContextOfFront(frontBytes));
         clear.fill('\0');
         plain.wipe();
-        if (sealed.isEmpty()) {
+        if (box.isEmpty()) {
             kx_logError(QStringLiteral("Falldatei %1: Verschlüsselung fehlgeschlagen").arg(path));
             return ErrWrite;
         }
-        w.raw(" <geschuetzt verfahren=\"aes-256-gcm\">");
-        w.raw(sealed.toBase64());
+        w.raw(SealedTag);
+        w.raw(" verfahren=\"aes-256-gcm\">");
+        w.raw(box.toBase64());
         w.raw("</geschuetzt>\n");
     }
 
@@ -1131,6 +1278,27 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
         return failed();
     steuer.setLetzteBearbeitung(gespeichert);
     return Ok;
+}
+
+void noteKnownState(const QString& path)
+{
+    KnownState& k = knownState();
+    k.path = QFileInfo(path).absoluteFilePath();
+    k.checksum = checksumOf(path);
+}
+
+void forgetKnownState()
+{
+    knownState() = KnownState();
+}
+
+bool changedSinceKnown(const QString& path)
+{
+    const KnownState& k = knownState();
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (k.path.isEmpty() || k.path != file || !QFileInfo(file).isFile())
+        return false;
+    return checksumOf(file) != k.checksum;
 }
 
 DB_ERROR checkYear(int fileYear, VORJAHRESDATEN kind)
@@ -1197,8 +1365,12 @@ DB_ERROR kx_ladenDB(const QString& path, ProjektIndex slot, VORJAHRESDATEN kind,
     const bool active = slot.slot() == ProjektIndex::activeIndex().slot();
     if (active) {
         FallInfo::setActiveProperties(props);
-        AutoSaveStore::setInRecoverAutoSave(kind == AlsFall && QFileInfo(path).absolutePath()
-                                                                  == QFileInfo(AutoSaveStore::autoSaveName()).absolutePath());
+        const bool fromAutoSave = QFileInfo(path).absolutePath() == QFileInfo(AutoSaveStore::autoSaveName()).absolutePath();
+        AutoSaveStore::setInRecoverAutoSave(kind == AlsFall && fromAutoSave);
+        // The state the case was read in: a save over the file that finds
+        // another instance's work in it asks first.
+        if (kind == AlsFall && !fromAutoSave)
+            noteKnownState(path);
     }
     kx_setSteuerPtr(slot, std::move(loaded.steuer));
     if (collection)
@@ -1235,8 +1407,10 @@ DB_ERROR kx_sichernDB(const QString& path, ProjektIndex slot)
     if (r != Ok)
         return r;
     steuer->ClearSichernNoetig();
-    if (active && !AutoSaveStore::isAutoSaveName(path))
+    if (active && !AutoSaveStore::isAutoSaveName(path)) {
         AutoSaveStore::setInRecoverAutoSave(false);
+        noteKnownState(path);
+    }
     return Ok;
 }
 

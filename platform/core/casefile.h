@@ -58,6 +58,15 @@ LoadResult readCase(const QString& path);
 DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FilePropertiesDict& properties,
                    QString* errorText = nullptr);
 
+// The state of the open case's file as this process last read or wrote
+// it (its checksum), so a save notices another instance's save in between.
+// noteKnownState takes the file's present state as known (after a load, a
+// save, or when the user chose to overwrite the other's work).
+void noteKnownState(const QString& path);
+void forgetKnownState();
+// True when path is the file last noted and it now holds another state.
+bool changedSinceKnown(const QString& path);
+
 // The file's year against the program's tax year: 0 current, -6 the
 // previous year, -8 any other. A program without tax year takes any.
 DB_ERROR checkYear(int fileYear, VORJAHRESDATEN kind);

@@ -51,6 +51,13 @@ QString errorText(DB_ERROR r)
             .arg(MaxFileSize / (1024 * 1024));
     case ErrPassword:
         return QStringLiteral("Der Fall ist durch ein Kennwort geschützt. Ohne das richtige Kennwort kann er nicht geöffnet werden.");
+    case ErrChanged:
+        return QStringLiteral("Die Datei wurde seit dem Öffnen von einem anderen Programm gespeichert. Damit dessen "
+                              "Änderungen nicht verloren gehen, wurde sie nicht überschrieben.");
+    case ErrNoKey:
+        return QStringLiteral("Der Fall ist durch ein Kennwort geschützt, das Kennwort ist in dieser Sitzung aber nicht "
+                              "bekannt. Ein geschützter Fall wird nie unverschlüsselt gespeichert; die Datei wurde nicht "
+                              "gespeichert, die bisherige Datei ist unverändert.");
     default:
         break;
     }

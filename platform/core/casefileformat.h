@@ -29,6 +29,8 @@ enum Error : int {
     ErrLocked = -17,         // another instance holds the case's lock; nothing written
     ErrTooLarge = -18,       // larger than any case file (MaxFileSize); not read
     ErrPassword = -19,       // protected and the right password was not given; nothing loaded
+    ErrChanged = -20,        // another instance saved the file since this one read or wrote it; nothing written
+    ErrNoKey = -21,          // a protected case whose password is not known here; nothing written
 };
 
 // A case file larger than this is refused before it is read: the largest
@@ -55,10 +57,14 @@ QString errorText(DB_ERROR r);
 extern const char* const RootElement;      // "quoncase"
 extern const char* const ProgramId;        // "quon"
 constexpr int FormatMajor = 1;             // a newer major version is refused
-constexpr int FormatMinor = 4;             // a newer minor version loads with a remark
+constexpr int FormatMinor = 5;             // a newer minor version loads with a remark
                                            // (1.1: data of a protected case encrypted,
                                            //  1.2: the case's documents in the data,
-                                           //  1.3: the case's protocol in the data)
+                                           //  1.3: the case's protocol in the data,
+                                           //  1.4: the theme filter,
+                                           //  1.5: a protected case's names and properties
+                                           //       encrypted, its clear front bound to them;
+                                           //       the records' receipt hashes)
 extern const char* const LockSuffix;       // ".lck"
 extern const char* const FileExtension;    // ".quon"
 

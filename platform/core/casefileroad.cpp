@@ -2,6 +2,7 @@
 
 #include "autosavestore.h"
 #include "caselock.h"
+#include "casefilewriter.h"
 #include "dateifabrik.h"
 #include "documentcontainer.h"
 #include "project.h"
@@ -87,7 +88,11 @@ DB_ERROR CaseFileRoad::save(const QString& path, ProjektIndex index)
     if (!copy) {
         guard = std::make_unique<CaseLock::SaveGuard>(path);
         if (!guard->locked())
-            return CaseFile::ErrLocked;
+            return guard->heldByOther() ? DB_ERROR(CaseFile::ErrLocked) : CaseFileWriter::resultForFolderOf(path);
+        // Another instance saved the file since this one read or wrote it:
+        // its work is not replaced unasked (the window asks first).
+        if (CaseFile::changedSinceKnown(path))
+            return CaseFile::ErrChanged;
     }
     const DB_ERROR r = m_hooks.write(path, index);
     if (r < 0)

@@ -7,8 +7,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +50,42 @@ bool nameTooLong(const QByteArray& native)
             return true;
     }
     return false;
+}
+
+const char TempPrefix[] = ".quonsave-";
+
+// Temporaries left by saves that a crash or a kill ended. A writer holds
+// the lock (flock) of its temporary from its creation to its rename, so a
+// temporary whose lock can be taken belongs to no running save.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& own)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith(TempPrefix) || name.size() != int(sizeof TempPrefix) - 1 + 6)
+            continue;
+        const QByteArray path = folder + '/' + name;
+        if (path == own)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Whether path still names the file open as fd (a cleaner of another
+// instance may have removed it between its creation and its lock).
+bool sameFile(int fd, const QByteArray& path)
+{
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::stat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 mode_t newFileMode()
@@ -146,6 +185,21 @@ QString CaseFileWriter::reasonFor(int e)
     }
 }
 
+DB_ERROR CaseFileWriter::resultForFolderOf(const QString& path)
+{
+    const QByteArray folder = folderOf(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    struct statvfs vfs;
+    if (::statvfs(folder.constData(), &vfs) != 0)
+        return resultFor(errno);
+    // A lock file and a case need some blocks; less than this is a full medium.
+    constexpr quint64 MinFree = 64 * 1024;
+    if (quint64(vfs.f_bavail) * quint64(vfs.f_frsize) < MinFree || vfs.f_favail == 0)
+        return CaseFile::ErrDiskFull;
+    if (vfs.f_flag & ST_RDONLY || ::access(folder.constData(), W_OK) != 0)
+        return CaseFile::ErrReadOnly;
+    return CaseFile::ErrWrite;
+}
+
 DB_ERROR CaseFileWriter::result() const
 {
     if (!m_failed)
@@ -193,16 +247,27 @@ bool CaseFileWriter::open()
         mode = st.st_mode & 07777;
     }
     m_target = native;
-    QByteArray temp = folder + "/.quonsave-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        // The folder is there: a file system that takes no new files in it
-        // (such as /proc) answers "no such file".
-        const int e = errno;
-        return fail(e == ENOENT || e == ENOTDIR ? EACCES : e);
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        QByteArray temp = folder + '/' + TempPrefix + "XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            // The folder is there: a file system that takes no new files in it
+            // (such as /proc) answers "no such file".
+            const int e = errno;
+            return fail(e == ENOENT || e == ENOTDIR ? EACCES : e);
+        }
+        if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, temp)) {
+            m_fd = fd;
+            m_temp = temp;
+        } else {
+            if (sameFile(fd, temp))
+                ::unlink(temp.constData());
+            ::close(fd);
+            if (attempt == 3)
+                return fail(EIO);
+        }
     }
-    m_fd = fd;
-    m_temp = temp;
+    removeStaleTemporaries(folder, m_temp);
     if (::fchmod(m_fd, mode) != 0 && errno != EPERM)
         return fail(errno);
     return true;
@@ -241,13 +306,13 @@ bool CaseFileWriter::commit()
     // A full disk may show only here, when the data reach the medium.
     if (::fsync(m_fd) != 0)
         return fail(errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        return fail(errno);
+    // Renamed while still open and locked, so no cleaner takes it for a
+    // left-over; the data are on the medium already.
     if (::rename(m_temp.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
     syncFolder(folderOf(m_target));
     return true;
 }

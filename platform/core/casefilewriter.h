@@ -36,6 +36,9 @@ public:
     // The result code and German reason for a system error of a write.
     static DB_ERROR resultFor(int systemError);
     static QString reasonFor(int systemError);
+    // Why nothing at all could be written in the folder of path (not even
+    // the lock file): a full medium, no write access, else a write error.
+    static DB_ERROR resultForFolderOf(const QString& path);
 
     // Test seam: the n-th write (1-based; the commit is the last write)
     // fails with the given system error (a medium error unless told). 0

@@ -18,6 +18,7 @@ namespace {
 struct State {
     std::unique_ptr<QLockFile> lock;
     QString caseFile;
+    CaseLock::SaveGuard* guard = nullptr; // the innermost save guard alive
 };
 
 State& state()
@@ -175,25 +176,48 @@ CaseLock::SaveGuard::SaveGuard(const QString& caseFile) : m_file(normalised(case
 {
     if (caseFile.isEmpty())
         return;
-    const State& s = state();
+    State& s = state();
+    m_enclosing = s.guard;
+    s.guard = this;
     if (s.lock && s.caseFile == m_file) {
         m_locked = true; // the case's own lock covers this save
         return;
     }
+    for (SaveGuard* g = m_enclosing; g; g = g->m_enclosing) {
+        if (g->m_locked && g->m_file == m_file) {
+            m_outer = g;
+            m_locked = true;
+            return;
+        }
+    }
     auto lock = std::make_unique<QLockFile>(lockPath(m_file));
     if (!takeLock(*lock, lockPath(m_file))) {
-        kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt (%2)")
-                          .arg(m_file, holderText(m_file)));
+        m_heldByOther = lock->error() == QLockFile::LockFailedError;
+        if (m_heldByOther)
+            kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt (%2)")
+                              .arg(m_file, holderText(m_file)));
+        else
+            kx_logError(QStringLiteral("Die Sperrdatei für %1 konnte nicht angelegt werden").arg(m_file));
         return;
     }
     m_lock = std::move(lock);
     m_locked = true;
 }
 
-CaseLock::SaveGuard::~SaveGuard() = default; // an uncommitted lock is released with its QLockFile
+CaseLock::SaveGuard::~SaveGuard()
+{
+    // An uncommitted lock is released with its QLockFile.
+    State& s = state();
+    if (s.guard == this)
+        s.guard = m_enclosing;
+}
 
 void CaseLock::SaveGuard::commit()
 {
+    if (m_outer) {
+        m_outer->commit();
+        return;
+    }
     if (!m_locked || !m_lock)
         return;
     State& s = state();

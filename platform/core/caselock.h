@@ -36,7 +36,8 @@ public:
     static bool take(QLockFile& lock, const QString& lockFile);
 
     // The lock of one save: taken before the first byte is written and held
-    // through the whole save. commit() makes it the case's lock (the one
+    // through the whole save. A guard of the same file made while one is
+    // held (the save road inside the window's save) is covered by it. commit() makes it the case's lock (the one
     // held so far is released); without commit a lock the guard took is
     // released again and the lock held so far stays.
     class SaveGuard
@@ -48,11 +49,18 @@ public:
         SaveGuard& operator=(const SaveGuard&) = delete;
         // False when another instance holds the file's lock (or it cannot be made).
         bool locked() const { return m_locked; }
+        // Without the lock: true when another instance holds it, false when
+        // the lock file could not be made at all (a full medium, no right
+        // to write in the folder).
+        bool heldByOther() const { return m_heldByOther; }
         void commit();
 
     private:
         QString m_file;
-        std::unique_ptr<QLockFile> m_lock; // null when the case's own lock covers the file
+        std::unique_ptr<QLockFile> m_lock; // null when the case's own lock or an outer guard covers the file
+        SaveGuard* m_outer = nullptr;      // the guard of the same file this one is nested in
+        SaveGuard* m_enclosing = nullptr;  // the guard that was innermost before this one
         bool m_locked = false;
+        bool m_heldByOther = false;
     };
 };

@@ -160,22 +160,38 @@ bool isCurrentForm(const QString& text)
     return parse(text, &p) && !p.legacy;
 }
 
+namespace {
+
+// The PBKDF2 result of the candidate when it is the password behind the
+// verifier, else empty; keeps nothing.
+QByteArray matchingMaster(const QString& verifier, const QString& candidate, Parsed* p)
+{
+    if (!parse(verifier, p) || candidate.isEmpty())
+        return QByteArray();
+    const QByteArray master = pbkdf2(candidate, p->salt, p->iterations);
+    if (master.isEmpty() || !equalConstantTime(p->legacy ? master : checkOf(master), p->value))
+        return QByteArray();
+    return master;
+}
+
+} // namespace
+
+bool matches(const QString& verifier, const QString& candidate)
+{
+    Parsed p;
+    return !matchingMaster(verifier, candidate, &p).isEmpty();
+}
+
 bool verify(const QString& verifier, const QString& candidate)
 {
     Parsed p;
-    if (!parse(verifier, &p) || candidate.isEmpty())
-        return false;
-    const QByteArray master = pbkdf2(candidate, p.salt, p.iterations);
+    const QByteArray master = matchingMaster(verifier, candidate, &p);
     if (master.isEmpty())
         return false;
     if (!p.legacy) {
-        if (!equalConstantTime(checkOf(master), p.value))
-            return false;
         store().keep(verifier, Kept{dataKeyOf(master), verifier});
         return true;
     }
-    if (!equalConstantTime(master, p.value))
-        return false;
     // The older form has no data key of its own: the next save writes a
     // verifier of the current form for the same password.
     QByteArray key;

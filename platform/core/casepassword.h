@@ -42,6 +42,8 @@ bool isCurrentForm(const QString& text);
 // True when the candidate is the password behind the verifier; then its
 // data key is kept in memory. A malformed or empty verifier accepts nothing.
 bool verify(const QString& verifier, const QString& candidate);
+// The same check without keeping anything: safe from several threads at once.
+bool matches(const QString& verifier, const QString& candidate);
 
 // The data key for the verifier when known in this process, else empty.
 // For a verifier of the older form, *current receives the verifier of the

@@ -1,5 +1,7 @@
 #include "casetakeover.h"
 
+#include "personenlist.h"
+
 #include "fallinfo.h"
 #include "globalinst.h"
 #include "project.h"
@@ -119,9 +121,13 @@ void kx_setEinzelveranlagung(Steuer* steuer)
     DatenBase* personal = personalRecord(steuer, PersonalPath);
     if (!personal)
         return;
-    if (Variable* art = personal->getVar(QStringLiteral("aa1_Veranlagungsart")))
-        if (art->toInt() == 2)
-            art->setValue(DatenTyp(4));
+    // A case of one person is assessed alone: the couple's choices (joint
+    // or separate assessment of spouses) become the single assessment.
+    if (Variable* art = personal->getVar(QStringLiteral("aa1_Veranlagungsart"))) {
+        const int wahl = art->toInt();
+        if (wahl == PersonenList::WahlZusammenveranlagung || wahl == PersonenList::WahlEinzelveranlagungEhegatten)
+            art->setValue(DatenTyp(int(PersonenList::WahlEinzelveranlagung)));
+    }
     if (Variable* both = personal->getVar(QStringLiteral("aa1_beideEintragen")))
         both->setValue(DatenTyp(false));
 }

@@ -49,6 +49,8 @@ bool kx_copySteuerPtr(ProjektIndex from, ProjektIndex to, int mode = 0);
 bool kx_trennenZusammenfuehren(int kind, ProjektIndex source, ProjektIndex target, const zDate& date);
 
 // The single-person conversion of a case's personal data: the kind of
-// assessment "Zusammenveranlagung" (2) becomes "Einzelveranlagung" (4) and
-// the couple flag goes off. A missing record is left alone.
+// assessment "Zusammenveranlagung" (1) or "Einzelveranlagung von
+// Ehegatten" (2) becomes "Einzelveranlagung" (3), the form set's codes
+// that PersonenList reads too, and the couple flag goes off. A missing
+// record is left alone.
 void kx_setEinzelveranlagung(Steuer* steuer);

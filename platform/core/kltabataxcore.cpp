@@ -155,6 +155,8 @@ kltABATaxCoreResult kltABATaxCore::abaGetAssessmentComplete(const QString& userI
     result.m_status = status;
     if (status != Sent)
         result.m_error = status;
+    else
+        result.m_assessment = assessment;
     log(QStringLiteral("Bescheidabruf Person %1, %2: Status %3").arg(person).arg(taxYear).arg(status));
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -85,12 +86,16 @@ public:
     // The service's status (kltABATaxCore::SendStatus), -1 when none came.
     int status() const { return m_status; }
     QStringList getValidationMessages() const { return m_messages; }
+    // The assessment the service answered with (status 0 of a retrieval),
+    // as it holds it; empty otherwise.
+    QJsonObject assessment() const { return m_assessment; }
 
 private:
     friend class kltABATaxCore;
     int m_error = 0;
     int m_status = -1;
     QStringList m_messages;
+    QJsonObject m_assessment;
 };
 
 class kltABATaxCore

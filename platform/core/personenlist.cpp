@@ -441,8 +441,8 @@ int PersonenList::getAbgabeVeranlagungsart() const
 {
     if (!DarfRechnungVeranlagung(ZUSAMMENVERANLAGUNG))
         return GRUNDVERANLAGUNG;
-    // The record's choice: 1 joint, 2 separate assessment of spouses.
-    if (aa1("aa1_Veranlagungsart").toInt() == 2 && DarfRechnungVeranlagung(BESONDEREVERANLAGUNG))
+    // The record's choice: joint or separate assessment of spouses.
+    if (aa1("aa1_Veranlagungsart").toInt() == WahlEinzelveranlagungEhegatten && DarfRechnungVeranlagung(BESONDEREVERANLAGUNG))
         return BESONDEREVERANLAGUNG;
     return ZUSAMMENVERANLAGUNG;
 }

@@ -158,6 +158,13 @@ public:
         BESONDEREVERANLAGUNG = 4,  // separate assessment of spouses, §26a
         GETRENNTEVERANLAGUNG = 8,  // the old separate assessment, gone since 2013
     };
+    // The codes of the choice "aa1_Veranlagungsart" as the case stores them
+    // (the form set's values), not the mask above.
+    enum VeranlagungsartWahl {
+        WahlZusammenveranlagung = 1,
+        WahlEinzelveranlagungEhegatten = 2,
+        WahlEinzelveranlagung = 3,
+    };
 
     explicit PersonenList(ProjektIndex slot, QObject* parent = nullptr);
     ~PersonenList() override;

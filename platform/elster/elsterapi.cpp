@@ -3,6 +3,7 @@
 #include "elsterspool.h"
 
 #include <platform/core/globalinst.h>
+#include <platform/core/parserreplace.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -272,9 +273,10 @@ ElsterErrorZeile ElsterErrorZeile::fromInternalError(int code, const ElsterError
 
 QString ElsterErrorZeile::toHtml() const
 {
-    QString html = m_text.toHtmlEscaped();
+    // The office's texts are inserted literally: a "$" in them starts no macro.
+    QString html = kx_macroLiteral(m_text.toHtmlEscaped());
     if (!m_feld.isEmpty())
-        html = QStringLiteral("<b>%1</b>: %2").arg(m_feld.toHtmlEscaped(), html);
+        html = QStringLiteral("<b>%1</b>: %2").arg(kx_macroLiteral(m_feld.toHtmlEscaped()), html);
     return html;
 }
 

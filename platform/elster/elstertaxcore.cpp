@@ -1,5 +1,7 @@
 #include "elstertaxcore.h"
 
+#include <platform/core/parserreplace.h>
+
 #include "dokumentvorschau.h"
 #include "druckpakete.h"
 #include "elsterbds.h"
@@ -584,7 +586,7 @@ bool kltElsterTaxGui::send(kltElsterTaxData& data, kltElsterCertificate& certifi
         const ElsterAPI::SendingResponseData& r = data.items().first().getSendResult();
         kltMessageHinweis(m_parent,
                           QStringLiteral("Ihre Daten wurden erfolgreich an das Finanzamt übermittelt.<br/>Transferticket: %1<br/>%2")
-                              .arg(r.ticket.toHtmlEscaped(), r.hinweis.toHtmlEscaped()),
+                              .arg(kx_macroLiteral(r.ticket.toHtmlEscaped()), kx_macroLiteral(r.hinweis.toHtmlEscaped())),
                           false, QStringLiteral("ELSTER"));
     }
     return true;

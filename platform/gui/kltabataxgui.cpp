@@ -1,6 +1,7 @@
 #include "kltabataxgui.h"
 
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -14,15 +15,18 @@ void kltABATaxGui::showError(const kltABATaxCoreResult& result) const
 {
     QString text = QStringLiteral("<p>Der Versand über den Sendedienst ist fehlgeschlagen.</p>");
     for (const QString& m : result.getValidationMessages())
-        text += QStringLiteral("<p>%1</p>").arg(m.toHtmlEscaped());
+        text += QStringLiteral("<p>%1</p>").arg(kx_macroLiteral(m.toHtmlEscaped())); // the service's text, literally
     kltMessageError(m_parent, text, true, QStringLiteral("Sendedienst"));
 }
 
-int kltABATaxGui::abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear)
+int kltABATaxGui::abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear,
+                                   QJsonObject* assessment)
 {
     const kltABATaxCoreResult result = m_core.abaGetAssessmentComplete(userId, person, personText, taxYear);
     if (result.status() < 0)
         showError(result);
+    if (assessment)
+        *assessment = result.assessment();
     return result.status();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 // The sending service as the assessment check and the objection use it:
 // the login when needed, then the service core; and the service's set-up
 // and identification (startABAEinrichtung). Failures are shown to the user
@@ -19,7 +20,9 @@ public:
 
     // The person's assessment; 0 there, 1 the return still pending, 2 none
     // yet, 4 the return was sent from another account.
-    int abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear);
+    // *assessment (when given) receives the assessment of status 0.
+    int abaGetAssessment(int person, const QString& userId, const QString& personText, const QString& taxYear,
+                         QJsonObject* assessment = nullptr);
     // Sends the objection; 0 or 1 (pending) when the service took it.
     int abaSendEinspruch(kltABAEinspruchData& data, const QString& userId, const QString& caseAccountId,
                          const QString& personText, bool showErrors);

@@ -130,12 +130,41 @@ MessageBus::MessageBus(QObject* parent) : QObject(parent)
 
 MessageBus::~MessageBus() { close(); }
 
+namespace {
+
+// Whether dir can hold the bus folder: a real folder of this user that no
+// one else may write in (who may write in it may move the bus folder away).
+// A missing one is made private.
+bool isPrivateBase(const QString& dir)
+{
+    if (dir.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(dir);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT || !QDir().mkpath(QFileInfo(dir).absolutePath())
+            || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(native.constData(), &st) != 0)
+            return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
+}
+
+} // namespace
+
 QString MessageBus::defaultFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/runtime-%1").arg(::getuid());
-    return base + QStringLiteral("/quon-bus");
+    // The session's runtime folder; without one a folder of this user in
+    // the temporary folder; when another user holds that name, a folder in
+    // the user's own cache.
+    const QStringList bases{QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            QDir::tempPath() + QStringLiteral("/runtime-%1").arg(::getuid()),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                + QStringLiteral("/quon-runtime")};
+    for (const QString& base : bases) {
+        if (isPrivateBase(base))
+            return base + QStringLiteral("/quon-bus");
+    }
+    return bases.last() + QStringLiteral("/quon-bus");
 }
 
 BusResult MessageBus::ensureFolder(const QString& folder)

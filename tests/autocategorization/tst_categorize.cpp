@@ -88,11 +88,15 @@ void TestCategorize::scoring()
     QFETCH(int, mask);
     QFETCH(int, category);
     QFETCH(int, value);
-    ac::manager m;
-    QCOMPARE(loadInto(m, rules), 0);
-    const ac::category_result c = m.categorize(purposeBooking("MIETE MAI", "-800.00", static_cast<std::uint32_t>(mask)));
-    QCOMPARE(c.getId(), category);
-    QCOMPARE(static_cast<int>(c.getValue()), value);
+    // The indexed walk and the linear walk over every rule answer alike.
+    for (const bool indexed : {true, false}) {
+        ac::manager m;
+        m.setIndexed(indexed);
+        QCOMPARE(loadInto(m, rules), 0);
+        const ac::category_result c = m.categorize(purposeBooking("MIETE MAI", "-800.00", static_cast<std::uint32_t>(mask)));
+        QCOMPARE(c.getId(), category);
+        QCOMPARE(static_cast<int>(c.getValue()), value);
+    }
 }
 
 void TestCategorize::emptyPurposeUsesCounterparty()

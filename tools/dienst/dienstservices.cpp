@@ -532,6 +532,12 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
     }
     const QJsonObject bank = bankOf(banks, t.bankCode);
     if (t.step == QLatin1String("credentials")) {
+        const QString triesKey = t.account + QLatin1Char('|') + t.bankCode;
+        if (m_tries.locked(triesKey)) {
+            t.message = QStringLiteral("Der Zugang ist nach mehreren falschen Eingaben vorübergehend gesperrt. Bitte "
+                                       "versuchen Sie es später erneut.");
+            return jsonReply(200, QJsonObject());
+        }
         const QJsonObject expected = bank.value(QStringLiteral("credentials")).toObject();
         bool right = !expected.isEmpty();
         for (auto e = expected.begin(); e != expected.end(); ++e) {
@@ -539,9 +545,11 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
                 right = false;
         }
         if (!right) {
+            m_tries.failed(triesKey);
             t.message = QStringLiteral("Die Zugangsdaten sind nicht korrekt. Bitte prüfen Sie Ihre Eingabe.");
             return jsonReply(200, QJsonObject());
         }
+        m_tries.succeeded(triesKey);
         t.step = QStringLiteral("accounts");
         return jsonReply(200, QJsonObject());
     }
@@ -709,10 +717,19 @@ Reply Banking::pin(const Request& request, const Caller& caller, const QString& 
     if (!loadBanks(&banks))
         return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
     const bool storePin = body.value(QStringLiteral("StorePin")).toBool();
+    const QString triesKey = caller.accountId + QLatin1Char('|') + t.bankCode;
+    if (m_tries.locked(triesKey)) {
+        note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=locked").arg(transactionId, t.productAccount));
+        return errorReply(403, QStringLiteral("too-many-tries"),
+                          QStringLiteral("Die PIN ist nach mehreren falschen Eingaben vorübergehend gesperrt. Bitte "
+                                         "versuchen Sie es später erneut."));
+    }
     if (body.value(QStringLiteral("PIN")).toString() != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString()) {
+        m_tries.failed(triesKey);
         note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=wrong").arg(transactionId, t.productAccount));
         return errorReply(403, QStringLiteral("wrong-credentials"), QStringLiteral("Die PIN ist nicht korrekt."));
     }
+    m_tries.succeeded(triesKey);
     note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=ok%3")
                                .arg(transactionId, t.productAccount, storePin ? QStringLiteral(" StorePin") : QString()));
     if (!fetchBookings(caller.accountId, t.productAccount, body.value(QStringLiteral("StorePin")).toBool()))

@@ -43,7 +43,9 @@ private:
 class Banking
 {
 public:
-    explicit Banking(const QString& dataDir) : m_dataDir(dataDir) {}
+    // After three wrong PINs or access data in a row, the account's access
+    // to that bank is locked for lockSeconds, the right PIN included.
+    explicit Banking(const QString& dataDir, int lockSeconds = 300) : m_dataDir(dataDir), m_tries(3, lockSeconds) {}
     Reply handle(const Request& request, const QString& call, const Caller& caller);
     // The bookings of the account's product accounts (box items of kind 1).
     QJsonArray bookingsOf(const QString& account) const;
@@ -86,6 +88,7 @@ private:
     void note(const QString& account, const QString& line) const;
 
     QString m_dataDir;
+    Attempts m_tries;       // wrong PINs and access data per account and bank
     QHash<QString, Transaction> m_transactions;
     QHash<QByteArray, BankSession> m_bankSessions; // key: SHA-256 of the credentials
 };

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +16,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
+
+#include <chrono>
+
+#include <sys/stat.h>
 
 namespace Dienst {
 
@@ -66,9 +71,27 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // QSaveFile takes over the modes of the file it replaces: never others' rights.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
+}
+
+void keepPrivate(const QString& dataDir)
+{
+    ::umask(077);
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDirIterator it(dataDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        QFile::setPermissions(path, info.isDir() ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 bool readObjectFile(const QString& path, QJsonObject* out)
@@ -139,21 +162,50 @@ Reply errorReply(int status, const QString& code, const QString& text)
 
 State::State(const Options& options)
     : m_options(options),
-      m_banking(std::make_unique<Banking>(options.dataDir)),
+      m_banking(std::make_unique<Banking>(options.dataDir, options.lockoutSeconds)),
       m_box(std::make_unique<DocumentBox>(options.dataDir, m_banking.get())),
       m_sending(std::make_unique<Sending>(options.dataDir, options.pendingMs)),
-      m_retrieval(std::make_unique<Retrieval>(options.dataDir))
+      m_retrieval(std::make_unique<Retrieval>(options.dataDir)),
+      m_logins(5, options.lockoutSeconds)
 {
     QDir().mkpath(QDir(m_options.dataDir).filePath(QStringLiteral("store")));
 }
 
 State::~State() = default;
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Attempts::locked(const QString& key)
+{
+    auto it = m_tries.find(key);
+    if (it == m_tries.end() || it->lockedUntilMs == 0)
+        return false;
+    if (steadyMs() < it->lockedUntilMs)
+        return true;
+    m_tries.erase(it); // the lock time is over: a fresh count
+    return false;
+}
+
+void Attempts::failed(const QString& key)
+{
+    // Names tried are bounded, so a flood of made-up names holds no memory.
+    if (m_tries.size() > 10000)
+        m_tries.clear();
+    Tries& t = m_tries[key];
+    if (++t.failures >= m_limit)
+        t.lockedUntilMs = steadyMs() + qint64(m_lockSeconds) * 1000;
+}
+
 Reply State::handle(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     QString account;
-    Reply reply = route(request, &account);
+    const bool isLogin = request.path == Api + QStringLiteral("/login") && request.method == QLatin1String("POST");
+    Reply reply = isLogin ? login(request, &account, lock) : route(request, &account);
     logCall(request, reply.status, account);
     return reply;
 }
@@ -167,8 +219,6 @@ Reply State::route(const Request& request, QString* accountForLog)
 
     if (call == QLatin1String("/ping") && request.method == QLatin1String("GET"))
         return jsonReply(200, QJsonObject{{QStringLiteral("service"), QStringLiteral("dienst")}});
-    if (call == QLatin1String("/login") && request.method == QLatin1String("POST"))
-        return login(request, accountForLog);
 
     const Session* found = sessionOf(request);
     if (!found)
@@ -228,7 +278,20 @@ Reply State::route(const Request& request, QString* accountForLog)
     return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
 }
 
-Reply State::login(const Request& request, QString* accountForLog)
+QString State::dummyVerifier(const QString& like)
+{
+    int iterations = CasePassword::DefaultIterations;
+    const QStringList parts = like.split(QLatin1Char('$'));
+    if (parts.size() == 4 && parts.at(1).toInt() >= CasePassword::MinIterations
+        && parts.at(1).toInt() <= CasePassword::MaxIterations)
+        iterations = parts.at(1).toInt();
+    QString& dummy = m_dummies[iterations];
+    if (dummy.isEmpty())
+        dummy = CasePassword::makeVerifier(QString::fromLatin1(newSecretHex()), iterations);
+    return dummy;
+}
+
+Reply State::login(const Request& request, QString* accountForLog, std::unique_lock<std::mutex>& lock)
 {
     QJsonObject body;
     if (!parseObject(request.body, &body))
@@ -241,27 +304,45 @@ Reply State::login(const Request& request, QString* accountForLog)
     QString error;
     if (!readAccounts(&accounts, &error))
         return errorReply(500, QStringLiteral("accounts"), error);
-    const Account* account = nullptr;
+    const QString nameKey = name.toCaseFolded();
+    // After repeated wrong passwords the name is locked for a while, known
+    // or not, so the lock tells nothing about which names exist either.
+    if (m_logins.locked(nameKey))
+        return errorReply(429, QStringLiteral("too-many-tries"),
+                          QStringLiteral("Zu viele fehlgeschlagene Anmeldungen. Bitte versuchen Sie es in einigen "
+                                         "Minuten erneut."));
+    const Account* found = nullptr;
     for (const Account& a : accounts) {
         if (a.name.compare(name, Qt::CaseInsensitive) == 0)
-            account = &a;
+            found = &a;
     }
+    // An unknown name is checked against a verifier of the same cost: the
+    // answer takes as long as for a known name with a wrong password.
+    const QString verifier = found ? found->passwordHash
+                                   : dummyVerifier(accounts.isEmpty() ? QString() : accounts.first().passwordHash);
+    const Account account = found ? *found : Account();
+    lock.unlock();
+    const bool right = CasePassword::matches(verifier, password) && found;
+    lock.lock();
     // The same answer for an unknown name and a wrong password: the service
     // does not tell which names exist.
-    if (!account || !CasePassword::verify(account->passwordHash, password))
+    if (!right) {
+        m_logins.failed(nameKey);
         return errorReply(401, QStringLiteral("wrong-credentials"),
                           QStringLiteral("Benutzername oder Passwort ist falsch."));
-    *accountForLog = account->id;
+    }
+    m_logins.succeeded(nameKey);
+    *accountForLog = account.id;
     const QByteArray token = newSecretHex();
     Session session;
-    session.accountId = account->id;
+    session.accountId = account.id;
     session.clientId = request.clientId;
     session.expires = QDateTime::currentDateTimeUtc().addSecs(m_options.tokenLifetimeSeconds);
     m_sessions.insert(tokenKey(token), session);
     return jsonReply(200, QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                                       {QStringLiteral("expiresIn"), m_options.tokenLifetimeSeconds},
-                                      {QStringLiteral("accountId"), account->id},
-                                      {QStringLiteral("accountName"), account->name}});
+                                      {QStringLiteral("accountId"), account.id},
+                                      {QStringLiteral("accountName"), account.name}});
 }
 
 const State::Session* State::sessionOf(const Request& request)

@@ -2,7 +2,8 @@
 // The stand-in service's state and its answers: accounts, sessions and the
 // cloud case store over a data folder. Transport-free, so the HTTP side in
 // main.cpp only hands requests in and answers out. Every call is serialised
-// by one mutex; the service is small and its files are small.
+// by one mutex (the slow password check of a login runs outside it); the
+// service is small and its files are small.
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -36,7 +37,32 @@ struct Options {
     QString dataDir;
     int tokenLifetimeSeconds = 3600;
     int pendingMs = 1000;       // how long a sent return or objection stays pending
+    int lockoutSeconds = 300;   // how long a name or bank access stays locked after repeated wrong tries
 };
+
+// Failed tries per key (an account name, a bank access of an account):
+// after `limit` failures in a row the key is locked for the lock time,
+// whatever is tried then; a success clears its count. Not thread-safe: the
+// caller holds the service's lock.
+class Attempts
+{
+public:
+    Attempts(int limit, int lockSeconds) : m_limit(limit), m_lockSeconds(lockSeconds) {}
+    bool locked(const QString& key);
+    void failed(const QString& key);
+    void succeeded(const QString& key) { m_tries.remove(key); }
+
+private:
+    struct Tries {
+        int failures = 0;
+        qint64 lockedUntilMs = 0;
+    };
+    int m_limit;
+    int m_lockSeconds;
+    QHash<QString, Tries> m_tries;
+};
+// Milliseconds of a steady clock, for lock times.
+qint64 steadyMs();
 
 class DocumentBox;
 class Banking;
@@ -65,7 +91,12 @@ private:
     };
 
     Reply route(const Request& request, QString* accountForLog);
-    Reply login(const Request& request, QString* accountForLog);
+    // The login takes the lock only around reading the accounts and
+    // recording the outcome: the password hash is checked outside it.
+    Reply login(const Request& request, QString* accountForLog, std::unique_lock<std::mutex>& lock);
+    // A verifier of the same cost as the accounts', checked for an unknown
+    // name so that it takes as long as a known one.
+    QString dummyVerifier(const QString& like);
     Reply listFiles(const Request& request, const Session& session);
     Reply createFile(const Request& request, const Session& session);
     Reply fileCall(const Request& request, const Session& session, int fileId, const QString& tail);
@@ -89,6 +120,8 @@ private:
     std::unique_ptr<DocumentBox> m_box;
     std::unique_ptr<Sending> m_sending;
     std::unique_ptr<Retrieval> m_retrieval;
+    Attempts m_logins;
+    QHash<int, QString> m_dummies;            // by iteration count
     std::mutex m_mutex;
 };
 
@@ -107,6 +140,9 @@ QByteArray newSecretHex();
 // four characters without the easily confused ones (0/O, 1/I).
 QString newActivationCode();
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The service's files are its own: new ones 0600 in 0700 folders (umask),
+// and what an older run left readable for others is closed too.
+void keepPrivate(const QString& dataDir);
 // A missing file reads as an empty object; a damaged one is false.
 bool readObjectFile(const QString& path, QJsonObject* out);
 bool isSafeId(const QString& id);

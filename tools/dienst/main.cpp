@@ -8,6 +8,8 @@
 // Options: --data <dir> (required), --port <n> (0: any free port),
 // --cert <pem> --key <pem>, --token-lifetime <seconds>,
 // --pending-ms <ms> (how long a sent return stays pending, default 1000),
+// --lockout-seconds <n> (how long a name or a bank access stays locked
+// after repeated wrong passwords or PINs, default 300),
 // --stall-after <bytes> (file contents stop after that many bytes and the
 // connection hangs, so a client's time-out can be exercised).
 //
@@ -85,10 +87,15 @@ int main(int argc, char** argv)
                                        QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption pending(QStringLiteral("pending-ms"), QStringLiteral("So lange bleibt ein Versand offen."),
                                      QStringLiteral("ms"), QStringLiteral("1000"));
-    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending});
+    const QCommandLineOption lockout(QStringLiteral("lockout-seconds"),
+                                     QStringLiteral("So lange bleibt ein Name oder Bankzugang nach Fehlversuchen gesperrt."),
+                                     QStringLiteral("seconds"), QStringLiteral("300"));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending, lockout});
     parser.process(app);
 
     if (parser.isSet(setName)) {
+        if (parser.isSet(data))
+            Dienst::keepPrivate(parser.value(data));
         QTextStream in(stdin);
         in.setCodec("UTF-8");
         const QString password = in.readLine();
@@ -116,10 +123,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Dienst::keepPrivate(parser.value(data));
     Dienst::Options options;
     options.dataDir = parser.value(data);
     options.tokenLifetimeSeconds = lifetimeSeconds;
     options.pendingMs = qMax(0, parser.value(pending).toInt());
+    options.lockoutSeconds = qMax(1, parser.value(lockout).toInt());
     Dienst::State state(options);
 
     std::unique_ptr<httplib::Server> server;

@@ -29,6 +29,11 @@ bool Finanzamt::prepare(QString* why)
             *why = QStringLiteral("Datenordner nicht anlegbar");
         return false;
     }
+    // What the office keeps (the record of what came in) is its own alone.
+    QFile::setPermissions(m_data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QFileInfo& fi : QDir(m_data).entryInfoList(QDir::Files | QDir::Hidden))
+        if (!fi.isSymLink())
+            QFile::setPermissions(fi.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return QDir().mkpath(spool.ausgang()) && QDir().mkpath(spool.antworten()) && QDir().mkpath(spool.bescheide());
 }
 
@@ -89,15 +94,18 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
     if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch)
         return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
+    // Returns and objections are taken only authenticated, signed with a
+    // certificate of the office's authority.
+    if (!signiert)
+        return reject(id, 105, QStringLiteral("Die Übermittlung ist nicht authentifiziert. Erklärungen und Einsprüche "
+                                              "nimmt das Finanzamt nur mit einem Zertifikat signiert an."));
 
     const QDateTime zeit = QDateTime::currentDateTime();
     const QString ticket = QStringLiteral("FA%1%2").arg(zeit.toString(QStringLiteral("yyyyMMddHHmmss")))
                                .arg(QRandomGenerator::global()->bounded(0x100000, 0xffffff), 6, 16, QLatin1Char('0'))
                                .toUpper();
-    QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
-                                                               : QStringLiteral("Ihre Erklärung ist eingegangen.");
-    if (!signiert)
-        hinweis += QStringLiteral(" Die Übermittlung erfolgte nicht authentifiziert (ohne Zertifikat).");
+    const QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
+                                                                     : QStringLiteral("Ihre Erklärung ist eingegangen.");
     if (datenart == ElsterAPI::DatenartESt) {
         QString why;
         const QByteArray key = t.value(QStringLiteral("abrufschluessel")).toString().toLatin1();

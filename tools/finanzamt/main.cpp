@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "finanzamt: --spool und --ca sind nötig\n");
         return 2;
     }
+    // The office's files are its own: 0600 files in 0700 folders.
+    ::umask(077);
     Finanzamt amt(spool, caFile.readAll(), parser.value(QStringLiteral("data")));
     QString why;
     if (!amt.prepare(&why)) {

@@ -28,6 +28,7 @@
 #include <QSpacerItem>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QHash>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -588,27 +589,29 @@ void kltBescheidEinspruchDialog::writeToCase(KLT::BescheidpruefungWizardData* da
 {
     if (!data)
         return;
+    Bds003_* table = data->getBds003();
+    // Several points for one value are all kept: their texts are joined
+    // with the separator the letter and the objection split them by.
+    struct Points {
+        QStringList texts;
+        int position = -1;
+    };
+    QHash<QString, Points> points;
+    QStringList order;
     int position = 0;
     for (const EinspruchTextblock& block : blocks) {
-        Bds003_* table = data->getBds003();
         if (!table)
             continue;
         if (block.type == EinspruchTextblock::Grund && !block.key.isEmpty()) {
-            TBescheidWerte* w = table->getWerte(block.key);
-            if (!w) {
-                klt_logAssert(SourceFile, __LINE__, QStringLiteral("Variable nicht gefunden: %1").arg(block.key));
-            } else {
-                QTextDocument plain;
-                plain.setHtml(block.text);
-                if (plain.toPlainText().simplified().isEmpty()) {
-                    w->setEinspruchText(QString());
-                    w->setEinspruchPosition(-1);
-                    w->setEinspruch(TBescheidWerte::EinspruchNein);
-                } else {
-                    w->setEinspruchText(block.text);
-                    w->setEinspruchPosition(position);
-                    w->setEinspruch(TBescheidWerte::EinspruchJa);
-                }
+            if (!points.contains(block.key))
+                order << block.key;
+            Points& p = points[block.key];
+            QTextDocument plain;
+            plain.setHtml(block.text);
+            if (!plain.toPlainText().simplified().isEmpty()) {
+                p.texts << block.text;
+                if (p.position < 0)
+                    p.position = position;
             }
             ++position;
         } else if (block.type == EinspruchTextblock::Standard && block.key == QLatin1String("Begin")) {
@@ -618,6 +621,23 @@ void kltBescheidEinspruchDialog::writeToCase(KLT::BescheidpruefungWizardData* da
         } else if (block.type == EinspruchTextblock::Absenderwahl) {
             data->setAbsender(block.absenderId);
             table->setAbsender(block.absenderId);
+        }
+    }
+    for (const QString& key : order) {
+        TBescheidWerte* w = table->getWerte(key);
+        if (!w) {
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("Variable nicht gefunden: %1").arg(key));
+            continue;
+        }
+        const Points& p = points.value(key);
+        if (p.texts.isEmpty()) {
+            w->setEinspruchText(QString());
+            w->setEinspruchPosition(-1);
+            w->setEinspruch(TBescheidWerte::EinspruchNein);
+        } else {
+            w->setEinspruchText(p.texts.join(QStringLiteral("<EINSPRUCHSEPERATOR>")));
+            w->setEinspruchPosition(p.position);
+            w->setEinspruch(TBescheidWerte::EinspruchJa);
         }
     }
     if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))

@@ -942,7 +942,17 @@ bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage"), Private);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage_for"), Private);
     BescheidpruefungWizardData* d = data();
-    if (d) {
+    // Without the assessment check's data there is no objection to make:
+    // that is a failure, never a success.
+    if (!d) {
+        kx_logError(QStringLiteral("Einspruch: die Daten der Bescheidprüfung fehlen"));
+        kltMessageError(this,
+                        QStringLiteral("Die Daten der Bescheidprüfung fehlen. Der Einspruch wurde weder erstellt noch "
+                                       "versendet."),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    {
         const int way = d->getVersandart();
         if (way == bescheidpruefung::BRIEF) {
             QPrinter* printer = selectedPrinter();

@@ -13,6 +13,8 @@
 #include <platform/core/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
+#include <platform/elster/elsterapi.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
@@ -24,6 +26,7 @@
 #include <platform/widgets/zoomslider.h>
 
 #include <QEvent>
+#include <QJsonDocument>
 #include <QFile>
 #include <QMetaObject>
 #include <QVariant>
@@ -132,6 +135,45 @@ void BescheidpruefungWizard::showEvent(QShowEvent* event)
 
 } // namespace KLT
 
+namespace {
+
+// The assessment the sending service holds (in the office's form: its
+// "Steuerbescheid" and "datensatz") into the person's list of the open
+// case. True when it is new there; an unreadable one is told, not taken.
+bool storeServiceAssessment(QWidget* parent, BesitzerType person, const QJsonObject& assessment)
+{
+    QJsonParseError e;
+    const ElsterAPI::Steuerbescheid bescheid =
+        ElsterAPI::Steuerbescheid::fromJson(QJsonDocument(assessment).toJson(QJsonDocument::Compact), &e);
+    if (e.error != QJsonParseError::NoError) {
+        kltMessageError(parent,
+                        QStringLiteral("Der Steuerbescheid des Sendedienstes ist unvollständig oder beschädigt und wurde "
+                                       "nicht übernommen."),
+                        true, QStringLiteral("Sendedienst"));
+        return false;
+    }
+    ElsterBDSListe_ liste(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0, true);
+    if (!liste.isValid()) {
+        kltMessageError(parent, QStringLiteral("Der Steuerbescheid konnte nicht in den Fall übernommen werden."), true,
+                        QStringLiteral("Sendedienst"));
+        return false;
+    }
+    if (liste.contains(bescheid)) {
+        Hinweis(parent, QStringLiteral("<p>Es liegt kein neuer Steuerbescheid vor.</p>"), QStringLiteral("Sendedienst"));
+        return false;
+    }
+    if (!liste.append(ElsterBDS(bescheid)))
+        return false;
+    kltAbgabeDaten abruf(kltAbgabeDaten::VorgangBescheidabruf, person);
+    abruf.setTitel(QStringLiteral("Bescheidabruf über den Sendedienst"));
+    AbgabeContainer(ProjektIndex::activeIndex()).update(abruf);
+    if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+        steuer->SetSichernNoetig();
+    return true;
+}
+
+} // namespace
+
 bool downloadSteuerbescheid(int besitzer)
 {
     QWidget* parent = KltServices::DialogHelper::getDialogParent();
@@ -157,10 +199,11 @@ bool downloadSteuerbescheid(int besitzer)
         if (kxCloudAccessManager::getInstance()->isLoggedIn()) {
             QString userId, account, caseAccount, year, personText;
             kltABATaxCore::getCredentials(besitzer, userId, account, caseAccount, year, personText);
+            QJsonObject assessment;
             const int status = kltABATaxGui(parent, kltABATaxCore::getLogFilePath())
-                                   .abaGetAssessment(besitzer, userId, personText, year);
+                                   .abaGetAssessment(besitzer, userId, personText, year, &assessment);
             if (status == kltABATaxCore::Sent) {
-                result = true;
+                result = storeServiceAssessment(parent, person, assessment);
             } else if (status == kltABATaxCore::WrongTamrikKonto) {
                 const QString text = kx_replaceMacroText(
                     QStringLiteral("<p>Sie sind momentan mit dem $TR(TAMRIKKONTO) <b>%1</b> an $TR(TAVIREL) angemeldet. Die "

@@ -14,6 +14,14 @@
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
+#include <platform/core/casefileroad.h>
+
+#include <QSignalSpy>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+
 using namespace KltServices::Interaction;
 
 namespace {
@@ -31,6 +39,65 @@ public:
 
 private:
     int m_result;
+};
+
+// Another instance of the program saving the case file in a process of
+// its own, then ending; answers the result of its save.
+int saveInAnotherInstance(const QString& file, const QString& vorname)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+        s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)
+            ->getVar(QStringLiteral("aa1_Vorname"), QString(), true)
+            ->setValue(DatenTyp(vorname));
+        const DB_ERROR r = CaseFileRoad(CaseFileRoad::Hooks()).save(file, ProjektIndex::activeIndex());
+        ::_exit(r == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+QString vornameIn(const QString& file)
+{
+    const CaseFile::LoadResult r = CaseFile::readCase(file);
+    const DatenBase* rec = r.steuer ? r.steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    return rec && rec->getVar(QStringLiteral("aa1_Vorname")) ? rec->getVar(QStringLiteral("aa1_Vorname"))->toQString()
+                                                             : QString();
+}
+
+// A small medium of its own (tmpfs), filled up to `left` bytes; needs the
+// right to mount.
+class SmallMedium
+{
+public:
+    SmallMedium(const QString& folder, qint64 left) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
+        if (!m_mounted)
+            return;
+        QFile filler(QDir(folder).filePath(QStringLiteral("fueller")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        if (left > 0)
+            filler.resize(filler.size() - left);
+    }
+    ~SmallMedium()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool ready() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
 };
 
 int privateOption(const char* key)
@@ -154,6 +221,159 @@ private slots:
         const QString text = CaseSave::lockedText(false, locked);
         QVERIFY2(text.contains(QStringLiteral("Gesperrt von: Prozess ")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Sie haben folgende Möglichkeiten")));
+    }
+
+    // Two instances with one case: this one read it, another saved it since
+    // and ended. This save asks and replaces nothing unasked: cancel keeps
+    // the other's work, overwriting is asked once more, save-as writes a
+    // file of its own.
+    void saveOverAnotherInstancesSaveAsks_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("inFile");
+        QTest::newRow("Abbrechen") << QStringList{QStringLiteral("Abbrechen")} << 0 << QStringLiteral("von A");
+        QTest::newRow("Überschreiben, dann Nein")
+            << QStringList{QStringLiteral("Überschreiben"), QStringLiteral("Nein")} << 0 << QStringLiteral("von A");
+        QTest::newRow("Überschreiben, dann Ja")
+            << QStringList{QStringLiteral("Überschreiben"), QStringLiteral("Ja")} << 1 << QStringLiteral("von B");
+        QTest::newRow("Speichern unter") << QStringList{QStringLiteral("Speichern unter")} << 1 << QStringLiteral("von A");
+    }
+
+    void saveOverAnotherInstancesSaveAsks()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, result);
+        QFETCH(QString, inFile);
+        CaseFixture f;
+        const QString file = f.writeCaseFile(QStringLiteral("Geteilt.quon"), QStringLiteral("erst"));
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(KLT::global::kx_ladenDB(file, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0), 0);
+        f.window->setFName(file);
+        QCOMPARE(saveInAnotherInstance(file, QStringLiteral("von A")), 0);
+        QCOMPARE(vornameIn(file), QStringLiteral("von A"));
+
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("von B"));
+        const QString other = f.path(QStringLiteral("Eigener Stand.quon"));
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Achtung").text("von einem anderen Programm gespeichert").answer(answers.at(0));
+        if (answers.size() > 1)
+            script.expect(Kind::Message).title("Achtung").text("wirklich überschreiben").answer(answers.at(1));
+        if (answers.at(0) == QStringLiteral("Speichern unter")) {
+            script.expect(Kind::FileSave).answerValue(other);
+            script.expect(Kind::Message).title("Kennwortschutz").answer("Nein");
+        }
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), result);
+        QCOMPARE(vornameIn(file), inFile);
+        QVERIFY(!QFileInfo::exists(CaseSave::Backup::pathFor(file)));
+        if (answers.at(0) == QStringLiteral("Speichern unter")) {
+            QCOMPARE(vornameIn(other), QStringLiteral("von B"));
+            QCOMPARE(f.window->getFName(), other);
+        }
+        // Once overwritten (or written elsewhere), the next save asks nothing.
+        if (result == 1) {
+            f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("wieder B"));
+            ScriptGuard quiet;
+            QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 1);
+        }
+    }
+
+    // The other instance is still writing (it holds the lock and has made
+    // its backup copy): this instance's save touches neither its file nor
+    // its copy.
+    void saveLosingTheLockLeavesTheWinnersBackup()
+    {
+        CaseFixture f;
+        const QString file = f.writeCaseFile(QStringLiteral("Rennen.quon"), QStringLiteral("alt"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray old = CaseFixture::contents(file);
+        int writing[2], finish[2];
+        QVERIFY(::pipe(writing) == 0 && ::pipe(finish) == 0);
+        const pid_t winner = ::fork();
+        QVERIFY(winner >= 0);
+        if (winner == 0) {
+            ::close(writing[0]);
+            ::close(finish[1]);
+            const DB_ERROR r = CaseSave::writeLocked(
+                file,
+                [&] {
+                    const char c = 'w';
+                    (void)::write(writing[1], &c, 1);
+                    char d;
+                    (void)::read(finish[0], &d, 1); // until the parent has tried its save
+                    return DB_ERROR(CaseFile::ErrWrite);
+                },
+                {});
+            ::_exit(r == CaseFile::ErrWrite ? 0 : 1);
+        }
+        ::close(writing[1]);
+        ::close(finish[0]);
+        char c = 0;
+        QCOMPARE(::read(writing[0], &c, 1), ssize_t(1));
+        QCOMPARE(CaseFixture::contents(CaseSave::Backup::pathFor(file)), old);
+
+        int writes = 0;
+        const DB_ERROR r = CaseSave::writeLocked(file, [&] { ++writes; return DB_ERROR(0); }, {});
+        QCOMPARE(r, DB_ERROR(CaseFile::ErrLocked));
+        QCOMPARE(writes, 0);
+        QCOMPARE(CaseFixture::contents(CaseSave::Backup::pathFor(file)), old);
+        QCOMPARE(CaseFixture::contents(file), old);
+        ::close(finish[1]);
+        int status = -1;
+        ::waitpid(winner, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The winner's failed write keeps its copy of the former file.
+        QCOMPARE(CaseFixture::contents(CaseSave::Backup::pathFor(file)), old);
+        ::close(writing[0]);
+    }
+
+    // A full medium, or one with a block left, says so; it is not taken for
+    // a lock of another program (whose text would suggest deleting it).
+    void fullMediumSaysSo_data()
+    {
+        QTest::addColumn<qint64>("left");
+        QTest::newRow("voll") << qint64(0);
+        QTest::newRow("4 KiB frei") << qint64(4096);
+    }
+
+    void fullMediumSaysSo()
+    {
+        QFETCH(qint64, left);
+        CaseFixture f;
+        const QString folder = f.path(QStringLiteral("klein"));
+        SmallMedium medium(folder, left);
+        if (!medium.ready())
+            QSKIP("Ein eigener kleiner Datenträger lässt sich hier nicht einhängen");
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Max"));
+        const QString file = QDir(folder).filePath(QStringLiteral("Fall.quon"));
+        f.window->setFName(file);
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Fehler").text("nicht genug Platz").answer("OK");
+        QCOMPARE(f.window->saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()), 0);
+        for (const auto& asked : script.asked())
+            QVERIFY2(!asked.text.contains(QStringLiteral("gesperrt")), qPrintable(asked.text));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(f.steuer()->SichernNoetig());
+    }
+
+    // A takeover into the module from a file that holds none of its data
+    // says so; it never reports a takeover that did not happen, and the open
+    // case keeps what it had.
+    void takeoverWithoutDataSaysSo()
+    {
+        CaseFixture f;
+        const QString source = f.writeCaseFile(QStringLiteral("Quelle.quon"), QStringLiteral("Max"));
+        QVERIFY(!source.isEmpty());
+        f.setValue(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), QStringLiteral("Eigener"));
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(source), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
+                                                       QStringLiteral("Private"));
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Datenübernahme").text("keine Daten übernommen").answer("OK");
+        QCOMPARE(f.window->importDueIntoModule(nullptr, false), 1);
+        QVERIFY(script.verify());
+        for (const auto& asked : script.asked())
+            QVERIFY2(!asked.text.contains(QStringLiteral("erfolgreich")), qPrintable(asked.text));
+        QCOMPARE(f.value(QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname")), QStringLiteral("Eigener"));
     }
 
     void missingFolderShowsItsMessageThenOneSaveAs()

@@ -100,7 +100,7 @@ private slots:
             QCOMPARE(back.value(LohnM, QStringLiteral("Bruttoarbeitslohn")), lohn);
             QVERIFY(!back.has(Gatte));
             QVERIFY(!back.has(LohnF));
-            QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("4"));
+            QCOMPARE(back.value(Stpfl, QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("3")); // the form set's single assessment
             QCOMPARE(GetSteuerPtr(9)->personen().size(), 1);
         }
         // The open case is joint as before, under its own name and lock.

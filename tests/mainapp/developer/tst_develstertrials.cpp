@@ -79,6 +79,9 @@ private slots:
         m_window = std::make_unique<kxQvkMainWindow>(nullptr, Qt::WindowFlags());
         ElsterTest::fillSampleCase();
         ElsterTest::setSpool(m_spool);
+        // The user's certificate: the office takes only signed transmissions.
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(m_dir.filePath(QStringLiteral("pki/user.pfx"))),
+                                                       QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
         // The program's current printer prints into a PDF file.
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(m_fixture->dir.filePath(QStringLiteral("druck.pdf"))),
                                                        QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
@@ -213,6 +216,7 @@ private slots:
             const QString datei = write(m_fixture->dir.filePath(QStringLiteral("einspruch.json")), einspruch.toJson());
             script.expect(Kind::FileOpen).title(caption(id)).answerValue(datei);
         }
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         if (gesperrt)
             script.expect(Kind::Message).title(QStringLiteral("ELSTER-Fehler")).text(QStringLiteral("gesperrt"));
         else
@@ -221,7 +225,7 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(QFile::exists(druck), !gesperrt);
         const QList<kltAbgabeDaten> records =
-            AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangEinspruch}, BESITZER_STPFL);
+            AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangEinspruchAuthentifiziert}, BESITZER_STPFL);
         QCOMPARE(records.size(), gesperrt ? 0 : 1);
         if (gesperrt)
             return;
@@ -230,7 +234,7 @@ private slots:
         const QJsonObject eingang = QJsonDocument::fromJson(protocolLines(m_amtData).first().toUtf8()).object();
         QCOMPARE(eingang.value(QStringLiteral("datenart")).toInt(), int(ElsterAPI::DatenartEinspruch));
         QCOMPARE(eingang.value(QStringLiteral("gruende")).toArray().size(), id == 123 ? 3 : 1);
-        QVERIFY(!eingang.value(QStringLiteral("signiert")).toBool());
+        QVERIFY(eingang.value(QStringLiteral("signiert")).toBool());
     }
 
     // 126 checks, 128 sends the annual data with the test mark and prints on
@@ -268,6 +272,8 @@ private slots:
         kxPrinterList::freePrivatePrinter(QStringLiteral("JSON-TestPrinter"));
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).title(caption(id)).answerValue(datei);
+        if (id == 128)
+            script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).title(titel).text(text);
         m_window->debugHistory(id);
         QVERIFY(script.verify());
@@ -285,7 +291,7 @@ private slots:
         QCOMPARE(auftrag.value(QStringLiteral("drucker")).toString(), QStringLiteral("JSON-TestPrinter"));
         QCOMPARE(auftrag.value(QStringLiteral("dokumente")).toArray().size(), 2);
         // The retrieval key's files are gone after the action; the case keeps the keys.
-        const QList<kltAbgabeDaten> records = AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangElster}, BESITZER_BEIDE);
+        const QList<kltAbgabeDaten> records = AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangElsterAuthentifiziert}, BESITZER_BEIDE);
         QCOMPARE(records.size(), 1);
         QVERIFY(records.first().hasFile(kltAbgabeDaten::DokBescheidSchluesselPrivat));
         QVERIFY(QDir(DocumentContainer::privateTempFolder()).entryList({QStringLiteral("*.key.pem")}, QDir::Files).isEmpty());

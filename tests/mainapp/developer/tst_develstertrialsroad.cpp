@@ -76,6 +76,8 @@ private slots:
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
         kxOptionsGlobal::updateOptionData(DatenTyp(d.filePath("spool")), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
         kxOptionsGlobal::updateOptionData(DatenTyp(20000), QStringLiteral("ElsterAntwortZeit"), QStringLiteral("Printer"));
+        // The user's certificate: the office takes only signed transmissions.
+        kxOptionsGlobal::updateOptionData(DatenTyp(d.filePath("pki/user.pfx")), QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
         const QString druck = d.filePath("druck.pdf");
         kxOptionsGlobal::updateOptionData(DatenTyp(druck), QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
         const QString file = writeCase(d.filePath("Erika Musterfrau 2018.quon"));
@@ -85,6 +87,7 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("\"TestFlags\""));
         script.expect(Kind::FileOpen).answerValue(file);
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).title(QStringLiteral("ELSTER")).text(QStringLiteral("erfolgreich an das Finanzamt"));
         ProgramRun run;
         run.then([&] {
@@ -127,11 +130,11 @@ private slots:
         QCOMPARE(entries.size(), 8);
         QVERIFY(entries.contains(QStringLiteral("Muster-Einspruch: senden und drucken")));
         QVERIFY2(previewText.contains(QStringLiteral("3. Lorem ipsum dolor sit amet")), qPrintable(previewText));
-        // The office got the objection with its three reasons, unsigned.
+        // The office got the objection with its three reasons, signed.
         QTRY_COMPARE(protocolLines(d.filePath("finanzamt")).size(), 1);
         const QJsonObject eingang = QJsonDocument::fromJson(protocolLines(d.filePath("finanzamt")).first().toUtf8()).object();
         QCOMPARE(eingang.value("datenart").toInt(), 20);
-        QVERIFY(!eingang.value("signiert").toBool());
+        QVERIFY(eingang.value("signiert").toBool());
         QCOMPARE(eingang.value("bescheiddatum").toString(), QDate::currentDate().toString(Qt::ISODate));
         const QJsonArray gruende = eingang.value("gruende").toArray();
         QCOMPARE(gruende.size(), 3);

@@ -52,7 +52,7 @@ QString problems()
 }
 
 // Files the case as each filing person, unsigned, and saves it back.
-int file(const QString& path)
+int file(const QString& path, const QString& pki)
 {
     // The program's year and mode, as its start-up sets them.
     GlobalInst::instance().setSteuerjahr(CaseFile::readHeader(path).header.steuerjahr);
@@ -69,9 +69,13 @@ int file(const QString& path)
     for (const BesitzerType p : beide ? QList<BesitzerType>{BESITZER_STPFL, BESITZER_EHEGATTE} : QList<BesitzerType>{BESITZER_BEIDE}) {
         kltElsterJahressteuerData data(p, false, beide, ElsterAPI::SteuerbescheidRequest(true));
         data.setEmail(kx_elsterTestEmail());
-        kltElsterCertificate ohne;
+        // The office takes only signed returns: the test user's certificate.
+        kltElsterCertificate zertifikat;
+        zertifikat.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        data.setAuthentifiziert(true);
         kltElsterTaxCore core;
-        if (!core.send(data, ohne)) {
+        if (!core.send(data, zertifikat)) {
             for (const ElsterErrorZeile& e : core.getErrorList())
                 qWarning("%s", qPrintable(e.getFehlertext()));
             return -1;
@@ -129,7 +133,7 @@ private slots:
                                           QStringLiteral("Cloud"));
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), printer);
         const QString optionen = fixture.dir.filePath(QStringLiteral("options.ini"));
-        const int gesendet = file(copy);
+        const int gesendet = file(copy, pki);
         QVERIFY(gesendet > 0);
         // A user who ran the program before: start-up and loading a case
         // have written their own keys. The retrieval run must leave the

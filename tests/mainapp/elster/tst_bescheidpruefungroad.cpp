@@ -12,6 +12,7 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elstersignaturedialog.h>
 #include <platform/elster/elsterwizard.h>
@@ -146,6 +147,72 @@ private slots:
         QVERIFY(!abgerufen);
         QCOMPARE(wert.toEuro().cents(), qint64(123400));
         QCOMPARE(logout->count(), musterfall ? 0 : 1);
+    }
+
+    // A return sent through the sending service whose assessment is there:
+    // the retrieval answers status 0 and the assessment is in the case
+    // afterwards (not only reported); the recorded program value goes.
+    void retrievalThroughTheSendingServiceStoresTheAssessment()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(dienstData + QStringLiteral("/sending")));
+        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
+        {
+            const QJsonObject bescheid{{QStringLiteral("jahr"), 2018},
+                                       {QStringLiteral("steuernummer"), QStringLiteral("1121081508150")},
+                                       {QStringLiteral("bescheiddatum"), QStringLiteral("2019-09-02")},
+                                       {QStringLiteral("festgesetzt"), QStringLiteral("412300")},
+                                       {QStringLiteral("werte"), QJsonArray{QJsonObject{{QStringLiteral("schluessel"), Punkt},
+                                                                                       {QStringLiteral("wert"), QStringLiteral("41230")}}}}};
+            const QJsonObject state{{QStringLiteral("assessments"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("person"), 1},
+                                                            {QStringLiteral("taxYear"), 2018},
+                                                            {QStringLiteral("Steuerbescheid"), bescheid}}}}};
+            QFile f(dienstData + QStringLiteral("/sending/1001.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(state).toJson());
+        }
+        DienstProcess service;
+        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        Interaction::ScriptGuard script;
+        ProgramRun run;
+        bool abgerufen = false;
+        int vorher = -1, nachher = -1;
+        DatenTyp wert;
+        run.then([&] {
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+               const QString key = KLT::BescheidpruefungWizardData::programmwertKey(1);
+               kxOptionsGlobal::updateOptionData(DatenTyp(EuroType::fromCents(123400)), key, QStringLiteral("FileProperties"));
+               run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), QStringLiteral("jana-pw")).isOk(),
+                         QStringLiteral("angemeldet"));
+               kltAbgabeDaten sent(kltAbgabeDaten::VorgangSendedienst, BESITZER_STPFL);
+               sent.setZeitpunkt(QDateTime::currentDateTime());
+               AbgabeContainer().update(sent);
+               vorher = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
+               kxCommandEvt abruf(mainWindow(), 9328);
+               abgerufen = mainWindow()->command(&abruf) == 1;
+               nachher = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
+               wert = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties"));
+           })
+            .then([&] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(abgerufen);
+        QCOMPARE(nachher, vorher + 1);
+        QVERIFY(wert.toEuro().isNull() || wert.isNull());
     }
 
     void objection_data()

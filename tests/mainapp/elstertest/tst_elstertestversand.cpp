@@ -185,12 +185,12 @@ private slots:
             << false << false << QList<int>() << false << QStringList{"3:1:4:1<leer>"} << 1 << QStringList();
         QTest::newRow("gemeinsam, vier Übertragungen")
             << true << false << QList<int>() << false
-            << QStringList{"3:0:2:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>"} << 4 << QStringList();
+            << QStringList{"3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>"} << 4 << QStringList();
         QTest::newRow("beide Ehegatten: erst 1, dann 2")
             << false << true << QList<int>() << false << QStringList{"1:1:4:10", "2:1:4:01"} << 2 << QStringList();
         QTest::newRow("Übertragung 1 scheitert, 2 läuft mit D1")
             << true << false << QList<int>{1} << false
-            << QStringList{"3:0:2:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>"} << 3
+            << QStringList{"3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>", "3:1:4:1<leer>"} << 3
             << QStringList{"kltElsterTaxCore::send() verlief fehlerhaft."};
         QTest::newRow("Fehlerzeilen statt der allgemeinen Meldung")
             << false << false << QList<int>{1} << true << QStringList{"3:1:4:1<leer>"} << 0

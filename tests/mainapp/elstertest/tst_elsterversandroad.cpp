@@ -88,7 +88,8 @@ private slots:
                 unsigniert = true;
             }
         }
-        QVERIFY(signiert && unsigniert);
+        // The office takes only signed returns: the built-in check signs every one.
+        QVERIFY(signiert && !unsigniert);
 
         CaseFile::LoadResult saved = CaseFile::readCase(fall);
         QCOMPARE(int(saved.error), 0);
@@ -117,7 +118,7 @@ private slots:
         }
         QCOMPARE(recorded, tickets);
         QVERIFY(mitAdresse);
-        QVERIFY(kinds.contains(kltAbgabeDaten::VorgangElster));
+        QVERIFY(!kinds.contains(kltAbgabeDaten::VorgangElster));
         QVERIFY(kinds.contains(kltAbgabeDaten::VorgangElsterAuthentifiziert));
         QVERIFY(kinds.contains(kltAbgabeDaten::VorgangFormular));
         kx_deleteAllSteuerPtr();

@@ -160,6 +160,25 @@ private slots:
         QCOMPARE(cut(readAll(again)), cut(readAll(file)));
     }
 
+    // The hashes of the receipts taken into a record are part of the case:
+    // after a reload the record still knows which receipts it holds.
+    void receiptHashesReadBack()
+    {
+        Steuer* s = buildCase(0);
+        DatenBase* ad = s->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true);
+        ad->setVaStBelegHashList({QStringLiteral("a1b2c3"), QStringLiteral("d4e5f6")});
+        ad->setVaStBelegHashVorjahrList({QStringLiteral("0f0f0f")});
+        const QString file = path(QStringLiteral("belege.quon"));
+        QCOMPARE(save(file), DB_ERROR(0));
+        const CaseFile::LoadResult back = CaseFile::readCase(file);
+        QCOMPARE(back.error, DB_ERROR(0));
+        const DatenBase* rec = back.steuer->findDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"));
+        QVERIFY(rec);
+        QCOMPARE(rec->getVaStBelegHashList(), QStringList({QStringLiteral("a1b2c3"), QStringLiteral("d4e5f6")}));
+        QCOMPARE(rec->getVaStBelegHashVorjahrList(), QStringList{QStringLiteral("0f0f0f")});
+        QVERIFY(back.steuer->findDB(QStringLiteral("Gef_[M]\\Gef0050_[2]"))->getVaStBelegHashList().isEmpty());
+    }
+
     // Texts from imports may hold characters XML cannot carry; the case must
     // still read back whole.
     void textsWithControlCharactersReadBack()

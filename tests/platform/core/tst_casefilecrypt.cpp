@@ -210,10 +210,15 @@ private slots:
         fill(0, Secret);
         FilePropertiesDict props;
         props.insert(QLatin1String(FallInfo::KeyPasswort), DatenTyp(older));
-        props.insert(QLatin1String(FallInfo::KeyPasswortschutz), DatenTyp(QStringLiteral("aktiviert")));
         const QString file = path(QStringLiteral("alt.quon"));
         QCOMPARE(CaseFile::writeCase(file, *GetSteuerPtr(0), props), DB_ERROR(0));
-        QVERIFY(readAll(file).contains("Geheimer Wert")); // as older versions wrote it
+        // As older versions wrote it: protected, the data in the clear.
+        QByteArray bytes = readAll(file);
+        bytes.replace("format=\"1." + QByteArray::number(CaseFile::FormatMinor) + "\"", "format=\"1.0\"");
+        bytes.replace(" </fileproperties>", "  <p k=\"FallPasswortschutz\" v=\"U:aktiviert\"/>\n </fileproperties>");
+        writeResealed(file, bytes);
+        QVERIFY(readAll(file).contains("Geheimer Wert"));
+        QVERIFY(FallInfo::isPasswortgeschuetzt(CaseFile::readHeader(file).fileProperties));
 
         kx_neuesProjekt(0);
         QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
@@ -222,7 +227,7 @@ private slots:
         QVERIFY(CasePassword::verify(FallInfo::activeProperties().value(QLatin1String(FallInfo::KeyPasswort)).toQString(),
                                      Password));
         QCOMPARE(KLT::global::kx_sichernDB(file, 0), DB_ERROR(0));
-        const QByteArray bytes = readAll(file);
+        bytes = readAll(file);
         QVERIFY(!bytes.contains("Geheimer Wert"));
         QVERIFY(bytes.contains("pbkdf2-sha256-2$600000$"));
         QVERIFY(CasePassword::isCurrentForm(FallInfo::activeProperties().value(QLatin1String(FallInfo::KeyPasswort)).toQString()));
@@ -232,6 +237,125 @@ private slots:
         kx_neuesProjekt(0);
         QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
         QCOMPARE(valueOf(0), Secret);
+    }
+
+    // Only what the open dialog needs before the password stays in the
+    // clear: the names of the persons, the file's name and folder and the
+    // other properties are encrypted; mode, year, protection, verifier and
+    // hint stay readable. After the password everything is back.
+    void protectedHeaderKeepsOnlyWhatTheOpenDialogNeeds()
+    {
+        fill(0, Secret);
+        CasePerson erika;
+        erika.name = QStringLiteral("Erika Geheimname");
+        CasePerson hans;
+        hans.name = QStringLiteral("Hans Geheimname");
+        hans.verstorben = zDate(QDate(2019, 5, 3));
+        GetSteuerPtr(0)->setPersonen({erika, hans});
+        FilePropertiesDict props;
+        FallInfo::setPasswort(props, Password, QStringLiteral("Der Hund"));
+        props.insert(QLatin1String(FallInfo::KeyName), DatenTyp(QStringLiteral("Geheimdatei.quon")));
+        props.insert(QLatin1String(FallInfo::KeySpeicherort), DatenTyp(QStringLiteral("/home/geheimordner")));
+        FallInfo::setActiveProperties(props);
+        const QString file = path(QStringLiteral("kopf.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 0), DB_ERROR(0));
+        const QByteArray bytes = readAll(file);
+        for (const char* hidden : {"Geheimname", "Geheimdatei", "geheimordner", "2019-05-03"})
+            QVERIFY2(!bytes.contains(hidden), hidden);
+        const CaseFile::HeaderResult head = CaseFile::readHeader(file);
+        QCOMPARE(head.error, DB_ERROR(0));
+        QCOMPARE(head.header.steuerjahr, 2019);
+        QCOMPARE(head.header.personen.size(), 2);
+        QVERIFY(FallInfo::isPasswortgeschuetzt(head.fileProperties));
+        QCOMPARE(head.fileProperties.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString(), QStringLiteral("Der Hund"));
+        QVERIFY(!head.fileProperties.contains(QLatin1String(FallInfo::KeyName)));
+
+        CasePassword::forgetKeys();
+        m_answer = Password;
+        kx_neuesProjekt(0);
+        const CaseFile::LoadResult loaded = CaseFile::readCase(file);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        QCOMPARE(loaded.header.personen.value(0).name, erika.name);
+        QCOMPARE(loaded.header.personen.value(1).verstorben, hans.verstorben);
+        QCOMPARE(loaded.steuer->fileProperties().value(QLatin1String(FallInfo::KeySpeicherort)).toQString(),
+                 QStringLiteral("/home/geheimordner"));
+        QCOMPARE(loaded.steuer->personen().value(1).name, hans.name);
+    }
+
+    // The clear header is bound to the encrypted part: a byte of it changed
+    // by an editor that recomputes the checksum opens nothing.
+    void editedClearHeaderOpensNothing_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("Speicherzeit") << QByteArray("<gespeichert>20") << QByteArray("<gespeichert>19");
+        QTest::newRow("Hinweis") << QByteArray("U:Hinweis") << QByteArray("U:Anders!");
+        QTest::newRow("Person dazu") << QByteArray("  </personen>") << QByteArray("   <person index=\"1\" name=\"X\"/>\n  </personen>");
+    }
+
+    void editedClearHeaderOpensNothing()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        const QString file = saveProtected(QStringLiteral("kopfgeaendert.quon"));
+        QByteArray bytes = readAll(file);
+        QVERIFY(bytes.contains(from));
+        writeResealed(file, bytes.replace(from, to));
+        QCOMPARE(CaseFile::readHeader(file).error, DB_ERROR(0)); // the header alone reads
+        CasePassword::forgetKeys();
+        m_answer = Password;
+        fill(0, QStringLiteral("offen"));
+        QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(CaseFile::ErrDamaged));
+        QCOMPARE(valueOf(0), QStringLiteral("offen"));
+    }
+
+    // A protected file of format 1.4 (only the verifier bound to the data,
+    // names in the clear) still opens.
+    void protectedFileOfTheFormerFormatOpens()
+    {
+        fill(0, Secret);
+        const QString file = path(QStringLiteral("vierzehn.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *GetSteuerPtr(0), FilePropertiesDict()), DB_ERROR(0));
+        QByteArray bytes = readAll(file);
+        const int from = bytes.indexOf(" <daten");
+        const int to = bytes.indexOf(" </daten>\n") + int(sizeof(" </daten>\n")) - 1;
+        QVERIFY(from > 0 && to > from);
+        const QString verifier = CasePassword::makeVerifier(Password);
+        const QByteArray sealed = CasePassword::seal(CasePassword::dataKey(verifier), bytes.mid(from, to - from),
+                                                     "quon-fall-1:" + verifier.toUtf8());
+        bytes = bytes.left(from) + " <geschuetzt verfahren=\"aes-256-gcm\">" + sealed.toBase64() + "</geschuetzt>\n"
+                + bytes.mid(to);
+        bytes.replace("format=\"1." + QByteArray::number(CaseFile::FormatMinor) + "\"", "format=\"1.4\"");
+        bytes.replace(" </fileproperties>", "  <p k=\"FallPasswort\" v=\"U:" + verifier.toUtf8()
+                                                + "\"/>\n  <p k=\"FallPasswortschutz\" v=\"U:aktiviert\"/>\n </fileproperties>");
+        writeResealed(file, bytes);
+        CasePassword::forgetKeys();
+        m_answer = Password;
+        kx_neuesProjekt(0);
+        QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+        QCOMPARE(valueOf(0), Secret);
+        QCOMPARE(m_asked, 1);
+    }
+
+    // A protected case whose key this process does not know is never
+    // written in the clear: the password is asked for; without it nothing
+    // is written and the old file stays.
+    void protectedCaseWithUnknownKeyIsNeverWrittenInTheClear()
+    {
+        const QString file = saveProtected(QStringLiteral("unbekannt.quon"));
+        const QByteArray before = readAll(file);
+        const FilePropertiesDict props = FallInfo::activeProperties();
+        CasePassword::forgetKeys();
+        fill(0, Secret);
+        QString why;
+        QCOMPARE(CaseFile::writeCase(file, *GetSteuerPtr(0), props, &why), DB_ERROR(CaseFile::ErrNoKey));
+        QCOMPARE(m_asked, 1);
+        QVERIFY2(why.contains(QStringLiteral("nie unverschlüsselt")), qPrintable(why));
+        QCOMPARE(readAll(file), before);
+        m_answer = Password;
+        QCOMPARE(CaseFile::writeCase(file, *GetSteuerPtr(0), props), DB_ERROR(0));
+        QCOMPARE(m_asked, 2);
+        QVERIFY(!readAll(file).contains("Geheimer Wert"));
     }
 
     void sealedBytesAreBoundToKeyAndContext()

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,48 @@ private slots:
             QVERIFY(!QFileInfo::exists(file));
         }
         QVERIFY(CaseLock::lock(file));
+    }
+
+    // Temporaries of saves ended by a crash or kill are removed by the next
+    // save in their folder; one that a running save holds stays.
+    void leftOverTemporariesAreRemoved()
+    {
+        QTemporaryDir dir;
+        const QString stale = dir.filePath(QStringLiteral(".quonsave-a1B2c3"));
+        const QString held = dir.filePath(QStringLiteral(".quonsave-z9Y8x7"));
+        const QString foreign = dir.filePath(QStringLiteral(".quonsave-notes.txt"));
+        for (const QString& f : {stale, held, foreign}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<quoncase>Kopie eines Falls");
+        }
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        char ok = '0';
+        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+        QCOMPARE(ok, '1');
+        fill(QStringLiteral("neu"));
+        const QString file = dir.filePath(QStringLiteral("fall.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 0), DB_ERROR(0));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(held));
+        QVERIFY(QFileInfo::exists(foreign));
+        QCOMPARE(valueIn(file), QStringLiteral("neu"));
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral(".quonsave-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), 2);
     }
 };
 

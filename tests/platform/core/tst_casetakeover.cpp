@@ -106,9 +106,32 @@ private slots:
         QVERIFY(!s->findDB(QStringLiteral("Ad_[F]\\Sts0003_")));
         QCOMPARE(value(s, QStringLiteral("Ad_[M]\\Sts0003_"), QStringLiteral("Bruttoarbeitslohn")), QStringLiteral("100"));
         QCOMPARE(value(s, QStringLiteral("Ki_[M]\\Ki0001_"), QStringLiteral("ki1_Vorname")), QStringLiteral("Lina"));
-        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("4"));
+        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Veranlagungsart")), QStringLiteral("3"));
         QCOMPARE(s->personen().size(), 1);
         QCOMPARE(DatendesEheGattenloeschen(nullptr, BESITZER_EHEGATTE, true), -1);
+    }
+
+    // The single-person conversion writes the form set's code of the single
+    // assessment, whichever couple's choice the case held (the codes
+    // PersonenList reads: 1 joint, 2 separate assessment of spouses).
+    void singleAssessmentUsesTheFormsCodes_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Zusammenveranlagung") << 1 << QStringLiteral("3");
+        QTest::newRow("Einzelveranlagung von Ehegatten") << 2 << QStringLiteral("3");
+        QTest::newRow("Einzelveranlagung") << 3 << QStringLiteral("3");
+    }
+
+    void singleAssessmentUsesTheFormsCodes()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, after);
+        Steuer* s = coupleCase(3, 2017);
+        s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Veranlagungsart"))->setValue(DatenTyp(before));
+        kx_setEinzelveranlagung(s);
+        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Veranlagungsart")), after);
+        QCOMPARE(value(s, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_beideEintragen")), QStringLiteral("0"));
     }
 
     void splitMakesTheSpouseTheCase()

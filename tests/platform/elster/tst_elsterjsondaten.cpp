@@ -4,6 +4,8 @@
 // the filing agent's form models.
 #include <tests/support/testmain.h>
 
+#include <platform/core/parserreplace.h>
+
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
@@ -53,12 +55,23 @@ class TestElsterJsonDaten : public QObject
     QTemporaryDir m_dir;
     QString m_spool, m_data;
     ElsterTestPki::FinanzamtProcess m_amt;
+    QString m_pki;
+
+    // The test user's certificate: the office takes only signed returns.
+    kltElsterCertificate testCertificate() const
+    {
+        kltElsterCertificate c;
+        c.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        return c;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         const QString pki = m_dir.filePath(QStringLiteral("pki"));
+        m_pki = pki;
         m_spool = m_dir.filePath(QStringLiteral("spool"));
         m_data = m_dir.filePath(QStringLiteral("finanzamt"));
         QVERIFY(QDir().mkpath(pki));
@@ -75,6 +88,16 @@ private slots:
         ElsterTest::fillSampleCase();
         ElsterTest::setSpool(m_spool);
         QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
+    }
+
+    // The office's texts reach a message as they are: a "$" in them starts
+    // no macro ("$CUR" would become "€", "$TR(...)" a translation).
+    void officeTextsAreShownLiterally()
+    {
+        const ElsterErrorList errors{ElsterErrorZeile(-2, QStringLiteral("Betrag $CUR 5 & $TR(Der_PROGNAMEJAHR)"))};
+        const QString shown = kx_replaceMacroText(kx_elsterErrorListHtml(errors), nullptr, nullptr);
+        QVERIFY2(shown.contains(QStringLiteral("Betrag $CUR 5 &amp; $TR(Der_PROGNAMEJAHR)")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("€")));
     }
 
     // What the transport sends of an objection reads back as the same objection.
@@ -157,10 +180,9 @@ private slots:
         QCOMPARE(ElsterAPI::JahressteuerData::fromJson(QString::fromUtf8(jahr.toJson()), &e), jahr);
 
         kltElsterJahressteuerData data({jahr}, ProjektIndex::activeIndex(), BESITZER_BEIDE);
-        data.setAuthentifiziert(false);
         data.setTestmerker(true);
         kltElsterTaxCore core;
-        kltElsterCertificate ohne;
+        kltElsterCertificate ohne = testCertificate();
         QVERIFY2(core.send(data, ohne),
                  qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QJsonObject erwartet = ausFall;
@@ -222,7 +244,7 @@ private slots:
         QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("keine Übermittlung")));
         QVERIFY(QDir(ordner.path()).entryList(QDir::Files).isEmpty());
 
-        kltElsterCertificate ohne;
+        kltElsterCertificate ohne = testCertificate();
         QVERIFY(core.send(data, ohne));
         QVERIFY2(core.print(data, job), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         const QStringList dateien = QDir(ordner.path()).entryList({QStringLiteral("*.json")}, QDir::Files);

@@ -130,7 +130,7 @@ private slots:
     void deviationIsTakenOff()
     {
         kltElsterJahressteuerData first(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
         kltElsterTaxCore core;
         QVERIFY(core.send(first, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {first.getAbgabe()});
@@ -142,7 +142,8 @@ private slots:
         f.write("{\"0200101\": 1000000}");
         f.close();
         kltElsterJahressteuerData second(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        QVERIFY(core.send(second, none));
+        kltElsterCertificate again = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        QVERIFY2(core.send(second, again), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         kltElsterSteuerbescheidData abruf2(BESITZER_BEIDE, {second.getAbgabe()});
         QVERIFY(core.download(abruf2));
         QCOMPARE(ElsterBDSListe_(0, 0).count(), 2);
@@ -164,7 +165,7 @@ private slots:
         f.write(ElsterAPI::Steuerbescheid(d).toJson());
         f.close();
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
         kltElsterTaxCore core;
         QVERIFY(core.send(data, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {data.getAbgabe()});
@@ -172,18 +173,17 @@ private slots:
         QVERIFY(ElsterBDSListe_(0, 0).GetAktuellerBescheid().getData() == d);
     }
 
-    void unsignedIsAcceptedUnauthenticated()
+    // The office takes returns only authenticated: an unsigned one is
+    // refused, nothing is recorded as sent.
+    void unsignedIsRefused()
     {
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
         kltElsterCertificate none;
         kltElsterTaxCore core;
-        QVERIFY(core.send(data, none));
-        const ElsterAPI::SendingResponseData& r = data.items().first().getSendResult();
-        QVERIFY(!r.authentifiziert);
-        QVERIFY(r.hinweis.contains(QStringLiteral("nicht authentifiziert")));
-        const QString report = ElsterTestPki::pdfText(r.sendebericht.getData(), m_dir.path());
-        QVERIFY2(report.contains(QStringLiteral("nicht authentifiziert")), qPrintable(report));
-        QCOMPARE(data.getAbgabe().getElsterMedium().getType(), 0);
+        QVERIFY(!core.send(data, none));
+        const QString errors = kx_elsterErrorListHtml(core.getErrorList());
+        QVERIFY2(errors.contains(QStringLiteral("nicht authentifiziert")), qPrintable(errors));
+        QVERIFY(AbgabeContainer().getLastAbgabe(3, BESITZER_BEIDE).isEmpty());
     }
 
     void badCertificateSendsNothing_data()
@@ -332,7 +332,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Vorschau")) && text.contains(QStringLiteral("Erika")), qPrintable(text));
         QVERIFY(protocol(m_data).isEmpty()); // a preview sends nothing
 
-        kltElsterCertificate none;
+        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
         QVERIFY(core.send(data, none));
         kltElsterPrintOptions options;
         options.pdfDatei = m_dir.filePath(QStringLiteral("druck.pdf"));

@@ -4,7 +4,9 @@
 #include <platform/system/messagebus.h>
 #include <platform/system/wmregistry.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +124,49 @@ private slots:
         const BusResult r = MessageBus::ensureFolder(file);
         QVERIFY(!r);
         QVERIFY(r.error.contains(QStringLiteral("kein Ordner")));
+    }
+
+    // Without a session runtime folder, a folder of that name that another
+    // user owns, or that is open to others, never holds the bus: whoever may
+    // write in it could move the bus away. The bus goes to a folder of the
+    // user's own.
+    void foreignRuntimeFolderIsNotUsed()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR"),
+                         oldCache = qgetenv("XDG_CACHE_HOME");
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(tmp.filePath(QStringLiteral("home/.cache"))));
+        const bool root = ::getuid() == 0;
+        QStringList foreign{tmp.filePath(QStringLiteral("runtime-%1").arg(::getuid())),
+                            tmp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(qgetenv("USER")))};
+        if (root)
+            foreign << tmp.filePath(QStringLiteral("runtime-root"));
+        for (const QString& f : foreign) {
+            QVERIFY(QDir().mkpath(f));
+            ::chmod(QFile::encodeName(f).constData(), 01777);
+            if (root)
+                QCOMPARE(::chown(QFile::encodeName(f).constData(), 65534, 65534), 0);
+        }
+        const QString folder = MessageBus::defaultFolder();
+        const bool ready = bool(MessageBus::ensureFolder(folder));
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qputenv("TMPDIR", oldTmp);
+        if (oldCache.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", oldCache);
+        for (const QString& f : foreign)
+            QVERIFY2(!folder.startsWith(f + QLatin1Char('/')), qPrintable(folder));
+        QVERIFY(ready);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &st), 0);
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(int(st.st_mode & 022), 0);
     }
 
     void listenReplacesStaleSocketsAndListsLiveOnes()

@@ -174,7 +174,7 @@ private slots:
         for (const kltAbgabeDaten& r : records.getAbgabeList()) {
             kinds << r.getVorgang();
             recorded << r.getTicket();
-            if (r.getVorgang() == kltAbgabeDaten::VorgangElster || r.getVorgang() == kltAbgabeDaten::VorgangEinspruch)
+            if (r.getVorgang() == kltAbgabeDaten::VorgangElsterAuthentifiziert || r.getVorgang() == kltAbgabeDaten::VorgangEinspruch)
                 for (int typ : {kltAbgabeDaten::DokElsterHauptvordruck, kltAbgabeDaten::DokElsterSendebericht})
                     QVERIFY2(docs.get(r.getDocumentContainerUUID(typ)).startsWith("%PDF"), qPrintable(QString::number(typ)));
             if (r.getVorgang() == kltAbgabeDaten::VorgangEinspruchAuthentifiziert)
@@ -182,7 +182,9 @@ private slots:
         }
         for (const QString& t : tickets)
             QVERIFY2(recorded.contains(t), qPrintable(t));
-        for (int kind : {kltAbgabeDaten::VorgangElster, kltAbgabeDaten::VorgangEinspruch,
+        // The office takes returns only signed: every return is an authenticated one.
+        QVERIFY(!kinds.contains(kltAbgabeDaten::VorgangElster));
+        for (int kind : {kltAbgabeDaten::VorgangElsterAuthentifiziert, kltAbgabeDaten::VorgangEinspruch,
                          kltAbgabeDaten::VorgangEinspruchAuthentifiziert})
             QVERIFY2(kinds.contains(kind), qPrintable(QString::number(kind)));
         kx_deleteAllSteuerPtr();

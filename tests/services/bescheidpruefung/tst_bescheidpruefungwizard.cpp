@@ -541,6 +541,19 @@ private slots:
         delete wizard;
     }
 
+    // Without a data object the step makes nothing, and says so: it never
+    // reports an objection made.
+    void objectionStepWithoutDataFails()
+    {
+        Wizard plain(nullptr);
+        BescheidpruefungStepEinspruch page(nullptr, &plain, QStringLiteral("Einspruch"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("Daten der Bescheidprüfung fehlen"))
+            .answer(QStringLiteral("OK"));
+        QVERIFY(!page.checkInput(WizardStepForward));
+        QVERIFY(script.verify());
+    }
+
     void letterOnTheProgramsPdfPrinter()
     {
         BescheidpruefungWizard* wizard = objectionWizard(2);
@@ -644,6 +657,17 @@ private slots:
         QFile same(quellen.at(1));
         QVERIFY(same.open(QIODevice::ReadOnly));
         QCOMPARE(same.readAll(), QByteArray("%PDF-1"));
+        // A copy that fails over an existing file leaves that file as it
+        // was, says so, and leaves no part behind.
+        page->setPrintItems({{dir.filePath(QStringLiteral("verschwunden.pdf")), QStringLiteral("d")}});
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(script.verify());
+        QFile kept(dir.filePath(QStringLiteral("kopie1.pdf")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("%PDF-0"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kopie1.pdf.part"))));
         delete wizard;
     }
 

@@ -118,6 +118,36 @@ private slots:
         QCOMPARE(data.getGemerkterProgrammwert(), erster);
     }
 
+    // With church tax in the result the program value is the result without
+    // it (income tax and surcharge), the amount the assessment is compared
+    // with: a church member's value equals that of the same case without
+    // church tax, though the member's payment result differs.
+    void programValueLeavesChurchTaxOut()
+    {
+        qint64 werte[2] = {0, 0};
+        double ergebnisse[2] = {0, 0};
+        for (int kirche = 0; kirche < 2; ++kirche) {
+            Steuer* fall = BescheidFall::neu();
+            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(4000000));
+            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(700000));
+            BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("80331"));
+            if (kirche)
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Religion"), QStringLiteral("rk"));
+            kxOptionsGlobal::clearFileProperties();
+            BescheidpruefungWizardData data{QString()};
+            data.calcProgrammwerte();
+            ZeigeSteuer* zeige = ProjektIndex(0).getSteuerberechnungPtr();
+            const TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
+            QVERIFY(t);
+            QCOMPARE(t->getKirchensteuerKennzeichen(), kirche);
+            ergebnisse[kirche] = t->ZahlungErstattungAbschlusszahlung();
+            werte[kirche] = data.getProgrammwert().cents();
+            DeleteSteuerPtr(true, 0);
+        }
+        QVERIFY(ergebnisse[0] != ergebnisse[1]);
+        QCOMPARE(werte[1], werte[0]);
+    }
+
     void recordedZeroStaysZero()
     {
         Steuer* fall = BescheidFall::neu();

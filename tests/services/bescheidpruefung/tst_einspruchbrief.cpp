@@ -5,6 +5,7 @@
 
 #include <tests/support/testmain.h>
 
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/datehelper.h>
@@ -140,6 +141,41 @@ private slots:
         QCOMPARE(blocks.at(4).templates.size(), 3);
         // The defaults are stored the first time they are composed.
         QCOMPARE(data.getBds003()->getEinleitung(), blocks.at(1).text);
+    }
+
+    // Several points for one value, written back from the letter editor or
+    // the objection dialog, are all kept: none replaces another.
+    void everyPointOfAValueIsWrittenBack()
+    {
+        Steuer* fall = BescheidFall::neu();
+        BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("Kirchensteuer"), QStringLiteral("100")}}));
+        BescheidpruefungWizardData data{QString()};
+        data.loadElsterBescheid();
+        data.readBescheiddaten();
+        markiere(data.getBds003(), QStringLiteral("Kirchensteuer"),
+                 QStringLiteral("<p>erstens</p><EINSPRUCHSEPERATOR><p>zweitens</p>"), 0);
+        data.collectEinsprueche();
+        TBescheidWerte* werte = reinterpret_cast<TBescheidWerte*>(1);
+        QVector<EinspruchTextblock> blocks = data.getEinspruchTextblocks(QString(), QString(), &werte);
+        QCOMPARE(blocks.at(2).text, QStringLiteral("<p>erstens</p>"));
+        QCOMPARE(blocks.at(3).text, QStringLiteral("<p>zweitens</p>"));
+        blocks[3].text = QStringLiteral("<p>zweitens, ergänzt</p>");
+        EinspruchTextblock third = blocks.at(3);
+        third.text = QStringLiteral("<p>drittens</p>");
+        blocks.insert(4, third);
+        kltBescheidEinspruchDialog::writeToCase(&data, blocks);
+        const TBescheidWerte* w = data.getBds003()->getWerte(QStringLiteral("Kirchensteuer"));
+        QCOMPARE(w->einspruchText(), QStringLiteral("<p>erstens</p><EINSPRUCHSEPERATOR><p>zweitens, ergänzt</p>"
+                                                    "<EINSPRUCHSEPERATOR><p>drittens</p>"));
+        QCOMPARE(w->einspruch(), int(TBescheidWerte::EinspruchJa));
+        QCOMPARE(w->einspruchPosition(), 0);
+        // Every point emptied: the value is no longer objected to.
+        for (EinspruchTextblock& b : blocks)
+            if (b.type == EinspruchTextblock::Grund)
+                b.text = QStringLiteral("<p> </p>");
+        kltBescheidEinspruchDialog::writeToCase(&data, blocks);
+        QCOMPARE(w->einspruch(), int(TBescheidWerte::EinspruchNein));
+        QVERIFY(w->einspruchText().isEmpty());
     }
 
     void suspensionAndNewPoint()

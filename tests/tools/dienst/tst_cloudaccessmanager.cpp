@@ -2,17 +2,28 @@
 // with its locks, stalled and dropped transfers, and the server certificate.
 #include "dienstfixture.h"
 
+#include <platform/core/casepassword.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/cloudsecretstore.h>
 #include <platform/core/nimbrautils.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslCertificate>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
 
 using ErrorType = kxCloudAccessManager::Error::ErrorType;
 Q_DECLARE_METATYPE(ErrorType)
@@ -73,6 +84,18 @@ private:
         if (!anna.lockFile(info).isOk() || !anna.upload(id, writeFile(QStringLiteral("anna.qst"), content)).isOk())
             return -1;
         return id;
+    }
+
+    // Anna alone, her password hash made with the given cost.
+    void writeAnna(int iterations)
+    {
+        const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("1001")},
+                                          {QStringLiteral("name"), QStringLiteral("anna")},
+                                          {QStringLiteral("passwordHash"), CasePassword::makeVerifier(annaPassword, iterations)},
+                                          {QStringLiteral("identityStatus"), 2}}};
+        QFile f(QDir(m_data).filePath(QStringLiteral("accounts.json")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
     }
 
 private slots:
@@ -483,6 +506,129 @@ private slots:
         QVERIFY(cloud->identityStatus(status).isOk());
         QCOMPARE(status, 4);
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
+    }
+
+    // Which names exist cannot be read from the time an answer takes: an
+    // unknown name costs the same password check as a known one.
+    void unknownNamesTakeAsLongAsKnownOnes()
+    {
+        writeAnna(150000);
+        startService();
+        auto cloud = client(QStringLiteral("pc-zeit"));
+        QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk()); // the connection stands
+        QVERIFY(cloud->logout().isOk());
+        // Known and unknown names in turn, so a busy machine slows both alike.
+        QList<qint64> knownTimes, unknownTimes;
+        for (int i = 0; i < 5; ++i) {
+            for (const QString& name : {QStringLiteral("anna"), QStringLiteral("carla%1").arg(i)}) {
+                QElapsedTimer clock;
+                clock.start();
+                QCOMPARE(cloud->login(name, QStringLiteral("falsch")).type(), ErrorType::WrongCredentials);
+                (name == QLatin1String("anna") ? knownTimes : unknownTimes) << clock.elapsed();
+            }
+        }
+        std::sort(knownTimes.begin(), knownTimes.end());
+        std::sort(unknownTimes.begin(), unknownTimes.end());
+        const qint64 known = knownTimes.at(2);
+        const qint64 unknown = unknownTimes.at(2);
+        QVERIFY(known > 0 && unknown > 0);
+        QVERIFY2(qAbs(known - unknown) <= qMax<qint64>(40, qMax(known, unknown) / 3),
+                 qPrintable(QStringLiteral("bekannt %1 ms, unbekannt %2 ms").arg(known).arg(unknown)));
+    }
+
+    // After five wrong passwords a name is locked for a while, known or
+    // not, and the right password does not open it either; others are not
+    // touched. Once the lock time is over, the right password works again.
+    void repeatedWrongPasswordsLockTheName()
+    {
+        startService({QStringLiteral("--lockout-seconds"), QStringLiteral("2")});
+        auto cloud = client(QStringLiteral("pc-rate"));
+        for (const QString& name : {QStringLiteral("anna"), QStringLiteral("carla")}) {
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(cloud->login(name, QStringLiteral("falsch %1").arg(i)).type(), ErrorType::WrongCredentials);
+            const kxCloudAccessManager::Error locked = cloud->login(name, name == QLatin1String("anna") ? annaPassword
+                                                                                                     : QStringLiteral("x"));
+            QCOMPARE(locked.httpStatus(), 429);
+            QVERIFY2(locked.text().contains(QStringLiteral("Zu viele fehlgeschlagene Anmeldungen")), qPrintable(locked.text()));
+        }
+        QVERIFY(!cloud->isLoggedIn());
+        QVERIFY(cloud->login(QStringLiteral("bert"), QStringLiteral("bert-pw")).isOk());
+        QVERIFY(cloud->logout().isOk());
+        QTRY_VERIFY_WITH_TIMEOUT(cloud->login(QStringLiteral("anna"), annaPassword).isOk(), 30000);
+    }
+
+    // The service's files (accounts with their password hashes, cases) are
+    // its own: 0600 files in 0700 folders, the accounts file an older run
+    // left readable for others included.
+    void storedFilesAreTheServicesAlone()
+    {
+        QFile::setPermissions(QDir(m_data).filePath(QStringLiteral("accounts.json")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        startService();
+        auto anna = client(QStringLiteral("pc-anna"));
+        QVERIFY(anna->login(QStringLiteral("anna"), annaPassword).isOk());
+        QVERIFY(lockedFileOfAnna(*anna, "Fall von Anna") > 0);
+        int files = 0;
+        QDirIterator it(m_data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 077) == 0, qPrintable(QStringLiteral("%1: %2").arg(path).arg(st.st_mode & 0777, 0, 8)));
+            files += S_ISREG(st.st_mode) ? 1 : 0;
+        }
+        QVERIFY(files >= 3); // accounts, index, the case's content
+        struct stat root {};
+        QCOMPARE(::lstat(QFile::encodeName(m_data).constData(), &root), 0);
+        QCOMPARE(int(root.st_mode & 0777), 0700);
+    }
+
+    // The slow password check of a login runs outside the service's lock:
+    // while several logins are being checked, other calls are answered.
+    void loginsDoNotHoldUpOtherCalls()
+    {
+        writeAnna(1500000);
+        startService();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_certs.path("ca.pem")));
+        QNetworkAccessManager net;
+        auto request = [&](const QString& call) {
+            QNetworkRequest r(QUrl(m_service->baseUrl() + QStringLiteral("/api/v1") + call));
+            r.setSslConfiguration(tls);
+            r.setRawHeader("X-Client-Id", "pc-parallel");
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            return r;
+        };
+        QList<QNetworkReply*> logins;
+        int loginsDone = 0, written = 0;
+        for (int i = 0; i < 4; ++i) {
+            QNetworkReply* r = net.post(request(QStringLiteral("/login")),
+                                        QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("anna")},
+                                                                  {QStringLiteral("password"), QStringLiteral("falsch %1").arg(i)}})
+                                            .toJson());
+            connect(r, &QNetworkReply::finished, [&loginsDone] { ++loginsDone; });
+            connect(r, &QNetworkReply::uploadProgress, [&written](qint64 sent, qint64 total) {
+                if (total > 0 && sent == total)
+                    ++written;
+            });
+            logins << r;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(written == 4 || loginsDone > 0, 60000);
+        // Pings, one after the other, while the logins are still checked.
+        int pingsWhileChecking = 0;
+        while (loginsDone == 0) {
+            QNetworkReply* ping = net.get(request(QStringLiteral("/ping")));
+            QSignalSpy done(ping, &QNetworkReply::finished);
+            QVERIFY(done.wait(60000));
+            if (loginsDone == 0 && ping->error() == QNetworkReply::NoError)
+                ++pingsWhileChecking;
+            ping->deleteLater();
+        }
+        QVERIFY2(pingsWhileChecking >= 3, qPrintable(QStringLiteral("%1 Pings beantwortet, solange die Anmeldungen geprüft wurden").arg(pingsWhileChecking)));
+        QTRY_COMPARE_WITH_TIMEOUT(loginsDone, 4, 120000);
+        for (QNetworkReply* r : logins)
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        qDeleteAll(logins);
     }
 
     void passwordOnlyInTheSecretStore()

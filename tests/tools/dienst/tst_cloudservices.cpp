@@ -438,6 +438,34 @@ private slots:
         QVERIFY(!written.contains(credentials.toUtf8()));
     }
 
+    // Three wrong PINs lock the bank access of the account for a while: the
+    // right PIN after them is refused too, and nothing is fetched.
+    void repeatedWrongPinsLockTheAccess()
+    {
+        start();
+        QString credentials;
+        QVERIFY(m_cloud->loginZelvanto({0}, credentials).isOk());
+        const QJsonObject done = setUp(
+            credentials,
+            {StartRequest, R"({"FieldValues":{"BANK_CODE":"37050198"},"TransactionId":"$ID"})",
+             QString(R"({"FieldValues":{"LOGIN":"anna.müller","PIN":"Pä55"},"TransactionId":"$ID"})").toUtf8(),
+             R"({"Accounts":["giro"],"TransactionId":"$ID"})"});
+        QVERIFY(done.value("ContactSetupResult").toObject().value("IsSetupCompleted").toBool());
+        QString transaction;
+        QVERIFY(m_cloud->updateAccountMovement(QStringLiteral("37050198-giro"), QStringLiteral("ZELVANTO"), credentials,
+                                               transaction).isOk());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_cloud->setTransactionPin(transaction, QStringLiteral("ZELVANTO"), R"({"PIN":"falsch"})", credentials).type(),
+                     ErrorType::WrongCredentials);
+        const kxCloudAccessManager::Error locked = m_cloud->setTransactionPin(
+            transaction, QStringLiteral("ZELVANTO"), QString(R"({"PIN":"Pä55"})").toUtf8(), credentials);
+        QVERIFY(!locked.isOk());
+        QVERIFY2(locked.text().contains(QStringLiteral("vorübergehend gesperrt")), qPrintable(locked.text()));
+        QByteArray status;
+        QVERIFY(m_cloud->getTransactionStatusAsync(transaction, QStringLiteral("ZELVANTO"), credentials, status).isOk());
+        QCOMPARE(parse(status).value("TransactionState").toString(), QStringLiteral("WaitingForPinCallback"));
+    }
+
     void retrievalWithPin()
     {
         start();
