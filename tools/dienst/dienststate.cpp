@@ -169,6 +169,8 @@ Reply State::route(const Request& request, QString* accountForLog)
         return jsonReply(200, QJsonObject{{QStringLiteral("service"), QStringLiteral("dienst")}});
     if (call == QLatin1String("/login") && request.method == QLatin1String("POST"))
         return login(request, accountForLog);
+    if (call == QLatin1String("/news") && request.method == QLatin1String("GET"))
+        return newsFeed(m_options.dataDir);
 
     const Session* found = sessionOf(request);
     if (!found)
