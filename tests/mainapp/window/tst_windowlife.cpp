@@ -4,12 +4,18 @@
 // bookmarks of the case, the interview's plan and its steps, the tree-node
 // query and the status of the counts.
 #include <mainapp/backuprestore.h>
+#include <mainapp/devwindows.h>
 #include <mainapp/casesave.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/lesezeichenflyout.h>
 #include <mainapp/lotseview.h>
 
 #include <platform/core/casebookmarks.h>
+#include <platform/core/translation.h>
+#include <platform/services/desktop.h>
+#include <platform/system/moduleinfo.h>
+#include <platform/widgets/kltflyout.h>
+#include <platform/widgets/kxfontchecker.h>
 #include <platform/core/casefile.h>
 #include <platform/core/casenotes.h>
 #include <platform/core/optionsglobal.h>
@@ -20,6 +26,7 @@
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -442,6 +449,101 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(f.window.get(), "getTreeNodeVisible", Q_ARG(QString, path), Q_ARG(int*, &answer)));
         kx_setNaviTree(former);
         QCOMPARE(answer, visible);
+    }
+
+    // ---- small slots
+
+    void bankingAdvertOpensItsLinkOnlyWhenChosen_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("eingerichtet") << true;
+        QTest::newRow("geschlossen") << false;
+    }
+    void bankingAdvertOpensItsLinkOnlyWhenChosen()
+    {
+        QFETCH(bool, choose);
+        WindowFixture f;
+        KltServices::Desktop::Recorder desktop;
+        Interaction::ScriptGuard script;
+        auto& e = script.expect(Kind::Selection).title(QStringLiteral(" - Bald verfügbar!"));
+        if (choose)
+            e.answerIndex(0);
+        else
+            e.cancel();
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showBankingWerbung"));
+        QVERIFY(script.verify());
+        const QString text = script.asked().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral("erkennt automatisch Buchungen")), qPrintable(text));
+        QCOMPARE(script.asked().value(0).buttons.value(0).endsWith(QStringLiteral(" jetzt kostenlos einrichten")), true);
+        QCOMPARE(desktop.openedUrls(),
+                 choose ? QList<QUrl>({QUrl(kx_translate(QStringLiteral("GOLINK_BANKINGWERBUNG")))}) : QList<QUrl>());
+    }
+
+    void fontCheckerListsTheProgramsFonts()
+    {
+        const QList<KLT_FontCheckerDlg::Row> rows = KLT_FontCheckerDlg::rows();
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first().use, QStringLiteral("Oberfläche"));
+        for (const KLT_FontCheckerDlg::Row& r : rows) {
+            QVERIFY2(!r.drawn.isEmpty() && r.pointSize > 0, qPrintable(r.use));
+            // A family the system has is drawn with itself.
+            if (r.installed)
+                QCOMPARE(r.drawn.toLower(), r.requested.toLower());
+        }
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showFontsChecker"));
+        auto* dialog = qobject_cast<KLT_FontCheckerDlg*>(QApplication::activeModalWidget()
+                                                              ? QApplication::activeModalWidget()
+                                                              : nullptr);
+        if (!dialog)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<KLT_FontCheckerDlg*>(w))
+                    dialog = d;
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->list()->topLevelItemCount(), 10);
+        dialog->close();
+    }
+
+    void moduleInfoNamesTheLoadedModules()
+    {
+        QTemporaryDir dir;
+        const QString file = kx_writeModuleInfo(dir.filePath(QStringLiteral("m.txt")));
+        QCOMPARE(file, QFileInfo(dir.filePath(QStringLiteral("m.txt"))).absoluteFilePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("Qt: ") + QString::fromLatin1(qVersion())));
+        QVERIFY(text.contains(QStringLiteral("libQt5Core.so")));
+        QVERIFY(kx_writeModuleInfo(dir.filePath(QStringLiteral("fehlt/m.txt"))).isEmpty());
+    }
+
+    void workshopFlyoutShowsTheWorkshops()
+    {
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showWorkshopDialog"));
+        kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
+        QVERIFY(qobject_cast<kltWorkshopLinkFlyout*>(flyout));
+        QCOMPARE(flyout->title(), QStringLiteral("Workshops"));
+        QCOMPARE(flyout->listKey(), QStringLiteral("WORKSHOPS"));
+        QCOMPARE(flyout->entries().size(), kltCommandLinkFlyout::definitions(QStringLiteral("WORKSHOPS")).size());
+    }
+
+    void developerWindowsComeBackAfterAModeSwitch()
+    {
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "toggleDevCmdWindow"));
+        auto* cmdWindow = f.window->findChild<kxDevCmdWindow*>();
+        QVERIFY(cmdWindow && cmdWindow->isVisible());
+        QVERIFY(DevWindows::wasVisible(DevWindows::cmdGroup()));
+        QCOMPARE(cmdWindow->run(QStringLiteral("keine")), -1);
+        f.window->destroyDevCmdWindow();
+        QVERIFY(!f.window->findChild<kxDevCmdWindow*>());
+        // init opens what was open at the last end.
+        f.window->init();
+        QVERIFY(f.window->findChild<kxDevCmdWindow*>());
+        QVERIFY(!f.window->findChild<kxDevSpyWindow*>());
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "toggleDevCmdWindow"));
+        QVERIFY(!DevWindows::wasVisible(DevWindows::cmdGroup()));
     }
 
     void countsOfNotesAndBookmarks()
