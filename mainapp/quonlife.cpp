@@ -236,13 +236,14 @@ void kxQvkMainWindow::startLotseInterview()
             &topDialogPath);
         m_lotseDock->setWidget(view);
         addDockWidget(Qt::RightDockWidgetArea, m_lotseDock);
-        // Beside the info column, as a tab of its own in front of it.
+    }
+    // Beside the info column, as a tab of its own in front of it.
+    if (tabifiedDockWidgets(m_lotseDock).isEmpty())
         for (QDockWidget* dock : findChildren<QDockWidget*>())
             if (dock != m_lotseDock && dockWidgetArea(dock) == Qt::RightDockWidgetArea && dock->isVisible()) {
                 tabifyDockWidget(dock, m_lotseDock);
                 break;
             }
-    }
     m_lotseDock->show();
     m_lotseDock->raise();
     LotseView* view = lotseView();

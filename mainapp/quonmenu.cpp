@@ -694,7 +694,11 @@ void kxQvkMainWindow::buildMenu()
             continue;
         }
         if (e.slot) {
-            QAction* action = menu->addAction(QString::fromUtf8(e.text));
+            // Without a menu bar only its key is left: an action of the window.
+            QAction* action = menu ? menu->addAction(QString::fromUtf8(e.text)) : new QAction(QString::fromUtf8(e.text), holder);
+            action->setShortcuts(keys);
+            if (!menu)
+                addAction(action);
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
             const QByteArray slot(e.slot);
             connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });
