@@ -240,7 +240,7 @@ void kxQvkMainWindow::startLotseInterview()
     // Beside the info column, as a tab of its own in front of it.
     if (tabifiedDockWidgets(m_lotseDock).isEmpty())
         for (QDockWidget* dock : findChildren<QDockWidget*>())
-            if (dock != m_lotseDock && dockWidgetArea(dock) == Qt::RightDockWidgetArea && dock->isVisible()) {
+            if (dock != m_lotseDock && dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
                 tabifyDockWidget(dock, m_lotseDock);
                 break;
             }
