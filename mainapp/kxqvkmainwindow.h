@@ -34,6 +34,11 @@ class QRect;
 class QTimer;
 class kxWindowMessageBridge;
 class kxCalendarDialog;
+class QDockWidget;
+class LotseView;
+namespace KLT {
+class NewsManager;
+}
 class kxOptionsDict;
 struct kxCloudFileInfo;
 class TabListe;
@@ -952,6 +957,46 @@ public slots:
     // active case's cash book against their accounts and the journal, the
     // findings in the log; reached by name and from the developer menu
     void verifyBuchungen();
+    // ---- life of the window (quonlife.cpp): backups, hints read, bookmarks,
+    // the interview view, workshops, fonts, the banking advert, news
+    // The backups of the case file (text: the file, empty for the open case);
+    // 1 when one was restored and the case reloaded.
+    virtual int startKltRestoreBackupAssistent(QString& text);
+    void startKltRestoreBackupAssistent();
+    virtual void toggleTTGelesenState(const QString& path, const QString& name);
+    void showLesezeichenFlyout();
+    // Sets or removes the bookmark of the page shown.
+    void toggleLesezeichen();
+    void writeModuleInfo();
+    void showWorkshopDialog();
+    void showFontsChecker();
+    void showBankingWerbung();
+    void showNews();
+    void getTreeNodeVisible(const QString& path, int* visible);
+    // The developer windows (open again at the next start while open).
+    void showDevCmdWindow(int show);
+    void showDevSpyWindow(int show);
+    void toggleDevCmdWindow();
+    void toggleDevSpyWindow();
+    void destroyDevCmdWindow();
+    void destroyDevSpyWindow();
+    // The interview's steps, as its view's buttons run them.
+    void lotseWeiter();
+    void lotseZurueck();
+    void lotseUeberspringen();
+public:
+    // The interview view while the interview is on (null otherwise).
+    LotseView* lotseView() const;
+    // Shows or hides the interview view as the option "Lotse" says.
+    void startLotseInterview();
+    // The news feed of the start center (owned through Qt parenthood).
+    KLT::NewsManager* newsManager() const { return m_newsManager; }
+
+private:
+    KLT::NewsManager* m_newsManager = nullptr;
+    QPointer<QDockWidget> m_lotseDock;
+    QPointer<QDialog> m_devCmdWindow;
+    QPointer<QDialog> m_devSpyWindow;
 public:
     // The colour schemes as checkable entries of the menu (quonfarbschema.cpp).
     void addFarbschemaActions(QMenu* menu);

@@ -4,13 +4,25 @@
 #include "kxquonapplication.h"
 
 #include "anlagendb2parserfunction.h"
+#include "coreobserver.h"
+#include "lesezeichenflyout.h"
 #include "quonmodes.h"
 #include "quonstartup.h"
 #include "quontaxcalc.h"
 
 #include <steuer/assfunc.h>
 
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/core/newsmanager.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/translation.h>
 #include <platform/core/globalinst.h>
+#include <platform/elster/abgabeagent.h>
+#include <platform/gui/bookingfactory.h>
+#include <platform/gui/dokalodownloadmanager.h>
+#include <platform/logbook/fabuglobal.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserfunction.h>
 #include <platform/core/project.h>
@@ -116,6 +128,11 @@ QWidget* kxQuonHooks::createMainWidget()
     auto* window = new kxQvkMainWindow(nullptr, flags);
     QuonStartup::registerWindowHooks(window);
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("enableIndoRedo"), QStringLiteral("Private"));
+    // The window's undo and redo (title bar, shortcuts) act on the form in use.
+    QObject::connect(window, &kxCommonMainWindow::undoRequested, KltServices::CoreObserver::instance(),
+                     &KltServices::CoreObserver::undo);
+    QObject::connect(window, &kxCommonMainWindow::redoRequested, KltServices::CoreObserver::instance(),
+                     &KltServices::CoreObserver::redo);
     if (!window->isFramelessWindow())
         return window;
 
@@ -148,9 +165,15 @@ QWidget* kxQuonHooks::createMainWidget()
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotRedo);
                 if (QAction* a = window->getTitleBarAction(5))
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotTitlebarCalculator);
-                // Action 6 (batch filing) is connected by the filing commands once they exist.
-                // No undo store exists yet, so undo and redo stay hidden.
-                window->setUndoRedoVisible(false);
+                if (QAction* a = window->getTitleBarAction(6))
+                    QObject::connect(a, &QAction::triggered, window, &kxQvkMainWindow::showElsterStapel);
+                // Undo and redo follow the entries of the form shown.
+                KltServices::CoreObserver* observer = KltServices::CoreObserver::instance();
+                if (QAction* a = window->getTitleBarAction(3))
+                    QObject::connect(observer, SIGNAL(undoAvailable(const bool)), a, SLOT(setEnabled(bool)));
+                if (QAction* a = window->getTitleBarAction(4))
+                    QObject::connect(observer, SIGNAL(redoAvailable(const bool)), a, SLOT(setEnabled(bool)));
+                window->setUndoRedoVisible(observer->isUndoRedoPossible());
                 window->slotUpdateSaveButton();
                 window->slotUndoRedoAvailable(false, false);
             }
@@ -222,7 +245,9 @@ void kxQuonHooks::initAllLocal()
     }
     checker.snapshot(QStringLiteral("SetDB"), true);
 
-    // The person list of the active case comes with the case's person records.
+    // The person list of the active case.
+    PN(ProjektIndex::activeIndex(), 0);
+    checker.snapshot(QStringLiteral("PN init"), true);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("validateDataABAactive"),
                                                    QStringLiteral("Printer"));
     checker.snapshot(QStringLiteral("updateOptionDataNotPersistent"), true);
@@ -234,12 +259,35 @@ void kxQuonHooks::initAllLocal()
 
 void kxQuonHooks::shutdownLocal()
 {
+    const ProjektIndex active = ProjektIndex::activeIndex();
+    kx_logInfo(QStringLiteral("shutdownLocal: Fensterstapel"));
     GetFensterStack(-1);
-    // Protocol, undo store, database connections, person lists, the submission
-    // agent and the booking factory are released by their owners once they exist.
-    DeleteSteuerPtr(true, ProjektIndex::activeIndex());
+    kx_logInfo(QStringLiteral("shutdownLocal: Protokoll und Rückgängig"));
+    if (Protokoll_* protocol = active.GetProtokoll())
+        protocol->clear();
+    KltServices::CoreObserver::instance()->clear();
+    kx_logInfo(QStringLiteral("shutdownLocal: Datenbankverbindungen"));
+    // Cash book, logbook and the client database, then every connection the
+    // database slots name.
+    kx_releaseKontoGlobals();
+    if (FabuGlobal* fabu = GetFabuGlobal(1))
+        fabu->close();
+    for (int slot = 0; slot < GlobalInst::DbSlotCount; ++slot) {
+        const QString name = GlobalInst::instance().GetDB_Odbc_Name(slot);
+        if (name.isEmpty() || !QSqlDatabase::contains(name))
+            continue;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    kx_logInfo(QStringLiteral("shutdownLocal: Abgabeagent und Buchungen"));
+    if (KLT::AbgabeAgent::instance(false))
+        KLT::AbgabeAgent::kill();
+    KLT::BookingFactory::getInstance()->clear();
+    kx_logInfo(QStringLiteral("shutdownLocal: Fall"));
+    DeleteSteuerPtr(true, active);
     QuonStartup::releaseProgramHooks();
     CoUninitialize();
+    kx_logInfo(QStringLiteral("shutdownLocal: beendet"));
 }
 
 // ---------------------------------------------------------------- main window
@@ -263,12 +311,23 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     caseVars->setContext(Qt::ApplicationShortcut);
     connect(caseVars, &QShortcut::activated, this, &kxQvkMainWindow::showGetSteuerPtrVarListDlg);
 
+    // The news feed of the start center: fetched from the online service
+    // into the user's data folder, where the news pages read it.
+    m_newsManager = new KLT::NewsManager(
+        kx_translate(QStringLiteral("KXSTEUERNEWSFEED_URL")),
+        KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(kx_translate(QStringLiteral("steuernewsfeed.xml"))),
+        this);
+    KLT::GlobalNewsManager::setManager(m_newsManager);
+
     // Other processes reach the window over the bus; unit tests start it
     // themselves, unless the program runs for the client-management program.
     if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode())
         startMessageBus();
 
     registerBackstageDialogs();
+    // Receipts a former run downloaded from the document box go.
+    if (kxCloudAccessManager::getInstance()->isConfigured())
+        KLT::DokaloDownloadManager::instance()->clear();
     setMainCaption();
     resize(1024, 720);
 }
@@ -286,6 +345,10 @@ kxQvkMainWindow::~kxQvkMainWindow()
     resetVideoData();
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor4"));
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor5"));
+    kltLesezeichenFlyout::kill();
+    KLT::GlobalNewsManager::destroy();
+    if (kxCloudAccessManager::getInstance()->isConfigured())
+        KLT::DokaloDownloadManager::instance()->clear();
     if (kxCommonApplication::commonMainWidget() == this)
         kxCommonApplication::setMainWidget(nullptr);
 }

@@ -84,13 +84,8 @@ bool kxQvkMainWindow::switchLotse(const bool& startDirect, bool fromFile)
     };
     h.postCommand = [this](unsigned id, int param) { KLT::global::PostQtWmCommand(*this, id, unsigned(param)); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
-    // The interview view itself (its questions beside the forms) comes with
-    // the interview engine; the switch keeps its state and the position.
-    h.startLotseInterview = [] {
-        kx_logInfo(QStringLiteral("Lotse: %1").arg(kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString())
-                                                       ? QStringLiteral("ein")
-                                                       : QStringLiteral("aus")));
-    };
+    // The interview view beside the forms follows the switch.
+    h.startLotseInterview = [this] { startLotseInterview(); };
     h.updateToolbar = [this] { updateToolbar(); };
     h.setInterviewActionChecked = [this](bool on) { setChecked(getToolbar(1, 0), "interview", 0, on); };
     h.setCommandActionChecked = [this](bool on) { setChecked(getToolbar(1, 0), nullptr, 1412, on); };

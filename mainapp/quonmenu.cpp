@@ -160,6 +160,8 @@ const Entry entries[] = {
      nullptr, "loadMusterfall"},
     {0, "Musterfall &wiederherstellen", "Musterfall wiederherstellen", "&Datei", nullptr, nullptr, OnMenu, ModeEur,
      AllEditions, NoKey, nullptr, "resetMusterfall"},
+    {0, "Sicherung wieder&herstellen...", "Sicherung wiederherstellen", "&Datei", "Start", "Datei", MenuAndRibbon,
+     CaseModes, AllEditions, NoKey, nullptr, "startKltRestoreBackupAssistent"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
 
     // The Edit menu: the case log, the topic filter and, in the cash-basis
@@ -242,6 +244,23 @@ const Entry entries[] = {
      CaseModes, AllEditions, NoKey, nullptr},
     {1205, "&Notizen und Lesezeichen...", "Notizen", "E&xtras", nullptr, nullptr, OnMenu, CaseModes, AllEditions,
      NoKey, nullptr},
+    {0, "&Lesezeichen", "Lesezeichen", "E&xtras", "Extras", "Lesezeichen", MenuAndRibbon, CaseModes, AllEditions,
+     NoKey, nullptr, "showLesezeichenFlyout"},
+    {0, "Lesezeichen für diese Seite &setzen/entfernen", "Lesezeichen setzen", "E&xtras", "Extras", "Lesezeichen",
+     MenuAndRibbon, CaseModes, AllEditions, NoKey, "Ctrl+D", "toggleLesezeichen"},
+    // The interview in the menu; the toolbar keeps its own button.
+    {cmd::InterviewSwitch, "Lo&tse ein/aus", "Lotse", "E&xtras", "Extras", "Lotse", MenuAndRibbon, ModeEstModul,
+     MainProduct, NoKey, nullptr},
+    {0, "Lotse: &weiter", "Weiter", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct, NoKey,
+     "Ctrl+Alt+Right", "lotseWeiter"},
+    {0, "Lotse: &zurück", "Zurück", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct, NoKey,
+     "Ctrl+Alt+Left", "lotseZurueck"},
+    {0, "Lotse: Seite ü&berspringen", "Überspringen", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct,
+     NoKey, nullptr, "lotseUeberspringen"},
+    {0, "Schrift&arten prüfen...", "Schriftarten prüfen", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "showFontsChecker"},
+    {0, "&Zelvanto und Zorvane...", "Zelvanto", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes, AllEditions,
+     NoKey, nullptr, "showBankingWerbung"},
     {1350, "Erklärungs&art wählen...", "Erklärungsart", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
      ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
     {viewcmd::FeststellungAktion, "&Feststellung", "Feststellung", "E&xtras", nullptr, nullptr, OnToolbar, ModeGef,
@@ -284,6 +303,12 @@ const Entry entries[] = {
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
     {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
+    {0, "&Neuigkeiten...", "Neuigkeiten", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
+     nullptr, "showNews"},
+    {0, "&Workshops", "Workshops", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
+     "showWorkshopDialog"},
+    {0, "&Modulinformationen schreiben", "Modulinformationen", "&Hilfe", nullptr, nullptr, OnMenu, AllModes,
+     AllEditions, NoKey, nullptr, "writeModuleInfo"},
     // The GDPdU export of the cash book and of the logbook (exportToOtherPrograms 30 / 46).
     {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "exportGDPdUKassenbuch"},
@@ -468,6 +493,10 @@ const Entry entries[] = {
      "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
     {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
+    {0, "&Befehlsfenster", "Befehlsfenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "toggleDevCmdWindow"},
+    {0, "S&pion-Fenster", "Spion-Fenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "toggleDevSpyWindow"},
     // The cash book check of the income-surplus accounting.
     {0, "Buchungen des Kassenbuchs prüfen", "Buchungen prüfen", "E&ntwickler", "Entwickler", "Buchhaltung",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "verifyBuchungen"},
@@ -492,6 +521,7 @@ const Control controls[] = {
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
     {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
+    {"Workshops", "Workshops", "Hilfe", "Hilfe", "showWorkshopDialog", AllModes},
 };
 
 bool isPortalEntry(const Entry& e)
@@ -668,7 +698,11 @@ void kxQvkMainWindow::buildMenu()
             continue;
         }
         if (e.slot) {
-            QAction* action = menu->addAction(QString::fromUtf8(e.text));
+            // Without a menu bar only its key is left: an action of the window.
+            QAction* action = menu ? menu->addAction(QString::fromUtf8(e.text)) : new QAction(QString::fromUtf8(e.text), holder);
+            action->setShortcuts(keys);
+            if (!menu)
+                addAction(action);
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
             const QByteArray slot(e.slot);
             connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });

@@ -85,8 +85,9 @@ bool kxQvkMainWindow::switchModeTo(PROGRAM_MODE mode, int cleanUpArgument)
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MainWindowInitInProgress"),
                                                    QStringLiteral("Private"));
     cleanUpCase(1, 0);
+    destroyDevCmdWindow();
+    destroyDevSpyWindow();
     setupHelpFiles(KLT::Project::getCurrentModi());
-    // Developer windows come with the test harness.
     return true;
 }
 

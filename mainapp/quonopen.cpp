@@ -151,6 +151,9 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             switchLotse(false, true);
             kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("switchLotseOhneFrage"),
                                                            QStringLiteral("Private"));
+        } else if (lotse) {
+            // The interview goes on with the case's marks where it stood.
+            startLotseInterview();
         }
     }
     // The property is left set for the retrieval command (1430).

@@ -301,7 +301,8 @@ void registerAssistantHooks()
     };
     // The news of the start and information pages: the local feed file in
     // the user's data folder.
-    KLT::GlobalNewsManager::setFeedFile(KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("news.xml")));
+    KLT::GlobalNewsManager::setFeedFile(
+        KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("steuernewsfeed.xml")));
     // The navigation shows the topics the case's theme filter selects.
     kx_setNaviRelevanceHook(&isNaviNodeRelevant);
     // The banking counts of the plug-in and the registry. The plug-in knows
@@ -507,6 +508,7 @@ void releaseProgramHooks()
     // The entry check and the dialogs by path end with the program's window.
     kltPlausilistenFlyout::kill();
     kltPlausilistenDialog::kill();
+    kxPlausi::setReadState({});
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
     ViewController::setBescheidDownloader(nullptr);
@@ -663,6 +665,15 @@ void registerWindowHooks(kxQvkMainWindow* window)
     kxBankverbindungen::setHook([banking](int action, const DatenTyp& value, TabListe* table, QList<ulqsType>& list) {
         return banking ? banking->fillBankverbindungen(action, value, table, list) : 0;
     });
+    // The entry check's hints and tips are marked read in the case, through the window.
+    QPointer<kxQvkMainWindow> hints(window);
+    kxPlausi::setReadState({[hints](const QString& path, const QString& name) {
+                                return hints && hints->isTTGelesen(path, name);
+                            },
+                            [hints](const QString& path, const QString& name) {
+                                if (hints)
+                                    hints->toggleTTGelesenState(path, name);
+                            }});
     // Test flags kept in the ini arm developer functions: told once the window shows.
     DeveloperCommands::tellStartupTestFlags(window);
 }

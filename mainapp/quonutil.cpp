@@ -3,6 +3,12 @@
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
 #include "kxqvkmainwindow.h"
+
+#include "devwindows.h"
+#include "lesezeichenflyout.h"
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/newsmanager.h>
+#include <platform/logbook/fabuglobal.h>
 #include "filter/themefilterentry.h"
 
 #include <platform/forms/plausiliste.h>
@@ -111,6 +117,11 @@ void kxQvkMainWindow::init()
     AutoSave::initAutoSave(autoSaveTick);
     installCasePasswordAsk();
     updateLastProject(QString());
+    // The developer windows that were open at the last end.
+    if (DevWindows::wasVisible(DevWindows::cmdGroup()))
+        showDevCmdWindow(1);
+    if (DevWindows::wasVisible(DevWindows::spyGroup()))
+        showDevSpyWindow(1);
     KLT::BookingFactory::getInstance()->addPlugin(new KLT::ZorvanePlugin, 0);
 }
 
@@ -297,6 +308,14 @@ void kxQvkMainWindow::updateGuiAfterCaseOpened(const int& sampleKind)
 
 void kxQvkMainWindow::doAfterShowMainWindow()
 {
+    if (m_newsManager) {
+        connect(m_newsManager, &KLT::NewsManager::updateFinished, this, &kxQvkMainWindow::onNewsLoadStateChange,
+                Qt::QueuedConnection);
+        connect(m_newsManager, &KLT::NewsManager::updateFailed, this, &kxQvkMainWindow::onNewsLoadStateChange,
+                Qt::QueuedConnection);
+        if (m_newsManager->needsUpdate())
+            QTimer::singleShot(5000, m_newsManager, &KLT::NewsManager::updateNews);
+    }
     kxSteuerMainWindow::doAfterShowMainWindow();
     // The logout's second step and the follow-up of the cloud login state.
     connectCloudSignals();
@@ -342,8 +361,16 @@ QString kxQvkMainWindow::commandLineCaseFile()
 
 void kxQvkMainWindow::onNewsLoadStateChange()
 {
-    // The news manager and the start center's news page come with the start
-    // center; without them there is nothing to reload.
+    if (!m_newsManager || !startCenter() || !startCenter()->isVisible())
+        return;
+    // After a failure the failure no longer reloads, so a repeated one does not either.
+    if (m_newsManager->hasError())
+        disconnect(m_newsManager, &KLT::NewsManager::updateFailed, this, &kxQvkMainWindow::onNewsLoadStateChange);
+    QPointer<QWidget> center(startCenter());
+    QTimer::singleShot(1000, this, [center] {
+        if (center)
+            QMetaObject::invokeMethod(center, "reloadRightPage");
+    });
 }
 
 void kxQvkMainWindow::rebuildAfterFormularerfassung()
@@ -362,6 +389,7 @@ void kxQvkMainWindow::rebuildAfterFormularerfassung()
             updateModeToolbar();
     }
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("EurDefaultDlgBereit"), privateSection());
+    kx_updateNumberOfNotizenLesezeichen(this);
 }
 
 void kxQvkMainWindow::checkGuiAfterClose(QWidget* dialog)
@@ -492,11 +520,26 @@ unsigned long kxQvkMainWindow::closePopups(unsigned long flags)
 
 void kxQvkMainWindow::UpdateDatenbankStatus()
 {
-    // The chart of accounts and the logbook report their status once they exist.
-    if (KLT::Project::isModiActive(512))
-        kx_logInfo(QStringLiteral("UpdateDatenbankStatus: Kontenrahmen"));
-    if (KLT::Project::isModiActive(0x4000000))
-        kx_logInfo(QStringLiteral("UpdateDatenbankStatus: Fahrtenbuch"));
+    // The state of the cash book and the logbook, in the status bar.
+    QStringList parts;
+    if (KLT::Project::isModiActive(512)) {
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+        if (!book)
+            parts << QStringLiteral("Kassenbuch: kein Fall");
+        else if (book->getKontenplanName().isEmpty())
+            parts << QStringLiteral("Kassenbuch: kein Kontenrahmen");
+        else
+            parts << QStringLiteral("Kassenbuch: %1, %2 Umsätze offen")
+                         .arg(book->getKontenplanName())
+                         .arg(qMax(0, book->countOffeneUmsaetze()));
+    }
+    if (KLT::Project::isModiActive(0x4000000)) {
+        FabuGlobal* fabu = GetFabuGlobal(1);
+        const QString plate = fabu ? fabu->firstKennzeichen() : QString();
+        parts << (plate.isEmpty() ? QStringLiteral("Fahrtenbuch: kein Fahrzeug")
+                                  : QStringLiteral("Fahrtenbuch: Fahrzeug %1").arg(plate));
+    }
+    kx_setStatusText(this, QStringLiteral("datenbankStatus"), parts.join(QStringLiteral("  ·  ")));
 }
 
 void kxQvkMainWindow::ensureFilter() { ensureFilter(false); }
@@ -539,7 +582,8 @@ bool kxQvkMainWindow::isTTGelesen(const QString& path, const QString& name)
         KLT_LOG_ASSERT(QStringLiteral("kxCommonMainWindow::isTTGelesen() Bitte Pfad und Name angeben."));
         return false;
     }
-    return false;
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    return steuer && steuer->getPlausiIgnoreState(name, path);
 }
 
 void kxQvkMainWindow::UpdateHelpCenterFromMenu()

@@ -8,6 +8,7 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/translation.h>
@@ -429,6 +430,35 @@ void KLT_StartCenterWidget::buildActionPage()
         grid->addWidget(workshop, 5, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
         grid->setRowStretch(5, 10);
     }
+    // The news of the feed: how many are unread; a click shows them.
+    m_newsButton = new QPushButton(m_rightWidget);
+    m_newsButton->setObjectName(QStringLiteral("newsButton"));
+    m_newsButton->setFlat(true);
+    connect(m_newsButton, &QPushButton::clicked, this, [] {
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            QMetaObject::invokeMethod(main, "showNews", Qt::QueuedConnection);
+    });
+    grid->addWidget(m_newsButton, 6, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    reloadNews();
+}
+
+void KLT_StartCenterWidget::reloadNews()
+{
+    if (!m_newsButton)
+        return;
+    const KLT::GlobalNewsManager* news = KLT::GlobalNewsManager::instance();
+    const QList<KLT::NewsData> entries = news ? KLT::GlobalNewsManager::readFeed(news->feedFile()) : QList<KLT::NewsData>();
+    int unread = 0;
+    for (const KLT::NewsData& e : entries)
+        unread += KLT::NewsManager::isRead(e) ? 0 : 1;
+    m_newsButton->setText(unread ? QStringLiteral("Neuigkeiten (%1 ungelesen)").arg(unread) : QStringLiteral("Neuigkeiten"));
+    m_newsButton->setVisible(!entries.isEmpty());
+}
+
+void KLT_StartCenter::reloadRightPage()
+{
+    if (KLT_StartCenterWidget* w = startCenterWidget())
+        w->reloadNews();
 }
 
 QList<KLT_ModiButton*> KLT_StartCenterWidget::modeButtons() const

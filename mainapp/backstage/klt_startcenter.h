@@ -100,6 +100,8 @@ public:
 public slots:
     void cloudButtonClicked();
     void rebuildFileButtonWidget();
+    // The news button follows the feed and its read marks.
+    void reloadNews();
 
 private slots:
     void showRecentFileContextMenu(const QPoint& pos);
@@ -147,6 +149,7 @@ private:
     QHBoxLayout* m_pinLayout = nullptr;
     QHBoxLayout* m_recentLayout = nullptr;
     QWidget* m_bottomBar = nullptr;
+    QPushButton* m_newsButton = nullptr;
 };
 
 class KLT_StartCenter : public QMainWindow
@@ -165,6 +168,8 @@ signals:
 
 public slots:
     void activated() {}
+    // After the news were fetched.
+    void reloadRightPage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "globalnewsmanager.h"
 
+#include "newsmanager.h"
 #include "parserstringhelper.h"
 
 #include <QFile>
@@ -59,18 +60,30 @@ bool GlobalNewsManager::isAvailable() const
     return !m_file.isEmpty() && QFileInfo(m_file).isFile();
 }
 
+void GlobalNewsManager::setManager(const NewsManager* manager)
+{
+    setFeedFile(manager ? manager->feedFile() : QString());
+}
+
 QList<NewsData> GlobalNewsManager::getFromXml()
 {
+    return readFeed(m_file, &m_error);
+}
+
+QList<NewsData> GlobalNewsManager::readFeed(const QString& path, bool* error)
+{
     QList<NewsData> out;
-    m_error = false;
-    QFile file(m_file);
+    bool failed = false;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFeedSize) {
-        m_error = true;
+        if (error)
+            *error = true;
         return out;
     }
     QXmlStreamReader xml(&file);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("news")) {
-        m_error = true;
+        if (error)
+            *error = true;
         return out;
     }
     while (xml.readNextStartElement()) {
@@ -92,9 +105,11 @@ QList<NewsData> GlobalNewsManager::getFromXml()
         out << entry;
     }
     if (xml.hasError()) {
-        m_error = true;
+        failed = true;
         out.clear();
     }
+    if (error)
+        *error = failed;
     return out;
 }
 

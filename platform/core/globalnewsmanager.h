@@ -31,6 +31,8 @@ private:
     QString m_link;
 };
 
+class NewsManager;
+
 class GlobalNewsManager
 {
 public:
@@ -39,6 +41,13 @@ public:
     // Names the feed file (read on each getFromXml); an empty path removes
     // the manager.
     static void setFeedFile(const QString& path);
+    // The program's news manager names the file it fetches into; destroy
+    // removes the manager at the window's end.
+    static void setManager(const NewsManager* manager);
+    static void destroy() { setFeedFile(QString()); }
+    // The entries of a feed file; *error (when given) tells a file that
+    // cannot be read or is no feed.
+    static QList<NewsData> readFeed(const QString& path, bool* error = nullptr);
 
     QString feedFile() const { return m_file; }
     // The feed file exists.

@@ -92,6 +92,12 @@ public:
     // A deep copy with header values and properties.
     std::unique_ptr<Steuer> cloneCase() const;
 
+    // Whether the user marked the hint `name` of the page or record `path`
+    // as read; the marks travel in the case (casehintstate.cpp).
+    bool getPlausiIgnoreState(const QString& name, const QString& path) const;
+    // Sets the mark (false removes it) and marks the case changed.
+    void setPlausiIgnoreState(const QString& name, const QString& path, bool read);
+
     // The documents of the case (see DocumentContainer).
     QList<CaseDocument>& documents() { return m_documents; }
     const QList<CaseDocument>& documents() const { return m_documents; }

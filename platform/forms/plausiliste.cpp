@@ -238,8 +238,9 @@ kltPlausilistenWidget::kltPlausilistenWidget(QWidget* parent, const QString& tit
     m_notice->setWordWrap(true);
     m_notice->setObjectName(QStringLiteral("plausiNotice"));
     layout->addWidget(m_notice);
-    m_list->setColumnCount(3);
-    m_list->setHeaderLabels({QStringLiteral("Art"), QStringLiteral("Meldung"), QStringLiteral("Seite")});
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels({QStringLiteral("Art"), QStringLiteral("Meldung"), QStringLiteral("Seite"),
+                             QStringLiteral("Gelesen")});
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
     // The message takes the room; kind and page keep theirs.
@@ -248,9 +249,16 @@ kltPlausilistenWidget::kltPlausilistenWidget(QWidget* parent, const QString& tit
     m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(2, QHeaderView::Interactive);
     m_list->header()->resizeSection(2, 150);
+    m_list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { activateRow(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        if (column != 3)
+            activateRow(m_list->indexOfTopLevelItem(item));
+    });
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == 3 && !m_filling)
+            setRowRead(m_list->indexOfTopLevelItem(item), item->checkState(3) == Qt::Checked);
+    });
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { activateRow(m_list->indexOfTopLevelItem(item)); });
     setup(title, filterMode, buttons, first, person);
@@ -280,6 +288,44 @@ void kltPlausilistenWidget::refresh()
     fill();
 }
 
+namespace {
+
+kxPlausi::ReadState& readHooks()
+{
+    static kxPlausi::ReadState hooks;
+    return hooks;
+}
+
+// A read hint stays in the list, checked and greyed.
+void showRead(QTreeWidgetItem* item, bool read)
+{
+    item->setCheckState(3, read ? Qt::Checked : Qt::Unchecked);
+    for (int c = 0; c < 3; ++c)
+        item->setForeground(c, read ? QBrush(Qt::gray) : QBrush());
+}
+
+} // namespace
+
+void kxPlausi::setReadState(ReadState hooks)
+{
+    readHooks() = std::move(hooks);
+}
+
+bool kxPlausi::canBeRead(const Message& m)
+{
+    return (m.kind == FormCheck::Hint || m.kind == FormCheck::Tip) && !m.checkId.isEmpty() && !readPath(m).isEmpty();
+}
+
+QString kxPlausi::readPath(const Message& m)
+{
+    return m.recordPath.isEmpty() ? m.dlgPath : m.recordPath;
+}
+
+bool kxPlausi::isRead(const Message& m)
+{
+    return readHooks().isRead && canBeRead(m) && readHooks().isRead(readPath(m), m.checkId);
+}
+
 void kltPlausilistenWidget::fill()
 {
     for (QToolButton* b : m_buttonWidgets)
@@ -287,6 +333,7 @@ void kltPlausilistenWidget::fill()
             b->setChecked(b->property("plausiButton").toInt() == m_shown);
     // One repaint and one layout for the whole list, not one per row.
     m_list->setUpdatesEnabled(false);
+    m_filling = true;
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(m_messages.size());
@@ -302,9 +349,14 @@ void kltPlausilistenWidget::fill()
         auto* item = new QTreeWidgetItem({kxPlausi::kindText(m.kind), m.text, *title});
         item->setData(0, Qt::UserRole, i);
         item->setToolTip(1, m.text);
+        if (kxPlausi::canBeRead(m)) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            showRead(item, kxPlausi::isRead(m));
+        }
         items << item;
     }
     m_list->addTopLevelItems(items);
+    m_filling = false;
     m_list->setUpdatesEnabled(true);
     if (!kxPlausi::hasBuiltSource(m_filterMode))
         m_notice->setText(QStringLiteral("Diese Übersicht ist in dieser Version noch nicht verfügbar."));
@@ -315,6 +367,29 @@ void kltPlausilistenWidget::fill()
                               .arg(items.size()));
     if (m_first && !items.isEmpty())
         m_list->setCurrentItem(items.first());
+}
+
+bool kltPlausilistenWidget::isRowRead(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    const int i = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    return i >= 0 && i < m_messages.size() && kxPlausi::canBeRead(m_messages.at(i)) && kxPlausi::isRead(m_messages.at(i));
+}
+
+bool kltPlausilistenWidget::setRowRead(int row, bool read)
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    const int i = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    if (i < 0 || i >= m_messages.size() || !kxPlausi::canBeRead(m_messages.at(i)))
+        return false;
+    const kxPlausi::Message& m = m_messages.at(i);
+    if (kxPlausi::isRead(m) != read && readHooks().toggle)
+        readHooks().toggle(kxPlausi::readPath(m), m.checkId);
+    // The mark shows what the case holds, also when the switch did not take.
+    m_filling = true;
+    showRead(item, kxPlausi::isRead(m));
+    m_filling = false;
+    return kxPlausi::isRead(m) == read;
 }
 
 QStringList kltPlausilistenWidget::rowTexts() const

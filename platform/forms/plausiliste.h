@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class DatenBase;
 class QLabel;
 class QToolButton;
@@ -63,6 +65,18 @@ QList<Message> runForActiveCase(quint32 filterMode, int person = 3);
 // The German name of a kind as the list shows it.
 QString kindText(FormCheck::Kind kind);
 
+// Hints and tips the user marked as read: kept by the program (in the case),
+// asked and switched through these hooks with the message's path (its
+// record, else its dialog) and its check's id. Without hooks none is read.
+struct ReadState {
+    std::function<bool(const QString& path, const QString& name)> isRead;
+    std::function<void(const QString& path, const QString& name)> toggle;
+};
+void setReadState(ReadState hooks);
+bool canBeRead(const Message& m);
+QString readPath(const Message& m);
+bool isRead(const Message& m);
+
 } // namespace kxPlausi
 
 class kltPlausilistenWidget : public QWidget
@@ -98,6 +112,10 @@ public:
     QToolButton* button(FilterButton which) const;
     // Opens the dialog of the shown row, as a click does; false when none opened.
     bool activateRow(int row);
+    // The read mark of a shown hint or tip (column "Gelesen"), as its
+    // check box sets it; false for a row that takes no mark.
+    bool setRowRead(int row, bool read);
+    bool isRowRead(int row) const;
 
 signals:
     void messageActivated(const QString& dlgPath);
@@ -115,6 +133,7 @@ private:
     int m_shown = kltPlausilistenWidget::Alle;
     int m_person = 3;
     bool m_first = false;
+    bool m_filling = false;
 };
 
 class kltPlausilistenDialog : public QDialog

@@ -59,3 +59,15 @@ private:
     QString m_title;
     QList<kltFlyoutEntry> m_entries;
 };
+
+// The flyout of the workshops (the help's guided tours): with an empty list
+// key it shows the entries of "WORKSHOPS".
+class kltWorkshopLinkFlyout : public kltCommandLinkFlyout
+{
+    Q_OBJECT
+public:
+    kltWorkshopLinkFlyout(QWidget* anchor, int flags, const QString& listKey, const QString& title)
+        : kltCommandLinkFlyout(anchor, flags, listKey.isEmpty() ? QStringLiteral("WORKSHOPS") : listKey, title)
+    {
+    }
+};

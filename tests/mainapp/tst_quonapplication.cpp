@@ -1,6 +1,10 @@
 #include "quonfixture.h"
 
 #include <mainapp/anlagendb2parserfunction.h>
+#include <mainapp/coreobserver.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <platform/elster/abgabeagent.h>
+#include <platform/gui/bookingfactory.h>
 #include <mainapp/kxquonapplication.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/parserfunction.h>
@@ -10,6 +14,8 @@
 #include <tests/support/testmain.h>
 
 #include <QMenuBar>
+#include <QSqlDatabase>
+#include <QUndoStack>
 #include <QTimer>
 
 namespace {
@@ -186,6 +192,35 @@ private slots:
         kxQuonHooks().shutdownLocal();
     }
 
+    void shutdownReleasesInItsOrder()
+    {
+        QuonFixture fixture;
+        kxQuonHooks().initAllLocal();
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        ProjektIndex::activeIndex().GetProtokoll()->Add(1, 2, QStringLiteral("Eintrag"));
+        KLT::BookingFactory::getInstance()->addPlugin(new KLT::ZorvanePlugin, 0);
+        QUndoStack stack;
+        KltServices::CoreObserver::instance()->watch(&stack);
+        // A connection the database slots name is closed and removed.
+        GlobalInst::instance().SetDB_Odbc_Name(7, QStringLiteral("quonShutdownTest"));
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quonShutdownTest"));
+        KltPlatformApi::LogCapture::clear();
+        kxQuonHooks().shutdownLocal();
+        QStringList steps;
+        for (const QString& t : KltPlatformApi::LogCapture::texts())
+            if (t.startsWith(QLatin1String("shutdownLocal: ")))
+                steps << t.mid(15);
+        QCOMPARE(steps, QStringList({QStringLiteral("Fensterstapel"), QStringLiteral("Protokoll und Rückgängig"),
+                                     QStringLiteral("Datenbankverbindungen"), QStringLiteral("Abgabeagent und Buchungen"),
+                                     QStringLiteral("Fall"), QStringLiteral("beendet")}));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("quonShutdownTest")));
+        QVERIFY(!KLT::BookingFactory::getInstance()->getPlugin(0));
+        QVERIFY(!KltServices::CoreObserver::instance()->activeStack());
+        QVERIFY(!GetSteuerPtr(ProjektIndex::activeIndex()));
+        QVERIFY(!KLT::AbgabeAgent::instance(false));
+        GlobalInst::instance().SetDB_Odbc_Name(7, QString());
+    }
+
     void nonWindowsWindowIsNotFrameless()
     {
         QuonFixture fixture;
@@ -214,7 +249,20 @@ private slots:
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("window_maximize")));
         for (int type : {0, 1, 2, 3, 4, 5, 6})
             QVERIFY2(window->getTitleBarAction(type), qPrintable(QString::number(type)));
-        QVERIFY(!window->getTitleBarAction(3)->isVisible());  // no undo store yet
+        // Undo and redo follow the form in use: offered, enabled once it has an entry to undo.
+        QAction* undo = window->getTitleBarAction(3);
+        QVERIFY(undo->isVisible());
+        QVERIFY(!undo->isEnabled());
+        {
+            QUndoStack stack;
+            KltServices::CoreObserver::instance()->watch(&stack);
+            stack.push(new QUndoCommand(QStringLiteral("Eingabe")));
+            QVERIFY(undo->isEnabled());
+            undo->trigger();
+            QCOMPARE(stack.index(), 0);
+            QVERIFY(!undo->isEnabled());
+            QVERIFY(window->getTitleBarAction(4)->isEnabled());
+        }
         QCOMPARE(window->programStyle(), 0);
         kxQuonHooks().deleteMainWidget();
     }

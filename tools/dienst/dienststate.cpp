@@ -219,6 +219,8 @@ Reply State::route(const Request& request, QString* accountForLog)
 
     if (call == QLatin1String("/ping") && request.method == QLatin1String("GET"))
         return jsonReply(200, QJsonObject{{QStringLiteral("service"), QStringLiteral("dienst")}});
+    if (call == QLatin1String("/news") && request.method == QLatin1String("GET"))
+        return newsFeed(m_options.dataDir);
 
     const Session* found = sessionOf(request);
     if (!found)

@@ -147,5 +147,8 @@ void keepPrivate(const QString& dataDir);
 bool readObjectFile(const QString& path, QJsonObject* out);
 bool isSafeId(const QString& id);
 Reply errorReply(int status, const QString& code, const QString& text);
+// GET /news, without a login: the news feed of the data folder (news.xml,
+// the program's feed format), 404 while there is none.
+Reply newsFeed(const QString& dataDir);
 
 } // namespace Dienst

@@ -1,0 +1,564 @@
+// The pieces around the case's life in the main window: the backups of a
+// case file and their restore (a damaged backup refused, nothing replaced,
+// the current file kept), the read marks of hints in the case, the
+// bookmarks of the case, the interview's plan and its steps, the tree-node
+// query and the status of the counts.
+#include <mainapp/backuprestore.h>
+#include <mainapp/devwindows.h>
+#include <mainapp/casesave.h>
+#include <mainapp/importdispatch.h>
+#include <mainapp/lesezeichenflyout.h>
+#include <mainapp/lotseview.h>
+
+#include <platform/core/casebookmarks.h>
+#include <platform/core/translation.h>
+#include <platform/services/desktop.h>
+#include <platform/system/moduleinfo.h>
+#include <platform/widgets/kltflyout.h>
+#include <platform/widgets/kxfontchecker.h>
+#include <platform/core/casefile.h>
+#include <platform/core/casenotes.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/forms/plausiliste.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
+#include <tests/mainapp/window/windowfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QUuid>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QString writeCase(const QString& path, const QString& firstName)
+{
+    Steuer fall;
+    fall.setModi(0x1);
+    fall.setSteuerjahr(2018);
+    fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(firstName));
+    QString error;
+    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
+        qWarning() << error;
+    return path;
+}
+
+QString firstNameIn(const QString& path)
+{
+    const CaseFile::LoadResult r = CaseFile::readCase(path);
+    if (r.error != 0 || !r.steuer)
+        return QStringLiteral("<nicht lesbar>");
+    const Variable* v = static_cast<const Steuer&>(*r.steuer).getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"));
+    return v ? v->toQString() : QString();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A case file of its own name, so that parallel runs never share backups.
+struct BackupFixture {
+    QTemporaryDir dir;
+    QString file;
+    BackupFixture()
+    {
+        file = dir.filePath(QStringLiteral("Fall-%1.quon").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    }
+    ~BackupFixture()
+    {
+        const QString base = QFileInfo(file).completeBaseName();
+        for (const QFileInfo& f : QDir(ImportDispatch::backupFolder()).entryInfoList(QDir::Files))
+            if (f.fileName().startsWith(base))
+                QFile::remove(f.absoluteFilePath());
+    }
+    // A backup with the label whose content is a case of that first name
+    // (or the given bytes), with the stamp of that time.
+    QString backup(const QString& label, const QDateTime& when, const QString& firstName,
+                   const QByteArray& bytes = QByteArray())
+    {
+        QDir().mkpath(ImportDispatch::backupFolder());
+        const QString path = QDir(ImportDispatch::backupFolder())
+                                 .filePath(QStringLiteral("%1_%2_%3.quon")
+                                               .arg(QFileInfo(file).completeBaseName(), label,
+                                                    when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        if (bytes.isEmpty()) {
+            writeCase(path, firstName);
+        } else {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        }
+        return path;
+    }
+};
+
+kxNaviNode node(int id, const char* path, const char* title, int parent = -1)
+{
+    kxNaviNode n;
+    n.id = id;
+    n.path = QString::fromLatin1(path);
+    n.title = QString::fromUtf8(title);
+    n.parent = parent;
+    n.formNr = 2000 + id;
+    return n;
+}
+
+} // namespace
+
+class TestWindowLife : public QObject
+{
+    Q_OBJECT
+private slots:
+    // ---- backups
+
+    void backupsListedNewestFirstDamagedMarked()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        const QDateTime t0(QDate(2019, 3, 1), QTime(10, 0, 0));
+        b.backup(QStringLiteral("nach_Bankimport"), t0, QStringLiteral("Alt"));
+        b.backup(QStringLiteral("nach_QIF-Import"), t0.addDays(1), QString(), QByteArray("<kaputt"));
+        b.backup(QStringLiteral("vor_Wiederherstellung"), t0.addDays(2), QStringLiteral("Mittel"));
+        // Another case's backup and a file without stamp are not this case's.
+        writeCase(QDir(ImportDispatch::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("x_nach_A_20190301-100000.quon")),
+                  QStringLiteral("Fremd"));
+        writeCase(QDir(ImportDispatch::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("_ohne.quon")),
+                  QStringLiteral("Fremd"));
+        // The save road's copy beside the file.
+        QVERIFY(QFile::copy(b.file, CaseSave::Backup::pathFor(b.file)));
+
+        const QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.at(0).label, QStringLiteral("vor dem Speichern")); // the copy's time is now
+        QCOMPARE(list.at(1).label, QStringLiteral("vor Wiederherstellung"));
+        QCOMPARE(list.at(1).when, t0.addDays(2));
+        QCOMPARE(list.at(2).label, QStringLiteral("nach QIF-Import"));
+        QVERIFY(!list.at(2).readable);
+        QVERIFY(!list.at(2).problem.isEmpty());
+        QCOMPARE(list.at(3).label, QStringLiteral("nach Bankimport"));
+        QVERIFY(list.at(3).readable);
+        QFile::remove(CaseSave::Backup::pathFor(b.file));
+    }
+
+    void damagedBackupRefusedNothingReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("kein XML") << QByteArray("Das ist keine Falldatei");
+        QTest::newRow("abgeschnitten") << QByteArray("<?xml version=\"1.0\"?><quon version=\"1.0\"><kopf>");
+        QTest::newRow("leer") << QByteArray(" ");
+    }
+    void damagedBackupRefusedNothingReplaced()
+    {
+        QFETCH(QByteArray, bytes);
+        QuonFixture q;
+        BackupFixture b;
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        const QByteArray before = bytesOf(b.file);
+        b.backup(QStringLiteral("nach_Bankimport"), QDateTime(QDate(2019, 3, 1), QTime(10, 0)), QString(), bytes);
+        const QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 1);
+        const BackupRestore::Result r = BackupRestore::restore(b.file, list.first());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("beschädigt")), qPrintable(r.error));
+        QCOMPARE(bytesOf(b.file), before);
+        // No copy of the current file was made for a refused restore.
+        QCOMPARE(BackupRestore::list(b.file).size(), 1);
+    }
+
+    void restoreReplacesWholeFileAndKeepsCurrent()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        const QByteArray current = bytesOf(b.file);
+        const QString old = b.backup(QStringLiteral("nach_Bankimport"), QDateTime(QDate(2019, 3, 1), QTime(10, 0)),
+                                     QStringLiteral("Alt"));
+        const BackupRestore::Result r = BackupRestore::restore(b.file, BackupRestore::list(b.file).first());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(bytesOf(b.file), bytesOf(old));
+        QCOMPARE(firstNameIn(b.file), QStringLiteral("Alt"));
+        QVERIFY(QFileInfo(r.keptAs).fileName().contains(QStringLiteral("_vor_Wiederherstellung_")));
+        QCOMPARE(bytesOf(r.keptAs), current);
+        // The kept file is offered itself, as the newest backup.
+        const QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.first().label, QStringLiteral("vor Wiederherstellung"));
+    }
+
+    void assistantAsksBeforeRestoreAndRefusesDamaged()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        const QDateTime t0(QDate(2019, 3, 1), QTime(10, 0));
+        b.backup(QStringLiteral("nach_Bankimport"), t0, QStringLiteral("Alt"));
+        b.backup(QStringLiteral("nach_QIF"), t0.addDays(1), QString(), QByteArray("kaputt"));
+        bool damagedEnabled = true;
+        {
+            // A "no" to the question leaves the file as it is.
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+                auto* a = qobject_cast<kltRestoreBackupAssistent*>(d);
+                a->choose(0);
+                damagedEnabled = a->restoreButton()->isEnabled();
+                a->choose(1);
+                a->restoreButton()->click();
+                return int(QDialog::Rejected);
+            });
+            script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).answer(QStringLiteral("Nein"));
+            QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, b.file), 0);
+            QVERIFY(script.verify());
+        }
+        QVERIFY(!damagedEnabled);
+        QCOMPARE(firstNameIn(b.file), QStringLiteral("Jetzt"));
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+                auto* a = qobject_cast<kltRestoreBackupAssistent*>(d);
+                a->choose(1);
+                a->restoreButton()->click();
+                return a->result();
+            });
+            script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).answer(QStringLiteral("Ja"));
+            QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, b.file), 1);
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(firstNameIn(b.file), QStringLiteral("Alt"));
+    }
+
+    void assistantWithoutFileOrBackupsTellsSo()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).text(QStringLiteral("nicht gespeichert"));
+        script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).text(QStringLiteral("keine Sicherungen"));
+        QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, QString()), 0);
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, b.file), 0);
+        QVERIFY(script.verify());
+    }
+
+    // ---- hints read
+
+    void hintReadMarkTravelsInCaseFile()
+    {
+        QuonFixture q;
+        QTemporaryDir dir;
+        Steuer fall;
+        fall.setModi(0x1);
+        fall.setSteuerjahr(2018);
+        QVERIFY(!fall.getPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}")));
+        fall.setPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"), true);
+        fall.setPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}"), true);
+        fall.setPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}"), false);
+        QVERIFY(fall.SichernNoetig());
+        const QString path = dir.filePath(QStringLiteral("f.quon"));
+        QCOMPARE(CaseFile::writeCase(path, fall, FilePropertiesDict()), DB_ERROR(0));
+        const CaseFile::LoadResult r = CaseFile::readCase(path);
+        QVERIFY(r.steuer);
+        QVERIFY(r.steuer->getPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}")));
+        QVERIFY(!r.steuer->getPlausiIgnoreState(QStringLiteral("KI_SCHULGELD"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}")));
+        QVERIFY(!r.steuer->getPlausiIgnoreState(QStringLiteral("ANDERS"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}")));
+    }
+
+    void toggleTTGelesenState_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readAfter");
+        QTest::addColumn<bool>("asserted");
+        QTest::newRow("Pfad und Name") << QStringLiteral("AA[M]\\AA0001") << QStringLiteral("H1") << true << false;
+        QTest::newRow("ohne Name") << QStringLiteral("AA[M]\\AA0001") << QString() << false << true;
+        QTest::newRow("ohne Pfad") << QString() << QStringLiteral("H1") << false << true;
+    }
+    void toggleTTGelesenState()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(bool, readAfter);
+        QFETCH(bool, asserted);
+        WindowFixture f;
+        f.window->toggleTTGelesenState(path, name);
+        QCOMPARE(f.window->isTTGelesen(QStringLiteral("AA[M]\\AA0001"), QStringLiteral("H1")), readAfter);
+        QCOMPARE(!KltPlatformApi::LogCapture::asserts().isEmpty(), asserted);
+        // A second switch takes the mark back.
+        f.window->toggleTTGelesenState(path, name);
+        QVERIFY(!f.window->isTTGelesen(QStringLiteral("AA[M]\\AA0001"), QStringLiteral("H1")));
+    }
+
+    // ---- bookmarks
+
+    void bookmarksSetRemovedAndDamagedKept()
+    {
+        QuonFixture q;
+        Steuer fall;
+        const kxCaseBookmark child{QStringLiteral("KI[M]\\KI0001"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"),
+                                   QStringLiteral("Kinder > Kind 1")};
+        QVERIFY(kxCaseBookmarks::set(&fall, child, true));
+        QVERIFY(!kxCaseBookmarks::set(&fall, child, true)); // once per page
+        QVERIFY(kxCaseBookmarks::set(&fall, {QStringLiteral("AA[M]\\AA0001"), QString(), QStringLiteral("Person")}, true));
+        QVERIFY(kxCaseBookmarks::has(&fall, QStringLiteral("ki[m]\\ki0001"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}")));
+        QCOMPARE(kxCaseBookmarks::of(&fall).size(), 2);
+        QList<kxCaseBookmark> back;
+        QVERIFY(kxCaseBookmarks::fromXml(kxCaseBookmarks::toXml(kxCaseBookmarks::of(&fall)), back));
+        QCOMPARE(back, kxCaseBookmarks::of(&fall));
+        QVERIFY(kxCaseBookmarks::set(&fall, child, false));
+        QCOMPARE(kxCaseBookmarks::of(&fall).size(), 1);
+        // A damaged document is neither read nor overwritten.
+        for (CaseDocument& d : fall.documents())
+            if (d.uuid == kxCaseBookmarks::DocumentId)
+                d.data = "<lesezeichen><seite/>";
+        QVERIFY(kxCaseBookmarks::of(&fall).isEmpty());
+        QVERIFY(!kxCaseBookmarks::set(&fall, child, true));
+        bool kept = false;
+        for (const CaseDocument& d : fall.documents())
+            kept = kept || d.data == "<lesezeichen><seite/>";
+        QVERIFY(kept);
+    }
+
+    // ---- interview
+
+    void lotsePlanFollowsNavigation()
+    {
+        QuonFixture q;
+        kx_deleteAllSteuerPtr();
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        kxOptionsGlobal::clearFileProperties();
+        kxNaviTree_ tree;
+        kxNaviNode topic = node(1, "AA[M]", "Allgemeine Angaben");
+        topic.formNr = 0;  // a heading without a form of its own
+        tree.addNode(topic);
+        tree.addNode(node(2, "AA[M]\\AA0001", "Person", 0));
+        kxNaviNode hidden = node(3, "AA[M]\\AA0002", "Verborgen", 0);
+        hidden.visible = false;
+        tree.addNode(hidden);
+        kxNaviNode heading = node(4, "KI[M]", "Kinder");
+        heading.kind = 9;
+        tree.addNode(heading);
+        tree.addNode(node(5, "KI[M]\\KI0001", "Kind 1", 3));
+        tree.addNode(node(6, "TIPPS[B]\\T1", "Tipps"));
+        LotsePlan::setMark(QStringLiteral("aa[m]\\aa0001"), LotsePlan::Done);
+        LotsePlan::setMark(QStringLiteral("KI[M]\\KI0001"), LotsePlan::Skipped);
+        const LotsePlan plan = LotsePlan::fromTree(&tree);
+        QStringList paths, titles;
+        QList<int> marks;
+        for (const LotsePlan::Page& p : plan.pages()) {
+            paths << p.path;
+            titles << p.title;
+            marks << int(p.mark);
+        }
+        QCOMPARE(paths, QStringList({QStringLiteral("AA[M]\\AA0001"), QStringLiteral("KI[M]\\KI0001")}));
+        QCOMPARE(titles.at(0), QStringLiteral("Allgemeine Angaben > Person"));
+        QCOMPARE(marks, QList<int>({LotsePlan::Done, LotsePlan::Skipped}));
+        QVERIFY(GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig());
+        kx_deleteAllSteuerPtr();
+    }
+
+    void lotseViewStepsAndMarks()
+    {
+        QuonFixture q;
+        kx_deleteAllSteuerPtr();
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        kxOptionsGlobal::clearFileProperties();
+        kxNaviTree_ tree;
+        tree.addNode(node(1, "AA[M]\\AA0001", "Person"));
+        tree.addNode(node(2, "AA[M]\\AA0006", "Ehegatte"));
+        tree.addNode(node(3, "KI[M]\\KI0001", "Kind"));
+        tree.addNode(node(4, "EA[M]\\EA0001", "Arbeit"));
+        kxNaviTree_* former = kxNaviTree_::getTree();
+        kx_setNaviTree(&tree);
+        QString open;
+        QStringList opened;
+        bool refuse = false;
+        LotseView view(nullptr, [&](const QString& path) {
+            if (refuse)
+                return false;
+            open = path;
+            opened << path;
+            return true;
+        }, [&] { return open; });
+        QVERIFY(view.fortsetzen());
+        QCOMPARE(open, QStringLiteral("AA[M]\\AA0001"));
+        QVERIFY(view.weiter());                 // Person done
+        QVERIFY(view.ueberspringen());          // Ehegatte skipped
+        QCOMPARE(open, QStringLiteral("KI[M]\\KI0001"));
+        QVERIFY(view.zurueck());
+        QCOMPARE(open, QStringLiteral("AA[M]\\AA0006"));
+        QVERIFY(view.weiter());                 // Ehegatte done after all
+        // A page that does not open keeps the interview where it is, unmarked.
+        refuse = true;
+        QVERIFY(!view.weiter());
+        refuse = false;
+        QCOMPARE(view.plan().pages().at(2).mark, LotsePlan::Open);
+        QCOMPARE(view.plan().pages().at(0).mark, LotsePlan::Done);
+        QCOMPARE(view.plan().pages().at(1).mark, LotsePlan::Done);
+        QCOMPARE(LotsePlan::position(), open);
+        QVERIFY(view.status()->text().contains(QStringLiteral("von 4")));
+        // The last page: "Fertig" marks it, there is nothing to skip to.
+        QVERIFY(view.gehe(3));
+        QVERIFY(!view.ueberspringen());
+        QVERIFY(view.weiter());
+        QCOMPARE(view.plan().pages().at(3).mark, LotsePlan::Done);
+        // The user opened another page: the interview follows it.
+        open = QStringLiteral("KI[M]\\KI0001");
+        QVERIFY(view.weiter());
+        QCOMPARE(open, QStringLiteral("EA[M]\\EA0001"));
+        QVERIFY(view.status()->text().startsWith(QStringLiteral("Alle 4 Seiten")));
+        kx_setNaviTree(former);
+        kx_deleteAllSteuerPtr();
+    }
+
+    // ---- tree node, counts
+
+    void getTreeNodeVisible_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("visible");
+        QTest::newRow("sichtbar") << QStringLiteral("AA[M]\\AA0001") << 1;
+        QTest::newRow("Groß-/Kleinschreibung") << QStringLiteral("aa[m]\\aa0001") << 1;
+        QTest::newRow("verborgen") << QStringLiteral("AA[M]\\AA0002") << 0;
+        QTest::newRow("unbekannt") << QStringLiteral("XX[M]") << 0;
+    }
+    void getTreeNodeVisible()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, visible);
+        WindowFixture f;
+        kxNaviTree_ tree;
+        tree.addNode(node(1, "AA[M]\\AA0001", "Person"));
+        kxNaviNode hidden = node(2, "AA[M]\\AA0002", "Verborgen");
+        hidden.visible = false;
+        tree.addNode(hidden);
+        kxNaviTree_* former = kxNaviTree_::getTree();
+        kx_setNaviTree(&tree);
+        int answer = -1;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "getTreeNodeVisible", Q_ARG(QString, path), Q_ARG(int*, &answer)));
+        kx_setNaviTree(former);
+        QCOMPARE(answer, visible);
+    }
+
+    // ---- small slots
+
+    void bankingAdvertOpensItsLinkOnlyWhenChosen_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("eingerichtet") << true;
+        QTest::newRow("geschlossen") << false;
+    }
+    void bankingAdvertOpensItsLinkOnlyWhenChosen()
+    {
+        QFETCH(bool, choose);
+        WindowFixture f;
+        KltServices::Desktop::Recorder desktop;
+        Interaction::ScriptGuard script;
+        auto& e = script.expect(Kind::Selection).title(QStringLiteral(" - Bald verfügbar!"));
+        if (choose)
+            e.answerIndex(0);
+        else
+            e.cancel();
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showBankingWerbung"));
+        QVERIFY(script.verify());
+        const QString text = script.asked().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral("erkennt automatisch Buchungen")), qPrintable(text));
+        QCOMPARE(script.asked().value(0).buttons.value(0).endsWith(QStringLiteral(" jetzt kostenlos einrichten")), true);
+        QCOMPARE(desktop.openedUrls(),
+                 choose ? QList<QUrl>({QUrl(kx_translate(QStringLiteral("GOLINK_BANKINGWERBUNG")))}) : QList<QUrl>());
+    }
+
+    void fontCheckerListsTheProgramsFonts()
+    {
+        const QList<KLT_FontCheckerDlg::Row> rows = KLT_FontCheckerDlg::rows();
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first().use, QStringLiteral("Oberfläche"));
+        for (const KLT_FontCheckerDlg::Row& r : rows) {
+            QVERIFY2(!r.drawn.isEmpty() && r.pointSize > 0, qPrintable(r.use));
+            // A family the system has is drawn with itself.
+            if (r.installed)
+                QCOMPARE(r.drawn.toLower(), r.requested.toLower());
+        }
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showFontsChecker"));
+        auto* dialog = qobject_cast<KLT_FontCheckerDlg*>(QApplication::activeModalWidget()
+                                                              ? QApplication::activeModalWidget()
+                                                              : nullptr);
+        if (!dialog)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<KLT_FontCheckerDlg*>(w))
+                    dialog = d;
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->list()->topLevelItemCount(), 10);
+        dialog->close();
+    }
+
+    void moduleInfoNamesTheLoadedModules()
+    {
+        QTemporaryDir dir;
+        const QString file = kx_writeModuleInfo(dir.filePath(QStringLiteral("m.txt")));
+        QCOMPARE(file, QFileInfo(dir.filePath(QStringLiteral("m.txt"))).absoluteFilePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("Qt: ") + QString::fromLatin1(qVersion())));
+        QVERIFY(text.contains(QStringLiteral("libQt5Core.so")));
+        QVERIFY(kx_writeModuleInfo(dir.filePath(QStringLiteral("fehlt/m.txt"))).isEmpty());
+    }
+
+    void workshopFlyoutShowsTheWorkshops()
+    {
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "showWorkshopDialog"));
+        kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
+        QVERIFY(qobject_cast<kltWorkshopLinkFlyout*>(flyout));
+        QCOMPARE(flyout->title(), QStringLiteral("Workshops"));
+        QCOMPARE(flyout->listKey(), QStringLiteral("WORKSHOPS"));
+        QCOMPARE(flyout->entries().size(), kltCommandLinkFlyout::definitions(QStringLiteral("WORKSHOPS")).size());
+    }
+
+    void developerWindowsComeBackAfterAModeSwitch()
+    {
+        WindowFixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "toggleDevCmdWindow"));
+        auto* cmdWindow = f.window->findChild<kxDevCmdWindow*>();
+        QVERIFY(cmdWindow && cmdWindow->isVisible());
+        QVERIFY(DevWindows::wasVisible(DevWindows::cmdGroup()));
+        QCOMPARE(cmdWindow->run(QStringLiteral("keine")), -1);
+        f.window->destroyDevCmdWindow();
+        QVERIFY(!f.window->findChild<kxDevCmdWindow*>());
+        // init opens what was open at the last end.
+        f.window->init();
+        QVERIFY(f.window->findChild<kxDevCmdWindow*>());
+        QVERIFY(!f.window->findChild<kxDevSpyWindow*>());
+        QVERIFY(QMetaObject::invokeMethod(f.window.get(), "toggleDevCmdWindow"));
+        QVERIFY(!DevWindows::wasVisible(DevWindows::cmdGroup()));
+    }
+
+    void countsOfNotesAndBookmarks()
+    {
+        WindowFixture f;
+        QCOMPARE(kx_updateNumberOfNotizenLesezeichen(f.window.get()), QString());
+        kxCaseBookmarks::set(f.steuer(), {QStringLiteral("AA[M]\\AA0001"), QString(), QStringLiteral("Person")}, true);
+        kxCaseNotes::setNote(f.steuer(), QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("AA[M]\\AA0001"), QStringLiteral("Text"));
+        kxCaseNotes::setNote(f.steuer(), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}"), QStringLiteral("KI[M]"), QStringLiteral("Text"));
+        f.window->rebuildAfterFormularerfassung();
+        auto* label = f.window->statusBar()->findChild<QLabel*>(QStringLiteral("notizenLesezeichen"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("2 Notizen, 1 Lesezeichen"));
+    }
+};
+
+QUON_TEST(TestWindowLife)
+#include "tst_windowlife.moc"

@@ -1,0 +1,403 @@
+// The case's life from the program's own start-up: the interview led
+// through three pages of a new case with a value on each, saved and opened
+// again with its marks, and a bookmark set and shown in the flyout; a hint
+// of the entry check marked read that is still read after a restart; a
+// backup restored from the assistant.
+#include <mainapp/backuprestore.h>
+#include <mainapp/commandids.h>
+#include <mainapp/importdispatch.h>
+#include <mainapp/lesezeichenflyout.h>
+#include <mainapp/lotseview.h>
+
+#include <platform/core/casebookmarks.h>
+#include <platform/core/casefile.h>
+#include <platform/core/projektindex.h>
+#include <platform/forms/plausiliste.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformfield.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUuid>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+bool menuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
+{
+    for (QAction* top : w->menuBar()->actions()) {
+        if (!top->menu() || top->text() != menu)
+            continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == entry && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+    }
+    return false;
+}
+
+kxDlgPathDialog* topDialog()
+{
+    kxFensterStack* stack = GetFensterStack(1);
+    return stack ? qobject_cast<kxDlgPathDialog*>(stack->GetTop()) : nullptr;
+}
+
+QString topPath()
+{
+    kxDlgPathDialog* d = topDialog();
+    return d ? d->dlgPath() : QString();
+}
+
+// The value typed on a page: into its first text field.
+struct Typed {
+    QString page, record, field, text;
+};
+
+bool typeOnPage(kxDlgPathDialog* dialog, const QString& text, Typed& typed, bool added = false)
+{
+    kxFormView* view = dialog ? dialog->formView() : nullptr;
+    for (int row = 0; view && row < view->rowCount(); ++row) {
+        const kxRecordSchema* schema = view->schemaAt(row);
+        if (!view->isEditableRow(row) || !schema)
+            continue;
+        for (const kxFieldSchema& f : schema->fields)
+            if (f.name == view->fieldAt(row) && f.type == kxFieldType::Text) {
+                typed = {dialog->dlgPath(), view->recordPathAt(row), view->fieldAt(row), text};
+                return view->setFieldText(row, text);
+            }
+    }
+    // A page of repeated records (accounts) shows its fields once the user adds one.
+    if (!added && view && view->rowCount() > 0 && view->addInstance(0))
+        return typeOnPage(dialog, text, typed, true);
+    qWarning() << "Seite" << (dialog ? dialog->dlgPath() : QString()) << (view ? view->rowTexts() : QStringList());
+    return false;
+}
+
+QString valueIn(const Steuer* steuer, const Typed& t)
+{
+    const Variable* v = steuer ? steuer->getVar(t.field, t.record) : nullptr;
+    return v ? v->toQString() : QStringLiteral("<kein Wert>");
+}
+
+// The window with the dialogs over it, as the screen shows them.
+QImage screen(QWidget* window)
+{
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && qobject_cast<QDialog*>(w))
+            p.drawImage(w->geometry().topLeft() - window->geometry().topLeft(), w->grab().toImage());
+    return image;
+}
+
+QString writeCase(const QString& path, const QString& firstName, const QString& street = QString())
+{
+    Steuer fall;
+    fall.setModi(0x1);
+    fall.setSteuerjahr(2018);
+    fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(firstName));
+    if (!street.isEmpty())
+        fall.getVar(QStringLiteral("aa1_Strasse"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(street));
+    QString error;
+    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
+        qWarning() << error;
+    return path;
+}
+
+QString firstName()
+{
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    const Variable* v = steuer ? steuer->getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    return v ? v->toQString() : QString();
+}
+
+kltPlausilistenWidget* plausiList()
+{
+    if (kltPlausilistenFlyout* f = kltPlausilistenFlyout::instance())
+        return f->widget();
+    if (kltPlausilistenDialog* d = kltPlausilistenDialog::instance())
+        return d->widget();
+    return nullptr;
+}
+
+int rowContaining(kltPlausilistenWidget* list, const QString& text)
+{
+    for (int i = 0; list && i < list->list()->topLevelItemCount(); ++i)
+        if (list->list()->topLevelItem(i)->text(1).contains(text))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestWindowLifeRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void interviewThroughThreePagesSavedAndOpenedAgain()
+    {
+        QuonFixture fixture;
+        const QString target = fixture.dir.filePath(QStringLiteral("Lotse 2018.quon"));
+        const QString shots = qEnvironmentVariable("QUON_LIFE_SCREENSHOT");
+        QList<Typed> typed;
+        QStringList planned;
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+            script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+            ProgramRun run;
+            run.then([&] {
+                   auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+                   run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+                   if (button)
+                       button->click();
+               })
+                .then([&] {
+                    run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                              QStringLiteral("Menü Lotse"));
+                });
+            for (int page = 0; page < 3; ++page) {
+                run.thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse-Seite"), [&, page] {
+                    LotseView* view = mainWindow()->lotseView();
+                    if (page == 0)
+                        for (const LotsePlan::Page& p : view->plan().pages())
+                            planned << p.path;
+                    run.check(view->current() == page, QStringLiteral("Lotse steht auf Seite %1, nicht %2").arg(page).arg(view->current()));
+                    Typed t;
+                    run.check(typeOnPage(topDialog(), QStringLiteral("Lotse %1").arg(page + 1), t),
+                              QStringLiteral("Eingabe auf %1").arg(topPath()));
+                    typed << t;
+                    if (page == 2) {
+                        mainWindow()->window()->resize(1100, 700);
+                        if (!shots.isEmpty())
+                            screen(mainWindow()->window()).save(shots + QStringLiteral("-lotse.png"));
+                    }
+                    auto* next = view->findChild<QPushButton*>(QStringLiteral("lotseWeiter"));
+                    next->click();
+                });
+            }
+            run.thenWhen([&] { return topPath() == planned.value(3); }, QStringLiteral("vierte Seite"), [&] {
+                   kxCommandEvt saveAs(mainWindow(), 3064);
+                   mainWindow()->command(&saveAs);
+               })
+                .then([&] { mainWindow()->close(); });
+            QCOMPARE(run.run(), 0);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(typed.size(), 3);
+        QVERIFY(planned.size() > 3);
+        {
+            const CaseFile::LoadResult saved = CaseFile::readCase(target);
+            QVERIFY(saved.steuer);
+            for (const Typed& t : typed)
+                QCOMPARE(valueIn(saved.steuer.get(), t), t.text);
+        }
+
+        // Opened again: the interview is on, stands on the fourth page and
+        // shows the first three done; a bookmark set on the page shows in
+        // the flyout.
+        QHash<QString, int> marks;
+        QString current, topPathAfter;
+        QStringList bookmarkRows;
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::FileOpen).answerValue(target);
+            ProgramRun run;
+            run.then([&] {
+                   kxCommandEvt open(mainWindow(), 3061);
+                   mainWindow()->command(&open);
+               })
+                .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse nach dem Öffnen"), [&] {
+                    LotseView* view = mainWindow()->lotseView();
+                    for (const LotsePlan::Page& p : view->plan().pages())
+                        marks.insert(p.path, int(p.mark));
+                    current = view->plan().pages().value(view->current()).path;
+                    topPathAfter = topPath();
+                    for (const Typed& t : typed)
+                        run.check(valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), t) == t.text, t.field);
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                                        QStringLiteral("Lesezeichen für diese Seite &setzen/entfernen")),
+                              QStringLiteral("Menü Lesezeichen setzen"));
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Lesezeichen")),
+                              QStringLiteral("Menü Lesezeichen"));
+                })
+                .then([&] {
+                    kltLesezeichenFlyout* flyout = kltLesezeichenFlyout::instance();
+                    run.check(flyout && flyout->isVisible(), QStringLiteral("Lesezeichen-Flyout"));
+                    if (!flyout)
+                        return;
+                    for (int i = 0; i < flyout->bookmarks()->count(); ++i)
+                        bookmarkRows << flyout->bookmarks()->item(i)->text();
+                    if (!shots.isEmpty())
+                        mainWindow()->window()->grab().save(shots + QStringLiteral("-lesezeichen.png"));
+                    // A click opens the page again.
+                    if (kxFensterStack* stack = GetFensterStack(1))
+                        stack->KillAll(nullptr);
+                    run.check(flyout->openBookmark(0), QStringLiteral("Lesezeichen öffnet"));
+                });
+            QCOMPARE(run.run(), StillRunning);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        // The interview stands where it was left, behind the three pages done.
+        QCOMPARE(current, planned.at(3));
+        QCOMPARE(topPathAfter, planned.at(3));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(marks.value(planned.at(i), -1), int(LotsePlan::Done));
+        QCOMPARE(marks.value(planned.at(3), -1), int(LotsePlan::Open));
+        QCOMPARE(bookmarkRows.size(), 1);
+        QVERIFY2(bookmarkRows.first().contains(QStringLiteral(" > ")), qPrintable(bookmarkRows.first()));
+    }
+
+    void hintMarkedReadStaysReadAfterRestart()
+    {
+        QuonFixture fixture;
+        const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Hinweis 2018.quon")), QStringLiteral("Max"),
+                                       QStringLiteral("Lindenweg"));
+        auto openAndCheck = [&](ProgramRun& run) {
+            run.then([&] {
+                   kxCommandEvt open(mainWindow(), 3061);
+                   mainWindow()->command(&open);
+               })
+                .then([&] {
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                                        QStringLiteral("Prüfung der Eingaben (&Tipps und Hinweise)")),
+                              QStringLiteral("Menü Tipps und Hinweise"));
+                });
+        };
+        bool readBefore = true, readInList = false, otherRead = true, readAfter = false, otherAfter = true;
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::FileOpen).answerValue(file);
+            ProgramRun run;
+            openAndCheck(run);
+            run.then([&] {
+                   kltPlausilistenWidget* list = plausiList();
+                   const int row = rowContaining(list, QStringLiteral("Hausnummer"));
+                   run.check(row >= 0, QStringLiteral("Hinweis Hausnummer"));
+                   if (row < 0)
+                       return;
+                   readBefore = list->isRowRead(row);
+                   // The user ticks "Gelesen".
+                   list->list()->topLevelItem(row)->setCheckState(3, Qt::Checked);
+                   readInList = list->isRowRead(row);
+                   otherRead = list->isRowRead(rowContaining(list, QStringLiteral("IBAN")));
+                   kxCommandEvt save(mainWindow(), cmd::Save);
+                   mainWindow()->command(&save);
+               })
+                .then([&] { mainWindow()->close(); });
+            QCOMPARE(run.run(), 0);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        QVERIFY(!readBefore);
+        QVERIFY(readInList);
+        QVERIFY(!otherRead);
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::FileOpen).answerValue(file);
+            ProgramRun run;
+            openAndCheck(run);
+            run.then([&] {
+                kltPlausilistenWidget* list = plausiList();
+                const int row = rowContaining(list, QStringLiteral("Hausnummer"));
+                run.check(row >= 0, QStringLiteral("Hinweis Hausnummer nach dem Neustart"));
+                readAfter = row >= 0 && list->isRowRead(row)
+                            && list->list()->topLevelItem(row)->checkState(3) == Qt::Checked;
+                otherAfter = list->isRowRead(rowContaining(list, QStringLiteral("IBAN")));
+            });
+            QCOMPARE(run.run(), StillRunning);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        QVERIFY(readAfter);
+        QVERIFY(!otherAfter);
+    }
+
+    void backupRestoredFromTheAssistant()
+    {
+        QuonFixture fixture;
+        const QString file = writeCase(
+            fixture.dir.filePath(QStringLiteral("Sicherung-%1.quon").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))),
+            QStringLiteral("Jetzt"));
+        const QString base = QFileInfo(file).completeBaseName();
+        QDir().mkpath(ImportDispatch::backupFolder());
+        const QString folder = ImportDispatch::backupFolder();
+        writeCase(QDir(folder).filePath(base + QStringLiteral("_nach_Bankimport_20190301-100000.quon")), QStringLiteral("Alt"));
+        {
+            QFile damaged(QDir(folder).filePath(base + QStringLiteral("_nach_QIF-Import_20190302-100000.quon")));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("kaputt");
+        }
+        QString before, after;
+        QStringList rows;
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::FileOpen).answerValue(file);
+            script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+                auto* a = qobject_cast<kltRestoreBackupAssistent*>(d);
+                for (int i = 0; a && i < a->list()->topLevelItemCount(); ++i)
+                    rows << a->list()->topLevelItem(i)->text(1) + QLatin1Char('|') + a->list()->topLevelItem(i)->text(2);
+                if (a) {
+                    a->choose(1);
+                    a->restoreButton()->click();
+                }
+                return d->result();
+            });
+            script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).answer(QStringLiteral("Ja"));
+            script.expect(Kind::Message).text(QStringLiteral("wurde wiederhergestellt"));
+            ProgramRun run;
+            run.then([&] {
+                   kxCommandEvt open(mainWindow(), 3061);
+                   mainWindow()->command(&open);
+               })
+                .then([&] {
+                    before = firstName();
+                    run.check(menuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
+                              QStringLiteral("Menü Sicherung wiederherstellen"));
+                    after = firstName();
+                });
+            QCOMPARE(run.run(), StillRunning);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(rows, QStringList({QStringLiteral("nach QIF-Import|beschädigt"), QStringLiteral("nach Bankimport|in Ordnung")}));
+        QCOMPARE(before, QStringLiteral("Jetzt"));
+        QCOMPARE(after, QStringLiteral("Alt"));
+        const CaseFile::LoadResult onDisk = CaseFile::readCase(file);
+        QVERIFY(onDisk.steuer);
+        bool kept = false;
+        for (const BackupRestore::Entry& e : BackupRestore::list(file))
+            kept = kept || (e.label == QStringLiteral("vor Wiederherstellung") && e.readable);
+        QVERIFY(kept);
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+            if (f.fileName().startsWith(base))
+                QFile::remove(f.absoluteFilePath());
+    }
+};
+
+QUON_TEST(TestWindowLifeRoad)
+#include "tst_windowliferoad.moc"
