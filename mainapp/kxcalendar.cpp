@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
@@ -47,7 +48,7 @@ kxTerminList read(const Steuer* steuer)
     const Variable* v = record ? record->getVar(Variable_) : nullptr;
     if (!v)
         return out;
-    const QJsonDocument doc = QJsonDocument::fromJson(v->value().toQString().toUtf8());
+    const QJsonDocument doc = KLT::JsonReader::document(v->value().toQString());
     for (const QJsonValue& value : doc.array()) {
         const QJsonObject o = value.toObject();
         kxTermin t;

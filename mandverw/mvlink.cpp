@@ -136,7 +136,10 @@ int mv_onMessage(unsigned long code, long value, MvMessageContext* ctx)
     case MvCode::ReadModalWindow:
         break;
     default:
-        klt_logAssert("mandverw/mvmsg", __LINE__, QString());
+        // Any process of the user may send this message: a code it does not
+        // know is the sender's fault, logged only when the peer sent it.
+        if (fromPeer(ctx))
+            kx_logWarning(QStringLiteral("Mandantenverwaltung: unbekannte Nachricht %1 abgewiesen").arg(code));
         return 0;
     }
 

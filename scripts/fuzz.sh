@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz (libFuzzer with ASan and UBSan,
-# clang-14) in a build folder of their own and runs each for a given time
-# with a seed corpus written by the program's own writers.
+# clang-14) in a build folder of their own, runs each on the reproducers of
+# the faults found before (tests/fuzz/regressions/<target>/), then fuzzes
+# each for a given time, a few at once, with a seed corpus written by the
+# program's own writers and the files the program ships.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
-# QUON_FUZZ_DIR: build folder (default build-fuzz/), QUON_JOBS: parallel jobs.
-# Every crash found is kept in <build>/crashes/<target>/ and belongs in the
-# normal tests as a case of its own. CI does not run this.
+# QUON_FUZZ_DIR: build folder (default build-fuzz/), QUON_JOBS: parallel
+# build jobs (default 3), QUON_FUZZ_PARALLEL: targets fuzzed at once (default
+# 3, one core each). Every crash found is kept in <build>/crashes/<target>/
+# and belongs in tests/fuzz/regressions/ and the normal tests as a case of
+# its own. The executions of each target stand in <build>/fuzz-summary.txt.
+# CI does not run this.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUON_FUZZ_DIR:-$root/build-fuzz}
 jobs=${QUON_JOBS:-3}
+parallel=${QUON_FUZZ_PARALLEL:-3}
 seconds=${1:-60}
 shift || true
 
 all_targets=(fuzz_casefile fuzz_caseheader fuzz_rulesreader fuzz_expression fuzz_macrotext
-             fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher)
-# TODO: the bounded JSON reader (jsonreader.*) and the message-bus frame
-# parser get their targets once their entry points are public on this branch;
-# each importer gets one as it lands.
+             fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher
+             fuzz_bankcsv fuzz_jsonreader fuzz_busframe fuzz_mvmessage fuzz_dialogpage fuzz_samplecaseconfig
+             fuzz_aescrypt fuzz_imports fuzz_elsteranswer fuzz_dienst fuzz_portal fuzz_helpsearch)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -46,24 +51,67 @@ cmake --build "$build" -j "$jobs" --target fuzz_seeds platform_resources "${targ
 rules=$(find "$build" -name rules.bin -path '*platform/resources*' | head -n 1)
 seeds="$build/seeds"
 rm -rf "$seeds"
-QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/tests/fuzz/fuzz_seeds" "$seeds" "$rules"
+QUON_FUZZ_SOURCE="$root" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/tests/fuzz/fuzz_seeds" "$seeds" "$rules"
+# Files the program ships are seeds as well.
+mkdir -p "$seeds/samplecaseconfig" "$seeds/dialogpage"
+cp "$root"/resources/samples/*.conf2018 "$seeds/samplecaseconfig/"
+find "$root/resources/dialogs" -name '*.xml' | sort | head -n 60 | while read -r f; do
+  cp "$f" "$seeds/dialogpage/$(basename "$(dirname "$f")")-$(basename "$f")"
+done
 
 export QT_QPA_PLATFORM=offscreen QUON_FUZZ_RULES="$rules"
 # Qt keeps its singletons until exit: leaks are not what these runs look for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 status=0
+
+# Each target keeps its options and data in a home of its own.
+run_target() {
+  local t=$1; shift
+  local name=${t#fuzz_}
+  mkdir -p "$build/home/$name"
+  HOME="$build/home/$name" XDG_CONFIG_HOME="$build/home/$name/.config" XDG_DATA_HOME="$build/home/$name/.local/share" \
+    XDG_RUNTIME_DIR="$build/home/$name/run" "$build/tests/fuzz/$t" "$@"
+}
+
+# The faults found before stay mended.
 for t in "${targets[@]}"; do
   name=${t#fuzz_}
-  corpus="$build/corpus/$name"
-  crashes="$build/crashes/$name"
-  mkdir -p "$corpus" "$crashes"
-  [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus/" 2>/dev/null || true
-  echo "== $t: $seconds s"
-  if ! "$build/tests/fuzz/$t" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$crashes/" -print_final_stats=1 "$corpus" > "$build/$t.log" 2>&1; then
-    echo "!! $t fand einen Fehler: $crashes (Protokoll $build/$t.log)"
+  dir="$root/tests/fuzz/regressions/$name"
+  [ -d "$dir" ] || continue
+  mkdir -p "$build/home/$name/run" && chmod 700 "$build/home/$name/run"
+  if run_target "$t" -timeout=5 -rss_limit_mb=2048 "$dir"/* > "$build/$t.regressions.log" 2>&1; then
+    echo "== $t: $(ls "$dir" | wc -l) Fehlerfälle von früher bestanden"
+  else
+    echo "!! $t: ein Fehlerfall von früher ist wieder da (Protokoll $build/$t.regressions.log)"
     status=1
   fi
-  grep -E "^stat::number_of_executed_units|^Done" "$build/$t.log" || true
 done
+
+fuzz_one() {
+  local t=$1
+  local name=${t#fuzz_}
+  local corpus="$build/corpus/$name" crashes="$build/crashes/$name"
+  mkdir -p "$corpus" "$crashes" "$build/home/$name/run"
+  chmod 700 "$build/home/$name/run"
+  [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus/" 2>/dev/null || true
+  [ -d "$root/tests/fuzz/regressions/$name" ] && cp -n "$root/tests/fuzz/regressions/$name"/* "$corpus/" 2>/dev/null || true
+  local started=$SECONDS result=ok
+  run_target "$t" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$crashes/" -print_final_stats=1 "$corpus" > "$build/$t.log" 2>&1 || result=FEHLER
+  local runs
+  runs=$(grep -E "^stat::number_of_executed_units" "$build/$t.log" | awk '{print $2}' | tail -n 1)
+  echo "$t $result ${runs:-0} Ausführungen in $((SECONDS - started)) s"
+}
+export -f fuzz_one run_target
+export build root seeds seconds
+
+summary="$build/fuzz-summary.txt"
+echo "== $seconds s je Ziel, $parallel zugleich"
+printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'fuzz_one {}' | tee "$summary"
+if grep -q " FEHLER " "$summary"; then
+  grep " FEHLER " "$summary" | while read -r t _; do
+    echo "!! $t fand einen Fehler: $build/crashes/${t#fuzz_} (Protokoll $build/$t.log)"
+  done
+  status=1
+fi
 exit $status

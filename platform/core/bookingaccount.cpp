@@ -1,5 +1,7 @@
 #include "bookingaccount.h"
 
+#include <platform/core/jsonreader.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +14,7 @@ bool BookingAccounts::fromJSON(const QString& json, BookingAccounts& accounts, c
     if (json.trimmed().isEmpty())
         return true;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    const QJsonDocument doc = KLT::JsonReader::document(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return false;
     for (const QJsonValue& v : doc.array()) {

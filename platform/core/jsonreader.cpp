@@ -150,6 +150,8 @@ JsonReader::Result JsonReader::read(const QByteArray& utf8, qint64 limit)
         return r;
     QJsonParseError parse;
     r.document = QJsonDocument::fromJson(utf8, &parse);
+    r.parseError = parse.error;
+    r.parseOffset = parse.offset;
     if (parse.error != QJsonParseError::NoError) {
         r.document = QJsonDocument();
         r.error = QStringLiteral("Die JSON-Daten sind fehlerhaft (Byte %1: %2).").arg(parse.offset).arg(parse.errorString());
@@ -170,6 +172,30 @@ JsonReader::Result JsonReader::read(const QString& text, qint64 limit)
         return r;
     }
     return read(text.toUtf8(), limit);
+}
+
+namespace {
+
+QJsonDocument asQt(const JsonReader::Result& r, QJsonParseError* error)
+{
+    if (error) {
+        error->error = r.ok ? QJsonParseError::NoError
+                            : r.parseError != QJsonParseError::NoError ? r.parseError : QJsonParseError::IllegalValue;
+        error->offset = r.ok ? 0 : r.parseOffset;
+    }
+    return r.document;
+}
+
+} // namespace
+
+QJsonDocument JsonReader::document(const QByteArray& utf8, QJsonParseError* error)
+{
+    return asQt(read(utf8), error);
+}
+
+QJsonDocument JsonReader::document(const QString& text, QJsonParseError* error)
+{
+    return asQt(read(text), error);
 }
 
 } // namespace KLT

@@ -11,6 +11,7 @@
 // once, without recursion.
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QString>
 
 namespace KLT {
@@ -25,6 +26,10 @@ public:
         QJsonDocument document;
         bool ok = false;
         QString error; // German, when not ok
+        // Qt's finding when its parser refused the text (NoError when a
+        // limit refused it before), and where.
+        QJsonParseError::ParseError parseError = QJsonParseError::NoError;
+        int parseOffset = 0;
         explicit operator bool() const { return ok; }
     };
 
@@ -32,6 +37,12 @@ public:
     // that the limits above refuse.
     static Result read(const QByteArray& utf8, qint64 limit = maxBytes);
     static Result read(const QString& text, qint64 limit = maxBytes);
+
+    // The same for readers that report as Qt's parser does: the document,
+    // empty when refused; error (when given) holds Qt's finding, or
+    // IllegalValue at offset 0 when a limit above refused the text.
+    static QJsonDocument document(const QByteArray& utf8, QJsonParseError* error = nullptr);
+    static QJsonDocument document(const QString& text, QJsonParseError* error = nullptr);
 };
 
 } // namespace KLT

@@ -18,6 +18,7 @@ namespace {
 // evaluation (set's value, a plug-in that evaluates its arguments) counts on.
 thread_local int t_nesting = 0;
 thread_local bool t_readOnly = false;
+thread_local const QString* t_outsideSource = nullptr;
 
 // Recursive descent over the expression text; one instance per evaluation.
 class ExpressionParser
@@ -592,7 +593,10 @@ void reportSyntax(const QString& expression, parseStruct* ps, const QString& mes
         const QString text = expression.size() <= shown
                                  ? expression
                                  : expression.left(shown) + QStringLiteral("… (%1 Zeichen)").arg(expression.size());
-        KLT_LOG_ASSERT(QStringLiteral("Ausdruck \"%1\" ist fehlerhaft: %2").arg(text, message));
+        if (const QString* source = kxFormEngine::OutsideTextScope::source())
+            kx_logError(QStringLiteral("%1: Ausdruck \"%2\" ist fehlerhaft: %3").arg(*source, text, message));
+        else
+            KLT_LOG_ASSERT(QStringLiteral("Ausdruck \"%1\" ist fehlerhaft: %2").arg(text, message));
     }
 }
 
@@ -683,4 +687,20 @@ kxFormEngine::ReadOnlyScope::~ReadOnlyScope()
 bool kxFormEngine::ReadOnlyScope::active()
 {
     return t_readOnly;
+}
+
+kxFormEngine::OutsideTextScope::OutsideTextScope(const QString& source)
+    : m_previous(t_outsideSource), m_source(source)
+{
+    t_outsideSource = &m_source;
+}
+
+kxFormEngine::OutsideTextScope::~OutsideTextScope()
+{
+    t_outsideSource = m_previous;
+}
+
+const QString* kxFormEngine::OutsideTextScope::source()
+{
+    return t_outsideSource;
 }

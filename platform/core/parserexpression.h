@@ -51,6 +51,24 @@ public:
 private:
     bool m_previous;
 };
+// While one lives on a thread, an expression that cannot be parsed is an
+// error line of the log naming the source, not an internal assertion: for
+// expressions read from outside the program (dialog pages), whose faults
+// are no fault of the program.
+class OutsideTextScope
+{
+public:
+    explicit OutsideTextScope(const QString& source);
+    ~OutsideTextScope();
+    OutsideTextScope(const OutsideTextScope&) = delete;
+    OutsideTextScope& operator=(const OutsideTextScope&) = delete;
+    // The source of the innermost scope alive, null when none is.
+    static const QString* source();
+
+private:
+    const QString* m_previous;
+    QString m_source;
+};
 // The expression's value as a typed value; `ok` false on a syntax error.
 DatenTyp evaluate(const QString& expression, parseStruct* ps, bool* ok = nullptr,
                   bool reportErrors = true);

@@ -1,5 +1,7 @@
 #include "samplecaseconfig.h"
 
+#include <platform/core/jsonreader.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -404,12 +406,10 @@ SampleCaseConfigReader::Result SampleCaseConfigReader::parse(const QByteArray& b
         return failure(CaseFile::ErrDamaged, Prefix + QStringLiteral("ist größer als 1 MiB und wird nicht gelesen."));
     if (bytes.trimmed().isEmpty())
         return failure(CaseFile::ErrDamaged, Prefix + QStringLiteral("ist leer."));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return failure(CaseFile::ErrDamaged, Prefix + QStringLiteral("ist beschädigt (kein gültiges JSON: %1 bei Zeichen %2).")
-                                                          .arg(error.errorString())
-                                                          .arg(error.offset));
+    const KLT::JsonReader::Result json = KLT::JsonReader::read(bytes);
+    if (!json)
+        return failure(CaseFile::ErrDamaged, Prefix + QStringLiteral("ist beschädigt (kein gültiges JSON: %1)").arg(json.error));
+    const QJsonDocument& doc = json.document;
     if (!doc.isObject())
         return failure(CaseFile::ErrForeign, Prefix + QStringLiteral("ist keine Musterfall-Konfiguration dieses Programms."));
     Result r;

@@ -1,5 +1,7 @@
 #include "abadaten.h"
 
+#include <platform/core/jsonreader.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -86,7 +88,7 @@ QString ABADaten::toJSON() const
 bool ABADaten::fromJSON(const QString& text)
 {
     QJsonParseError e;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &e);
+    const QJsonDocument doc = KLT::JsonReader::document(text, &e);
     if (e.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     bool ok = false;

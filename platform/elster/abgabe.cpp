@@ -3,6 +3,7 @@
 #include "abgabezaehler.h"
 
 #include <platform/core/documentcontainer.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QJsonArray>
@@ -109,7 +110,7 @@ QByteArray kltAbgabeDaten::toJson() const
 kltAbgabeDaten kltAbgabeDaten::fromJson(const QByteArray& json, bool* ok)
 {
     QJsonParseError e;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &e);
+    const QJsonDocument doc = KLT::JsonReader::document(json, &e);
     const QJsonObject o = doc.object().value(QStringLiteral("Abgabe")).toObject();
     const bool good = e.error == QJsonParseError::NoError && doc.isObject()
                       && doc.object().value(QStringLiteral("Abgabe")).isObject()

@@ -6,6 +6,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/incomekindrecords.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
@@ -164,7 +165,7 @@ QList<kltVaStDaten> Prt_::readList(const QString& kind) const
             return v ? v->toQString() : QString();
         };
         bool ok = false;
-        kltVaStDaten d = kltVaStDaten::fromJsonObject(QJsonDocument::fromJson(text("Datensatz").toUtf8()).object(), &ok);
+        kltVaStDaten d = kltVaStDaten::fromJsonObject(KLT::JsonReader::document(text("Datensatz")).object(), &ok);
         if (!ok) {
             // A certificate of a sample case or an older file: what it shows.
             d = kltVaStDaten();
@@ -247,7 +248,7 @@ KLT::ABADaten Prt_::getABAVersandData(BesitzerType besitzer) const
         return KLT::ABADaten();
     bool ok = false;
     const KLT::ABADaten d =
-        KLT::ABADaten::fromJsonObject(QJsonDocument::fromJson(json->toQString().toUtf8()).object(), KLT::ABADaten(), &ok);
+        KLT::ABADaten::fromJsonObject(KLT::JsonReader::document(json->toQString()).object(), KLT::ABADaten(), &ok);
     return ok ? d : KLT::ABADaten();
 }
 
@@ -446,7 +447,7 @@ bool kltBelegabrufCore::abrufen(BesitzerType besitzer, int jahr, kltElsterCertif
         privateKey, QByteArray::fromBase64(answer.value(QStringLiteral("belege")).toString().toLatin1()), plain);
     privateKey.fill('\0');
     QJsonParseError e;
-    const QJsonDocument doc = QJsonDocument::fromJson(plain, &e);
+    const QJsonDocument doc = KLT::JsonReader::document(plain, &e);
     if (!opened || e.error != QJsonParseError::NoError || !doc.isArray())
         return fail(QStringLiteral("Die Antwort des Finanzamts ist beschädigt."));
     for (const QJsonValue& v : doc.array()) {

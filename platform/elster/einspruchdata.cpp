@@ -1,5 +1,7 @@
 #include "einspruchdata.h"
 
+#include <platform/core/jsonreader.h>
+
 #include "elstertaxcore.h"
 
 #include <QJsonArray>
@@ -37,7 +39,7 @@ EinspruchData EinspruchData::fromJson(const QString& json, QJsonParseError* erro
 {
     QJsonParseError local;
     QJsonParseError& e = error ? *error : local;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &e);
+    const QJsonDocument doc = KLT::JsonReader::document(json, &e);
     if (e.error != QJsonParseError::NoError)
         return EinspruchData();
     auto refuse = [&e] {

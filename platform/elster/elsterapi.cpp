@@ -3,6 +3,7 @@
 #include "elsterspool.h"
 
 #include <platform/core/globalinst.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/parserreplace.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -86,10 +87,12 @@ QString enc(const QString& v)
     return QString::fromLatin1(QUrl::toPercentEncoding(v));
 }
 // Values are percent-encoded UTF-8; a character written as it is (a file
-// made by hand) stays what it is.
+// made by hand) stays what it is. Kept whole: an encoded zero byte does not
+// end the value.
 QString dec(const QString& v)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(v.toUtf8()));
+    const QByteArray bytes = QByteArray::fromPercentEncoding(v.toUtf8());
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 } // namespace
 
@@ -213,7 +216,7 @@ Steuerbescheid Steuerbescheid::fromJson(const QByteArray& json, QJsonParseError*
 {
     QJsonParseError local;
     QJsonParseError& e = error ? *error : local;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &e);
+    const QJsonDocument doc = KLT::JsonReader::document(json, &e);
     if (e.error != QJsonParseError::NoError)
         return Steuerbescheid();
     const QJsonValue inner = doc.object().value(QStringLiteral("Steuerbescheid"));

@@ -1,5 +1,6 @@
 #include "elsterspool.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interaction.h>
 
@@ -133,7 +134,7 @@ bool ElsterSpool::waitAnswer(const QString& id, int timeoutMs, QJsonObject& answ
     const bool read = readBounded(path, MaxFile, bytes);
     QFile::remove(path);
     QJsonParseError e;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &e);
+    const QJsonDocument doc = KLT::JsonReader::document(bytes, &e);
     if (!read || e.error != QJsonParseError::NoError || !doc.isObject()
         || doc.object().value(QStringLiteral("id")).toString() != id) {
         if (why)

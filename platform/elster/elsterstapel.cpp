@@ -2,6 +2,7 @@
 
 #include "elsterspool.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QDir>
@@ -72,7 +73,7 @@ kltElsterStapelData::kltElsterStapelData(const QString& path) : m_path(path.isEm
         return;
     }
     QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    const QJsonDocument doc = KLT::JsonReader::document(bytes, &parse);
     const QJsonObject root = doc.object();
     if (parse.error != QJsonParseError::NoError || !doc.isObject() || !root.value(QStringLiteral("zeilen")).isArray()) {
         refuse(QStringLiteral("ist beschädigt oder keine Stapeltabelle dieses Programms."));

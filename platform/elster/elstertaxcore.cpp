@@ -12,6 +12,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
@@ -442,7 +443,7 @@ bool kltElsterTaxCore::sendStacked(const QString& recordId, kltElsterCertificate
         return fail(QStringLiteral("Der Eintrag liegt nicht auf dem ELSTER-Stapel."));
     }
     QJsonParseError e;
-    const QJsonDocument doc = QJsonDocument::fromJson(entry.getDatensatz(), &e);
+    const QJsonDocument doc = KLT::JsonReader::document(entry.getDatensatz(), &e);
     if (e.error != QJsonParseError::NoError || !doc.isObject()) {
         certificate.configuration().wipePin();
         return fail(QStringLiteral("Die Daten des Stapeleintrags sind beschädigt."));
@@ -476,7 +477,7 @@ bool kltElsterTaxCore::download(kltElsterSteuerbescheidData& data)
         if (keyId.isEmpty() || privateKey.isEmpty())
             continue;
         for (const QByteArray& file : spool.assessmentsFor(keyId)) {
-            const QJsonObject o = QJsonDocument::fromJson(file).object();
+            const QJsonObject o = KLT::JsonReader::document(file).object();
             QByteArray plain;
             if (o.value(QStringLiteral("schluessel")).toString() != keyId
                 || !ElsterKrypto::decryptWith(privateKey,

@@ -5,6 +5,7 @@
 #include "jahressteuerdata.h"
 
 #include <platform/core/datentyp.h>
+#include <platform/core/jsonreader.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -68,7 +69,7 @@ JahressteuerData JahressteuerData::fromJson(const QString& json, QJsonParseError
 {
     QJsonParseError local;
     QJsonParseError& e = error ? *error : local;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &e);
+    const QJsonDocument doc = KLT::JsonReader::document(json, &e);
     if (e.error != QJsonParseError::NoError)
         return JahressteuerData();
     auto refuse = [&e] {

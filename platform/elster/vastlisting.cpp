@@ -4,6 +4,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/incomekindrecords.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
@@ -77,7 +78,7 @@ int kltBelegabrufAssistent_::testCalcVaSt(const QString& caseFolder)
     for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(name));
         QJsonParseError error{};
-        const QJsonDocument doc = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &error)
+        const QJsonDocument doc = f.open(QIODevice::ReadOnly) ? KLT::JsonReader::document(f.readAll(), &error)
                                                               : QJsonDocument();
         QJsonArray sets;
         if (doc.isObject())

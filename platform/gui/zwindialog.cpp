@@ -150,12 +150,16 @@ QString zWinDialog::expand(const QString& text) const
     // Literal marks of outside text come off here, also where no macro is left.
     if (!text.contains(QLatin1Char('$')))
         return kx_macroPlain(text);
+    kxFormEngine::OutsideTextScope outside(QStringLiteral("Dialogbeschreibung %1").arg(m_resId.number()));
     parseStruct ps(m_data);
     return kx_macroPlain(kx_replaceMacroText(text, &ps, nullptr));
 }
 
 bool zWinDialog::condition(const QString& expression) const
 {
+    // A page's conditions come with the page: a malformed one is the page's
+    // fault, logged as an error.
+    kxFormEngine::OutsideTextScope outside(QStringLiteral("Dialogbeschreibung %1").arg(m_resId.number()));
     parseStruct ps(m_data);
     return kx_execute(expression, &ps) != 0;
 }
@@ -431,7 +435,9 @@ QStringList zWinDialog::plausiFailures() const
             if (!var || var->isEmptyValue())
                 out << c->necessary;
         }
-        if (c->plausi && static_cast<kxPlausiBox*>(c->widget)->importance() == QLatin1String("error"))
+        // A page may place any kind of control among its plausibility boxes.
+        const auto* box = c->plausi ? qobject_cast<const kxPlausiBox*>(c->widget) : nullptr;
+        if (box && box->importance() == QLatin1String("error"))
             out << expand(c->text);
     }
     return out;

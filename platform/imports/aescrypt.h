@@ -30,9 +30,11 @@ public:
     static QByteArray encrypt(const QByteArray& plain, const QString& password, int iterations = DefaultIterations);
 
     static constexpr int DefaultIterations = 100000;
-    // Files asking for more rounds than this are refused as damaged: a
-    // forged header must not keep the program busy for minutes.
-    static constexpr int MaxIterations = 5000000;
+    // Files asking for more rounds than the writer uses are refused as
+    // damaged before any key is drawn: the check sum needs the key, so a
+    // forged count would otherwise keep the reader busy for seconds before
+    // the file is found wrong.
+    static constexpr int MaxIterations = DefaultIterations;
 
 private:
     int m_error = Ok;

@@ -443,6 +443,10 @@ private:
     }
     void put(const char* p, size_t n)
     {
+        // An empty part of the first key meets an empty buffer: memcpy must
+        // not see its null pointer.
+        if (n == 0)
+            return;
         std::memcpy(room(n), p, n);
         m_size += n;
     }
@@ -969,7 +973,8 @@ private:
             m_outOfMemory = true;
             return false;
         }
-        std::memcpy(larger, m_arena, size_t(m_used));
+        if (m_used > 0)
+            std::memcpy(larger, m_arena, size_t(m_used));
         m_buffer.reset(larger);
         m_arena = larger;
         m_capacity = int(capacity);

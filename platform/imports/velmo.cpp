@@ -1,5 +1,6 @@
 #include "velmo.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/elster/jahressteuerdata.h>
 
 #include <QClipboard>
@@ -80,7 +81,7 @@ namespace {
 int importJson(const QString& text, VelmoImportHeader& header, ElsterFeldTable& table)
 {
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &pe);
+    const QJsonDocument doc = KLT::JsonReader::document(text, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
         return VelmoImportInterface::NotJson;
     const QJsonObject o = doc.object();

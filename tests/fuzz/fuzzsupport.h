@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the fuzz targets: one core application per process and the
 // input as text.
+#include <platform/system/log.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace QuonFuzz {
 
@@ -18,6 +22,31 @@ inline void ensureApp()
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+}
+
+// Outside input that is wrong is an error with a message, never an internal
+// assertion: a target of such a reader holds one of these over each input
+// and stops the run when an assertion was logged meanwhile.
+class NoAssertion
+{
+public:
+    NoAssertion() { KltPlatformApi::LogCapture::clear(); }
+    ~NoAssertion()
+    {
+        const QList<KltPlatformApi::AssertRecord> found = KltPlatformApi::LogCapture::asserts();
+        if (found.isEmpty())
+            return;
+        std::fprintf(stderr, "Interne Zusicherung durch Eingabe von außen: %s(%d): %s\n",
+                     qPrintable(found.first().file), found.first().line, qPrintable(found.first().text.left(300)));
+        std::abort();
+    }
+    NoAssertion(const NoAssertion&) = delete;
+    NoAssertion& operator=(const NoAssertion&) = delete;
+};
+
+inline QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), int(size));
 }
 
 inline QString text(const uint8_t* data, size_t size)

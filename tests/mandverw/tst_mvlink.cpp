@@ -1,4 +1,5 @@
 #include <mandverw/mvlink.h>
+#include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
 #include <QtEndian>
@@ -110,6 +111,22 @@ private slots:
         QCOMPARE(mv_getMandantNr(), 17ul);
         QCOMPARE(mv_getFallNr(), 3ul);
         QCOMPARE(mv_getStatusFlags(), 8ul);
+    }
+
+    // Any process of the user may send the message: a code nobody knows is
+    // refused without an internal assertion; only the peer's is logged.
+    void unknownCodesAreRefusedWithoutAssertion()
+    {
+        KltPlatformApi::LogCapture::clear();
+        QCOMPARE(send({99, 1, Stranger, {}}), 0);
+        QCOMPARE(send({4000000000ul, -1, 0, {}}), 0);
+        QVERIFY(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning).isEmpty());
+        QCOMPARE(send({100, long(Peer), Peer, {}}), 1);
+        QCOMPARE(send({108, 1, Stranger, {}}), 0);
+        QCOMPARE(send({108, 1, Peer, {}}), 0);
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        QCOMPARE(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning),
+                 QStringList({"Mandantenverwaltung: unbekannte Nachricht 108 abgewiesen"}));
     }
 
     void recordsGoToTheirPlaces()

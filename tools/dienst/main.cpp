@@ -17,9 +17,7 @@
 //   dienst --data <dir> --set-account <name> --account-id <id> [--identity-status <n>]
 // reads the password as one UTF-8 line from standard input (never from the
 // command line) and stores only its salted hash.
-#include "dienststate.h"
-
-#include <httplib.h>
+#include "diensthttp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,10 +26,8 @@
 #include <QUrl>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -43,20 +39,6 @@ void onSignal(int)
     g_stopping = true;
     if (g_server)
         g_server->stop();
-}
-
-Dienst::Request toRequest(const httplib::Request& req)
-{
-    Dienst::Request out;
-    out.method = QString::fromStdString(req.method);
-    out.path = QString::fromStdString(req.path);
-    for (const auto& param : req.params)
-        out.query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
-    out.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
-    out.clientId = QString::fromStdString(req.get_header_value("X-Client-Id"));
-    out.bankingCredentials = QByteArray::fromStdString(req.get_header_value("X-Banking-Credentials"));
-    out.body = QByteArray::fromStdString(req.body);
-    return out;
 }
 
 } // namespace
@@ -142,41 +124,7 @@ int main(int argc, char** argv)
         err << "dienst: the certificate or key cannot be read\n";
         return 2;
     }
-    server->set_payload_max_length(64 * 1024 * 1024);
-    server->set_read_timeout(10, 0);
-    server->set_write_timeout(10, 0);
-    // An idle kept-alive connection holds a worker; a short wait lets a stop end soon.
-    server->set_keep_alive_timeout(1);
-
-    auto handler = [&state, stallAfter](const httplib::Request& req, httplib::Response& res) {
-        const Dienst::Reply reply = state.handle(toRequest(req));
-        res.status = reply.status;
-        if (!reply.sha256.isEmpty())
-            res.set_header("X-Content-SHA256", reply.sha256.toStdString());
-        const std::string contentType = reply.contentType.toStdString();
-        if (stallAfter < 0 || !reply.sha256.size()) {
-            res.set_content(reply.body.toStdString(), contentType);
-            return;
-        }
-        // The announced length stays the full one; after stallAfter bytes the
-        // connection hangs until the service is stopped (bounded at 60 s).
-        const auto body = std::make_shared<std::string>(reply.body.toStdString());
-        res.set_content_provider(body->size(), contentType,
-                                 [body, stallAfter](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     const size_t limit = std::min<size_t>(body->size(), size_t(stallAfter));
-                                     if (offset < limit) {
-                                         sink.write(body->data() + offset, std::min(length, limit - offset));
-                                         return true;
-                                     }
-                                     for (int i = 0; i < 600 && !g_stopping; ++i)
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                     return false;
-                                 });
-    };
-    server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Delete(".*", handler);
+    Dienst::serve(*server, state, stallAfter, g_stopping);
 
     const int bound = portNumber == 0 ? server->bind_to_any_port("127.0.0.1")
                                       : (server->bind_to_port("127.0.0.1", portNumber) ? portNumber : -1);

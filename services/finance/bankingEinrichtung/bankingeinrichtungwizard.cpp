@@ -6,6 +6,7 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/projektindex.h>
@@ -79,7 +80,7 @@ QList<CheckAutomaticAccounts::Entry> CheckAutomaticAccounts::check()
 {
     QList<Entry> out;
     const QString text = kxOptionsGlobal::getOptionData(KeyAbrufe, Section).toQString();
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument doc = KLT::JsonReader::document(text);
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject o = v.toObject();
         Entry e;

@@ -4,6 +4,7 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
+#include <platform/core/jsonreader.h>
 #include <platform/system/log.h>
 
 #include <QJsonArray>
@@ -304,7 +305,7 @@ QStringList KontoEinrichtungDialog_::chosenAccountIds() const
 bool KontoEinrichtungDialog_::readContactSetupPage(const QByteArray& answer)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
+    const QJsonDocument doc = KLT::JsonReader::document(answer, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     const QJsonObject page = doc.object();
@@ -378,7 +379,7 @@ bool KontoEinrichtungDialog_::readContactSetupPage(const QByteArray& answer)
 
 bool KontoEinrichtungDialog_::readContactSetupResult(const QByteArray& answer)
 {
-    const QJsonObject page = QJsonDocument::fromJson(answer).object();
+    const QJsonObject page = KLT::JsonReader::document(answer).object();
     const QString message = str(page.value(QStringLiteral("ProvidePinRequest")).toObject(), "SecurityDescription");
     setText(QStringLiteral("errormessage"), message);
     const QJsonObject result = page.value(QStringLiteral("ContactSetupResult")).toObject();
@@ -400,7 +401,7 @@ QList<BankSearchItem> KontoEinrichtungDialog_::searchBanks(const QString& search
         setText(QStringLiteral("bankleitzahlPlausi"), error.text());
         return banks;
     }
-    for (const QJsonValue& v : arrayOf(QJsonDocument::fromJson(json).object(), "Items")) {
+    for (const QJsonValue& v : arrayOf(KLT::JsonReader::document(json).object(), "Items")) {
         const QJsonObject o = v.toObject();
         const BankSearchItem item{str(o, "BankCode"), str(o, "BankName"), str(o, "Bic")};
         const bool known = std::any_of(banks.cbegin(), banks.cend(), [&](const BankSearchItem& b) {
@@ -443,7 +444,7 @@ bool KontoEinrichtungDialog_::importZelvantoAccounts(const QByteArray& accountLi
     bookingAccounts.clear();
     KLT::BookingAccounts::fromJSON(QString::fromUtf8(accountList), bookingAccounts, QStringLiteral("ZELVANTO"));
     zelvantoAccountList.clear();
-    for (const QJsonValue& v : QJsonDocument::fromJson(accountList).array()) {
+    for (const QJsonValue& v : KLT::JsonReader::document(accountList).array()) {
         const QJsonObject o = v.toObject();
         const QJsonObject pk = o.value(QStringLiteral("pk")).toObject();
         ZelvantoAccount a;

@@ -4,6 +4,7 @@
 
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/parserreplace.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/zwindialog.h>
@@ -949,7 +950,7 @@ bool KontoEinrichtungPage4::eingabeOk()
         QByteArray status;
         if (kontoCloudFailed(this, cloud->getTransactionStatusAsync(retrieval, Zelvanto, session, status)))
             return false;
-        if (QJsonDocument::fromJson(status).object().value(QStringLiteral("TransactionState")).toString()
+        if (KLT::JsonReader::document(status).object().value(QStringLiteral("TransactionState")).toString()
             == QLatin1String("WaitingForPinCallback")) {
             QByteArray body = KontoEinrichtungDialog_::pinRequest(m_data->callbackPin, false);
             cloud->setTransactionPin(retrieval, Zelvanto, body, session);

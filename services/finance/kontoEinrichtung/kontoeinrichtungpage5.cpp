@@ -7,6 +7,7 @@
 
 #include <services/finance/core/zorvaneplugin.h>
 
+#include <platform/core/jsonreader.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/services/guards.h>
@@ -306,7 +307,7 @@ void KontoEinrichtungPage5::switchAutomatic(const ZelvantoAccount& account, bool
         QByteArray status;
         if (kontoCloudFailed(this, cloud->getTransactionStatusAsync(transaction, Zelvanto, session, status)))
             return done();
-        if (QJsonDocument::fromJson(status).object().value(QStringLiteral("TransactionState")).toString()
+        if (KLT::JsonReader::document(status).object().value(QStringLiteral("TransactionState")).toString()
             == QLatin1String("WaitingForPinCallback")) {
             QByteArray body = KontoEinrichtungDialog_::pinRequest(pin, true);
             const kxCloudAccessManager::Error e = cloud->setTransactionPin(transaction, a.bookingSource, body, session);

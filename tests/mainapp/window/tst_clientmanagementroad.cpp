@@ -13,6 +13,7 @@
 #include <platform/gui/mandantglobal.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -124,6 +125,47 @@ private slots:
         mv_reset();
         GetMandantGlobal(1)->reset();
         VarkelParameter::setMVMode(0);
+    }
+
+    // Any process of the user may send the client-management message: a
+    // code the program does not know is refused, from a stranger silently
+    // and from the announced peer with a warning, never as an internal
+    // assertion, and the program goes on.
+    void unknownCodesFromOutsideAreRefused()
+    {
+        QuonFixture fixture;
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("fremd"))));
+        QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("peer"))));
+        Peer stranger, peer;
+        QList<KltPlatformApi::AssertRecord> asserts;
+        QStringList warnings;
+        ProgramRun run;
+        run.then([&] {
+               KltPlatformApi::LogCapture::clear();
+               stranger.start(fixture.dir.filePath(QStringLiteral("fremd")), {QStringLiteral("number 99 1")});
+               run.check(stranger.waitLogged(QStringLiteral("send number 99 1:")), QStringLiteral("Fremder hat gesendet"));
+               peer.start(fixture.dir.filePath(QStringLiteral("peer")),
+                          {QStringLiteral("announce"), QStringLiteral("number 108 1"), QStringLiteral("forget")});
+               run.check(peer.waitLogged(QStringLiteral("send forget:")), QStringLiteral("Peer hat gesendet"));
+           })
+            .then([&] {
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("mv-unknown-codes.png")));
+                asserts = KltPlatformApi::LogCapture::asserts();
+                warnings = KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning);
+                kxCommandEvt exit(mainWindow(), 3068);
+                mainWindow()->command(&exit);
+            });
+        const int ended = run.run(clientManagementStart);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QCOMPARE(ended, 0);
+        QVERIFY2(stranger.logged(QStringLiteral("send number 99 1: WM_KX_MV_MESSAGE answered result=0")),
+                 qPrintable(stranger.lines().join('\n')));
+        QVERIFY2(peer.logged(QStringLiteral("send number 108 1: WM_KX_MV_MESSAGE answered result=0")),
+                 qPrintable(peer.lines().join('\n')));
+        QVERIFY2(asserts.isEmpty(), qPrintable(asserts.isEmpty() ? QString() : asserts.first().file));
+        QVERIFY(warnings.contains(QStringLiteral("Mandantenverwaltung: unbekannte Nachricht 108 abgewiesen")));
+        QVERIFY(!warnings.contains(QStringLiteral("Mandantenverwaltung: unbekannte Nachricht 99 abgewiesen")));
     }
 
     // The end of the program reaches the client-management program that

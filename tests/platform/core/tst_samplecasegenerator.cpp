@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("missing") << QByteArray() << int(CaseFile::ErrNotAFile) << "nicht gefunden";
         QTest::newRow("empty") << QByteArray("  \n") << int(CaseFile::ErrDamaged) << "ist leer";
         QTest::newRow("cut off") << json(minimalConfig()).left(60) << int(CaseFile::ErrDamaged) << "kein gültiges JSON";
+        QTest::newRow("a key twice") << json(minimalConfig()).replace(0, 1, "{\"a\":{\"b\":1},\"a\":0,")
+                                     << int(CaseFile::ErrDamaged) << "zweimal";
         QTest::newRow("over 1 MiB") << QByteArray(int(SampleCaseConfigReader::MaxFileSize) + 1, ' ')
                                     << int(CaseFile::ErrDamaged) << "größer als 1 MiB";
         QTest::newRow("a list") << QByteArray("[1, 2]") << int(CaseFile::ErrForeign) << "keine Musterfall-Konfiguration";

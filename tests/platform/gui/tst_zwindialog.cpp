@@ -1,6 +1,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
 #include <platform/widgets/kxcontrols.h>
 #include <tests/support/testmain.h>
 
@@ -174,6 +175,31 @@ private slots:
         rec->getVar("a")->setValue(DatenTyp(1));
         d.refreshControls();
         QVERIFY(d.getControl("faq")->isHidden());
+    }
+
+    // A page is outside input: an edit among the plausibility boxes is an
+    // edit, not a box, and a condition that cannot be parsed is the page's
+    // error, logged, never an internal assertion.
+    void malformedPagesAreErrorsOfThePage()
+    {
+        using KltPlatformApi::LogCapture;
+        auto rec = record();
+        zWinDialog d(nullptr, zResId(7));
+        d.SetEditDaten(rec.get());
+        LogCapture::clear();
+        QVERIFY(d.readXml(QStringLiteral("<main><dialog><plausis><control varname=\"a\" ctrltype=\"kxEdit\" important=\"error\">"
+                                         "<text>Fehler</text></control></plausis></dialog></main>"),
+                          false));
+        QVERIFY(qobject_cast<kxEdit*>(d.getControl("a")));
+        QVERIFY(d.plausiFailures().isEmpty());
+        QVERIFY(d.readXml(page("<control varname=\"t\" ctrltype=\"kxEdit\"><condition action=\"hide\">(1</condition></control>"),
+                          false));
+        d.refreshControls();
+        QVERIFY(!d.getControl("t")->isHidden());
+        QVERIFY(LogCapture::asserts().isEmpty());
+        const QStringList errors = LogCapture::texts(KltPlatformApi::LogLevel::Error);
+        QVERIFY2(!errors.isEmpty() && errors.last().startsWith(QStringLiteral("Dialogbeschreibung 7: Ausdruck \"(1\"")),
+                 qPrintable(errors.join(QLatin1Char('\n'))));
     }
 
     void anEditComputesDerivedValuesBeforeThePageShowsThem()

@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QtEndian>
 
 #include <poppler-qt5.h>
 
@@ -202,6 +203,10 @@ private slots:
         QTest::newRow("JSON als Export") << ergebnis(2018, "1", 0, {}) << 1 << int(VelmoImportInterface::NotElsterXml)
                                          << 0 << QStringList();
         QTest::newRow("Art 2") << "x" << 2 << int(VelmoImportInterface::UnknownInputType) << 0 << QStringList();
+        // A key twice in one object: refused by the bounded reader.
+        QTest::newRow("Schlüssel doppelt") << QString(ergebnis(2018, "1", 0, {{"0100201", "Muster"}}))
+                                                  .replace(0, 1, "{\"a\":{\"b\":1},\"a\":0,")
+                                           << 0 << int(VelmoImportInterface::NotJson) << 0 << QStringList();
     }
     void import()
     {
@@ -339,6 +344,8 @@ private slots:
         QTest::newRow("abgeschnitten") << "geheim" << "geheim" << "cut" << int(AESCrypt::WrongFormat);
         QTest::newRow("fremde Datei") << "geheim" << "geheim" << "foreign" << int(AESCrypt::WrongFormat);
         QTest::newRow("Runden gefälscht") << "geheim" << "geheim" << "rounds" << int(AESCrypt::WrongFormat);
+        // One round more than the writer uses: refused before any key is drawn.
+        QTest::newRow("Runden über dem Schreiber") << "geheim" << "geheim" << "rounds+1" << int(AESCrypt::WrongFormat);
         QTest::newRow("fehlt") << "geheim" << "geheim" << "missing" << int(AESCrypt::NotReadable);
     }
     void aesCrypt()
@@ -359,6 +366,8 @@ private slots:
             file = plain;
         else if (damage == "rounds")
             file[8] = char(0x7f);
+        else if (damage == "rounds+1")
+            qToBigEndian<quint32>(quint32(AESCrypt::DefaultIterations + 1), file.data() + 8);
         QTemporaryDir dir;
         const QString path = dir.filePath("e.elfoexport");
         if (damage != "missing") {
