@@ -244,6 +244,12 @@ void kxQuonHooks::shutdownLocal()
 
 // ---------------------------------------------------------------- main window
 
+namespace {
+const QString ekvFailureText = QStringLiteral(
+    "Der Datenaustausch mit EKV konnte nicht durchgeführt werden auf Grund folgenden Fehlers:\n");
+
+} // namespace
+
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));
@@ -254,7 +260,6 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
         init();
     else
         resetModiSelection();
-    // The association exchange is bound here once it exists (isAssociationMode is false until then).
 
     auto* calcVars = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")), this);
     calcVars->setContext(Qt::ApplicationShortcut);
@@ -265,8 +270,18 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
 
     // Other processes reach the window over the bus; unit tests start it
     // themselves, unless the program runs for the client-management program.
-    if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode())
+    if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode() || isAssociationMode())
         startMessageBus();
+    // Started by the association platform: the exchange is bound to it.
+    if (isAssociationMode()) {
+        if (kxAssociationExchange* ekv = kxAssociationExchange::instance()) {
+            try {
+                ekv->bind();
+            } catch (const kxAssociationExchange::Failure& failure) {
+                KltServices::Message::message(nullptr, QStringLiteral("Fehler"), ekvFailureText + failure.text);
+            }
+        }
+    }
 
     registerBackstageDialogs();
     setMainCaption();
@@ -279,7 +294,13 @@ kxQvkMainWindow::~kxQvkMainWindow()
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor1"));
     delete m_importTree;
     m_importTree = nullptr;
-    // The association platform is told of the exit once the association exchange exists.
+    // The association platform learns that the tax program ends, unless the
+    // update component restarts it for the platform ("DoPatch" names EKV).
+    if (kxAssociationExchange* ekv = kxAssociationExchange::instance(); ekv && ekv->isConnected()) {
+        QuonIni patch(QStringLiteral("KLT-Patch"));
+        if (!patch.getString(QStringLiteral("DoPatch")).contains(QLatin1String("EKV")))
+            emit signal_EKV_TAXPROGRAM_EXIT(0, 0);
+    }
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor2"));
     cleanUpCase(0, 0);
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor3"));
@@ -368,9 +389,6 @@ void showPlatformRunningNote()
 
 bool isBackStageActive() { return kx_isBackStageActive(); }
 
-const QString ekvFailureText = QStringLiteral(
-    "Der Datenaustausch mit EKV konnte nicht durchgeführt werden auf Grund folgenden Fehlers:\n");
-
 } // namespace
 
 int kxRestoreGuard::s_depth = 0;
@@ -429,9 +447,11 @@ long kxQvkMainWindow::dispatch(kxEvent* event)
         kxAssociationExchange* ekv = kxAssociationExchange::instance();
         if (ekv && ekv->isConnected()) {
             try {
+                ekv->unLock();
                 kxCommonApplication::activateMainWidget();
                 ekv->UpdatePersData(0, 0);
                 emit signal_setMandantText(ekv->getMandantInfo(0));
+                handelModiSelection(1, ekv->getEkvModus(), -1, 0);
                 return 1;
             } catch (const kxAssociationExchange::Failure& failure) {
                 if (failure.code == 64) {
