@@ -38,9 +38,11 @@ kxCloudServerDlg::kxCloudServerDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("kxCloudServerDlg"));
     setWindowTitle(QStringLiteral("Cloud-Server"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Adresse und Zertifikat des Cloud-Dienstes. Neue Angaben werden erst "
-                                                "übernommen, wenn der Dienst mit ihnen antwortet."),
-                                 this));
+    auto* intro = new QLabel(QStringLiteral("Adresse und Zertifikat des Cloud-Dienstes. Neue Angaben werden erst "
+                                            "übernommen, wenn der Dienst mit ihnen antwortet."),
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
     auto* form = new QFormLayout;
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("adresse"));

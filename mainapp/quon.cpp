@@ -501,6 +501,18 @@ long kxQvkMainWindow::restoreHandling()
         return 1;
     if (!isPlatformCase())
         return 0;
+    // Handed back to the platform: the program waits for it, or ends.
+    kxAssociationExchange* ekv = kxAssociationExchange::instance();
+    if (ekv && ekv->isConnected() && ekv->isLocked()) {
+        const kxError ask(isVisible() ? this : nullptr,
+                          QStringLiteral("Möchten Sie das Steuerprogramm beenden?\n(Zum reaktivieren des Programms "
+                                         "benutzen Sie bitte\ndie entsprechende Funktion in der Plattform.)"),
+                          false, QStringLiteral("Steuerprogramm beenden?"),
+                          kxMessageFlags::YesNo | kxMessageFlags::IconQuestion);
+        if (!ask.isYes())
+            return 1;
+        QCoreApplication::quit();
+    }
     if (isClientManagementMode() && testFlag(statusWaitingForClientManagement)) {
         kltMessageHinweis(this,
                           QStringLiteral("<b>Keine Datei geöffnet</b><p>$TR(Den_PROGNAMEN) ist noch mit der "

@@ -46,6 +46,7 @@ using KltPlatformApi::BusMessage;
 using KltPlatformApi::BusReply;
 using KltPlatformApi::MessageBus;
 using KltPlatformApi::PeerRole;
+using PeerLine::RunLog;
 
 namespace {
 
@@ -71,30 +72,6 @@ struct Member {
     QString batchTarget; // where their new cases go
 };
 
-class RunLog
-{
-public:
-    bool open(const QString& path)
-    {
-        if (path.isEmpty())
-            return true;
-        m_file.setFileName(path);
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
-    void line(const QString& text)
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_file.isOpen()) {
-            m_file.write(text.toUtf8() + '\n');
-            m_file.flush();
-        }
-        QTextStream(stdout) << text << '\n';
-    }
-
-private:
-    QMutex m_mutex;
-    QFile m_file;
-};
 
 QByteArray json(const QJsonObject& o)
 {

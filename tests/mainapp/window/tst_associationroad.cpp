@@ -13,6 +13,7 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxevent.h>
+#include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
@@ -130,8 +131,17 @@ public:
     int getEkvAction() override { return 0; }
     int getActionChoose(quint32) override { return 0; }
     quint32 getEkvModus() override { return 1; }
-    void Lock() override { step(QStringLiteral("lock")); }
-    void unLock() override { step(QStringLiteral("unlock")); }
+    void Lock() override
+    {
+        step(QStringLiteral("lock"));
+        m_locked = true;
+    }
+    void unLock() override
+    {
+        step(QStringLiteral("unlock"));
+        m_locked = false;
+    }
+    bool isLocked() override { return m_locked; }
     void taxDataClosed(const QString& file) override { step(QStringLiteral("closed ") + QFileInfo(file).fileName()); }
 
 private:
@@ -143,6 +153,7 @@ private:
     }
     QStringList* m_calls;
     QString m_failing;
+    bool m_locked = false;
 };
 
 } // namespace
@@ -202,6 +213,45 @@ private slots:
                         registerWindowMessage(QString::fromLatin1(wmmsg::EkvSetForegroundWindow)), 0, 0);
         QCOMPARE(w.window->dispatch(&message), 1L);
         QVERIFY2(seen.mid(0, 2) == QStringList({"unlock", "persdata 0"}), qPrintable(seen.join('|')));
+    }
+
+    // Refreshing the case data after a load lets the vehicle administration
+    // go, so the logbook of the case now loaded is read; false does nothing.
+    void refreshCaseDataClearsTheVehicles_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("refresh") << true;
+        QTest::newRow("no refresh") << false;
+    }
+    void refreshCaseDataClearsTheVehicles()
+    {
+        QFETCH(bool, refresh);
+        WindowFixture w;
+        FabuGlobal* fabu = GetFabuGlobal(1);
+        fabu->setDatabasePath(w.dir.filePath(QStringLiteral("fahrtenbuch.db")));
+        QVERIFY(fabu->createDatabase());
+        QVERIFY(fabu->GetDBConnectFabu_Ptr());
+        QVERIFY(fabu->isOpen());
+        QCOMPARE(KLT::global::FV(ProjektIndex::activeIndex(), 0), fabu);
+        w.window->refreshCaseData(refresh);
+        QCOMPARE(fabu->isOpen(), !refresh);
+        fabu->setDatabasePath(QString());
+    }
+
+    // A restore while the case is with the platform asks whether to end;
+    // No keeps the program waiting for the platform.
+    void restoreWhileHandedBack()
+    {
+        WindowFixture w;
+        QStringList seen;
+        auto association = std::make_unique<RecordingAssociation>(&seen);
+        association->Lock();
+        kxAssociationExchange::setInstance(std::move(association));
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::Message).title(QStringLiteral("Steuerprogramm beenden?")).answer(QStringLiteral("Nein"));
+        kxEvent restore(static_cast<QEvent::Type>(QEvent::User + 2), w.window.get(), 0x13, 0, 0);
+        QCOMPARE(w.window->dispatch(&restore), 1L);
+        QVERIFY(script.verify());
     }
 
     // The connector against the platform program: what it hands over, what
