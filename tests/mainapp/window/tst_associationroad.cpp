@@ -15,6 +15,7 @@
 #include <platform/gui/kxevent.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxmessagebridge.h>
+#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>
@@ -429,12 +430,18 @@ private slots:
                mandantMacro = kx_macroPlain(kx_replaceMacroText(QStringLiteral("$ISEKVCONNECT $GETEKVMANDANT"), nullptr, nullptr));
            })
             .then([&] {
-                // The member's telephone changes in the case.
+                // The member's telephone, typed into its field of the form view.
                 if (!opened.endsWith(QStringLiteral("Meier 2018.quon")) || !GetSteuerPtr(ProjektIndex::activeIndex()))
                     return;
-                DatenBase* person = GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(personRecord, true);
-                person->getVar(QStringLiteral("aa1_Telefon"), QString(), true)->setValue(DatenTyp(QStringLiteral("030 9999")));
-                GetSteuerPtr(ProjektIndex::activeIndex())->SetSichernNoetig();
+                kxFormView* view = mainWindow()->findChild<kxFormView*>();
+                int row = -1;
+                for (int r = 0; view && r < view->rowCount() && row < 0; ++r)
+                    if (view->fieldAt(r) == QLatin1String("aa1_Telefon"))
+                        row = r;
+                run.check(row >= 0, QStringLiteral("Feld Telefon"));
+                if (row >= 0)
+                    run.check(view->setFieldText(row, QStringLiteral("030 9999")),
+                              QStringLiteral("Telefon eingegeben: ") + view->message());
                 mainWindow()->grab().save(QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()))
                                               .filePath(QStringLiteral("ekv-membercase.png")));
                 // Zurück zur EKV-Plattform.
