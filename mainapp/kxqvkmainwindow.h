@@ -658,6 +658,8 @@ public:
 
 private:
     void runBackstageModeCommand(const struct BackstageCommand& command, class kxStartcenterReshowGuard& guard);
+    // The case-properties dialog of a recent file (this year's list, or last year's).
+    void showRecentFileProperties(const QString& key, bool lastYear);
     void runBackstagePageCommand(const struct BackstageCommand& command);
     void showOpenDialogFromStartCenter(PROGRAM_MODE mode, int type);
     void openLastProjectFromStartCenter(PROGRAM_MODE mode, const QString& key, class kxStartcenterReshowGuard& guard);

@@ -126,6 +126,30 @@ public:
     virtual int getEkvAction() = 0;
     // The start choice for a mode: 2 open, 3 or 4 takeover.
     virtual int getActionChoose(quint32 mode) = 0;
+    // Binds the exchange to the platform that started the run.
+    virtual void bind() {}
+    // The program mode the platform's member case is worked in; 0 none.
+    virtual quint32 getEkvModus() { return 0; }
+    // The member case file the platform handed over; empty when none.
+    virtual QString caseFile() { return QString(); }
+    // After the case was handed back the exchange is locked until the
+    // platform brings the program to the front again.
+    virtual bool isLocked() { return false; }
+    virtual void Lock() {}
+    virtual void unLock() {}
+    // The case is closed: the file (saved) goes back to the platform.
+    virtual void taxDataClosed(const QString& file) { Q_UNUSED(file); }
+    virtual void setEkvAction(int action) { Q_UNUSED(action); }
+    // The program ends.
+    virtual void taxProgramExit() {}
+    // The platform's folders of the batch takeover: the members' cases of
+    // last year (source) and where their new cases go (target); empty none.
+    virtual QString getPrgPath(bool target, bool source)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(source);
+        return QString();
+    }
 
     static kxAssociationExchange* instance();
     // Takes ownership; null removes the connector.

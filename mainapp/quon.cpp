@@ -292,6 +292,12 @@ void kxQuonHooks::shutdownLocal()
 
 // ---------------------------------------------------------------- main window
 
+namespace {
+const QString ekvFailureText = QStringLiteral(
+    "Der Datenaustausch mit EKV konnte nicht durchgeführt werden auf Grund folgenden Fehlers:\n");
+
+} // namespace
+
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));
@@ -302,7 +308,6 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
         init();
     else
         resetModiSelection();
-    // The association exchange is bound here once it exists (isAssociationMode is false until then).
 
     auto* calcVars = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")), this);
     calcVars->setContext(Qt::ApplicationShortcut);
@@ -321,8 +326,18 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
 
     // Other processes reach the window over the bus; unit tests start it
     // themselves, unless the program runs for the client-management program.
-    if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode())
+    if (!QStandardPaths::isTestModeEnabled() || isClientManagementMode() || isAssociationMode())
         startMessageBus();
+    // Started by the association platform: the exchange is bound to it.
+    if (isAssociationMode()) {
+        if (kxAssociationExchange* ekv = kxAssociationExchange::instance()) {
+            try {
+                ekv->bind();
+            } catch (const kxAssociationExchange::Failure& failure) {
+                KltServices::Message::message(nullptr, QStringLiteral("Fehler"), ekvFailureText + failure.text);
+            }
+        }
+    }
 
     registerBackstageDialogs();
     // Receipts a former run downloaded from the document box go.
@@ -338,7 +353,13 @@ kxQvkMainWindow::~kxQvkMainWindow()
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor1"));
     delete m_importTree;
     m_importTree = nullptr;
-    // The association platform is told of the exit once the association exchange exists.
+    // The association platform learns that the tax program ends, unless the
+    // update component restarts it for the platform ("DoPatch" names EKV).
+    if (kxAssociationExchange* ekv = kxAssociationExchange::instance(); ekv && ekv->isConnected()) {
+        QuonIni patch(QStringLiteral("KLT-Patch"));
+        if (!patch.getString(QStringLiteral("DoPatch")).contains(QLatin1String("EKV")))
+            emit signal_EKV_TAXPROGRAM_EXIT(0, 0);
+    }
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor2"));
     cleanUpCase(0, 0);
     kx_logInfo(QStringLiteral("kxQvkMainWindow Destructor3"));
@@ -431,9 +452,6 @@ void showPlatformRunningNote()
 
 bool isBackStageActive() { return kx_isBackStageActive(); }
 
-const QString ekvFailureText = QStringLiteral(
-    "Der Datenaustausch mit EKV konnte nicht durchgeführt werden auf Grund folgenden Fehlers:\n");
-
 } // namespace
 
 int kxRestoreGuard::s_depth = 0;
@@ -492,9 +510,11 @@ long kxQvkMainWindow::dispatch(kxEvent* event)
         kxAssociationExchange* ekv = kxAssociationExchange::instance();
         if (ekv && ekv->isConnected()) {
             try {
+                ekv->unLock();
                 kxCommonApplication::activateMainWidget();
                 ekv->UpdatePersData(0, 0);
                 emit signal_setMandantText(ekv->getMandantInfo(0));
+                handelModiSelection(1, ekv->getEkvModus(), -1, 0);
                 return 1;
             } catch (const kxAssociationExchange::Failure& failure) {
                 if (failure.code == 64) {
@@ -544,6 +564,18 @@ long kxQvkMainWindow::restoreHandling()
         return 1;
     if (!isPlatformCase())
         return 0;
+    // Handed back to the platform: the program waits for it, or ends.
+    kxAssociationExchange* ekv = kxAssociationExchange::instance();
+    if (ekv && ekv->isConnected() && ekv->isLocked()) {
+        const kxError ask(isVisible() ? this : nullptr,
+                          QStringLiteral("Möchten Sie das Steuerprogramm beenden?\n(Zum reaktivieren des Programms "
+                                         "benutzen Sie bitte\ndie entsprechende Funktion in der Plattform.)"),
+                          false, QStringLiteral("Steuerprogramm beenden?"),
+                          kxMessageFlags::YesNo | kxMessageFlags::IconQuestion);
+        if (!ask.isYes())
+            return 1;
+        QCoreApplication::quit();
+    }
     if (isClientManagementMode() && testFlag(statusWaitingForClientManagement)) {
         kltMessageHinweis(this,
                           QStringLiteral("<b>Keine Datei geöffnet</b><p>$TR(Den_PROGNAMEN) ist noch mit der "

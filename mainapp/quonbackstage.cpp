@@ -2,6 +2,7 @@
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
 #include "kxqvkmainwindow.h"
+#include "fileproperties.h"
 #include "notavailable.h"
 
 #include "casesave.h"
@@ -15,6 +16,7 @@
 
 #include <platform/core/dateifabrik.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/fallinfo.h>
 #include <platform/core/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
@@ -291,6 +293,25 @@ void kxQvkMainWindow::deleteRecentFile(const QString& key)
         window->startCenterWidget()->rebuildFileButtonWidget();
 }
 
+void kxQvkMainWindow::showRecentFileProperties(const QString& key, bool lastYear)
+{
+    if (key.isEmpty())
+        return;
+    kltDateiXml* store = lastYear ? kltDateiXml::instanceLastYear() : kltDateiXml::instance();
+    if (!store)
+        return;
+    const kltDateiXmlEntry entry = store->getEntryByFilepathHash(key);
+    const QString path = entry.isValid() ? entry.getFilePath() : QString();
+    if (path.isEmpty())
+        return;
+    // The properties from the file's front; a file that cannot be read shows nothing.
+    FilePropertiesDict properties;
+    if (FallInfo::StoreIntoDictExt(path, &properties) == 0)
+        return;
+    const bool otherFile = lastYear || QFileInfo(path) != QFileInfo(getFName(0));
+    kx_showFallEigenschaften(&properties, false, 0, 0, this, true, otherFile, path);
+}
+
 // ---- command strings
 
 void kxQvkMainWindow::backstageAction(QString command)
@@ -343,8 +364,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         break;
     case A::Eigenschaften:
     case A::DueEigenschaften:
-        // The case-properties dialog of a file that is not open is not built yet.
-        kx_logInfo(QStringLiteral("Dateieigenschaften: noch nicht verfügbar"));
+        showRecentFileProperties(c.key, c.action == A::DueEigenschaften);
         break;
     case A::New:
         slotHandleModiSelection(mode, 3060, QString());

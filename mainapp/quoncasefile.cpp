@@ -4,6 +4,10 @@
 // case password.
 #include "kxqvkmainwindow.h"
 
+#include <platform/core/personenlist.h>
+#include <platform/gui/kxhelpbrowser.h>
+#include <platform/logbook/fabuglobal.h>
+
 #include "commandids.h"
 #include "modiselection.h"
 #include "notavailable.h"
@@ -39,6 +43,8 @@ namespace {
 constexpr quint16 LogbookModeSwitch = 1320;
 
 // Modes whose previous-year files go to that mode's own takeover file choice.
+// The cash-basis mode: its previous-year files go through its start assistant.
+constexpr quint32 EurMode = 0x200;
 constexpr quint32 OwnTakeoverModes[] = {0x20000, 0x80, 0x100, 0x1000, 0x4000, 0x80000, 0x100000, 0x800, 8};
 
 bool isComponent(const char* name)
@@ -76,6 +82,11 @@ DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex inde
     hooks.whatIfMode = [this] { return isPlanspielModus(); };
     hooks.clearStatusFlags = [this](quint32 f) { clearFlag(f); };
     hooks.restartAutoSaveTimer = [] { AutoSave::initAutoSave(kxcmd::AutoSaveTick); };
+    // The navigation history hears of every read, whatever it answered.
+    hooks.loaded = [] {
+        if (KLT::HistoryInterface* history = KLT::HistoryFactory::getHistory(nullptr))
+            history->refresh();
+    };
     const DB_ERROR r = CaseFileRoad(std::move(hooks)).load(path, index, kind, collection, flags);
     // Another case is open now: the former one's lock goes with it (the new
     // case is locked by its first save). The what-if copy read back is the
@@ -164,9 +175,13 @@ void kxQvkMainWindow::refreshCaseData(bool refresh)
 {
     if (!refresh)
         return;
-    // The person list and the vehicle records come with their subsystems;
-    // the case's derived values are recomputed here.
-    if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+    // The persons of the loaded records, the vehicle administration of the
+    // case now loaded, and the case's derived values.
+    const ProjektIndex active = ProjektIndex::activeIndex();
+    if (PersonenList* persons = PN(active, 0))
+        persons->setAllData();
+    KLT::global::FzgVerwClear(KLT::global::FV(active, 0), 1);
+    if (Steuer* steuer = GetSteuerPtr(active))
         steuer->UpdateAll();
 }
 
@@ -249,6 +264,16 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             slotHandleModiSelection(PROGRAM_MODE(mode), LogbookModeSwitch, QString());
             return 1;
         }
+        if (mode == EurMode) {
+            // A cash-basis file: the cash-basis start assistant sets up the
+            // new case from it; when it does not, the file is taken over below.
+            const PROGRAM_MODE kept = KLT::Project::getCurrentModi();
+            setFName(previousName);
+            if (doEurStartAssi(2, PROGRAM_MODE(mode), kept, file) != 0)
+                return 0;
+            KLT::Project::setCurrentModi(kept);
+            setFName(file);
+        }
         // Loaded below as previous-year data: the takeover makes the new case of it.
     }
 
@@ -278,6 +303,15 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         const QString source = file;
         // The loaded data belong to a case without a file until it is saved.
         setFName(QString());
+        // Last year's bookings are corrected for this year and marked as taken over.
+        if (KLT::Project::isModiActive(EurMode)) {
+            Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+            if (DatenBase* eur = steuer ? steuer->GetDB(QStringLiteral("KONT[M]"), false) : nullptr) {
+                eur->updateAfterLoadingCorrection();
+                eur->SetFlagAllChilds(0xa0000, 0);
+                eur->clearFlagAllChilds(0x600000, 0);
+            }
+        }
         if (collection.showAuswahldialog()) {
             GlobalInst::instance().setDatenuebernahmeModus(1);
             writePrivate("DatenuebernahmeAusProgrammAuswahl", DatenTyp(8));

@@ -663,7 +663,9 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
         return 1;
     }
 
-    // No association connector is linked: a new project and the start screen.
+    // The association platform or no outside program: a new project and the
+    // start screen; the platform gets its case file back and the window closes.
+    const QString handedBack = getFName();
     kx_neuesProjekt(ProjektIndex::activeIndex());
     if (kxOptionsGlobal::isComponent(kRibbon)) {
         updateGui(0x16);
@@ -672,6 +674,20 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
             setKeinFallAngelegt(1);
         queueToolbar();
         startScreen(false);
+    }
+    kxAssociationExchange* ekv = kxAssociationExchange::instance();
+    if (ekv && ekv->isConnected()) {
+        try {
+            ekv->taxDataClosed(handedBack);
+            ekv->Lock();
+        } catch (const kxAssociationExchange::Failure& failure) {
+            KltServices::Message::message(
+                nullptr, QStringLiteral("Fehler"),
+                QStringLiteral("Der Datenaustausch mit EKV konnte nicht durchgeführt werden\nauf Grund folgenden "
+                               "Fehlers:\n") +
+                    failure.text);
+        }
+        close();
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // before the main switch, runs its own rows and hands the view and tool ids
 // on. Which id goes where is decided in commandrouting.cpp.
 #include "kxqvkmainwindow.h"
+#include "fileproperties.h"
 #include "filterdlg.h"
 #include "notavailable.h"
 
@@ -262,8 +263,13 @@ int kxQvkMainWindow::showCaseProperties(int page)
                      : isAssociationMode()                                                          ? 2
                                                                                                     : 0;
     FallInfo::StoreIntoDict(QString(), 1, nullptr, ProjektIndex::activeIndex());
-    // The case-properties dialog of the platform opens here once it exists.
     kx_logInfo(QStringLiteral("kx_showFallEigenschaften: Art %1, Seite %2").arg(kind).arg(page));
+    // The open case's properties as its file holds them; a case never saved has none yet.
+    const QString file = getFName(0);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return 1;
+    FilePropertiesDict properties = FallInfo::activeProperties();
+    kx_showFallEigenschaften(&properties, true, page, kind, this, true, false, file);
     return 1;
 }
 

@@ -194,11 +194,32 @@ void kxQvkMainWindow::startDueNachProgrammAuswahl(const QString& file)
 {
     QWidget* parent = kxCommonApplication::commonMainWidget();
     const int r = DUWizzardDialog::start(parent, file);
+    kxAssociationExchange* ekv = kxAssociationExchange::instance();
+    const bool association = ekv && ekv->isConnected();
     if (r == 1) {
+        if (association)
+            setProperty("EKV_CREATE_NEU_AFTER_DUE", false);
         setProperty("SKIP_NEXT_STORESPLITTERSIZES", true);
         setFName(QString());
         writePrivate(QStringLiteral("KeinFallAngelegt"), DatenTyp(0));
         QTimer::singleShot(0, this, &kxQvkMainWindow::slotDoAfterDatenuebernameDialog);
+        return;
+    }
+    if (association) {
+        // The platform's member case: a new one after the wizard's "new
+        // case" answer, otherwise the run for the platform ends.
+        if (r == 4) {
+            setProperty("EKV_CREATE_NEU_AFTER_DUE", true);
+            try {
+                ekv->setEkvAction(1);
+            } catch (const kxAssociationExchange::Failure& failure) {
+                kx_logWarning(failure.text);
+            }
+            KLT::global::PostQtWmCommand(*this, FollowUpCommand, 0u);
+        } else {
+            setProperty("EKV_CREATE_NEU_AFTER_DUE", false);
+            QCoreApplication::quit();
+        }
         return;
     }
     // Nothing taken over: the loaded source does not stay as the case.
@@ -425,6 +446,31 @@ int kxQvkMainWindow::stapelDatenuebernahme(kxCommandEvt* event)
     QStringList files;
     QString target;
     const QString lastYearDir = kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), QStringLiteral("Vorjahr")).toQString();
+    // The association's members' cases, in its edition or for its platform.
+    kxAssociationExchange* ekv = kxAssociationExchange::instance();
+    if (kind == 1 && (kxOptionsGlobal::isProg(QStringLiteral("*_EKV")) || (ekv && ekv->isConnected()))) {
+        const kxError ask(this,
+                          QStringLiteral("Möchten Sie die Fälle Ihrer Mitglieder aus der EKV-Plattform\nübernehmen?\n\n"
+                                         "Wenn Sie \"Nein\" wählen, haben Sie die Möglichkeit eigene Fälle zu\n"
+                                         "übernehmen, die Sie außerhalb der EKV-Plattform erfasst haben."),
+                          false, QStringLiteral("Frage"), kxMessageFlags::YesNo);
+        kind = ask.isYes() ? 2 : 1;
+    }
+    if (kind == 2 && ekv) {
+        try {
+            const QString source = ekv->getPrgPath(false, true);
+            target = ekv->getPrgPath(true, false);
+            if (!source.isEmpty()) {
+                const QFileInfoList found = QDir(source).entryInfoList({QStringLiteral("*") + QLatin1String(CaseFile::FileExtension)},
+                                                                      QDir::Files, QDir::Time);
+                for (const QFileInfo& f : found)
+                    files << QDir(source).filePath(f.fileName());
+            }
+        } catch (const kxAssociationExchange::Failure& failure) {
+            KltServices::Message::message(nullptr, QStringLiteral("Fehler"), failure.text);
+            files.clear();
+        }
+    }
     if (kind == 1) {
         files = KltServices::Interaction::getOpenFileNames(
             this, QStringLiteral("Bitte wählen Sie eine oder mehrere Dateien für die Stapelübernahme aus"), lastYearDir, filter);

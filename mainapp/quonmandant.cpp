@@ -5,10 +5,10 @@
 
 #include "clientdatabase.h"
 #include "modiselection.h"
-#include "notavailable.h"
 #include "sampleletterfolders.h"
 
 #include <mandverw/mvlink.h>
+#include <services/musterbriefe/patternletter.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -179,8 +179,12 @@ void kxQvkMainWindow::musterbriefe_activated(int id, int kind)
                    .arg(id)
                    .arg(kind)
                    .arg(first, second));
-    // Opening one letter by its number belongs to the sample-letter module.
-    kxNotAvailable::tell(this, QStringLiteral("Das Öffnen eines einzelnen Musterschreibens"));
+    // The letter in the sample-letter browser; a saved copy is proposed in
+    // the own templates' folder, else in the letters' folder.
+    const QString saveFolder = !second.isEmpty() && QDir(second).exists() ? second
+                               : !first.isEmpty() && QDir(first).exists() ? first
+                                                                          : QString();
+    KLT::PatternLetter::call(this, id, saveFolder);
 }
 
 void kxQvkMainWindow::openDBViewer()

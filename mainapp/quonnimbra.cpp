@@ -5,9 +5,9 @@
 // on a stalled transfer.
 #include "cloudhooks.h"
 #include "kxqvkmainwindow.h"
+#include "cloudserverdlg.h"
 #include "modiselection.h"
 #include "nimbracommand.h"
-#include "notavailable.h"
 #include "backstage/cloudfile.h"
 #include "backstage/cloudflyout.h"
 
@@ -30,6 +30,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>
 #include <platform/services/dialogbutton.h>
+#include <platform/elster/belegabruf.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -795,9 +796,12 @@ void kxQvkMainWindow::showCloudRibbonFlyout(const QRect& rectangle)
 
 void kxQvkMainWindow::showCloudServerConfig()
 {
-    if (!kxNimbraUtils::isCloudActive())
+    if (!kxNimbraUtils::isCloudActive() && !kltAstLoginData::isAstActive())
         return;
-    kxNotAvailable::tell(this, QStringLiteral("Die Auswahl des Cloud-Servers"));
+    KltServices::DarkenWidgetRAII darken;
+    kxCloudServerDlg dialog(nullptr);
+    dialog.setWindowModality(Qt::WindowModal);
+    KltServices::Interaction::execDialog(&dialog);
 }
 
 void kxQvkMainWindow::connectCloudSignals()

@@ -4,12 +4,15 @@
 #include "casesave.h"
 #include "filenameproposal.h"
 
+#include "modiselection.h"
 #include <mandverw/mvlink.h>
 #include <platform/core/casefile.h>
+#include <platform/core/dateifabrik.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/guards.h>
@@ -72,6 +75,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     if (isPlatformCase()) {
         if (isClientManagementMode())
             file = mv_getFileName();
+        else if (kxAssociationExchange* ekv = kxAssociationExchange::instance())
+            file = ekv->caseFile(); // the member case the platform handed over
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return 1;
         if (!checkIfDifferentFile(file))
@@ -96,6 +101,12 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     }
 
     killAllDialogs();
+    // A previous-year file is taken over, on the one road every opening
+    // takes (its mode's takeover choice, the cash-basis start assistant).
+    const DateiFabrik::VarkelProjectInfo header(file, false);
+    if (header.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear
+        || kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private")))
+        return openCaseFile(file, 0, false) != 0 ? 1 : 0;
     const QString previous = getFName();
     setFName(file);
     const DB_ERROR r = readCaseFile(file, ProjektIndex::activeIndex());
@@ -138,6 +149,9 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     rebuildNaviView();
     updateGui(0x2e);
     updateGui(isClientManagementMode() ? 0x1000 : 0x400);
+    // The platform's person data reach the member case just opened.
+    if (kxAssociationExchange* ekv = kxAssociationExchange::instance(); ekv && ekv->isConnected())
+        QCoreApplication::postEvent(this, new kxUpdateGuiEvent(0x800));
 
     // The interview mode follows the opened file without a question.
     if (KLT::Project::isModiActive(0x10035)) {

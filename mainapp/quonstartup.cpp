@@ -5,6 +5,7 @@
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
+#include "ekvconnector.h"
 #include "developercommands.h"
 #include "devdialogs.h"
 #include "develstertrials.h"
@@ -29,6 +30,7 @@
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>
 #include <mandverw/mvlink.h>
+#include <platform/core/varkelparameter.h>
 #include <steuer/assfunc.h>
 #include <steuer/assfunc_modul.h>
 #include <steuer/assfunc_navi.h>
@@ -445,8 +447,25 @@ void registerThemeFilter()
     });
 }
 
+// Started by the association platform: its connector, and the two macros
+// that ask it.
+void registerAssociationConnector()
+{
+    if (const qint64 platform = VarkelParameter::ekvPeer())
+        kxAssociationExchange::setInstance(std::make_unique<kxEkvConnector>(platform));
+    setRepEkvConnector({[] {
+                            kxAssociationExchange* a = kxAssociationExchange::instance();
+                            return a && a->isConnected();
+                        },
+                        [](int client) {
+                            kxAssociationExchange* a = kxAssociationExchange::instance();
+                            return a ? a->getMandantInfo(client) : QString();
+                        }});
+}
+
 void registerProgramHooks()
 {
+    registerAssociationConnector();
     // The font size the user chose for this screen width.
     KLT::Font::instance().loadStoredDelta();
     registerHelp();
@@ -496,6 +515,9 @@ void registerProgramHooks()
 
 void releaseProgramHooks()
 {
+    if (VarkelParameter::ekvPeer() != 0)
+        kxAssociationExchange::setInstance(nullptr);
+    setRepEkvConnector({});
     // The form set's hooks end with the program; a view made afterwards lists
     // records read-only, as before the start-up.
     kxFormSchemas::setRecordSchemaHook(nullptr);
@@ -630,13 +652,20 @@ void registerWindowHooks(kxQvkMainWindow* window)
     kxMainWidgetFactory::install(window);
     if (kxWindowMessageBridge* bridge = window->messageBridge()) {
         KltPlatformApi::MessageBus& bus = bridge->bus();
-        // No association connector is linked, so the bus refuses its
-        // messages. The client-management peer is the process the link
-        // accepted with code 100; the bus follows it.
+        // The association platform that started the run plays the platform
+        // and its connector; without one the bus refuses their messages. The
+        // client-management peer is the process the link accepted with code
+        // 100; the bus follows it.
         bus.setKnownPeer(KltPlatformApi::PeerRole::ClientManagement, mv_getPeerPid());
-        bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationPlatform, 0);
-        bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationConnector, 0);
+        const qint64 platform = VarkelParameter::isEKVMode() ? VarkelParameter::ekvPeer() : 0;
+        bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationPlatform, platform);
+        bus.setKnownPeer(KltPlatformApi::PeerRole::AssociationConnector, platform);
     }
+    // The end of the program reaches the platform.
+    QObject::connect(window, &kxCommonMainWindow::signal_EKV_TAXPROGRAM_EXIT, window, [] {
+        if (kxAssociationExchange* a = kxAssociationExchange::instance())
+            a->taxProgramExit();
+    });
     QPointer<kxQvkMainWindow> guarded(window);
     mv_setPeerChangedHook([guarded](qint64 pid) {
         if (guarded && guarded->messageBridge())

@@ -342,6 +342,10 @@ void kxQvkMainWindow::doAfterShowMainWindow()
     // sees; test runs stay headless.
     if (!kx_isAnyTest() && getFName().isEmpty())
         showBackStage();
+    // Started by the association platform: the start mode lets the platform
+    // choose the first action (its member case opened or taken over).
+    if (!kx_isAnyTest() && isPlatformCase() && !isClientManagementMode())
+        QTimer::singleShot(0, this, [this] { handelModiSelection(0, 0, 1, 0); });
 }
 
 QString kxQvkMainWindow::commandLineCaseFile()

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Adds the 109 macros, in table order, to a replace table the engine builds.
 void registerReplaceFunctions(ReplaceDefBase& table);
 
@@ -28,6 +30,14 @@ void RepStrFuncNotizen(RepNode* node, const QString& parameter);
 void RepStrFuncSpBescheidPrueferLine(RepNode* node, const QString& parameter);
 void RepStrFuncSpDialog(RepNode* node, const QString& parameter);
 void RepStrFuncSpEkv(RepNode* node, const QString& parameter);
+// The association connector as the two macros see it: whether it is
+// connected, and its client information for a client. Filled by the program
+// at start-up; without it nothing is connected.
+struct RepEkvConnector {
+    std::function<bool()> isConnected;
+    std::function<QString(int client)> mandantInfo;
+};
+void setRepEkvConnector(RepEkvConnector connector);
 void RepStrFuncSpGetBescheid(RepNode* node, const QString& parameter);
 void RepStrFuncSpGetErstattung(RepNode* node, const QString& parameter);
 void RepStrFuncSpGetFabu(RepNode* node, const QString& parameter);

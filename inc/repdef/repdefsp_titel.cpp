@@ -306,13 +306,35 @@ void RepStrFuncSpNimbraAccountName(RepNode* node, const QString&)
 
 // The association connector is not part of this program yet: it is never
 // connected, so there is no client information either.
+namespace {
+RepEkvConnector& ekvConnector()
+{
+    static RepEkvConnector c;
+    return c;
+}
+bool ekvConnected()
+{
+    const RepEkvConnector& c = ekvConnector();
+    return c.isConnected && c.isConnected();
+}
+} // namespace
+
+void setRepEkvConnector(RepEkvConnector connector)
+{
+    ekvConnector() = std::move(connector);
+}
+
 void RepStrFuncSpEkv(RepNode* node, const QString&)
 {
     if (!node)
         return;
     node->setDone(false);
-    if (node->getAction() == 1)
-        node->setDestLiteral(QStringLiteral("0"));
-    else if (node->getAction() == 2)
-        node->setDestLiteral(QString());
+    if (node->getAction() == 1) {
+        node->setDestLiteral(ekvConnected() ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (node->getAction() == 2) {
+        QString text;
+        if (ekvConnected() && ekvConnector().mandantInfo)
+            text = ekvConnector().mandantInfo(1);
+        node->setDestLiteral(text);
+    }
 }

@@ -81,6 +81,33 @@ int VarkelParameter::ekvMode()
 }
 
 namespace {
+qint64& ekvPeerValue()
+{
+    static qint64 pid = 0;
+    return pid;
+}
+} // namespace
+
+qint64 VarkelParameter::ekvPeerFromSwitch(bool given, const QString& value)
+{
+    if (!given)
+        return 0;
+    bool ok = false;
+    const qint64 pid = value.trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+void VarkelParameter::setEKVPeer(qint64 pid)
+{
+    ekvPeerValue() = pid;
+}
+
+qint64 VarkelParameter::ekvPeer()
+{
+    return ekvPeerValue();
+}
+
+namespace {
 struct CommandLine {
     QStringList arguments;
     QStringList projects;

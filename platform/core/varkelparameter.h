@@ -33,6 +33,11 @@ public:
     static void setEKVMode(int mode);
     static int ekvMode();
     static bool isEKVMode() { return ekvMode() != 0; }
+    // The association platform that started this run ("-EKV=<pid>": its
+    // process id); 0 without one. A switch without a positive number names none.
+    static qint64 ekvPeerFromSwitch(bool given, const QString& value);
+    static void setEKVPeer(qint64 pid);
+    static qint64 ekvPeer();
 
     // ---- the command line of this run, as the test driver reads it
     // Set once at start-up from the start-up switches (names upper case,

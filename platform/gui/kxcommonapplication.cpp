@@ -120,6 +120,13 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
     if (const int mv = VarkelParameter::mvModeFromSwitch(options.has(QLatin1String(StartupSupportOptions::CLIENT)),
                                                          options.value(QLatin1String(StartupSupportOptions::CLIENT))))
         VarkelParameter::setMVMode(mv);
+    // Started by the association platform ("-EKV=<pid>"): the run is in the
+    // association mode and its connector talks to that process.
+    if (const qint64 ekv = VarkelParameter::ekvPeerFromSwitch(options.has(QLatin1String(StartupSupportOptions::EKV)),
+                                                               options.value(QLatin1String(StartupSupportOptions::EKV)))) {
+        VarkelParameter::setEKVPeer(ekv);
+        VarkelParameter::setEKVMode(1);
+    }
     const bool testRun = kx_isAnyTest();
     // Dialogs of the services find their parent and the test mode here.
     KltServices::AppContext::instance().setTestMode(testRun);

@@ -4,6 +4,7 @@ const char* const StartupSupportOptions::AFTERUPDATE = "AFTERUPDATE";
 const char* const StartupSupportOptions::AUTOSTART = "AUTOSTART";
 const char* const StartupSupportOptions::CLIENT = "CLIENT";
 const char* const StartupSupportOptions::CLOSE = "CLOSE";
+const char* const StartupSupportOptions::EKV = "EKV";
 const char* const StartupSupportOptions::CONVERTALL = "CONVERTALL";
 const char* const StartupSupportOptions::COPYINI = "COPYINI";
 const char* const StartupSupportOptions::EXPORT = "EXPORT";
@@ -31,7 +32,7 @@ StartupSupportOptions::StartupSupportOptions(const QStringList& arguments) : m_a
 
 QStringList StartupSupportOptions::knownSwitches()
 {
-    return {AFTERUPDATE, AUTOSTART, CLIENT,  CLOSE,          CONVERTALL, COPYINI, EXPORT,   INI,
+    return {AFTERUPDATE, AUTOSTART, CLIENT,  CLOSE,          CONVERTALL, EKV, COPYINI, EXPORT,   INI,
             IOCONVERT,   IOTEST,    LOG,     RESTORE,        SPECIALVERSION, SUBTEST, TEST, UNINSTALL,
             // the edition sub-code of a test run
             "SUBCODE"};

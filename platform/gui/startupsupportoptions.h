@@ -16,6 +16,7 @@ public:
     static const char* const AFTERUPDATE;
     static const char* const AUTOSTART;
     static const char* const CLIENT;
+    static const char* const EKV;
     static const char* const CLOSE;
     static const char* const CONVERTALL;
     static const char* const COPYINI;

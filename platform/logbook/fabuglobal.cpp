@@ -140,3 +140,18 @@ FabuGlobal* GetFabuGlobal(int which)
     static FabuGlobal active;
     return &active;
 }
+
+namespace KLT::global {
+FabuGlobal* FV(const ProjektIndex& slot, int kind)
+{
+    if (kind != 0 || slot != ProjektIndex::activeIndex())
+        return nullptr;
+    return GetFabuGlobal(1);
+}
+
+void FzgVerwClear(FabuGlobal* fv, int mode)
+{
+    if (fv && mode == 1)
+        fv->Clear();
+}
+} // namespace KLT::global

@@ -7,6 +7,8 @@
 // use; a missing file is not created by reading, so asking for the plate of
 // a case without logbook leaves the disk as it is. Every statement is
 // constant SQL; values travel as bound values. GUI thread only.
+#include <platform/core/projektindex.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -43,6 +45,8 @@ public:
     QString firstKennzeichen();
 
     void close();
+    // Whether the connection to the file is open.
+    bool isOpen() const { return m_db.isValid(); }
     // The module's kept state goes (before a takeover replaces the file).
     void Clear() { close(); }
 
@@ -162,3 +166,12 @@ private:
 
 // The logbook of the active case (which 1); any other value answers null.
 FabuGlobal* GetFabuGlobal(int which);
+
+namespace KLT::global {
+// The vehicle administration of a case slot (kind 0): the logbook of the
+// active case; null for any other slot or kind.
+FabuGlobal* FV(const ProjektIndex& slot, int kind);
+// Lets the vehicle administration's kept state go (mode 1: the connection to
+// the logbook, so the next use reads the file of the case now loaded).
+void FzgVerwClear(FabuGlobal* fv, int mode);
+} // namespace KLT::global

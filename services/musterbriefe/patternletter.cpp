@@ -1,5 +1,7 @@
 #include "patternletter.h"
 
+#include <QDir>
+
 #include "musterbriefdb.h"
 #include "musterbriefdoc.h"
 #include "musterbrieftext.h"
@@ -133,7 +135,9 @@ bool PatternLetterDialog::saveAsDocx()
     QString proposal = m_title;
     proposal.replace(QRegularExpression(QStringLiteral("[^\\w äöüÄÖÜß-]")), QStringLiteral("_"));
     const QString file = KltServices::Interaction::getSaveFileName(
-        this, QStringLiteral("Musterschreiben speichern"), proposal + QStringLiteral(".docx"),
+        this, QStringLiteral("Musterschreiben speichern"),
+        m_saveFolder.isEmpty() ? proposal + QStringLiteral(".docx")
+                               : QDir(m_saveFolder).filePath(proposal + QStringLiteral(".docx")),
         QStringLiteral("Word-Dokumente (*.docx)"));
     if (file.isEmpty())
         return false;
@@ -149,7 +153,7 @@ bool PatternLetterDialog::saveAsDocx()
     return true;
 }
 
-int PatternLetter::call(QWidget* parent, int letter)
+int PatternLetter::call(QWidget* parent, int letter, const QString& saveFolder)
 {
     QSqlDatabase db = Musterbriefe::database();
     if (!db.isOpen()) {
@@ -158,6 +162,7 @@ int PatternLetter::call(QWidget* parent, int letter)
         return 0;
     }
     PatternLetterDialog dialog(parent, db);
+    dialog.setSaveFolder(saveFolder);
     if (letter != 0 && !dialog.selectLetter(letter))
         kx_logWarning(QStringLiteral("Musterschreiben %1 nicht vorhanden").arg(letter));
     return KltServices::Interaction::execDialog(&dialog);

@@ -23,6 +23,8 @@ public:
     bool selectLetter(int id);
     // Asks where to save the shown letter and writes it; false when cancelled or failed.
     bool saveAsDocx();
+    // The folder a saved letter is proposed in (empty: the dialog's own choice).
+    void setSaveFolder(const QString& folder) { m_saveFolder = folder; }
 
 private:
     void showCurrent();
@@ -32,14 +34,16 @@ private:
     QPushButton* m_save;
     int m_letter = 0;
     QString m_title;
+    QString m_saveFolder;
 };
 
 class PatternLetter
 {
 public:
     // Opens the browser (modal, through the interaction seam), showing the
-    // letter of that number when given; answers its result.
-    static int call(QWidget* parent, int letter = 0);
+    // letter of that number when given, a saved letter proposed in the
+    // folder when one is given; answers its result.
+    static int call(QWidget* parent, int letter = 0, const QString& saveFolder = QString());
 };
 
 } // namespace KLT

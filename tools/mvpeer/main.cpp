@@ -45,36 +45,11 @@ using KltPlatformApi::BusMessage;
 using KltPlatformApi::BusReply;
 using KltPlatformApi::MessageBus;
 using KltPlatformApi::PeerRole;
+using PeerLine::RunLog;
 using PeerLine::parseNumber;
 
 namespace {
 
-// Lines of the run, to the log file and the standard output.
-class RunLog
-{
-public:
-    bool open(const QString& path)
-    {
-        if (path.isEmpty())
-            return true;
-        m_file.setFileName(path);
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
-    void line(const QString& text)
-    {
-        QMutexLocker lock(&m_mutex);
-        const QByteArray bytes = text.toUtf8() + '\n';
-        if (m_file.isOpen()) {
-            m_file.write(bytes);
-            m_file.flush();
-        }
-        QTextStream(stdout) << text << '\n';
-    }
-
-private:
-    QMutex m_mutex;
-    QFile m_file;
-};
 
 // The peer's receiving side on a thread of its own, so it answers the
 // program also while the script waits for an answer of the program.

@@ -1,5 +1,7 @@
 #include "peerline.h"
 
+#include <QMutexLocker>
+#include <QTextStream>
 #include <QtEndian>
 
 namespace PeerLine {
@@ -31,6 +33,24 @@ QString answerLine(const QString& messageName, const KltPlatformApi::BusAnswer& 
         return name + QStringLiteral(" not-reachable: ") + a.error;
     }
     return name;
+}
+
+bool RunLog::open(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+void RunLog::line(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_file.isOpen()) {
+        m_file.write(text.toUtf8() + '\n');
+        m_file.flush();
+    }
+    QTextStream(stdout) << text << '\n';
 }
 
 } // namespace PeerLine

@@ -257,6 +257,29 @@ private slots:
         QCOMPARE(node.isDone(), !marksNotDone);
     }
 
+    // The association connector's macros answer from the connector the
+    // program registered: connected or not, and its client text for client 1.
+    void associationMacros_data()
+    {
+        QTest::addColumn<int>("state"); // -1 no connector, 0 not connected, 1 connected
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no connector") << -1 << QStringLiteral("0|");
+        QTest::newRow("not connected") << 0 << QStringLiteral("0|");
+        QTest::newRow("connected") << 1 << QStringLiteral("1|Mitglied 1: Meier");
+    }
+    void associationMacros()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, expected);
+        if (state >= 0)
+            setRepEkvConnector({[state] { return state == 1; },
+                                [](int client) { return QStringLiteral("Mitglied %1: Meier").arg(client); }});
+        const QString text =
+            kx_macroPlain(kx_replaceMacroText(QStringLiteral("$ISEKVCONNECT|$GETEKVMANDANT"), nullptr, nullptr));
+        setRepEkvConnector({});
+        QCOMPARE(text, expected);
+    }
+
     void elsterReportsUnsupportedAction()
     {
         RepNode served(5000, nullptr, nullptr, QStringLiteral("$LAST_ELSTERABGABE_PROPERTY(x)"));
