@@ -96,10 +96,9 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     const BookingOverviewItem* node = nodeOf(index);
     if (!node)
         return false;
-    const ItemData& d = node->itemData();
-    if (d.type != ItemData::BookingData)
+    if (node->type() != ItemData::BookingData)
         return true;
-    const BoxItem& item = d.item;
+    const BoxItem& item = node->item();
     if (!m_accountFilter.isEmpty() && item.getAccountID() != m_accountFilter)
         return false;
     if ((m_typeFilter == 1 && item.getType() != BoxItem::TypeBooking)
@@ -123,7 +122,8 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (re.pattern().isEmpty())
         return true;
     const BookingOverviewItem* parent = node->parentItem();
-    const QString& parentName = parent ? parent->itemData().category.name : QString();
+    static const QString noName;
+    const QString& parentName = parent ? parent->category().name : noName;
     bool accepted;
     if (!m_plainNeedle.isEmpty()) {
         // A plain text cannot reach across the separators: the two parts are searched apart.
@@ -155,18 +155,16 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     if (!l || !r)
         return left.row() < right.row();
     const bool tie = left.row() < right.row();
-    const ItemData& ld = l->itemData();
-    const ItemData& rd = r->itemData();
-    if (ld.type == ItemData::CategoryEntry && rd.type == ItemData::CategoryEntry) {
+    if (l->type() == ItemData::CategoryEntry && r->type() == ItemData::CategoryEntry) {
         bool result = tie;
-        if (ld.level == 1) {
-            const QString ln = ld.item.getCategoryName(), rn = rd.item.getCategoryName();
+        if (l->level() == 1) {
+            const QString ln = l->item().getCategoryName(), rn = r->item().getCategoryName();
             result = ln == rn ? tie : rn < ln;
         }
         return m_sortOrder == Qt::DescendingOrder ? result : !result;
     }
-    const BoxItem& li = ld.item;
-    const BoxItem& ri = rd.item;
+    const BoxItem& li = l->item();
+    const BoxItem& ri = r->item();
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
     switch (m_sort) {
     case SortPerson: return strings(li.getPerson(), ri.getPerson());
@@ -189,8 +187,7 @@ QVariant BookingOverviewFilterModel::data(const QModelIndex& index, int role) co
     if (role == Qt::DisplayRole || role == 259 || role == Qt::DecorationRole) {
         const QModelIndex source = mapToSource(index);
         const BookingOverviewItem* node = nodeOf(source);
-        if (node && node->itemData().type == ItemData::CategoryEntry
-            && node->itemData().item.getCategory() == GROUP_ALLE_BUCHUNGEN) {
+        if (node && node->type() == ItemData::CategoryEntry && node->item().getCategory() == GROUP_ALLE_BUCHUNGEN) {
             if (role == Qt::DecorationRole)
                 return m_allEntryIcon;
             if (!m_allEntryTitle.isEmpty())
@@ -212,9 +209,9 @@ QList<QModelIndex> BookingOverviewFilterModel::bookingIndexes(const QModelIndex&
         const BookingOverviewItem* node = nodeOf(mapToSource(child));
         if (!node)
             continue;
-        if (node->itemData().type == ItemData::BookingData)
+        if (node->type() == ItemData::BookingData)
             list.prepend(child);
-        else if (node->itemData().type == ItemData::CategoryEntry && !group)
+        else if (node->type() == ItemData::CategoryEntry && !group)
             list.append(bookingIndexes(child));
     }
     return list;
@@ -228,12 +225,12 @@ int BookingOverviewFilterModel::bookingCount(const QModelIndex& index) const
     // Categories are always accepted: the accepted rows less the category
     // rows are the accepted bookings.
     int n = rowCount(index) - node->categoryChildCount();
-    if (node->categoryChildCount() > 0 && !isGroupId(node->itemData().item.getCategory())) {
+    if (node->categoryChildCount() > 0 && !isGroupId(node->item().getCategory())) {
         const int rows = rowCount(index);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex child = this->index(r, 0, index);
             const BookingOverviewItem* c = nodeOf(mapToSource(child));
-            if (c && c->itemData().type == ItemData::CategoryEntry)
+            if (c && c->type() == ItemData::CategoryEntry)
                 n += bookingCount(child);
         }
     }
