@@ -237,6 +237,8 @@ int main(int argc, char** argv)
     };
     // QUON_BENCH_NUR_UNSERE: the baselines are left out (for a profiler).
     const bool oursOnly = qEnvironmentVariableIsSet("QUON_BENCH_NUR_UNSERE");
+    // QUON_BENCH_WIEDERHOLEN: the usage filter ten times more afterwards (for a profiler).
+    const int again = qEnvironmentVariableIntValue("QUON_BENCH_WIEDERHOLEN");
     for (const Step& s : steps) {
         cpu = cpuMs();
         if (!oursOnly)
@@ -256,6 +258,17 @@ int main(int argc, char** argv)
         std::printf("%-26s %8.1f, %6d rows; baseline tree %8.1f, %6d rows; flat %8.1f, %6d rows %s\n", s.name, ours,
                     rows, base, baseRows, flatTime, flatRows, met ? "" : "  MISSED");
         ok &= met;
+    }
+
+    if (again > 0) {
+        for (int k = 0; k < 10; ++k) {
+            proxy.setUsageFilter(2);
+            walk(proxy);
+            cpu = cpuMs();
+            proxy.setUsageFilter(1);
+            walk(proxy);
+            std::printf("  usage filter again: %.1f\n", cpuMs() - cpu);
+        }
     }
 
     // The count of every navigation row: groups and their categories (the

@@ -55,10 +55,13 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
                         ? p_newfilter.toCaseFolded()
                         : QString();
     m_parentMatches.clear();
+    m_lastParent = nullptr;
+    m_stamp = nextStamp();
+    m_pattern = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix);
     // The mappings are dropped first and rebuilt when read: an update row by
     // row would announce every removed range of a large tree on its own.
     invalidate();
-    setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix));
+    setFilterRegExp(m_pattern);
     if (p_newfilter.isEmpty())
         emit filterReseted();
     else
@@ -90,37 +93,57 @@ void BookingOverviewFilterModel::updateSorting(Sort p_sort, Qt::SortOrder p_sort
     emit sortChanged();
 }
 
-bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+quint64 BookingOverviewFilterModel::nextStamp()
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const BookingOverviewItem* node = nodeOf(index);
-    if (!node)
-        return false;
-    if (node->type() != ItemData::BookingData)
-        return true;
-    const BoxItem& item = node->item();
+    static quint64 last = 0;
+    return ++last;
+}
+
+bool BookingOverviewFilterModel::passesSettings(const BoxItem& item) const
+{
     if (!m_accountFilter.isEmpty() && item.getAccountID() != m_accountFilter)
         return false;
     if ((m_typeFilter == 1 && item.getType() != BoxItem::TypeBooking)
         || (m_typeFilter == 2 && item.getType() != BoxItem::TypeReceipt))
         return false;
     switch (m_usageFilter) {
-    case 0:
-        if (!item.isAssigned())
-            return false;
-        break;
-    case 1:
-        if (item.isAssigned() || item.getInfoBookingType() == 2)
-            return false;
-        break;
-    case 2:
-        break;
-    default:
-        return false;
+    case 0: return item.isAssigned();
+    case 1: return !item.isAssigned() && item.getInfoBookingType() != 2;
+    case 2: return true;
+    default: return false;
     }
-    const QRegExp& re = filterRegExp();
-    if (re.pattern().isEmpty())
+}
+
+bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    // Below a node its child is read directly: this runs for every row of
+    // the tree at each change of a filter.
+    const BookingOverviewItem* above = nodeOf(sourceParent);
+    const BookingOverviewItem* node =
+        above ? above->child(sourceRow) : nodeOf(sourceModel()->index(sourceRow, 0, sourceParent));
+    if (!node)
+        return false;
+    if (node->type() != ItemData::BookingData)
         return true;
+    BookingOverviewItem::SearchText* state = node->searchState();
+    bool passes = false, matches = false;
+    if (state && state->stamp == m_stamp) {
+        passes = state->passes;
+        matches = state->matches;
+    } else {
+        passes = passesSettings(node->item());
+        matches = passes && !m_plainNeedle.isEmpty() && node->foldedSearchText().contains(m_plainNeedle);
+        if (state) {
+            state->stamp = m_stamp;
+            state->passes = passes;
+            state->matches = matches;
+        }
+    }
+    if (!passes)
+        return false;
+    if (m_pattern.pattern().isEmpty())
+        return true;
+    const QRegExp& re = m_pattern;
     const BookingOverviewItem* parent = node->parentItem();
     static const QString noName;
     const QString& parentName = parent ? parent->category().name : noName;
@@ -129,12 +152,17 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
         // A plain text cannot reach across the separators: the two parts are searched apart.
         // Both sides folded once: a case-sensitive search on them is the
         // case-insensitive one without folding every row again.
-        accepted = node->foldedSearchText().contains(m_plainNeedle);
+        accepted = matches;
         if (!accepted && parent) {
-            auto it = m_parentMatches.constFind(parent);
-            if (it == m_parentMatches.constEnd())
-                it = m_parentMatches.insert(parent, parentName.toCaseFolded().contains(m_plainNeedle));
-            accepted = it.value();
+            // the rows of one parent come one after the other
+            if (parent != m_lastParent) {
+                auto it = m_parentMatches.constFind(parent);
+                if (it == m_parentMatches.constEnd())
+                    it = m_parentMatches.insert(parent, parentName.toCaseFolded().contains(m_plainNeedle));
+                m_lastParent = parent;
+                m_lastParentMatches = it.value();
+            }
+            accepted = m_lastParentMatches;
         }
     } else {
         QString text = node->searchText();

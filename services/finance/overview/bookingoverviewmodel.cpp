@@ -91,59 +91,103 @@ BoxItem& BookingOverviewItem::ownItem()
         m_own = std::make_unique<Own>(Own{ItemData(ItemData::BookingData, *m_item, *m_category), {}});
         m_item = &m_own->data.item;
         m_category = &m_own->data.category;
+        if (m_searchText) {
+            // the texts stay; the filter's answer is made anew for this item
+            m_own->search.text = m_searchText->text;
+            m_own->search.folded = m_searchText->folded;
+            m_searchText = &m_own->search;
+        }
     }
     return m_own->data.item;
 }
+
+namespace {
+
+// "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
+// without its temporaries: it is made for every booking.
+void appendAmount(QString& t, const EuroType& amount)
+{
+    if (amount.isNull())
+        return;
+    const qint64 c = amount.cents();
+    quint64 rest = c < 0 ? quint64(-(c + 1)) + 1 : quint64(c);
+    const int cents = int(rest % 100);
+    rest /= 100;
+    char digits[32];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (c < 0)
+        t += QLatin1Char('-');
+    for (int i = n - 1; i >= 0; --i) {
+        t += QLatin1Char(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            t += QLatin1Char('.');
+    }
+    t += QLatin1Char(',');
+    t += QLatin1Char(char('0' + cents / 10));
+    t += QLatin1Char(char('0' + cents % 10));
+    t += QStringLiteral(" \u20AC");
+}
+
+// Date, amount, purpose, person and category name, each followed by ";;;".
+QString makeSearchText(const BoxItem& i)
+{
+    const QDate d = i.getDate();
+    const QStringList purpose = i.getPurpose();
+    const QString person = i.getPerson();
+    const QString category = i.getCategoryName();
+    QString t;
+    int size = 10 + 24 + person.size() + category.size() + 5 * 3;
+    for (const QString& line : purpose)
+        size += line.size() + 1;
+    t.reserve(size);
+    if (d.isValid()) {
+        const auto two = [&t](int n) {
+            t += QLatin1Char(char('0' + n / 10));
+            t += QLatin1Char(char('0' + n % 10));
+        };
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        two(day);
+        t += QLatin1Char('.');
+        two(m);
+        t += QLatin1Char('.');
+        if (y >= 0 && y <= 9999) {
+            two(y / 100);
+            two(y % 100);
+        } else {
+            t += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+        }
+    }
+    const QLatin1String sep(";;;");
+    t += sep;
+    appendAmount(t, i.getAmount());
+    t += sep;
+    for (int k = 0; k < purpose.size(); ++k) {
+        if (k > 0)
+            t += QLatin1Char(' ');
+        t += purpose.at(k);
+    }
+    t += sep;
+    t += person;
+    t += sep;
+    t += category;
+    t += sep;
+    return t;
+}
+
+} // namespace
 
 const QString& BookingOverviewItem::searchText() const
 {
     static const QString none;
     if (!m_searchText)
         return none;
-    if (m_searchText->text.isEmpty()) {
-        const BoxItem& i = *m_item;
-        const QDate d = i.getDate();
-        const QString amount = i.getAmount().getText(2, 12);
-        const QStringList purpose = i.getPurpose();
-        const QString person = i.getPerson();
-        const QString category = i.getCategoryName();
-        QString& t = m_searchText->text;
-        int size = 10 + amount.size() + person.size() + category.size() + 5 * 3;
-        for (const QString& line : purpose)
-            size += line.size() + 1;
-        t.reserve(size);
-        if (d.isValid()) {
-            const auto two = [&t](int n) {
-                t += QLatin1Char(char('0' + n / 10));
-                t += QLatin1Char(char('0' + n % 10));
-            };
-            two(d.day());
-            t += QLatin1Char('.');
-            two(d.month());
-            t += QLatin1Char('.');
-            const int y = d.year();
-            if (y >= 0 && y <= 9999) {
-                two(y / 100);
-                two(y % 100);
-            } else {
-                t += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
-            }
-        }
-        const QLatin1String sep(";;;");
-        t += sep;
-        t += amount;
-        t += sep;
-        for (int k = 0; k < purpose.size(); ++k) {
-            if (k > 0)
-                t += QLatin1Char(' ');
-            t += purpose.at(k);
-        }
-        t += sep;
-        t += person;
-        t += sep;
-        t += category;
-        t += sep;
-    }
+    if (m_searchText->text.isEmpty())
+        m_searchText->text = makeSearchText(*m_item);
     return m_searchText->text;
 }
 
@@ -152,8 +196,11 @@ const QString& BookingOverviewItem::foldedSearchText() const
     static const QString none;
     if (!m_searchText)
         return none;
-    if (m_searchText->folded.isEmpty())
-        m_searchText->folded = searchText().toCaseFolded();
+    if (m_searchText->folded.isEmpty()) {
+        // A plain search needs the folded text only: folded in place.
+        m_searchText->folded = m_searchText->text.isEmpty() ? makeSearchText(*m_item).toCaseFolded()
+                                                            : m_searchText->text.toCaseFolded();
+    }
     return m_searchText->folded;
 }
 
@@ -206,11 +253,8 @@ bool BookingOverviewItem::setData(const QVariant& value, int role)
         if (pair.size() != 2)
             return false;
         const bool changed = ownItem().changeCategory(pair.at(0), pair.at(1));
-        if (changed && m_searchText) {
-            // this node's text alone follows the new category
-            m_own->search = SearchText();
-            m_searchText = &m_own->search;
-        }
+        if (changed && m_searchText)
+            m_own->search = SearchText(); // this node's text alone follows the new category
         return changed;
     }
     case 282:

@@ -74,7 +74,15 @@ public:
     {
         QString text;
         QString folded;
+        // What the filter that asked last found for the booking: stamp of
+        // its settings, whether account, type and usage fit, whether the
+        // booking's own text holds the plain search text.
+        quint64 stamp = 0;
+        bool passes = false;
+        bool matches = false;
     };
+    // The booking's search text and filter answer; null for other nodes.
+    SearchText* searchState() const { return m_searchText; }
 
 private:
     friend class BookingOverviewModel;
