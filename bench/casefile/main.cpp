@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         cases << Case{std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 50};
     else
-        cases << Case{5000, 0} << Case{50000, 0} << Case{500000, 0} << Case{50000, 50} << Case{750000, 50};
+        cases << Case{5000, 0} << Case{50000, 0} << Case{500000, 0} << Case{50000, 50} << Case{1300000, 50};
 
     QVector<double> ratios;
     QStringList labels;

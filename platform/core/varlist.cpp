@@ -41,6 +41,13 @@ size_t Varlist::VarKeyHash::operator()(const VarKey& k) const
 
 Variable* Varlist::findVar(const QString& name, int index) const
 {
+    if (m_varIndex.empty()) {
+        // few variables (most records): a short scan, no index to keep
+        for (Variable* v : m_varOrder)
+            if (v->getIndex() == index && v->getName() == name)
+                return v;
+        return nullptr;
+    }
     const auto it = m_varIndex.find(VarKey{name, index});
     return it == m_varIndex.end() ? nullptr : it->second;
 }
@@ -52,7 +59,13 @@ Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int
     m_vars.push_back(std::make_unique<Variable>(this, name, index, defaultValue));
     Variable* v = m_vars.back().get();
     m_varOrder.push_back(v);
-    m_varIndex.emplace(VarKey{name, index}, v);
+    if (!m_varIndex.empty()) {
+        m_varIndex.emplace(VarKey{name, index}, v);
+    } else if (m_varOrder.size() > IndexFrom) {
+        m_varIndex.reserve(m_varOrder.size() * 2);
+        for (Variable* each : m_varOrder)
+            m_varIndex.emplace(VarKey{each->getName(), each->getIndex()}, each);
+    }
     return v;
 }
 
@@ -61,7 +74,11 @@ bool Varlist::removeVar(const QString& name, int index)
     Variable* v = findVar(name, index);
     if (!v)
         return false;
-    m_varIndex.erase(VarKey{name, index});
+    if (!m_varIndex.empty()) {
+        m_varIndex.erase(VarKey{name, index});
+        if (m_varOrder.size() <= IndexFrom / 2 + 1)
+            m_varIndex.clear(); // back to the scan
+    }
     m_varOrder.erase(std::find(m_varOrder.begin(), m_varOrder.end(), v));
     m_vars.erase(std::find_if(m_vars.begin(), m_vars.end(), [v](const auto& p) { return p.get() == v; }));
     return true;

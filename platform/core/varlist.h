@@ -167,8 +167,11 @@ private:
     Varlist* m_parent = nullptr;
     std::vector<std::unique_ptr<Variable>> m_vars;
     std::vector<Variable*> m_varOrder;
-    // Every variable by name and index; kept in step with m_varOrder, so a
-    // record of many variables is read and filled in linear time.
+    // Every variable by name and index once the list holds more than
+    // IndexFrom (below, a scan is as fast and the index would cost memory
+    // in every small record); kept in step with m_varOrder, so a record of
+    // many variables is read and filled in linear time.
+    static constexpr size_t IndexFrom = 16;
     std::unordered_map<VarKey, Variable*, VarKeyHash> m_varIndex;
     std::vector<std::unique_ptr<Varlist>> m_children;
     std::unordered_map<DataPathSegment, Varlist*, SegmentHash> m_childIndex;
