@@ -1418,8 +1418,8 @@ QString BankCsvReader::tooLargeText(qint64 size, const QString& path)
     const QString mb = german.toString(double(size) / (1024.0 * 1024.0), 'f', 1);
     const QString what = path.isEmpty() ? QStringLiteral("Die Datei")
                                         : QStringLiteral("Die Datei \"%1\"").arg(QFileInfo(path).fileName());
-    return QStringLiteral("%1 ist %2 MB groß. Kontoumsätze werden aus Dateien bis %3 MB gelesen; "
-                          "bitte lassen Sie sich von der Bank einen kürzeren Zeitraum ausgeben. Es wurde nichts übernommen.")
+    return QStringLiteral("%1 ist %2 MB groß; Kontoumsätze werden aus Dateien bis %3 MB gelesen. "
+                          "Bitte lassen Sie sich von der Bank einen kürzeren Zeitraum ausgeben.")
         .arg(what, mb)
         .arg(MaxFileSize / (1024 * 1024));
 }
