@@ -57,6 +57,21 @@ QAction* importAction(kxQvkMainWindow* w, int id)
     return nullptr;
 }
 
+// The start center's sample case "ledig" of the income tax, as the user opens it.
+ProgramRun& openSingleSample(ProgramRun& run)
+{
+    return run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+        .then([&run] {
+            auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+            run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+            if (!page)
+                return;
+            for (QAbstractButton* b : page->grid()->buttons())
+                if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                    tile->click(); // "ledig"
+        });
+}
+
 QStringList backups(const QString& label)
 {
     return QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_") + label + QStringLiteral("_*")},
@@ -103,16 +118,7 @@ private slots:
         ProgramRun run;
         int afterFirst = -1;
         QStringList backupsAfterFirst;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click(); // "ledig"
-            })
+        openSingleSample(run)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(KLT::Project::isModiActive(1), QStringLiteral("Einkommensteuer"));
@@ -198,16 +204,7 @@ private slots:
 
         ProgramRun run;
         int before = -1, after = -1;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click(); // "ledig"
-            })
+        openSingleSample(run)
             .then([&] {
                 before = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
                 QAction* csvImport = importAction(mainWindow(), 1355);
