@@ -11,7 +11,10 @@
 // two readings alternate for several rounds, and the reading target is
 // checked on each side's best round, the first round (fresh memory) printed
 // beside it.
-// Arguments: the number of bookings (100000), "lesen" for the reading only.
+// Arguments: the number of bookings (100000), "lesen" for the reading only,
+// "speicher" for the memory of one import only: the file written, then read
+// from disk and imported into an empty case in a fresh process, its peak
+// memory against the file's size (target under 4x).
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
@@ -19,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -41,6 +45,24 @@ long peakKiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 // Wall and CPU time of this thread, in ms.
@@ -95,6 +117,34 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (argc > 2 && qstrcmp(argv[2], "speicher") == 0) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("umsaetze.csv"));
+        qint64 size = 0;
+        {
+            const QByteArray bytes = generated(rows);
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+                return 1;
+            size = bytes.size();
+        }
+        malloc_trim(0);
+        const long before = residentKiB();
+        resetPeak();
+        Steuer steuer;
+        int first = 0, second = 0, third = 0;
+        {
+            const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
+            if (!read.ok())
+                return 1;
+            Sks0001_(&steuer).setBookingsFromCSV(read.account, read.boxItems(), first, second, third);
+        }
+        const long grown = peakKiB() - before;
+        std::printf("bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x the file "
+                    "(target under 4)\n",
+                    rows, second, size / 1048576.0, grown / 1024.0, grown * 1024.0 / double(size));
+        return 0;
+    }
     const QByteArray bytes = generated(rows);
     std::printf("bookings: %d, file: %.1f MB\n", rows, bytes.size() / 1048576.0);
 

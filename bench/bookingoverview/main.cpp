@@ -1,15 +1,18 @@
 // The booking overview's model and filter proxy on 100,000 generated
 // bookings and receipts: the model build, a text filter, usage and account
 // filters and a sort by amount, each walked to every row, and the count of
-// every navigation row. Beside it, in the same run, a plain
-// QSortFilterProxyModel over the same model filtering the purpose role with
-// the same wildcard and sorting by the amount role. Exits 1 when a target
-// is missed: each change within twice the baseline and under 250 ms, all
-// counts under 50 ms, the build under 2 s. Then the booking list: choosing
-// the group of all bookings until the first screen of parts is laid out,
-// against a plain QListView over the same group in the same run: under
-// 300 ms, within three times the baseline, and never more parts than the
-// rows in view plus two.
+// every navigation row. Times are CPU times of the thread, which a busy
+// machine does not inflate. Beside ours, in the same run, two baselines: a
+// plain QSortFilterProxyModel over our model filtering the purpose role with
+// the same wildcard and sorting by the amount role, and a plain
+// QSortFilterProxyModel over a flat list model of the same bookings (its
+// build, the list model made from the same rows, is the build's baseline).
+// Exits 1 when a target is missed: the build under 500 ms, each change
+// under 100 ms and within twice the tree baseline, all counts under 50 ms.
+// Then the booking list: choosing the group of all bookings until the
+// first screen of parts is laid out, against a plain QListView over the
+// same group in the same run: under 300 ms, within three times the
+// baseline, and never more parts than the rows in view plus two.
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
@@ -24,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
+#include <QAbstractListModel>
 
 #include <cstdio>
 #include <ctime>
@@ -117,6 +121,38 @@ int walk(const QAbstractItemModel& m, const QModelIndex& parent = QModelIndex())
 
 double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The bookings as a flat list: purpose (267) and amount (273), the roles the
+// baselines filter and sort by.
+class FlatModel : public QAbstractListModel
+{
+public:
+    explicit FlatModel(const QList<ItemData>& rows)
+    {
+        m_purpose.reserve(rows.size());
+        m_cents.reserve(rows.size());
+        for (const ItemData& d : rows) {
+            m_purpose << d.item.getPurpose().join(QString());
+            m_cents << d.item.getAmount().cents();
+        }
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_purpose.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == 267 || role == Qt::DisplayRole)
+            return m_purpose.at(index.row());
+        if (role == 273)
+            return m_cents.at(index.row());
+        return QVariant();
+    }
+
+private:
+    QVector<QString> m_purpose;
+    QVector<qint64> m_cents;
+};
+
 // CPU time of this thread in ms, which a busy machine does not inflate.
 double cpuMs()
 {
@@ -139,10 +175,17 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     BookingOverviewModel model(data, tree);
-    const double build = ms(t);
-    std::printf("model build:             %8.1f ms (target < 2000)\n", build);
-    ok &= build < 2000;
+    const double build = cpuMs() - cpu;
+    const double buildWall = ms(t);
+    cpu = cpuMs();
+    FlatModel flat(data);
+    const double flatBuild = cpuMs() - cpu;
+    std::printf("                          CPU ms\n");
+    std::printf("model build:             %8.1f (%.1f wall; target < 500); baseline flat list model %8.1f\n", build,
+                buildWall, flatBuild);
+    ok &= build < 500;
 
     BookingOverviewFilterModel proxy;
     proxy.setSourceModel(&model);
@@ -150,43 +193,82 @@ int main(int argc, char** argv)
     baseline.setSourceModel(&model);
     // Parents of matching rows stay, so the baseline walks a tree as ours does.
     baseline.setRecursiveFilteringEnabled(true);
+    QSortFilterProxyModel flatProxy;
+    flatProxy.setSourceModel(&flat);
     walk(proxy);
     walk(baseline);
+    walk(flatProxy);
 
     struct Step {
         const char* name;
         std::function<void()> ours;
         std::function<void()> base;
+        std::function<void()> flat;
     };
+    const auto wildcard = [] { return QRegExp(QStringLiteral("miete*"), Qt::CaseInsensitive, QRegExp::WildcardUnix); };
     const QList<Step> steps{
         {"text filter \"miete\"", [&] { proxy.updateTextFilter(QStringLiteral("miete")); },
          [&] {
              baseline.setFilterRole(267);
-             baseline.setFilterRegExp(QRegExp(QStringLiteral("miete*"), Qt::CaseInsensitive, QRegExp::WildcardUnix));
+             baseline.setFilterRegExp(wildcard());
+         },
+         [&] {
+             flatProxy.setFilterRole(267);
+             flatProxy.setFilterRegExp(wildcard());
          }},
-        {"usage filter 1", [&] { proxy.setUsageFilter(1); },
-         [&] { baseline.setFilterRegExp(QRegExp(QStringLiteral("miete*"), Qt::CaseInsensitive, QRegExp::WildcardUnix)); }},
+        {"text filter \"mieten\"", [&] { proxy.updateTextFilter(QStringLiteral("mieten")); },
+         [&] { baseline.setFilterRegExp(QRegExp(QStringLiteral("mieten*"), Qt::CaseInsensitive, QRegExp::WildcardUnix)); },
+         [&] { flatProxy.setFilterRegExp(QRegExp(QStringLiteral("mieten*"), Qt::CaseInsensitive, QRegExp::WildcardUnix)); }},
+        {"text filter \"miete\" again", [&] { proxy.updateTextFilter(QStringLiteral("miete")); },
+         [&] { baseline.setFilterRegExp(wildcard()); }, [&] { flatProxy.setFilterRegExp(wildcard()); }},
+        {"usage filter 1", [&] { proxy.setUsageFilter(1); }, [&] { baseline.setFilterRegExp(wildcard()); },
+         [&] { flatProxy.setFilterRegExp(wildcard()); }},
         {"account filter", [&] { proxy.setAccountFilter(QStringLiteral("DE02")); },
-         [&] { baseline.setFilterRegExp(QRegExp(QStringLiteral("miete*"), Qt::CaseInsensitive, QRegExp::WildcardUnix)); }},
+         [&] { baseline.setFilterRegExp(wildcard()); }, [&] { flatProxy.setFilterRegExp(wildcard()); }},
         {"sort by amount", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder); },
          [&] {
              baseline.setSortRole(273);
              baseline.sort(0, Qt::AscendingOrder);
+         },
+         [&] {
+             flatProxy.setSortRole(273);
+             flatProxy.sort(0, Qt::AscendingOrder);
          }},
     };
+    // QUON_BENCH_NUR_UNSERE: the baselines are left out (for a profiler).
+    const bool oursOnly = qEnvironmentVariableIsSet("QUON_BENCH_NUR_UNSERE");
+    // QUON_BENCH_WIEDERHOLEN: the usage filter ten times more afterwards (for a profiler).
+    const int again = qEnvironmentVariableIntValue("QUON_BENCH_WIEDERHOLEN");
     for (const Step& s : steps) {
-        t.restart();
-        s.base();
+        cpu = cpuMs();
+        if (!oursOnly)
+            s.base();
         const int baseRows = walk(baseline);
-        const double base = ms(t);
-        t.restart();
+        const double base = cpuMs() - cpu;
+        cpu = cpuMs();
+        if (!oursOnly)
+            s.flat();
+        const int flatRows = walk(flatProxy);
+        const double flatTime = cpuMs() - cpu;
+        cpu = cpuMs();
         s.ours();
         const int rows = walk(proxy);
-        const double ours = ms(t);
-        const bool met = ours < 250 && ours <= 2 * base;
-        std::printf("%-24s %8.1f ms, %6d rows; baseline %8.1f ms, %6d rows %s\n", s.name, ours, rows, base, baseRows,
-                    met ? "" : "  MISSED");
+        const double ours = cpuMs() - cpu;
+        const bool met = ours < 100 && ours <= 2 * base;
+        std::printf("%-26s %8.1f, %6d rows; baseline tree %8.1f, %6d rows; flat %8.1f, %6d rows %s\n", s.name, ours,
+                    rows, base, baseRows, flatTime, flatRows, met ? "" : "  MISSED");
         ok &= met;
+    }
+
+    if (again > 0) {
+        for (int k = 0; k < 10; ++k) {
+            proxy.setUsageFilter(2);
+            walk(proxy);
+            cpu = cpuMs();
+            proxy.setUsageFilter(1);
+            walk(proxy);
+            std::printf("  usage filter again: %.1f\n", cpuMs() - cpu);
+        }
     }
 
     // The count of every navigation row: groups and their categories (the
@@ -234,7 +316,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
 
         t.restart();
-        double cpu = cpuMs();
+        cpu = cpuMs();
         plain.setRootIndex(group);
         plain.repaint();
         QCoreApplication::processEvents();

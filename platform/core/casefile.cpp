@@ -500,6 +500,77 @@ void writeProps(XmlOut& w, const FilePropertiesDict& props, const char* indent)
 
 // ---- reading ---------------------------------------------------------
 
+// Follows the bytes of an XML text piece by piece and notes an attribute
+// value longer than MaxAttributeSize, before the XML reader takes it in.
+// Inside "<!" and "<?" constructs no quotes are counted.
+class AttributeBound
+{
+public:
+    // False once a value ran past the bound.
+    bool feed(const char* data, qint64 size)
+    {
+        const char* p = data;
+        const char* const end = data + size;
+        while (p < end && !m_exceeded) {
+            switch (m_state) {
+            case Text: {
+                const void* lt = std::memchr(p, '<', size_t(end - p));
+                if (!lt)
+                    return true;
+                p = static_cast<const char*>(lt) + 1;
+                m_state = TagOpen;
+                break;
+            }
+            case TagOpen:
+                m_state = (*p == '!' || *p == '?') ? Markup : Tag;
+                if (m_state == Tag)
+                    continue;
+                ++p;
+                break;
+            case Tag:
+                if (*p == '"' || *p == '\'') {
+                    m_quote = *p;
+                    m_run = 0;
+                    m_state = Quoted;
+                } else if (*p == '>') {
+                    m_state = Text;
+                }
+                ++p;
+                break;
+            case Quoted: {
+                const void* q = std::memchr(p, m_quote, size_t(end - p));
+                const char* stop = q ? static_cast<const char*>(q) : end;
+                m_run += stop - p;
+                m_exceeded = m_run > CaseFile::MaxAttributeSize;
+                p = stop;
+                if (q) {
+                    m_state = Tag;
+                    ++p;
+                }
+                break;
+            }
+            case Markup: {
+                const void* gt = std::memchr(p, '>', size_t(end - p));
+                if (!gt)
+                    return true;
+                p = static_cast<const char*>(gt) + 1;
+                m_state = Text;
+                break;
+            }
+            }
+        }
+        return !m_exceeded;
+    }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    enum State { Text, TagOpen, Tag, Quoted, Markup };
+    State m_state = Text;
+    char m_quote = '"';
+    qint64 m_run = 0;
+    bool m_exceeded = false;
+};
+
 // The file as the XML reader sees it: read in pieces (the file is never
 // held whole), every byte before the checksum tag hashed on the way, and
 // nothing past the limit handed out.
@@ -553,6 +624,8 @@ protected:
             m_failed = true;
             return -1;
         }
+        if (!m_attributes.feed(data, n))
+            return -1; // the reader stops here: damaged
         if (m_hash && m_pos < m_hashUpTo)
             EVP_DigestUpdate(m_hash, data, size_t(qMin(n, m_hashUpTo - m_pos)));
         m_pos += n;
@@ -562,6 +635,7 @@ protected:
 
 private:
     QFile& m_file;
+    AttributeBound m_attributes;
     qint64 m_hashUpTo;
     qint64 m_limit;
     qint64 m_pos = 0;
@@ -988,6 +1062,8 @@ DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, CaseFileHead
     }
     QByteArray plain;
     if (!CasePassword::open(key, sealed.decoded, context, &plain))
+        return ErrDamaged;
+    if (!AttributeBound().feed(plain.constData(), plain.size()))
         return ErrDamaged;
     Reader inner;
     inner.minor = r.minor;

@@ -41,6 +41,12 @@ constexpr qint64 MaxFileSize = 256ll * 1024 * 1024;
 // the start; the start center reads no further.
 constexpr qint64 MaxFrontSize = 4ll * 1024 * 1024;
 
+// No attribute value of the file may be longer (in the file's bytes): a
+// value of a case is a few hundred bytes at most, and the XML reader holds
+// an attribute whole, several times over. A longer one is not read; the
+// file counts as damaged.
+constexpr qint64 MaxAttributeSize = 8ll * 1024 * 1024;
+
 // What a load does with the file.
 enum VORJAHRESDATEN : int {
     AlsFall = 0,        // open the file as the case itself

@@ -1,5 +1,6 @@
 #include <platform/core/datapath.h>
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -107,17 +108,36 @@ bool DataPath::parse(const QString& text, QVector<DataPathSegment>* out)
     out->clear();
     if (text.isEmpty())
         return true;
-    const QStringList parts = text.split(QLatin1Char('\\'));
-    QVector<DataPathSegment> segs;
-    segs.reserve(parts.size());
-    for (const QString& p : parts) {
-        DataPathSegment seg;
-        if (!parseSegment(p, &seg))
-            return false;
-        segs.append(seg);
+    // Forms and their expressions name the same few hundred paths again and
+    // again: each is parsed once per thread. The cache starts over when full.
+    struct Parsed {
+        QVector<DataPathSegment> segments;
+        bool ok = false;
+    };
+    thread_local QHash<QString, Parsed> cache;
+    const auto hit = cache.constFind(text);
+    if (hit != cache.constEnd()) {
+        if (hit->ok)
+            *out = hit->segments;
+        return hit->ok;
     }
-    *out = segs;
-    return true;
+    if (cache.size() >= 4096)
+        cache.clear();
+    Parsed parsed;
+    parsed.ok = true;
+    for (const QStringRef& p : text.splitRef(QLatin1Char('\\'))) {
+        DataPathSegment seg;
+        if (!parseSegment(p.toString(), &seg)) {
+            parsed.ok = false;
+            parsed.segments.clear();
+            break;
+        }
+        parsed.segments.append(seg);
+    }
+    cache.insert(text, parsed);
+    if (parsed.ok)
+        *out = parsed.segments;
+    return parsed.ok;
 }
 
 bool DataPath::parseVariable(const QString& text, QString* name, int* index)

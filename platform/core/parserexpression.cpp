@@ -339,10 +339,11 @@ private:
     DatenTyp call(const QString& name, const QString& args)
     {
         if (name == QLatin1String("get")) {
+            const QString path = args.trimmed();
             DatenTyp local;
-            if (m_ps && m_ps->getVar(args.trimmed(), local))
+            if (m_ps && m_ps->getVar(path, local))
                 return local;
-            return readData(args.trimmed());
+            return readData(path);
         }
         if (name == QLatin1String("badDate"))
             return DatenTyp(zDate::badDate());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,27 +47,37 @@ QString moveAside(const QString& path)
 
 std::unique_ptr<QSettings> QuonIni::openChecked(const QString& path, bool* readOk)
 {
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     bool ok = true;
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isReadable() || settings->status() == QSettings::AccessError)) {
+    // A file beyond the bound is not read at all (QSettings would hold it
+    // whole, several times over): it is treated as a malformed one.
+    const bool tooLarge = info.isFile() && info.size() > MaxFileSize;
+    std::unique_ptr<QSettings> settings;
+    if (!tooLarge)
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (!tooLarge && info.exists()
+        && (!info.isFile() || !info.isReadable() || settings->status() == QSettings::AccessError)) {
         kx_logError(QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden; es gelten die Voreinstellungen.")
                         .arg(QDir::toNativeSeparators(path)));
         ok = false;
-    } else if (settings->status() == QSettings::FormatError) {
+    } else if (tooLarge || settings->status() == QSettings::FormatError) {
         settings.reset();
+        const QString what = tooLarge ? QStringLiteral("ist %1 MB groß (erlaubt sind %2 MB)")
+                                            .arg(QLocale(QLocale::German).toString(info.size() / (1024.0 * 1024.0), 'f', 1))
+                                            .arg(MaxFileSize / (1024 * 1024))
+                                      : QStringLiteral("ist fehlerhaft");
         const QString moved = moveAside(path);
         QString usedPath = path;
         if (moved.isEmpty()) {
             // The broken file stays as it is; this run writes beside it.
             usedPath = path + QStringLiteral(".neu");
-            kx_logError(QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft und konnte nicht beiseitegelegt werden; "
-                                       "es gelten die Voreinstellungen, Änderungen gehen nach %2.")
-                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(usedPath)));
+            kx_logError(QStringLiteral("Die Einstellungsdatei %1 %2 und konnte nicht beiseitegelegt werden; "
+                                       "es gelten die Voreinstellungen, Änderungen gehen nach %3.")
+                            .arg(QDir::toNativeSeparators(path), what, QDir::toNativeSeparators(usedPath)));
         } else {
-            kx_logError(QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft; sie wurde als %2 aufbewahrt, "
+            kx_logError(QStringLiteral("Die Einstellungsdatei %1 %2; sie wurde als %3 aufbewahrt, "
                                        "es gelten die Voreinstellungen.")
-                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(moved)));
+                            .arg(QDir::toNativeSeparators(path), what, QDir::toNativeSeparators(moved)));
         }
         ok = false;
         settings = std::make_unique<QSettings>(usedPath, QSettings::IniFormat);

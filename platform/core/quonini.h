@@ -65,9 +65,11 @@ public:
     // Back to the start state (name, sections, folder); for tests.
     static void resetDefaults();
 
-    // Opens an ini file as QuonIni does: a malformed file is logged and moved
-    // aside, an unreadable one is logged; the settings then start empty. The
-    // option store opens its file through this too.
+    // Opens an ini file as QuonIni does: a malformed file, or one larger
+    // than MaxFileSize, is logged and moved aside unread; an unreadable one
+    // is logged; the settings then start empty. The option store opens its
+    // file through this too.
+    static constexpr qint64 MaxFileSize = 8ll * 1024 * 1024;
     static std::unique_ptr<QSettings> openChecked(const QString& path, bool* readOk = nullptr);
     // Syncs and logs a failed write; true when written.
     static bool syncChecked(QSettings& settings);

@@ -34,12 +34,22 @@ Varlist::Varlist(const QString& name)
 
 Varlist::~Varlist() = default;
 
+size_t Varlist::VarKeyHash::operator()(const VarKey& k) const
+{
+    return qHash(k.name) * 31u + size_t(k.index);
+}
+
 Variable* Varlist::findVar(const QString& name, int index) const
 {
-    for (Variable* v : m_varOrder)
-        if (v->getIndex() == index && v->getName() == name)
-            return v;
-    return nullptr;
+    if (m_varIndex.empty()) {
+        // few variables (most records): a short scan, no index to keep
+        for (Variable* v : m_varOrder)
+            if (v->getIndex() == index && v->getName() == name)
+                return v;
+        return nullptr;
+    }
+    const auto it = m_varIndex.find(VarKey{name, index});
+    return it == m_varIndex.end() ? nullptr : it->second;
 }
 
 Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int index)
@@ -47,8 +57,16 @@ Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int
     if (Variable* existing = findVar(name, index))
         return existing;
     m_vars.push_back(std::make_unique<Variable>(this, name, index, defaultValue));
-    m_varOrder.push_back(m_vars.back().get());
-    return m_varOrder.back();
+    Variable* v = m_vars.back().get();
+    m_varOrder.push_back(v);
+    if (!m_varIndex.empty()) {
+        m_varIndex.emplace(VarKey{name, index}, v);
+    } else if (m_varOrder.size() > IndexFrom) {
+        m_varIndex.reserve(m_varOrder.size() * 2);
+        for (Variable* each : m_varOrder)
+            m_varIndex.emplace(VarKey{each->getName(), each->getIndex()}, each);
+    }
+    return v;
 }
 
 bool Varlist::removeVar(const QString& name, int index)
@@ -56,6 +74,11 @@ bool Varlist::removeVar(const QString& name, int index)
     Variable* v = findVar(name, index);
     if (!v)
         return false;
+    if (!m_varIndex.empty()) {
+        m_varIndex.erase(VarKey{name, index});
+        if (m_varOrder.size() <= IndexFrom / 2 + 1)
+            m_varIndex.clear(); // back to the scan
+    }
     m_varOrder.erase(std::find(m_varOrder.begin(), m_varOrder.end(), v));
     m_vars.erase(std::find_if(m_vars.begin(), m_vars.end(), [v](const auto& p) { return p.get() == v; }));
     return true;
@@ -65,12 +88,18 @@ Variable* Varlist::getVar(const QString& name, const QString& path, bool create)
 {
     if (name.isEmpty())
         return nullptr;
-    const QString full = path.isEmpty() ? name : path + QLatin1Char('\\') + name;
     QString listPath;
     QString varPart;
-    if (!SeparatePath(full, listPath, varPart, QLatin1Char('\\'), true)) {
-        varPart = full;
-        listPath.clear();
+    if (!name.contains(QLatin1Char('\\'))) {
+        // the usual call: the path names the lists, the name the variable
+        listPath = path;
+        varPart = name;
+    } else {
+        const QString full = path.isEmpty() ? name : path + QLatin1Char('\\') + name;
+        if (!SeparatePath(full, listPath, varPart, QLatin1Char('\\'), true)) {
+            varPart = full;
+            listPath.clear();
+        }
     }
     QString varName;
     int index = 0;

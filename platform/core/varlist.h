@@ -148,6 +148,15 @@ private:
     struct SegmentHash {
         size_t operator()(const DataPathSegment& s) const;
     };
+    // A variable's identity among the list's variables: name and index.
+    struct VarKey {
+        QString name;
+        int index;
+        bool operator==(const VarKey& o) const { return index == o.index && name == o.name; }
+    };
+    struct VarKeyHash {
+        size_t operator()(const VarKey& k) const;
+    };
     // The first child (in order) of each key; kept in step with m_children.
     Varlist* firstChildOf(const DataPathSegment& key) const;
     void reindexKey(const DataPathSegment& key);
@@ -158,6 +167,12 @@ private:
     Varlist* m_parent = nullptr;
     std::vector<std::unique_ptr<Variable>> m_vars;
     std::vector<Variable*> m_varOrder;
+    // Every variable by name and index once the list holds more than
+    // IndexFrom (below, a scan is as fast and the index would cost memory
+    // in every small record); kept in step with m_varOrder, so a record of
+    // many variables is read and filled in linear time.
+    static constexpr size_t IndexFrom = 16;
+    std::unordered_map<VarKey, Variable*, VarKeyHash> m_varIndex;
     std::vector<std::unique_ptr<Varlist>> m_children;
     std::unordered_map<DataPathSegment, Varlist*, SegmentHash> m_childIndex;
 };

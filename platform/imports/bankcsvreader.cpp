@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QHash>
 #include <QSet>
 #include <QTextCodec>
@@ -1303,6 +1305,10 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
 {
     rows.clear();
     lines.clear();
+    if (bytes.size() > MaxFileSize) {
+        error = tooLargeText(bytes.size());
+        return false;
+    }
     if (!detectEncoding(bytes, encoding, error, nullptr))
         return false;
     const int bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -1355,6 +1361,8 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
                                             "\"Betrag\" gefunden. Bitte ordnen Sie die Spalten zu.");
     BankCsvResult result;
     QString error;
+    if (input.size() > MaxFileSize)
+        return failed(0, tooLargeText(input.size()), QString());
     if (!detectEncoding(input, result.encoding, error, nullptr))
         return failed(0, error, result.encoding);
     if (givenMap && !givenMap->isUsable())
@@ -1394,7 +1402,31 @@ BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* m
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(0, QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path), QString());
-    return read(file.readAll(), map, progress);
+    if (file.size() > MaxFileSize)
+        return failed(0, tooLargeText(file.size(), path), QString());
+    // Read in pieces up to the bound, should the file grow meanwhile or be
+    // no regular file.
+    QByteArray bytes;
+    bytes.reserve(int(file.size()));
+    char piece[64 * 1024];
+    for (qint64 n; (n = file.read(piece, sizeof piece)) > 0;) {
+        if (bytes.size() + n > MaxFileSize)
+            return failed(0, tooLargeText(qMax(file.size(), bytes.size() + n), path), QString());
+        bytes.append(piece, int(n));
+    }
+    return read(bytes, map, progress);
+}
+
+QString BankCsvReader::tooLargeText(qint64 size, const QString& path)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString mb = german.toString(double(size) / (1024.0 * 1024.0), 'f', 1);
+    const QString what = path.isEmpty() ? QStringLiteral("Die Datei")
+                                        : QStringLiteral("Die Datei \"%1\"").arg(QFileInfo(path).fileName());
+    return QStringLiteral("%1 ist %2 MB groß; Kontoumsätze werden aus Dateien bis %3 MB gelesen. "
+                          "Bitte lassen Sie sich von der Bank einen kürzeren Zeitraum ausgeben.")
+        .arg(what, mb)
+        .arg(MaxFileSize / (1024 * 1024));
 }
 
 QString CsvBooking::getPerson() const

@@ -103,6 +103,12 @@ struct BankCsvResult {
 class BankCsvReader
 {
 public:
+    // Larger files are refused before they are read: a real bank statement
+    // of many years stays far below, and the reader holds the whole file.
+    static constexpr qint64 MaxFileSize = 64ll * 1024 * 1024;
+    // The German refusal of a file of `size` bytes (the file named when given).
+    static QString tooLargeText(qint64 size, const QString& path = QString());
+
     // Called now and then while rows are checked: bytes of the file done, bytes in all.
     using Progress = std::function<void(int done, int total)>;
 
@@ -119,7 +125,8 @@ public:
 
     // Reads the bookings of the file's table. Without a map the header row is
     // the first one naming "Buchungstag" and "Betrag"; rows above it may name
-    // the account ("IBAN", "Konto", "Kontonummer" in the first field).
+    // the account ("IBAN", "Konto", "Kontonummer" in the first field). More
+    // than MaxFileSize bytes are refused unread (tooLargeText).
     static BankCsvResult read(const QByteArray& bytes, const CsvColumnMap* map = nullptr,
                               const Progress& progress = Progress());
     static BankCsvResult readFile(const QString& path, const CsvColumnMap* map = nullptr,

@@ -55,10 +55,13 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
                         ? p_newfilter.toCaseFolded()
                         : QString();
     m_parentMatches.clear();
+    m_lastParent = nullptr;
+    m_stamp = nextStamp();
+    m_pattern = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix);
     // The mappings are dropped first and rebuilt when read: an update row by
     // row would announce every removed range of a large tree on its own.
     invalidate();
-    setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::WildcardUnix));
+    setFilterRegExp(m_pattern);
     if (p_newfilter.isEmpty())
         emit filterReseted();
     else
@@ -90,51 +93,76 @@ void BookingOverviewFilterModel::updateSorting(Sort p_sort, Qt::SortOrder p_sort
     emit sortChanged();
 }
 
-bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+quint64 BookingOverviewFilterModel::nextStamp()
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const BookingOverviewItem* node = nodeOf(index);
-    if (!node)
-        return false;
-    const ItemData& d = node->itemData();
-    if (d.type != ItemData::BookingData)
-        return true;
-    const BoxItem& item = d.item;
+    static quint64 last = 0;
+    return ++last;
+}
+
+bool BookingOverviewFilterModel::passesSettings(const BoxItem& item) const
+{
     if (!m_accountFilter.isEmpty() && item.getAccountID() != m_accountFilter)
         return false;
     if ((m_typeFilter == 1 && item.getType() != BoxItem::TypeBooking)
         || (m_typeFilter == 2 && item.getType() != BoxItem::TypeReceipt))
         return false;
     switch (m_usageFilter) {
-    case 0:
-        if (!item.isAssigned())
-            return false;
-        break;
-    case 1:
-        if (item.isAssigned() || item.getInfoBookingType() == 2)
-            return false;
-        break;
-    case 2:
-        break;
-    default:
-        return false;
+    case 0: return item.isAssigned();
+    case 1: return !item.isAssigned() && item.getInfoBookingType() != 2;
+    case 2: return true;
+    default: return false;
     }
-    const QRegExp& re = filterRegExp();
-    if (re.pattern().isEmpty())
+}
+
+bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    // Below a node its child is read directly: this runs for every row of
+    // the tree at each change of a filter.
+    const BookingOverviewItem* above = nodeOf(sourceParent);
+    const BookingOverviewItem* node =
+        above ? above->child(sourceRow) : nodeOf(sourceModel()->index(sourceRow, 0, sourceParent));
+    if (!node)
+        return false;
+    if (node->type() != ItemData::BookingData)
         return true;
+    BookingOverviewItem::SearchText* state = node->searchState();
+    bool passes = false, matches = false;
+    if (state && state->stamp == m_stamp) {
+        passes = state->passes;
+        matches = state->matches;
+    } else {
+        passes = passesSettings(node->item());
+        matches = passes && !m_plainNeedle.isEmpty() && node->foldedSearchText().contains(m_plainNeedle);
+        if (state) {
+            state->stamp = m_stamp;
+            state->passes = passes;
+            state->matches = matches;
+        }
+    }
+    if (!passes)
+        return false;
+    if (m_pattern.pattern().isEmpty())
+        return true;
+    const QRegExp& re = m_pattern;
     const BookingOverviewItem* parent = node->parentItem();
-    const QString& parentName = parent ? parent->itemData().category.name : QString();
+    static const QString noName;
+    const QString& parentName = parent ? parent->category().name : noName;
     bool accepted;
     if (!m_plainNeedle.isEmpty()) {
         // A plain text cannot reach across the separators: the two parts are searched apart.
         // Both sides folded once: a case-sensitive search on them is the
         // case-insensitive one without folding every row again.
-        accepted = node->foldedSearchText().contains(m_plainNeedle);
+        accepted = matches;
         if (!accepted && parent) {
-            auto it = m_parentMatches.constFind(parent);
-            if (it == m_parentMatches.constEnd())
-                it = m_parentMatches.insert(parent, parentName.toCaseFolded().contains(m_plainNeedle));
-            accepted = it.value();
+            // the rows of one parent come one after the other
+            if (parent != m_lastParent) {
+                auto it = m_parentMatches.constFind(parent);
+                if (it == m_parentMatches.constEnd())
+                    it = m_parentMatches.insert(parent, parentName.toCaseFolded().contains(m_plainNeedle));
+                m_lastParent = parent;
+                m_lastParentMatches = it.value();
+            }
+            accepted = m_lastParentMatches;
         }
     } else {
         QString text = node->searchText();
@@ -155,18 +183,16 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     if (!l || !r)
         return left.row() < right.row();
     const bool tie = left.row() < right.row();
-    const ItemData& ld = l->itemData();
-    const ItemData& rd = r->itemData();
-    if (ld.type == ItemData::CategoryEntry && rd.type == ItemData::CategoryEntry) {
+    if (l->type() == ItemData::CategoryEntry && r->type() == ItemData::CategoryEntry) {
         bool result = tie;
-        if (ld.level == 1) {
-            const QString ln = ld.item.getCategoryName(), rn = rd.item.getCategoryName();
+        if (l->level() == 1) {
+            const QString ln = l->item().getCategoryName(), rn = r->item().getCategoryName();
             result = ln == rn ? tie : rn < ln;
         }
         return m_sortOrder == Qt::DescendingOrder ? result : !result;
     }
-    const BoxItem& li = ld.item;
-    const BoxItem& ri = rd.item;
+    const BoxItem& li = l->item();
+    const BoxItem& ri = r->item();
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
     switch (m_sort) {
     case SortPerson: return strings(li.getPerson(), ri.getPerson());
@@ -189,8 +215,7 @@ QVariant BookingOverviewFilterModel::data(const QModelIndex& index, int role) co
     if (role == Qt::DisplayRole || role == 259 || role == Qt::DecorationRole) {
         const QModelIndex source = mapToSource(index);
         const BookingOverviewItem* node = nodeOf(source);
-        if (node && node->itemData().type == ItemData::CategoryEntry
-            && node->itemData().item.getCategory() == GROUP_ALLE_BUCHUNGEN) {
+        if (node && node->type() == ItemData::CategoryEntry && node->item().getCategory() == GROUP_ALLE_BUCHUNGEN) {
             if (role == Qt::DecorationRole)
                 return m_allEntryIcon;
             if (!m_allEntryTitle.isEmpty())
@@ -212,9 +237,9 @@ QList<QModelIndex> BookingOverviewFilterModel::bookingIndexes(const QModelIndex&
         const BookingOverviewItem* node = nodeOf(mapToSource(child));
         if (!node)
             continue;
-        if (node->itemData().type == ItemData::BookingData)
+        if (node->type() == ItemData::BookingData)
             list.prepend(child);
-        else if (node->itemData().type == ItemData::CategoryEntry && !group)
+        else if (node->type() == ItemData::CategoryEntry && !group)
             list.append(bookingIndexes(child));
     }
     return list;
@@ -228,12 +253,12 @@ int BookingOverviewFilterModel::bookingCount(const QModelIndex& index) const
     // Categories are always accepted: the accepted rows less the category
     // rows are the accepted bookings.
     int n = rowCount(index) - node->categoryChildCount();
-    if (node->categoryChildCount() > 0 && !isGroupId(node->itemData().item.getCategory())) {
+    if (node->categoryChildCount() > 0 && !isGroupId(node->item().getCategory())) {
         const int rows = rowCount(index);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex child = this->index(r, 0, index);
             const BookingOverviewItem* c = nodeOf(mapToSource(child));
-            if (c && c->itemData().type == ItemData::CategoryEntry)
+            if (c && c->type() == ItemData::CategoryEntry)
                 n += bookingCount(child);
         }
     }

@@ -2,8 +2,11 @@
 // The sort and filter proxy over the booking overview model: search text,
 // account, usage and box-item type narrow the bookings; groups and
 // categories always stay, in a fixed order.
+#include <platform/core/boxitem.h>
+
 #include <QHash>
 #include <QPixmap>
+#include <QRegExp>
 #include <QSortFilterProxyModel>
 
 namespace KLT {
@@ -23,7 +26,11 @@ public:
     int usageFilter() const { return m_usageFilter; }
     void setUsageFilter(int usage);
     unsigned char typeFilter() const { return m_typeFilter; }
-    void setTypeFilter(unsigned char type) { m_typeFilter = type; }
+    void setTypeFilter(unsigned char type)
+    {
+        m_typeFilter = type;
+        m_stamp = nextStamp();
+    }
     void setAllEntryTitle(const QString& title) { m_allEntryTitle = title; }
     void setAllEntryIcon(const QPixmap& icon) { m_allEntryIcon = icon; }
     Sort sortKey() const { return m_sort; }
@@ -52,6 +59,8 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // Account, type and usage filters.
+    bool passesSettings(const BoxItem& item) const;
     Sort m_sort = SortDate;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_usageFilter = 2;
@@ -63,6 +72,14 @@ private:
     QString m_plainNeedle; // the folded text when the pattern is a plain "contains"
     // Whether a category's name holds the plain text, found once per search.
     mutable QHash<const void*, bool> m_parentMatches;
+    mutable const void* m_lastParent = nullptr;
+    mutable bool m_lastParentMatches = false;
+    // The filter's pattern, kept here: the proxy hands out a copy each time.
+    QRegExp m_pattern;
+    // Stamp of the settings: the answer for a booking, kept with it under
+    // this stamp, holds for all its rows (a booking has up to six).
+    static quint64 nextStamp();
+    quint64 m_stamp = nextStamp();
 };
 
 } // namespace KLT

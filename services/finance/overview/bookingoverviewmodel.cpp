@@ -46,23 +46,37 @@ ItemData::ItemData(Type t, const BookingTaxCategory& c) : type(t), item(itemOfCa
 ItemData::ItemData(Type t, const BoxItem& i, const BookingTaxCategory& c) : type(t), item(i), category(c) {}
 
 BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent)
-    : m_data(data), m_parent(parent)
+    : m_own(std::make_unique<Own>(Own{data, {}})), m_parent(parent), m_type(data.type), m_flag(data.flag)
 {
-    int level = 0;
-    for (BookingOverviewItem* p = parent; p; p = p->m_parent)
-        if (p->m_data.type != ItemData::Root)
-            ++level;
-    m_data.level = level;
+    m_item = &m_own->data.item;
+    m_category = &m_own->data.category;
+    setLevel();
+}
+
+BookingOverviewItem::BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
+                                         BookingOverviewItem* parent)
+    : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_type(ItemData::BookingData)
+{
+    setLevel();
+}
+
+void BookingOverviewItem::setLevel()
+{
+    m_level = 0;
+    for (BookingOverviewItem* p = m_parent; p; p = p->m_parent)
+        if (p->m_type != ItemData::Root)
+            ++m_level;
 }
 
 BookingOverviewItem::~BookingOverviewItem() { qDeleteAll(m_children); }
 
 void BookingOverviewItem::appendChild(BookingOverviewItem* child)
 {
+    child->m_row = m_children.size();
     m_children.append(child);
-    if (child->m_data.type == ItemData::BookingData)
-        ++m_data.bookingCount;
-    else if (child->m_data.type == ItemData::CategoryEntry)
+    if (child->m_type == ItemData::BookingData)
+        ++m_bookingCount;
+    else if (child->m_type == ItemData::CategoryEntry)
         ++m_categoryChildren;
 }
 
@@ -71,26 +85,109 @@ BookingOverviewItem* BookingOverviewItem::child(int row) const
     return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr;
 }
 
-int BookingOverviewItem::row() const
+BoxItem& BookingOverviewItem::ownItem()
 {
-    return m_parent ? m_parent->m_children.indexOf(const_cast<BookingOverviewItem*>(this)) : 0;
+    if (!m_own) {
+        m_own = std::make_unique<Own>(Own{ItemData(ItemData::BookingData, *m_item, *m_category), {}});
+        m_item = &m_own->data.item;
+        m_category = &m_own->data.category;
+        if (m_searchText) {
+            // the texts stay; the filter's answer is made anew for this item
+            m_own->search.text = m_searchText->text;
+            m_own->search.folded = m_searchText->folded;
+            m_searchText = &m_own->search;
+        }
+    }
+    return m_own->data.item;
 }
+
+namespace {
+
+// "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
+// without its temporaries: it is made for every booking.
+void appendAmount(QString& t, const EuroType& amount)
+{
+    if (amount.isNull())
+        return;
+    const qint64 c = amount.cents();
+    quint64 rest = c < 0 ? quint64(-(c + 1)) + 1 : quint64(c);
+    const int cents = int(rest % 100);
+    rest /= 100;
+    char digits[32];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (c < 0)
+        t += QLatin1Char('-');
+    for (int i = n - 1; i >= 0; --i) {
+        t += QLatin1Char(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            t += QLatin1Char('.');
+    }
+    t += QLatin1Char(',');
+    t += QLatin1Char(char('0' + cents / 10));
+    t += QLatin1Char(char('0' + cents % 10));
+    t += QStringLiteral(" \u20AC");
+}
+
+// Date, amount, purpose, person and category name, each followed by ";;;".
+QString makeSearchText(const BoxItem& i)
+{
+    const QDate d = i.getDate();
+    const QStringList purpose = i.getPurpose();
+    const QString person = i.getPerson();
+    const QString category = i.getCategoryName();
+    QString t;
+    int size = 10 + 24 + person.size() + category.size() + 5 * 3;
+    for (const QString& line : purpose)
+        size += line.size() + 1;
+    t.reserve(size);
+    if (d.isValid()) {
+        const auto two = [&t](int n) {
+            t += QLatin1Char(char('0' + n / 10));
+            t += QLatin1Char(char('0' + n % 10));
+        };
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        two(day);
+        t += QLatin1Char('.');
+        two(m);
+        t += QLatin1Char('.');
+        if (y >= 0 && y <= 9999) {
+            two(y / 100);
+            two(y % 100);
+        } else {
+            t += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+        }
+    }
+    const QLatin1String sep(";;;");
+    t += sep;
+    appendAmount(t, i.getAmount());
+    t += sep;
+    for (int k = 0; k < purpose.size(); ++k) {
+        if (k > 0)
+            t += QLatin1Char(' ');
+        t += purpose.at(k);
+    }
+    t += sep;
+    t += person;
+    t += sep;
+    t += category;
+    t += sep;
+    return t;
+}
+
+} // namespace
 
 const QString& BookingOverviewItem::searchText() const
 {
     static const QString none;
     if (!m_searchText)
         return none;
-    if (m_searchText->text.isEmpty()) {
-        const QString sep = QStringLiteral(";;;");
-        const BoxItem& i = m_data.item;
-        const QDate d = i.getDate();
-        QString date;
-        if (d.isValid())
-            date = QStringLiteral("%1.%2.%3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
-        m_searchText->text = date + sep + i.getAmount().getText(2, 12) + sep + i.getPurpose().join(QLatin1Char(' ')) + sep
-                        + i.getPerson() + sep + i.getCategoryName() + sep;
-    }
+    if (m_searchText->text.isEmpty())
+        m_searchText->text = makeSearchText(*m_item);
     return m_searchText->text;
 }
 
@@ -99,16 +196,19 @@ const QString& BookingOverviewItem::foldedSearchText() const
     static const QString none;
     if (!m_searchText)
         return none;
-    if (m_searchText->folded.isEmpty())
-        m_searchText->folded = searchText().toCaseFolded();
+    if (m_searchText->folded.isEmpty()) {
+        // A plain search needs the folded text only: folded in place.
+        m_searchText->folded = m_searchText->text.isEmpty() ? makeSearchText(*m_item).toCaseFolded()
+                                                            : m_searchText->text.toCaseFolded();
+    }
     return m_searchText->folded;
 }
 
 QVariant BookingOverviewItem::data(int role) const
 {
-    const BoxItem& i = m_data.item;
+    const BoxItem& i = *m_item;
     switch (role) {
-    case 257: return QVariant::fromValue(m_data.type);
+    case 257: return QVariant::fromValue(m_type);
     case 258: return i.getCategory();
     case 259: return i.getCategoryName();
     case 260: return i.getBookingText();
@@ -119,15 +219,15 @@ QVariant BookingOverviewItem::data(int role) const
     case 265: return i.getIBAN();
     case 266: return i.getBIC();
     case 267: return i.getPurpose().join(QString());
-    case 268: return m_data.level;
-    case 269: return m_data.bookingCount;
+    case 268: return m_level;
+    case 269: return m_bookingCount;
     case 270: return i.isAssigned();
     case 271: return QVariant::fromValue(i.getDocuments());
     case 272: return i.getDatapathes();
     case 273: return QVariant::fromValue(i.getAmount());
     case 274: return QDateTime(i.getDate(), i.getTime());
     case 275: return i.getInfoBookingType();
-    case 276: return m_data.flag;
+    case 276: return m_flag;
     case 277: return i.getAccountID();
     case 279: return i.getID();
     case 280: return QVariant::fromValue(i.getType());
@@ -143,22 +243,22 @@ bool BookingOverviewItem::setData(const QVariant& value, int role)
         return false;
     switch (role) {
     case 270:
-        m_data.item.setAssigned(value.toBool());
+        ownItem().setAssigned(value.toBool());
         return true;
     case 276:
-        m_data.flag = value.toBool();
+        m_flag = value.toBool();
         return false;
     case 278: {
         const QStringList pair = value.toStringList();
         if (pair.size() != 2)
             return false;
-        const bool changed = m_data.item.changeCategory(pair.at(0), pair.at(1));
+        const bool changed = ownItem().changeCategory(pair.at(0), pair.at(1));
         if (changed && m_searchText)
-            m_searchText = std::make_shared<SearchText>();
+            m_own->search = SearchText(); // this node's text alone follows the new category
         return changed;
     }
     case 282:
-        m_data.item.setDocumentChecked(value.toBool());
+        ownItem().setDocumentChecked(value.toBool());
         return true;
     default:
         return false;
@@ -167,17 +267,15 @@ bool BookingOverviewItem::setData(const QVariant& value, int role)
 
 BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
                                            const QVector<BookingTaxCategory>& categories, QObject* parent)
-    : QAbstractItemModel(parent), m_root(new BookingOverviewItem(ItemData(), nullptr))
+    : QAbstractItemModel(parent), m_items(modeldata), m_categories(categories),
+      m_root(new BookingOverviewItem(ItemData(), nullptr))
 {
     Q_UNUSED(registered);
-    if (modeldata.isEmpty() || categories.isEmpty())
+    if (m_items.isEmpty() || m_categories.isEmpty())
         return;
-    m_modeldata = &modeldata;
-    m_searchTexts.reserve(modeldata.size());
-    for (int i = 0; i < modeldata.size(); ++i) {
-        m_byCategory[modeldata.at(i).item.getCategory()] << i;
-        m_searchTexts << std::make_shared<BookingOverviewItem::SearchText>();
-    }
+    m_searchTexts.resize(size_t(m_items.size()));
+    for (int i = 0; i < m_items.size(); ++i)
+        m_byCategory[m_items.at(i).item.getCategory()] << i;
 
     BookingOverviewItem* groups[4];
     const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
@@ -186,25 +284,13 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
         groups[g] = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, groupCategory(ids[g])), m_root);
         m_root->appendChild(groups[g]);
     }
-    for (const BookingTaxCategory& top : categories)
+    for (const BookingTaxCategory& top : m_categories)
         for (const BookingTaxCategory& c : top.subCategories) {
             addFirstLevel(isSpecial(c.id) ? groups[2] : groups[3], c, false);
             addFirstLevel(groups[1], c, false);
             addFirstLevel(groups[0], c, true);
         }
-    // The search texts are made here, once per box item, so that the first
-    // search does not pay for them.
-    const std::function<void(const BookingOverviewItem*)> prepare = [&prepare](const BookingOverviewItem* node) {
-        for (const BookingOverviewItem* child : node->m_children)
-            if (child->m_data.type == ItemData::BookingData)
-                child->foldedSearchText();
-            else
-                prepare(child);
-    };
-    prepare(m_root);
-    m_modeldata = nullptr;
     m_byCategory.clear();
-    m_searchTexts.clear();
     m_keys.clear();
 }
 
@@ -214,41 +300,37 @@ BookingOverviewModel::~BookingOverviewModel()
     BookingOverviewShared::unregisterModel(this);
 }
 
-QList<int> BookingOverviewModel::pick(const QString& categoryId, bool receiptsOnly) const
+// The bookings of category c: under the entry, filed as c, and directly
+// under the group, as they came.
+void BookingOverviewModel::addBookings(BookingOverviewItem* group, BookingOverviewItem* entry,
+                                       const BookingTaxCategory& c, bool receiptsOnly)
 {
-    if (!m_modeldata || m_modeldata->isEmpty()) {
-        klt_logAssert(__FILE__, __LINE__, QStringLiteral("!p_modeldata.isEmpty()"));
-        return {};
-    }
-    QList<int> rows;
-    for (int i : m_byCategory.value(categoryId)) {
-        const BoxItem& item = m_modeldata->at(i).item;
-        if (receiptsOnly && (item.getType() != BoxItem::TypeReceipt || item.isDocumentChecked()))
+    const auto rows = m_byCategory.constFind(c.id);
+    if (rows == m_byCategory.constEnd())
+        return;
+    for (int i : *rows) {
+        const ItemData& d = m_items.at(i);
+        if (receiptsOnly && (d.item.getType() != BoxItem::TypeReceipt || d.item.isDocumentChecked()))
             continue;
-        rows << i;
+        BookingOverviewItem::SearchText* search = &m_searchTexts[size_t(i)];
+        auto* filed = new BookingOverviewItem(&d.item, &c, search, entry);
+        auto* direct = new BookingOverviewItem(&d.item, &d.category, search, group);
+        filed->m_flag = direct->m_flag = d.flag;
+        entry->appendChild(filed);
+        group->appendChild(direct);
     }
-    return rows;
 }
 
 void BookingOverviewModel::addFirstLevel(BookingOverviewItem* group, const BookingTaxCategory& c, bool receiptsOnly)
 {
-    const QList<int> rows = pick(c.id, receiptsOnly);
-    const QString key = group->itemData().category.name + c.name;
+    const QString key = group->category().name + c.name;
     BookingOverviewItem* entry = m_keys.value(key);
     if (!entry) {
         entry = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, c), group);
         group->appendChild(entry);
         m_keys.insert(key, entry);
     }
-    for (int i : rows) {
-        auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
-        booking->setCategory(c);
-        booking->m_searchText = m_searchTexts.at(i);
-        entry->appendChild(booking);
-        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
-        direct->m_searchText = m_searchTexts.at(i);
-        group->appendChild(direct);
-    }
+    addBookings(group, entry, c, receiptsOnly);
     for (const BookingTaxCategory& s : c.subCategories)
         addSecondLevel(group, entry, c, s, receiptsOnly);
 }
@@ -257,21 +339,12 @@ void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOve
                                           const BookingTaxCategory& parent, const BookingTaxCategory& s,
                                           bool receiptsOnly)
 {
-    const QList<int> rows = pick(s.id, receiptsOnly);
     const QString key = parent.name + s.name;
     if (!m_keys.contains(key)) {
         entry->appendChild(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, s), entry));
         m_keys.insert(key, entry);
     }
-    for (int i : rows) {
-        auto* booking = new BookingOverviewItem(m_modeldata->at(i), entry);
-        booking->setCategory(s);
-        booking->m_searchText = m_searchTexts.at(i);
-        entry->appendChild(booking);
-        auto* direct = new BookingOverviewItem(m_modeldata->at(i), group);
-        direct->m_searchText = m_searchTexts.at(i);
-        group->appendChild(direct);
-    }
+    addBookings(group, entry, s, receiptsOnly);
     // Deeper categories count for the first-level entry, as their parents do.
     for (const BookingTaxCategory& deeper : s.subCategories)
         addSecondLevel(group, entry, s, deeper, receiptsOnly);
@@ -327,7 +400,7 @@ bool BookingOverviewModel::setData(const QModelIndex& index, const QVariant& val
     BookingOverviewItem* node = itemOf(index);
     if (!node || !node->setData(value, role))
         return false;
-    emit dataChangedBooking(node->itemData().item);
+    emit dataChangedBooking(node->item());
     return true;
 }
 
@@ -361,10 +434,10 @@ int BookingOverviewModel::bookingCount(const QModelIndex& index) const
     BookingOverviewItem* node = itemOf(index);
     if (!node)
         return 0;
-    int n = node->itemData().bookingCount;
-    if (!isGroupId(node->itemData().item.getCategory()))
+    int n = node->bookingCount();
+    if (!isGroupId(node->item().getCategory()))
         for (int r = 0; r < node->childCount(); ++r)
-            if (node->child(r)->itemData().type == ItemData::CategoryEntry)
+            if (node->child(r)->type() == ItemData::CategoryEntry)
                 n += bookingCount(this->index(r, 0, index));
     return n;
 }
@@ -372,18 +445,18 @@ int BookingOverviewModel::bookingCount(const QModelIndex& index) const
 static void dumpNode(const BookingOverviewItem* node, int depth, QString& out)
 {
     out += QString(QStringLiteral("--")).repeated(depth) + QStringLiteral("> ");
-    const ItemData& d = node->itemData();
-    switch (d.type) {
+    const BoxItem& item = node->item();
+    switch (node->type()) {
     case ItemData::Root:
         out += QStringLiteral("Root");
         break;
     case ItemData::CategoryEntry:
-        out += QStringLiteral("CategoryEntry: ") + d.category.id + QStringLiteral(": ") + d.category.name;
+        out += QStringLiteral("CategoryEntry: ") + node->category().id + QStringLiteral(": ") + node->category().name;
         break;
     case ItemData::BookingData:
-        out += QStringLiteral("Booking: ") + d.item.getID() + QStringLiteral(": ") + d.item.getAmount().getText(2, 12)
-               + QStringLiteral(": ") + d.item.getCategoryName() + QStringLiteral(": ")
-               + d.item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
+        out += QStringLiteral("Booking: ") + item.getID() + QStringLiteral(": ") + item.getAmount().getText(2, 12)
+               + QStringLiteral(": ") + item.getCategoryName() + QStringLiteral(": ")
+               + item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
         break;
     }
     out += QLatin1Char('\n');

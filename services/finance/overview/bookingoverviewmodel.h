@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 namespace KLT {
 
@@ -32,9 +33,13 @@ public:
     bool flag = false;
 };
 
+// One node of the tree. A booking's node reads the booking where the model
+// keeps it (one copy for all its nodes) and copies it only when it is
+// changed through setData; categories and groups hold their own data.
 class BookingOverviewItem
 {
 public:
+    // A node of a category or group (or the root) with its own data.
     BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent);
     ~BookingOverviewItem();
     BookingOverviewItem(const BookingOverviewItem&) = delete;
@@ -43,35 +48,69 @@ public:
     void appendChild(BookingOverviewItem* child);
     BookingOverviewItem* child(int row) const;
     int childCount() const { return m_children.size(); }
-    int row() const;
+    int row() const { return m_row; }
     BookingOverviewItem* parentItem() const { return m_parent; }
-    void setCategory(const BookingTaxCategory& category) { m_data.category = category; }
     QVariant data(int role) const;
     bool setData(const QVariant& value, int role);
 
-    const ItemData& itemData() const { return m_data; }
+    ItemData::Type type() const { return m_type; }
+    const BoxItem& item() const { return *m_item; }
+    // The category the node stands for or, for a booking, is filed under.
+    const BookingTaxCategory& category() const { return *m_category; }
+    int level() const { return m_level; }
+    int bookingCount() const { return m_bookingCount; }
+    bool flag() const { return m_flag; }
     // Children that are categories (groups count their own categories).
     int categoryChildCount() const { return m_categoryChildren; }
     // Date, amount, purpose, person and category name, each followed by
-    // ";;;", made once for the filter.
+    // ";;;", made on first use, once for all nodes of one booking.
     const QString& searchText() const;
     // The search text case-folded, for a plain case-insensitive search.
     const QString& foldedSearchText() const;
 
-private:
-    ItemData m_data;
-    QVector<BookingOverviewItem*> m_children;
-    BookingOverviewItem* m_parent;
-    int m_categoryChildren = 0;
-    // The search text, shared by all nodes of one box item until one of
-    // them changes its item.
+    // The search text of one booking, shared by its nodes until one of
+    // them changes its item's category.
     struct SearchText
     {
         QString text;
         QString folded;
+        // What the filter that asked last found for the booking: stamp of
+        // its settings, whether account, type and usage fit, whether the
+        // booking's own text holds the plain search text.
+        quint64 stamp = 0;
+        bool passes = false;
+        bool matches = false;
     };
-    std::shared_ptr<SearchText> m_searchText;
+    // The booking's search text and filter answer; null for other nodes.
+    SearchText* searchState() const { return m_searchText; }
+
+private:
     friend class BookingOverviewModel;
+    // A booking's node over the model's copy of the booking.
+    BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
+                        BookingOverviewItem* parent);
+    void setLevel();
+    // The node's own copy of its booking, made on the first change.
+    BoxItem& ownItem();
+
+    const BoxItem* m_item = nullptr;
+    const BookingTaxCategory* m_category = nullptr;
+    SearchText* m_searchText = nullptr;
+    // What a category node or a changed booking holds itself.
+    struct Own
+    {
+        ItemData data;
+        SearchText search;
+    };
+    std::unique_ptr<Own> m_own;
+    QVector<BookingOverviewItem*> m_children;
+    BookingOverviewItem* m_parent = nullptr;
+    int m_row = 0;
+    int m_level = 0;
+    int m_bookingCount = 0;
+    int m_categoryChildren = 0;
+    ItemData::Type m_type = ItemData::Root;
+    bool m_flag = false;
 };
 
 class BookingOverviewModel : public QAbstractItemModel
@@ -135,15 +174,21 @@ private:
     void addFirstLevel(BookingOverviewItem* group, const BookingTaxCategory& c, bool receiptsOnly);
     void addSecondLevel(BookingOverviewItem* group, BookingOverviewItem* entry, const BookingTaxCategory& parent,
                         const BookingTaxCategory& s, bool receiptsOnly);
-    QList<int> pick(const QString& categoryId, bool receiptsOnly) const;
 
+    void addBookings(BookingOverviewItem* group, BookingOverviewItem* entry, const BookingTaxCategory& c,
+                     bool receiptsOnly);
+
+    // The bookings and categories as given (shared, not copied): the nodes
+    // point into them.
+    const QList<ItemData> m_items;
+    const QVector<BookingTaxCategory> m_categories;
+    // One search text per booking, made when a filter first asks.
+    std::vector<BookingOverviewItem::SearchText> m_searchTexts;
     BookingOverviewItem* m_root;
     QHash<QString, BookingOverviewItem*> m_keys;
     mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;
-    // Built only during construction.
-    const QList<ItemData>* m_modeldata = nullptr;
-    QHash<QString, QList<int>> m_byCategory;
-    QVector<std::shared_ptr<BookingOverviewItem::SearchText>> m_searchTexts;
+    // Built only during construction: the bookings of each category id.
+    QHash<QString, QVector<int>> m_byCategory;
 };
 
 // Typed readers of role values; a value that does not convert is logged and

@@ -57,6 +57,21 @@ QAction* importAction(kxQvkMainWindow* w, int id)
     return nullptr;
 }
 
+// The start center's sample case "ledig" of the income tax, as the user opens it.
+ProgramRun& openSingleSample(ProgramRun& run)
+{
+    return run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
+        .then([&run] {
+            auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+            run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+            if (!page)
+                return;
+            for (QAbstractButton* b : page->grid()->buttons())
+                if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
+                    tile->click(); // "ledig"
+        });
+}
+
 QStringList backups(const QString& label)
 {
     return QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_") + label + QStringLiteral("_*")},
@@ -103,16 +118,7 @@ private slots:
         ProgramRun run;
         int afterFirst = -1;
         QStringList backupsAfterFirst;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click(); // "ledig"
-            })
+        openSingleSample(run)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(KLT::Project::isModiActive(1), QStringLiteral("Einkommensteuer"));
@@ -173,6 +179,50 @@ private slots:
         QVERIFY(backups(QStringLiteral("nach_CSV-Import")).size() >= 1);
         const QString copy = QDir(ImportDispatch::backupFolder()).filePath(backupsAfterFirst.first());
         QCOMPARE(CaseFile::readCase(copy).error, DB_ERROR(0));
+    }
+
+    // A file far beyond any bank statement (a hole of 65 MB, nothing real to
+    // read): Datei > Importieren > CSV-Import refuses it by its size with a
+    // German message naming that size, and the case gains no booking.
+    void oversizedExportIsRefusedBySize()
+    {
+        QuonFixture fixture;
+        const QString csv = fixture.dir.filePath(QStringLiteral("riesig.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bankExport());
+            QVERIFY(f.resize(65ll * 1024 * 1024));
+        }
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport-zugross.png"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
+        script.expect(Kind::Message).title(QStringLiteral("CSV-Import"))
+            .text(QStringLiteral("\"riesig.csv\" ist 65,0 MB groß; Kontoumsätze werden aus Dateien bis 64 MB gelesen"))
+            .answer(QStringLiteral("OK"));
+
+        ProgramRun run;
+        int before = -1, after = -1;
+        openSingleSample(run)
+            .then([&] {
+                before = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
+                QAction* csvImport = importAction(mainWindow(), 1355);
+                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
+                if (csvImport)
+                    csvImport->trigger();
+            })
+            .then([] {}) // the import runs from the event loop
+            .then([&] {
+                after = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
+                mainWindow()->grab().save(shot);
+            })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(before >= 0);
+        QCOMPARE(after, before);
     }
 };
 

@@ -195,6 +195,30 @@ private slots:
                  qPrintable(QStringLiteral("%1 KiB for %2 KiB").arg(grown).arg(size / 1024)));
     }
 
+    // An attribute value beyond the bound (a file made so, its checksum
+    // right) is not taken in: the file is damaged, read in bounded memory,
+    // and the open case stays.
+    void overlongAttributeIsNotRead()
+    {
+        Steuer* s = smallCase(3);
+        s->GetDB(QStringLiteral("Ad_[M]"))
+            ->addVar(QStringLiteral("lang"))
+            ->setValue(QString(int(CaseFile::MaxAttributeSize) + 1, QLatin1Char('a')));
+        const QString file = path(QStringLiteral("attribut.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 3), DB_ERROR(0));
+        kx_deleteAllSteuerPtr();
+        smallCase(0);
+        const long before = residentKiB();
+        QVERIFY(resetPeak());
+        QCOMPARE(CaseFile::readCase(file).error, DB_ERROR(CaseFile::ErrDamaged));
+        QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(CaseFile::ErrDamaged));
+        const long grown = peakKiB() - before;
+        // The reader holds no more than the bound's worth of the value, in
+        // its bytes and as UTF-16; taken whole it would be many times that.
+        QVERIFY2(grown < 6 * CaseFile::MaxAttributeSize / 1024, qPrintable(QString::number(grown)));
+        QVERIFY(GetSteuerPtr(0)->findDB(QStringLiteral("Ad_[M]"))->getVar(QStringLiteral("name")));
+    }
+
     // Invalid UTF-8 in the body of a small file: damaged, not foreign.
     void invalidUtf8IsDamage()
     {

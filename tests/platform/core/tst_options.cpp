@@ -1,10 +1,12 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
 #include <platform/system/log.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using KltPlatformApi::LogCapture;
@@ -196,6 +198,35 @@ private slots:
             kxOptionsGlobal::reload();
             QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("X"), QStringLiteral("Private")).toInt(), 7);
         }
+    }
+
+    // An option file beyond the bound is not read: its values give way to
+    // the defaults, the log names its size, and the file is kept beside.
+    void oversizedIniIsNotRead()
+    {
+        QByteArray big = "[Private]\nProbeDefault=I:9\nFueller=";
+        big += QByteArray(int(QuonIni::MaxFileSize) - big.size() + 1, 'x');
+        big += '\n';
+        writeFile(m_ini, big);
+        kxOptionsGlobal::declareOption(QStringLiteral("ProbeDefault"), QStringLiteral("Private"), DatenTyp(5));
+        kxOptionsGlobal::reload();
+
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ProbeDefault"), QStringLiteral("Private")).toInt(), 5);
+        QVERIFY(LogCapture::errorWritten());
+        const QString logged = LogCapture::texts(LogLevel::Error).value(0);
+        QVERIFY2(logged.contains(QStringLiteral("8,0 MB groß")) && logged.contains(QStringLiteral("erlaubt sind 8 MB")),
+                 qPrintable(logged));
+        QCOMPARE(QFileInfo(m_ini + QStringLiteral(".defekt")).size(), qint64(big.size()));
+        QVERIFY(kxOptionsGlobal::updateOptionData(DatenTyp(7), QStringLiteral("X"), QStringLiteral("Private")));
+        kxOptionsGlobal::reload();
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("X"), QStringLiteral("Private")).toInt(), 7);
+
+        // At the bound itself the file is read.
+        big.resize(int(QuonIni::MaxFileSize) - 1);
+        big += '\n';
+        writeFile(m_ini, big);
+        kxOptionsGlobal::reload();
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ProbeDefault"), QStringLiteral("Private")).toInt(), 9);
     }
 
     void dontAskAgainIsPersisted()

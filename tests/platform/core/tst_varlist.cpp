@@ -168,6 +168,48 @@ private slots:
         QVERIFY(!a.findChild(seg("Umbenannt")));
         QCOMPARE(b.findChild(seg("Umbenannt")), child);
     }
+
+    // Variables by name and index, in a list short and long (the long one
+    // is looked up by hash): each found as a walk in order finds it, the
+    // order of declaration kept through removals and new declarations, a
+    // second declaration answering the first.
+    void variablesFoundAsTheOrderHasThem_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few") << 5;
+        QTest::newRow("many") << 200;
+    }
+    void variablesFoundAsTheOrderHasThem()
+    {
+        QFETCH(int, count);
+        Varlist l(QStringLiteral("Satz"));
+        QStringList order;
+        for (int i = 0; i < count; ++i) {
+            Variable* v = l.addVar(QStringLiteral("v%1").arg(i / 2), DatenTyp(i), i % 2);
+            QCOMPARE(l.addVar(v->getName(), DatenTyp(-1), v->getIndex()), v);
+            order << v->getFullName();
+        }
+        // Removed from the front until a few are left, then declared anew.
+        for (int i = 0; i + 3 < count; i += 2) {
+            QVERIFY(l.removeVar(QStringLiteral("v%1").arg(i / 2), 0));
+            QVERIFY(!l.removeVar(QStringLiteral("v%1").arg(i / 2), 0));
+            order.removeOne(QStringLiteral("v%1").arg(i / 2));
+        }
+        for (int i = 0; i < count; ++i) {
+            l.addVar(QStringLiteral("neu%1").arg(i));
+            order << QStringLiteral("neu%1").arg(i);
+        }
+        QStringList got;
+        for (const Variable* v : l.variables()) {
+            got << v->getFullName();
+            QCOMPARE(l.getVar(v->getFullName()), v);
+        }
+        QCOMPARE(got, order);
+        QVERIFY(!l.getVar(QStringLiteral("v0")));
+        QCOMPARE(l.getVar(QStringLiteral("v0[1]"))->value().toInt(), 1);
+        QVERIFY(!l.getVar(QStringLiteral("neu%1").arg(count)));
+        QVERIFY(!l.getVar(QStringLiteral("v0[2]")));
+    }
 };
 
 QUON_TEST(TestVarlist)

@@ -3,6 +3,8 @@
 #include <platform/imports/bankcsvreader.h>
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 // The reader of bank CSV exports: encodings, quoting, the header row, the
@@ -32,6 +34,7 @@ private slots:
     void datesInFileOrder();
     void rowsWithLines_data();
     void rowsWithLines();
+    void oversizedFilesAreRefusedUnread();
 };
 
 namespace {
@@ -442,6 +445,46 @@ void TestBankCsvReader::rowsWithLines()
     QCOMPARE(joined.join(QLatin1Char('/')), rows);
     QCOMPARE(gotLines, lines);
     QVERIFY2(error.isEmpty() ? gotError.isEmpty() : gotError.startsWith(error), qPrintable(gotError));
+}
+
+// A file beyond the bound is refused by its size, before it is read, with
+// a German text naming that size; bytes handed over are refused alike.
+void TestBankCsvReader::oversizedFilesAreRefusedUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("umsaetze.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray head = win1252(Header + QStringLiteral("02.01.2024;;A;a;;-1,00\n"));
+    QCOMPARE(f.write(head), qint64(head.size()));
+    QVERIFY(f.resize(KLT::BankCsvReader::MaxFileSize + 300 * 1024)); // a hole: no real bytes
+    f.close();
+
+    const KLT::BankCsvResult r = KLT::BankCsvReader::readFile(path);
+    QVERIFY(!r.ok());
+    QVERIFY(r.bookings.isEmpty());
+    QVERIFY2(r.error.contains(QStringLiteral("\"umsaetze.csv\" ist 64,3 MB groß")), qPrintable(r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("bis 64 MB")), qPrintable(r.error));
+
+    QByteArray bytes = head;
+    bytes.resize(int(KLT::BankCsvReader::MaxFileSize) + 1);
+    const KLT::BankCsvResult fromBytes = KLT::BankCsvReader::read(bytes);
+    QVERIFY(!fromBytes.ok());
+    QVERIFY(fromBytes.bookings.isEmpty());
+    QVERIFY2(fromBytes.error.contains(QStringLiteral("64,0 MB groß")), qPrintable(fromBytes.error));
+    QList<QStringList> rows;
+    QList<int> lines;
+    QString encoding, error;
+    QVERIFY(!KLT::BankCsvReader::rows(bytes, rows, lines, encoding, error));
+    QVERIFY(error.contains(QStringLiteral("MB groß")));
+
+    // Below the bound the same start reads as usual.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(head);
+    f.close();
+    const KLT::BankCsvResult small = KLT::BankCsvReader::readFile(path);
+    QVERIFY2(small.ok(), qPrintable(small.error));
+    QCOMPARE(small.bookings.size(), 1);
 }
 
 QUON_TEST(TestBankCsvReader)

@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace KLT;
 
 namespace {
@@ -90,6 +92,8 @@ private slots:
     void groupsAndCategoriesOrder();
     void equalAmountsStable();
     void allEntryTitle();
+    void searchTextOfEachBooking_data();
+    void searchTextOfEachBooking();
 };
 
 void TestBookingOverviewModel::goldenDump()
@@ -366,6 +370,51 @@ void TestBookingOverviewModel::allEntryTitle()
     QCOMPARE(alle.data(259).toString(), QStringLiteral("Alle Belege"));
     QCOMPARE(group(f, GROUP_FUER_MEINE_STEUER).data(259).toString(), QStringLiteral("Für meine Steuer"));
     QCOMPARE(m.index(alle.row(), 0).data(259).toString(), QStringLiteral("Alle Buchungen"));
+}
+
+// The search text of a booking: date, amount as the amount role shows it,
+// purpose lines, person and category name, each ended by ";;;", and the
+// same text for every node of the booking.
+void TestBookingOverviewModel::searchTextOfEachBooking_data()
+{
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<bool>("noAmount");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("zero") << qint64(0) << false << QDate(2018, 1, 2);
+    QTest::newRow("one cent") << qint64(-1) << false << QDate(2018, 12, 31);
+    QTest::newRow("thousands") << qint64(-123456) << false << QDate(2018, 3, 4);
+    QTest::newRow("millions") << qint64(12345678901) << false << QDate(999, 3, 4);
+    QTest::newRow("no amount, no date") << qint64(0) << true << QDate();
+}
+
+void TestBookingOverviewModel::searchTextOfEachBooking()
+{
+    QFETCH(qint64, cents);
+    QFETCH(bool, noAmount);
+    QFETCH(QDate, date);
+    BoxItem b = item(BoxItem::TypeReceipt, "x", "2010000", "Wohnen", 0, date);
+    b.setAmount(noAmount ? EuroType() : EuroType::fromCents(cents));
+    b.setPurpose({QStringLiteral("Miete März"), QStringLiteral("Ref 7")});
+    b.setPerson(QStringLiteral("Hausverwaltung Süd"));
+    const BookingOverviewModel m({ItemData(ItemData::BookingData, b, {})}, categories());
+    const QString expected = (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString())
+                             + QStringLiteral(";;;") + b.getAmount().getText(2, 12)
+                             + QStringLiteral(";;;Miete März Ref 7;;;Hausverwaltung Süd;;;Wohnen;;;");
+    int nodes = 0;
+    const std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m.rowCount(parent); ++r) {
+            const QModelIndex i = m.index(r, 0, parent);
+            const BookingOverviewItem* node = m.itemOf(i);
+            if (node->type() == ItemData::BookingData) {
+                ++nodes;
+                QCOMPARE(node->foldedSearchText(), expected.toCaseFolded());
+                QCOMPARE(node->searchText(), expected);
+            }
+            visit(i);
+        }
+    };
+    visit(QModelIndex());
+    QCOMPARE(nodes, 6); // unchecked receipt: twice in each of three groups
 }
 
 QUON_TEST(TestBookingOverviewModel)
