@@ -178,28 +178,35 @@ void TestImportDispatch::personalData_data()
 {
     QTest::addColumn<quint32>("mode");
     QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
     const QString ask = QStringLiteral("persönlichen Angaben erforderlich");
     const QString missing = QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
-    QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << ask;
-    QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << missing;
-    QTest::newRow("income tax, online banking runs") << quint32(1) << 1370 << missing;
-    QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << ask;
-    QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << ask;
-    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << missing;
+    QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << Kind::Message << ask;
+    // The statement import starts with its file choice, the online banking with the login.
+    QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << Kind::FileOpen << "Vensora-Import";
+    QTest::newRow("income tax, online banking runs") << quint32(1) << 1370 << Kind::Dialog << "Anmeldung";
+    QTest::newRow("income tax, Quicken asks") << quint32(1) << 1368 << Kind::Message << ask;
+    QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << Kind::Message << ask;
+    QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << Kind::Message << ask;
+    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << Kind::Message << missing;
 }
 
 void TestImportDispatch::personalData()
 {
     QFETCH(quint32, mode);
     QFETCH(int, id);
+    QFETCH(QString, kind);
     QFETCH(QString, message);
     WindowFixture f;
     KLT::Project::setCurrentModi(mode);
     setBirthDate(f.steuer(), false);
     Interaction::ScriptGuard script;
-    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    if (kind == Kind::Message)
+        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    else
+        script.expect(kind).title(message).cancel();
     f.window->importFromOtherPrograms(id);
     QVERIFY(script.verify());
 }
