@@ -194,6 +194,20 @@ void addAccount(StatementResult& r, const QString& id)
     r.accounts << account;
 }
 
+StatementBooking bookingOf(const AqBooking& a, const QString& account, int line)
+{
+    StatementBooking b;
+    b.account = account;
+    b.date = a.date;
+    b.valuta = a.valuta;
+    b.cents = a.cents;
+    b.person = a.person;
+    b.iban = a.iban;
+    b.purpose = a.purpose;
+    b.line = line;
+    return b;
+}
+
 // ---- camt.053
 
 struct CamtEntry {
@@ -370,16 +384,7 @@ StatementResult BankStatementReader::readCamt053(const QByteArray& bytes)
                 ++next;
                 continue;
             }
-            StatementBooking b;
-            b.account = account;
-            b.date = a.date;
-            b.valuta = a.valuta;
-            b.cents = a.cents;
-            b.person = a.person;
-            b.iban = a.iban;
-            b.purpose = a.purpose;
-            b.line = entryLines.at(next++);
-            r.bookings << b;
+            r.bookings << bookingOf(a, account, entryLines.at(next++));
         }
     }
     numberOccurrences(r.bookings);
@@ -442,15 +447,8 @@ StatementResult BankStatementReader::readMt940(const QByteArray& bytes)
     r.format = format;
     for (int i = 0; i < read.size(); ++i) {
         const AqBooking& a = read.at(i);
-        StatementBooking b;
-        b.account = accountOf(a.localIban, a.localBankCode, a.localAccount);
-        b.date = a.date;
-        b.valuta = a.valuta;
-        b.cents = a.cents;
-        b.person = a.person;
-        b.iban = a.iban;
-        b.purpose = a.purpose;
-        b.line = turnoverLines.at(i);
+        const StatementBooking b =
+            bookingOf(a, accountOf(a.localIban, a.localBankCode, a.localAccount), turnoverLines.at(i));
         if (!b.account.isEmpty())
             addAccount(r, b.account);
         r.bookings << b;
