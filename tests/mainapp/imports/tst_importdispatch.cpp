@@ -32,6 +32,8 @@ private slots:
     void formEntryRefusesEveryId();
     void personalData_data();
     void personalData();
+    void everyIdRunsItsRoad_data();
+    void everyIdRunsItsRoad();
     void badFileStoresNothing_data();
     void badFileStoresNothing();
     void cancelledFileChoiceChangesNothing();
@@ -207,6 +209,47 @@ void TestImportDispatch::personalData()
         script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
     else
         script.expect(kind).title(message).cancel();
+    f.window->importFromOtherPrograms(id);
+    QVERIFY(script.verify());
+}
+
+void TestImportDispatch::everyIdRunsItsRoad_data()
+{
+    // The first question each import id asks in the income-tax mode with
+    // the personal data there (cancelled); empty kind: none at all.
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("25 BankX") << 25 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1355 CSV") << 1355 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1356 Starmoney") << 1356 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1359 Fernwo") << 1359 << Kind::FileOpen << "Fernwo-Import";
+    QTest::newRow("1360 Vensora") << 1360 << Kind::FileOpen << "Vensora-Import";
+    QTest::newRow("1361 Tormalin") << 1361 << Kind::FileOpen << "Tormalin-Import";
+    QTest::newRow("1368 Quicken") << 1368 << Kind::FileOpen << "Quicken-Import";
+    QTest::newRow("1370 online banking") << 1370 << Kind::Dialog << "Anmeldung";
+    QTest::newRow("1344 booking XML files") << 1344 << Kind::FileOpenMany << "eine oder mehrere Dateien";
+    QTest::newRow("1367 save the tree, none yet") << 1367 << Kind::Message << "noch keinen Import";
+    QTest::newRow("1369 assignment, no tree") << 1369 << QString() << QString();
+    QTest::newRow("29 receipt collector, empty") << 29 << QString() << QString();
+    QTest::newRow("outside the table") << 4242 << QString() << QString();
+    for (int id : {34, 35, 36, 37, 40, 41, 42, 44, 45, 50, 51, 62, 63, 1363})
+        QTest::newRow(qPrintable(QStringLiteral("%1 not built").arg(id))) << id << Kind::Message << "nicht verfügbar";
+}
+
+void TestImportDispatch::everyIdRunsItsRoad()
+{
+    QFETCH(int, id);
+    QFETCH(QString, kind);
+    QFETCH(QString, fragment);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    setBirthDate(f.steuer(), true);
+    Interaction::ScriptGuard script;
+    if (kind == Kind::Message)
+        script.expect(kind).text(fragment).answer(QStringLiteral("OK"));
+    else if (!kind.isEmpty())
+        script.expect(kind).title(fragment).cancel();
     f.window->importFromOtherPrograms(id);
     QVERIFY(script.verify());
 }
