@@ -39,6 +39,7 @@ private slots:
     void cancelledFileChoiceChangesNothing();
     void otherModesFillTheImportTree();
     void cashBookTakesTheTurnoversOnce();
+    void statementsIntoCashBookAndTree();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
 };
@@ -349,6 +350,54 @@ void TestImportDispatch::cashBookTakesTheTurnoversOnce()
     QVERIFY(f.window->getFName().isEmpty());  // no save was asked for
     QCOMPARE(Sks0001_(f.steuer()).count(), 0);
     QVERIFY(!f.window->existImportBuchungen());
+}
+
+// Statement files by mode: an MT940 file of the finance-product source
+// becomes turnovers of the cash book (type 3) and notes its bank
+// connection's import state; a QIF file of the Quicken source goes into the
+// cash book with type 7; in a mode without booking table or cash book a
+// camt.053 statement goes into the import tree under its source's name.
+void TestImportDispatch::statementsIntoCashBookAndTree()
+{
+    const QString fixtures = QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/");
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x200);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import")).answerValue(fixtures + QStringLiteral("umsaetze.mt940.sta"));
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("2 Umsätze"));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixtures + QStringLiteral("buchungen.qif"));
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("5 Umsätze"));
+        QCOMPARE(f.window->runImportWizzard(1359), 2);
+        QCOMPARE(f.window->runImportWizzard(1368), 5);
+        QVERIFY(script.verify());
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        const QList<STBStruct> rows = book->umsaetze();
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows.at(0).konto, QStringLiteral("37040044/0532013000"));
+        QCOMPARE(rows.at(0).importart, 3);
+        QCOMPARE(rows.at(1).betrag.cents(), qint64(250000));
+        QCOMPARE(rows.at(2).importart, 7);
+        QCOMPARE(rows.at(2).kategorie, QStringLiteral("Arbeitsmittel:Fachliteratur"));
+        QDate day;
+        EuroType sum;
+        QVERIFY(book->importBankverbindung(QStringLiteral("37040044/0532013000"), day, sum));
+        QCOMPARE(day, QDate(2025, 3, 28));
+        QCOMPARE(sum.cents(), qint64(248750));
+        QCOMPARE(f.window->property("BankverbindungID4FernwoImport").toString(), QStringLiteral("0"));
+    }
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x8);
+        QuonIni().writeInt(QStringLiteral("Times.ZuordnungsDialog"), 1);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Tormalin-Import"))
+            .answerValue(fixtures + QStringLiteral("kontoauszug.camt053.xml"));
+        script.expect(Kind::FileSave).cancel(); // the save after the import: the case has no file yet
+        QCOMPARE(f.window->runImportWizzard(1361), 3);
+        QVERIFY(script.verify());
+        QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("Tormalin-Import")).size(), 3);
+    }
 }
 
 // A cash book that cannot take the rows (a damaged document in the case) is
