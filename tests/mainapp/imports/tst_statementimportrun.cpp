@@ -10,7 +10,15 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/casefile.h>
 #include <platform/imports/sks0001.h>
+#include <platform/gui/bookingoverviewshared.h>
 #include <platform/services/interactiontest.h>
+#include <services/finance/overview/bankingoverview.h>
+#include <services/finance/overview/bookingoverviewfiltermodel.h>
+#include <services/finance/overview/bookingoverviewkeys.h>
+#include <services/finance/overview/bookingoverviewmainpage.h>
+#include <services/finance/overview/bookingoverviewmodel.h>
+#include <services/finance/overview/bookingoverviewnavigation.h>
+#include <services/finance/overview/bookingoverviewpages.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -42,6 +50,24 @@ QAction* menuAction(kxQvkMainWindow* w, int id)
             if (a->objectName() == QStringLiteral("import_%1").arg(id))
                 return a;
     return nullptr;
+}
+
+KLT::BankingOverview* overview()
+{
+    kxQvkMainWindow* w = mainWindow();
+    return w ? w->findChild<KLT::BankingOverview*>(QStringLiteral("KLTBankingOverviewDialog")) : nullptr;
+}
+
+// The booking ids the overview lists under "Alle Buchungen".
+QStringList listedIds(KLT::BookingOverviewFilterModel* model)
+{
+    QStringList ids;
+    if (!model)
+        return ids;
+    const QModelIndex all = KLT::BookingOverviewShared::findCategoryId(model, QModelIndex(), KLT::GROUP_ALLE_BUCHUNGEN);
+    for (const QModelIndex& i : model->bookingIndexes(all))
+        ids << i.data(KLT::BookingOverviewModel::IdRole).toString();
+    return ids;
 }
 
 QList<KLT::BoxItem> ofAccount(const QList<KLT::BoxItem>& all, const QString& account)
@@ -100,6 +126,7 @@ private slots:
         ProgramRun run;
         int afterFirst = -1;
         int afterAll = -1;
+        QStringList listed;
         const auto trigger = [&](int id) {
             QAction* a = menuAction(mainWindow(), id);
             run.check(a != nullptr, QStringLiteral("Datei > Importieren > %1").arg(id));
@@ -140,8 +167,21 @@ private slots:
             .then([] {})
             .then([&] {
                 afterAll = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
-                mainWindow()->close();
-            });
+                // Extras > Buchungsübersicht.
+                QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
+                run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
+                if (action)
+                    action->trigger();
+            })
+            .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
+                      [&] {
+                          KLT::BankingOverview* o = overview();
+                          o->resize(1400, 760);
+                          listed = listedIds(o->mainPage()->bookingsAndDocumentsPage()->navigation()->model());
+                          o->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-uebersicht.png")));
+                          o->close();
+                      })
+            .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -160,6 +200,11 @@ private slots:
         QCOMPARE(second.size(), 1);
         QCOMPARE(second.first().getPurpose(), QStringList{QStringLiteral("Spende Tierheim")});
         QCOMPARE(afterFirst, stored.size());
+        // The booking overview lists every imported booking.
+        for (const QString& account : {QStringLiteral("Girokonto"), QStringLiteral("DE89370400440532013000"),
+                                       QStringLiteral("DE12500105170648489890")})
+            for (const KLT::BoxItem& b : ofAccount(stored, account))
+                QVERIFY2(listed.contains(b.getID()), qPrintable(b.getID() + QStringLiteral(" fehlt in der Übersicht")));
     }
 };
 
