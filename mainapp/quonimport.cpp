@@ -6,6 +6,8 @@
 #include "csvwizzarddlg.h"
 #include "importdispatch.h"
 #include "statementwizzard.h"
+#include <platform/gui/kxfensterstack.h>
+#include <platform/imports/eurlines.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <platform/core/datenbase.h>
@@ -26,6 +28,7 @@
 #include <services/finance/core/zorvaneautokategorization.h>
 
 #include <QAction>
+#include <QSaveFile>
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
@@ -54,6 +57,18 @@ bool personalDataPresent()
 QString expanded(const QString& text)
 {
     return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+// Mode and flag of the income-surplus import: the first active of 0x20000,
+// 0x80, 0x100, 0x10000, 8 (flag 1) or 0x200 (flag 0); else mode 1, flag 1.
+QPair<int, int> eurImportMode()
+{
+    for (int mode : {0x20000, 0x80, 0x100, 0x10000, 8})
+        if (KLT::Project::isModiActive(quint32(mode)))
+            return {mode, 1};
+    if (KLT::Project::isModiActive(0x200))
+        return {0x200, 0};
+    return {1, 1};
 }
 
 } // namespace
@@ -87,6 +102,109 @@ int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<K
     return 0;
 }
 
+// The income-surplus import: the lines of another case's cash book (the
+// exchange file of its CSV export) become bookings of the active case's cash
+// book. All or nothing; a booking the cash book holds already is not added
+// again. Answers the number added. mode and flag are kept for the callers'
+// form; a dialog path names the file to read without asking.
+int kx_eurimport(int, int, const QString& path)
+{
+    QWidget* parent = kxCommonApplication::appMainWidget(false);
+    const QString title = QStringLiteral("Import einer Einnahmen-Überschuss-Rechnung");
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    if (!book || !book->GetDBConnectKonto_Ptr()) {
+        kltMessageError(parent, QStringLiteral("Es ist kein Kassenbuch geöffnet. Es wurde nichts übernommen."), false, title);
+        return 0;
+    }
+    QString file = path;
+    if (file.isEmpty()) {
+        QuonIni ini;
+        file = Interaction::getOpenFileName(parent, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung auswählen"),
+                                            ini.getString(QStringLiteral("LastEurLinesFile")),
+                                            QStringLiteral("Buchungen (*.csv);;Alle Dateien (*)"));
+        if (file.isEmpty())
+            return 0;
+        ini.writeString(QStringLiteral("LastEurLinesFile"), file);
+    }
+    KLT::EurLinesResult read;
+    {
+        KltServices::WaitCursor wait;
+        read = KLT::EurLines::readFile(file);
+        for (int i = 0; read.ok() && i < read.bookings.size(); ++i)
+            if (book->isFestgeschrieben(read.bookings.at(i).datum))
+                read.error = QStringLiteral("Zeile %1: Der %2 liegt im festgeschriebenen Zeitraum.")
+                                 .arg(read.lines.at(i))
+                                 .arg(read.bookings.at(i).datum.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    if (!read.ok()) {
+        kltMessageError(parent,
+                        QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
+                            .arg(QFileInfo(file).fileName(), read.error),
+                        false, title);
+        return 0;
+    }
+    // Known again by day, accounts, amount and text, counting equal ones.
+    const auto key = [](const KontoBuchung& b) {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(b.datum.toString(Qt::ISODate), b.konto, b.gegenkonto)
+            .arg(b.betrag.cents()).arg(b.text);
+    };
+    QHash<QString, int> stored;
+    for (const KontoBuchung& b : book->buchungen())
+        if (!b.storniert && b.stornoVon == 0)
+            ++stored[key(b)];
+    QHash<QString, int> brought;
+    int added = 0;
+    for (const KontoBuchung& b : read.bookings) {
+        if (++brought[key(b)] <= stored.value(key(b)))
+            continue;
+        if (book->addBuchung(b) < 0) {
+            kltMessageError(parent, QStringLiteral("Die Buchung vom %1 konnte nicht gespeichert werden.\n%2")
+                                        .arg(b.datum.toString(QStringLiteral("dd.MM.yyyy")), book->lastError()),
+                            false, title);
+            return added;
+        }
+        ++added;
+    }
+    kx_logInfo(QStringLiteral("EÜR-Import: %1 gelesen, %2 neu").arg(read.bookings.size()).arg(added));
+    kltMessageHinweis(parent,
+                      added == 0 ? QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Kassenbuch. Es wurde "
+                                                  "nichts übernommen.").arg(read.bookings.size())
+                                 : QStringLiteral("%1 Buchungen wurden in das Kassenbuch übernommen.").arg(added),
+                      false, title);
+    return added;
+}
+
+void kxQvkMainWindow::importEurTeil()
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+    kx_eurimport(0x200, 0, QString());
+    updateNaviTree();
+}
+
+void kxQvkMainWindow::exportBuchungenToCSV(int)
+{
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    if (!book || !book->GetDBConnectKonto_Ptr())
+        return;
+    const QString title = QStringLiteral("Buchungen exportieren");
+    QString file = Interaction::getSaveFileName(this, title, QuonIni().getString(QStringLiteral("LastEurLinesFile")),
+                                                QStringLiteral("Buchungen (*.csv)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        file += QStringLiteral(".csv");
+    const QList<KontoBuchung> bookings = book->buchungen();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(KLT::EurLines::write(bookings)) < 0 || !out.commit()) {
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file), false, title);
+        return;
+    }
+    kltMessageHinweis(this, QStringLiteral("%1 Buchungen wurden in die Datei \"%2\" geschrieben.")
+                                .arg(bookings.size()).arg(QFileInfo(file).fileName()),
+                      false, title);
+}
+
 void kxQvkMainWindow::importFromOtherPrograms(int id)
 {
     kx_logInfo(QStringLiteral("importFromOtherPrograms: %1").arg(id));
@@ -116,6 +234,16 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
     switch (id) {
     case 29:
         importFromAdditionalModule(29);
+        break;
+    case 35:
+    case 62:
+        kx_eurimport(eurImportMode().first, eurImportMode().second, QString());
+        break;
+    case 44:
+        // Only from the income-surplus dialog that offers it, with its file.
+        if (QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr)
+            if (top->property("childId").toInt() == 17000)
+                kx_eurimport(eurImportMode().first, eurImportMode().second, top->property("dlgPath").toString());
         break;
     case 1344:
         importXmlFiles(1344);
@@ -669,6 +797,16 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
     };
     if (KLT::Project::isModiActive(0x4000000))
         importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
+    // Income-surplus accounting: the bookings of another case's cash book, and
+    // this cash book's bookings for another case.
+    if (KLT::Project::isModiActive(0x200)) {
+        importEntry(35, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung importieren"));
+        QAction* exportAction = menu->addAction(QStringLiteral("Buchungen des Kassenbuchs als CSV-Datei exportieren"));
+        exportAction->setObjectName(QStringLiteral("export_buchungen_csv"));
+        connect(exportAction, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(this, "exportBuchungenToCSV", Qt::QueuedConnection, Q_ARG(int, 0));
+        });
+    }
     if (KLT::Project::isModiActive(0x10035)) {
         QAction* roster = importEntry(64, QStringLiteral("Dienstplan"));
         roster->setEnabled(false);

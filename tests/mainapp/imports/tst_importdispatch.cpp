@@ -10,6 +10,8 @@
 #include <platform/services/interactiontest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace Interaction = KltServices::Interaction;
@@ -40,6 +42,7 @@ private slots:
     void otherModesFillTheImportTree();
     void cashBookTakesTheTurnoversOnce();
     void statementsIntoCashBookAndTree();
+    void eurLinesFromOneCaseIntoAnother();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
 };
@@ -234,7 +237,10 @@ void TestImportDispatch::everyIdRunsItsRoad_data()
     QTest::newRow("1369 assignment, no tree") << 1369 << QString() << QString();
     QTest::newRow("29 receipt collector, empty") << 29 << QString() << QString();
     QTest::newRow("outside the table") << 4242 << QString() << QString();
-    for (int id : {34, 35, 36, 37, 40, 41, 42, 44, 45, 50, 51, 62, 63, 1363})
+    QTest::newRow("35 income-surplus lines") << 35 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
+    QTest::newRow("62 income-surplus lines") << 62 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
+    QTest::newRow("44 without its dialog") << 44 << QString() << QString();
+    for (int id : {34, 36, 37, 40, 41, 42, 45, 50, 51, 63, 1363})
         QTest::newRow(qPrintable(QStringLiteral("%1 not built").arg(id))) << id << Kind::Message << "nicht verfügbar";
 }
 
@@ -398,6 +404,59 @@ void TestImportDispatch::statementsIntoCashBookAndTree()
         QVERIFY(script.verify());
         QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("Tormalin-Import")).size(), 3);
     }
+}
+
+// The exchange file of income-surplus lines: the export of one case's
+// cash-book bookings imports into another case once; a file with a bad row
+// takes nothing and names the line.
+void TestImportDispatch::eurLinesFromOneCaseIntoAnother()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("buchungen.csv"));
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x200);
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        KontoBuchung b;
+        b.datum = QDate(2018, 5, 2);
+        b.betrag = EuroType::fromCents(-8990);
+        b.konto = QStringLiteral("4930");
+        b.gegenkonto = QStringLiteral("1200");
+        b.text = QStringLiteral("Bürobedarf; \"Müller\"");
+        QVERIFY(book->addBuchung(b) > 0);
+        b.datum = QDate(2018, 5, 30);
+        b.betrag = EuroType::fromCents(119000);
+        b.konto = QStringLiteral("8400");
+        b.text = QStringLiteral("Rechnung 2018-05");
+        QVERIFY(book->addBuchung(b) > 0);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("buchungen")));
+        script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden"));
+        f.window->exportBuchungenToCSV(0);
+        QVERIFY(script.verify());
+    }
+    QVERIFY(QFileInfo::exists(file));
+    WindowFixture g;
+    KLT::Project::setCurrentModi(0x200);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden in das Kassenbuch übernommen."));
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(QStringLiteral("Alle 2 Buchungen der Datei sind bereits im Kassenbuch"));
+    g.window->importFromOtherPrograms(35);
+    g.window->importFromOtherPrograms(62);
+    const QString bad = writeFile(dir.filePath(QStringLiteral("kaputt.csv")),
+                                  "Datum;Konto;Gegenkonto;Betrag;Text\n02.05.2018;4930;1200;-1,00;A\n"
+                                  "03.05.2018;Büro;1200;-1,00;B\n");
+    script.expect(Kind::FileOpen).answerValue(bad);
+    script.expect(Kind::Message).text(QStringLiteral("Zeile 3: Konto und Gegenkonto"));
+    g.window->importFromOtherPrograms(35);
+    QVERIFY(script.verify());
+    const QList<KontoBuchung> stored = GetKontoGlobal(ProjektIndex::activeIndex())->buchungen();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).text, QStringLiteral("Bürobedarf; \"Müller\""));
+    QCOMPARE(stored.at(0).betrag.cents(), qint64(-8990));
+    QCOMPARE(stored.at(1).konto, QStringLiteral("8400"));
 }
 
 // A cash book that cannot take the rows (a damaged document in the case) is
