@@ -17,6 +17,8 @@ shift || true
 
 all_targets=(fuzz_casefile fuzz_caseheader fuzz_rulesreader fuzz_expression fuzz_macrotext
              fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher)
+# The bank statement readers and the exchange file of income-surplus lines.
+all_targets+=(fuzz_statementreader fuzz_eurlines)
 # TODO: the bounded JSON reader (jsonreader.*) and the message-bus frame
 # parser get their targets once their entry points are public on this branch;
 # each importer gets one as it lands.
@@ -58,6 +60,7 @@ for t in "${targets[@]}"; do
   crashes="$build/crashes/$name"
   mkdir -p "$corpus" "$crashes"
   [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus/" 2>/dev/null || true
+  [ "$name" = statementreader ] && cp -n "$root"/tests/platform/imports/fixtures/* "$corpus/" 2>/dev/null || true
   echo "== $t: $seconds s"
   if ! "$build/tests/fuzz/$t" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$crashes/" -print_final_stats=1 "$corpus" > "$build/$t.log" 2>&1; then
