@@ -8,6 +8,7 @@
 #include <platform/imports/kximporttreedialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -213,7 +214,13 @@ void TestImportDispatch::personalData()
         script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
     else
         script.expect(kind).title(message).cancel();
+    KltPlatformApi::LogCapture::clear();
     f.window->importFromOtherPrograms(id);
+    // After the request the personal data's dialog is opened (this window has
+    // no view factory, which the log says).
+    if (message.contains(QStringLiteral("persönlichen Angaben")))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !KltPlatformApi::LogCapture::texts().filter(QStringLiteral("openDialog(AA[M]\\AA0001)")).isEmpty(), 10000);
     QVERIFY(script.verify());
 }
 
