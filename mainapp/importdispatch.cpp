@@ -54,7 +54,7 @@ bool personalDataModeActive()
 
 bool isUnavailable(int importId)
 {
-    static const int ids[] = {34, 35, 36, 37, 40, 41, 42, 44, 45, 50, 51, 62, 63, 1359, 1360, 1361, 1363, 1368, 1370};
+    static const int ids[] = {34, 36, 37, 40, 41, 42, 45, 50, 51, 63, 1363};
     for (int id : ids)
         if (id == importId)
             return true;

@@ -480,6 +480,11 @@ public slots:
     void speichernFrageAfterDatenuebernameDialog();
     void askForSaveAfterDUE();
     void importFromOtherPrograms(int kind);
+    // The partial import into the income-surplus accounting, and the CSV
+    // export of the cash book's bookings (the argument is not used); both
+    // use the exchange file of income-surplus lines (quonimport.cpp).
+    void importEurTeil();
+    void exportBuchungenToCSV(int);
     // ---- bank-booking import and import tree (quonimport.cpp)
     int runImportWizzard(int importId);
     int saveAndBackupAfterImport(const QString& label, bool doIt);

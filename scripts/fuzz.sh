@@ -24,7 +24,8 @@ shift || true
 all_targets=(fuzz_casefile fuzz_caseheader fuzz_rulesreader fuzz_expression fuzz_macrotext
              fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher
              fuzz_bankcsv fuzz_jsonreader fuzz_busframe fuzz_mvmessage fuzz_dialogpage fuzz_samplecaseconfig
-             fuzz_aescrypt fuzz_imports fuzz_elsteranswer fuzz_dienst fuzz_portal fuzz_helpsearch)
+             fuzz_aescrypt fuzz_imports fuzz_elsteranswer fuzz_dienst fuzz_portal fuzz_helpsearch
+             fuzz_statementreader fuzz_eurlines)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 

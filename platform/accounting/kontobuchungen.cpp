@@ -211,6 +211,24 @@ bool KontoGlobal::setDatenuebernahmeUID(const QString& uid)
     return setInfo(QStringLiteral("DatenuebernahmeUID"), uid);
 }
 
+bool KontoGlobal::updateImportBankverbindung(const QString& key, const zDate& date, const EuroType& amount)
+{
+    if (key.isEmpty() || !date.isValid())
+        return false;
+    return setInfo(QStringLiteral("ImportBankverbindung:") + key,
+                   date.toQDate().toString(Qt::ISODate) + QLatin1Char(';') + QString::number(amount.cents()));
+}
+
+bool KontoGlobal::importBankverbindung(const QString& key, QDate& date, EuroType& amount)
+{
+    const QString value = info(QStringLiteral("ImportBankverbindung:") + key);
+    date = QDate::fromString(value.section(QLatin1Char(';'), 0, 0), Qt::ISODate);
+    bool ok = false;
+    const qint64 cents = value.section(QLatin1Char(';'), 1).toLongLong(&ok);
+    amount = EuroType::fromCents(ok ? cents : 0);
+    return date.isValid() && ok;
+}
+
 zDate KontoGlobal::getFestgeschriebenBis(QSqlDatabase*)
 {
     const QDate day = QDate::fromString(info(Festgeschrieben), Qt::ISODate);

@@ -149,6 +149,13 @@ public:
     QString getDatenuebernahmeUID();
     bool setDatenuebernahmeUID(const QString& uid);
 
+    // ---- the import state of a bank connection ("eurInfo" row
+    // "ImportBankverbindung:<key>", value "yyyy-MM-dd;cents"): the day of the
+    // last booking an import brought for the connection and the sum it brought.
+    bool updateImportBankverbindung(const QString& key, const zDate& date, const EuroType& amount);
+    // False while no import reached the connection.
+    bool importBankverbindung(const QString& key, QDate& date, EuroType& amount);
+
     // ---- lock date: bookings up to and including it are locked
     // The lock date; badDate while none is set (or it cannot be read). The
     // connection argument is kept for the callers' form.

@@ -8,8 +8,11 @@
 #include <platform/imports/kximporttreedialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/log.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace Interaction = KltServices::Interaction;
@@ -32,11 +35,15 @@ private slots:
     void formEntryRefusesEveryId();
     void personalData_data();
     void personalData();
+    void everyIdRunsItsRoad_data();
+    void everyIdRunsItsRoad();
     void badFileStoresNothing_data();
     void badFileStoresNothing();
     void cancelledFileChoiceChangesNothing();
     void otherModesFillTheImportTree();
     void cashBookTakesTheTurnoversOnce();
+    void statementsIntoCashBookAndTree();
+    void eurLinesFromOneCaseIntoAnother();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
 };
@@ -178,28 +185,85 @@ void TestImportDispatch::personalData_data()
 {
     QTest::addColumn<quint32>("mode");
     QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
     const QString ask = QStringLiteral("persönlichen Angaben erforderlich");
     const QString missing = QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
-    QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << ask;
-    QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << missing;
-    QTest::newRow("income tax, online banking runs") << quint32(1) << 1370 << missing;
-    QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << ask;
-    QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << ask;
-    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << missing;
+    QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << Kind::Message << ask;
+    // The statement import starts with its file choice, the online banking with the login.
+    QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << Kind::FileOpen << "Vensora-Import";
+    QTest::newRow("income tax, online banking runs") << quint32(1) << 1370 << Kind::Dialog << "Anmeldung";
+    QTest::newRow("income tax, Quicken asks") << quint32(1) << 1368 << Kind::Message << ask;
+    QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << Kind::Message << ask;
+    QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << Kind::Message << ask;
+    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << Kind::Message << missing;
 }
 
 void TestImportDispatch::personalData()
 {
     QFETCH(quint32, mode);
     QFETCH(int, id);
+    QFETCH(QString, kind);
     QFETCH(QString, message);
     WindowFixture f;
     KLT::Project::setCurrentModi(mode);
     setBirthDate(f.steuer(), false);
     Interaction::ScriptGuard script;
-    script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    if (kind == Kind::Message)
+        script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    else
+        script.expect(kind).title(message).cancel();
+    KltPlatformApi::LogCapture::clear();
+    f.window->importFromOtherPrograms(id);
+    // After the request the personal data's dialog is opened (this window has
+    // no view factory, which the log says).
+    if (message.contains(QStringLiteral("persönlichen Angaben")))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !KltPlatformApi::LogCapture::texts().filter(QStringLiteral("openDialog(AA[M]\\AA0001)")).isEmpty(), 10000);
+    QVERIFY(script.verify());
+}
+
+void TestImportDispatch::everyIdRunsItsRoad_data()
+{
+    // The first question each import id asks in the income-tax mode with
+    // the personal data there (cancelled); empty kind: none at all.
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("25 BankX") << 25 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1355 CSV") << 1355 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1356 Starmoney") << 1356 << Kind::FileOpen << "CSV-Datei";
+    QTest::newRow("1359 Fernwo") << 1359 << Kind::FileOpen << "Fernwo-Import";
+    QTest::newRow("1360 Vensora") << 1360 << Kind::FileOpen << "Vensora-Import";
+    QTest::newRow("1361 Tormalin") << 1361 << Kind::FileOpen << "Tormalin-Import";
+    QTest::newRow("1368 Quicken") << 1368 << Kind::FileOpen << "Quicken-Import";
+    QTest::newRow("1370 online banking") << 1370 << Kind::Dialog << "Anmeldung";
+    QTest::newRow("1344 booking XML files") << 1344 << Kind::FileOpenMany << "eine oder mehrere Dateien";
+    QTest::newRow("1367 save the tree, none yet") << 1367 << Kind::Message << "noch keinen Import";
+    QTest::newRow("1369 assignment, no tree") << 1369 << QString() << QString();
+    QTest::newRow("29 receipt collector, empty") << 29 << QString() << QString();
+    QTest::newRow("outside the table") << 4242 << QString() << QString();
+    QTest::newRow("35 income-surplus lines") << 35 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
+    QTest::newRow("62 income-surplus lines") << 62 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
+    QTest::newRow("44 without its dialog") << 44 << QString() << QString();
+    for (int id : {34, 36, 37, 40, 41, 42, 45, 50, 51, 63, 1363})
+        QTest::newRow(qPrintable(QStringLiteral("%1 not built").arg(id))) << id << Kind::Message << "nicht verfügbar";
+}
+
+void TestImportDispatch::everyIdRunsItsRoad()
+{
+    QFETCH(int, id);
+    QFETCH(QString, kind);
+    QFETCH(QString, fragment);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    setBirthDate(f.steuer(), true);
+    Interaction::ScriptGuard script;
+    if (kind == Kind::Message)
+        script.expect(kind).text(fragment).answer(QStringLiteral("OK"));
+    else if (!kind.isEmpty())
+        script.expect(kind).title(fragment).cancel();
     f.window->importFromOtherPrograms(id);
     QVERIFY(script.verify());
 }
@@ -299,6 +363,107 @@ void TestImportDispatch::cashBookTakesTheTurnoversOnce()
     QVERIFY(f.window->getFName().isEmpty());  // no save was asked for
     QCOMPARE(Sks0001_(f.steuer()).count(), 0);
     QVERIFY(!f.window->existImportBuchungen());
+}
+
+// Statement files by mode: an MT940 file of the finance-product source
+// becomes turnovers of the cash book (type 3) and notes its bank
+// connection's import state; a QIF file of the Quicken source goes into the
+// cash book with type 7; in a mode without booking table or cash book a
+// camt.053 statement goes into the import tree under its source's name.
+void TestImportDispatch::statementsIntoCashBookAndTree()
+{
+    const QString fixtures = QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/");
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x200);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import")).answerValue(fixtures + QStringLiteral("umsaetze.mt940.sta"));
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("2 Umsätze"));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixtures + QStringLiteral("buchungen.qif"));
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("5 Umsätze"));
+        QCOMPARE(f.window->runImportWizzard(1359), 2);
+        QCOMPARE(f.window->runImportWizzard(1368), 5);
+        QVERIFY(script.verify());
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        const QList<STBStruct> rows = book->umsaetze();
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows.at(0).konto, QStringLiteral("37040044/0532013000"));
+        QCOMPARE(rows.at(0).importart, 3);
+        QCOMPARE(rows.at(1).betrag.cents(), qint64(250000));
+        QCOMPARE(rows.at(2).importart, 7);
+        QCOMPARE(rows.at(2).kategorie, QStringLiteral("Arbeitsmittel:Fachliteratur"));
+        QDate day;
+        EuroType sum;
+        QVERIFY(book->importBankverbindung(QStringLiteral("37040044/0532013000"), day, sum));
+        QCOMPARE(day, QDate(2025, 3, 28));
+        QCOMPARE(sum.cents(), qint64(248750));
+        QCOMPARE(f.window->property("BankverbindungID4FernwoImport").toString(), QStringLiteral("0"));
+    }
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x8);
+        QuonIni().writeInt(QStringLiteral("Times.ZuordnungsDialog"), 1);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Tormalin-Import"))
+            .answerValue(fixtures + QStringLiteral("kontoauszug.camt053.xml"));
+        script.expect(Kind::FileSave).cancel(); // the save after the import: the case has no file yet
+        QCOMPARE(f.window->runImportWizzard(1361), 3);
+        QVERIFY(script.verify());
+        QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("Tormalin-Import")).size(), 3);
+    }
+}
+
+// The exchange file of income-surplus lines: the export of one case's
+// cash-book bookings imports into another case once; a file with a bad row
+// takes nothing and names the line.
+void TestImportDispatch::eurLinesFromOneCaseIntoAnother()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("buchungen.csv"));
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x200);
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        KontoBuchung b;
+        b.datum = QDate(2018, 5, 2);
+        b.betrag = EuroType::fromCents(-8990);
+        b.konto = QStringLiteral("4930");
+        b.gegenkonto = QStringLiteral("1200");
+        b.text = QStringLiteral("Bürobedarf; \"Müller\"");
+        QVERIFY(book->addBuchung(b) > 0);
+        b.datum = QDate(2018, 5, 30);
+        b.betrag = EuroType::fromCents(119000);
+        b.konto = QStringLiteral("8400");
+        b.text = QStringLiteral("Rechnung 2018-05");
+        QVERIFY(book->addBuchung(b) > 0);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("buchungen")));
+        script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden"));
+        f.window->exportBuchungenToCSV(0);
+        QVERIFY(script.verify());
+    }
+    QVERIFY(QFileInfo::exists(file));
+    WindowFixture g;
+    KLT::Project::setCurrentModi(0x200);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden in das Kassenbuch übernommen."));
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(QStringLiteral("Alle 2 Buchungen der Datei sind bereits im Kassenbuch"));
+    g.window->importFromOtherPrograms(35);
+    g.window->importFromOtherPrograms(62);
+    const QString bad = writeFile(dir.filePath(QStringLiteral("kaputt.csv")),
+                                  "Datum;Konto;Gegenkonto;Betrag;Text\n02.05.2018;4930;1200;-1,00;A\n"
+                                  "03.05.2018;Büro;1200;-1,00;B\n");
+    script.expect(Kind::FileOpen).answerValue(bad);
+    script.expect(Kind::Message).text(QStringLiteral("Zeile 3: Konto und Gegenkonto"));
+    g.window->importFromOtherPrograms(35);
+    QVERIFY(script.verify());
+    const QList<KontoBuchung> stored = GetKontoGlobal(ProjektIndex::activeIndex())->buchungen();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).text, QStringLiteral("Bürobedarf; \"Müller\""));
+    QCOMPARE(stored.at(0).betrag.cents(), qint64(-8990));
+    QCOMPARE(stored.at(1).konto, QStringLiteral("8400"));
 }
 
 // A cash book that cannot take the rows (a damaged document in the case) is

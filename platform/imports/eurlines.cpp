@@ -1,0 +1,96 @@
+#include "eurlines.h"
+
+#include "bankcsvreader.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace KLT {
+
+namespace {
+
+const QStringList Header = {QStringLiteral("Datum"), QStringLiteral("Konto"), QStringLiteral("Gegenkonto"),
+                            QStringLiteral("Betrag"), QStringLiteral("Text")};
+
+QString quoted(const QString& field)
+{
+    QString f = field;
+    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + f + QLatin1Char('"');
+}
+
+EurLinesResult failed(int line, const QString& what)
+{
+    EurLinesResult r;
+    r.line = line;
+    r.error = line > 0 ? QStringLiteral("Zeile %1: %2").arg(line).arg(what) : what;
+    return r;
+}
+
+} // namespace
+
+QByteArray EurLines::write(const QList<KontoBuchung>& bookings)
+{
+    QString text = Header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    for (const KontoBuchung& b : bookings)
+        text += QStringList{b.datum.toString(QStringLiteral("dd.MM.yyyy")), quoted(b.konto), quoted(b.gegenkonto),
+                            b.betrag.getText(2), quoted(b.text)}
+                    .join(QLatin1Char(';'))
+                + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+EurLinesResult EurLines::read(const QByteArray& bytes)
+{
+    if (bytes.size() > MaxFileSize)
+        return failed(0, QStringLiteral("Die Datei ist größer als 32 MB."));
+    QList<QStringList> rows;
+    QList<int> lines;
+    QString encoding, error;
+    if (!BankCsvReader::rows(bytes, rows, lines, encoding, error))
+        return failed(0, error);
+    if (rows.isEmpty())
+        return failed(0, QStringLiteral("Die Datei ist leer."));
+    QStringList head = rows.first();
+    for (QString& h : head)
+        h = h.trimmed();
+    if (head != Header)
+        return failed(lines.value(0), QStringLiteral("Die Kopfzeile muss \"%1\" lauten.").arg(Header.join(QLatin1Char(';'))));
+    if (rows.size() - 1 > MaxRows)
+        return failed(0, QStringLiteral("Die Datei enthält mehr als %1 Buchungen.").arg(MaxRows));
+    static const QRegularExpression account(QStringLiteral("^\\d{1,8}$"));
+    EurLinesResult r;
+    for (int i = 1; i < rows.size(); ++i) {
+        const QStringList& row = rows.at(i);
+        const int line = lines.value(i);
+        if (row.size() != Header.size())
+            return failed(line, QStringLiteral("Die Zeile hat %1 statt %2 Spalten.").arg(row.size()).arg(Header.size()));
+        KontoBuchung b;
+        qint64 cents = 0;
+        if (!BankCsvReader::parseDate(row.at(0).trimmed(), b.datum))
+            return failed(line, QStringLiteral("Das Datum \"%1\" ist kein Datum.").arg(row.at(0).left(20)));
+        b.konto = row.at(1).trimmed();
+        b.gegenkonto = row.at(2).trimmed();
+        if (!account.match(b.konto).hasMatch() || !account.match(b.gegenkonto).hasMatch())
+            return failed(line, QStringLiteral("Konto und Gegenkonto müssen Kontonummern sein."));
+        if (!BankCsvReader::parseAmount(row.at(3).trimmed(), cents) || cents == 0)
+            return failed(line, QStringLiteral("Der Betrag \"%1\" ist kein Betrag.").arg(row.at(3).left(20)));
+        b.betrag = EuroType::fromCents(cents);
+        b.text = row.at(4).trimmed();
+        r.bookings << b;
+        r.lines << line;
+    }
+    return r;
+}
+
+EurLinesResult EurLines::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(0, QStringLiteral("Die Datei kann nicht geöffnet werden (%1).").arg(file.errorString()));
+    if (file.size() > MaxFileSize)
+        return failed(0, QStringLiteral("Die Datei ist größer als 32 MB."));
+    return read(file.read(MaxFileSize + 1));
+}
+
+} // namespace KLT

@@ -1,0 +1,200 @@
+// The online banking import from the program's own start-up against the
+// running stand-in service: an income-surplus case, the user logged in to
+// the service holding two online accounts with three bookings, Datei >
+// Importieren > Zelvanto-Import. The bookings land in the cash book, each
+// account notes its import state, a second import adds nothing; the saved
+// case file holds the turnovers and the import state.
+#include <mainapp/backstage/klt_startcenter.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/casefile.h>
+#include <platform/core/cloudaccessmanager.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
+
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+
+namespace {
+
+QAction* importEntry(kxQvkMainWindow* w, int id)
+{
+    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("import_%1").arg(id))
+                return a;
+    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
+        for (QAction* a : button->menu()->actions())
+            if (a->objectName() == QStringLiteral("import_%1").arg(id))
+                return a;
+    return nullptr;
+}
+
+// The cash book kept in a case file: its turnovers (account, cents) and its
+// settings, read with a connection of our own.
+struct SavedBook {
+    QList<QPair<QString, qint64>> turnovers;
+    QMap<QString, QString> info;
+};
+SavedBook savedBook(const QString& caseFile, const QString& scratch)
+{
+    SavedBook out;
+    CaseFile::LoadResult loaded = CaseFile::readCase(caseFile);
+    if (loaded.error != 0 || !loaded.steuer)
+        return out;
+    for (const CaseDocument& doc : loaded.steuer->documents()) {
+        if (doc.uuid != KontoGlobal::DocumentId)
+            continue;
+        QFile f(scratch);
+        if (!f.open(QIODevice::WriteOnly) || f.write(doc.data) != doc.data.size())
+            return out;
+        f.close();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("zelvanto"));
+            db.setDatabaseName(scratch);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT Konto, Betrag FROM eurUmsatz ORDER BY UmsatzID"));
+                while (q.next())
+                    out.turnovers << qMakePair(q.value(0).toString(), q.value(1).toLongLong());
+                q.exec(QStringLiteral("SELECT * FROM eurInfo"));
+                while (q.next())
+                    out.info.insert(q.value(0).toString(), q.value(1).toString());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("zelvanto"));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestOnlineBankingRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void bookingsIntoTheCashBook()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        DienstCertificates certs;
+        QVERIFY(certs.make(fixture.dir.path()));
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
+        const QString password = QStringLiteral("Zorvane 2018!");
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        const auto booking = [](const char* id, const char* account, const char* day, const char* cents) {
+            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"%3","amountCents":"%4","person":"Kunde","accountId":"%2"})")
+                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(day), QLatin1String(cents));
+        };
+        const auto account = [](const char* id, const char* name, const QString& bookings) {
+            return QStringLiteral(R"({"pk":{"bookingSource":"ZELVANTO","globalId":"%1"},"name":"%2","bankName":"Testbank Süd","iban":"DE0%1","isAutobanking":false,"bookings":[%3]})")
+                .arg(QLatin1String(id), QLatin1String(name), bookings);
+        };
+        QFile state(data + QStringLiteral("/banking/1001.json"));
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write(("{\"accounts\":["
+                     + account("giro", "Geschäftskonto",
+                               booking("b1", "giro", "2018-03-01", "119000") + ","
+                                   + booking("b2", "giro", "2018-03-05", "-4500"))
+                     + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "2018-03-31", "1250")) + "]}")
+                        .toUtf8());
+        state.close();
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("onlinebanking.png"));
+
+        QStringList unexpected;
+        Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
+            .text(QStringLiteral("3 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze"))
+            .text(QStringLiteral("Alle 3 Umsätze")).answer(QStringLiteral("OK"));
+        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        int afterFirst = -1;
+        int afterSecond = -1;
+        const auto trigger = [&] {
+            QAction* a = importEntry(mainWindow(), 1370);
+            run.check(a != nullptr, QStringLiteral("Datei > Importieren > Zelvanto-Import"));
+            if (a)
+                a->trigger();
+        };
+        run.then([&] {
+               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+               run.check(center != nullptr, QStringLiteral("Startcenter"));
+               if (!center)
+                   return;
+               for (KLT_ModiButton* b : center->modeButtons())
+                   if (b->text().contains(QStringLiteral("Einnahmen")))
+                       b->click();
+           })
+            .then([&] {
+                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
+                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
+                if (neu)
+                    neu->click();
+            })
+            .then([&] {
+                run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
+                run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), password).isOk(),
+                          QStringLiteral("angemeldet"));
+                trigger();
+            })
+            // The service answers while the import waits: go on once the user was told.
+            .thenWhen([&] { return script.asked().size() >= 1; }, QStringLiteral("erster Import gemeldet"),
+                      [&] {
+                          KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+                          afterFirst = book ? book->umsaetze().size() : -1;
+                          mainWindow()->grab().save(shot);
+                          trigger();
+                      })
+            .thenWhen([&] { return script.asked().size() >= 2; }, QStringLiteral("zweiter Import gemeldet"), [&] {
+                KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+                afterSecond = book ? book->umsaetze().size() : -1;
+                kxCommandEvt saveAs(mainWindow(), 3064);
+                mainWindow()->command(&saveAs);
+            })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(afterFirst, 3);
+        QCOMPARE(afterSecond, 3);
+
+        const SavedBook saved = savedBook(target, fixture.dir.filePath(QStringLiteral("pruefung.sqlite")));
+        QCOMPARE(saved.turnovers.size(), 3);
+        QCOMPARE(saved.turnovers.at(0), qMakePair(QStringLiteral("giro"), qint64(119000)));
+        QCOMPARE(saved.turnovers.at(2), qMakePair(QStringLiteral("tagesgeld"), qint64(1250)));
+        // Each online account notes the day of its last booking and the sum brought.
+        QCOMPARE(saved.info.value(QStringLiteral("ImportBankverbindung:giro")), QStringLiteral("2018-03-05;114500"));
+        QCOMPARE(saved.info.value(QStringLiteral("ImportBankverbindung:tagesgeld")), QStringLiteral("2018-03-31;1250"));
+    }
+};
+
+QUON_TEST(TestOnlineBankingRoad)
+#include "tst_onlinebankingroad.moc"
