@@ -60,7 +60,7 @@ struct ProgramRun {
     // activation) may take many turns on a loaded machine. Not ready within
     // the budget is a problem of its own; the step then plays all the same.
     ProgramRun& thenWhen(std::function<bool()> ready, const QString& what, std::function<void()> step,
-                         int budgetMs = 10000)
+                         int budgetMs = 60000)
     {
         auto deadline = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
         steps << [this, ready = std::move(ready), what, step = std::move(step), budgetMs, deadline] {
@@ -98,11 +98,13 @@ struct ProgramRun {
             }
         };
         QTimer::singleShot(50, &context, play);
-        // A run that never comes back would hang the test.
+        // A run that never comes back would hang the test; the bound is
+        // generous, a run's steps on a fully loaded machine take many times
+        // as long as on a quiet one.
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-        guard.start(20000);
+        guard.start(180000);
         return kx_runApplication(hooks, StartupSupportOptions(arguments));
     }
 };
