@@ -30,7 +30,9 @@ fail() {
 # A display of our own. Xvfb picks a free number itself and writes it to fd 3
 # once it takes connections: a number chosen here could be taken by a script
 # started at the same time, and both programs would then share one screen.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Without -noreset the server starts afresh whenever its last client leaves
+# (the look at its size below): a program connecting meanwhile is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 deadline=$((SECONDS + 30))
 until [ -s "$work/display" ] || [ $SECONDS -ge $deadline ] || ! kill -0 "$xvfb_pid" 2>/dev/null; do
@@ -103,25 +105,13 @@ wait_gone() {
 }
 # A checksum of what a part of the screen shows: x y width height.
 area_hash() { python3 "$screen_py" hash "$@" 2>/dev/null; }
-# Waits until what the window (a line of windows) shows has stayed the same
-# for 0.7 s: it is drawn and takes clicks where its picture shows them. With
-# a checksum as $2 it first waits until the window shows something else.
+# Waits (30 s at most) until what the window (a line of windows) shows has
+# stayed the same for 0.5 s: it is drawn and takes clicks where its picture
+# shows them. With a checksum as $2 it first waits until the window shows
+# something else.
 wait_drawn() { # window line [checksum before]
-    local deadline=$((SECONDS + 30)) seen= since= now
     read -r _ wx wy ww wh _ <<<"$1"
-    while [ $SECONDS -lt $deadline ]; do
-        now=$(area_hash "$wx" "$wy" "$ww" "$wh")
-        if [ -n "${2:-}" ] && [ "$now" = "$2" ]; then
-            :
-        elif [ "$now" != "$seen" ]; then
-            seen=$now
-            since=$(date +%s%N)
-        elif [ $(($(date +%s%N) - since)) -ge 700000000 ]; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    python3 "$screen_py" settle "$wx" "$wy" "$ww" "$wh" ${2:+"$2"}
 }
 # The popup menus shown, one "id x y width height" a line: visible windows
 # that bypass the window manager (they have no name of their own).

@@ -35,6 +35,7 @@ quit_program() { # Datei > Beenden (the last entry); the program ends with 0
 show_forms() { # Ansicht > Formulare (the first entry), in the main window (a line of windows)
     local before
     read -r _ mx my mw mh _ <<<"$1"
+    wait_drawn "$1" || fail "the main window is not drawn"
     before=$(area_hash "$mx" "$my" "$mw" "$mh")
     open_menu 168 >/dev/null || fail "the Ansicht menu does not open"
     xdotool key Down Return

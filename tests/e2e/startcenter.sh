@@ -48,7 +48,7 @@ shot 3-after-cancel
 # "Neu" (the first action button): the main window replaces the start center.
 click_in "$start" 600 66
 deadline=$((SECONDS + 30))
-until main=$(windows) && [ "$(echo "$main" | wc -l)" -eq 1 ] && [ "${main%% *}" != "$start_id" ]; do
+until main=$(windows) && [ -n "$main" ] && [ "$(echo "$main" | wc -l)" -eq 1 ] && [ "${main%% *}" != "$start_id" ]; do
     alive || fail "the program ended after \"Neu\""
     [ $SECONDS -ge $deadline ] && fail "after \"Neu\" the main window does not replace the start center: $(windows)"
     sleep 0.1
