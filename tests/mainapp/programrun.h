@@ -94,7 +94,12 @@ struct ProgramRun {
                 steps.at(played++)();
                 QTimer::singleShot(30, &context, play);
             } else {
-                QCoreApplication::exit(StillRunning);
+                // Queued, so that it only runs on a turn of the loop after
+                // this one: an end the program asked for in this same turn
+                // (the timer above came due while it ended, as on a loaded
+                // machine) has then left the loop with its own code.
+                QMetaObject::invokeMethod(
+                    &context, [] { QCoreApplication::exit(StillRunning); }, Qt::QueuedConnection);
             }
         };
         QTimer::singleShot(50, &context, play);
