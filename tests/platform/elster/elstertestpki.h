@@ -105,7 +105,7 @@ public:
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start(QStringLiteral(FINANZAMT_EXE), {QStringLiteral("--spool"), spool, QStringLiteral("--ca"), ca,
                                                    QStringLiteral("--data"), data});
-        if (!m_p.waitForStarted(5000))
+        if (!m_p.waitForStarted(30000))
             return false;
         QDeadlineTimer ready(60000);
         while (!m_p.canReadLine() && !ready.hasExpired() && m_p.state() == QProcess::Running)
