@@ -23,56 +23,59 @@ start_program() { # log file name
         "$exe" -LOG="$work/$1" >>"$work/quon.out" 2>&1 &
     quon_pid=$!
 }
-quit_program() { # Datei > Beenden; the program ends with 0
-    # Under load the menu may open late and miss the keys: try once more.
-    for _ in 1 2; do
-        xdotool mousemove 27 10 click 1
-        sleep 1
-        xdotool key Up Return                      # the last entry: Beenden
-        for _ in $(seq 80); do alive || break; sleep 0.1; done
-        alive || break
-        xdotool key Escape Escape
-    done
-    alive && fail "the program did not end on Datei > Beenden"
+quit_program() { # Datei > Beenden (the last entry); the program ends with 0
+    open_menu 27 >/dev/null || fail "the Datei menu does not open"
+    xdotool key Up Return
+    wait_ended 60 || fail "the program did not end on Datei > Beenden"
     wait "$quon_pid"
     local rc=$?
     quon_pid=
     [ "$rc" -eq 0 ] || fail "exit code $rc after Datei > Beenden"
 }
-show_forms() { # Ansicht > Formulare
-    xdotool mousemove 82 10 click 1
-    sleep 0.7
-    xdotool mousemove 115 34 click 1
-    sleep 1
+show_forms() { # Ansicht > Formulare (the first entry), in the main window (a line of windows)
+    local before
+    read -r _ mx my mw mh _ <<<"$1"
+    wait_drawn "$1" || fail "the main window is not drawn"
+    before=$(area_hash "$mx" "$my" "$mw" "$mh")
+    open_menu 168 >/dev/null || fail "the Ansicht menu does not open"
+    xdotool key Down Return
+    wait_no_popup || fail "the Ansicht menu stays open"
+    wait_drawn "$1" "$before" || fail "Ansicht > Formulare shows nothing new"
 }
 target="$work/home/Julia Hoffmann.quon"
 
 # First start: the sample case from the start center's open dialog.
 start_program quon.log
 start=$(wait_settled "quon") || fail "no window after the start"
+wait_drawn "$start" || fail "the start center is not drawn"
 dialog=$(click_until "$start" 600 122 "öffnen") || fail "no open dialog"   # "Öffnen"
-sleep 0.5
+wait_drawn "$dialog" || fail "the open dialog is not drawn"
+read -r _ dx dy dw dh _ <<<"$dialog"
+page=$(area_hash "$dx" "$dy" "$dw" "$dh")
 xdotool mousemove 144 122 click 1               # page "Musterfälle"
-sleep 0.7
+wait_drawn "$dialog" "$page" || fail "the page \"Musterfälle\" does not show"
 shot 1-musterfaelle
 xdotool mousemove 420 170 click 1               # tile "Ledig"
-wait_window "Musterfall - quon" >/dev/null || fail "the sample case did not open: $(windows)"
+main=$(wait_window "Musterfall - quon") || fail "the sample case did not open: $(windows)"
 alive || fail "the program ended when the sample case was chosen"
-show_forms
+wait_gone "öffnen" || fail "the open dialog stays after the sample case opened"
+show_forms "$main"
 shot 2-musterfall-formulare
 xdotool key ctrl+shift+s
-wait_window "Speichern unter" >/dev/null || fail "no save-as dialog"
-sleep 0.5
+save=$(wait_window "Speichern unter") || fail "no save-as dialog"
+wait_focus "$save" || fail "the save-as dialog does not take the keyboard"
 xdotool key ctrl+a
 xdotool type --delay 15 "$target"
 xdotool key Return
-wait_window "Kennwortschutz" >/dev/null || fail "no password offer after save-as"
-sleep 0.3
+ask=$(wait_window "Kennwortschutz") || fail "no password offer after save-as"
+wait_focus "$ask" || fail "the password offer does not take the keyboard"
 xdotool key Return                              # "Nein" is the default
 wait_window "Julia Hoffmann - quon" >/dev/null || fail "the caption does not show the new name: $(windows)"
 shot 3-gespeichert
-# The caption may follow the new name before the last byte is on disk.
-for _ in $(seq 100); do [ -f "$target" ] && break; sleep 0.1; done
+# The caption may follow the new name before the last byte is on disk: the
+# program writes the case under another name and renames it when done.
+deadline=$((SECONDS + 30))
+until [ -f "$target" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
 [ -f "$target" ] || fail "no file written"
 quit_program
 
@@ -86,11 +89,12 @@ grep -qE '^FileProperties/Musterfall = .*(1|true)$' "$work/dump1.txt" \
 
 # Second start: the recent file in the start center.
 start_program quon2.log
-wait_settled "quon" >/dev/null || fail "no window at the second start"
+start=$(wait_settled "quon") || fail "no window at the second start"
+wait_drawn "$start" || fail "the start center is not drawn at the second start"
 shot 4-zweiter-start
 xdotool mousemove 120 600 click 1               # the recent-file tile
-wait_window "Julia Hoffmann - quon" >/dev/null || fail "the recent file did not open: $(windows)"
-show_forms
+main=$(wait_window "Julia Hoffmann - quon") || fail "the recent file did not open: $(windows)"
+show_forms "$main"
 shot 5-wieder-geoeffnet
 quit_program
 "$dump" "$target" >"$work/dump2.txt" || fail "the case reader refused the file after the second run"

@@ -21,9 +21,10 @@ quon_pid=$!
 
 # The start center, alone and within the screen.
 start=$(wait_settled "quon") || fail "no window after the start"
+wait_drawn "$start" || fail "the start center is not drawn"
 [ "$(windows | wc -l)" -eq 1 ] || fail "more than the start center is visible: $(windows)"
 start=$(windows | head -1)
-read -r _ x y w h _ <<<"$start"
+read -r start_id x y w h _ <<<"$start"
 echo "start center: ${w}x${h} at $x,$y"
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] \
     || fail "the start center does not fit on 1024x768: ${w}x${h} at $x,$y"
@@ -33,31 +34,32 @@ shot 1-startcenter
 for round in 1 2; do
     click_in "$start" 600 122
     dialog=$(wait_window "öffnen") || fail "no open dialog after \"Öffnen\" (round $round)"
-    sleep 0.5
+    wait_drawn "$dialog" || fail "the open dialog is not drawn (round $round)"
     shot "2-opendialog-$round"
     read -r _ _ _ dw dh _ <<<"$dialog"
     click_in "$dialog" $((dw - 50)) $((dh - 23))
-    sleep 1.5
+    wait_gone "öffnen" || fail "the open dialog is still open after \"Abbrechen\" (round $round)"
     alive || fail "the program ended when the open dialog was cancelled (round $round)"
-    windows | grep -qF "öffnen" && fail "the open dialog is still open after \"Abbrechen\""
     [ "$(windows | wc -l)" -eq 1 ] || fail "the start center is gone after \"Abbrechen\": $(windows)"
+    wait_drawn "$start" || fail "the start center is not drawn again after \"Abbrechen\" (round $round)"
 done
 shot 3-after-cancel
 
 # "Neu" (the first action button): the main window replaces the start center.
 click_in "$start" 600 66
-sleep 2
-alive || fail "the program ended after \"Neu\""
-main=$(windows | head -1)
+deadline=$((SECONDS + 30))
+until main=$(windows) && [ -n "$main" ] && [ "$(echo "$main" | wc -l)" -eq 1 ] && [ "${main%% *}" != "$start_id" ]; do
+    alive || fail "the program ended after \"Neu\""
+    [ $SECONDS -ge $deadline ] && fail "after \"Neu\" the main window does not replace the start center: $(windows)"
+    sleep 0.1
+done
+wait_drawn "$main" || fail "the main window is not drawn after \"Neu\""
 [ "$(windows | wc -l)" -eq 1 ] || fail "after \"Neu\" more than one window: $(windows)"
-[ "$(echo "$main" | cut -d' ' -f1)" != "$(echo "$start" | cut -d' ' -f1)" ] \
-    || fail "the start center stays on top after \"Neu\""
 shot 4-after-neu
 
 # The user's end: SIGTERM closes the main window; the program ends with 0.
 kill -TERM "$quon_pid"
-for _ in $(seq 100); do alive || break; sleep 0.1; done
-alive && fail "the program did not end on SIGTERM"
+wait_ended 60 || fail "the program did not end on SIGTERM"
 wait "$quon_pid"
 rc=$?
 quon_pid=

@@ -60,7 +60,7 @@ struct ProgramRun {
     // activation) may take many turns on a loaded machine. Not ready within
     // the budget is a problem of its own; the step then plays all the same.
     ProgramRun& thenWhen(std::function<bool()> ready, const QString& what, std::function<void()> step,
-                         int budgetMs = 10000)
+                         int budgetMs = 60000)
     {
         auto deadline = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
         steps << [this, ready = std::move(ready), what, step = std::move(step), budgetMs, deadline] {
@@ -94,15 +94,22 @@ struct ProgramRun {
                 steps.at(played++)();
                 QTimer::singleShot(30, &context, play);
             } else {
-                QCoreApplication::exit(StillRunning);
+                // Queued, so that it only runs on a turn of the loop after
+                // this one: an end the program asked for in this same turn
+                // (the timer above came due while it ended, as on a loaded
+                // machine) has then left the loop with its own code.
+                QMetaObject::invokeMethod(
+                    &context, [] { QCoreApplication::exit(StillRunning); }, Qt::QueuedConnection);
             }
         };
         QTimer::singleShot(50, &context, play);
-        // A run that never comes back would hang the test.
+        // A run that never comes back would hang the test; the bound is
+        // generous, a run's steps on a fully loaded machine take many times
+        // as long as on a quiet one.
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
-        guard.start(20000);
+        guard.start(180000);
         return kx_runApplication(hooks, StartupSupportOptions(arguments));
     }
 };

@@ -23,6 +23,7 @@
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCompleter>
@@ -133,8 +134,9 @@ private slots:
                 { why = QStringLiteral("Schritt 2"); return int(QDialog::Rejected); }
             reached << QStringLiteral("Bank");
             typeInto(page2->getControl(QStringLiteral("bankleitzahl")), QStringLiteral("760"));
-            QTest::qWait(150);
+            // The completion opens by itself once the banks are looked up.
             auto* completions = page2->completer() ? qobject_cast<QStandardItemModel*>(page2->completer()->model()) : nullptr;
+            QTest::qWaitFor([&] { return completions && page2->completer()->popup()->isVisible(); }, 30000);
             if (!completions || completions->rowCount() != 2)
                 { why = QStringLiteral("Schritt 3"); return int(QDialog::Rejected); }
             // The completion lists the banks in sort-code order; the user picks the savings bank.

@@ -27,6 +27,7 @@
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -140,14 +141,19 @@ private slots:
                 ElsterAPI::CertificateMedium(d.filePath("pki/user.pfx")), Pin));
             kltElsterTaxCore core;
             prepare.check(core.send(erklaerung, cert), QStringLiteral("Erklärung gesendet"));
-            bool neu = false;
-            for (int i = 0; i < 50 && !neu; ++i) {
-                kltElsterSteuerbescheidData abruf(
-                    BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangElster}, BESITZER_STPFL));
-                neu = core.download(abruf);
-                if (!neu)
-                    QTest::qWait(100);
-            }
+            // The office answers in its own process: asked again until the
+            // assessment is there, a tenth of a second between two calls.
+            QElapsedTimer sinceCall;
+            const bool neu = QTest::qWaitFor(
+                [&] {
+                    if (sinceCall.isValid() && sinceCall.elapsed() < 100)
+                        return false;
+                    sinceCall.start();
+                    kltElsterSteuerbescheidData abruf(
+                        BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({kltAbgabeDaten::VorgangElster}, BESITZER_STPFL));
+                    return core.download(abruf);
+                },
+                60000);
             prepare.check(neu, QStringLiteral("Bescheid abgerufen"));
             KLT::BescheidpruefungWizardData daten{QString()};
             daten.setBesitzer(1);

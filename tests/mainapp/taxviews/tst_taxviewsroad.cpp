@@ -26,6 +26,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -186,8 +188,20 @@ private slots:
                               if (e->isVisibleTo(form))
                                   editor = e;
                           typed = editor ? editor->text() : QStringLiteral("<kein Eingabefeld>");
-                          // The tree unfolds animated: the picture after it settled.
-                          QTest::qWait(400);
+                          // The tree unfolds animated: the picture once it has
+                          // stayed the same for 300 ms.
+                          QImage last;
+                          QElapsedTimer unchanged;
+                          QTest::qWaitFor(
+                              [&] {
+                                  const QImage now = view->grab().toImage();
+                                  if (!unchanged.isValid() || now != last) {
+                                      last = now;
+                                      unchanged.start();
+                                  }
+                                  return unchanged.elapsed() >= 300;
+                              },
+                              30000);
                           mainWindow()->grab().save(shot("kontenplan.png"));
                           view->grab().save(shot("kontenplan-tab.png"));
                           form->commitPendingEdit();

@@ -7,10 +7,11 @@
 #include <platform/core/casefile.h>
 #include <tests/support/testmain.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -110,8 +111,10 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), copy);
 
-        // A later change of the chart is read on the next lookup.
-        QThread::msleep(1100);  // a new time of change
+        // A later change of the chart is read on the next lookup. Its time of
+        // change is set after the last one, as a coarse file system might
+        // otherwise keep the time of the first.
+        const QDateTime readAt = QFileInfo(copy).lastModified();
         {
             QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
             w.setDatabaseName(copy);
@@ -121,6 +124,11 @@ private slots:
             w.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        {
+            QFile changed(copy);
+            QVERIFY(changed.open(QIODevice::ReadWrite));
+            QVERIFY(changed.setFileTime(readAt.addSecs(2), QFileDevice::FileModificationTime));
+        }
         QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(1, false), QStringLiteral("USt neu"));
     }
 

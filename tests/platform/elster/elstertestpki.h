@@ -3,6 +3,7 @@
 // signed (valid or expired) or of a foreign CA, each protected by a PIN.
 // Also a running local tax office on a spool folder of the test.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -143,10 +144,11 @@ public:
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start(QStringLiteral(FINANZAMT_EXE), {QStringLiteral("--spool"), spool, QStringLiteral("--ca"), ca,
                                                    QStringLiteral("--data"), data});
-        if (!m_p.waitForStarted(5000))
+        if (!m_p.waitForStarted(30000))
             return false;
-        for (int i = 0; i < 50 && !m_p.canReadLine(); ++i)
-            m_p.waitForReadyRead(200);
+        QDeadlineTimer ready(60000);
+        while (!m_p.canReadLine() && !ready.hasExpired() && m_p.state() == QProcess::Running)
+            m_p.waitForReadyRead(1000);
         return m_p.readLine().startsWith("finanzamt bereit");
     }
     void stop()

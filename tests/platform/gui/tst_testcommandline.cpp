@@ -8,6 +8,7 @@
 #include <tests/support/testmain.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -155,15 +156,39 @@ private slots:
 
     void watchdogKeepsQuietWhileTheRunLogs()
     {
-        std::atomic<int> killed{-1};
-        {
-            KLT::testrun::Watchdog dog(std::chrono::milliseconds(300), [&killed](int c) { killed = c; });
-            for (int i = 0; i < 12; ++i) {
-                kx_logInfo(QStringLiteral("lebt %1").arg(i));
-                QTest::qWait(60);
+        // A line every 20 ms for four intervals. The watchdog may only speak
+        // up after a whole interval without a line; a loaded machine can hold
+        // this thread back that long, so a round with such a gap proves
+        // nothing and is run again.
+        const std::chrono::milliseconds interval(300);
+        for (int round = 0; round < 5; ++round) {
+            std::atomic<int> killed{-1};
+            KltPlatformApi::LogCapture::clear();
+            qint64 longestGap = 0;
+            {
+                KLT::testrun::Watchdog dog(interval, [&killed](int c) { killed = c; });
+                QElapsedTimer run;
+                QElapsedTimer sinceLine;
+                run.start();
+                sinceLine.start();
+                int i = 0;
+                QTimer beat;
+                QObject::connect(&beat, &QTimer::timeout, [&] {
+                    longestGap = qMax(longestGap, sinceLine.restart());
+                    kx_logInfo(QStringLiteral("lebt %1").arg(i++));
+                });
+                beat.start(20);
+                QTest::qWaitFor([&] { return run.elapsed() >= 4 * interval.count(); }, 60000);
+                beat.stop();
+                longestGap = qMax(longestGap, sinceLine.elapsed());
             }
+            if (longestGap >= interval.count() * 2 / 3)
+                continue;
+            QCOMPARE(killed.load(), -1);
+            QVERIFY(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Fatal).isEmpty());
+            return;
         }
-        QCOMPARE(killed.load(), -1);
+        QSKIP("Die Maschine hielt den Test in jeder Runde länger als ein Intervall an.");
     }
 };
 

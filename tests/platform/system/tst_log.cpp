@@ -172,7 +172,9 @@ private slots:
         kx_logInfo(QStringLiteral("eins"));
         const QString first = kx_getLastLogTime();
         QVERIFY(QDateTime::fromString(first, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).isValid());
-        QThread::msleep(3);
+        // Until the clock shows a later millisecond.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) > first; }, 10000));
         QCOMPARE(kx_getLastLogTime(), first); // reading does not move it
         kx_logInfo(QStringLiteral("zwei"));
         QVERIFY(kx_getLastLogTime() > first);

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDeadlineTimer>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -338,22 +340,32 @@ private slots:
         MessageBus bus;
         QVERIFY(bus.listen(QStringLiteral("nested"), busFolder()));
         bus.setSenderRule(QStringLiteral("WM_TEST_NESTED"), PeerRole::SameUser);
+        // The first handler's loop runs until the second sender has its
+        // answer; the second sends only once the first handler is in it.
+        QSemaphore firstWaits;
+        std::atomic<bool> secondAnswered{false};
+        bool secondWhileFirstWaited = false;
         bus.setHandler([&](const BusMessage& m) {
-            if (m.wParam == 1)
-                QTest::qWait(300);
+            if (m.wParam == 1) {
+                firstWaits.release();
+                secondWhileFirstWaited = QTest::qWaitFor([&] { return secondAnswered.load(); }, 30000);
+            }
             return BusReply{qint64(m.wParam) * 10, QByteArray()};
         });
         BusAnswer first;
         BusAnswer second;
         const QString ep = bus.endpoint();
-        std::unique_ptr<QThread> t1(QThread::create([&] { first = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 1, 0, {}, 5000); }));
+        std::unique_ptr<QThread> t1(QThread::create([&] { first = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 1, 0, {}, 60000); }));
         std::unique_ptr<QThread> t2(QThread::create([&] {
-            QThread::msleep(100);
-            second = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 2, 0, {}, 5000);
+            if (!firstWaits.tryAcquire(1, 30000))
+                return;
+            second = MessageBus::send(ep, QStringLiteral("WM_TEST_NESTED"), 2, 0, {}, 30000);
+            secondAnswered = true;
         }));
         t1->start();
         t2->start();
-        QVERIFY(QTest::qWaitFor([&] { return t1->isFinished() && t2->isFinished(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return t1->isFinished() && t2->isFinished(); }, 60000));
+        QVERIFY(secondWhileFirstWaited);
         QCOMPARE(first.status, BusAnswer::Answered);
         QCOMPARE(first.result, qint64(10));
         QCOMPARE(second.status, BusAnswer::Answered);
@@ -426,10 +438,20 @@ private slots:
         QVERIFY(bus.listen(QStringLiteral("pending"), busFolder()));
         bus.setSenderRule(QStringLiteral("WM_TEST_PENDING"), PeerRole::SameUser);
         int calls = 0;
+        // The handler's loop (a message box) lasts until the connection holds
+        // as much unanswered input as it may.
+        bool filled = false;
         bus.setHandler([&](const BusMessage& m) {
             ++calls;
             if (m.wParam == 1)
-                QTest::qWait(500); // a message box
+                filled = QTest::qWaitFor(
+                    [&] {
+                        for (const QLocalSocket* s : bus.findChildren<QLocalSocket*>())
+                            if (s->bytesAvailable() > MessageBus::maxPendingInput)
+                                return true;
+                        return false;
+                    },
+                    30000);
             return BusReply{7, QByteArray()};
         });
         const QString ep = bus.endpoint();
@@ -452,19 +474,21 @@ private slots:
                 return;
             s.write(frame);
             s.waitForBytesWritten(3000);
-            // Never reads the answer and keeps sending while the handler waits.
-            const QByteArray chunk(256 * 1024, 'x');
-            for (int i = 0; i < 40 && s.state() == QLocalSocket::ConnectedState; ++i) {
-                s.write(chunk);
-                if (!s.waitForBytesWritten(300))
-                    break; // the receiver takes no more for now
+            // Never reads the answer and keeps sending while the handler waits,
+            // until the receiver ends the connection.
+            s.write(QByteArray(40 * 256 * 1024, 'x'));
+            QDeadlineTimer bound(60000);
+            while (s.state() == QLocalSocket::ConnectedState && !bound.hasExpired()) {
+                if (s.bytesToWrite() > 0)
+                    s.waitForBytesWritten(1000);
+                else if (s.waitForReadyRead(1000))
+                    s.readAll();
             }
-            while (s.state() == QLocalSocket::ConnectedState && s.waitForReadyRead(3000))
-                s.readAll();
             closed = s.state() != QLocalSocket::ConnectedState;
         }));
         t->start();
-        QVERIFY(QTest::qWaitFor([&] { return t->isFinished(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return t->isFinished(); }, 90000));
+        QVERIFY(filled);
         QVERIFY(closed);
         QCOMPARE(calls, 1);
         QVERIFY(LogCapture::texts(LogLevel::Warning).join('\n').contains(QStringLiteral("zu viele unbeantwortete Daten")));

@@ -245,12 +245,16 @@ private slots:
         QCOMPARE(part->content()->currentFrameColor(), background);
         part->showFrameAnimation();
         QVERIFY(part->content()->isAnimating());
-        QTRY_VERIFY_WITH_TIMEOUT(part->content()->currentFrameColor() != background, 500);
-        // Starting again while it runs still ends in the background colour.
+        QTRY_VERIFY_WITH_TIMEOUT(part->content()->currentFrameColor() != background, 30000);
+        // Starting again while it runs still ends in the background colour,
+        // and stays there (a step still pending would come within 100 ms).
         part->showFrameAnimation();
-        QTRY_VERIFY_WITH_TIMEOUT(!part->content()->isAnimating(), 3000);
-        QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(!part->content()->isAnimating(), 30000);
         QCOMPARE(part->content()->currentFrameColor(), background);
+        QTest::qWaitFor([&] { return part->content()->currentFrameColor() != background || part->content()->isAnimating(); },
+                        300);
+        QCOMPARE(part->content()->currentFrameColor(), background);
+        QVERIFY(!part->content()->isAnimating());
     }
 
     void linksGoThroughTheLinkHook_data()

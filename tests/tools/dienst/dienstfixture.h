@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -108,11 +109,13 @@ public:
         args << extra;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(DIENST_EXE), args);
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(30000))
             return false;
         static const QRegularExpression re(QStringLiteral("^dienst listening on https?://127\\.0\\.0\\.1:(\\d+)"));
-        for (int i = 0; i < 50 && !m_process.canReadLine(); ++i)
-            m_process.waitForReadyRead(200);
+        // Its first line, once it listens: on a loaded machine that can take long.
+        QDeadlineTimer ready(60000);
+        while (!m_process.canReadLine() && !ready.hasExpired() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(1000);
         const QRegularExpressionMatch m = re.match(QString::fromUtf8(m_process.readLine()));
         m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
         return m_port > 0;

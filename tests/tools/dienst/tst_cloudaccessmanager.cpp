@@ -381,8 +381,8 @@ private slots:
         startService({QStringLiteral("--token-lifetime"), QStringLiteral("1")});
         auto cloud = client(QStringLiteral("pc-anna"));
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk());
-        QTest::qWait(1200);
-        QVERIFY(!cloud->isLoggedIn());
+        // The one second of the token passes.
+        QTRY_VERIFY_WITH_TIMEOUT(!cloud->isLoggedIn(), 30000);
         QList<kxCloudFileInfo> list;
         QCOMPARE(cloud->loadFileList(list, 0, 3).type(), ErrorType::NotLoggedIn);
     }

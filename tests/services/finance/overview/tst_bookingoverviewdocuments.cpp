@@ -521,8 +521,13 @@ void TestBookingOverviewDocuments::firstShowActivatesOnce()
     Interaction::ScriptGuard script;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTRY_VERIFY(selected.count() >= 1);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(selected.count() >= 1, 30000);
+    // A second download or a failure shown would come now: none may.
+    QTest::qWaitFor(
+        [&] {
+            return service.calls().count(QStringLiteral("GET /api/v1/box/documents/doc1")) > 1 || !script.asked().isEmpty();
+        },
+        500);
     QVERIFY(script.verify());
     QVERIFY(script.asked().isEmpty());
     QCOMPARE(service.calls().count(QStringLiteral("GET /api/v1/box/documents/doc1")), 1);
@@ -535,7 +540,8 @@ void TestBookingOverviewDocuments::firstShowActivatesOnce()
     const int afterFirst = selected.count();
     page.hide();
     page.show();
-    QTest::qWait(50);
+    // The second show selects nothing again.
+    QTest::qWaitFor([&] { return selected.count() != afterFirst; }, 500);
     QCOMPARE(selected.count(), afterFirst);
     QVERIFY(page.previewZoomSlider());
     QCOMPARE(page.previewZoomSlider(), page.preview()->zoomslider());

@@ -385,20 +385,36 @@ void TestBookingOverviewParts::filterBurstRebuildsOnce()
     // Five characters typed 50 ms apart; the last one leaves one booking.
     const QStringList typed{QStringLiteral("P"), QStringLiteral("Pe"), QStringLiteral("Per"), QStringLiteral("Pers"),
                             QStringLiteral("Person b2")};
+    // The list waits 400 ms after a change, a coarse timer 5 % less at the
+    // earliest: what the list must not have done yet is asserted only while
+    // that time has truly not passed (a loaded machine may hold the test
+    // back longer between two characters).
+    const qint64 notYet = 350;
     QElapsedTimer clock;
+    QElapsedTimer sinceChange;
+    qint64 longestGap = 0;
     clock.start();
     for (const QString& t : typed) {
+        if (sinceChange.isValid())
+            longestGap = qMax(longestGap, sinceChange.elapsed());
+        sinceChange.start();
         o.proxy->updateTextFilter(t);
-        QTest::qWait(50);
+        QTest::qWaitFor([&] { return sinceChange.elapsed() >= 50; }); // the user's pace
     }
     // 300 ms after the last change (more than 400 ms after the first) the list is as it was.
-    QTest::qWait(300);
+    QTest::qWaitFor([&] { return sinceChange.elapsed() >= 300; });
     QVERIFY(clock.elapsed() >= 450);
-    QCOMPARE(list.adapter()->bookingRows().size(), 3);
-    QTRY_COMPARE(list.adapter()->bookingRows().size(), 1);
-    QTRY_COMPARE(list.recyclingList()->visiblePositions().size(), 1);
-    QTest::qWait(500);
-    QCOMPARE(timers.count, 1);
+    const int rowsBefore = list.adapter()->bookingRows().size();
+    if (longestGap < notYet && sinceChange.elapsed() < notYet)
+        QCOMPARE(rowsBefore, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(list.adapter()->bookingRows().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(list.recyclingList()->visiblePositions().size(), 1, 30000);
+    // No second rebuild follows.
+    QTest::qWaitFor([&] { return timers.count > 1; }, 500);
+    if (longestGap < notYet)
+        QCOMPARE(timers.count, 1);
+    else
+        QVERIFY(timers.count >= 1);
     list.removeEventFilter(&timers);
 }
 

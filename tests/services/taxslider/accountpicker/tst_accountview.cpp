@@ -193,7 +193,7 @@ private slots:
     {
         KLT::AccountView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view) || true);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
         const QModelIndex first = view.proxy()->index(0, 0);
         view.tree()->setFocus();
         view.tree()->setCurrentIndex(first);
