@@ -87,26 +87,6 @@ bool existBescheid(BesitzerType person)
     return ElsterBDSListe_(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0).count() > 0;
 }
 
-// Extracted documents of a submission record in a private folder (0700,
-// files 0600) that goes with the guard; the preview has read them by then.
-struct ExtractedDocuments {
-    QTemporaryDir dir{DocumentContainer::privateTempFolder().isEmpty()
-                          ? QDir::tempPath() + QStringLiteral("/quon-XXXXXX")
-                          : DocumentContainer::privateTempFolder() + QStringLiteral("/docs-XXXXXX")};
-    int n = 0;
-    // Writes the document; its path, empty when it failed.
-    QString extract(const QString& uuid)
-    {
-        if (!dir.isValid())
-            return QString();
-        const QString path = dir.filePath(QStringLiteral("dok%1.pdf").arg(n++));
-        if (!DocumentContainer().getFile(uuid, path))
-            return QString();
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return path;
-    }
-};
-
 void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfDokument>& documents)
 {
     QWidget* parent = QApplication::activeModalWidget();

@@ -185,3 +185,21 @@ bool DocumentContainer::remove(const QString& uuid)
     }
     return false;
 }
+
+ExtractedDocuments::ExtractedDocuments()
+    : m_dir(DocumentContainer::privateTempFolder().isEmpty()
+                ? QDir::tempPath() + QStringLiteral("/quon-XXXXXX")
+                : DocumentContainer::privateTempFolder() + QStringLiteral("/docs-XXXXXX"))
+{
+}
+
+QString ExtractedDocuments::extract(const QString& uuid)
+{
+    if (!m_dir.isValid())
+        return QString();
+    const QString path = m_dir.filePath(QStringLiteral("dok%1.pdf").arg(m_count++));
+    if (!DocumentContainer().getFile(uuid, path))
+        return QString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}

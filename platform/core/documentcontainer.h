@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class DocumentContainer
 {
@@ -50,4 +51,18 @@ public:
 private:
     const CaseDocument* find(const QString& uuid) const;
     ProjektIndex m_slot;
+};
+
+// Documents of a case written out for a viewer: a private folder (0700,
+// under privateTempFolder) whose files (0600) go with the object.
+class ExtractedDocuments
+{
+public:
+    ExtractedDocuments();
+    // Writes the active case's document; its path, empty when it failed.
+    QString extract(const QString& uuid);
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
 };

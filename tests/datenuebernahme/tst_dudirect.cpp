@@ -250,6 +250,27 @@ private slots:
         QCOMPARE(firstName(GetSteuerPtr(ProjektIndex())), QStringLiteral("Erika"));
     }
 
+    // A copy that fails after the source was cleared out of its slot: the
+    // source goes back into the slot as it was and the spare slot is freed.
+    void failedCopyRestoresTheSource()
+    {
+        source(true, 0);  // the taxpayer died: the split needs a second free slot
+        QCOMPARE(int(dueCopyMode(ProjektIndex())), int(DueCopyMode::Split));
+        for (int i = 1; i < ProjektIndex::SlotCount - 1; ++i)
+            kx_neuesProjekt(i);
+        Ia::ScriptGuard script;
+        script.expect(Ia::Kind::Message).text(QStringLiteral("Die Datenübernahme ist fehlgeschlagen.")).answer(QStringLiteral("OK"));
+        QVERIFY(!doDatenuebernahme(1));
+        QVERIFY(script.verify());
+        Steuer* s = GetSteuerPtr(ProjektIndex());
+        QVERIFY(s);
+        QVERIFY(s->isVorjahresdaten());
+        QCOMPARE(s->getSteuerjahr(), GlobalInst::instance().getSteuerjahr() - 1);
+        QCOMPARE(firstName(s), QStringLiteral("Erika"));
+        QVERIFY(s->findDB(QStringLiteral("Aa_[M]\\Aa0006_")));
+        QVERIFY(!GetSteuerPtr(ProjektIndex::SlotCount - 1));
+    }
+
     // Topic numbers come from the toggles' names, also when group titles repeat.
     void topicsKeepTheirNumbers()
     {

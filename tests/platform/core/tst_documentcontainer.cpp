@@ -1,5 +1,5 @@
 // The document store of a case: documents by UUID with name and bytes,
-// private temporary copies, and the documents inside the case file
+// private temporary and extracted copies, and the documents inside the case file
 // (format 1.2), also encrypted in a protected case; older files stay
 // readable.
 #include <tests/support/testmain.h>
@@ -52,13 +52,30 @@ private slots:
         QVERIFY(DocumentContainer(3).appendFile("x", QStringLiteral("y")).isEmpty());
     }
 
+    // The temporary copy and the documents extracted for the viewer of a
+    // sent return: owner-only files (0600) in owner-only folders, a new
+    // file each time, nothing for an unknown document.
+    void temporaryCopyIsPrivate_data()
+    {
+        QTest::addColumn<bool>("extracted");
+        QTest::newRow("temporary copy") << false;
+        QTest::newRow("extracted for the viewer") << true;
+    }
     void temporaryCopyIsPrivate()
     {
+        QFETCH(bool, extracted);
         QuonTest::fillActiveCase(QStringLiteral("x"));
         DocumentContainer docs;
+        ExtractedDocuments files;
         const QString id = docs.appendFile("geheim", QStringLiteral("Schlüssel"));
+        const auto write = [&](const QString& uuid, QString& path) {
+            if (!extracted)
+                return docs.getFileTemporary(uuid, path);
+            path = files.extract(uuid);
+            return !path.isEmpty();
+        };
         QString path;
-        QVERIFY(docs.getFileTemporary(id, path));
+        QVERIFY(write(id, path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("geheim"));
@@ -70,10 +87,10 @@ private slots:
         QCOMPARE(file & others, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).permissions() & others, QFileDevice::Permissions());
         QString second;
-        QVERIFY(docs.getFileTemporary(id, second));
+        QVERIFY(write(id, second));
         QVERIFY(second != path);
         QString none = QStringLiteral("alt");
-        QVERIFY(!docs.getFileTemporary(QStringLiteral("fehlt"), none));
+        QVERIFY(!write(QStringLiteral("fehlt"), none));
         QVERIFY(none.isEmpty());
     }
 

@@ -10,13 +10,57 @@
 
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <platform/core/cloudaccessmanager.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace Ia = KltServices::Interaction;
+
+namespace {
+
+// The stand-in service with the account "jana" (1001), logged in for the
+// scope; prepare may fill the service's data folder first. The cloud
+// options go back to none at the end.
+struct JanaOnTheService {
+    QTemporaryDir root;
+    DienstCertificates certs;
+    DienstProcess service;
+    const QString dataDir = root.filePath("dienst");
+    bool loggedIn = false;
+
+    explicit JanaOnTheService(const std::function<void(const QString&)>& prepare = {})
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
+        if (!certs.make(root.path()) || !QDir().mkpath(dataDir))
+            return;
+        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
+        if (prepare)
+            prepare(dataDir);
+        if (!service.start(dataDir, certs.path("server.pem"), certs.path("server.key")))
+            return;
+        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
+        cloud()->reloadOptions();
+        loggedIn = cloud()->login("jana", "pw-jana-1").isOk();
+    }
+    ~JanaOnTheService()
+    {
+        cloud()->logout();
+        setCloudOptions(QString(), QString(), 5000, QString());
+        cloud()->reloadOptions();
+        kxOptionsGlobal::setStorePath(QString());
+    }
+    static kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
+};
+
+} // namespace
 
 class TestBankingEinrichtung : public QObject
 {
@@ -88,6 +132,52 @@ private slots:
         QVERIFY(data.zelvantoAccounts.isEmpty());
     }
 
+    // On the running service with a damaged store: both sources fail to
+    // load, the load answers false and names them.
+    void failedProductLoadAnswersFalse()
+    {
+        JanaOnTheService jana([](const QString& dataDir) {
+            QVERIFY(QDir().mkpath(dataDir + "/banking"));
+            QFile damaged(dataDir + "/banking/1001.json");
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{\"accounts\": [");
+        });
+        QVERIFY(jana.loggedIn);
+        BankingEinrichtungWizard_ data;
+        QVERIFY(!data.loadBankingAccounts());
+        QCOMPARE(data.failedSources, (QList<int>{0, 1}));
+        QVERIFY(data.zelvantoAccounts.isEmpty() && data.cooperationAccounts.isEmpty());
+    }
+
+    // The stored accounts of a source that failed to load stay chosen when
+    // the choice is confirmed: the user could not see them to tick them.
+    void failedSourceKeepsItsSelection()
+    {
+        kx_deleteAllSteuerPtr();
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+        kx_neuesProjekt(ProjektIndex(0));
+        KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
+        QVERIFY(plugin);
+        KLT::BookingAccounts stored;
+        stored << KLT::BookingAccount(QStringLiteral("70000000-1"), QStringLiteral("Giro"));
+        QVERIFY(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), stored));
+
+        BankingEinrichtungWizard wizard(nullptr);
+        auto* data = dynamic_cast<BankingEinrichtungWizard_*>(
+            kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("BankingEinrichtungWizard_")));
+        QVERIFY(data);
+        data->setUserGlobalId(QStringLiteral("1001"));
+        data->setTamrikkonto(QStringLiteral("jana"));
+        data->failedSources << 0;
+        auto* page = new BankingEinrichtungPage3(&wizard, zResId(21533, QString()));
+        wizard.appendPage(page);
+        QVERIFY(page->eingabeOk());
+        const KLT::BookingAccounts kept = plugin->getVisibleBookingAccounts();
+        kx_deleteAllSteuerPtr();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().getAccountID(), QStringLiteral("70000000-1"));
+    }
+
     void serviceAccountForm()
     {
         KLT::BookingAccounts accounts;
@@ -148,20 +238,9 @@ private slots:
     // document box bound to another account refuses the login with its e-mail.
     void boundElsewhereOnTheService()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QTemporaryDir root;
-        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
-        DienstCertificates certs;
-        QVERIFY(certs.make(root.path()));
-        const QString dataDir = root.filePath("dienst");
-        QVERIFY(QDir().mkpath(dataDir));
-        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
-        DienstProcess service;
-        QVERIFY(service.start(dataDir, certs.path("server.pem"), certs.path("server.key")));
-        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
-        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        QVERIFY(cloud->login("jana", "pw-jana-1").isOk());
+        JanaOnTheService jana;
+        QVERIFY(jana.loggedIn);
+        kxCloudAccessManager* cloud = JanaOnTheService::cloud();
         QVERIFY(KLT::CheckAutomaticAccounts::store(2, "9999", "alt@x.de"));
         QVERIFY(KLT::CheckAutomaticAccounts::store(3, "9999", "box@x.de"));
 
@@ -190,10 +269,6 @@ private slots:
         QVERIFY(stayed);
         // Refused: the wizard bound nothing (the entries are as they were).
         QCOMPARE(KLT::CheckAutomaticAccounts::check().size(), 2);
-        cloud->logout();
-        setCloudOptions(QString(), QString(), 5000, QString());
-        cloud->reloadOptions();
-        kxOptionsGlobal::setStorePath(QString());
     }
 
     void importModeWithoutImports()

@@ -218,6 +218,33 @@ private slots:
         QCOMPARE(result(data), 0.0);
     }
 
+    // A two-sided slider (flag 4 without 1 or 2) moves the other way: +1000
+    // writes -1000 into the delta; a one-sided one writes what it shows.
+    void twoSidedSliderInvertsTheSign_data()
+    {
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("two-sided") << 4u << qint64(-100000);
+        QTest::newRow("flag 4 with 1") << 5u << qint64(100000);
+        QTest::newRow("flag 4 with 2") << 6u << qint64(100000);
+        QTest::newRow("one-sided") << 1u << qint64(100000);
+    }
+    void twoSidedSliderInvertsTheSign()
+    {
+        QFETCH(quint32, flags);
+        QFETCH(qint64, cents);
+        TaxSliderCase::ledigeArbeitnehmerin(ProjektIndex::activeIndex());
+        KLT::TaxCategoryData data;
+        data.setCategory(QStringLiteral("NichtselbstaendigeArbeit[0].SummeWerbungskosten"), BESITZER_STPFL);
+        SteuerSchieberKategorie* wk = data.currentCategory();
+        QVERIFY(wk);
+        wk->flags = SteuerSchieberFlags(flags);
+        data.valueChanged(1000);
+        QCOMPARE(wk->neu, 2411.90);
+        QCOMPARE(data.taxObject()->euro(QStringLiteral("NichtselbstaendigeArbeit[0].Werbungskosten.delta_Werbungskosten")),
+                 EuroType::fromCents(cents));
+    }
+
     // Work expenses below the lump sum: a change first fills the lump sum.
     void workExpensesBelowTheLumpSumFlags()
     {
