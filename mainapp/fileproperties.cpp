@@ -67,20 +67,33 @@ QList<QPair<QString, QString>> CaseFileProperties::rows(const QString& path, con
                      head.header.gespeichert.isValid()
                          ? QLocale().toString(head.header.gespeichert.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm"))
                          : QStringLiteral("unbekannt"));
+    // A protected file keeps the names, the filings and the origin in its
+    // encrypted part: before the password only their count or nothing is known.
+    const QString sealedText = QStringLiteral("durch das Kennwort geschützt");
+    bool sealed = false;
     QStringList persons;
-    for (const CasePerson& person : head.header.personen)
+    for (const CasePerson& person : head.header.personen) {
+        sealed = sealed || person.name.isEmpty();
         persons << (person.verstorben.isValid() ? QStringLiteral("%1 (verstorben)").arg(person.name) : person.name);
-    out << qMakePair(QStringLiteral("Personen"), persons.isEmpty() ? QStringLiteral("keine") : persons.join(QStringLiteral(", ")));
+    }
+    sealed = sealed && FallInfo::isPasswortgeschuetzt(p);
+    if (sealed)
+        out << qMakePair(QStringLiteral("Personen"), QStringLiteral("%1 (Namen %2)").arg(persons.size()).arg(sealedText));
+    else
+        out << qMakePair(QStringLiteral("Personen"),
+                         persons.isEmpty() ? QStringLiteral("keine") : persons.join(QStringLiteral(", ")));
     const int n = filings(p);
-    out << qMakePair(QStringLiteral("Abgaben"), n == 0 ? QStringLiteral("keine") : n == 1 ? QStringLiteral("1 Abgabe")
-                                                                                          : QStringLiteral("%1 Abgaben").arg(n));
+    out << qMakePair(QStringLiteral("Abgaben"), n == 0 ? (sealed ? sealedText : QStringLiteral("keine"))
+                                                : n == 1 ? QStringLiteral("1 Abgabe")
+                                                         : QStringLiteral("%1 Abgaben").arg(n));
     QString protection = FallInfo::isPasswortgeschuetzt(p) ? QStringLiteral("Kennwortschutz aktiviert")
                                                           : QStringLiteral("kein Kennwortschutz");
     const QString hint = p.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
     if (FallInfo::isPasswortgeschuetzt(p) && !hint.isEmpty())
         protection += QStringLiteral(" (Hinweis: %1)").arg(hint);
     out << qMakePair(QStringLiteral("Schutz"), protection);
-    out << qMakePair(QStringLiteral("Herkunft"), origin(p, head.header.vorjahr));
+    const QString from = origin(p, head.header.vorjahr);
+    out << qMakePair(QStringLiteral("Herkunft"), sealed && from == origin({}, head.header.vorjahr) ? sealedText : from);
     return out;
 }
 

@@ -34,7 +34,7 @@ QDir shots(const QuonFixture& fixture)
 }
 
 // A case of the year with a couple, a password, two filings and its origin.
-bool writePropertiesCase(const QString& path)
+bool writePropertiesCase(const QString& path, bool protect = true)
 {
     const ProjektIndex slot = kx_getNextFreeSteuerPtrIndex();
     Steuer* s = kx_neuesProjekt(slot);
@@ -42,7 +42,8 @@ bool writePropertiesCase(const QString& path)
     s->setSteuerjahr(2018);
     s->setPersonen({{QStringLiteral("Erika Muster"), zDate()}, {QStringLiteral("Max Muster"), zDate(3, 4, 2018)}});
     FilePropertiesDict p;
-    FallInfo::setPasswort(p, QStringLiteral("geheim"), QStringLiteral("Geburtstag"));
+    if (protect)
+        FallInfo::setPasswort(p, QStringLiteral("geheim"), QStringLiteral("Geburtstag"));
     p.insert(QStringLiteral("FallHerkunftIntern"), DatenTyp(QStringLiteral("Muster 2017.quon")));
     p.insert(QStringLiteral("AbgabeAbgabeliste"),
              DatenTyp(QStringLiteral("{\"Abgabe\":{\"id\":\"a\",\"vorgang\":1}}\n{\"Abgabe\":{\"id\":\"b\",\"vorgang\":2}}\n#alt,1")));
@@ -82,23 +83,42 @@ private slots:
     void init() { QStandardPaths::setTestModeEnabled(true); }
 
     // What the dialog tells of a file, from the file alone.
+    void propertyRows_data()
+    {
+        QTest::addColumn<bool>("protect");
+        QTest::addColumn<QString>("personen");
+        QTest::addColumn<QString>("abgaben");
+        QTest::addColumn<QString>("schutz");
+        QTest::addColumn<QString>("herkunft");
+        QTest::newRow("open file") << false << "Erika Muster, Max Muster (verstorben)" << "2 Abgaben"
+                                   << "kein Kennwortschutz" << "übernommen aus Muster 2017.quon";
+        // Names, filings and origin lie in the encrypted part.
+        QTest::newRow("protected file") << true << "2 (Namen durch das Kennwort geschützt)"
+                                        << "durch das Kennwort geschützt"
+                                        << "Kennwortschutz aktiviert (Hinweis: Geburtstag)"
+                                        << "durch das Kennwort geschützt";
+    }
     void propertyRows()
     {
+        QFETCH(bool, protect);
         QuonFixture fixture;
         const QString file = fixture.dir.filePath(QStringLiteral("Muster 2018.quon"));
-        QVERIFY(writePropertiesCase(file));
+        QVERIFY(writePropertiesCase(file, protect));
         FilePropertiesDict p;
         QCOMPARE(FallInfo::StoreIntoDictExt(file, &p), 1);
         const auto rows = CaseFileProperties::rows(file, p);
         QCOMPARE(row(rows, QStringLiteral("Datei")), QStringLiteral("Muster 2018.quon"));
         QCOMPARE(row(rows, QStringLiteral("Steuerjahr")), QStringLiteral("2018"));
-        QCOMPARE(row(rows, QStringLiteral("Personen")), QStringLiteral("Erika Muster, Max Muster (verstorben)"));
-        QCOMPARE(row(rows, QStringLiteral("Abgaben")), QStringLiteral("2 Abgaben"));
-        QCOMPARE(row(rows, QStringLiteral("Schutz")), QStringLiteral("Kennwortschutz aktiviert (Hinweis: Geburtstag)"));
-        QVERIFY(row(rows, QStringLiteral("Herkunft")).startsWith(QStringLiteral("übernommen aus Muster 2017.quon")));
+        QTEST(row(rows, QStringLiteral("Personen")), "personen");
+        QTEST(row(rows, QStringLiteral("Abgaben")), "abgaben");
+        QTEST(row(rows, QStringLiteral("Schutz")), "schutz");
+        QFETCH(QString, herkunft);
+        QVERIFY2(row(rows, QStringLiteral("Herkunft")).startsWith(herkunft), qPrintable(row(rows, QStringLiteral("Herkunft"))));
         // The password's verifier is never shown.
+        const QString verifier = p.value(QLatin1String(FallInfo::KeyPasswort)).toQString();
+        QCOMPARE(verifier.isEmpty(), !protect);
         for (const auto& r : rows)
-            QVERIFY2(!r.second.contains(p.value(QLatin1String(FallInfo::KeyPasswort)).toQString()), qPrintable(r.second));
+            QVERIFY2(verifier.isEmpty() || !r.second.contains(verifier), qPrintable(r.second));
     }
 
     // Start center: the properties of a recent file, and of a file that is no case.
@@ -119,7 +139,7 @@ private slots:
         });
         ProgramRun run;
         run.then([&] {
-            run.check(writePropertiesCase(file), QStringLiteral("Fall geschrieben"));
+            run.check(writePropertiesCase(file, false), QStringLiteral("Fall geschrieben"));
             QFile f(broken);
             run.check(f.open(QIODevice::WriteOnly) && f.write("kein Fall") > 0, QStringLiteral("Datei geschrieben"));
             f.close();
