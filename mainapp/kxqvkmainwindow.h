@@ -459,6 +459,11 @@ public slots:
     // taxpayer / the spouse; nothing when there is none.
     void showElsterInfo();
     void showElsterInfoGatte();
+    // Why the return cannot go through ELSTER yet; an outdated transport
+    // module starts the update check.
+    void showElsterNichtMoeglich();
+    // The legal reasons of the duty to file; nothing without a duty.
+    void showPflichtveranlagungGruende();
     // Tells the user while the person's return handed to the sending service
     // is still being transmitted (".person1" in any case the spouse).
     void checkABAPending(QString& p_person);
@@ -811,6 +816,9 @@ public slots:
     // Exports the letters and videos below the export folder (option
     // "MusterbriefeExportOrdner", by default the user's data folder).
     void exportMBVD();
+    // The export from the menu: the user chooses the folder (kept as the
+    // export folder), the export runs and says where it wrote.
+    void exportMusterbriefeUndVideos();
     // ---- end sample letters
 
     // ---- assessment check (quonbescheid.cpp)

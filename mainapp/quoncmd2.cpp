@@ -157,9 +157,9 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::ProfilePage:
         kx_logInfo(QStringLiteral("Profilseite: %1").arg(CommandRouting::profilePageFor(id)));
         if (kxProfilesPropertiesDlg::hasCategory(CommandRouting::profilePageFor(id))) {
-            kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id),
-                                                  kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr),
-                                                  this, nullptr, false);
+            const QString title = id == 1591 ? QStringLiteral("Mitwirkung bei der Steuererklärung")
+                                             : kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr);
+            kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id), title, this, nullptr, false);
             return 1;
         }
         return notYetAvailable(id);

@@ -348,6 +348,9 @@ kxPrintDialog::kxPrintDialog(QWidget* parent, bool elsterFirst) : QDialog(parent
     m_ok = buttons->addButton(QStringLiteral("Drucken"), QDialogButtonBox::AcceptRole);
     m_preview = buttons->addButton(QStringLiteral("Vorschau"), QDialogButtonBox::ActionRole);
     m_printer = buttons->addButton(QStringLiteral("Drucker..."), QDialogButtonBox::ActionRole);
+    m_update = buttons->addButton(QStringLiteral("Aktualisieren"), QDialogButtonBox::ActionRole);
+    m_update->setObjectName(QStringLiteral("printUpdate"));
+    m_update->setToolTip(QStringLiteral("Sucht nach Aktualisierungen und zeigt den Dialog mit dem neuen Stand wieder."));
     m_cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
@@ -371,6 +374,7 @@ kxPrintDialog::kxPrintDialog(QWidget* parent, bool elsterFirst) : QDialog(parent
     });
     connect(m_preview, &QPushButton::clicked, this, [this] { finish(Vorschau); });
     connect(m_printer, &QPushButton::clicked, this, [this] { finish(Drucker); });
+    connect(m_update, &QPushButton::clicked, this, [this] { finish(Aktualisieren); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Abbrechen); });
     updateState();
 }

@@ -125,12 +125,13 @@ private:
 
 // The print and submission dialog: kind of submission, persons, copies.
 // Its result is the answer of EPA_::printDialog (1 print, 2 preview,
-// 4 printer choice, 16 send by ELSTER, 0 cancelled).
+// 4 printer choice, 8 update and show again, 16 send by ELSTER, 0
+// cancelled).
 class kxPrintDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum Answer { Abbrechen = 0, Drucken = 1, Vorschau = 2, Drucker = 4, Senden = 16 };
+    enum Answer { Abbrechen = 0, Drucken = 1, Vorschau = 2, Drucker = 4, Aktualisieren = 8, Senden = 16 };
     kxPrintDialog(QWidget* parent, bool elsterFirst);
 
     QComboBox* abgabeart() const { return m_abgabeart; }
@@ -143,6 +144,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* previewButton() const { return m_preview; }
     QPushButton* printerButton() const { return m_printer; }
+    QPushButton* updateButton() const { return m_update; }
     // Writes the choices into the Printer options.
     void storeOptions() const;
 
@@ -160,6 +162,7 @@ private:
     QPushButton* m_ok;
     QPushButton* m_preview;
     QPushButton* m_printer;
+    QPushButton* m_update;
     QPushButton* m_cancel;
 };
 

@@ -1,5 +1,7 @@
 #include "elstertaxcore.h"
 
+#include "elstersettings.h"
+
 #include <platform/core/parserreplace.h>
 
 #include "dokumentvorschau.h"
@@ -268,8 +270,18 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     const bool abruf = data.getDatenart() == ElsterAPI::DatenartESt;
     if (abruf && !ElsterKrypto::makeKeyPair(publicKey, privateKey))
         return fail(QStringLiteral("Der Schlüssel für den Bescheidabruf konnte nicht erzeugt werden."));
+    // The advisor who helped with the return goes with the transmission;
+    // one entered but incomplete is not sent as if it were right.
+    QJsonObject mitwirkender;
+    if (kltElsterSettings::isMitwirkenderFilled(true)) {
+        if (!kltElsterSettings::isMitwirkenderValid())
+            return fail(QStringLiteral("Die Angaben zur Mitwirkung sind unvollständig. Bitte ergänzen Sie sie unter "
+                                       "Extras > ELSTER-Mitwirkung oder lassen Sie alle Felder leer."));
+        for (const char* field : {"Name", "Strasse", "Hausnummer", "PLZ", "Ort", "Telefon"})
+            mitwirkender.insert(QString::fromLatin1(field).toLower(), kltElsterSettings::mitwirkender(QString::fromLatin1(field)));
+    }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QJsonObject uebermittlung{{QStringLiteral("format"), 1},
+    QJsonObject uebermittlung{{QStringLiteral("format"), 1},
                                     {QStringLiteral("id"), id},
                                     {QStringLiteral("vorgang"), data.vorgangNachVersand()},
                                     {QStringLiteral("datenart"), data.getDatenart()},
@@ -279,6 +291,8 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
                                     {QStringLiteral("nutzdaten"), QString::fromLatin1(nutzdaten.toBase64())},
                                     {QStringLiteral("abrufschluessel"), QString::fromLatin1(publicKey)},
                                     {QStringLiteral("email"), data.getEmail()}};
+    if (!mitwirkender.isEmpty())
+        uebermittlung.insert(QStringLiteral("mitwirkender"), mitwirkender);
     if (!spool.put(id, QJsonDocument(uebermittlung).toJson(QJsonDocument::Compact), &why))
         return fail(why);
     QJsonObject answer;
