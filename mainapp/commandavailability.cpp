@@ -21,8 +21,6 @@ const QVector<Unbuilt>& unbuiltTable()
     static const QVector<Unbuilt> rows = {
         {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce,
          "the official income-surplus form pages are not part of our form set"},
-        {1307, 1307, "Abruf neuer Bescheinigungen", "checkNewBelegeFromServer", Answer::InRow,
-         "the local tax office has no notice of new certificates without a signed retrieval"},
         {1622, 1622, "Urteile zum Thema", "Urteile-Flyout", Answer::AtOnce,
          "no collection of court decisions comes with the program"},
         {viewcmd::FormularerfassungInstalliert, viewcmd::FormularerfassungInstalliert, "Formularerfassung",

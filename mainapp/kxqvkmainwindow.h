@@ -531,6 +531,9 @@ public slots:
     // The checklist page of the submission (form 29999 in viewer kind 18)
     // for the filing kind; its checklist option is 1 only while it opens.
     void showAbgabeCheckliste();
+    // The set-up of the data retrieval from the tax office: the way chosen
+    // (the retrieval service or the manual retrieval with a certificate).
+    void openVastEinrichtung();
     // The appointment calendar of the taxpayer (1) or the spouse (2); an
     // open calendar is only shown again (quoncalendar.cpp).
     void openKalender(const BesitzerType& owner);

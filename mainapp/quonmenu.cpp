@@ -289,6 +289,8 @@ const Entry entries[] = {
      DeclarationModes, AllEditions, NoKey, nullptr},
     {1597, "ELSTER-Ein&stellungen...", "ELSTER-Einstellungen", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
      DeclarationModes, AllEditions, NoKey, nullptr},
+    {1307, "Neue Bescheinigungen beim &Finanzamt prüfen...", "Neue Bescheinigungen", "E&xtras", "Extras", "ELSTER",
+     MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
     {1591, "ELSTER-&Mitwirkung...", "Mitwirkung", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, DeclarationModes,
      AllEditions, NoKey, nullptr},
     {0, "Musterschreiben und &Videos exportieren...", "Musterschreiben exportieren", "E&xtras", nullptr, nullptr, OnMenu,

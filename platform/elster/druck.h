@@ -13,6 +13,7 @@
 #include <platform/gui/viewers.h>
 
 #include <QDialog>
+#include <QPointF>
 #include <QList>
 #include <QString>
 #include <QPair>
@@ -164,6 +165,29 @@ private:
     QPushButton* m_printer;
     QPushButton* m_update;
     QPushButton* m_cancel;
+};
+
+// The form alignment of the printer: the print is moved by these offsets
+// so that the forms meet the preprinted paper (options "JustierungX" and
+// "JustierungY" of section "Printer", tenths of a millimetre, right and
+// down positive, each from -100 to 100).
+class kxFormularJustierung : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit kxFormularJustierung(QWidget* parent);
+    QSpinBox* horizontal() const { return m_x; }
+    QSpinBox* vertical() const { return m_y; }
+    void accept() override;
+
+    // The stored offsets in millimetres.
+    static QPointF offsetMm();
+    // Moves the printable area of the device by the offsets (its margins).
+    static void apply(QPagedPaintDevice* device);
+
+private:
+    QSpinBox* m_x;
+    QSpinBox* m_y;
 };
 
 // The print information of the view controller.

@@ -45,6 +45,9 @@ kxProfilesPropertiesDlg::kxProfilesPropertiesDlg(QWidget* parent, const QString&
     : QDialog(parent), m_category(category)
 {
     setObjectName(QStringLiteral("kxProfilesPropertiesDlg"));
+    // Title, system menu and close button, no help button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint
+                   | Qt::WindowCloseButtonHint);
     const QString title = kx_replaceMacroText(page.isEmpty() ? QStringLiteral("ELSTER-$TR(Einstellungen)") : page, nullptr, nullptr);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

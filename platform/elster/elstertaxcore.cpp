@@ -247,6 +247,19 @@ bool kltElsterTaxCore::send(kltElsterTaxData& data, kltElsterCertificate& certif
 
 bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload)
 {
+    // The advisor who helped with a return or an objection goes with its
+    // transmission; one entered but incomplete is not sent as if it were right.
+    QJsonObject mitwirkender;
+    const bool erklaerung = data.getDatenart() == ElsterAPI::DatenartESt || data.getDatenart() == ElsterAPI::DatenartEinspruch;
+    if (erklaerung && kltElsterSettings::isMitwirkenderFilled(true)) {
+        if (!kltElsterSettings::isMitwirkenderValid()) {
+            certificate.configuration().wipePin();
+            return fail(QStringLiteral("Die Angaben zur Mitwirkung sind unvollständig. Bitte ergänzen Sie sie unter "
+                                       "Extras > ELSTER-Mitwirkung oder lassen Sie alle Felder leer."));
+        }
+        for (const char* field : {"Name", "Strasse", "Hausnummer", "PLZ", "Ort", "Telefon"})
+            mitwirkender.insert(QString::fromLatin1(field).toLower(), kltElsterSettings::mitwirkender(QString::fromLatin1(field)));
+    }
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
     if (!spool.isUsable(&why)) {
@@ -270,16 +283,6 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     const bool abruf = data.getDatenart() == ElsterAPI::DatenartESt;
     if (abruf && !ElsterKrypto::makeKeyPair(publicKey, privateKey))
         return fail(QStringLiteral("Der Schlüssel für den Bescheidabruf konnte nicht erzeugt werden."));
-    // The advisor who helped with the return goes with the transmission;
-    // one entered but incomplete is not sent as if it were right.
-    QJsonObject mitwirkender;
-    if (kltElsterSettings::isMitwirkenderFilled(true)) {
-        if (!kltElsterSettings::isMitwirkenderValid())
-            return fail(QStringLiteral("Die Angaben zur Mitwirkung sind unvollständig. Bitte ergänzen Sie sie unter "
-                                       "Extras > ELSTER-Mitwirkung oder lassen Sie alle Felder leer."));
-        for (const char* field : {"Name", "Strasse", "Hausnummer", "PLZ", "Ort", "Telefon"})
-            mitwirkender.insert(QString::fromLatin1(field).toLower(), kltElsterSettings::mitwirkender(QString::fromLatin1(field)));
-    }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QJsonObject uebermittlung{{QStringLiteral("format"), 1},
                                     {QStringLiteral("id"), id},

@@ -73,8 +73,9 @@ private slots:
         QTest::newRow("update check is built") << 1585 << true << false << "";
         QTest::newRow("certificate retrieval is built") << 1430 << true << false << "";
         QTest::newRow("profile page Mitwirkung is built") << 1591 << true << false << "";
-        QTest::newRow("certificate notice: answered in its row")
-            << 1307 << false << false << "Noch nicht verfügbar: Abruf neuer Bescheinigungen";
+        QTest::newRow("new certificates are asked for") << 1307 << true << false << "";
+        QTest::newRow("court decisions: answered at once")
+            << 1622 << false << true << "Noch nicht verfügbar: Urteile zum Thema";
         QTest::newRow("help without help files") << 1606 << false << false << "Noch nicht verfügbar: Hilfe";
         QTest::newRow("version notes without help files")
             << 1683 << false << false << "Noch nicht verfügbar: Versionshinweise";

@@ -59,7 +59,7 @@ int route(kxQvkMainWindow& window, quint16 id, qintptr param = 0)
 
 // A form set with pages for some tools: 9232 by person, the assessment
 // entry 9736, the print-style 9424 and the root dialog 9112.
-const char* const kToolSet = R"({"format":"quon-formulare","version":1,
+const char* const kToolSet = R"json({"format":"quon-formulare","version":1,
  "nodes":[{"path":"T[M]","title":"Werkzeuge"},{"path":"T[M]\\A","title":"Werkzeug A"},
           {"path":"T[F]","title":"Werkzeuge Ehegatte"},{"path":"T[F]\\A","title":"Werkzeug A (Ehegatte)"},
           {"path":"T[M]\\B","title":"Bescheid eingeben"},{"path":"T[M]\\P","title":"Druckwerkzeug"},
@@ -67,7 +67,7 @@ const char* const kToolSet = R"({"format":"quon-formulare","version":1,
  "tools":[{"id":9232,"title":"Werkzeug A","node":"T[M]\\A","nodeSpouse":"T[F]\\A"},
           {"id":9736,"title":"Papierbescheid eingeben","node":"T[M]\\B"},
           {"id":9424,"title":"Druckwerkzeug","node":"T[M]\\P"},
-          {"id":9112,"title":"Stammdialog","node":"T[M]\\R"}]})";
+          {"id":9112,"title":"Stammdialog","node":"T[M]\\R"}]})json";
 
 // The window with that form set, its navigation tree and the dialog factory.
 struct ToolFixture : WindowFixture {
