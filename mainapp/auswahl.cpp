@@ -9,7 +9,11 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/project.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/forms/formschema.h>
+#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -131,6 +135,31 @@ void runFrame(kxDlgInfoFrame* frame, const QString& title)
         guard->close();
 }
 
+// The entry of a paper assessment needs the person's assessment table; the
+// assessment check makes it before it asks for the entry, the menu's road
+// here: an empty table for entry by hand, as the check's paper road does.
+void prepareAssessmentEntry(int person)
+{
+    DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex());
+    const QString path = Bds003_::pfad(person);
+    if (!root || root->GetDB(path, false, true, false, false))
+        return;
+    const QString printer = QStringLiteral("Printer");
+    const QList<QPair<const char*, int>> keys{{KLT::BescheidSektionen::KeyBuild, 1},
+                                              {KLT::BescheidSektionen::KeyBesitzer, person},
+                                              {KLT::BescheidSektionen::KeyRueckuebermittlung, 0}};
+    QList<DatenTyp> before;
+    for (const auto& key : keys) {
+        before << kxOptionsGlobal::getOptionData(QString::fromLatin1(key.first), printer);
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(key.second), QString::fromLatin1(key.first), printer);
+    }
+    KLT::BescheidSektionen::initManualBescheidDialogData(root, kxOptionsGlobal::getOptionsDict(printer));
+    for (int i = 0; i < keys.size(); ++i)
+        kxOptionsGlobal::updateOptionDataNotPersistent(before.at(i), QString::fromLatin1(keys.at(i).first), printer);
+    // The navigation shows the new table's page.
+    kx_rebuildNaviTree();
+}
+
 // The framed tool dialogs: the node of the tool in a frame of window
 // mode 1 without status bar, modal; the dialog below it saves its entry
 // before and reads the case again after. The assessment entry (9736, 9776)
@@ -145,6 +174,8 @@ int openFramedTool(kxQvkMainWindow* window, quint16 id, int person, bool assessm
         return 1;
     }
     closeFrameOf(1);
+    if (assessment)
+        prepareAssessmentEntry(id == 9776 ? 2 : 1);
     kxFensterStack* stack = GetFensterStack(1);
     if (!assessment && stack->GetTop())
         stack->saveTop(false, true, false, false);

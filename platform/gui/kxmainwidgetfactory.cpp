@@ -11,7 +11,9 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -236,6 +238,17 @@ kxDlgInfoFrame::kxDlgInfoFrame(QWidget* parent, int windowMode, bool withStatusb
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Closing keeps the entry open in the dialog, or stays with its message.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("frameClose"));
+    buttons->setContentsMargins(8, 0, 8, 8);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (m_dialog && !m_dialog->saveDialog())
+            return;
+        accept();
+    });
+    layout->addWidget(buttons);
     if (withStatusbar) {
         m_status = new QStatusBar(this);
         layout->addWidget(m_status);

@@ -245,6 +245,7 @@ private slots:
         });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("keine neuen Bescheinigungen")).answer(QStringLiteral("OK"));
+        QList<bool> kept;
         ProgramRun run;
         const auto trigger = [&] {
             auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_1307"));
@@ -264,6 +265,10 @@ private slots:
                     --run.played;
                     return;
                 }
+                // Kept in the case as retrieved, not taken over.
+                for (const kltVaStDaten& b : Prt_().getVaStDaten())
+                    if (b.id == QLatin1String("LStB-2018-7"))
+                        kept << b.uebernommen;
             })
             .then(trigger);
         QCOMPARE(run.run(), StillRunning);
@@ -271,14 +276,7 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.first().startsWith(QStringLiteral("Lohnsteuerbescheinigung|")), qPrintable(rows.first()));
-        // Kept in the case as retrieved, not taken over.
-        int found = 0;
-        for (const kltVaStDaten& b : Prt_().getVaStDaten())
-            if (b.id == QLatin1String("LStB-2018-7")) {
-                ++found;
-                QVERIFY(!b.uebernommen);
-            }
-        QCOMPARE(found, 1);
+        QCOMPARE(kept, QList<bool>{false});
     }
 };
 

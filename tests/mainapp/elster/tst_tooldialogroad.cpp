@@ -8,6 +8,7 @@
 #include <platform/elster/elstersettings.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -59,12 +60,19 @@ private slots:
         QString framedPath;
         QString framedTitle;
         bool modal = false;
+        bool entered = false;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
             auto* frame = qobject_cast<kxDlgInfoFrame*>(d);
             if (!frame || !frame->getTop())
                 return int(QDialog::Rejected);
             framedPath = frame->getTop()->dlgPath();
             framedTitle = frame->windowTitle();
+            // The taxpayer's assessment table is there to be entered by hand.
+            kxFormView* view = frame->getTop()->formView();
+            for (int r = 0; view && r < view->rowCount(); ++r)
+                if (view->isEditableRow(r) && view->fieldAt(r) == QLatin1String("Einkommensteuer")
+                    && view->recordPathAt(r).startsWith(QLatin1String("Losst_[M]\\Bds003_")))
+                    entered = view->setFieldText(r, QStringLiteral("4.321,00"));
             modal = frame->windowModality() == Qt::ApplicationModal && GetFensterStack(1)->GetTop() == frame->getTop();
             frame->resize(760, 480);
             frame->grab().save(shots.filePath(QStringLiteral("werkzeug-papierbescheid.png")));
@@ -106,6 +114,7 @@ private slots:
         QCOMPARE(framedPath, QStringLiteral("CHECK[B]\\BDS003"));
         QCOMPARE(framedTitle, QStringLiteral("Papierbescheid eingeben"));
         QVERIFY(modal);
+        QVERIFY(entered);
         QVERIFY2(refusedWith.contains(QStringLiteral("Ort")), qPrintable(refusedWith));
         QCOMPARE(kltElsterSettings::mitwirkender(QStringLiteral("Name")), QStringLiteral("Steuerbüro Beispiel"));
         QCOMPARE(kltElsterSettings::mitwirkender(QStringLiteral("Ort")), QStringLiteral("Musterstadt"));
