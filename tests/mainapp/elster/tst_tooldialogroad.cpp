@@ -15,6 +15,8 @@
 #include <tests/support/testmain.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -76,6 +78,16 @@ private slots:
             modal = frame->windowModality() == Qt::ApplicationModal && GetFensterStack(1)->GetTop() == frame->getTop();
             frame->resize(760, 480);
             frame->grab().save(shots.filePath(QStringLiteral("werkzeug-papierbescheid.png")));
+            // On a real screen: the frame over the program's window, as a user sees it.
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                mainWindow()->resize(1200, 760);
+                mainWindow()->show();
+                frame->show();
+                frame->move(mainWindow()->geometry().center() - frame->rect().center());
+                if (QTest::qWaitForWindowExposed(frame))
+                    QCoreApplication::processEvents();
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shots.filePath(QStringLiteral("bildschirm-papierbescheid.png")));
+            }
             return int(QDialog::Rejected);
         });
         // Extras > ELSTER-Mitwirkung: first without the town (refused, the
