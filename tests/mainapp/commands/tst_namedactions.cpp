@@ -21,6 +21,9 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -351,6 +354,27 @@ private slots:
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(content(), original.readAll());
         QFile::remove(Musterbriefe::briefbogenPath());
+    }
+
+    // Extras > "Musterschreiben und Videos exportieren": the chosen folder
+    // gets the export tree and is kept for the next export.
+    void letterExportFromTheMenu()
+    {
+        ActionWindow w;
+        const kxOptionsScopeGuard keep({{QStringLiteral("MusterbriefeExportOrdner"), QStringLiteral("Private")}});
+        w.window->buildMenu();
+        auto* action = w.window->findChild<QAction*>(QStringLiteral("menu_exportMusterbriefeUndVideos"));
+        QVERIFY(action);
+        const QString folder = w.dir.filePath(QStringLiteral("export"));
+        QVERIFY(QDir().mkpath(folder));
+        ScriptGuard script;
+        script.expect(Kind::Folder).answerValue(folder);
+        script.expect(Kind::Message).text(QStringLiteral("wurden in den Ordner")).answer(QStringLiteral("OK"));
+        action->trigger();
+        QVERIFY(script.verify());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("docs/mbtree.xml"))));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("MusterbriefeExportOrdner"), QStringLiteral("Private")).toQString(),
+                 folder);
     }
 
     void formAlignmentOpensItsDialog()
