@@ -8,6 +8,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/namedactions.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
@@ -375,6 +376,21 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("docs/mbtree.xml"))));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("MusterbriefeExportOrdner"), QStringLiteral("Private")).toQString(),
                  folder);
+    }
+
+    // The statement import of the finance product reaches the import of its
+    // source (1359), which first asks for the personal data it assigns by.
+    void financeProductImportReachesItsSource()
+    {
+        ActionWindow w;
+        const auto modeBefore = KLT::Project::getCurrentModi();
+        KLT::Project::setCurrentModi(0x1);
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("persönlichen Angaben erforderlich")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("importfernwoumsaetze"));
+        KLT::Project::setCurrentModi(modeBefore);
+        QVERIFY(script.verify());
+        QVERIFY(w.logged(QStringLiteral("importFromOtherPrograms: 1359")));
     }
 
     void formAlignmentOpensItsDialog()
