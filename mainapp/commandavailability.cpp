@@ -19,12 +19,12 @@ const QVector<Unbuilt>& unbuiltTable()
     // A row goes when its function is built; the dispatch tests check that
     // every row still ends in "noch nicht verfügbar".
     static const QVector<Unbuilt> rows = {
-        {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce},
-        {1307, 1307, "Abruf neuer Bescheinigungen", "checkNewBelegeFromServer", Answer::InRow},
-        {1591, 1591, "Profileinstellungen", "kxProfilesPropertiesDlg", Answer::InRow},
-        {1622, 1622, "Urteile zum Thema", "Urteile-Flyout", Answer::AtOnce},
+        {viewcmd::EueFormular, viewcmd::EueFormular, "EÜR-Formulare", "EÜR-Formulare", Answer::AtOnce,
+         "the official income-surplus form pages are not part of our form set"},
+        {1622, 1622, "Urteile zum Thema", "Urteile-Flyout", Answer::AtOnce,
+         "no collection of court decisions comes with the program"},
         {viewcmd::FormularerfassungInstalliert, viewcmd::FormularerfassungInstalliert, "Formularerfassung",
-         "Formularerfassung", Answer::AtOnce},
+         "Formularerfassung", Answer::AtOnce, "the form-entry module is a separate product"},
     };
     return rows;
 }

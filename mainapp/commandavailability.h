@@ -23,6 +23,7 @@ struct Unbuilt {
     const char* function;  // what the user misses, German ("Drucken und Abgabe")
     const char* step;      // the step named in the log
     Answer answer;
+    const char* why;       // why it cannot be built here (for the developers)
 };
 
 // Every command whose function is not built yet.

@@ -7,6 +7,7 @@
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -35,6 +36,44 @@ void sortTermine(kxTerminList& list)
 QString lineOf(const kxTermin& t)
 {
     return t.datum.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ") + t.text;
+}
+
+} // namespace
+
+namespace {
+
+// A content line, escaped value already in it, folded: no line longer than
+// 75 octets, continuation lines begin with a blank; UTF-8 sequences stay whole.
+QByteArray foldedLine(const QString& line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    QByteArray out;
+    int width = 0;
+    for (int i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        int length = 1;
+        if ((c & 0xE0) == 0xC0) length = 2;
+        else if ((c & 0xF0) == 0xE0) length = 3;
+        else if ((c & 0xF8) == 0xF0) length = 4;
+        if (width + length > 75) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out += utf8.mid(i, length);
+        width += length;
+        i += length - 1;
+    }
+    return out + "\r\n";
+}
+
+QString icalText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char(';'), QStringLiteral("\\;"));
+    text.replace(QLatin1Char(','), QStringLiteral("\\,"));
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return text;
 }
 
 } // namespace
@@ -77,6 +116,33 @@ bool write(Steuer* steuer, const kxTerminList& termine)
                                  {QStringLiteral("person"), t.person}});
     v->setValue(DatenTyp(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))));
     return true;
+}
+
+
+QByteArray toICalendar(const kxTerminList& termine, const QDateTime& stamp)
+{
+    const QString dtstamp = stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QByteArray out = foldedLine(QStringLiteral("BEGIN:VCALENDAR")) + foldedLine(QStringLiteral("VERSION:2.0"))
+                     + foldedLine(QStringLiteral("PRODID:-//quon//Terminkalender//DE"))
+                     + foldedLine(QStringLiteral("CALSCALE:GREGORIAN"));
+    for (const kxTermin& t : termine) {
+        if (!t.datum.isValid())
+            continue;
+        // The same appointment gets the same id on every export, so a
+        // calendar program updates it instead of adding it twice.
+        const QByteArray key = QStringLiteral("%1|%2|%3").arg(t.datum.toString(Qt::ISODate)).arg(t.person).arg(t.text).toUtf8();
+        const QString uid = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
+        const QString person = t.person == 2 ? QStringLiteral("Ehegatte") : QStringLiteral("Steuerpflichtige Person");
+        out += foldedLine(QStringLiteral("BEGIN:VEVENT"));
+        out += foldedLine(QStringLiteral("UID:%1@quon").arg(uid));
+        out += foldedLine(QStringLiteral("DTSTAMP:") + dtstamp);
+        out += foldedLine(QStringLiteral("DTSTART;VALUE=DATE:") + t.datum.toString(QStringLiteral("yyyyMMdd")));
+        out += foldedLine(QStringLiteral("DTEND;VALUE=DATE:") + t.datum.addDays(1).toString(QStringLiteral("yyyyMMdd")));
+        out += foldedLine(QStringLiteral("SUMMARY:") + icalText(t.text));
+        out += foldedLine(QStringLiteral("DESCRIPTION:") + icalText(person));
+        out += foldedLine(QStringLiteral("END:VEVENT"));
+    }
+    return out + foldedLine(QStringLiteral("END:VCALENDAR"));
 }
 
 } // namespace kxTermine

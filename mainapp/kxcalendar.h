@@ -6,6 +6,7 @@
 // dialog shows one person's appointments; two modal editors add a single
 // appointment (Terminkalender2) or tick the usual deadlines (Terminkalender).
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QObject>
@@ -30,6 +31,10 @@ namespace kxTermine {
 kxTerminList read(const Steuer* steuer);
 // Stores them into the case (the record is made when missing); no save mark.
 bool write(Steuer* steuer, const kxTerminList& termine);
+// The appointments as an iCalendar file (RFC 5545): one all-day event per
+// appointment, lines ended by CRLF and folded at 75 octets, texts escaped.
+// stamp is the DTSTAMP of every event (UTC).
+QByteArray toICalendar(const kxTerminList& termine, const QDateTime& stamp);
 } // namespace kxTermine
 
 class kxCalendarHelper : public QObject

@@ -459,6 +459,11 @@ public slots:
     // taxpayer / the spouse; nothing when there is none.
     void showElsterInfo();
     void showElsterInfoGatte();
+    // Why the return cannot go through ELSTER yet; an outdated transport
+    // module starts the update check.
+    void showElsterNichtMoeglich();
+    // The legal reasons of the duty to file; nothing without a duty.
+    void showPflichtveranlagungGruende();
     // Tells the user while the person's return handed to the sending service
     // is still being transmitted (".person1" in any case the spouse).
     void checkABAPending(QString& p_person);
@@ -526,6 +531,9 @@ public slots:
     // The checklist page of the submission (form 29999 in viewer kind 18)
     // for the filing kind; its checklist option is 1 only while it opens.
     void showAbgabeCheckliste();
+    // The set-up of the data retrieval from the tax office: the way chosen
+    // (the retrieval service or the manual retrieval with a certificate).
+    void openVastEinrichtung();
     // The appointment calendar of the taxpayer (1) or the spouse (2); an
     // open calendar is only shown again (quoncalendar.cpp).
     void openKalender(const BesitzerType& owner);
@@ -811,6 +819,9 @@ public slots:
     // Exports the letters and videos below the export folder (option
     // "MusterbriefeExportOrdner", by default the user's data folder).
     void exportMBVD();
+    // The export from the menu: the user chooses the folder (kept as the
+    // export folder), the export runs and says where it wrote.
+    void exportMusterbriefeUndVideos();
     // ---- end sample letters
 
     // ---- assessment check (quonbescheid.cpp)

@@ -2,6 +2,7 @@
 // over the rows of commandrouting.cpp, then the platform.
 #include "kxqvkmainwindow.h"
 #include "cashbookactions.h"
+#include "coreobserver.h"
 #include "filterdlg.h"
 #include "notavailable.h"
 
@@ -202,7 +203,14 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
     }
     case Row::Undo:
     case Row::Redo:
-        // No undo store exists yet, so neither is ever possible.
+        // The entries of the form the user works in, as the title bar's
+        // undo and redo; not while the start center covers the forms.
+        if (!kx_isBackStageActive() && KltServices::CoreObserver::instance()->isUndoRedoPossible()) {
+            if (id == cmd::Undo)
+                slotUndo();
+            else
+                slotRedo();
+        }
         break;
     case Row::Calendar:
         openKalender(id == 3032 ? BESITZER_STPFL : BESITZER_EHEGATTE);

@@ -9,6 +9,7 @@
 #include "commandavailability.h"
 #include "commandids.h"
 #include "commandrouting.h"
+#include "newbelegecheck.h"
 
 #include <mainapp/opendialog/opendialog.h>
 #include <mandverw/mvlink.h>
@@ -88,8 +89,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::AfterNewCase:
         return doAfterNewCase(event);
     case FirstRow::CheckNewReceipts:
-        // The certificate retrieval of the filing module asks the server here once it exists.
-        return notYetAvailable(id);
+        return NewBelegeCheck::run(this);
     case FirstRow::CaseProperties:
         return showCaseProperties(id == cmd::CasePropertiesMain ? 0 : -3);
     case FirstRow::TakeoverStart:
@@ -157,9 +157,9 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::ProfilePage:
         kx_logInfo(QStringLiteral("Profilseite: %1").arg(CommandRouting::profilePageFor(id)));
         if (kxProfilesPropertiesDlg::hasCategory(CommandRouting::profilePageFor(id))) {
-            kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id),
-                                                  kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr),
-                                                  this, nullptr, false);
+            const QString title = id == 1591 ? QStringLiteral("Mitwirkung bei der Steuererklärung")
+                                             : kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr);
+            kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id), title, this, nullptr, false);
             return 1;
         }
         return notYetAvailable(id);

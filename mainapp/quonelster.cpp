@@ -13,6 +13,7 @@
 #include <services/musterbriefe/patternletter.h>
 
 #include <platform/core/abgabechoicecore.h>
+#include <platform/core/abgabeglobals.h>
 #include <platform/core/bescheidfrist.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
@@ -604,6 +605,29 @@ void kxQvkMainWindow::showElsterInfo()
 void kxQvkMainWindow::showElsterInfoGatte()
 {
     showElsterInfoOf(this, QStringLiteral("AbgabeAbgabeElsterInfoGatte"));
+}
+
+void kxQvkMainWindow::showElsterNichtMoeglich()
+{
+    kxElsterCheckOptions options = kxElsterCheckOptions::getDefaultValuesFromOtherData(true);
+    options.setParentWidgetToShowMessage(this);
+    if (!options.isAbgabeMoglich()) {
+        kltElsterVersion::showAbgabeNochNichtMoeglich(options);
+        return;
+    }
+    if (kltElsterVersion::checkUpdate(options) == 2)
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            KLT::global::PostQtWmCommand(*main, 1586, 1u);
+}
+
+void kxQvkMainWindow::showPflichtveranlagungGruende()
+{
+    QString text;
+    if (!KLT::AbgabeGlobals::getPflichtveranlagungGruende(text))
+        return;
+    KltServices::Message::message(this, QStringLiteral("Abgabepflicht - Rechtliche Grundlagen"),
+                                  kx_replaceMacroText(text, nullptr, nullptr), KLT::DialogButton::Close,
+                                  KLT::DialogButton::Close);
 }
 
 // ---------------------------------------------------------------- sending service

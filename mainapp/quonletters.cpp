@@ -7,10 +7,13 @@
 
 #include <platform/core/datentyp.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -46,4 +49,30 @@ void kxQvkMainWindow::exportMBVD()
         kx_logError(QStringLiteral("exportMBVD - keine Datenbank der Musterschreiben"));
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("GenerateMusterschreibenUndVideos"),
                                                    Private);
+}
+
+void kxQvkMainWindow::exportMusterbriefeUndVideos()
+{
+    const QString folder = KltServices::Interaction::getExistingDirectory(
+        this, QStringLiteral("Musterschreiben und Videos exportieren: Zielordner wählen"), letterExportFolder());
+    if (folder.isEmpty())
+        return;
+    if (!Musterbriefe::database().isOpen()) {
+        kltMessageError(this, QStringLiteral("Die Musterschreiben sind in dieser Installation nicht vorhanden. Es wurde nichts exportiert."),
+                        false, QStringLiteral("Fehler"));
+        return;
+    }
+    kxOptionsGlobal::updateOptionData(DatenTyp(folder), ExportFolderOption, Private);
+    {
+        KltServices::WaitCursor wait;
+        exportMBVD();
+    }
+    const QString docs = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("docs")));
+    if (!QFileInfo::exists(QDir(docs).filePath(QStringLiteral("mbtree.xml")))) {
+        kltMessageError(this, QStringLiteral("Die Musterschreiben und Videos konnten nicht nach %1 geschrieben werden.").arg(docs),
+                        false, QStringLiteral("Fehler"));
+        return;
+    }
+    kltMessageHinweis(this, QStringLiteral("Die Musterschreiben und Videos wurden in den Ordner %1 exportiert.").arg(docs),
+                      false, QStringLiteral("Hinweis"));
 }

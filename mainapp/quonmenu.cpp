@@ -167,6 +167,12 @@ const Entry entries[] = {
     // The Edit menu: the case log, the topic filter and, in the cash-basis
     // accounting and the logbook, the booking aids and the takeover of the
     // cash book's values into the forms.
+    // Undo and redo of the form entries (the title bar's, without a key:
+    // the form views keep theirs while a field is edited).
+    {cmd::Undo, "&Rückgängig", "Rückgängig", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
+     nullptr},
+    {cmd::Redo, "&Wiederholen", "Wiederholen", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
+     nullptr},
     {1208, "Zum ersten &vermerkten Dialog", "Vermerkter Dialog", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      CaseModes & ~(ModeEur | ModeFahrtenbuch), AllEditions, NoKey, nullptr},
     {1353, "&Themenfilter wählen...", "Themenfilter", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
@@ -277,10 +283,18 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
+    {9736, "Papier&bescheid eingeben...", "Papierbescheid eingeben", "E&xtras", "Extras", "Steuerbescheid",
+     MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
     {1596, "ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
      DeclarationModes, AllEditions, NoKey, nullptr},
     {1597, "ELSTER-Ein&stellungen...", "ELSTER-Einstellungen", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
      DeclarationModes, AllEditions, NoKey, nullptr},
+    {1307, "Neue Bescheinigungen beim &Finanzamt prüfen...", "Neue Bescheinigungen", "E&xtras", "Extras", "ELSTER",
+     MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
+    {1591, "ELSTER-&Mitwirkung...", "Mitwirkung", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, DeclarationModes,
+     AllEditions, NoKey, nullptr},
+    {0, "Musterschreiben und &Videos exportieren...", "Musterschreiben exportieren", "E&xtras", nullptr, nullptr, OnMenu,
+     AllModes, AllEditions, NoKey, nullptr, "exportMusterbriefeUndVideos"},
     // The association portal, while its component is installed (ribbon; the
     // menu bar shows them in the submenu "YRM WebPortal" of Extras).
     {0, "Mitglied &exportieren", "Mitglied exportieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,

@@ -3,6 +3,7 @@
 #include "kxqvkmainwindow.h"
 
 #include "filterdlg.h"
+#include "kxcalendar.h"
 #include "notavailable.h"
 #include "quonhelp.h"
 #include "namedactions.h"
@@ -17,12 +18,27 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
+#include <platform/elster/belegabruf.h>
+#include <platform/elster/druck.h>
+#include <platform/elster/elstersignaturedialog.h>
+#include <platform/gui/abrufeinrichtung.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
+#include <platform/services/guards.h>
+#include <services/musterbriefe/briefbogen.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <services/tacho/tachoflyout.h>
 #include <steuer/assfunc.h>
 
+#include <QDir>
 #include <QMetaObject>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -75,6 +91,96 @@ bool closeBelegabrufAssistent()
         return false;
     assistant->close();
     return true;
+}
+
+// The manual data retrieval: the user's ELSTER certificate (added when none
+// is chosen yet), then the retrieval of the certificates through it. After
+// a retrieval assistant was closed for the set-up, the retrieval starts
+// again at once.
+void runVastEinrichtung(QWidget* parent, bool assistantClosed)
+{
+    KltServices::DarkenWidgetRAII darken(parent);
+    // The chosen certificate's file stands in "ElsterSigPath".
+    if (!kltAstLoginData::isAstActive() && KLT::ElsterSignatureDialog::addCertificate(parent) == 0)
+        return;
+    if (!assistantClosed
+        && KltServices::Message::yesNoQuestion(
+               parent, QStringLiteral("Datenabruf einrichten"),
+               QStringLiteral("Ihr ELSTER-Zertifikat ist eingerichtet. Damit können Sie die beim Finanzamt gespeicherten "
+                              "Bescheinigungen abrufen.<br/><br/>Sollen die Bescheinigungen jetzt abgerufen werden?"))
+               != KLT::DialogButton::Yes)
+        return;
+    post(1430);
+}
+
+// The user's letterhead for the sample letters: made from the program's
+// template (30), put back to it after a question (31), opened in the word
+// processor, made first when missing (32).
+void runBriefbogenAction(QWidget* parent, int action)
+{
+    const QString title = QStringLiteral("Briefbogen");
+    const QString path = QDir::toNativeSeparators(Musterbriefe::briefbogenPath());
+    QString error;
+    if (action == 30 && Musterbriefe::hasBriefbogen()) {
+        kltMessageHinweis(parent, QStringLiteral("Ihr Briefbogen besteht bereits: %1").arg(path), false, title);
+        return;
+    }
+    if (action == 31 && Musterbriefe::hasBriefbogen()
+        && KltServices::Message::yesNoQuestion(parent, title,
+                                               QStringLiteral("Soll Ihr Briefbogen durch die Vorlage des Programms ersetzt "
+                                                              "werden? Ihre Änderungen am Briefbogen gehen dabei verloren."),
+                                               KLT::DialogButton::No)
+               != KLT::DialogButton::Yes)
+        return;
+    if (!Musterbriefe::writeBriefbogen(action == 31, &error)) {
+        kltMessageError(parent, QStringLiteral("Der Briefbogen konnte nicht angelegt werden. %1").arg(error), false,
+                        QStringLiteral("Fehler"));
+        return;
+    }
+    if (action == 32) {
+        if (!KltServices::Desktop::openFile(Musterbriefe::briefbogenPath()))
+            kltMessageError(parent, QStringLiteral("Der Briefbogen %1 konnte nicht geöffnet werden.").arg(path), false,
+                            QStringLiteral("Fehler"));
+        return;
+    }
+    kltMessageHinweis(parent,
+                      action == 30 ? QStringLiteral("Ihr Briefbogen wurde angelegt: %1<br/>Passen Sie ihn in Ihrer "
+                                                    "Textverarbeitung an; die Musterschreiben werden dann darauf geschrieben.")
+                                         .arg(path)
+                                   : QStringLiteral("Ihr Briefbogen ist wieder die Vorlage des Programms: %1").arg(path),
+                      false, title);
+}
+
+// No calendar program runs beside this one: the case's appointments go
+// into an iCalendar file that the user's calendar program imports.
+void exportTermineAlsICalendar(QWidget* parent)
+{
+    const kxTerminList termine = kxTermine::read(GetSteuerPtr(ProjektIndex::activeIndex()));
+    if (termine.isEmpty()) {
+        kltMessageHinweis(parent, QStringLiteral("Im Terminkalender dieses Falls stehen keine Termine."), false,
+                          QStringLiteral("Hinweis"));
+        return;
+    }
+    const QString path = KltServices::Interaction::getSaveFileName(
+        parent, QStringLiteral("Termine für das Kalenderprogramm speichern"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Termine.ics")),
+        QStringLiteral("iCalendar-Dateien (*.ics)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kxTermine::toICalendar(termine, QDateTime::currentDateTimeUtc())) < 0
+        || !file.commit()) {
+        kltMessageError(parent, QStringLiteral("Die Termine konnten nicht nach %1 geschrieben werden: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+                        false, QStringLiteral("Fehler"));
+        return;
+    }
+    kltMessageHinweis(parent,
+                      QStringLiteral("%1 Termine wurden in die Datei %2 geschrieben. Öffnen oder importieren Sie die Datei "
+                                     "in Ihrem Kalenderprogramm.")
+                          .arg(termine.size())
+                          .arg(QDir::toNativeSeparators(path)),
+                      false, QStringLiteral("Hinweis"));
 }
 
 } // namespace
@@ -164,17 +270,26 @@ void kxQvkMainWindow::specialAction(const QString& action)
         orderAndOpen(1, QStringLiteral("AA[M]\\AA0001"));
         return;
     case 15:  // syncReb001ContactsWithOutlook
+        kxNotAvailable::tell(this, QStringLiteral("Der Abgleich mit dem Adressprogramm"));
+        return;
     case 16:  // syncReb001AppointmentsWithOutlook
-        kxNotAvailable::tell(this, QStringLiteral("Der Abgleich mit dem Kalender- und Adressprogramm"));
+        exportTermineAlsICalendar(this);
         return;
     case 17:  // importdravikumsaetze
+        // The in-house banking's transactions: the online banking import,
+        // which fetches, reports and takes them into the case.
+        importFromOtherPrograms(1370);
+        return;
     case 18:  // importfernwoumsaetze
+        importFromOtherPrograms(1359);
+        return;
     case 19:  // importrebcsv
     case 20:  // importrebcsvart
-        kxNotAvailable::tell(this, QStringLiteral("Dieser Import"));
+        // Customers and articles belong to an invoicing module this program has not.
+        kxNotAvailable::tell(this, QStringLiteral("Der Import in das Rechnungsprogramm"));
         return;
     case 21:  // exportRebCsvKundenFuerSerienbriefe
-        kxNotAvailable::tell(this, QStringLiteral("Der Export der Kunden für Serienbriefe"));
+        kxNotAvailable::tell(this, QStringLiteral("Der Export der Kunden des Rechnungsprogramms für Serienbriefe"));
         return;
     case 22:  // saldovortraegeaendern
         kxNotAvailable::tell(this, QStringLiteral("Das Nachtragen der Saldovorträge"));
@@ -204,30 +319,37 @@ void kxQvkMainWindow::specialAction(const QString& action)
         post(3020);
         return;
     case 29:  // openFormularjustierung
-        kxNotAvailable::tell(this, QStringLiteral("Die Formularjustierung"));
+        if (GetSteuerPtr(ProjektIndex::activeIndex())) {
+            kxFormularJustierung dialog(this);
+            KltServices::DarkenWidgetRAII darken(this);
+            KltServices::Interaction::execDialog(&dialog);
+        }
         return;
     case 30:  // createBaseDocx
     case 31:  // restoreBaseDocx
     case 32:  // editBaseDocx
-        kxNotAvailable::tell(this, QStringLiteral("Die Briefvorlage"));
+        runBriefbogenAction(this, index);
         return;
     case 33:  // hideHowtoVideo
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("HowtoVideoInNew"), QString());
         return;
     case 34:  // openvasteinrichtung
-        if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL")))
-            kxNotAvailable::tell(this, QStringLiteral("Die Verwaltung der Datenabrufe"));
-        else
-            kxNotAvailable::tell(this, QStringLiteral("Die Einrichtung des Datenabrufs"));
+        openVastEinrichtung();
         return;
-    case 35:  // openvastelstereinrichtung
+    case 35: {  // openvastelstereinrichtung
+        const bool closed = closeBelegabrufAssistent();
+        runVastEinrichtung(KltServices::DialogHelper::getDialogParent(), closed);
+        return;
+    }
+    case 36: {  // openastelstereinrichtung
         closeBelegabrufAssistent();
-        kxNotAvailable::tell(this, QStringLiteral("Die Einrichtung des Datenabrufs"));
+        QWidget* parent = KltServices::DialogHelper::getDialogParent();
+        if (kltAstLoginData::isAstActive() && kxCloudLoginDialog::checkCloudApi(parent)) {
+            KltServices::DarkenWidgetRAII darken(parent);
+            ::startAbrufEinrichtung(parent);
+        }
         return;
-    case 36:  // openastelstereinrichtung
-        // The retrieval service is not offered: only the assistant is closed.
-        closeBelegabrufAssistent();
-        return;
+    }
     case 37:  // openpatternletter
         showPatternLetters();
         return;
@@ -256,6 +378,66 @@ void kxQvkMainWindow::showAbgabeCheckliste()
     pages.append(new Identifikator(29999, 0, person, 1, 0));
     showViewerSeiten(pages, 18, 0);
     pages.deleteAll();
+}
+
+void kxQvkMainWindow::openVastEinrichtung()
+{
+    QWidget* parent = KltServices::DialogHelper::getDialogParent();
+    using Choice = KltServices::SelectionMessage<int>;
+    if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"))) {
+        // The administration of the retrievals: the way chosen there is set
+        // up once this action has ended.
+        int target = -1;
+        {
+            KltServices::DarkenWidgetRAII darken(parent);
+            target = Choice::select(parent, QStringLiteral("Datenabrufe verwalten"),
+                                    QStringLiteral("Wie sollen die Daten des Finanzamts abgerufen werden?"),
+                                    {{1, QStringLiteral("ICON_TAMRIK"), QSize(24, 24), QStringLiteral("$TR(GLIMORASERVICE_FARBIG)")},
+                                     {0, QStringLiteral("ICON_ELSTER"), QSize(24, 24),
+                                      QStringLiteral("Manueller Datenabruf mit ELSTER-Zertifikat")}},
+                                    KLT::DialogButton::ButtonType(2), QString());
+        }
+        if (target == 1 || target == 0)
+            QMetaObject::invokeMethod(this, "specialAction", Qt::QueuedConnection,
+                                      Q_ARG(QString, target == 1 ? QStringLiteral("openastelstereinrichtung")
+                                                                 : QStringLiteral("openvastelstereinrichtung")));
+        return;
+    }
+    if (!kltAstLoginData::isAstActive()) {
+        runVastEinrichtung(parent, false);
+        return;
+    }
+    Choice message(this, QStringLiteral("Datenabruf einrichten und verwalten"),
+                   QStringLiteral("<p>Viele Ihrer beim Finanzamt gespeicherten Daten und Bescheinigungen können Sie mit der "
+                                  "\"Vorausgefüllten Steuererklärung\" (VaSt) in Ihre Steuererklärung übernehmen. Noch "
+                                  "einfacher und bequemer geht's mit dem $TR(GLIMORASERVICE) von Tamrik.</p><p><b>Entscheiden "
+                                  "Sie sich für einen Weg:</b></p>"),
+                   {{0, QStringLiteral("ICON_TAMRIK"), QSize(24, 24), QStringLiteral("$TR(GLIMORASERVICE_FARBIG)"),
+                     QStringLiteral("Besonders bequem: Die Einrichtung. Mit wenigen Klicks beantragen Sie über die Tamrik "
+                                    "Data Service GmbH alle nötigen Unterlagen beim Finanzamt. So gelangen Sie ganz einfach "
+                                    "an die Bescheinigungen für sich und Ihre Familienmitglieder.<br/><br/>Abruf mit Service: "
+                                    "Einmal eingerichtet, informiert Sie der $TR(GLIMORASERVICE), wenn neue Bescheinigungen "
+                                    "beim Finanzamt vorliegen.")},
+                    {1, QStringLiteral("ICON_ELSTER"), QSize(24, 24),
+                     QStringLiteral("<font color=\"$COLOR(COLOR_TEXT_GRAY)\">$TR(ELSTER_PORTAL_NAME)</font> - manuellen "
+                                    "Datenabruf einrichten"),
+                     QStringLiteral("Für den manuellen Datenabruf müssen Sie ein ELSTER-Zertifikat mit Passwort und Abrufcode "
+                                    "beantragen. Danach können Sie auch Ihre Familienmitglieder auf Ihrem ELSTER-Zertifikat "
+                                    "freischalten. Allerdings müssen Sie beim manuellen Datenabruf selbst regelmäßig "
+                                    "nachschauen, ob neue Bescheinigungen vorliegen.<br/><br/>Unser Assistent hilft Ihnen beim "
+                                    "Einrichten.")}},
+                   KLT::DialogButton::ButtonType(2), QString());
+    message.setWindowFilePath(QStringLiteral("tech/elster_vast.html"));
+    message.exec();
+    const int chosen = message.answer();
+    if (chosen == 0) {
+        if (kxCloudLoginDialog::checkCloudApi(parent)) {
+            KltServices::DarkenWidgetRAII darken(parent);
+            ::startAbrufEinrichtung(parent);
+        }
+    } else if (chosen == 1) {
+        runVastEinrichtung(parent, false);
+    }
 }
 
 void kxQvkMainWindow::slot_showFirstPlausi()

@@ -271,8 +271,12 @@ int ViewController::runPrintDialog(int command)
         printerDialog();
         break;
     case 8:
-        // The program-update check is not built; the dialog offers no update.
-        kx_logInfo(QStringLiteral("Druckdialog: Aktualisierung angefragt (noch nicht verfügbar)"));
+        // The update check runs first; the dialog then opens again on what
+        // it brought (both posted, so in this order).
+        if (mainWidget) {
+            KLT::global::PostQtWmCommand(*mainWidget, 1586, 0u);
+            KLT::global::PostQtWmCommand(*mainWidget, quint16(printCommand), 0u);
+        }
         break;
     default:
         break;

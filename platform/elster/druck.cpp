@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
@@ -284,6 +285,7 @@ bool kx_printFormPages(const QList<Identifikator>& pages, QPagedPaintDevice* dev
     const QString br = QStringLiteral("<div style=\"page-break-before: always\"></div>");
     for (int i = 1; i < copies; ++i)
         html += br + one;
+    kxFormularJustierung::apply(device);
     ElsterPdf::printHtml(html, device);
     return true;
 }
@@ -348,6 +350,9 @@ kxPrintDialog::kxPrintDialog(QWidget* parent, bool elsterFirst) : QDialog(parent
     m_ok = buttons->addButton(QStringLiteral("Drucken"), QDialogButtonBox::AcceptRole);
     m_preview = buttons->addButton(QStringLiteral("Vorschau"), QDialogButtonBox::ActionRole);
     m_printer = buttons->addButton(QStringLiteral("Drucker..."), QDialogButtonBox::ActionRole);
+    m_update = buttons->addButton(QStringLiteral("Aktualisieren"), QDialogButtonBox::ActionRole);
+    m_update->setObjectName(QStringLiteral("printUpdate"));
+    m_update->setToolTip(QStringLiteral("Sucht nach Aktualisierungen und zeigt den Dialog mit dem neuen Stand wieder."));
     m_cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
@@ -371,6 +376,7 @@ kxPrintDialog::kxPrintDialog(QWidget* parent, bool elsterFirst) : QDialog(parent
     });
     connect(m_preview, &QPushButton::clicked, this, [this] { finish(Vorschau); });
     connect(m_printer, &QPushButton::clicked, this, [this] { finish(Drucker); });
+    connect(m_update, &QPushButton::clicked, this, [this] { finish(Aktualisieren); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Abbrechen); });
     updateState();
 }
@@ -398,6 +404,77 @@ void kxPrintDialog::finish(int answer)
 {
     storeOptions();
     done(answer);
+}
+
+// ---------------------------------------------------------------- form alignment
+
+namespace {
+constexpr int JustierungGrenze = 100;  // tenths of a millimetre
+int justierung(const char* key)
+{
+    return qBound(-JustierungGrenze, optionInt(key), JustierungGrenze);
+}
+} // namespace
+
+kxFormularJustierung::kxFormularJustierung(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("kxFormularJustierung"));
+    setWindowTitle(QStringLiteral("Formularjustierung"));
+    auto* layout = new QVBoxLayout(this);
+    auto* note = new QLabel(QStringLiteral("Druckt Ihr Drucker die Formulare etwas versetzt, verschieben Sie den Ausdruck "
+                                           "hier um bis zu 10 mm. Positive Werte verschieben nach rechts bzw. nach unten."),
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* form = new QFormLayout;
+    const auto spin = [this](const char* key, const QString& name) {
+        auto* box = new QSpinBox(this);
+        box->setObjectName(name);
+        box->setRange(-JustierungGrenze, JustierungGrenze);
+        box->setSuffix(QStringLiteral(" / 10 mm"));
+        box->setValue(justierung(key));
+        return box;
+    };
+    m_x = spin("JustierungX", QStringLiteral("justierungX"));
+    m_y = spin("JustierungY", QStringLiteral("justierungY"));
+    form->addRow(QStringLiteral("Nach rechts:"), m_x);
+    form->addRow(QStringLiteral("Nach unten:"), m_y);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &kxFormularJustierung::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void kxFormularJustierung::accept()
+{
+    if (!kxOptionsGlobal::updateOptionData(DatenTyp(m_x->value()), QStringLiteral("JustierungX"), kPrinter)
+        || !kxOptionsGlobal::updateOptionData(DatenTyp(m_y->value()), QStringLiteral("JustierungY"), kPrinter)) {
+        kltMessageError(this, QStringLiteral("Die Formularjustierung konnte nicht gespeichert werden."), false,
+                        QStringLiteral("Fehler"));
+        return;
+    }
+    QDialog::accept();
+}
+
+QPointF kxFormularJustierung::offsetMm()
+{
+    return QPointF(justierung("JustierungX") / 10.0, justierung("JustierungY") / 10.0);
+}
+
+void kxFormularJustierung::apply(QPagedPaintDevice* device)
+{
+    const QPointF mm = offsetMm();
+    if (!device || mm.isNull())
+        return;
+    // The page's margins give way: what the forms gain on one side they
+    // lose on the other, never below none.
+    const QMarginsF m = device->pageLayout().margins(QPageLayout::Millimeter);
+    const QMarginsF moved(qMax(0.0, m.left() + mm.x()), qMax(0.0, m.top() + mm.y()), qMax(0.0, m.right() - mm.x()),
+                          qMax(0.0, m.bottom() - mm.y()));
+    device->setPageMargins(moved, QPageLayout::Millimeter);
 }
 
 // ---------------------------------------------------------------- print information

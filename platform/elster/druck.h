@@ -13,6 +13,7 @@
 #include <platform/gui/viewers.h>
 
 #include <QDialog>
+#include <QPointF>
 #include <QList>
 #include <QString>
 #include <QPair>
@@ -125,12 +126,13 @@ private:
 
 // The print and submission dialog: kind of submission, persons, copies.
 // Its result is the answer of EPA_::printDialog (1 print, 2 preview,
-// 4 printer choice, 16 send by ELSTER, 0 cancelled).
+// 4 printer choice, 8 update and show again, 16 send by ELSTER, 0
+// cancelled).
 class kxPrintDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum Answer { Abbrechen = 0, Drucken = 1, Vorschau = 2, Drucker = 4, Senden = 16 };
+    enum Answer { Abbrechen = 0, Drucken = 1, Vorschau = 2, Drucker = 4, Aktualisieren = 8, Senden = 16 };
     kxPrintDialog(QWidget* parent, bool elsterFirst);
 
     QComboBox* abgabeart() const { return m_abgabeart; }
@@ -143,6 +145,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* previewButton() const { return m_preview; }
     QPushButton* printerButton() const { return m_printer; }
+    QPushButton* updateButton() const { return m_update; }
     // Writes the choices into the Printer options.
     void storeOptions() const;
 
@@ -160,7 +163,31 @@ private:
     QPushButton* m_ok;
     QPushButton* m_preview;
     QPushButton* m_printer;
+    QPushButton* m_update;
     QPushButton* m_cancel;
+};
+
+// The form alignment of the printer: the print is moved by these offsets
+// so that the forms meet the preprinted paper (options "JustierungX" and
+// "JustierungY" of section "Printer", tenths of a millimetre, right and
+// down positive, each from -100 to 100).
+class kxFormularJustierung : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit kxFormularJustierung(QWidget* parent);
+    QSpinBox* horizontal() const { return m_x; }
+    QSpinBox* vertical() const { return m_y; }
+    void accept() override;
+
+    // The stored offsets in millimetres.
+    static QPointF offsetMm();
+    // Moves the printable area of the device by the offsets (its margins).
+    static void apply(QPagedPaintDevice* device);
+
+private:
+    QSpinBox* m_x;
+    QSpinBox* m_y;
 };
 
 // The print information of the view controller.

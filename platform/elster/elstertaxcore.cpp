@@ -1,5 +1,7 @@
 #include "elstertaxcore.h"
 
+#include "elstersettings.h"
+
 #include <platform/core/parserreplace.h>
 
 #include "dokumentvorschau.h"
@@ -245,6 +247,19 @@ bool kltElsterTaxCore::send(kltElsterTaxData& data, kltElsterCertificate& certif
 
 bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload)
 {
+    // The advisor who helped with a return or an objection goes with its
+    // transmission; one entered but incomplete is not sent as if it were right.
+    QJsonObject mitwirkender;
+    const bool erklaerung = data.getDatenart() == ElsterAPI::DatenartESt || data.getDatenart() == ElsterAPI::DatenartEinspruch;
+    if (erklaerung && kltElsterSettings::isMitwirkenderFilled(true)) {
+        if (!kltElsterSettings::isMitwirkenderValid()) {
+            certificate.configuration().wipePin();
+            return fail(QStringLiteral("Die Angaben zur Mitwirkung sind unvollständig. Bitte ergänzen Sie sie unter "
+                                       "Extras > ELSTER-Mitwirkung oder lassen Sie alle Felder leer."));
+        }
+        for (const char* field : {"Name", "Strasse", "Hausnummer", "PLZ", "Ort", "Telefon"})
+            mitwirkender.insert(QString::fromLatin1(field).toLower(), kltElsterSettings::mitwirkender(QString::fromLatin1(field)));
+    }
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
     if (!spool.isUsable(&why)) {
@@ -269,7 +284,7 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     if (abruf && !ElsterKrypto::makeKeyPair(publicKey, privateKey))
         return fail(QStringLiteral("Der Schlüssel für den Bescheidabruf konnte nicht erzeugt werden."));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QJsonObject uebermittlung{{QStringLiteral("format"), 1},
+    QJsonObject uebermittlung{{QStringLiteral("format"), 1},
                                     {QStringLiteral("id"), id},
                                     {QStringLiteral("vorgang"), data.vorgangNachVersand()},
                                     {QStringLiteral("datenart"), data.getDatenart()},
@@ -279,6 +294,8 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
                                     {QStringLiteral("nutzdaten"), QString::fromLatin1(nutzdaten.toBase64())},
                                     {QStringLiteral("abrufschluessel"), QString::fromLatin1(publicKey)},
                                     {QStringLiteral("email"), data.getEmail()}};
+    if (!mitwirkender.isEmpty())
+        uebermittlung.insert(QStringLiteral("mitwirkender"), mitwirkender);
     if (!spool.put(id, QJsonDocument(uebermittlung).toJson(QJsonDocument::Compact), &why))
         return fail(why);
     QJsonObject answer;

@@ -274,6 +274,24 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
         i = 0;
         for (const QJsonValue& v : root.value(QLatin1String("checks")).toArray())
             schema->m_checks << readCheck(*schema, v, QStringLiteral("checks[%1]").arg(i++));
+        i = 0;
+        for (const QJsonValue& v : root.value(QLatin1String("tools")).toArray()) {
+            const QString where = QStringLiteral("tools[%1]").arg(i++);
+            const QJsonObject o = v.toObject();
+            FormTool t;
+            t.id = o.value(QLatin1String("id")).toInt(0);
+            if (t.id <= 0 || t.id > 0xFFFF)
+                throw Fault{QStringLiteral("%1: keine Befehlsnummer").arg(where)};
+            if (schema->tool(t.id))
+                throw Fault{QStringLiteral("%1: Werkzeug %2 doppelt").arg(where).arg(t.id)};
+            t.title = text(o, "title", where, true);
+            t.node = text(o, "node", where, true);
+            t.nodeSpouse = text(o, "nodeSpouse", where, false);
+            for (const QString& n : {t.node, t.nodeSpouse})
+                if (!n.isEmpty() && !schema->node(n))
+                    throw Fault{QStringLiteral("%1: unbekannter Knoten \"%2\"").arg(where, n)};
+            schema->m_tools << t;
+        }
     } catch (const Fault& fault) {
         result.error = QStringLiteral("Formularbeschreibung, %1").arg(fault.text);
         return result;
@@ -290,6 +308,14 @@ const kxRecordSchema* FormSchema::recordFor(const QString& dataPath) const
 const kxRecordSchema* FormSchema::recordOfForm(int formNr) const
 {
     return m_byForm.value(formNr, nullptr);
+}
+
+const FormTool* FormSchema::tool(int id) const
+{
+    for (const FormTool& t : m_tools)
+        if (t.id == id)
+            return &t;
+    return nullptr;
 }
 
 const FormNode* FormSchema::node(const QString& path) const

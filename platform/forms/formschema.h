@@ -56,6 +56,18 @@ struct FormCheck {
     bool missing = false;  // also once on the case when it has no such record
 };
 
+// A tool of the program that opens a node of the form set in a frame of its
+// own (the command ids of the tool dialogs): its id, the German name the
+// user is told of, and the node for the taxpayer and for the spouse (the
+// taxpayer's when the set gives none).
+struct FormTool {
+    int id = 0;
+    QString title;
+    QString node;
+    QString nodeSpouse;
+    const QString& nodeFor(int person) const { return person == 2 && !nodeSpouse.isEmpty() ? nodeSpouse : node; }
+};
+
 struct FormNumber {
     int formNr = 0;
     QString title;
@@ -77,6 +89,9 @@ public:
     const QList<FormNumber>& formNumbers() const { return m_forms; }
     const QStringList& classNames() const { return m_classes; }
     const QList<FormCheck>& checks() const { return m_checks; }
+    const QList<FormTool>& tools() const { return m_tools; }
+    // The tool of a command id, null when the form set has none.
+    const FormTool* tool(int id) const;
 
     // The record kind of a data path: instance numbers, indexes and variants
     // of every segment are ignored ("Ki_[M]\Ki0000_\Ki0001_{2}" is the kind
@@ -114,4 +129,5 @@ private:
     QList<FormNumber> m_forms;
     QStringList m_classes;
     QList<FormCheck> m_checks;
+    QList<FormTool> m_tools;
 };

@@ -2,6 +2,17 @@
 
 namespace {
 bool withStatusbar = true;
+int windowMode = 0;
+}
+
+void kxDialogFactory::setDefaultWindowMode(int mode)
+{
+    windowMode = mode;
+}
+
+int kxDialogFactory::defaultWindowMode()
+{
+    return windowMode;
 }
 
 void kxDialogFactory::setDlgFrameWithStatusbar(bool on)

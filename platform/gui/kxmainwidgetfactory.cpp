@@ -2,6 +2,7 @@
 
 #include "kxhelpbrowser.h"
 
+#include "kxdialogfactory.h"
 #include "kxfensterstack.h"
 #include "kxmainwindow.h"
 #include "kxnaviview.h"
@@ -10,8 +11,11 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -197,6 +201,98 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
     kxOptionsGlobal::updateOptionData(DatenTyp(nodePath), LastDialogKey, QStringLiteral("FileProperties"));
     kx_logInfo(QStringLiteral("openDialogByDlgPath: %1").arg(nodePath));
     return dialog;
+}
+
+kxDlgPathDialog* kxMainWidgetFactory::buildDialogFromNode(const QString& dlgPath)
+{
+    const int mode = kxDialogFactory::defaultWindowMode();
+    if (mode != 1 && mode != 3)
+        return openDialogByDlgPath(dlgPath);
+    kxNaviTree_* tree = naviTree();
+    const kxNaviNode* node = tree ? tree->findByPath(dlgPath) : nullptr;
+    if (!node) {
+        kx_logWarning(QStringLiteral("buildDialogFromNode: unbekannter Dialogpfad \"%1\"").arg(dlgPath));
+        return nullptr;
+    }
+    auto* frame = new kxDlgInfoFrame(m_window, mode, kxDialogFactory::dlgFrameWithStatusbar());
+    auto* dialog = new kxDlgPathDialog(frame, node->path, node->title, pagesOfNode(node->path));
+    frame->setDialog(dialog);
+    GetFensterStack(1)->push(dialog);
+    kx_logInfo(QStringLiteral("buildDialogFromNode: %1 (Fenstermodus %2)").arg(node->path).arg(mode));
+    return dialog;
+}
+
+// ---------------------------------------------------------------- tool frames
+
+namespace {
+QList<QPointer<kxDlgInfoFrame>>& openFrames()
+{
+    static QList<QPointer<kxDlgInfoFrame>> frames;
+    return frames;
+}
+} // namespace
+
+kxDlgInfoFrame::kxDlgInfoFrame(QWidget* parent, int windowMode, bool withStatusbar) : QDialog(parent), m_mode(windowMode)
+{
+    setObjectName(QStringLiteral("kxDlgInfoFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Closing keeps the entry open in the dialog, or stays with its message.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("frameClose"));
+    buttons->setContentsMargins(8, 0, 8, 8);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (m_dialog && !m_dialog->saveDialog())
+            return;
+        accept();
+    });
+    layout->addWidget(buttons);
+    if (withStatusbar) {
+        m_status = new QStatusBar(this);
+        layout->addWidget(m_status);
+    }
+    openFrames().append(this);
+}
+
+kxDlgInfoFrame::~kxDlgInfoFrame()
+{
+    if (m_dialog)
+        GetFensterStack(1)->remove(m_dialog);
+    openFrames().removeAll(QPointer<kxDlgInfoFrame>(this));
+}
+
+void kxDlgInfoFrame::setDialog(kxDlgPathDialog* dialog)
+{
+    m_dialog = dialog;
+    // The dialog is a part of the frame, not a window of its own; closing
+    // it closes the frame.
+    dialog->setWindowFlags(Qt::Widget);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, dialog, 1);
+    connect(dialog, &QDialog::finished, this, &QDialog::done);
+    connect(dialog, &QObject::destroyed, this, [this] {
+        if (isVisible())
+            reject();
+    });
+    setWindowTitle(dialog->windowTitle());
+    resize(dialog->size());
+}
+
+kxDlgInfoFrame* kxDlgInfoFrame::findDlgInfoFrame(int windowMode)
+{
+    for (const QPointer<kxDlgInfoFrame>& frame : openFrames())
+        if (frame && frame->windowMode() == windowMode)
+            return frame;
+    return nullptr;
+}
+
+kxDlgInfoFrame* kxDlgInfoFrame::getTopDlgInfoFrame()
+{
+    for (int i = openFrames().size() - 1; i >= 0; --i)
+        if (openFrames().at(i))
+            return openFrames().at(i);
+    return nullptr;
 }
 
 kxCommonMainWindow* kxMainWidgetFactory::mainWindow() const

@@ -20,6 +20,7 @@
 
 class FormularApp;
 class QLabel;
+class QStatusBar;
 class kxCommonMainWindow;
 class kxFormView;
 
@@ -51,6 +52,33 @@ private:
     QLabel* m_message;
 };
 
+// The frame of a tool dialog built in window mode 1 or 3: a window of its
+// own around the dialog of a node, run modally by the caller. The dialog in
+// it is on the dialog stack while the frame is open.
+class kxDlgInfoFrame : public QDialog
+{
+    Q_OBJECT
+public:
+    kxDlgInfoFrame(QWidget* parent, int windowMode, bool withStatusbar);
+    ~kxDlgInfoFrame() override;
+
+    int windowMode() const { return m_mode; }
+    // The dialog in the frame (null before one was put in).
+    kxDlgPathDialog* getTop() const { return m_dialog; }
+    void setDialog(kxDlgPathDialog* dialog);
+    QStatusBar* statusBar() const { return m_status; }
+
+    // The open frame of that window mode, null when none.
+    static kxDlgInfoFrame* findDlgInfoFrame(int windowMode);
+    // The frame opened last and still open, null when none.
+    static kxDlgInfoFrame* getTopDlgInfoFrame();
+
+private:
+    int m_mode;
+    QPointer<kxDlgPathDialog> m_dialog;
+    QStatusBar* m_status = nullptr;
+};
+
 class kxMainWidgetFactory
 {
 public:
@@ -67,6 +95,11 @@ public:
     // Opens the dialog of the path (see above); the dialog, or null when
     // the path names no node or the top dialog did not save.
     kxDlgPathDialog* openDialogByDlgPath(const QString& dlgPath);
+    // Builds the dialog of a node in the factory's default window mode
+    // (kxDialogFactory): in modes 1 and 3 inside a new kxDlgInfoFrame, not
+    // yet shown, its dialog put on the dialog stack; in mode 0 as
+    // openDialogByDlgPath. Null when the path names no node.
+    kxDlgPathDialog* buildDialogFromNode(const QString& dlgPath);
     // The path opened last in this run, empty before the first. "LASTDLG"
     // opens it, or before the first the case's last dialog (file property
     // "LetzterDialog", kept in the case file).

@@ -1,5 +1,7 @@
 #include "patternletter.h"
 
+#include "briefbogen.h"
+
 #include <QDir>
 
 #include "musterbriefdb.h"
@@ -144,7 +146,7 @@ bool PatternLetterDialog::saveAsDocx()
     int nr = m_letter;
     const QString text = Musterbriefe::colourPlaceholders(getMusterbriefText(&m_db, nr));
     QString error;
-    if (!Musterbriefe::writeDocx(Musterbriefe::templateResource(), file, Musterbriefe::parseRtf(text), &error)) {
+    if (!Musterbriefe::writeDocx(Musterbriefe::letterTemplate(), file, Musterbriefe::parseRtf(text), &error)) {
         kx_logWarning(error);
         KltServices::Message::message(this, QStringLiteral("Musterschreiben speichern"),
                                       QStringLiteral("Das Musterschreiben konnte nicht gespeichert werden.\n%1").arg(error));

@@ -120,6 +120,9 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
                         {QStringLiteral("datenart"), datenart},
                         {QStringLiteral("vorgang"), t.value(QStringLiteral("vorgang")).toInt()},
                         {QStringLiteral("felder"), datensatz.value(QStringLiteral("felder")).toArray().size()}};
+    // The advisor who helped, as the transmission names it.
+    if (t.contains(QStringLiteral("mitwirkender")))
+        eintrag.insert(QStringLiteral("mitwirkender"), t.value(QStringLiteral("mitwirkender")));
     // An objection is kept with what it objects to and why.
     if (datenart == ElsterAPI::DatenartEinspruch)
         for (const char* key : {"steuernummer", "bescheiddatum", "aussetzung", "gruende"})

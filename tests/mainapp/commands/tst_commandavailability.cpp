@@ -72,8 +72,10 @@ private slots:
         QTest::newRow("year-end closing is built") << 1216 << true << false << "";
         QTest::newRow("update check is built") << 1585 << true << false << "";
         QTest::newRow("certificate retrieval is built") << 1430 << true << false << "";
-        QTest::newRow("profile settings: answered in their row")
-            << 1591 << false << false << "Noch nicht verfügbar: Profileinstellungen";
+        QTest::newRow("profile page Mitwirkung is built") << 1591 << true << false << "";
+        QTest::newRow("new certificates are asked for") << 1307 << true << false << "";
+        QTest::newRow("court decisions: answered at once")
+            << 1622 << false << true << "Noch nicht verfügbar: Urteile zum Thema";
         QTest::newRow("help without help files") << 1606 << false << false << "Noch nicht verfügbar: Hilfe";
         QTest::newRow("version notes without help files")
             << 1683 << false << false << "Noch nicht verfügbar: Versionshinweise";
@@ -88,6 +90,13 @@ private slots:
         QCOMPARE(CommandAvailability::isAvailable(quint16(id)), available);
         QCOMPARE(CommandAvailability::answersAtOnce(quint16(id)), atOnce);
         QCOMPARE(CommandAvailability::toolTip(quint16(id)), toolTip);
+    }
+
+    // Every row says why its function cannot be built here.
+    void everyRowSaysWhy()
+    {
+        for (const CommandAvailability::Unbuilt& row : CommandAvailability::unbuiltTable())
+            QVERIFY2(row.why && qstrlen(row.why) > 10, row.function);
     }
 
     // Rows never overlap: one id, one function.

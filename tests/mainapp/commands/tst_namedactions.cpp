@@ -1,9 +1,14 @@
 // Named special actions of the main window: the name table, the base asked
 // first, the start dialog by program mode, a cancelled theme step, the
 // submission checklist and the retrieval set-up.
+#include <mainapp/kxcalendar.h>
+#include <services/musterbriefe/briefbogen.h>
+#include <services/musterbriefe/musterbriefdoc.h>
+#include <platform/services/desktop.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/namedactions.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
@@ -17,6 +22,10 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -203,26 +212,193 @@ private slots:
         QCOMPARE(int(viewer->getLastPages().first().getBesitzer()), person);
     }
 
-    // The retrieval set-up waits for the electronic filing actions: with the
-    // retrieval administration component another notice, never the choice.
-    void retrievalSetUpTellsWhatIsMissing_data()
+    // The set-up of the data retrieval: the administration's way (with its
+    // component, queued), the choice of the way while a certificate is
+    // set up, the manual way with a new certificate otherwise; the manual
+    // way ends in the certificate retrieval (1430) when the user wants it.
+    void retrievalSetUpRunsTheChosenWay_data()
     {
         QTest::addColumn<bool>("miravel");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("with the component") << true << "Die Verwaltung der Datenabrufe";
-        QTest::newRow("without") << false << "Die Einrichtung des Datenabrufs";
+        QTest::addColumn<bool>("certificate");
+        QTest::addColumn<QString>("choiceTitle");  // empty: no choice is asked
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("addsCertificate");
+        QTest::addColumn<QList<int>>("posted");
+        QTest::newRow("administration, manual way") << true << false << "Datenabrufe verwalten" << 1 << true << QList<int>{};
+        QTest::newRow("no certificate: manual way at once") << false << false << "" << -1 << true << QList<int>{};
+        QTest::newRow("choice, manual way, retrieval now") << false << true << "Datenabruf einrichten und verwalten" << 1
+                                                           << false << QList<int>{1430};
+        QTest::newRow("choice closed without a choice") << false << true << "Datenabruf einrichten und verwalten" << -1
+                                                        << false << QList<int>{};
     }
-    void retrievalSetUpTellsWhatIsMissing()
+    void retrievalSetUpRunsTheChosenWay()
     {
         QFETCH(bool, miravel);
-        QFETCH(QString, notice);
+        QFETCH(bool, certificate);
+        QFETCH(QString, choiceTitle);
+        QFETCH(int, choice);
+        QFETCH(bool, addsCertificate);
+        QFETCH(QList<int>, posted);
         ActionWindow w;
+        const kxOptionsScopeGuard keep({{QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")},
+                                        {QStringLiteral("ElsterSigArray"), QStringLiteral("Printer")},
+                                        {QStringLiteral("ElsterSigSelection"), QStringLiteral("Printer")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(certificate ? w.dir.filePath(QStringLiteral("erika.pfx")) : QString()),
+                                          QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(miravel ? 1 : 0),
                                                        QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"),
                                                        QStringLiteral("Components"));
         ScriptGuard script;
-        script.expect(Kind::Message).text(notice + QStringLiteral(" ist in dieser Version noch nicht verfügbar"));
+        if (!choiceTitle.isEmpty()) {
+            if (choice >= 0)
+                script.expect(Kind::Selection).title(choiceTitle).answerIndex(choice);
+            else
+                script.expect(Kind::Selection).title(choiceTitle).cancel();
+        }
+        if (addsCertificate)
+            script.expect(Kind::Dialog).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).cancel();
+        if (!posted.isEmpty())
+            script.expect(Kind::Message).title(QStringLiteral("Datenabruf einrichten")).answer(QStringLiteral("Ja"));
         w.run(QStringLiteral("openvasteinrichtung"));
+        // The administration's way follows queued.
+        QCoreApplication::sendPostedEvents(w.window.get());
+        QVERIFY(script.verify());
+        QCOMPARE(w.posted.ids, posted);
+    }
+
+    // The appointment sync writes the case's appointments as an iCalendar
+    // file: all-day events, escaped texts, CRLF lines of at most 75 octets.
+    void appointmentSyncWritesICalendar()
+    {
+        ActionWindow w;
+        const QString longText = QStringLiteral("Abgabe der Steuererklärung; Belege, Quittungen und Nachweise ") + QString(40, QChar(0x00E4));
+        QVERIFY(kxTermine::write(w.steuer(), {{QDate(2019, 7, 31), longText, 1}, {QDate(2019, 5, 2), QStringLiteral("Zahnarzt\\n"), 2}}));
+        const QString path = w.dir.filePath(QStringLiteral("termine.ics"));
+        ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(path);
+        script.expect(Kind::Message).text(QStringLiteral("2 Termine wurden in die Datei")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("syncReb001AppointmentsWithOutlook"));
+        QVERIFY(script.verify());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray ics = file.readAll();
+        QVERIFY(ics.startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"));
+        QVERIFY(ics.endsWith("END:VCALENDAR\r\n"));
+        QCOMPARE(ics.count("BEGIN:VEVENT"), 2);
+        for (const QByteArray& line : ics.split('\n')) {
+            QVERIFY2(line.isEmpty() || line.endsWith('\r'), line.constData());
+            QVERIFY2(line.size() <= 76, line.constData());  // 75 octets and the CR
+        }
+        // Unfolded, the texts read back escaped as the format wants.
+        const QString unfolded = QString::fromUtf8(QByteArray(ics).replace("\r\n ", ""));
+        QVERIFY(unfolded.contains(QStringLiteral("DTSTART;VALUE=DATE:20190731\r\nDTEND;VALUE=DATE:20190801")));
+        QVERIFY2(unfolded.contains(QStringLiteral("SUMMARY:Abgabe der Steuererklärung\\; Belege\\, Quittungen")), qPrintable(unfolded));
+        QVERIFY(unfolded.contains(QStringLiteral("SUMMARY:Zahnarzt\\\\n")));
+        QVERIFY(unfolded.contains(QString(40, QChar(0x00E4))));
+        // The same appointment keeps its id, so a second import updates it.
+        QCOMPARE(kxTermine::toICalendar(kxTermine::read(w.steuer()), QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC)).count("UID:"), 2);
+        const auto uidsOf = [](const QByteArray& text) {
+            QList<QByteArray> uids;
+            for (const QByteArray& line : text.split('\n'))
+                if (line.startsWith("UID:"))
+                    uids << line;
+            return uids;
+        };
+        QCOMPARE(uidsOf(kxTermine::toICalendar(kxTermine::read(w.steuer()), QDateTime::currentDateTimeUtc())), uidsOf(ics));
+    }
+
+    void appointmentSyncWithoutAppointmentsSaysSo()
+    {
+        ActionWindow w;
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("keine Termine")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("syncReb001AppointmentsWithOutlook"));
+        QVERIFY(script.verify());
+    }
+
+    // The user's letterhead: made from the program's template, kept when it
+    // exists, opened for editing, and put back only after the question.
+    void letterheadActions()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(Musterbriefe::briefbogenPath());
+        ActionWindow w;
+        KltServices::Desktop::Recorder desktop;
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Ihr Briefbogen wurde angelegt")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("createBaseDocx"));
+        QVERIFY(Musterbriefe::hasBriefbogen());
+        QCOMPARE(Musterbriefe::letterTemplate(), Musterbriefe::briefbogenPath());
+        // The user's changes stay on a second "create" and on a declined restore.
+        {
+            QFile own(Musterbriefe::briefbogenPath());
+            QVERIFY(own.open(QIODevice::WriteOnly));
+            own.write("eigener Briefbogen");
+        }
+        script.expect(Kind::Message).text(QStringLiteral("besteht bereits")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("createBaseDocx"));
+        script.expect(Kind::Message).title(QStringLiteral("Briefbogen")).answer(QStringLiteral("Nein"));
+        w.run(QStringLiteral("restoreBaseDocx"));
+        const auto content = [] {
+            QFile f(Musterbriefe::briefbogenPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(content(), QByteArray("eigener Briefbogen"));
+        w.run(QStringLiteral("editBaseDocx"));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        QCOMPARE(desktop.openedUrls().first().toLocalFile(), Musterbriefe::briefbogenPath());
+        script.expect(Kind::Message).title(QStringLiteral("Briefbogen")).answer(QStringLiteral("Ja"));
+        script.expect(Kind::Message).text(QStringLiteral("wieder die Vorlage")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("restoreBaseDocx"));
+        QVERIFY(script.verify());
+        QFile original(Musterbriefe::templateResource());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(content(), original.readAll());
+        QFile::remove(Musterbriefe::briefbogenPath());
+    }
+
+    // Extras > "Musterschreiben und Videos exportieren": the chosen folder
+    // gets the export tree and is kept for the next export.
+    void letterExportFromTheMenu()
+    {
+        ActionWindow w;
+        const kxOptionsScopeGuard keep({{QStringLiteral("MusterbriefeExportOrdner"), QStringLiteral("Private")}});
+        w.window->buildMenu();
+        auto* action = w.window->findChild<QAction*>(QStringLiteral("menu_exportMusterbriefeUndVideos"));
+        QVERIFY(action);
+        const QString folder = w.dir.filePath(QStringLiteral("export"));
+        QVERIFY(QDir().mkpath(folder));
+        ScriptGuard script;
+        script.expect(Kind::Folder).answerValue(folder);
+        script.expect(Kind::Message).text(QStringLiteral("wurden in den Ordner")).answer(QStringLiteral("OK"));
+        action->trigger();
+        QVERIFY(script.verify());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("docs/mbtree.xml"))));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("MusterbriefeExportOrdner"), QStringLiteral("Private")).toQString(),
+                 folder);
+    }
+
+    // The statement import of the finance product reaches the import of its
+    // source (1359), which first asks for the personal data it assigns by.
+    void financeProductImportReachesItsSource()
+    {
+        ActionWindow w;
+        const auto modeBefore = KLT::Project::getCurrentModi();
+        KLT::Project::setCurrentModi(0x1);
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("persönlichen Angaben erforderlich")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("importfernwoumsaetze"));
+        KLT::Project::setCurrentModi(modeBefore);
+        QVERIFY(script.verify());
+        QVERIFY(w.logged(QStringLiteral("importFromOtherPrograms: 1359")));
+    }
+
+    void formAlignmentOpensItsDialog()
+    {
+        ActionWindow w;
+        ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Formularjustierung")).cancel();
+        w.run(QStringLiteral("openFormularjustierung"));
         QVERIFY(script.verify());
     }
 

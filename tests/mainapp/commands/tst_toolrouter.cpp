@@ -5,7 +5,11 @@
 #include <mainapp/toolrouting.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
+#include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
@@ -51,6 +55,64 @@ int route(kxQvkMainWindow& window, quint16 id, qintptr param = 0)
     kxCommandEvt event(&window, id);
     event.setLParam(param);
     return window.Aufruf_von_Tools(&event);
+}
+
+// A form set with pages for some tools: 9232 by person, the assessment
+// entry 9736, the print-style 9424 and the root dialog 9112.
+const char* const kToolSet = R"json({"format":"quon-formulare","version":1,
+ "nodes":[{"path":"T[M]","title":"Werkzeuge"},{"path":"T[M]\\A","title":"Werkzeug A"},
+          {"path":"T[F]","title":"Werkzeuge Ehegatte"},{"path":"T[F]\\A","title":"Werkzeug A (Ehegatte)"},
+          {"path":"T[M]\\B","title":"Bescheid eingeben"},{"path":"T[M]\\P","title":"Druckwerkzeug"},
+          {"path":"T[M]\\R","title":"Stammdialog"}],
+ "tools":[{"id":9232,"title":"Werkzeug A","node":"T[M]\\A","nodeSpouse":"T[F]\\A"},
+          {"id":9736,"title":"Papierbescheid eingeben","node":"T[M]\\B"},
+          {"id":9424,"title":"Druckwerkzeug","node":"T[M]\\P"},
+          {"id":9112,"title":"Stammdialog","node":"T[M]\\R"}]})json";
+
+// The window with that form set, its navigation tree and the dialog factory.
+struct ToolFixture : WindowFixture {
+    kxNaviTree_ tree;
+    ToolFixture()
+    {
+        auto read = FormSchema::fromJson(QByteArray(kToolSet));
+        if (!read.schema)
+            qFatal("%s", qPrintable(read.error));
+        FormSchema::install(std::move(read.schema));
+        FormSchema::instance()->buildNaviTree(&tree, nullptr);
+        kxNaviTree_::setTree(&tree);
+        kxMainWidgetFactory::install(window.get());
+    }
+    ~ToolFixture()
+    {
+        GetFensterStack(1)->KillAll(nullptr);
+        kxMainWidgetFactory::uninstall();
+        kxNaviTree_::setTree(nullptr);
+        FormSchema::install(nullptr);
+    }
+};
+
+struct SeenFrame {
+    int mode = -1;
+    bool statusbar = true;
+    QString path;
+    QString title;
+    bool modal = false;
+};
+
+// Answers the frame's modal run and records what it showed.
+void expectFrame(ScriptGuard& script, SeenFrame& seen)
+{
+    script.expect(Kind::Dialog).onDialog([&seen](QDialog* d) {
+        auto* frame = qobject_cast<kxDlgInfoFrame*>(d);
+        if (!frame || !frame->getTop())
+            return int(QDialog::Rejected);
+        seen.mode = frame->windowMode();
+        seen.statusbar = frame->statusBar() != nullptr;
+        seen.path = frame->getTop()->dlgPath();
+        seen.title = frame->windowTitle();
+        seen.modal = frame->windowModality() == Qt::ApplicationModal && GetFensterStack(1)->GetTop() == frame->getTop();
+        return int(QDialog::Rejected);
+    });
 }
 
 bool doneInSession()
@@ -193,6 +255,107 @@ private slots:
         QCOMPARE(route(*fixture.window, quint16(id)), 1);
         QVERIFY(fixture.logged(QStringLiteral("Aufruf_von_Tools: Druckwerkzeug %1, Kennzeichen 0x%2").arg(dialog).arg(flags, 0, 16)));
         QVERIFY(!GetFensterStack(1)->GetTop());
+    }
+
+    // Each tool group over the form set: which page opens in which frame,
+    // with which title, and what the dialog below it saw.
+    void toolDialogsOpenTheirPage_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("person");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("statusbar");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("savedBelow");
+        QTest::newRow("framed, taxpayer") << 9232 << 0 << "T[M]\\A" << 1 << false << "Werkzeug A" << 1;
+        QTest::newRow("framed, spouse") << 9232 << 2 << "T[F]\\A" << 1 << false << "Werkzeug A (Ehegatte)" << 1;
+        QTest::newRow("assessment entry, person ignored") << 9736 << 2 << "T[M]\\B" << 1 << false
+                                                         << "Papierbescheid eingeben" << 0;
+        QTest::newRow("print-style") << 9424 << 0 << "T[M]\\P" << 3 << true << "Druckwerkzeug" << 0;
+        QTest::newRow("9632 opens 9424") << 9632 << 0 << "T[M]\\P" << 3 << true << "Druckwerkzeug" << 0;
+    }
+    void toolDialogsOpenTheirPage()
+    {
+        QFETCH(int, id);
+        QFETCH(int, person);
+        QFETCH(QString, path);
+        QFETCH(int, mode);
+        QFETCH(bool, statusbar);
+        QFETCH(QString, title);
+        QFETCH(int, savedBelow);
+        ToolFixture fixture;
+        CountingDialog below;
+        GetFensterStack(1)->push(&below);
+        SeenFrame seen;
+        ScriptGuard script;
+        expectFrame(script, seen);
+        QCOMPARE(route(*fixture.window, quint16(id), person), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(seen.path, path);
+        QCOMPARE(seen.mode, mode);
+        QCOMPARE(seen.statusbar, statusbar);
+        QCOMPARE(seen.title, title);
+        QVERIFY(seen.modal);
+        QCOMPARE(below.saved, savedBelow);
+        // The frame is gone, the dialog below is on top again and the
+        // factory's settings are back.
+        QTRY_VERIFY_WITH_TIMEOUT(!kxDlgInfoFrame::getTopDlgInfoFrame(), 10000);
+        QCOMPARE(GetFensterStack(1)->GetTop(), static_cast<QWidget*>(&below));
+        QCOMPARE(kxDialogFactory::defaultWindowMode(), 0);
+        QVERIFY(kxDialogFactory::dlgFrameWithStatusbar());
+    }
+
+    // A tool our form set has no page for: the user is told which, and
+    // nothing changes (the dialog below is neither saved nor closed).
+    void toolWithoutPageTellsAndChangesNothing_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("named");
+        QTest::newRow("framed") << 9240 << 9240;
+        QTest::newRow("assessment, spouse") << 9776 << 9776;
+        QTest::newRow("print-style") << 9264 << 9264;
+        QTest::newRow("root dialog") << 9112 << 9112;
+    }
+    void toolWithoutPageTellsAndChangesNothing()
+    {
+        QFETCH(int, id);
+        QFETCH(int, named);
+        ToolFixture fixture;
+        // 9112 has a page in the fixture's set; the shipped set has none.
+        FormSchema::install(nullptr);
+        CountingDialog below;
+        GetFensterStack(1)->push(&below);
+        ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Das Werkzeug %1 ist in dieser Version noch nicht verfügbar").arg(named));
+        QCOMPARE(route(*fixture.window, quint16(id)), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(below.saved, 0);
+        QCOMPARE(GetFensterStack(1)->GetTop(), static_cast<QWidget*>(&below));
+        QVERIFY(!kxDlgInfoFrame::getTopDlgInfoFrame());
+    }
+
+    // The root dialog of a tool with a page: every dialog closed, its page
+    // opened in the dialog area.
+    void rootDialogOpensItsPage()
+    {
+        ToolFixture fixture;
+        CountingDialog below;
+        GetFensterStack(1)->push(&below);
+        QCOMPARE(route(*fixture.window, 9112), 1);
+        auto* top = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop());
+        QVERIFY(top);
+        QCOMPARE(top->dlgPath(), QStringLiteral("T[M]\\R"));
+        QVERIFY(!kxDlgInfoFrame::getTopDlgInfoFrame());
+    }
+
+    // A tool entry of the form set must name a node of the set.
+    void toolOfAnUnknownNodeIsRefused()
+    {
+        const auto read = FormSchema::fromJson(R"({"format":"quon-formulare","version":1,"nodes":[{"path":"T[M]","title":"T"}],
+            "tools":[{"id":9232,"title":"A","node":"X[M]"}]})");
+        QVERIFY(!read.schema);
+        QVERIFY2(read.error.contains(QStringLiteral("tools[0]")), qPrintable(read.error));
     }
 
     void rootDialogOfAMissingNodeOpensNothing()

@@ -27,6 +27,40 @@
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
+namespace {
+
+// The local tax office of a test, holding one wage-tax certificate of 2018
+// for the taxpayer (its id given), and a copy of the sample case.
+struct OfficeWithCertificate {
+    QString pki, spool, amtData, copy;
+    ElsterTestPki::FinanzamtProcess amt;
+    bool start(const QuonFixture& fixture, const char* id)
+    {
+        pki = fixture.dir.filePath(QStringLiteral("pki"));
+        spool = fixture.dir.filePath(QStringLiteral("spool"));
+        amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
+        if (!QDir().mkpath(pki) || !QDir().mkpath(amtData + QStringLiteral("/bescheinigungen")) || !ElsterTestPki::make(pki))
+            return false;
+        QFile beleg(amtData + QStringLiteral("/bescheinigungen/lstb-2018.json"));
+        if (!beleg.open(QIODevice::WriteOnly))
+            return false;
+        beleg.write(QByteArray(R"({"id": ")") + id + R"(", "art": "Lohnsteuerbescheinigung", "datenuebermittler": "Musterwerk GmbH",
+                       "uebermittelt": "2019-02-21", "jahr": 2018, "besitzer": 1, "inhaber": "Erika Musterfrau",
+                       "werte": [{"feld": "Bruttoarbeitslohn", "betrag": "43120.00"},
+                                 {"feld": "Lohnsteuer", "betrag": "6350.00"}]})");
+        beleg.close();
+        if (!amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData))
+            return false;
+        copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        if (!QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy))
+            return false;
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+};
+
+} // namespace
+
 class TestBelegabrufRoad : public QObject
 {
     Q_OBJECT
@@ -36,24 +70,11 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki) && QDir().mkpath(amtData + QStringLiteral("/bescheinigungen")));
-        QVERIFY(ElsterTestPki::make(pki));
-        // The office holds the taxpayer's wage-tax certificate of 2018.
-        QFile beleg(amtData + QStringLiteral("/bescheinigungen/lstb-2018.json"));
-        QVERIFY(beleg.open(QIODevice::WriteOnly));
-        beleg.write(R"({"id": "LStB-2018-1", "art": "Lohnsteuerbescheinigung", "datenuebermittler": "Musterwerk GmbH",
-                       "uebermittelt": "2019-02-21", "jahr": 2018, "besitzer": 1, "inhaber": "Erika Musterfrau",
-                       "werte": [{"feld": "Bruttoarbeitslohn", "betrag": "43120.00"},
-                                 {"feld": "Lohnsteuer", "betrag": "6350.00"}]})");
-        beleg.close();
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
-        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        OfficeWithCertificate office;
+        QVERIFY(office.start(fixture, "LStB-2018-1"));
+        const QString& pki = office.pki;
+        const QString& spool = office.spool;
+        const QString& copy = office.copy;
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         const QString shot = fixture.dir.filePath(QStringLiteral("belegabruf.png"));
         const QString listShot = fixture.dir.filePath(QStringLiteral("bescheinigungen.png"));
@@ -190,6 +211,72 @@ private slots:
         QVERIFY2(rows.first().endsWith(QStringLiteral("|ja")), qPrintable(rows.first()));
         QVERIFY(QFileInfo(shot).size() > 0);
         QVERIFY(QFileInfo(listShot).size() > 0);
+    }
+
+    // Extras > "Neue Bescheinigungen beim Finanzamt prüfen" (1307): the
+    // office's certificate the case lacks is kept in the case as retrieved
+    // and offered for the takeover; asked again, there is nothing new.
+    void newCertificatesAskedFor()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const kxOptionsScopeGuard keepCert({{QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")},
+                                            {QStringLiteral("ElsterSigArray"), QStringLiteral("Printer")},
+                                            {QStringLiteral("ElsterSigSelection"), QStringLiteral("Printer")}});
+        OfficeWithCertificate office;
+        QVERIFY(office.start(fixture, "LStB-2018-7"));
+        const QString& spool = office.spool;
+        const QString& copy = office.copy;
+        kxOptionsGlobal::updateOptionData(DatenTyp(QDir(office.pki).filePath(QStringLiteral("user.pfx"))),
+                                          QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).title(QStringLiteral("Neue Bescheinigungen")).text(QStringLiteral("1 neue Bescheinigung(en)")).answer(QStringLiteral("Ja"));
+        QStringList rows;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
+            auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("belege"));
+            if (!table)
+                return int(QDialog::Rejected);
+            for (int r = 0; r < table->rowCount(); ++r)
+                rows << table->item(r, 0)->text() + QLatin1Char('|') + table->item(r, table->columnCount() - 1)->text();
+            return int(QDialog::Rejected);
+        });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("keine neuen Bescheinigungen")).answer(QStringLiteral("OK"));
+        QList<bool> kept;
+        ProgramRun run;
+        const auto trigger = [&] {
+            auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_1307"));
+            run.check(action && action->isEnabled(), QStringLiteral("Extras > Neue Bescheinigungen"));
+            if (action)
+                action->trigger();
+        };
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+           })
+            .then(trigger)
+            .then([&] {
+                // The posted list of all certificates runs after the question.
+                if (script.asked().size() < 3) {
+                    --run.played;
+                    return;
+                }
+                // Kept in the case as retrieved, not taken over.
+                for (const kltVaStDaten& b : Prt_().getVaStDaten())
+                    if (b.id == QLatin1String("LStB-2018-7"))
+                        kept << b.uebernommen;
+            })
+            .then(trigger);
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("Lohnsteuerbescheinigung|")), qPrintable(rows.first()));
+        QCOMPARE(kept, QList<bool>{false});
     }
 };
 

@@ -6,11 +6,13 @@
 // for, and the small filing slots reached by name.
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/samplecasegenerator.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elster/elstereinstellungen.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -25,7 +27,9 @@
 #include <tests/support/testmain.h>
 
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -548,6 +552,106 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("<table><tr ><td valign=\"middle\" width=\"50px\">")), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("<td valign=\"top\">") + shown + QStringLiteral("</td></tr></table>")),
                  qPrintable(text));
+    }
+
+    // The profile pages by their command ids: which page opens, and what
+    // its OK writes into the options.
+    void profilePagesByCommand_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("written");  // empty: the page is only looked at
+        QTest::newRow("1591 Mitwirkung") << 1591 << "Mitwirkung bei der Steuererklärung" << "ElsterMitwirkender" << "Name"
+                                         << "Steuerbüro Beispiel";
+        QTest::newRow("1596 ELSTER-Zertifikat") << 1596 << "ELSTER-Zertifikate" << "Printer" << "ElsterSigSelection" << "";
+        QTest::newRow("1597 Datenübertragung") << 1597 << "ELSTER-Einstellungen" << "Printer" << "ElsterTestversandAnwender"
+                                               << "1";
+    }
+    void profilePagesByCommand()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, title);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, written);
+        FilingWindow w;
+        const kxOptionsScopeGuard keep({{key, section}, {QStringLiteral("Strasse"), QStringLiteral("ElsterMitwirkender")},
+                                        {QStringLiteral("PLZ"), QStringLiteral("ElsterMitwirkender")},
+                                        {QStringLiteral("Ort"), QStringLiteral("ElsterMitwirkender")}});
+        kxOptionsGlobal::updateOptionData(DatenTyp(QString()), key, section);
+        ScriptGuard script;
+        script.expect(Kind::Dialog).title(title).onDialog([&](QDialog* d) {
+            auto* page = qobject_cast<kxProfilesPropertiesDlg*>(d);
+            if (id == 1591 && page && page->mitwirkungField(QStringLiteral("Name"))) {
+                page->mitwirkungField(QStringLiteral("Name"))->setText(written);
+                page->mitwirkungField(QStringLiteral("Strasse"))->setText(QStringLiteral("Hauptstraße"));
+                page->mitwirkungField(QStringLiteral("PLZ"))->setText(QStringLiteral("12345"));
+                page->mitwirkungField(QStringLiteral("Ort"))->setText(QStringLiteral("Musterstadt"));
+            } else if (id == 1597 && page && page->testversandBox()) {
+                page->testversandBox()->setChecked(true);
+            } else {
+                return int(QDialog::Rejected);
+            }
+            d->accept();
+            return d->result();
+        });
+        kxCommandEvt event(w.window.get(), quint16(id));
+        QCOMPARE(w.window->command(&event), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(kxOptionsGlobal::getOptionData(key, section).toQString(), written);
+    }
+
+    // The legal reasons of the duty to file: shown with their title when
+    // the case has one (two employers, §46(2) Nr. 2 EStG), nothing without.
+    void mandatoryFilingReasons_data()
+    {
+        QTest::addColumn<bool>("twoEmployers");
+        QTest::newRow("two employers") << true;
+        QTest::newRow("no reason") << false;
+    }
+    void mandatoryFilingReasons()
+    {
+        QFETCH(bool, twoEmployers);
+        FilingWindow w;
+        w.steuer()->setSteuerjahr(2018);
+        w.set(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), "Bruttoarbeitslohn", DatenTyp(EuroType(30000.0)));
+        if (twoEmployers)
+            w.set(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_[1]"), "Bruttoarbeitslohn", DatenTyp(EuroType(3000.0)));
+        ScriptGuard script;
+        if (twoEmployers)
+            script.expect(Kind::Message).title(QStringLiteral("Abgabepflicht - Rechtliche Grundlagen")).text(QStringLiteral("Nr. 2 EStG")).answer(QStringLiteral("Schließen"));
+        w.window->showPflichtveranlagungGruende();
+        QVERIFY(script.verify());
+        if (!twoEmployers)
+            QVERIFY(script.asked().isEmpty());
+    }
+
+    // Why ELSTER filing is not possible: the reason for a year the transport
+    // does not take; for a year it takes, nothing is shown or started.
+    void elsterNotPossibleSaysWhy_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("2014 is not taken") << 2014 << true;
+        QTest::newRow("2018 is taken") << 2018 << false;
+    }
+    void elsterNotPossibleSaysWhy()
+    {
+        QFETCH(int, year);
+        QFETCH(bool, told);
+        FilingWindow w;
+        const int before = GlobalInst::instance().getSteuerjahr();
+        GlobalInst::instance().setSteuerjahr(year);
+        ScriptGuard script;
+        if (told)
+            script.expect(Kind::Message).title(QStringLiteral("ELSTER")).text(QStringLiteral("kann nicht per ELSTER übermittelt werden")).answer(QStringLiteral("OK"));
+        w.window->showElsterNichtMoeglich();
+        GlobalInst::instance().setSteuerjahr(before);
+        QVERIFY(script.verify());
+        QCOMPARE(script.asked().size(), told ? 1 : 0);
+        QVERIFY(w.postedIds().isEmpty());
     }
 
     // The service's introduction page: its one button opens the service's

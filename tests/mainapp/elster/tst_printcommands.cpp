@@ -205,6 +205,34 @@ private slots:
         QCOMPARE(f.vc()->getReturnCommand(), quint32(f.vc()->getLastCommandId()));
     }
 
+    // The dialog's "Aktualisieren" (answer 8): the update check is posted,
+    // then the same command again, so the dialog shows what the check brought.
+    void updateAnswerChecksAndShowsAgain_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Drucken und Abgabe") << 3065;
+        QTest::newRow("ELSTER-Abgabe") << 3066;
+    }
+    void updateAnswerChecksAndShowsAgain()
+    {
+        QFETCH(int, command);
+        PrintFixture f;
+        ScriptGuard script;
+        script.expect(Kind::Print).title(kPrintTitle).onDialog([](QDialog* d) {
+            auto* dialog = qobject_cast<kxPrintDialog*>(d);
+            if (!dialog)
+                return -1;
+            dialog->updateButton()->click();
+            return dialog->result();
+        });
+        QCOMPARE(f.vc()->runPrintDialog(command), 1);
+        QVERIFY(script.verify());
+        const auto posted = f.posted();
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.at(0), qMakePair(1586, qintptr(0)));
+        QCOMPARE(posted.at(1), qMakePair(command, qintptr(0)));
+    }
+
     // Income-surplus mode: the command marks the form content before the
     // print dialog; stale marks of another command are cleared.
     void incomeSurplusFlags_data()

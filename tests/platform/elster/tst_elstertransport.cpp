@@ -10,6 +10,7 @@
 
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elster/elstersettings.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elster/elsterstapeldlg.h>
 #include <platform/elster/elstertaxcore.h>
@@ -125,6 +126,45 @@ private slots:
         QVERIFY(core.getErrorList().isEmpty());
         QCOMPARE(ElsterBDSListe_(0, 0).count(), 1);
         QVERIFY(!AbgabeContainer().getLastAbgabe(3, BESITZER_BEIDE).isEmpty());
+    }
+
+    // The advisor who helped goes with the transmission and the office
+    // records it; an incomplete advisor sends nothing.
+    void advisorGoesWithTheTransmission_data()
+    {
+        QTest::addColumn<QString>("ort");  // empty: the entry is incomplete
+        QTest::newRow("complete") << QStringLiteral("Musterstadt");
+        QTest::newRow("town missing") << QString();
+    }
+    void advisorGoesWithTheTransmission()
+    {
+        QFETCH(QString, ort);
+        const QString section = kltElsterSettings::Section;
+        const kxOptionsScopeGuard keep({{QStringLiteral("Name"), section}, {QStringLiteral("Strasse"), section},
+                                        {QStringLiteral("Hausnummer"), section}, {QStringLiteral("PLZ"), section},
+                                        {QStringLiteral("Ort"), section}, {QStringLiteral("Telefon"), section}});
+        kltElsterSettings::setMitwirkender(QStringLiteral("Name"), QStringLiteral("Steuerbüro Beispiel"));
+        kltElsterSettings::setMitwirkender(QStringLiteral("Strasse"), QStringLiteral("Hauptstraße"));
+        kltElsterSettings::setMitwirkender(QStringLiteral("PLZ"), QStringLiteral("12345"));
+        kltElsterSettings::setMitwirkender(QStringLiteral("Ort"), ort);
+        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest(true));
+        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterTaxCore core;
+        const bool sent = core.send(data, cert);
+        const QStringList proto = protocol(m_data);
+        if (ort.isEmpty()) {
+            QVERIFY(!sent);
+            QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("Mitwirkung")));
+            QVERIFY(proto.isEmpty());
+            return;
+        }
+        QVERIFY2(sent, qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QCOMPARE(proto.size(), 1);
+        const QJsonObject advisor =
+            QJsonDocument::fromJson(proto.first().toUtf8()).object().value(QStringLiteral("mitwirkender")).toObject();
+        QCOMPARE(advisor.value(QStringLiteral("name")).toString(), QStringLiteral("Steuerbüro Beispiel"));
+        QCOMPARE(advisor.value(QStringLiteral("ort")).toString(), ort);
+        QCOMPARE(advisor.value(QStringLiteral("plz")).toString(), QStringLiteral("12345"));
     }
 
     void deviationIsTakenOff()
