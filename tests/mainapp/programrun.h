@@ -49,6 +49,9 @@ struct ProgramRun {
     QList<std::function<void()>> steps;
     int played = 0;
     QStringList problems;
+    // A start that opens a case by itself (the platform's member case) may
+    // have closed the start center before the first step comes due.
+    bool opensCaseAtStart = false;
 
     ProgramRun& then(std::function<void()> step)
     {
@@ -88,7 +91,7 @@ struct ProgramRun {
         // Steps still queued when the loop ends early die with it.
         QObject context;
         std::function<void()> play = [this, &play, &context] {
-            if (played == 0 && !startCenterShown())
+            if (played == 0 && !opensCaseAtStart && !startCenterShown())
                 problems << QStringLiteral("kein Startcenter nach dem Start");
             if (played < steps.size()) {
                 steps.at(played++)();

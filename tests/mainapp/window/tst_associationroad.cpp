@@ -410,6 +410,7 @@ private slots:
         QString firstName;
         QString mandantMacro;
         ProgramRun run;
+        run.opensCaseAtStart = true;
         run.then([&] {
                run.check(VarkelParameter::isEKVMode(), QStringLiteral("Vereinsmodus"));
                run.check(mainWindow()->isPlatformCase(), QStringLiteral("Fall der Plattform"));
