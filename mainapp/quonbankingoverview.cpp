@@ -6,6 +6,8 @@
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingstarter.h>
 
+#include <platform/gui/viewers.h>
+
 void kxQvkMainWindow::showBankingOverview()
 {
     KLT::BankingOverview* overview = KLT::BankingOverview::showBankingOverview(this, this);
@@ -14,6 +16,15 @@ void kxQvkMainWindow::showBankingOverview()
     if (auto* starter = findChild<KLT::BookingStarter*>())
         connect(overview, &KLT::BankingOverview::closeFromBooking, starter, &KLT::BookingStarter::slotSelectBooking,
                 Qt::QueuedConnection);
+    // Bookings filed or refiled in the overview changed form values.
+    connect(overview, &QObject::destroyed, this, &kxQvkMainWindow::rereadFormViews);
+}
+
+void kxQvkMainWindow::rereadFormViews()
+{
+    for (FormularApp* app : findChildren<FormularApp*>())
+        if (app->getFormView())
+            app->getFormView()->reread();
 }
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()

@@ -10,6 +10,7 @@
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxdialogobserver.h>
+#include <platform/gui/viewers.h>
 #include <platform/widgets/infocenter.h>
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>
@@ -18,6 +19,25 @@
 #include <services/tacho/tachoflyout.h>
 
 namespace {
+
+// The record of the form the main viewer shows; empty while it shows none
+// or the pages of several records.
+QString shownFormRecord(kxQvkMainWindow* window)
+{
+    ViewControllerBase* controller = window ? window->viewController() : nullptr;
+    FormularApp* viewer = controller ? controller->formularViewer() : nullptr;
+    if (!viewer || !viewer->isActive())
+        return QString();
+    QString record;
+    for (const Identifikator& page : viewer->getLastPages()) {
+        const QString path = kxFormPaths::pathFor(page);
+        if (path.isEmpty() || (!record.isEmpty() && path != record))
+            return QString();
+        record = path;
+    }
+    return record;
+}
+
 
 // The widgets of the plan that the program has; the tacho, the survey,
 // news, videos and the booking starter come with their own modules and
@@ -48,6 +68,8 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     case KLT::InfoBookingStarter: {
         auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
         QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);
+        starter->setDialogPathProvider([window] { return shownFormRecord(window); });
+        QObject::connect(starter, &KLT::BookingStarter::formValuesChanged, window, &kxQvkMainWindow::rereadFormViews);
         return starter;
     }
     default:

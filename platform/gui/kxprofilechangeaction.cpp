@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 const QString Section = QStringLiteral("WindowGeometry");
 }
@@ -46,8 +48,10 @@ bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString
     if (!widget)
         return false;
     const QString stored = kxOptionsGlobal::getOptionData(key, Section).toQString();
-    if (!stored.isEmpty() && widget->restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
+    if (!stored.isEmpty() && widget->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()))) {
+        fitIntoScreen(widget);
         return true;
+    }
     if (fallback.size.isValid())
         widget->resize(fallback.size);
     if (!fallback.position.isNull()) {
@@ -62,5 +66,27 @@ bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString
     }
     if (fallback.windowState)
         widget->setWindowState(Qt::WindowStates(fallback.windowState));
+    else
+        fitIntoScreen(widget);
     return false;
+}
+
+void kxProfileChangeAction::fitIntoScreen(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QWidget* over = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Not larger than the screen (nor smaller than the widget allows), and wholly on it.
+    const QSize size = widget->size().boundedTo(area.size()).expandedTo(widget->minimumSize());
+    if (size != widget->size())
+        widget->resize(size);
+    QPoint at = widget->pos();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+    if (at != widget->pos())
+        widget->move(at);
 }

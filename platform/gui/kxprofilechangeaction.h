@@ -21,7 +21,11 @@ public:
     static void saveWidgetGeometry(const QWidget* widget, const QString& key);
     // The stored geometry; without one (or when it does not apply) the
     // fallback placement. False when the fallback was used.
+    // Either way the widget ends up within the available area of its screen.
     static bool restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback);
+    // Shrinks the widget to the available area of the screen it opens on
+    // (its parent window's) and moves it wholly onto it.
+    static void fitIntoScreen(QWidget* widget);
     static bool hasWidgetGeometry(const QString& key);
     // The window's place and size (without frame) stored under key; an
     // invalid rectangle when none is stored or it cannot be read.

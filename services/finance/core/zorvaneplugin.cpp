@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -395,6 +396,42 @@ bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2
     }
     progressEnd();
     return true;
+}
+
+QList<BoxItem> ZorvanePlugin::getFittingBookings(const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->fittingBookings(dialog) : QList<BoxItem>();
+}
+
+int ZorvanePlugin::assignFittingBookings(const QString& dialog)
+{
+    auto t = table(false);
+    const int n = t ? t->assignFittingBookings(dialog) : 0;
+    if (n > 0)
+        m_modified = true;
+    return n;
+}
+
+QList<BoxItem> ZorvanePlugin::getBookingsLike(const BoxItem& booking)
+{
+    QList<BoxItem> like;
+    auto t = table(false);
+    if (!t)
+        return like;
+    // Numbers in the text (months, invoice numbers) do not make a booking another kind.
+    const auto fold = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("[0-9]")));
+        return text.simplified().toCaseFolded();
+    };
+    const QString person = fold(booking.getPerson());
+    const QString text = fold(booking.getPurpose().join(QLatin1Char(' ')));
+    for (const BoxItem& item : t->boxItems(booking.getType()))
+        if (item.getID() == booking.getID()
+            || (!person.isEmpty() && fold(item.getPerson()) == person
+                && fold(item.getPurpose().join(QLatin1Char(' '))) == text))
+            like << item;
+    return like;
 }
 
 BookingAccounts ZorvanePlugin::getVisibleCSVAccounts()
