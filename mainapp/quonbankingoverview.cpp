@@ -8,6 +8,8 @@
 
 #include <platform/gui/viewers.h>
 
+#include <QApplication>
+
 void kxQvkMainWindow::showBankingOverview()
 {
     KLT::BankingOverview* overview = KLT::BankingOverview::showBankingOverview(this, this);
@@ -22,9 +24,12 @@ void kxQvkMainWindow::showBankingOverview()
 
 void kxQvkMainWindow::rereadFormViews()
 {
-    for (FormularApp* app : findChildren<FormularApp*>())
-        if (app->getFormView())
-            app->getFormView()->reread();
+    for (kxFormView* view : findChildren<kxFormView*>())
+        view->reread();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (kxFormView* view : top->findChildren<kxFormView*>())
+            if (!isAncestorOf(view))
+                view->reread();
 }
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()

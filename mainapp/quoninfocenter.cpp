@@ -10,6 +10,8 @@
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxdialogobserver.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/widgets/infocenter.h>
 #include <services/taxslider/accountpicker/accountview.h>
@@ -24,6 +26,19 @@ namespace {
 // or the pages of several records.
 QString shownFormRecord(kxQvkMainWindow* window)
 {
+    // A form opened as a dialog (by its dialog path) is in front.
+    if (auto* dialog = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop())) {
+        QString record;
+        for (int row = 0; dialog->formView() && row < dialog->formView()->rowCount(); ++row) {
+            const QString path = dialog->formView()->recordPathAt(row);
+            if (path.isEmpty() || path == record)
+                continue;
+            if (!record.isEmpty())
+                return QString();
+            record = path;
+        }
+        return record;
+    }
     ViewControllerBase* controller = window ? window->viewController() : nullptr;
     FormularApp* viewer = controller ? controller->formularViewer() : nullptr;
     if (!viewer || !viewer->isActive())
@@ -70,6 +85,9 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
         QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);
         starter->setDialogPathProvider([window] { return shownFormRecord(window); });
         QObject::connect(starter, &KLT::BookingStarter::formValuesChanged, window, &kxQvkMainWindow::rereadFormViews);
+        // A form opened as a dialog: the list follows it.
+        QObject::connect(kxDialogObserver::getDialogObserver(), &kxDialogObserver::aboutToShow, starter,
+                         [window] { window->updateNumberOfUnassigendBookings(); }, Qt::QueuedConnection);
         return starter;
     }
     default:

@@ -114,7 +114,12 @@ bool BookingOverviewDialogResult::openEntry(int index)
             break;
         }
     }
-    if (!factory->openDialogByDlgPath(e.dlgPath))
+    // A form opens where the navigation opens it (beside the info column);
+    // other pages as a dialog.
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    const kxNaviNode* node = tree ? tree->findByPath(e.dlgPath) : nullptr;
+    const bool shown = node && node->formNr ? kx_openNaviNode(*node) : factory->openDialogByDlgPath(e.dlgPath) != nullptr;
+    if (!shown)
         return false;
     emit onClose(m_bookingId);
     return true;
