@@ -483,8 +483,14 @@ bool getLogin(QWidget* parent, const QString& title, const QString& text, QStrin
         QDialog dlg(DialogHelper::parentOr(parent));
         dlg.setWindowTitle(title);
         auto* layout = new QVBoxLayout(&dlg);
-        if (!text.isEmpty())
-            layout->addWidget(new QLabel(text, &dlg));
+        if (!text.isEmpty()) {
+            // A long text wraps: the dialog stays within any screen.
+            auto* label = new QLabel(text, &dlg);
+            label->setWordWrap(true);
+            label->setMinimumWidth(360);
+            label->setMaximumWidth(520);
+            layout->addWidget(label);
+        }
         auto* form = new QFormLayout;
         auto* userEdit = new QLineEdit(user, &dlg);
         auto* passEdit = new QLineEdit(&dlg);

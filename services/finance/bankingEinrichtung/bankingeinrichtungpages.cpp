@@ -160,6 +160,25 @@ bool BankingEinrichtungPage1::eingabeOk()
 
 // ---------------------------------------------------------------- page 2
 
+QString BankingEinrichtungPage2::browserText(bool opened, const QUrl& url)
+{
+    const QString rest = QStringLiteral("Bitte richten Sie dort alle Bankkonten ein, die für Ihre Steuererklärung "
+                                        "relevant sind.<br /><br /><b>Schließen Sie diese Meldung</b>, wenn Sie die "
+                                        "Einrichtung abgeschlossen haben.");
+    if (opened)
+        return macros(QStringLiteral("Wir haben $TR(zelvanto) in <b>Ihrem Internet-Browser</b> für Sie geöffnet. ")) + rest;
+    if (url.isValid()) {
+        const QString address = url.toString().toHtmlEscaped();
+        return macros(QStringLiteral("Ihr Internet-Browser ließ sich nicht öffnen. Bitte öffnen Sie selbst die Adresse "
+                                     "<b>%1</b> von $TR(zelvanto). "))
+                   .arg(address)
+               + rest;
+    }
+    return macros(QStringLiteral("Für $TR(zelvanto) ist in diesem Programm keine Internetadresse hinterlegt. Bitte "
+                                 "melden Sie sich selbst bei $TR(zelvanto) an. "))
+           + rest;
+}
+
 BankingEinrichtungPage2::BankingEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId)
     : kltOverlayWizzardPage(wizard, resId, 0)
 {
@@ -178,16 +197,12 @@ bool BankingEinrichtungPage2::eingabeOk()
 {
     // The product's address comes from the translations: only a secure web address is opened.
     const QUrl url(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
-    if (url.isValid() && url.scheme() == QLatin1String("https"))
-        KltServices::Desktop::openUrl(url);
-    else
+    const bool secure = url.isValid() && url.scheme() == QLatin1String("https");
+    if (!secure)
         kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
-    KltServices::Message::message(
-        this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
-        macros(QStringLiteral("Wir haben $TR(zelvanto) in <b>Ihrem Internet-Browser</b> für Sie geöffnet. Bitte richten "
-                              "Sie dort alle Bankkonten ein, die für Ihre Steuererklärung relevant sind.<br /><br /><b>"
-                              "Schließen Sie diese Meldung</b>, wenn Sie die Einrichtung abgeschlossen haben.")),
-        0x40, 0x40);
+    const bool opened = secure && KltServices::Desktop::openUrl(url);
+    KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")), browserText(opened, secure ? url : QUrl()),
+                                  0x40, 0x40);
     auto* data = dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!data || !cloud)

@@ -7,6 +7,7 @@
 
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QUrl>
 
 class BankingEinrichtungWizard_;
 class kxBoxCloudLoginWidget;
@@ -40,6 +41,9 @@ public:
     BankingEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId);
     void doBeforeShow() override;
     bool eingabeOk() override;
+    // What the page tells after trying to open the product's site: opened,
+    // not opened (its address given), or no address known.
+    static QString browserText(bool opened, const QUrl& url);
 };
 
 // Five columns: id (hidden), bank or date, number or source, name, tick.

@@ -285,14 +285,19 @@ bool BoxEinrichtungPage1::eingabeOk()
                                     .arg(other->tamrikkontoEmail.toHtmlEscaped()));
         return false;
     }
-    if (data->userGlobalId().isEmpty()) {
-        if (data->dokaloStatus().status() == 0)
-            return true;
-        KltServices::Message::message(this, QStringLiteral("Einrichtung fehlgeschlagen"),
-                                      macros(QStringLiteral("Sie müssen erst $TR(TERVILO) auf Ihrem Smartphone installieren.")));
+    if (!data->userGlobalId().isEmpty() && cloud->accountId() != data->userGlobalId())
+        return false;
+    // The service's answer counts, also for an account signed in before:
+    // a box it reports inactive is not set up here.
+    if (!active || data->dokaloStatus().status() != 0) {
+        KltServices::Message::message(
+            this, QStringLiteral("Einrichtung fehlgeschlagen"),
+            macros(QStringLiteral("Die $TR(DOKALO) ist für Ihr tamrik:Konto noch nicht aktiv. Sie müssen erst "
+                                  "$TR(TERVILO) auf Ihrem Smartphone installieren und sich dort anmelden; danach "
+                                  "können Sie die Einrichtung hier fortsetzen.")));
         return false;
     }
-    return cloud->accountId() == data->userGlobalId();
+    return true;
 }
 
 // ---------------------------------------------------------------- page 2

@@ -88,6 +88,7 @@ private slots:
     void survivesCaseFile();
     void formLinesFollowTheirBookings();
     void bookingsLikeOne();
+    void onlineBookingsFiledAndMatched();
     void thumbnailChecked_data();
     void thumbnailChecked();
     void refreshNotSignedIn();
@@ -426,6 +427,66 @@ void TestZorvanePlugin::bookingsLikeOne()
                                                            QStringLiteral("Abschlag 01/2018"))))
         ids << b.getID();
     QCOMPARE(ids, (QStringList{"s1", "s2"}));
+}
+
+// Online bookings the service has not filed go through the categorisation
+// engine (the salary is no longer "not for my tax"); a booking that the bank's
+// file brought already, or brings later, is counted once.
+void TestZorvanePlugin::onlineBookingsFiledAndMatched()
+{
+    QTemporaryDir dir;
+    DienstCertificates certs;
+    QVERIFY(certs.make(dir.path()));
+    const QString data = dir.filePath(QStringLiteral("dienst"));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
+    DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("pw-1"), 2}});
+    const auto online = [](const char* id, const char* date, const char* cents, const char* person, const char* text) {
+        return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"%2","amountCents":"%3","person":"%4","purpose":["%5"],"accountId":"DE01","category":"0"})")
+            .arg(QLatin1String(id), QLatin1String(date), QLatin1String(cents), QString::fromUtf8(person), QString::fromUtf8(text));
+    };
+    QFile f(data + QStringLiteral("/banking/1001.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("{\"accounts\":[{\"id\":\"DE01\",\"bookings\":["
+             + online("o1", "2018-03-30", "341255", "ACME Maschinenbau GmbH", "LOHN / GEHALT 03/2018") + ","
+             + online("o2", "2018-03-01", "-75000", "Hausverwaltung", "Miete März") + "]}]}")
+                .toUtf8());
+    f.close();
+    DienstProcess service;
+    QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+    setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, QStringLiteral("test-client"));
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    cloud->reloadOptions();
+    QVERIFY(cloud->login(QStringLiteral("jana"), QStringLiteral("pw-1")).isOk());
+
+    const ActiveCase c;
+    auto* p = KLT::ZorvanePlugin::instance();
+    const auto fromFile = [](const char* id, const QDate& date, int cents, const char* person, const char* text) {
+        BoxItem b(BoxItem::TypeBooking, QString::fromLatin1(id));
+        b.setSource(KLT::BookingSource::Local);
+        b.setDate(date);
+        b.setAmount(EuroType::fromCents(cents));
+        b.setPerson(QString::fromUtf8(person));
+        b.setPurpose({QString::fromUtf8(text)});
+        return b;
+    };
+    const KLT::BookingAccount giro(QStringLiteral("DE01"), QStringLiteral("Giro"));
+    int c1 = 0, c2 = 0, c3 = 0;
+    // The rent came with the bank's file first.
+    QCOMPARE(int(p->storeBookingsFromCSV(giro, {fromFile("f1", QDate(2018, 3, 1), -75000, "Hausverwaltung", "Miete März")},
+                                         c1, c2, c3)),
+             int(KLT::ImportBoxItemNoError));
+    QVERIFY(p->updateBoxItemsFromCloud(BoxItem::TypeBooking, c1, c2, c3));
+    QStringList stored;
+    for (const BoxItem& b : c.table().boxItems(BoxItem::TypeBooking))
+        stored << b.getID() + QLatin1Char('=') + b.getCategory();
+    QCOMPARE(stored.join(QLatin1Char('|')), QStringLiteral("f1=0|o1=1010256"));  // the online rent is the file's
+    // The salary in a later file: known from the service, not added.
+    QCOMPARE(int(p->storeBookingsFromCSV(giro,
+                                         {fromFile("f2", QDate(2018, 3, 30), 341255, "ACME Maschinenbau GmbH",
+                                                   "LOHN / GEHALT 03/2018")},
+                                         c1, c2, c3)),
+             int(KLT::ImportBoxItemNothingChanged));
+    QCOMPARE(c.table().boxItems(BoxItem::TypeBooking).size(), 2);
 }
 
 void TestZorvanePlugin::survivesCaseFile()
