@@ -4,34 +4,27 @@
 // page 3 (21533) chooses the online accounts and deletes CSV imports.
 #include <platform/core/bookingaccount.h>
 #include <platform/gui/overlaywizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QUrl>
 
 class BankingEinrichtungWizard_;
-class kxBoxCloudLoginWidget;
 class QPushButton;
 
-class BankingEinrichtungPage1 : public kltOverlayWizzardPage
+class BankingEinrichtungPage1 : public kxCloudLoginPage
 {
     Q_OBJECT
 public:
     BankingEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
-    kxBoxCloudLoginWidget* loginWidget() const { return m_login; }
-
-    bool tryToReadXml() override;
-    void doBeforeShow() override;
-    void doAfterShow() override;
     bool eingabeOk() override;
 
-public slots:
-    void runCloudLogin();
-    void showVideo();
+protected:
+    QString presetName() const override;
 
 private:
     BankingEinrichtungWizard_* record() const;
-    kxBoxCloudLoginWidget* m_login = nullptr;
 };
 
 class BankingEinrichtungPage2 : public kltOverlayWizzardPage

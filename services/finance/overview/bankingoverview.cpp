@@ -178,7 +178,8 @@ void BankingOverview::buildContent()
     // The slider lives in the bar now; the hidden ones stay hidden there.
     if (zoom)
         zoom->setVisible(receipts && !bookings);
-    m_belegHinzufuegen->setVisible(false);
+    // Receipts are added where the document box is set up.
+    m_belegHinzufuegen->setVisible(receipts);
     m_eingabemaske->setVisible(receipts && !bookings);
 
     m_mainPage->setZoomSlider(zoom);
@@ -323,8 +324,23 @@ void BankingOverview::slotBelegHinzufuegen()
     texts.closeQuestionTitle = QStringLiteral("Hochladen Beenden");
     texts.closeQuestionText = QStringLiteral("Wenn Sie dieses Fenster schließen, werden alle Hochlade-Prozesse beendet!");
     BoxItemUploadDialog upload(texts, m_belegHinzufuegen, 1);
+    // Each file goes to the document box of the signed-in account.
+    upload.setUploader([this](const QString& path) -> QString {
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        if (!cloud->isLoggedIn())
+            kxCloudLoginDialog::showIfNeed(this);
+        if (!cloud->isLoggedIn())
+            return QStringLiteral("Sie sind nicht angemeldet.");
+        BoxItem created;
+        const kxCloudAccessManager::Error error =
+            cloud->uploadDokaloDocument(path, BoxItem::TaxCategory_Unkategorisiert, created);
+        return error.isOk() ? QString() : error.text();
+    });
     upload.adjustSize();
     KltServices::Interaction::execDialog(&upload);
+    // The new receipts come back into the case with the box's refresh.
+    if (upload.uploadedCount() > 0)
+        onSynchronizeRequest();
 }
 
 QList<BoxItem> BankingOverview::withBookingsLike(const QList<BoxItem>& items, const BookingTaxCategory& chosen)

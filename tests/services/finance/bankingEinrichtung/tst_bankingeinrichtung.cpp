@@ -15,6 +15,7 @@
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -269,6 +270,35 @@ private slots:
         QVERIFY(stayed);
         // Refused: the wizard bound nothing (the entries are as they were).
         QCOMPARE(KLT::CheckAutomaticAccounts::check().size(), 2);
+    }
+
+    // A user signed in already is told so on the login page and not asked
+    // for the password again.
+    void signedInIsNotAskedAgain()
+    {
+        JanaOnTheService jana;
+        QVERIFY(jana.loggedIn);
+        Ia::ScriptGuard script;
+        bool fieldsHidden = false;
+        QString note, next;
+        script.expect(Ia::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<BankingEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BankingEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1 || !page1->loginWidget())
+                return int(QDialog::Rejected);
+            fieldsHidden = page1->loginWidget()->passwordField()->isHidden()
+                           || !page1->loginWidget()->passwordField()->isVisibleTo(page1->loginWidget());
+            note = page1->loginWidget()->signedInLabel()->isVisibleTo(page1->loginWidget())
+                       ? page1->loginWidget()->signedInLabel()->text()
+                       : QString();
+            next = wizard->nextButton()->text();
+            wizard->cancelButton()->click();
+            return host->result();
+        });
+        BankingEinrichtungWizard::start(nullptr, 0);
+        QVERIFY(fieldsHidden);
+        QVERIFY2(note.contains(QStringLiteral("<b>jana</b> angemeldet")), qPrintable(note));
+        QCOMPARE(next, QStringLiteral("Weiter"));
     }
 
     void importModeWithoutImports()

@@ -84,7 +84,8 @@ void TestBankingOverview::titleByServices()
     QWidget* zoom = dialog.mainPage()->zoomSlider();
     QVERIFY(zoom);
     QCOMPARE(!zoom->isHidden(), receiptWidgets);
-    QVERIFY(dialog.belegHinzufuegenButton()->isHidden());
+    // Receipts can be added wherever the document box is set up.
+    QCOMPARE(!dialog.belegHinzufuegenButton()->isHidden(), services != 1);
     QCOMPARE(dialog.windowFilePath(), sibling ? QStringLiteral("help:///tech/import.html")
                                               : QStringLiteral("help:///tech/miravel_zorvane.html"));
 }
