@@ -1,6 +1,7 @@
 #include "kxprofilechangeaction.h"
 
 #include <platform/core/optionsglobal.h>
+#include <platform/services/desktop.h>
 
 #include <QDataStream>
 #include <QGuiApplication>
@@ -48,10 +49,8 @@ bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString
     if (!widget)
         return false;
     const QString stored = kxOptionsGlobal::getOptionData(key, Section).toQString();
-    if (!stored.isEmpty() && widget->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()))) {
-        fitIntoScreen(widget);
+    if (!stored.isEmpty() && widget->restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
         return true;
-    }
     if (fallback.size.isValid())
         widget->resize(fallback.size);
     if (!fallback.position.isNull()) {
@@ -66,8 +65,6 @@ bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString
     }
     if (fallback.windowState)
         widget->setWindowState(Qt::WindowStates(fallback.windowState));
-    else
-        fitIntoScreen(widget);
     return false;
 }
 
@@ -75,11 +72,10 @@ void kxProfileChangeAction::fitIntoScreen(QWidget* widget)
 {
     if (!widget)
         return;
-    const QWidget* over = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-    QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QWidget* over = widget->parentWidget() ? widget->parentWidget()->window() : widget;
+    const QRect area = KltServices::Desktop::screenGeometry(over);
+    if (!area.isValid())
         return;
-    const QRect area = screen->availableGeometry();
     // Not larger than the screen (nor smaller than the widget allows), and wholly on it.
     const QSize size = widget->size().boundedTo(area.size()).expandedTo(widget->minimumSize());
     if (size != widget->size())

@@ -21,7 +21,6 @@ public:
     static void saveWidgetGeometry(const QWidget* widget, const QString& key);
     // The stored geometry; without one (or when it does not apply) the
     // fallback placement. False when the fallback was used.
-    // Either way the widget ends up within the available area of its screen.
     static bool restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback);
     // Shrinks the widget to the available area of the screen it opens on
     // (its parent window's) and moves it wholly onto it.

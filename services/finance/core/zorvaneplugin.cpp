@@ -485,10 +485,12 @@ int ZorvanePlugin::assignFittingBookings(const QString& dialog)
 
 QList<BoxItem> ZorvanePlugin::getBookingsLike(const BoxItem& booking)
 {
-    QList<BoxItem> like;
     auto t = table(false);
-    if (!t)
-        return like;
+    return t ? bookingsLike(booking, t->boxItems(booking.getType())) : QList<BoxItem>();
+}
+
+QList<BoxItem> ZorvanePlugin::bookingsLike(const BoxItem& booking, const QList<BoxItem>& all)
+{
     // Numbers in the text (months, invoice numbers) do not make a booking another kind.
     const auto fold = [](QString text) {
         text.remove(QRegularExpression(QStringLiteral("[0-9]")));
@@ -496,10 +498,12 @@ QList<BoxItem> ZorvanePlugin::getBookingsLike(const BoxItem& booking)
     };
     const QString person = fold(booking.getPerson());
     const QString text = fold(booking.getPurpose().join(QLatin1Char(' ')));
-    for (const BoxItem& item : t->boxItems(booking.getType()))
-        if (item.getID() == booking.getID()
-            || (!person.isEmpty() && fold(item.getPerson()) == person
-                && fold(item.getPurpose().join(QLatin1Char(' '))) == text))
+    QList<BoxItem> like;
+    for (const BoxItem& item : all)
+        if (item.getType() == booking.getType()
+            && (item.getID() == booking.getID()
+                || (!person.isEmpty() && fold(item.getPerson()) == person
+                    && fold(item.getPurpose().join(QLatin1Char(' '))) == text)))
             like << item;
     return like;
 }

@@ -82,6 +82,8 @@ public:
     // counterparty and text as it (it included; case, spacing and digits
     // of the text do not count), for a change that applies to all like it.
     QList<BoxItem> getBookingsLike(const BoxItem& booking);
+    // The same out of a list of items.
+    static QList<BoxItem> bookingsLike(const BoxItem& booking, const QList<BoxItem>& all);
 
     BookingAccounts getVisibleCSVAccounts();
     int countCSVAccounts();

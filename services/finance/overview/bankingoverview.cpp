@@ -130,6 +130,9 @@ void BankingOverview::initDialog()
     fallback.size = sizeHint().expandedTo(QSize(1000, 650)).boundedTo(QSize(1000, 700));
     fallback.centre = 2;
     kxProfileChangeAction::restoreWidgetGeometry(this, GeometryKey, fallback);
+    // A place stored on a larger screen (or the centre over a window partly
+    // off the screen) is brought onto this one.
+    kxProfileChangeAction::fitIntoScreen(this);
     // Bound to this main page: a rebuild before it fires drops it.
     QTimer::singleShot(1000, m_mainPage, &BookingOverviewMainpage::setDefaultFocus);
 }
@@ -345,15 +348,16 @@ void BankingOverview::slotBelegHinzufuegen()
 
 QList<BoxItem> BankingOverview::withBookingsLike(const QList<BoxItem>& items, const BookingTaxCategory& chosen)
 {
-    auto* plugin = dynamic_cast<ZorvanePlugin*>(BookingFactory::getInstance()->getPlugin(0));
+    BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
     if (!plugin || items.isEmpty())
         return items;
+    const QList<BoxItem> all = plugin->getBoxItems(false);
     QSet<QString> ids;
     for (const BoxItem& item : items)
         ids.insert(item.getID());
     QList<BoxItem> more;
     for (const BoxItem& item : items)
-        for (const BoxItem& like : plugin->getBookingsLike(item))
+        for (const BoxItem& like : ZorvanePlugin::bookingsLike(item, all))
             if (!ids.contains(like.getID()) && like.getCategory() != chosen.id) {
                 ids.insert(like.getID());
                 more << like;

@@ -17,6 +17,7 @@
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/viewers.h>
 #include <platform/imports/sks0001.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/button.h>
@@ -180,6 +181,9 @@ private slots:
         }
         const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QStringLiteral(QUON_SHOT_DIR)));
 
+        // The screen of a small notebook.
+        KltServices::Desktop::Recorder desktop;
+        desktop.setScreenGeometry(QRect(0, 0, 1024, 768));
         QString refiledTo;
         Interaction::ScriptGuard script;
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
