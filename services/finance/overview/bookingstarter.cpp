@@ -62,11 +62,12 @@ void BookingStarter::slotCheckVisibility()
     else if (auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin))
         items = zorvane->peekBoxItems();  // the change mark stays for the overview
     for (const BoxItem& item : items) {
-        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg") : QStringLiteral("Buchung");
+        // Receipts are marked; a booking's row starts with its day, so the narrow column shows what counts.
+        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg ") : QString();
         QString name = item.getCategoryName();
         if (name.isEmpty())
             name = categoryName(item.getCategory());
-        auto* row = new QListWidgetItem(QStringLiteral("%1 %2  %3  %4")
+        auto* row = new QListWidgetItem(QStringLiteral("%1%2  %3  %4")
                                             .arg(kind, item.getDate().toString(QStringLiteral("dd.MM.yyyy")),
                                                  item.getAmount().getText(2, 12),
                                                  item.getPerson().isEmpty() ? name : item.getPerson()),

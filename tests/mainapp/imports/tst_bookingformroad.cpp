@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCodec>
 #include <QToolButton>
@@ -300,6 +301,9 @@ private slots:
                           top->resize(1024, 740);
                       })
             .then([&] {
+                // The values' column in sight, as the user scrolls to it.
+                if (FormularApp* app = shownForm(mainWindow()))
+                    app->getFormView()->horizontalScrollBar()->setValue(app->getFormView()->horizontalScrollBar()->maximum());
                 mainWindow()->window()->grab().save(shots.filePath(QStringLiteral("bookingform-form.png")));
                 openOverview(run);
             })
