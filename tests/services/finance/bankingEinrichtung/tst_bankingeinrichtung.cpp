@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 
@@ -299,6 +300,20 @@ private slots:
         QVERIFY(fieldsHidden);
         QVERIFY2(note.contains(QStringLiteral("<b>jana</b> angemeldet")), qPrintable(note));
         QCOMPARE(next, QStringLiteral("Weiter"));
+    }
+
+    // After trying to open the product's site the page says what happened:
+    // opened, not opened (with the address to open), or no address known.
+    void browserNoticeSaysWhatHappened()
+    {
+        const QUrl url(QStringLiteral("https://zelvanto.example.invalid/konten"));
+        QVERIFY(BankingEinrichtungPage2::browserText(true, url).contains(QStringLiteral("in <b>Ihrem Internet-Browser</b> für Sie geöffnet")));
+        const QString notOpened = BankingEinrichtungPage2::browserText(false, url);
+        QVERIFY(!notOpened.contains(QStringLiteral("geöffnet.")));
+        QVERIFY(notOpened.contains(QStringLiteral("https://zelvanto.example.invalid/konten")));
+        const QString noAddress = BankingEinrichtungPage2::browserText(false, QUrl());
+        QVERIFY(noAddress.contains(QStringLiteral("keine Internetadresse hinterlegt")));
+        QVERIFY(!noAddress.contains(QStringLiteral("für Sie geöffnet")));
     }
 
     void importModeWithoutImports()
