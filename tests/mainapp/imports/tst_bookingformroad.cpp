@@ -213,6 +213,10 @@ private slots:
         QString kvId, shelterId;
         run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
             .then([&] {
+                // The online service's address is set in the program.
+                QAction* server = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showCloudServerConfig"));
+                auto* ribbon = mainWindow()->findChild<QToolButton*>(QStringLiteral("ribbon_showCloudServerConfig"));
+                run.check((server && server->isEnabled()) || ribbon, QStringLiteral("Extras > Onlinedienst einstellen"));
                 // The personal data first, as the import asks for them.
                 kxCommandEvt open(mainWindow(), 2001);
                 mainWindow()->command(&open);
