@@ -565,6 +565,8 @@ public slots:
     void showBankingOverview();
     // The info column's booking starter counts the unassigned bookings again.
     void updateNumberOfUnassigendBookings();
+    // The form views read the case's values again (bookings were filed into a form).
+    void rereadFormViews();
     // The account set-up dialog: bank contacts and the accounts of the case.
     void startBankingEinrichtung2();
     // After a case was loaded or taken over: whether an automatic retrieval

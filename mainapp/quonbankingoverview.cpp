@@ -6,6 +6,10 @@
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingstarter.h>
 
+#include <platform/gui/viewers.h>
+
+#include <QApplication>
+
 void kxQvkMainWindow::showBankingOverview()
 {
     KLT::BankingOverview* overview = KLT::BankingOverview::showBankingOverview(this, this);
@@ -14,6 +18,18 @@ void kxQvkMainWindow::showBankingOverview()
     if (auto* starter = findChild<KLT::BookingStarter*>())
         connect(overview, &KLT::BankingOverview::closeFromBooking, starter, &KLT::BookingStarter::slotSelectBooking,
                 Qt::QueuedConnection);
+    // Bookings filed or refiled in the overview changed form values.
+    connect(overview, &QObject::destroyed, this, &kxQvkMainWindow::rereadFormViews);
+}
+
+void kxQvkMainWindow::rereadFormViews()
+{
+    for (kxFormView* view : findChildren<kxFormView*>())
+        view->reread();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (kxFormView* view : top->findChildren<kxFormView*>())
+            if (!isAncestorOf(view))
+                view->reread();
 }
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()

@@ -10,6 +10,9 @@
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxdialogobserver.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/viewers.h>
 #include <platform/widgets/infocenter.h>
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>
@@ -18,6 +21,38 @@
 #include <services/tacho/tachoflyout.h>
 
 namespace {
+
+// The record of the form the main viewer shows; empty while it shows none
+// or the pages of several records.
+QString shownFormRecord(kxQvkMainWindow* window)
+{
+    // A form opened as a dialog (by its dialog path) is in front.
+    if (auto* dialog = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop())) {
+        QString record;
+        for (int row = 0; dialog->formView() && row < dialog->formView()->rowCount(); ++row) {
+            const QString path = dialog->formView()->recordPathAt(row);
+            if (path.isEmpty() || path == record)
+                continue;
+            if (!record.isEmpty())
+                return QString();
+            record = path;
+        }
+        return record;
+    }
+    ViewControllerBase* controller = window ? window->viewController() : nullptr;
+    FormularApp* viewer = controller ? controller->formularViewer() : nullptr;
+    if (!viewer || !viewer->isActive())
+        return QString();
+    QString record;
+    for (const Identifikator& page : viewer->getLastPages()) {
+        const QString path = kxFormPaths::pathFor(page);
+        if (path.isEmpty() || (!record.isEmpty() && path != record))
+            return QString();
+        record = path;
+    }
+    return record;
+}
+
 
 // The widgets of the plan that the program has; the tacho, the survey,
 // news, videos and the booking starter come with their own modules and
@@ -48,6 +83,11 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     case KLT::InfoBookingStarter: {
         auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
         QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);
+        starter->setDialogPathProvider([window] { return shownFormRecord(window); });
+        QObject::connect(starter, &KLT::BookingStarter::formValuesChanged, window, &kxQvkMainWindow::rereadFormViews);
+        // A form opened as a dialog: the list follows it.
+        QObject::connect(kxDialogObserver::getDialogObserver(), &kxDialogObserver::aboutToShow, starter,
+                         [window] { window->updateNumberOfUnassigendBookings(); }, Qt::QueuedConnection);
         return starter;
     }
     default:

@@ -305,6 +305,9 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr, "bmgYRMWebPortal"},
     {0, "B&uchungsübersicht...", "Buchungsübersicht", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes,
      AllEditions, NoKey, nullptr, "showBankingOverview"},
+    // The online service's address, settable without editing the option file.
+    {0, "&Onlinedienst einstellen...", "Onlinedienst einstellen", "E&xtras", "Extras", "Dokalo", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "showCloudServerConfig"},
     {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
      OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
 

@@ -796,8 +796,7 @@ void kxQvkMainWindow::showCloudRibbonFlyout(const QRect& rectangle)
 
 void kxQvkMainWindow::showCloudServerConfig()
 {
-    if (!kxNimbraUtils::isCloudActive() && !kltAstLoginData::isAstActive())
-        return;
+    // Also without an address: this is where the user sets the first one.
     KltServices::DarkenWidgetRAII darken;
     kxCloudServerDlg dialog(nullptr);
     dialog.setWindowModality(Qt::WindowModal);

@@ -225,6 +225,11 @@ void registerForms()
     kxViewerRegistry::registerViewer(kxViewer::Formular, [](ViewControllerBase* controller, int viewerType,
                                                             QWidget* parent) -> QWidget* {
         auto* viewer = new FormularApp(controller, viewerType, parent);
+        // The info column's booking starter lists the bookings of the form shown.
+        QObject::connect(viewer, &FormularApp::pagesShown, viewer, [] {
+            if (kxQvkMainWindow* window = programWindow())
+                window->updateNumberOfUnassigendBookings();
+        });
         const QList<Identifikator> pages = casePages();
         if (!pages.isEmpty()) {
             declSlist<Identifikator> list;

@@ -1,6 +1,7 @@
 #include "bookingoverviewdialogresult.h"
 
 #include "bookingfactory.h"
+#include "kxformfield.h"
 #include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
 
@@ -42,14 +43,23 @@ BookingOverviewDialogResult* BookingOverviewDialogResult::getPossibleDialogs(QWi
         }
     if (!booking.isValid())
         return nullptr;
-    QStringList paths = booking.getDatapathes();
+    // The forms the booking is in first, then those its category feeds.
+    struct Target {
+        QString path, dialog, datapath;
+    };
+    QList<Target> targets;
+    for (const QString& p : booking.getDatapathes())
+        targets << Target{p, QString(), QString()};
     for (const BookingPathFragments& f : plugin->getDatapathFragmentListForTaxCategory(booking.getCategory()))
-        paths << (f.datapath.isEmpty() ? f.dialog : f.dialog + QLatin1Char('\\') + f.datapath);
+        targets << Target{f.datapath.isEmpty() ? f.dialog : f.dialog + QLatin1Char('\\') + f.datapath, f.dialog,
+                          f.datapath};
     QList<Entry> entries;
-    for (const QString& p : qAsConst(paths)) {
-        const Entry e = entryOfDataPath(p);
+    for (const Target& t : qAsConst(targets)) {
+        Entry e = entryOfDataPath(t.path);
         if (e.dlgPath.isEmpty())
             continue;
+        e.dialog = t.dialog;
+        e.datapath = t.datapath;
         bool known = false;
         for (const Entry& have : qAsConst(entries))
             known |= have.dlgPath.compare(e.dlgPath, Qt::CaseInsensitive) == 0;
@@ -84,7 +94,32 @@ BookingOverviewDialogResult::BookingOverviewDialogResult(QWidget* parent, const 
 bool BookingOverviewDialogResult::openEntry(int index)
 {
     kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
-    if (index < 0 || index >= m_entries.size() || !factory || !factory->openDialogByDlgPath(m_entries.at(index).dlgPath))
+    if (index < 0 || index >= m_entries.size() || !factory)
+        return false;
+    const Entry& e = m_entries.at(index);
+    BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
+    if (plugin && !e.dialog.isEmpty()) {
+        for (const BoxItem& item : plugin->getBoxItems(false)) {
+            if (item.getID() != m_bookingId)
+                continue;
+            const QString line = e.datapath.isEmpty() ? e.dialog : e.dialog + QLatin1Char('\\') + e.datapath;
+            if (!item.getDatapathes().contains(line)) {
+                if (item.getType() == BoxItem::TypeBooking)
+                    plugin->assignBookings({item}, e.dialog, e.datapath);
+                else
+                    plugin->assignBoxItems({item}, e.dialog, e.datapath);
+                // The form's values changed: the computation follows.
+                kxFormSchemas::notifyChanged(e.dialog);
+            }
+            break;
+        }
+    }
+    // A form opens where the navigation opens it (beside the info column);
+    // other pages as a dialog.
+    kxNaviTree_* tree = kxNaviTree_::getTree();
+    const kxNaviNode* node = tree ? tree->findByPath(e.dlgPath) : nullptr;
+    const bool shown = node && node->formNr ? kx_openNaviNode(*node) : factory->openDialogByDlgPath(e.dlgPath) != nullptr;
+    if (!shown)
         return false;
     emit onClose(m_bookingId);
     return true;

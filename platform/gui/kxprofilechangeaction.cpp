@@ -1,11 +1,14 @@
 #include "kxprofilechangeaction.h"
 
 #include <platform/core/optionsglobal.h>
+#include <platform/services/desktop.h>
 
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 const QString Section = QStringLiteral("WindowGeometry");
@@ -63,4 +66,23 @@ bool kxProfileChangeAction::restoreWidgetGeometry(QWidget* widget, const QString
     if (fallback.windowState)
         widget->setWindowState(Qt::WindowStates(fallback.windowState));
     return false;
+}
+
+void kxProfileChangeAction::fitIntoScreen(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QWidget* over = widget->parentWidget() ? widget->parentWidget()->window() : widget;
+    const QRect area = KltServices::Desktop::screenGeometry(over);
+    if (!area.isValid())
+        return;
+    // Not larger than the screen (nor smaller than the widget allows), and wholly on it.
+    const QSize size = widget->size().boundedTo(area.size()).expandedTo(widget->minimumSize());
+    if (size != widget->size())
+        widget->resize(size);
+    QPoint at = widget->pos();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+    if (at != widget->pos())
+        widget->move(at);
 }

@@ -22,6 +22,9 @@ public:
     // The stored geometry; without one (or when it does not apply) the
     // fallback placement. False when the fallback was used.
     static bool restoreWidgetGeometry(QWidget* widget, const QString& key, const kxPlacement& fallback);
+    // Shrinks the widget to the available area of the screen it opens on
+    // (its parent window's) and moves it wholly onto it.
+    static void fitIntoScreen(QWidget* widget);
     static bool hasWidgetGeometry(const QString& key);
     // The window's place and size (without frame) stored under key; an
     // invalid rectangle when none is stored or it cannot be read.

@@ -750,6 +750,7 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;
     updateButtons();
+    emit pagesShown();
 }
 
 void FormularApp::updateFormularInhalt(FormularTypeBase*, declSlist<Identifikator>* pages, void*, const QString&)

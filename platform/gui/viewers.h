@@ -221,6 +221,10 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* removeButton() const { return m_remove; }
 
+signals:
+    // Other pages are shown (the info column follows the form).
+    void pagesShown();
+
 private:
     void updateButtons();
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QVector>
 
 class DatenBase;
@@ -61,7 +62,10 @@ public:
     KLT::ImportBoxItemError setBookings(const QList<KLT::BoxItem>& bookings, const QString& source, int& c1,
                                         int& c2, int& c3);
     // Category, use, data paths and checked mark of the stored items with
-    // these ids; count the items changed; true when there was one.
+    // these ids; count the items changed; true when there was one. A
+    // booking in a form line that gets another category moves to the first
+    // line of the new category (or out of the form when it feeds none),
+    // and both lines follow.
     bool updateBoxItems(const QList<KLT::BoxItem>& items, int& count);
     bool deleteBoxItems(const QList<KLT::BoxItem>& items, int& count);
     // The cloud items of a kind (0 both) with their thumbnails; the
@@ -71,11 +75,26 @@ public:
     // path dialog.
     QList<KLT::BoxItem> boxItemsForDialog(const QString& dialog, KLT::BoxItem::Type type) const;
     // Marks the items as used for the form field dialog\datapath (the form
-    // itself when datapath is empty); true when an item changed.
+    // itself when datapath is empty); true when an item changed. A field is
+    // a form line: the bookings in it add up to its value (what a booking
+    // adds: the money paid, for an income category the money received). A
+    // booking lies in one line at most, so a new line takes it from its
+    // old one. The line's value moves by the change of that total, so what
+    // the user typed there beside the bookings stays; the totals written
+    // are kept in the table ("Summen", docs/formats.md).
     bool assignBoxItems(const QList<KLT::BoxItem>& items, const QString& dialog, const QString& datapath);
     // Moves every use of the form to dialog\datapath; with an empty
     // datapath the form's uses are dropped. True when an item changed.
     bool reassignBoxItemsForDialog(const QString& dialog, const QString& datapath);
+    // The bookings in no form line yet whose category feeds a line of the form.
+    QList<KLT::BoxItem> fittingBookings(const QString& dialog) const;
+    // Puts each of them into the first line of the form its category feeds;
+    // answers how many were put.
+    int assignFittingBookings(const QString& dialog);
+    // The total of the bookings in a form line (cents).
+    qint64 lineTotal(const QString& linePath) const;
+    // The form lines the table wrote a total into.
+    QStringList bookedLines() const;
     int countBoxItems(KLT::BoxItem::Type type, KLT::BoxItemSearchType search, KLT::BoxItemAssignType assign) const;
     int countBookingsForActiveAccounts(const QString& source) const;
     int countUnassignedBookings(const QString& source) const;
@@ -99,5 +118,7 @@ public:
     static QVector<KLT::BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId);
 
 private:
+    // Brings the values of these form lines to their bookings' totals.
+    bool syncLines(const QSet<QString>& lines);
     DatenBase* m_root;
 };

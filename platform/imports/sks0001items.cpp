@@ -3,11 +3,16 @@
 #include "sks0001.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/eurotype.h>
+#include <platform/core/varlist.h>
 
 #include <QBuffer>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QImageReader>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -26,6 +31,7 @@ const QString VKonten = QStringLiteral("Konten");
 const QString VCsvKonten = QStringLiteral("CSVKonten");
 const QString VCloudKonto = QStringLiteral("CloudKonto");
 const QString VCloudKontoName = QStringLiteral("CloudKontoName");
+const QString VSummen = QStringLiteral("Summen");
 
 QString textOf(const DatenBase* record, const QString& name, int index = 0)
 {
@@ -82,6 +88,32 @@ bool typeMatches(KLT::BoxItem::Type wanted, KLT::BoxItem::Type type)
 bool inDialog(const QString& path, const QString& dialog)
 {
     return path == dialog || path.startsWith(dialog + QLatin1Char('\\'));
+}
+
+// A form line is a field of a record: records end in "_" (or an instance
+// "{n}" or index "[n]"), fields never do.
+bool isLine(const QString& path)
+{
+    const QString last = path.section(QLatin1Char('\\'), -1);
+    return path.contains(QLatin1Char('\\')) && !last.isEmpty() && !last.endsWith(QLatin1Char('_'))
+           && !last.endsWith(QLatin1Char('}')) && !last.endsWith(QLatin1Char(']'));
+}
+
+QStringList linesOf(const QStringList& paths)
+{
+    QStringList lines;
+    for (const QString& p : paths)
+        if (isLine(p))
+            lines << p;
+    return lines;
+}
+
+// What a booking adds to its form line: the money paid for an expense, the
+// money received for an income category (ids from "1").
+qint64 shareOf(const KLT::BoxItem& item)
+{
+    const qint64 cents = item.getAmount().cents();
+    return item.getCategory().startsWith(QLatin1Char('1')) ? cents : -cents;
 }
 
 } // namespace
@@ -216,6 +248,9 @@ KLT::ImportBoxItemError Sks0001_::setBoxItems(const KLT::UserGlobalId& account, 
     }
     if (c2 == 0 && c3 == 0 && !changed)
         return KLT::ImportBoxItemNothingChanged;
+    // A refreshed amount moves the form line its booking is in.
+    const QStringList lines = bookedLines();
+    syncLines(QSet<QString>(lines.begin(), lines.end()));
     m_root->SetSichernNoetig();
     return c2 == 0 && c3 == 0 ? KLT::ImportBoxItemNothingChanged : KLT::ImportBoxItemNoError;
 }
@@ -239,6 +274,7 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
     QHash<QString, const KLT::BoxItem*> wanted;
     for (const KLT::BoxItem& item : items)
         wanted.insert(item.getID(), &item);
+    QSet<QString> touched;
     QList<Sks0001Entry> entries = entriesOf(*this, m_root);
     for (Sks0001Entry& e : entries) {
         const KLT::BoxItem* item = wanted.value(e.item.getID());
@@ -248,13 +284,33 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
         next.setAssigned(item->isAssigned());
         next.setDatapathes(item->getDatapathes());
         next.setDocumentChecked(item->isDocumentChecked());
+        const bool recategorised = item->hasValidCategory() && item->getCategory() != e.item.getCategory();
         if (item->hasValidCategory())
             next.changeCategory(item->getCategory(), item->getCategoryName());
+        for (const QString& p : linesOf(e.item.getDatapathes()) + linesOf(next.getDatapathes()))
+            touched.insert(p);
+        // A booking filed under another category leaves its form line and
+        // goes to the first line of its new category (when there is one).
+        if (recategorised && next.getType() == KLT::BoxItem::TypeBooking && !linesOf(next.getDatapathes()).isEmpty()) {
+            QStringList paths = next.getDatapathes();
+            for (const QString& old : linesOf(paths))
+                paths.removeAll(old);
+            const QVector<KLT::BookingPathFragments> fragments = getDatapathFragmentListForTaxCategory(next.getCategory());
+            if (!fragments.isEmpty()) {
+                const QString line = fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath;
+                paths << line;
+                touched.insert(line);
+            }
+            next.setDatapathes(paths);
+            next.setAssigned(!paths.isEmpty());
+        }
         if (writeEntry(e, next))
             ++count;
     }
-    if (count > 0)
+    if (count > 0) {
+        syncLines(touched);
         m_root->SetSichernNoetig();
+    }
     return count > 0;
 }
 
@@ -264,24 +320,32 @@ bool Sks0001_::deleteBoxItems(const QList<KLT::BoxItem>& items, int& count)
     QSet<QString> ids;
     for (const KLT::BoxItem& item : items)
         ids.insert(item.getID());
+    QSet<QString> touched;
     for (Sks0001Entry& e : entriesOf(*this, m_root)) {
         if (!ids.contains(e.item.getID()))
             continue;
+        for (const QString& p : linesOf(e.item.getDatapathes()))
+            touched.insert(p);
         DatenBase::release(e.record);
         ++count;
     }
+    syncLines(touched);
     return count > 0;
 }
 
 bool Sks0001_::deleteAllDokaloDocuments(KLT::BoxItem::Type type, int& count)
 {
     count = 0;
+    QSet<QString> touched;
     for (Sks0001Entry& e : entriesOf(*this, m_root)) {
         if (!e.element || !typeMatches(type, e.item.getType()))
             continue;
+        for (const QString& p : linesOf(e.item.getDatapathes()))
+            touched.insert(p);
         DatenBase::release(e.record);
         ++count;
     }
+    syncLines(touched);
     return count > 0;
 }
 
@@ -305,25 +369,130 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
     if (items.isEmpty() || dialog.isEmpty())
         return false;
     const QString path = datapath.isEmpty() ? dialog : dialog + QLatin1Char('\\') + datapath;
+    const bool line = isLine(path);
     QSet<QString> ids;
     for (const KLT::BoxItem& item : items)
         ids.insert(item.getID());
     bool changed = false;
+    QSet<QString> touched;
     QList<Sks0001Entry> entries = entriesOf(*this, m_root);
     for (Sks0001Entry& e : entries) {
         if (!ids.contains(e.item.getID()))
             continue;
         KLT::BoxItem next = e.item;
         QStringList paths = next.getDatapathes();
+        // A booking counts in one form line: a new line takes it from the one it was in.
+        if (line && e.item.getType() == KLT::BoxItem::TypeBooking)
+            for (const QString& old : linesOf(paths))
+                if (old != path) {
+                    paths.removeAll(old);
+                    touched.insert(old);
+                }
         if (!paths.contains(path))
             paths << path;
         next.setDatapathes(paths);
         next.setAssigned(true);
         changed |= writeEntry(e, next);
     }
+    if (line)
+        touched.insert(path);
+    changed |= syncLines(touched);
     if (changed)
         m_root->SetSichernNoetig();
     return changed;
+}
+
+int Sks0001_::assignFittingBookings(const QString& dialog)
+{
+    if (dialog.isEmpty() || !m_root)
+        return 0;
+    // Per form line, the bookings of its categories that no line holds yet.
+    QMap<QString, QList<KLT::BoxItem>> byField;
+    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
+        if (!linesOf(item.getDatapathes()).isEmpty())
+            continue;
+        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
+            if (f.dialog == dialog && !f.datapath.isEmpty()) {
+                byField[f.datapath] << item;
+                break;
+            }
+    }
+    int n = 0;
+    for (auto it = byField.constBegin(); it != byField.constEnd(); ++it)
+        if (assignBoxItems(it.value(), dialog, it.key()))
+            n += it.value().size();
+    return n;
+}
+
+QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
+{
+    QList<KLT::BoxItem> list;
+    if (dialog.isEmpty())
+        return list;
+    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
+        if (!linesOf(item.getDatapathes()).isEmpty())
+            continue;
+        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
+            if (f.dialog == dialog) {
+                list << item;
+                break;
+            }
+    }
+    return list;
+}
+
+qint64 Sks0001_::lineTotal(const QString& linePath) const
+{
+    qint64 total = 0;
+    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
+        if (item.getDatapathes().contains(linePath))
+            total += shareOf(item);
+    return total;
+}
+
+bool Sks0001_::syncLines(const QSet<QString>& lines)
+{
+    if (!m_root || lines.isEmpty())
+        return false;
+    DatenBase* table = m_root->GetDB(Path, true, true, true);
+    if (!table)
+        return false;
+    QJsonObject sums = QJsonDocument::fromJson(textOf(table, VSummen).toUtf8()).object();
+    bool changed = false;
+    for (const QString& line : lines) {
+        if (!isLine(line))
+            continue;
+        const qint64 total = lineTotal(line);
+        const qint64 before = sums.value(line).toString().toLongLong();
+        if (total == before)
+            continue;
+        // The line moves by the change of its bookings' total; what the user
+        // entered there beside them stays.
+        QString record, field;
+        Varlist::SeparatePath(line, record, field, QLatin1Char('\\'), true);
+        DatenBase* db = m_root->GetDB(record, true, true, true);
+        Variable* v = db ? db->getVar(field, QString(), true) : nullptr;
+        if (!v)
+            continue;
+        const qint64 now = v->value().toEuro().cents() - before + total;
+        v->setValue(now == 0 ? DatenTyp() : DatenTyp(EuroType::fromCents(now)));
+        if (total == 0)
+            sums.remove(line);
+        else
+            sums.insert(line, QString::number(total));
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    putText(table, VSummen, sums.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(sums).toJson(QJsonDocument::Compact)));
+    m_root->SetSichernNoetig();
+    return true;
+}
+
+QStringList Sks0001_::bookedLines() const
+{
+    const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
+    return table ? QJsonDocument::fromJson(textOf(table, VSummen).toUtf8()).object().keys() : QStringList();
 }
 
 bool Sks0001_::reassignBoxItemsForDialog(const QString& dialog, const QString& datapath)
@@ -331,21 +500,29 @@ bool Sks0001_::reassignBoxItemsForDialog(const QString& dialog, const QString& d
     if (dialog.isEmpty())
         return false;
     bool changed = false;
+    QSet<QString> touched;
+    const QString target = datapath.isEmpty() ? QString() : dialog + QLatin1Char('\\') + datapath;
     QList<Sks0001Entry> entries = entriesOf(*this, m_root);
     for (Sks0001Entry& e : entries) {
         QStringList paths = e.item.getDatapathes();
         const int before = paths.size();
+        for (const QString& p : paths)
+            if (inDialog(p, dialog))
+                touched.insert(p);
         paths.erase(std::remove_if(paths.begin(), paths.end(), [&](const QString& p) { return inDialog(p, dialog); }),
                     paths.end());
         if (paths.size() == before)
             continue;
-        if (!datapath.isEmpty())
-            paths << dialog + QLatin1Char('\\') + datapath;
+        if (!target.isEmpty())
+            paths << target;
         KLT::BoxItem next = e.item;
         next.setDatapathes(paths);
         next.setAssigned(!paths.isEmpty());
         changed |= writeEntry(e, next);
     }
+    if (!target.isEmpty())
+        touched.insert(target);
+    changed |= syncLines(touched);
     if (changed)
         m_root->SetSichernNoetig();
     return changed;
@@ -496,13 +673,15 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         const char* title;
     };
     static const Row rows[] = {
-        {"2020256", "Vs_[M]\\Vs0001_", "Pflegeversicherung", "Pflegeversicherung"},
-        {"2020288", "Vs_[M]\\Vs0001_", "Pflegeversicherung", "Pflegeversicherung"},
-        {"2020272", "So_[M]\\So0001_", "Krankenversicherung", "Krankenversicherung"},
-        {"2020304", "So_[M]\\So0001_", "Krankenversicherung", "Krankenversicherung"},
-        {"2020512", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherung"},
-        {"2020768", "Vs_[M]\\Vs0001_", "Unfallversicherung", "Unfallversicherung"},
-        {"2022048", "Vs_[M]\\Vs0001_", "Ruerup", "Basisrente"},
+        // Basic health and care insurance (§ 10 Abs. 1 Nr. 3 EStG) in the line the computation reads.
+        {"2020256", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
+        {"2020272", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
+        {"2020288", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
+        // Other provident insurances (Nr. 3a): supplementary health, liability, accident.
+        {"2020304", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
+        {"2020512", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
+        {"2020768", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
+        {"2022048", "So_[M]\\So0001_", "Altersvorsorgebeitraege", "Beiträge zur Altersvorsorge"},
         {"2030256", "So_[M]\\So0001_", "Spenden", "Spenden"},
         {"2030768", "So_[M]\\So0001_", "Parteispenden", "Spenden an Parteien"},
         {"2040000", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},

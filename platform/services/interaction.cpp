@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <list>
+#include <memory>
 
 namespace KltServices {
 namespace Interaction {
@@ -469,6 +470,37 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
     return taken ? d : value;
 }
 
+QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user)
+{
+    auto* dlg = new QDialog(parent);
+    dlg->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dlg);
+    if (!text.isEmpty()) {
+        // A long text wraps: the dialog stays within any screen.
+        auto* label = new QLabel(text, dlg);
+        label->setWordWrap(true);
+        label->setMinimumWidth(360);
+        label->setMaximumWidth(520);
+        layout->addWidget(label);
+    }
+    auto* form = new QFormLayout;
+    auto* userEdit = new QLineEdit(user, dlg);
+    userEdit->setObjectName(QStringLiteral("loginUser"));
+    auto* passEdit = new QLineEdit(dlg);
+    passEdit->setObjectName(QStringLiteral("loginPassword"));
+    passEdit->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Benutzername:"), userEdit);
+    form->addRow(QStringLiteral("Passwort:"), passEdit);
+    layout->addLayout(form);
+    auto* box = new QDialogButtonBox(dlg);
+    box->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    layout->addWidget(box);
+    return dlg;
+}
+
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)
 {
     Question q;
@@ -480,24 +512,10 @@ bool getLogin(QWidget* parent, const QString& title, const QString& text, QStrin
     const Answer a = ask(q, [&] {
         if (noDialogs())
             return Answer::none();
-        QDialog dlg(DialogHelper::parentOr(parent));
-        dlg.setWindowTitle(title);
-        auto* layout = new QVBoxLayout(&dlg);
-        if (!text.isEmpty())
-            layout->addWidget(new QLabel(text, &dlg));
-        auto* form = new QFormLayout;
-        auto* userEdit = new QLineEdit(user, &dlg);
-        auto* passEdit = new QLineEdit(&dlg);
-        passEdit->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("Benutzername:"), userEdit);
-        form->addRow(QStringLiteral("Passwort:"), passEdit);
-        layout->addLayout(form);
-        auto* box = new QDialogButtonBox(&dlg);
-        box->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
-        box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-        QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-        QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        layout->addWidget(box);
+        std::unique_ptr<QDialog> made(makeLoginDialog(DialogHelper::parentOr(parent), title, text, user));
+        QDialog& dlg = *made;
+        auto* userEdit = dlg.findChild<QLineEdit*>(QStringLiteral("loginUser"));
+        auto* passEdit = dlg.findChild<QLineEdit*>(QStringLiteral("loginPassword"));
         if (dlg.exec() != QDialog::Accepted)
             return Answer::none();
         Answer r = Answer::text(userEdit->text());

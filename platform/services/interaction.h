@@ -181,6 +181,9 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
 // User name and password. The password is asked in a masked field and never
 // recorded. False when cancelled.
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password);
+// The dialog getLogin shows: its text wrapped (the dialog fits any screen),
+// the fields "loginUser" and "loginPassword", "Anmelden" and "Abbrechen".
+QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user);
 
 // Runs a modal dialog or wizard (exec) through the seam; answers its result.
 int execDialog(QDialog* dialog, const QString& kind = Kind::Dialog);

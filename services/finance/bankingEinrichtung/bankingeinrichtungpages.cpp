@@ -43,14 +43,8 @@ const QStringList CsvHeaders{QStringLiteral("ID"), QStringLiteral("Datum"), QStr
 // ---------------------------------------------------------------- page 1
 
 BankingEinrichtungPage1::BankingEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0)
+    : kxCloudLoginPage(wizard, resId, 502, QStringLiteral("VD_ZORVANE"))
 {
-    setWindowTitle(QStringLiteral("Anmelden"));
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)}) {
-        auto* shortcut = new QShortcut(key, wizard ? static_cast<QWidget*>(wizard) : this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &BankingEinrichtungPage1::runCloudLogin);
-    }
 }
 
 BankingEinrichtungWizard_* BankingEinrichtungPage1::record() const
@@ -58,55 +52,17 @@ BankingEinrichtungWizard_* BankingEinrichtungPage1::record() const
     return dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
 }
 
-bool BankingEinrichtungPage1::tryToReadXml()
+QString BankingEinrichtungPage1::presetName() const
 {
-    const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    m_login = new kxBoxCloudLoginWidget(this);
-    connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BankingEinrichtungPage1::runCloudLogin);
-    kxReplacePageControl(this, QStringLiteral("test"), m_login);
-    setFirstFocusWidget(m_login->nameField());
-    if (QPushButton* video = kxAddLoginVideoButton(this, 502, QStringLiteral("VD_ZORVANE")))
-        connect(video, &QPushButton::clicked, this, &BankingEinrichtungPage1::showVideo);
-    return ok;
-}
-
-void BankingEinrichtungPage1::showVideo()
-{
-    kxShowLoginVideo(502);
-}
-
-void BankingEinrichtungPage1::runCloudLogin()
-{
-    if (wizzard() && wizzard()->currentPage() == this)
-        wizzard()->next();
-}
-
-void BankingEinrichtungPage1::doBeforeShow()
-{
-    if (auto* w = qobject_cast<BankingEinrichtungWizard*>(wizzard())) {
-        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        w->setNextText(cloud && cloud->isLoggedIn() ? QStringLiteral("doweiter") : QStringLiteral("doanmelden"));
-        w->setNextWidth(102);
-    }
-    kltOverlayWizzardPage::doBeforeShow();
-}
-
-void BankingEinrichtungPage1::doAfterShow()
-{
-    kltOverlayWizzardPage::doAfterShow();
     BankingEinrichtungWizard_* data = record();
-    if (!m_login || !data)
-        return;
-    if (!data->tamrikkonto().isEmpty()) {
-        m_login->preSetUsername(data->tamrikkonto());
-        return;
-    }
-    for (const auto& e : KLT::CheckAutomaticAccounts::check()) {
-        if (e.isValid() && e.getFunction() == 2 && !e.getTamrikkontoEmail().isEmpty()) {
-            m_login->preSetUsername(e.getTamrikkontoEmail());
-            return;
-        }
-    }
+    if (!data)
+        return QString();
+    if (!data->tamrikkonto().isEmpty())
+        return data->tamrikkonto();
+    for (const auto& e : KLT::CheckAutomaticAccounts::check())
+        if (e.isValid() && e.getFunction() == 2 && !e.getTamrikkontoEmail().isEmpty())
+            return e.getTamrikkontoEmail();
+    return QString();
 }
 
 bool BankingEinrichtungPage1::eingabeOk()
@@ -115,15 +71,7 @@ bool BankingEinrichtungPage1::eingabeOk()
         return false;
     BankingEinrichtungWizard_* data = record();
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-    if (!cloud || !data)
-        return false;
-    if (!cloud->isLoggedIn()) {
-        if (m_login)
-            m_login->anmelden();
-    } else {
-        cloud->renewLogin();
-    }
-    if (!cloud->isLoggedIn())
+    if (!cloud || !data || !signIn())
         return false;
     // The case's document box belongs to one account: the banking uses the same.
     for (const auto& e : KLT::CheckAutomaticAccounts::check()) {
@@ -160,6 +108,25 @@ bool BankingEinrichtungPage1::eingabeOk()
 
 // ---------------------------------------------------------------- page 2
 
+QString BankingEinrichtungPage2::browserText(bool opened, const QUrl& url)
+{
+    const QString rest = QStringLiteral("Bitte richten Sie dort alle Bankkonten ein, die für Ihre Steuererklärung "
+                                        "relevant sind.<br /><br /><b>Schließen Sie diese Meldung</b>, wenn Sie die "
+                                        "Einrichtung abgeschlossen haben.");
+    if (opened)
+        return macros(QStringLiteral("Wir haben $TR(zelvanto) in <b>Ihrem Internet-Browser</b> für Sie geöffnet. ")) + rest;
+    if (url.isValid()) {
+        const QString address = url.toString().toHtmlEscaped();
+        return macros(QStringLiteral("Ihr Internet-Browser ließ sich nicht öffnen. Bitte öffnen Sie selbst die Adresse "
+                                     "<b>%1</b> von $TR(zelvanto). "))
+                   .arg(address)
+               + rest;
+    }
+    return macros(QStringLiteral("Für $TR(zelvanto) ist in diesem Programm keine Internetadresse hinterlegt. Bitte "
+                                 "melden Sie sich selbst bei $TR(zelvanto) an. "))
+           + rest;
+}
+
 BankingEinrichtungPage2::BankingEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId)
     : kltOverlayWizzardPage(wizard, resId, 0)
 {
@@ -178,16 +145,12 @@ bool BankingEinrichtungPage2::eingabeOk()
 {
     // The product's address comes from the translations: only a secure web address is opened.
     const QUrl url(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
-    if (url.isValid() && url.scheme() == QLatin1String("https"))
-        KltServices::Desktop::openUrl(url);
-    else
+    const bool secure = url.isValid() && url.scheme() == QLatin1String("https");
+    if (!secure)
         kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
-    KltServices::Message::message(
-        this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
-        macros(QStringLiteral("Wir haben $TR(zelvanto) in <b>Ihrem Internet-Browser</b> für Sie geöffnet. Bitte richten "
-                              "Sie dort alle Bankkonten ein, die für Ihre Steuererklärung relevant sind.<br /><br /><b>"
-                              "Schließen Sie diese Meldung</b>, wenn Sie die Einrichtung abgeschlossen haben.")),
-        0x40, 0x40);
+    const bool opened = secure && KltServices::Desktop::openUrl(url);
+    KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")), browserText(opened, secure ? url : QUrl()),
+                                  0x40, 0x40);
     auto* data = dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!data || !cloud)

@@ -4,33 +4,27 @@
 // page 3 (21533) chooses the online accounts and deletes CSV imports.
 #include <platform/core/bookingaccount.h>
 #include <platform/gui/overlaywizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QUrl>
 
 class BankingEinrichtungWizard_;
-class kxBoxCloudLoginWidget;
 class QPushButton;
 
-class BankingEinrichtungPage1 : public kltOverlayWizzardPage
+class BankingEinrichtungPage1 : public kxCloudLoginPage
 {
     Q_OBJECT
 public:
     BankingEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
-    kxBoxCloudLoginWidget* loginWidget() const { return m_login; }
-
-    bool tryToReadXml() override;
-    void doBeforeShow() override;
-    void doAfterShow() override;
     bool eingabeOk() override;
 
-public slots:
-    void runCloudLogin();
-    void showVideo();
+protected:
+    QString presetName() const override;
 
 private:
     BankingEinrichtungWizard_* record() const;
-    kxBoxCloudLoginWidget* m_login = nullptr;
 };
 
 class BankingEinrichtungPage2 : public kltOverlayWizzardPage
@@ -40,6 +34,9 @@ public:
     BankingEinrichtungPage2(kltOverlayWizzardDialog* wizard, const zResId& resId);
     void doBeforeShow() override;
     bool eingabeOk() override;
+    // What the page tells after trying to open the product's site: opened,
+    // not opened (its address given), or no address known.
+    static QString browserText(bool opened, const QUrl& url);
 };
 
 // Five columns: id (hidden), bank or date, number or source, name, tick.

@@ -162,8 +162,17 @@ kxBoxCloudLoginWidget::kxBoxCloudLoginWidget(QWidget* parent) : QWidget(parent)
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color:#b00020"));
-    form->addRow(QStringLiteral("E-Mail oder Benutzername:"), m_name);
-    form->addRow(QStringLiteral("Passwort:"), m_password);
+    m_signedIn = new QLabel(this);
+    m_signedIn->setObjectName(QStringLiteral("cloudSignedIn"));
+    m_signedIn->setWordWrap(true);
+    m_signedIn->hide();
+    m_fields = new QWidget(this);
+    auto* fields = new QFormLayout(m_fields);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addRow(QStringLiteral("E-Mail oder Benutzername:"), m_name);
+    fields->addRow(QStringLiteral("Passwort:"), m_password);
+    form->addRow(m_signedIn);
+    form->addRow(m_fields);
     form->addRow(m_message);
     connect(m_password, &QLineEdit::returnPressed, this, &kxBoxCloudLoginWidget::canLogin);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -172,6 +181,15 @@ kxBoxCloudLoginWidget::kxBoxCloudLoginWidget(QWidget* parent) : QWidget(parent)
 void kxBoxCloudLoginWidget::preSetUsername(const QString& name)
 {
     m_name->setText(name);
+}
+
+void kxBoxCloudLoginWidget::showSignedIn(const QString& accountName)
+{
+    m_signedIn->setText(QStringLiteral("Sie sind mit dem tamrik:Konto <b>%1</b> angemeldet. Klicken Sie auf "
+                                       "„Weiter“.")
+                            .arg(accountName.toHtmlEscaped()));
+    m_signedIn->setVisible(!accountName.isEmpty());
+    m_fields->setVisible(accountName.isEmpty());
 }
 
 QString kxBoxCloudLoginWidget::messageText() const
@@ -198,17 +216,83 @@ bool kxBoxCloudLoginWidget::anmelden()
     return true;
 }
 
-// ---------------------------------------------------------------- page 1
+// ---------------------------------------------------------------- login page
 
-BoxEinrichtungPage1::BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0)
+kxCloudLoginPage::kxCloudLoginPage(kltOverlayWizzardDialog* wizard, const zResId& resId, int video,
+                                   const QString& videoImage)
+    : kltOverlayWizzardPage(wizard, resId, 0), m_video(video), m_videoImage(videoImage)
 {
     setWindowTitle(QStringLiteral("Anmelden"));
     for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)}) {
         auto* shortcut = new QShortcut(key, wizard ? static_cast<QWidget*>(wizard) : this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &BoxEinrichtungPage1::runCloudLogin);
+        connect(shortcut, &QShortcut::activated, this, &kxCloudLoginPage::runCloudLogin);
     }
+}
+
+bool kxCloudLoginPage::tryToReadXml()
+{
+    const bool ok = kltOverlayWizzardPage::tryToReadXml();
+    m_login = new kxBoxCloudLoginWidget(this);
+    connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &kxCloudLoginPage::runCloudLogin);
+    kxReplacePageControl(this, QStringLiteral("test"), m_login);
+    setFirstFocusWidget(m_login->nameField());
+    if (QPushButton* video = kxAddLoginVideoButton(this, m_video, m_videoImage))
+        connect(video, &QPushButton::clicked, this, &kxCloudLoginPage::showVideo);
+    return ok;
+}
+
+void kxCloudLoginPage::showVideo()
+{
+    kxShowLoginVideo(m_video);
+}
+
+void kxCloudLoginPage::runCloudLogin()
+{
+    // The login button of the wizard: forward.
+    if (wizzard() && wizzard()->currentPage() == this)
+        wizzard()->next();
+}
+
+void kxCloudLoginPage::doBeforeShow()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    const bool signedIn = cloud && cloud->isLoggedIn();
+    if (wizzard() && wizzard()->nextButton()) {
+        wizzard()->nextButton()->setText(kltOverlayWizzardDialog::buttonLabel(signedIn ? QStringLiteral("doweiter")
+                                                                                       : QStringLiteral("doanmelden")));
+        wizzard()->nextButton()->setFixedWidth(102);
+    }
+    // A signed-in user is not asked for the password again.
+    if (m_login)
+        m_login->showSignedIn(signedIn ? cloud->accountName() : QString());
+    kltOverlayWizzardPage::doBeforeShow();
+}
+
+void kxCloudLoginPage::doAfterShow()
+{
+    kltOverlayWizzardPage::doAfterShow();
+    if (m_login)
+        m_login->preSetUsername(presetName());
+}
+
+bool kxCloudLoginPage::signIn()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud)
+        return false;
+    if (cloud->isLoggedIn())
+        cloud->renewLogin();
+    else if (m_login)
+        m_login->anmelden();
+    return cloud->isLoggedIn();
+}
+
+// ---------------------------------------------------------------- page 1
+
+BoxEinrichtungPage1::BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId)
+    : kxCloudLoginPage(wizard, resId, 504, QStringLiteral("VD_DOKALO"))
+{
 }
 
 BoxEinrichtungWizard_* BoxEinrichtungPage1::record() const
@@ -216,45 +300,9 @@ BoxEinrichtungWizard_* BoxEinrichtungPage1::record() const
     return dynamic_cast<BoxEinrichtungWizard_*>(GetEditDaten());
 }
 
-bool BoxEinrichtungPage1::tryToReadXml()
+QString BoxEinrichtungPage1::presetName() const
 {
-    const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    m_login = new kxBoxCloudLoginWidget(this);
-    connect(m_login, &kxBoxCloudLoginWidget::canLogin, this, &BoxEinrichtungPage1::runCloudLogin);
-    kxReplacePageControl(this, QStringLiteral("test"), m_login);
-    setFirstFocusWidget(m_login->nameField());
-    if (QPushButton* video = kxAddLoginVideoButton(this, 504, QStringLiteral("VD_DOKALO")))
-        connect(video, &QPushButton::clicked, this, &BoxEinrichtungPage1::showVideo);
-    return ok;
-}
-
-void BoxEinrichtungPage1::showVideo()
-{
-    kxShowLoginVideo(504);
-}
-
-void BoxEinrichtungPage1::runCloudLogin()
-{
-    // The login button of the wizard: forward.
-    if (wizzard() && wizzard()->currentPage() == this)
-        wizzard()->next();
-}
-
-void BoxEinrichtungPage1::doBeforeShow()
-{
-    if (auto* w = qobject_cast<BoxEinrichtungWizard*>(wizzard())) {
-        w->nextButton()->setText(kxCloudAccessManager::getInstance()->isLoggedIn() ? QStringLiteral("Weiter")
-                                                                                   : QStringLiteral("Anmelden"));
-        w->nextButton()->setFixedWidth(102);
-    }
-    kltOverlayWizzardPage::doBeforeShow();
-}
-
-void BoxEinrichtungPage1::doAfterShow()
-{
-    kltOverlayWizzardPage::doAfterShow();
-    if (m_login && record())
-        m_login->preSetUsername(BoxAccountCheck::presetLogin(record()->tamrikkonto(), BoxAccountCheck::entries()));
+    return record() ? BoxAccountCheck::presetLogin(record()->tamrikkonto(), BoxAccountCheck::entries()) : QString();
 }
 
 bool BoxEinrichtungPage1::eingabeOk()
@@ -263,11 +311,7 @@ bool BoxEinrichtungPage1::eingabeOk()
         return false;
     BoxEinrichtungWizard_* data = record();
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-    if (cloud->isLoggedIn())
-        cloud->renewLogin();
-    else if (m_login)
-        m_login->anmelden();
-    if (!cloud->isLoggedIn() || !data)
+    if (!signIn() || !data)
         return false;
     // The box's state as the service answers it now.
     bool active = false;
@@ -285,14 +329,19 @@ bool BoxEinrichtungPage1::eingabeOk()
                                     .arg(other->tamrikkontoEmail.toHtmlEscaped()));
         return false;
     }
-    if (data->userGlobalId().isEmpty()) {
-        if (data->dokaloStatus().status() == 0)
-            return true;
-        KltServices::Message::message(this, QStringLiteral("Einrichtung fehlgeschlagen"),
-                                      macros(QStringLiteral("Sie müssen erst $TR(TERVILO) auf Ihrem Smartphone installieren.")));
+    if (!data->userGlobalId().isEmpty() && cloud->accountId() != data->userGlobalId())
+        return false;
+    // The service's answer counts, also for an account signed in before:
+    // a box it reports inactive is not set up here.
+    if (!active || data->dokaloStatus().status() != 0) {
+        KltServices::Message::message(
+            this, QStringLiteral("Einrichtung fehlgeschlagen"),
+            macros(QStringLiteral("Die $TR(DOKALO) ist für Ihr tamrik:Konto noch nicht aktiv. Sie müssen erst "
+                                  "$TR(TERVILO) auf Ihrem Smartphone installieren und sich dort anmelden; danach "
+                                  "können Sie die Einrichtung hier fortsetzen.")));
         return false;
     }
-    return cloud->accountId() == data->userGlobalId();
+    return true;
 }
 
 // ---------------------------------------------------------------- page 2

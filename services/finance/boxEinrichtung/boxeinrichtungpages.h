@@ -52,13 +52,17 @@ QList<BoxAutomaticAccount> entries();
 } // namespace BoxAccountCheck
 
 // Name and password of the cloud account; the password stays in the field
-// and is emptied after each try.
+// and is emptied after each try. For an account signed in already it says
+// so and asks for nothing.
 class kxBoxCloudLoginWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit kxBoxCloudLoginWidget(QWidget* parent);
     void preSetUsername(const QString& name);
+    // The account signed in (its name), or empty: the fields are asked for.
+    void showSignedIn(const QString& accountName);
+    QLabel* signedInLabel() const { return m_signedIn; }
     // Logs in with the fields; false (the reason shown as text) on failure.
     bool anmelden();
     QLineEdit* nameField() const { return m_name; }
@@ -70,27 +74,54 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_password;
     QLabel* m_message;
+    QLabel* m_signedIn;
+    QWidget* m_fields;
 };
 
-class BoxEinrichtungPage1 : public kltOverlayWizzardPage
+// The login page both set-up wizards start with: the cloud account's login
+// (or the note that it is signed in), the product's video, Ctrl+Enter for
+// the next step, the next button reading "Anmelden" or "Weiter". The
+// wizards add their own checks in eingabeOk after signIn.
+class kxCloudLoginPage : public kltOverlayWizzardPage
 {
     Q_OBJECT
 public:
-    BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
+    kxCloudLoginPage(kltOverlayWizzardDialog* wizard, const zResId& resId, int video, const QString& videoImage);
     kxBoxCloudLoginWidget* loginWidget() const { return m_login; }
 
     bool tryToReadXml() override;
     void doBeforeShow() override;
     void doAfterShow() override;
-    bool eingabeOk() override;
 
 public slots:
     void runCloudLogin();
     void showVideo();
 
+protected:
+    // The login name the page starts with.
+    virtual QString presetName() const = 0;
+    // Signs in with the fields, or renews the login of the account signed
+    // in; true when an account is signed in afterwards.
+    bool signIn();
+
+private:
+    kxBoxCloudLoginWidget* m_login = nullptr;
+    int m_video;
+    QString m_videoImage;
+};
+
+class BoxEinrichtungPage1 : public kxCloudLoginPage
+{
+    Q_OBJECT
+public:
+    BoxEinrichtungPage1(kltOverlayWizzardDialog* wizard, const zResId& resId);
+    bool eingabeOk() override;
+
+protected:
+    QString presetName() const override;
+
 private:
     BoxEinrichtungWizard_* record() const;
-    kxBoxCloudLoginWidget* m_login = nullptr;
 };
 
 class BoxEinrichtungPage2 : public kltOverlayWizzardPage

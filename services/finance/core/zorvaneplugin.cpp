@@ -1,5 +1,7 @@
 #include "zorvaneplugin.h"
 
+#include "zorvaneautokategorization.h"
+
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/nimbrautils.h>
@@ -11,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <optional>
 
@@ -36,6 +40,36 @@ QList<BoxItem> ofType(const QList<BoxItem>& items, BoxItem::Type type)
         if (item.getType() == type)
             list << item;
     return list;
+}
+
+// What makes two bookings of one account the same booking, wherever they
+// came from (the bank's file or the online service).
+QString sameBookingKey(const BoxItem& b, const QString& accountId = QString())
+{
+    const auto fold = [](const QString& text) { return text.simplified().toCaseFolded(); };
+    QString account = b.getAccountID().isEmpty() ? accountId : b.getAccountID();
+    account.remove(QLatin1Char(' '));
+    return QStringList{account.toUpper(), b.getDate().toString(Qt::ISODate), QString::number(b.getAmount().cents()),
+                       fold(b.getPerson()), fold(b.getPurpose().join(QLatin1Char(' ')))}
+        .join(QLatin1Char('\x1f'));
+}
+
+// The bookings of `items` that the table holds already from the other way
+// in (online for a file's, the file's for online ones) are left out.
+QList<BoxItem> withoutKnownFromOtherSource(const QList<BoxItem>& items, const QList<BoxItem>& stored, bool local,
+                                          const QString& accountId = QString())
+{
+    QSet<QString> known;
+    for (const BoxItem& b : stored)
+        if (b.getType() == BoxItem::TypeBooking && (b.getBookingSource() == BookingSource::Local) != local)
+            known.insert(sameBookingKey(b));
+    if (known.isEmpty())
+        return items;
+    QList<BoxItem> left;
+    for (const BoxItem& b : items)
+        if (b.getType() != BoxItem::TypeBooking || !known.contains(sameBookingKey(b, accountId)))
+            left << b;
+    return left;
 }
 
 BookingTaxCategory categoryOf(const QJsonObject& o)
@@ -84,8 +118,16 @@ bool ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QLis
     if (items.isEmpty() || !account.isValid())
         return false;
     auto t = table(true);
-    if (!t || !stored(t->setBookingsFromCSV(account, items, c1, c2, c3)))
+    if (!t)
         return false;
+    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->boxItems(BoxItem::TypeBooking), true, account.getID());
+    if (left.isEmpty()) {
+        c1 = items.size();
+        return true;
+    }
+    if (!stored(t->setBookingsFromCSV(account, left, c1, c2, c3)))
+        return false;
+    c1 = items.size();
     m_modified = true;
     return true;
 }
@@ -97,7 +139,14 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
     auto t = table(true);
     if (!t)
         return ImportBoxItemInvalidItem;
-    const ImportBoxItemError code = t->setBookingsFromCSV(account, items, c1, c2, c3);
+    // A booking the online service brought already is not counted twice.
+    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->boxItems(BoxItem::TypeBooking), true, account.getID());
+    if (left.isEmpty() && !items.isEmpty()) {
+        c1 = items.size();
+        return ImportBoxItemNothingChanged;
+    }
+    const ImportBoxItemError code = t->setBookingsFromCSV(account, left, c1, c2, c3);
+    c1 = items.size();
     if (stored(code))
         m_modified = true;
     return code;
@@ -366,6 +415,28 @@ bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2
             m_lastError = QStringLiteral("Die Liste der Belege und Buchungen des Dienstes ist ungültig.");
             return false;
         }
+    // Online bookings the service has not filed go through the categorisation
+    // engine as the bank file's do; a category the user chose stays.
+    {
+        QList<BoxItem> open;
+        QList<int> at;
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).getType() == BoxItem::TypeBooking
+                && (!items.at(i).hasValidCategory() || items.at(i).getCategory() == BoxItem::TaxCategory_Unkategorisiert)) {
+                open << items.at(i);
+                at << i;
+            }
+        if (!open.isEmpty()) {
+            const QList<BoxItem> filed = ZorvaneAutokategorization::doAutokategorization(open);
+            for (int k = 0; k < filed.size() && k < at.size(); ++k)
+                items[at.at(k)] = filed.at(k);
+        }
+    }
+    // A booking the bank's file brought already is not counted twice.
+    if (auto known = table(false))
+        items = withoutKnownFromOtherSource(items, known->boxItems(BoxItem::TypeBooking), false);
+    if (items.isEmpty())
+        return true;
     if (!setBoxItems(account, accountName, type, items, c1, c2, c3)) {
         if (code == ImportBoxItemNoItems)
             return true;
@@ -395,6 +466,46 @@ bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2
     }
     progressEnd();
     return true;
+}
+
+QList<BoxItem> ZorvanePlugin::getFittingBookings(const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->fittingBookings(dialog) : QList<BoxItem>();
+}
+
+int ZorvanePlugin::assignFittingBookings(const QString& dialog)
+{
+    auto t = table(false);
+    const int n = t ? t->assignFittingBookings(dialog) : 0;
+    if (n > 0)
+        m_modified = true;
+    return n;
+}
+
+QList<BoxItem> ZorvanePlugin::getBookingsLike(const BoxItem& booking)
+{
+    auto t = table(false);
+    return t ? bookingsLike(booking, t->boxItems(booking.getType())) : QList<BoxItem>();
+}
+
+QList<BoxItem> ZorvanePlugin::bookingsLike(const BoxItem& booking, const QList<BoxItem>& all)
+{
+    // Numbers in the text (months, invoice numbers) do not make a booking another kind.
+    const auto fold = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("[0-9]")));
+        return text.simplified().toCaseFolded();
+    };
+    const QString person = fold(booking.getPerson());
+    const QString text = fold(booking.getPurpose().join(QLatin1Char(' ')));
+    QList<BoxItem> like;
+    for (const BoxItem& item : all)
+        if (item.getType() == booking.getType()
+            && (item.getID() == booking.getID()
+                || (!person.isEmpty() && fold(item.getPerson()) == person
+                    && fold(item.getPurpose().join(QLatin1Char(' '))) == text)))
+            like << item;
+    return like;
 }
 
 BookingAccounts ZorvanePlugin::getVisibleCSVAccounts()

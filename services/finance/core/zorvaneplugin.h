@@ -73,6 +73,18 @@ public:
     ImportBoxItemError storeBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items, int& c1,
                                             int& c2, int& c3);
 
+    // The bookings in no form line yet whose category feeds a line of the
+    // form (its record path), and their filing into those lines (the
+    // number filed; the lines' values follow, see Sks0001_::assignBoxItems).
+    QList<BoxItem> getFittingBookings(const QString& dialog);
+    int assignFittingBookings(const QString& dialog);
+    // The items of the case of the booking's type with the same
+    // counterparty and text as it (it included; case, spacing and digits
+    // of the text do not count), for a change that applies to all like it.
+    QList<BoxItem> getBookingsLike(const BoxItem& booking);
+    // The same out of a list of items.
+    static QList<BoxItem> bookingsLike(const BoxItem& booking, const QList<BoxItem>& all);
+
     BookingAccounts getVisibleCSVAccounts();
     int countCSVAccounts();
     int countOnlineBookingsForActiveAccounts();

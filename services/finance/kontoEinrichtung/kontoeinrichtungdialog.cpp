@@ -69,6 +69,13 @@ bool kontoCloudFailed(QWidget* parent, const kxCloudAccessManager::Error& error)
     return true;
 }
 
+QString pinMissingText()
+{
+    return QStringLiteral("Ihre Bank verlangt für den Abruf der Buchungen die PIN Ihres Onlinebankings. Ohne PIN "
+                          "wurden keine Buchungen abgerufen.<br/><br/>Bitte geben Sie die PIN ein und versuchen Sie es "
+                          "erneut.");
+}
+
 // ---------------------------------------------------------------- dialog
 
 KontoEinrichtungDialog::KontoEinrichtungDialog(QWidget* parent)
@@ -952,9 +959,17 @@ bool KontoEinrichtungPage4::eingabeOk()
             return false;
         if (KLT::JsonReader::document(status).object().value(QStringLiteral("TransactionState")).toString()
             == QLatin1String("WaitingForPinCallback")) {
+            // The bank asks for the PIN: without one, or refused, the retrieval
+            // failed and the user is told, not left with an empty account.
+            if (m_data->callbackPin.isEmpty()) {
+                KltServices::Message::message(this, QStringLiteral("Keine PIN eingegeben"), pinMissingText());
+                return false;
+            }
             QByteArray body = KontoEinrichtungDialog_::pinRequest(m_data->callbackPin, false);
-            cloud->setTransactionPin(retrieval, Zelvanto, body, session);
+            const kxCloudAccessManager::Error error = cloud->setTransactionPin(retrieval, Zelvanto, body, session);
             body.fill('\0');
+            if (kontoCloudFailed(this, error))
+                return false;
         }
     }
     m_data->wipeCallbackPin();

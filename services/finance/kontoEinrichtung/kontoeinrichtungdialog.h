@@ -65,6 +65,8 @@ private:
 // A failed cloud call shown on the parent as "Fehler" with the manager's
 // text; true when the call failed.
 bool kontoCloudFailed(QWidget* parent, const kxCloudAccessManager::Error& error);
+// What the user is told when the bank wants the PIN and none was given.
+QString pinMissingText();
 
 class KontoEinrichtungPage1 : public kltOverlayWizzardPage
 {

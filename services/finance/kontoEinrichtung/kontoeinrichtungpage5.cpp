@@ -269,9 +269,13 @@ void KontoEinrichtungPage5::switchAutomatic(const ZelvantoAccount& account, bool
                            "Steuererklärung $Y(1)."),
             nullptr, nullptr);
         QString user;
-        if (!KltServices::Interaction::getLogin(this, QStringLiteral("Buchungen automatisch abrufen"), intro, user, pin)
-            || pin.isEmpty()) {
+        if (!KltServices::Interaction::getLogin(this, QStringLiteral("Buchungen automatisch abrufen"), intro, user, pin)) {
             kx_wipeText(pin);
+            return;
+        }
+        if (pin.isEmpty()) {
+            // The bank refuses a retrieval without PIN: say so instead of going quiet.
+            KltServices::Message::message(this, QStringLiteral("Keine PIN eingegeben"), pinMissingText());
             return;
         }
     } else {

@@ -13,6 +13,8 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kxformfield.h>
+#include <platform/imports/sks0001.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/gui/kxprogressdialog.h>
 #include <platform/services/appcontext.h>
@@ -28,6 +30,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,9 +126,13 @@ void BankingOverview::initDialog()
     connect(this, &Dialog::helpClicked, this, &BankingOverview::onHelpClicked);
     resize(width(), 650);
     kxPlacement fallback;
-    fallback.size = sizeHint().expandedTo(QSize(1300, 650));
+    // Wide enough for navigation and list, and within a screen of 1024 x 768.
+    fallback.size = sizeHint().expandedTo(QSize(1000, 650)).boundedTo(QSize(1000, 700));
     fallback.centre = 2;
     kxProfileChangeAction::restoreWidgetGeometry(this, GeometryKey, fallback);
+    // A place stored on a larger screen (or the centre over a window partly
+    // off the screen) is brought onto this one.
+    kxProfileChangeAction::fitIntoScreen(this);
     // Bound to this main page: a rebuild before it fires drops it.
     QTimer::singleShot(1000, m_mainPage, &BookingOverviewMainpage::setDefaultFocus);
 }
@@ -174,7 +181,8 @@ void BankingOverview::buildContent()
     // The slider lives in the bar now; the hidden ones stay hidden there.
     if (zoom)
         zoom->setVisible(receipts && !bookings);
-    m_belegHinzufuegen->setVisible(false);
+    // Receipts are added where the document box is set up.
+    m_belegHinzufuegen->setVisible(receipts);
     m_eingabemaske->setVisible(receipts && !bookings);
 
     m_mainPage->setZoomSlider(zoom);
@@ -288,6 +296,8 @@ void BankingOverview::slotBookingsChanged(QList<BoxItem> p_changeBooking)
     int count = 0;
     if (!plugin || !plugin->updateBoxItems(p_changeBooking, count))
         return;
+    // A booking in a form line may have moved to another: the computation follows.
+    kxFormSchemas::notifyChanged(Sks0001_::Path);
     const int update = commandBarUpdateFor(kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR")),
                                            kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON")));
     // The main window's updateToolbar refreshes the ribbon's toolbar view, or
@@ -317,8 +327,53 @@ void BankingOverview::slotBelegHinzufuegen()
     texts.closeQuestionTitle = QStringLiteral("Hochladen Beenden");
     texts.closeQuestionText = QStringLiteral("Wenn Sie dieses Fenster schließen, werden alle Hochlade-Prozesse beendet!");
     BoxItemUploadDialog upload(texts, m_belegHinzufuegen, 1);
+    // Each file goes to the document box of the signed-in account.
+    upload.setUploader([this](const QString& path) -> QString {
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        if (!cloud->isLoggedIn())
+            kxCloudLoginDialog::showIfNeed(this);
+        if (!cloud->isLoggedIn())
+            return QStringLiteral("Sie sind nicht angemeldet.");
+        BoxItem created;
+        const kxCloudAccessManager::Error error =
+            cloud->uploadDokaloDocument(path, BoxItem::TaxCategory_Unkategorisiert, created);
+        return error.isOk() ? QString() : error.text();
+    });
     upload.adjustSize();
     KltServices::Interaction::execDialog(&upload);
+    // The new receipts come back into the case with the box's refresh.
+    if (upload.uploadedCount() > 0)
+        onSynchronizeRequest();
+}
+
+QList<BoxItem> BankingOverview::withBookingsLike(const QList<BoxItem>& items, const BookingTaxCategory& chosen)
+{
+    BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
+    if (!plugin || items.isEmpty())
+        return items;
+    const QList<BoxItem> all = plugin->getBoxItems(false);
+    QSet<QString> ids;
+    for (const BoxItem& item : items)
+        ids.insert(item.getID());
+    QList<BoxItem> more;
+    for (const BoxItem& item : items)
+        for (const BoxItem& like : ZorvanePlugin::bookingsLike(item, all))
+            if (!ids.contains(like.getID()) && like.getCategory() != chosen.id) {
+                ids.insert(like.getID());
+                more << like;
+            }
+    if (more.isEmpty())
+        return items;
+    const BoxItem& first = items.first();
+    const QString text = QStringLiteral("Es gibt %1 weitere Buchung(en) von „%2“ mit dem Text „%3“.<br><br>"
+                                        "Sollen alle diese Buchungen ebenfalls unter „%4“ abgelegt werden?")
+                             .arg(more.size())
+                             .arg(first.getPerson().toHtmlEscaped(),
+                                  first.getPurpose().join(QLatin1Char(' ')).toHtmlEscaped(), chosen.name.toHtmlEscaped());
+    const unsigned int answer = KltServices::showMessage(this, QStringLiteral("Auf alle gleichartigen Buchungen anwenden"),
+                                                         text, KltServices::MessageIcon::Question,
+                                                         DialogButton::Yes | DialogButton::No, DialogButton::Yes);
+    return answer == DialogButton::Yes ? items + more : items;
 }
 
 void BankingOverview::slotCategoryChange(QString p_categoryId, QList<BoxItem> p_boxitems)
@@ -336,7 +391,7 @@ void BankingOverview::slotCategoryChange(QString p_categoryId, QList<BoxItem> p_
         return;
     }
     BookingSource source = BookingSource::Zelvanto;
-    const bool local = BoxItem::isSameSource(p_boxitems, source) && source == BookingSource::Local;
+    bool local = BoxItem::isSameSource(p_boxitems, source) && source == BookingSource::Local;
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!local && !cloud->isLoggedIn()) {
         kxCloudLoginDialog::showIfNeed(this);
@@ -366,6 +421,17 @@ void BankingOverview::slotCategoryChange(QString p_categoryId, QList<BoxItem> p_
         if (result != QDialog::Accepted || chosen.id.isEmpty())
             return;
     }
+    QSet<QString> asked;
+    for (const BoxItem& item : p_boxitems)
+        asked.insert(item.getID());
+    p_boxitems = withBookingsLike(p_boxitems, chosen);
+    // Bookings like them may be of the cloud: those need the sign-in too.
+    if (local && !(BoxItem::isSameSource(p_boxitems, source) && source == BookingSource::Local)) {
+        local = false;
+        kxCloudLoginDialog::showIfNeed(this);
+        if (!cloud->isLoggedIn())
+            return;
+    }
 
     QList<BoxItem> changed;
     QString errorText, errorTitle;
@@ -377,6 +443,11 @@ void BankingOverview::slotCategoryChange(QString p_categoryId, QList<BoxItem> p_
         progress.setLabelText(QStringLiteral("Kategorie wird aktualisiert..."));
         progress.startPending();
         for (const BoxItem& item : p_boxitems) {
+            // Bookings of the case's own import added as like ones change here only.
+            if (item.getBookingSource() == BookingSource::Local && !asked.contains(item.getID())) {
+                changed << item;
+                continue;
+            }
             const kxCloudAccessManager::Error error = cloud->changeDokaloCategory(item.getID(), chosen.id, chosen.name);
             if (error.isOk()) {
                 changed << item;

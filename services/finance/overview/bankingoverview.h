@@ -73,6 +73,9 @@ private:
     void buildContent();
     void applyStyles();
     void invokeMainWindow(const char* slot);
+    // The items and, when the user agrees, the other bookings like them
+    // (same counterparty and text) not yet under the chosen category.
+    QList<BoxItem> withBookingsLike(const QList<BoxItem>& items, const BookingTaxCategory& chosen);
 
     QWidget* m_contentHost = nullptr;
     BookingOverviewMainpage* m_mainPage = nullptr;

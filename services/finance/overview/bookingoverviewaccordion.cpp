@@ -9,6 +9,7 @@
 #include <platform/core/parserreplace.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
+#include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/dokalopreviewbutton.h>
 #include <platform/services/appcontext.h>
@@ -281,9 +282,13 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
     const QPixmap categoryPixmap = BookingOverviewShared::categoryIcon(m_iconId, BookingOverviewShared::PixmapSmall);
     if (!categoryPixmap.isNull())
         m_categoryIcon->setPixmap(categoryPixmap);
+    // Bookings of the bank's file carry the category's id only: its name is the catalogue's.
+    QString categoryName = item.getCategoryName();
+    if (categoryName.isEmpty())
+        categoryName = CategoryWidget::getCategoryById(categoryId, BookingOverviewShared::instance()->categoryTree(), true).name;
     m_categoryLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                 .arg(sourceIndex.row())
-                                .arg(item.getCategoryName().toHtmlEscaped()));
+                                .arg(categoryName.toHtmlEscaped()));
     for (QWidget* l : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_person), static_cast<QWidget*>(m_amount)})
         setLabelStyle(l, assigned);
 

@@ -34,6 +34,8 @@ public:
     void setAllEntryTitle(const QString& title) { m_allEntryTitle = title; }
     void setAllEntryIcon(const QPixmap& icon) { m_allEntryIcon = icon; }
     Sort sortKey() const { return m_sort; }
+    // The search text as typed; empty while nothing is searched.
+    QString searchText() const { return m_text; }
     Qt::SortOrder storedSortOrder() const { return m_sortOrder; }
 
     QVariant data(const QModelIndex& index, int role) const override;

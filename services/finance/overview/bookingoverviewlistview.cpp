@@ -258,12 +258,19 @@ void BookingOverviewRecyclingList::updateNullWidget(bool show, QWidget* host)
     const QModelIndex all = m_proxymodel ? BookingOverviewShared::findCategoryId(m_proxymodel, QModelIndex(), GROUP_ALLE_BUCHUNGEN)
                                          : QModelIndex();
     const int anywhere = m_proxymodel && all.isValid() ? m_proxymodel->bookingCount(all) : 0;
-    if (anywhere < 1) {
+    auto* adapter = qobject_cast<BookingOverviewListviewAdapter*>(this->adapter());
+    const QString name = adapter ? adapter->currentCategory().data(BookingOverviewModel::CategoryNameRole).toString()
+                                 : QString();
+    // Without a search the list is empty for what it holds, not for a search.
+    if (!m_proxymodel || m_proxymodel->searchText().trimmed().isEmpty()) {
+        if (anywhere < 1)
+            m_nullLabel->setText(QStringLiteral("Es sind noch keine Belege oder Buchungen vorhanden."));
+        else
+            m_nullLabel->setText(QStringLiteral("In der Kategorie ") + name.toHtmlEscaped()
+                                 + QStringLiteral(" gibt es keine Einträge."));
+    } else if (anywhere < 1) {
         m_nullLabel->setText(QStringLiteral("Zu Ihrem Suchbegriff wurde kein passender Eintrag gefunden."));
     } else {
-        auto* adapter = qobject_cast<BookingOverviewListviewAdapter*>(this->adapter());
-        const QString name = adapter ? adapter->currentCategory().data(BookingOverviewModel::CategoryNameRole).toString()
-                                     : QString();
         m_nullLabel->setText(QStringLiteral("Zu Ihrem Suchbegriff gibt es in der Kategorie ") + name.toHtmlEscaped()
                              + QStringLiteral(" keine Einträge.<br>Es gibt jedoch Treffer in anderen Kategorien."));
     }

@@ -1,6 +1,7 @@
 #include "bookingstarter.h"
 
 #include <platform/gui/bookingfactory.h>
+#include <platform/gui/kxformfield.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <QLabel>
@@ -23,7 +24,8 @@ void collectNames(const QVector<BookingTaxCategory>& tree, QHash<QString, QStrin
 
 BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* parent)
     : QWidget(parent), m_proxy(std::move(proxy)), m_title(new QLabel(this)), m_list(new QListWidget(this)),
-      m_button(new QPushButton(QStringLiteral("Belege und Buchungen anzeigen"), this))
+      m_button(new QPushButton(QStringLiteral("Belege und Buchungen anzeigen"), this)),
+      m_assign(new QPushButton(QStringLiteral("Passende Buchungen übernehmen"), this))
 {
     setObjectName(QStringLiteral("BookingStarter"));
     m_title->setObjectName(QStringLiteral("BookingStarterTitle"));
@@ -34,8 +36,11 @@ BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* par
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_title);
     layout->addWidget(m_list);
+    m_assign->setObjectName(QStringLiteral("BookingStarterAssign"));
+    layout->addWidget(m_assign);
     layout->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &BookingStarter::overviewRequested);
+    connect(m_assign, &QPushButton::clicked, this, &BookingStarter::slotAssignFitting);
     slotCheckVisibility();
 }
 
@@ -57,11 +62,12 @@ void BookingStarter::slotCheckVisibility()
     else if (auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin))
         items = zorvane->peekBoxItems();  // the change mark stays for the overview
     for (const BoxItem& item : items) {
-        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg") : QStringLiteral("Buchung");
+        // Receipts are marked; a booking's row starts with its day, so the narrow column shows what counts.
+        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg ") : QString();
         QString name = item.getCategoryName();
         if (name.isEmpty())
             name = categoryName(item.getCategory());
-        auto* row = new QListWidgetItem(QStringLiteral("%1 %2  %3  %4")
+        auto* row = new QListWidgetItem(QStringLiteral("%1%2  %3  %4")
                                             .arg(kind, item.getDate().toString(QStringLiteral("dd.MM.yyyy")),
                                                  item.getAmount().getText(2, 12),
                                                  item.getPerson().isEmpty() ? name : item.getPerson()),
@@ -76,6 +82,29 @@ void BookingStarter::slotCheckVisibility()
     else
         m_title->setText(QStringLiteral("Belege und Buchungen zu diesem Formular (%1)").arg(items.size()));
     m_list->setVisible(!items.isEmpty());
+
+    auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin);
+    const QList<BoxItem> fitting = zorvane && !dialog.isEmpty() ? zorvane->getFittingBookings(dialog) : QList<BoxItem>();
+    m_assign->setVisible(!fitting.isEmpty());
+    if (!fitting.isEmpty()) {
+        m_assign->setText(QStringLiteral("Passende Buchungen übernehmen (%1)").arg(fitting.size()));
+        m_assign->setToolTip(QStringLiteral("Die Buchungen, deren Kategorie zu diesem Formular passt, werden in "
+                                            "seine Zeilen übernommen."));
+    }
+}
+
+void BookingStarter::slotAssignFitting()
+{
+    const QString dialog = m_dialogPath ? m_dialogPath() : QString();
+    auto* zorvane = dynamic_cast<ZorvanePlugin*>(BookingFactory::getInstance()->getPlugin(0));
+    if (dialog.isEmpty() || !zorvane)
+        return;
+    if (zorvane->assignFittingBookings(dialog) > 0) {
+        // The form's values changed: the computation follows.
+        kxFormSchemas::notifyChanged(dialog);
+        emit formValuesChanged(dialog);
+    }
+    slotCheckVisibility();
 }
 
 void BookingStarter::slotSelectBooking(QString bookingId)

@@ -1,7 +1,8 @@
 #pragma once
 // The info column's booking starter: lists the bookings and receipts that
-// feed the form shown (all of the case while none is identified) and opens
-// the booking overview. It reads the case through the booking plug-in.
+// feed the form shown (all of the case while none is identified), files the
+// bookings whose category fits the form into its lines, and opens the
+// booking overview. It reads the case through the booking plug-in.
 #include <platform/core/bookingtypes.h>
 #include <platform/gui/iproxybanking.h>
 
@@ -29,6 +30,8 @@ public:
 
     QListWidget* list() const { return m_list; }
     QPushButton* overviewButton() const { return m_button; }
+    // "Passende Buchungen übernehmen": shown while the form has bookings to file.
+    QPushButton* assignButton() const { return m_assign; }
     QLabel* titleLabel() const { return m_title; }
     // The id of the booking selected in the list; empty for none.
     QString selectedBookingId() const;
@@ -36,12 +39,16 @@ public:
 signals:
     // The user asked for the booking overview.
     void overviewRequested();
+    // Bookings were filed into the form's lines: its values changed.
+    void formValuesChanged(const QString& dialog);
 
 public slots:
     // Reads the bookings again and shows the starter only when the case has any.
     void slotCheckVisibility();
     // Selects the booking of the id in the list (read again first).
     void slotSelectBooking(QString bookingId);
+    // Files the fitting bookings into the lines of the form shown.
+    void slotAssignFitting();
 
 private:
     QString categoryName(const QString& id);
@@ -52,6 +59,7 @@ private:
     QLabel* m_title;
     QListWidget* m_list;
     QPushButton* m_button;
+    QPushButton* m_assign;
     QHash<QString, QString> m_categoryNames;
 };
 

@@ -114,7 +114,7 @@ void BoxItemUploadDialog::pathAdded_slot(QString p_path, QString p_text)
         updateUploadButton();
         return;
     }
-    addProgressRow(p_text);
+    addProgressRow(p_path, p_text);
     m_drop->removeItemWidget(p_path);
 }
 
@@ -128,13 +128,13 @@ void BoxItemUploadDialog::uploadButtonClicked_slot()
     // QMap iterates its paths in ascending order.
     const QMap<QString, QString> items = m_drop->items();
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        addProgressRow(it.value());
+        addProgressRow(it.key(), it.value());
         m_drop->removeItemWidget(it.key());
     }
     updateUploadButton();
 }
 
-void BoxItemUploadDialog::addProgressRow(const QString& text)
+void BoxItemUploadDialog::addProgressRow(const QString& path, const QString& text)
 {
     if (m_rowBox->isHidden()) {
         m_rowBox->show();
@@ -148,6 +148,15 @@ void BoxItemUploadDialog::addProgressRow(const QString& text)
     row->setMaxValue(100);
     row->setProgress(0);
     m_rowList->insertWidget(0, row);
+    if (!m_uploader)
+        return;
+    const QString error = m_uploader(path);
+    if (error.isEmpty()) {
+        row->setProgress(100);
+        ++m_uploaded;
+    } else {
+        row->setText(QStringLiteral("%1 – nicht hochgeladen: %2").arg(text, error));
+    }
 }
 
 void BoxItemUploadDialog::progressDeleted_slot()

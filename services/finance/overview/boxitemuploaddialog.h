@@ -2,12 +2,16 @@
 // The dialog in which receipt files are gathered for the document box: a
 // drop area and the rows of the files handed on. In the immediate mode (1)
 // every file taken moves into a row at once; in the collecting mode (0) the
-// files wait in the drop area until "Hochladen" moves them all. The dialog
-// transfers nothing: a row stays waiting. Escape does not end it; the title
-// bar's and the action bar's close buttons do, asking first while rows exist.
+// files wait in the drop area until "Hochladen" moves them all. A row is
+// transferred by the uploader when one is set (the row then reads "Fertig",
+// or the reason it failed); without one it stays waiting. Escape does not
+// end it; the title bar's and the action bar's close buttons do, asking
+// first while rows exist.
 #include <platform/widgets/kltdialog.h>
 
 #include <QString>
+
+#include <functional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -42,6 +46,10 @@ public:
     // The rows from top to bottom.
     QList<ProgressControl*> rows() const;
     int mode() const { return m_mode; }
+    // Transfers one file; answers why it failed, empty when it went.
+    using Uploader = std::function<QString(const QString& path)>;
+    void setUploader(Uploader uploader) { m_uploader = std::move(uploader); }
+    int uploadedCount() const { return m_uploaded; }
 
     virtual bool confirmClose();
 
@@ -61,7 +69,7 @@ protected:
 private:
     QWidget* buildContent();
     void updateUploadButton();
-    void addProgressRow(const QString& text);
+    void addProgressRow(const QString& path, const QString& text);
 
     DropWidget* m_drop = nullptr;
     Button* m_upload = nullptr;
@@ -70,6 +78,8 @@ private:
     GroupBox* m_rowBox = nullptr;
     int m_mode;
     BoxItemUploadTexts m_texts;
+    Uploader m_uploader;
+    int m_uploaded = 0;
 };
 
 } // namespace KLT

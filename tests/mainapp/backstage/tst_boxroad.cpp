@@ -161,8 +161,17 @@ private slots:
 
     // An account without a document box: page 1 refuses with its message,
     // the user cancels, the case is not marked.
+    // Also for an account signed in before the set-up: the service's
+    // "active: false" keeps the wizard on its login page.
+    void accountWithoutBoxStays_data()
+    {
+        QTest::addColumn<bool>("signedInBefore");
+        QTest::newRow("signs in in the wizard") << false;
+        QTest::newRow("signed in before") << true;
+    }
     void accountWithoutBoxStays()
     {
+        QFETCH(bool, signedInBefore);
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
         DienstCertificates certs;
@@ -173,6 +182,8 @@ private slots:
         DienstProcess service;
         QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
         const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        if (signedInBefore)
+            QVERIFY(kxCloudAccessManager::getInstance()->login(QStringLiteral("ohnebox"), QStringLiteral("pw-1234")).isOk());
         Interaction::ScriptGuard script;
         bool stayed = false;
         script.expect(Kind::Dialog).onDialog([&](QDialog* host) {

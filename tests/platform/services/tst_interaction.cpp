@@ -85,6 +85,22 @@ unsigned int showKind(int which)
 class TestInteraction : public QObject {
     Q_OBJECT
 private slots:
+    // The PIN question with the long text of the automatic retrieval stays
+    // narrow enough for a screen of 1024 x 768 (the text wraps).
+    void loginDialogFitsTheScreen()
+    {
+        const QString text = QStringLiteral("Ich möchte diese Zugangsdaten speichern. So werden regelmäßig alle neuen "
+                                            "Buchungen von meinem Konto abgerufen und stehen mir im Programm zur "
+                                            "Verfügung. Ich kann die Buchungen jederzeit in meine Steuererklärung "
+                                            "übernehmen, damit sie an den passenden Stellen angezeigt werden.");
+        std::unique_ptr<QDialog> dialog(makeLoginDialog(nullptr, QStringLiteral("Buchungen automatisch abrufen"), text,
+                                                        QStringLiteral("anna")));
+        dialog->adjustSize();
+        QVERIFY2(dialog->width() <= 700 && dialog->height() <= 700,
+                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+        QVERIFY(dialog->findChild<QLineEdit*>(QStringLiteral("loginPassword")));
+    }
+
     void init() { LogCapture::clear(); }
     void cleanup() { setMacroReplacer(nullptr); }
 

@@ -15,9 +15,11 @@
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 
@@ -269,6 +271,49 @@ private slots:
         QVERIFY(stayed);
         // Refused: the wizard bound nothing (the entries are as they were).
         QCOMPARE(KLT::CheckAutomaticAccounts::check().size(), 2);
+    }
+
+    // A user signed in already is told so on the login page and not asked
+    // for the password again.
+    void signedInIsNotAskedAgain()
+    {
+        JanaOnTheService jana;
+        QVERIFY(jana.loggedIn);
+        Ia::ScriptGuard script;
+        bool fieldsHidden = false;
+        QString note, next;
+        script.expect(Ia::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<BankingEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BankingEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1 || !page1->loginWidget())
+                return int(QDialog::Rejected);
+            fieldsHidden = page1->loginWidget()->passwordField()->isHidden()
+                           || !page1->loginWidget()->passwordField()->isVisibleTo(page1->loginWidget());
+            note = page1->loginWidget()->signedInLabel()->isVisibleTo(page1->loginWidget())
+                       ? page1->loginWidget()->signedInLabel()->text()
+                       : QString();
+            next = wizard->nextButton()->text();
+            wizard->cancelButton()->click();
+            return host->result();
+        });
+        BankingEinrichtungWizard::start(nullptr, 0);
+        QVERIFY(fieldsHidden);
+        QVERIFY2(note.contains(QStringLiteral("<b>jana</b> angemeldet")), qPrintable(note));
+        QCOMPARE(next, QStringLiteral("Weiter"));
+    }
+
+    // After trying to open the product's site the page says what happened:
+    // opened, not opened (with the address to open), or no address known.
+    void browserNoticeSaysWhatHappened()
+    {
+        const QUrl url(QStringLiteral("https://zelvanto.example.invalid/konten"));
+        QVERIFY(BankingEinrichtungPage2::browserText(true, url).contains(QStringLiteral("in <b>Ihrem Internet-Browser</b> für Sie geöffnet")));
+        const QString notOpened = BankingEinrichtungPage2::browserText(false, url);
+        QVERIFY(!notOpened.contains(QStringLiteral("geöffnet.")));
+        QVERIFY(notOpened.contains(QStringLiteral("https://zelvanto.example.invalid/konten")));
+        const QString noAddress = BankingEinrichtungPage2::browserText(false, QUrl());
+        QVERIFY(noAddress.contains(QStringLiteral("keine Internetadresse hinterlegt")));
+        QVERIFY(!noAddress.contains(QStringLiteral("für Sie geöffnet")));
     }
 
     void importModeWithoutImports()

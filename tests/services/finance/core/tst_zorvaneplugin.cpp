@@ -86,6 +86,9 @@ private slots:
     void categoriesFromCatalogue();
     void accountsAndCloudAccount();
     void survivesCaseFile();
+    void formLinesFollowTheirBookings();
+    void bookingsLikeOne();
+    void onlineBookingsFiledAndMatched();
     void thumbnailChecked_data();
     void thumbnailChecked();
     void refreshNotSignedIn();
@@ -320,6 +323,170 @@ void TestZorvanePlugin::accountsAndCloudAccount()
     QCOMPARE(p.countOnlineBookingsForActiveAccounts(), 1);
     QCOMPARE(p.countBookings(KLT::BoxItemSearchActiveAccounts, KLT::BoxItemAssignAll), 1);
     QCOMPARE(p.countBookings(KLT::BoxItemSearchAll, KLT::BoxItemAssignAll), 2);
+}
+
+namespace {
+
+BoxItem categorised(const QString& id, int cents, const QString& category, const QString& person = QStringLiteral("Verein"),
+                    const QString& text = QStringLiteral("Beitrag"))
+{
+    BoxItem b = booking(id, cents);
+    b.setCategory(category);
+    b.setPerson(person);
+    b.setPurpose({text});
+    return b;
+}
+
+qint64 cents(Steuer* root, const QString& record, const QString& field)
+{
+    const DatenBase* db = root->findDB(record);
+    const Variable* v = db ? db->getVar(field) : nullptr;
+    return v ? v->value().toEuro().cents() : 0;
+}
+
+const QString So = QStringLiteral("So_[M]\\So0001_");
+const QString Hh = QStringLiteral("Hh_[M]\\Hh0001_");
+
+} // namespace
+
+// Bookings filed into a form's lines make its values: each line moves by its
+// bookings' total, what the user typed beside them stays; a new category
+// moves the amount to the new line; removed bookings take theirs along; the
+// totals survive the case file, so a second filing counts nothing twice.
+void TestZorvanePlugin::formLinesFollowTheirBookings()
+{
+    ActiveCase c;
+    auto* p = KLT::ZorvanePlugin::instance();
+    c.root()->GetDB(So, true)->getVar(QStringLiteral("Spenden"), QString(), true)->setValue(EuroType::fromCents(5000));
+    int c1, c2, c3;
+    const BoxItem d1 = categorised("d1", -10000, QStringLiteral("2030256"));
+    const BoxItem d2 = categorised("d2", -2550, QStringLiteral("2030256"));
+    const BoxItem k1 = categorised("k1", -30000, QStringLiteral("2020256"), QStringLiteral("Krankenkasse"));
+    const BoxItem k2 = categorised("k2", 2000, QStringLiteral("2020272"), QStringLiteral("Krankenkasse"), QStringLiteral("Erstattung"));
+    const BoxItem other = categorised("x1", -999, QStringLiteral("2070512"), QStringLiteral("Putzhilfe"));
+    QVERIFY(p->setBoxItems(QStringLiteral("1001"), QStringLiteral("jana"), BoxItem::TypeBooking, {d1, d2, k1, k2, other},
+                           c1, c2, c3));
+
+    QCOMPARE(p->getFittingBookings(So).size(), 4);  // the household service feeds another form
+    QCOMPARE(p->assignFittingBookings(So), 4);
+    QCOMPARE(cents(c.root(), So, QStringLiteral("Spenden")), qint64(5000 + 10000 + 2550));
+    QCOMPARE(cents(c.root(), So, QStringLiteral("Krankenversicherung")), qint64(30000 - 2000));  // the refund lowers it
+    QVERIFY(p->getFittingBookings(So).isEmpty());
+    QCOMPARE(p->assignFittingBookings(So), 0);  // filed once
+    QCOMPARE(cents(c.root(), So, QStringLiteral("Spenden")), qint64(17550));
+    QVERIFY(p->getBoxItemsForDialog(Hh, true).isEmpty());
+
+    // d2 is a household service after all: its amount moves.
+    BoxItem moved = d2;
+    for (const BoxItem& b : p->getBoxItems(false))
+        if (b.getID() == QLatin1String("d2"))
+            moved = b;
+    QVERIFY(moved.changeCategory(QStringLiteral("2070512"), QStringLiteral("Haushaltsnahe Dienstleistungen")));
+    int n = 0;
+    QVERIFY(p->updateBoxItems({moved}, n));
+    QCOMPARE(cents(c.root(), So, QStringLiteral("Spenden")), qint64(15000));
+    QCOMPARE(cents(c.root(), Hh, QStringLiteral("HaushaltsnaheDienste")), qint64(2550));
+    QCOMPARE(p->getBoxItemsForDialog(Hh, true).size(), 1);
+
+    // Saved and read again: the totals are known, nothing is counted twice.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fall.quon"));
+    QCOMPARE(CaseFile::writeCase(path, *c.root(), FilePropertiesDict()), DB_ERROR(0));
+    CaseFile::LoadResult loaded = CaseFile::readCase(path);
+    QVERIFY(loaded.steuer);
+    Sks0001_ back(loaded.steuer.get());
+    QCOMPARE(back.lineTotal(So + QStringLiteral("\\Spenden")), qint64(10000));
+    QCOMPARE(back.assignFittingBookings(Hh), 1);  // the other household service joins d2
+    QCOMPARE(cents(loaded.steuer.get(), Hh, QStringLiteral("HaushaltsnaheDienste")), qint64(2550 + 999));
+    QCOMPARE(cents(loaded.steuer.get(), So, QStringLiteral("Spenden")), qint64(15000));
+
+    // Removed bookings take their amounts along; the user's own 50,00 stay.
+    QVERIFY(back.deleteBoxItems({d1}, n));
+    QCOMPARE(cents(loaded.steuer.get(), So, QStringLiteral("Spenden")), qint64(5000));
+    QVERIFY(!back.bookedLines().contains(So + QStringLiteral("\\Spenden")));
+    // Out of the form: the line loses the bookings.
+    QVERIFY(back.reassignBoxItemsForDialog(So, QString()));
+    QCOMPARE(cents(loaded.steuer.get(), So, QStringLiteral("Krankenversicherung")), qint64(0));
+}
+
+// "Auf alle gleichartigen anwenden": the bookings of the same counterparty
+// and text, digits, case and spacing of the text aside.
+void TestZorvanePlugin::bookingsLikeOne()
+{
+    ActiveCase c;
+    auto* p = KLT::ZorvanePlugin::instance();
+    int c1, c2, c3;
+    QVERIFY(p->setBoxItems(QStringLiteral("1001"), QStringLiteral("jana"), BoxItem::TypeBooking,
+                           {categorised("s1", -4500, QStringLiteral("0"), QStringLiteral("Stadtwerke"), QStringLiteral("Abschlag 01/2018")),
+                            categorised("s2", -4500, QStringLiteral("0"), QStringLiteral("Stadtwerke"), QStringLiteral("ABSCHLAG  02/2018")),
+                            categorised("s3", -4500, QStringLiteral("0"), QStringLiteral("Stadtwerke"), QStringLiteral("Nachzahlung 2017")),
+                            categorised("s4", -4500, QStringLiteral("0"), QStringLiteral("Gaswerk"), QStringLiteral("Abschlag 01/2018"))},
+                           c1, c2, c3));
+    QStringList ids;
+    for (const BoxItem& b : p->getBookingsLike(categorised("s1", -4500, QStringLiteral("0"), QStringLiteral("Stadtwerke"),
+                                                           QStringLiteral("Abschlag 01/2018"))))
+        ids << b.getID();
+    QCOMPARE(ids, (QStringList{"s1", "s2"}));
+}
+
+// Online bookings the service has not filed go through the categorisation
+// engine (the salary is no longer "not for my tax"); a booking that the bank's
+// file brought already, or brings later, is counted once.
+void TestZorvanePlugin::onlineBookingsFiledAndMatched()
+{
+    QTemporaryDir dir;
+    DienstCertificates certs;
+    QVERIFY(certs.make(dir.path()));
+    const QString data = dir.filePath(QStringLiteral("dienst"));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
+    DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("pw-1"), 2}});
+    const auto online = [](const char* id, const char* date, const char* cents, const char* person, const char* text) {
+        return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"%2","amountCents":"%3","person":"%4","purpose":["%5"],"accountId":"DE01","category":"0"})")
+            .arg(QLatin1String(id), QLatin1String(date), QLatin1String(cents), QString::fromUtf8(person), QString::fromUtf8(text));
+    };
+    QFile f(data + QStringLiteral("/banking/1001.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("{\"accounts\":[{\"id\":\"DE01\",\"bookings\":["
+             + online("o1", "2018-03-30", "341255", "ACME Maschinenbau GmbH", "LOHN / GEHALT 03/2018") + ","
+             + online("o2", "2018-03-01", "-75000", "Hausverwaltung", "Miete März") + "]}]}")
+                .toUtf8());
+    f.close();
+    DienstProcess service;
+    QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+    setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, QStringLiteral("test-client"));
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    cloud->reloadOptions();
+    QVERIFY(cloud->login(QStringLiteral("jana"), QStringLiteral("pw-1")).isOk());
+
+    const ActiveCase c;
+    auto* p = KLT::ZorvanePlugin::instance();
+    const auto fromFile = [](const char* id, const QDate& date, int cents, const char* person, const char* text) {
+        BoxItem b(BoxItem::TypeBooking, QString::fromLatin1(id));
+        b.setSource(KLT::BookingSource::Local);
+        b.setDate(date);
+        b.setAmount(EuroType::fromCents(cents));
+        b.setPerson(QString::fromUtf8(person));
+        b.setPurpose({QString::fromUtf8(text)});
+        return b;
+    };
+    const KLT::BookingAccount giro(QStringLiteral("DE01"), QStringLiteral("Giro"));
+    int c1 = 0, c2 = 0, c3 = 0;
+    // The rent came with the bank's file first.
+    QCOMPARE(int(p->storeBookingsFromCSV(giro, {fromFile("f1", QDate(2018, 3, 1), -75000, "Hausverwaltung", "Miete März")},
+                                         c1, c2, c3)),
+             int(KLT::ImportBoxItemNoError));
+    QVERIFY(p->updateBoxItemsFromCloud(BoxItem::TypeBooking, c1, c2, c3));
+    QStringList stored;
+    for (const BoxItem& b : c.table().boxItems(BoxItem::TypeBooking))
+        stored << b.getID() + QLatin1Char('=') + b.getCategory();
+    QCOMPARE(stored.join(QLatin1Char('|')), QStringLiteral("f1=0|o1=1010256"));  // the online rent is the file's
+    // The salary in a later file: known from the service, not added.
+    QCOMPARE(int(p->storeBookingsFromCSV(giro,
+                                         {fromFile("f2", QDate(2018, 3, 30), 341255, "ACME Maschinenbau GmbH",
+                                                   "LOHN / GEHALT 03/2018")},
+                                         c1, c2, c3)),
+             int(KLT::ImportBoxItemNothingChanged));
+    QCOMPARE(c.table().boxItems(BoxItem::TypeBooking).size(), 2);
 }
 
 void TestZorvanePlugin::survivesCaseFile()

@@ -436,6 +436,27 @@ private slots:
         QCOMPARE(data->zelvantoAccountList.size(), 1);
     }
 
+    // Switching on the automatic retrieval with an empty PIN: the bank
+    // would refuse it, so the user is told and nothing is sent.
+    void automaticRetrievalWithoutPinIsRefused()
+    {
+        KontoEinrichtungDialog dialog(nullptr);
+        auto* data = new KontoEinrichtungDialog_;
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
+        dialog.appendPage(page);
+        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::Login).title("Buchungen automatisch abrufen").answerLogin("", "");
+        script.expect(KltServices::Interaction::Kind::Message)
+            .title("Keine PIN eingegeben")
+            .text("Ohne PIN wurden keine Buchungen abgerufen")
+            .answerIndex(0);
+        page->slot_doLink("konto_on(1)");
+        QVERIFY(script.verify());
+    }
+
     // Back from the first credential step to the bank page opens a new
     // transaction at the service; the bank page stays the one page 2.
     void backToTheBankPageStartsAgain()

@@ -8,7 +8,10 @@
 #include <services/finance/overview/bookingoverviewmainpage.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/kxprofilechangeaction.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/widgets/button.h>
 
@@ -40,6 +43,8 @@ class TestBankingOverview : public QObject
     Q_OBJECT
 private slots:
     void init() { BankingOverview::storedSettings() = BookingOverviewSettings(); }
+    void opensOnTheScreen_data();
+    void opensOnTheScreen();
     void titleByServices_data();
     void titleByServices();
     void enterDoesNotClose_data();
@@ -55,6 +60,36 @@ private slots:
     void commandBarUpdate_data();
     void commandBarUpdate();
 };
+
+// On a screen of 1024 x 768 the overview opens wholly on it: at first
+// (centred), and also where an earlier opening on a larger screen was
+// stored 1,300 pixels wide at x = -139.
+void TestBankingOverview::opensOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::newRow("first opening") << QRect();
+    QTest::newRow("stored off the screen") << QRect(-139, 40, 1300, 700);
+}
+
+void TestBankingOverview::opensOnTheScreen()
+{
+    QFETCH(QRect, stored);
+    const kxOptionsScopeGuard keep({{QStringLiteral("banking_overview"), QStringLiteral("WindowGeometry")}});
+    kxOptionsGlobal::updateOptionData(DatenTyp(), QStringLiteral("banking_overview"), QStringLiteral("WindowGeometry"));
+    if (stored.isValid()) {
+        QWidget earlier;
+        earlier.setGeometry(stored);
+        kxProfileChangeAction::saveWidgetGeometry(&earlier, QStringLiteral("banking_overview"));
+    }
+    KltServices::Desktop::Recorder desktop;
+    const QRect screen(0, 0, 1024, 768);
+    desktop.setScreenGeometry(screen);
+    Services s(1, bookingItems());
+    BankingOverview dialog(nullptr, nullptr);
+    QVERIFY2(screen.contains(dialog.geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dialog.x()).arg(dialog.y()).arg(dialog.width()).arg(dialog.height())));
+    QVERIFY(dialog.width() >= 900);
+}
 
 void TestBankingOverview::titleByServices_data()
 {
@@ -84,7 +119,8 @@ void TestBankingOverview::titleByServices()
     QWidget* zoom = dialog.mainPage()->zoomSlider();
     QVERIFY(zoom);
     QCOMPARE(!zoom->isHidden(), receiptWidgets);
-    QVERIFY(dialog.belegHinzufuegenButton()->isHidden());
+    // Receipts can be added wherever the document box is set up.
+    QCOMPARE(!dialog.belegHinzufuegenButton()->isHidden(), services != 1);
     QCOMPARE(dialog.windowFilePath(), sibling ? QStringLiteral("help:///tech/import.html")
                                               : QStringLiteral("help:///tech/miravel_zorvane.html"));
 }

@@ -89,7 +89,7 @@ void TestBookingOverviewMainpage::actionBarWidgetsByTab()
     QCOMPARE(main.pageStack()->currentIndex(), tab);
     QCOMPARE(!zoom->isHidden(), tab == 1);
     QCOMPARE(!forms->isHidden(), tab == 1);
-    QVERIFY(add->isHidden());
+    QCOMPARE(!add->isHidden(), tab != 2);  // receipts are added where receipts are shown
 }
 
 void TestBookingOverviewMainpage::tabSwitchClearsTheSearchOfThePageLeft()

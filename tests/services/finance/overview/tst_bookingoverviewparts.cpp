@@ -86,6 +86,7 @@ private slots:
     void rowsInTheFilterModelsOrder();
     void emptyTexts_data();
     void emptyTexts();
+    void emptyCategoryWithoutSearch();
     void partStateKeptOverReuse();
     void emptyModelShowsNothing();
     void documentsMenu();
@@ -499,6 +500,22 @@ void TestBookingOverviewParts::emptyTexts()
     QCOMPARE(list.recyclingList()->nullLabel()->objectName(), QStringLiteral("NullWidget"));
     o.proxy->updateTextFilter(QString());
     QTRY_VERIFY(!list.recyclingList()->nullLabel()->isVisible());
+}
+
+// Without a search an empty list speaks of its category, not of a search.
+void TestBookingOverviewParts::emptyCategoryWithoutSearch()
+{
+    Overview o;
+    BookingOverviewListview list(nullptr);
+    list.resize(800, 600);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QModelIndex empty = o.category(QStringLiteral("2050000"));
+    QVERIFY(empty.isValid());
+    list.onCategorySelected(empty);
+    QTRY_VERIFY(list.recyclingList()->nullLabel() && list.recyclingList()->nullLabel()->isVisible());
+    QCOMPARE(list.recyclingList()->nullLabel()->fullText(),
+             QStringLiteral("In der Kategorie Kinderbetreuung gibt es keine Einträge."));
 }
 
 void TestBookingOverviewParts::partStateKeptOverReuse()

@@ -14,6 +14,7 @@
 #include <tests/support/testmain.h>
 
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace KLT;
@@ -54,6 +55,7 @@ class TestBoxItemUploadDialog : public QObject
     Q_OBJECT
 private slots:
     void immediateModeNewestFirst();
+    void uploaderTransfersEachFile();
     void collectingModeFollowsWaitingFiles();
     void onlyReceiptFilesTaken_data();
     void onlyReceiptFilesTaken();
@@ -61,6 +63,25 @@ private slots:
     void waysOut_data();
     void waysOut();
 };
+
+// With an uploader each file taken is transferred: a row that went reads
+// "Fertig", one that failed says why; the count is of the files that went.
+void TestBoxItemUploadDialog::uploaderTransfersEachFile()
+{
+    QTemporaryDir dir;
+    BoxItemUploadDialog d(texts(), nullptr, 1);
+    QStringList sent;
+    d.setUploader([&](const QString& path) {
+        sent << QFileInfo(path).fileName();
+        return path.endsWith(QLatin1String("b.png")) ? QStringLiteral("Die Datei ist zu groß.") : QString();
+    });
+    d.dropWidget()->addPaths({file(dir, "a.pdf"), file(dir, "b.png")});
+    QCOMPARE(sent, (QStringList{"a.pdf", "b.png"}));
+    QCOMPARE(d.uploadedCount(), 1);
+    QCOMPARE(rowTexts(d), (QStringList{"b.png – nicht hochgeladen: Die Datei ist zu groß.", "a.pdf"}));
+    QCOMPARE(d.rows().at(1)->stateText(), QStringLiteral("Fertig"));
+    QCOMPARE(d.rows().at(0)->stateText(), QStringLiteral("Wartet"));
+}
 
 void TestBoxItemUploadDialog::immediateModeNewestFirst()
 {

@@ -83,6 +83,8 @@ private slots:
     void cleanup();
     void sampleCaseRefusesThoughSignedIn();
     void localItemsNeedNoSignIn();
+    void appliedToAllLikeIt_data();
+    void appliedToAllLikeIt();
     void cloudItemsWithoutSignIn();
     void refusalOfTheServiceStopsTheRun();
     void dialogSizeKeptAfterCancel();
@@ -186,6 +188,48 @@ void TestCategoryChange::localItemsNeedNoSignIn()
     QCOMPARE(s.plugin->updates, 1);
     QTRY_VERIFY(page.isNull()); // rebuilt
     QCOMPARE(callsLog(), before);
+}
+
+// One of twelve equal utility bookings refiled: asked, the others of the same
+// counterparty and text follow (the months in the text aside); another
+// counterparty's stays. Declined, only the one changes.
+void TestCategoryChange::appliedToAllLikeIt_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
+void TestCategoryChange::appliedToAllLikeIt()
+{
+    QFETCH(bool, agree);
+    QList<BoxItem> items;
+    for (int month = 1; month <= 12; ++month) {
+        BoxItem b = booking(qPrintable(QStringLiteral("s%1").arg(month)), "0", "Nicht kategorisiert", BookingSource::Local);
+        b.setPerson(QStringLiteral("Stadtwerke"));
+        b.setPurpose({QStringLiteral("Abschlag %1/2018").arg(month, 2, 10, QLatin1Char('0'))});
+        items << b;
+    }
+    BoxItem other = booking("g1", "0", "Nicht kategorisiert", BookingSource::Local);
+    other.setPerson(QStringLiteral("Gaswerk"));
+    other.setPurpose({QStringLiteral("Abschlag 01/2018")});
+    items << other;
+    Services s(1, items);
+    BankingOverview dialog(nullptr, nullptr);
+    Interaction::ScriptGuard script;
+    script.expect(Kind::Dialog).title(QStringLiteral("Kategorie auswählen")).onDialog(choose(QStringLiteral("2060256")));
+    script.expect(Kind::Message)
+        .title(QStringLiteral("Auf alle gleichartigen Buchungen anwenden"))
+        .text(QStringLiteral("Es gibt 11 weitere Buchung(en) von „Stadtwerke“"))
+        .answer(agree ? QStringLiteral("Ja") : QStringLiteral("Nein"));
+    emit dialog.mainPage()->onCategoryChange(QStringLiteral("0"), {items.first()});
+    QVERIFY(script.verify());
+    int refiled = 0;
+    for (const BoxItem& b : s.plugin->items)
+        if (b.getCategory() == QLatin1String("2060256"))
+            ++refiled;
+    QCOMPARE(refiled, agree ? 12 : 1);
+    QCOMPARE(localCategory(s.plugin, "g1"), QStringLiteral("0"));
 }
 
 void TestCategoryChange::cloudItemsWithoutSignIn()
