@@ -2,6 +2,7 @@
 
 #include "elstercheck.h"
 #include "elstertestversand.h"
+#include "ustvaabgabe.h"
 #include "viewcontroller.h"
 
 #include <platform/core/datenbase.h>
@@ -70,14 +71,14 @@ quint8 VaDaten::getKorrigiert() const
     return v && v->toInt() == 1 ? 1 : 0;
 }
 
-bool VaDaten::initAbgabe(declSlist<Identifikator>&)
+bool VaDaten::initAbgabe(declSlist<Identifikator>& ids)
 {
-    return false;
+    return m_record && UStVAAbgabe::initAbgabe(m_record->GetParentPtr(), ids);
 }
 
 kltElsterTaxData* VaDaten::buildElsterData(const declSlist<Identifikator>&, FormularTypeBase*)
 {
-    return nullptr;
+    return m_record && m_record->GetParentPtr() ? UStVAAbgabe::buildElsterData(m_record->GetParentPtr()) : nullptr;
 }
 
 SchrittUmgebung SchrittUmgebung::standard()

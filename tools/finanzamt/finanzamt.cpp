@@ -1,5 +1,7 @@
 #include "finanzamt.h"
 
+#include "ustvapruefung.h"
+
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elsterspool.h>
@@ -92,7 +94,8 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return reject(id, 102, QStringLiteral("Die Nutzdaten der Übermittlung sind fehlerhaft."));
     if (datenart == ElsterAPI::DatenartBelegabruf)
         return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
-    if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch)
+    if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch
+        && datenart != ElsterAPI::DatenartUStVA)
         return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
     // Returns and objections are taken only authenticated, signed with a
     // certificate of the office's authority.
@@ -100,11 +103,18 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return reject(id, 105, QStringLiteral("Die Übermittlung ist nicht authentifiziert. Erklärungen und Einsprüche "
                                               "nimmt das Finanzamt nur mit einem Zertifikat signiert an."));
 
+    if (datenart == ElsterAPI::DatenartUStVA) {
+        const QJsonArray fehler = FinanzamtUStVA::pruefen(datensatz);
+        if (!fehler.isEmpty())
+            return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("abgelehnt")},
+                               {QStringLiteral("fehler"), fehler}};
+    }
     const QDateTime zeit = QDateTime::currentDateTime();
     const QString ticket = QStringLiteral("FA%1%2").arg(zeit.toString(QStringLiteral("yyyyMMddHHmmss")))
                                .arg(QRandomGenerator::global()->bounded(0x100000, 0xffffff), 6, 16, QLatin1Char('0'))
                                .toUpper();
     const QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
+                            : datenart == ElsterAPI::DatenartUStVA   ? FinanzamtUStVA::hinweis(datensatz)
                                                                      : QStringLiteral("Ihre Erklärung ist eingegangen.");
     if (datenart == ElsterAPI::DatenartESt) {
         QString why;
@@ -124,6 +134,11 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (datenart == ElsterAPI::DatenartEinspruch)
         for (const char* key : {"steuernummer", "bescheiddatum", "aussetzung", "gruende"})
             eintrag.insert(QLatin1String(key), datensatz.value(QLatin1String(key)));
+    if (datenart == ElsterAPI::DatenartUStVA) {
+        const QJsonObject va = FinanzamtUStVA::protokoll(datensatz);
+        for (auto it = va.constBegin(); it != va.constEnd(); ++it)
+            eintrag.insert(it.key(), it.value());
+    }
     note(eintrag);
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("status"), QStringLiteral("angenommen")},

@@ -1,0 +1,261 @@
+#include "ustvaabgabe.h"
+
+#include <platform/accounting/kontoglobal.h>
+#include <platform/accounting/ustvazeitraum.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/varlist.h>
+#include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/elsterkrypto.h>
+#include <platform/elster/ustvadata.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QMetaObject>
+
+namespace UStVAAbgabe {
+
+const char* const RecordPath = "Va_[M]\\Va0010_";
+const char* const NodePath = "VA[M]\\VA0050";
+
+namespace {
+
+constexpr int FormNr = 2041;
+
+struct Zeile {
+    const char* variable;
+    const char* kz;
+};
+const Zeile Zeilen[] = {{"va10_Kz81", "81"}, {"va10_Kz86", "86"}, {"va10_Kz41", "41"}, {"va10_Kz66", "66"}};
+
+QString text(const DatenBase* record, const char* name)
+{
+    const Variable* v = record ? record->getVar(QLatin1String(name)) : nullptr;
+    return v ? v->toQString().trimmed() : QString();
+}
+
+qint64 cents(const DatenBase* record, const char* name)
+{
+    const Variable* v = record ? record->getVar(QLatin1String(name)) : nullptr;
+    return v && v->isNotEmptyValue() ? v->toEuro().cents() : 0;
+}
+
+Steuer* caseOf(const DatenBase* record)
+{
+    const DatenBase* top = record;
+    while (top && top->GetParentPtr())
+        top = top->GetParentPtr();
+    return dynamic_cast<Steuer*>(const_cast<DatenBase*>(top));
+}
+
+QString steuernummerDesFalls(const DatenBase* record)
+{
+    Steuer* steuer = caseOf(record);
+    if (!steuer)
+        return QString();
+    for (const char* path : {"Ad_[M]\\Ad0031_", "Kont_[M]\\Ad0031_"}) {
+        const DatenBase* amt = steuer->findDB(QLatin1String(path));
+        for (const char* name : {"ad31_Steuernummer.Mann", "ad31_Steuernummer.Beide"}) {
+            const QString nr = text(amt, name);
+            if (!nr.isEmpty())
+                return nr;
+        }
+    }
+    return QString();
+}
+
+int jahrOf(const DatenBase* record)
+{
+    const Steuer* steuer = caseOf(record);
+    return steuer && steuer->getSteuerjahr() ? steuer->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+}
+
+} // namespace
+
+Werte lesen(const DatenBase* record)
+{
+    Werte w;
+    const Variable* z = record ? record->getVar(QStringLiteral("va10_Zeitraum")) : nullptr;
+    w.zeitraum = z ? z->toInt() : 0;
+    w.steuernummer = text(record, "va10_Steuernummer");
+    if (w.steuernummer.isEmpty())
+        w.steuernummer = steuernummerDesFalls(record);
+    for (const Zeile& l : Zeilen)
+        if (const qint64 c = cents(record, l.variable))
+            w.kennzahlen.insert(QLatin1String(l.kz), c);
+    const Variable* k = record ? record->getVar(QStringLiteral("va10_Berichtigt")) : nullptr;
+    w.korrigiert = k && k->toInt() == 1;
+    return w;
+}
+
+int uebernahme(DatenBase* record, KontoGlobal* book)
+{
+    const Werte w = lesen(record);
+    if (!record || !book || !UStVA::isZeitraum(w.zeitraum))
+        return -1;
+    const int jahr = book->getSteuerjahr();
+    const UStVAZeitraum::Werte v =
+        UStVAZeitraum::werte(UStVAZeitraum::summen(book, UStVA::beginn(w.zeitraum, jahr), UStVA::ende(w.zeitraum, jahr)));
+    const qint64 werte[] = {v.kz81, v.kz86, v.kz41, v.kz66};
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        Variable* var = record->getVar(QLatin1String(Zeilen[i].variable), QString(), true);
+        if (!var)
+            continue;
+        if (werte[i] != 0) {
+            var->setValue(DatenTyp(EuroType::fromCents(werte[i])));
+            ++n;
+        } else {
+            var->setValue(DatenTyp());
+        }
+    }
+    record->SetSichernNoetig();
+    return n;
+}
+
+QStringList fehlendes(const DatenBase* record)
+{
+    QStringList out;
+    if (!record)
+        return {QStringLiteral("Es ist keine Umsatzsteuer-Voranmeldung angelegt.")};
+    const Werte w = lesen(record);
+    for (const UStVA::Fehler& f : UStVA::pruefen(w.zeitraum, w.steuernummer, w.kennzahlen))
+        out << f.text;
+    return out;
+}
+
+bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids)
+{
+    const QStringList missing = fehlendes(record);
+    for (const QString& m : missing)
+        kx_logWarning(QStringLiteral("Umsatzsteuer-Voranmeldung: %1").arg(m));
+    if (!missing.isEmpty())
+        return false;
+    ids.push_back(new Identifikator(FormNr, 0, BESITZER_STPFL, 1, 0));
+    return true;
+}
+
+kltElsterTaxData* buildElsterData(const DatenBase* record)
+{
+    const Werte w = lesen(record);
+    Steuer* steuer = caseOf(record);
+    ProjektIndex slot = ProjektIndex::activeIndex();
+    for (int i = 0; steuer && i < ProjektIndex::SlotCount; ++i)
+        if (GetSteuerPtr(ProjektIndex(i)) == steuer)
+            slot = ProjektIndex(i);
+    auto* data = new kltElsterUStVAData(w.zeitraum, w.steuernummer, w.kennzahlen, w.korrigiert, slot);
+    data->setJahr(jahrOf(record));
+    return data;
+}
+
+DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath)
+{
+    if (!steuer)
+        return nullptr;
+    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(RecordPath), kxRepeat::Instance);
+    if (records.isEmpty())
+        return nullptr;
+    // "VA[M]\VA0050{2}": the second return of the case.
+    const int open = dlgPath.lastIndexOf(QLatin1Char('{'));
+    bool ok = false;
+    const int n = open > 0 ? dlgPath.mid(open + 1).chopped(1).toInt(&ok) : 0;
+    if (ok && n >= 1 && n <= records.size())
+        return records.at(n - 1);
+    return records.last();
+}
+
+bool uebernehmen(QWidget* parent, DatenBase* record)
+{
+    if (!record) {
+        kltMessageHinweis(parent, QStringLiteral("Bitte legen Sie zuerst eine Voranmeldung an und wählen Sie ihren Zeitraum."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    Steuer* steuer = caseOf(record);
+    KontoGlobal* book = steuer && KLT::Project::isModiActive(PROGRAM_MODE::EUE)
+                            ? GetKontoGlobal(ProjektIndex::activeIndex())
+                            : nullptr;
+    if (!book) {
+        kltMessageHinweis(parent,
+                          QStringLiteral("Dieser Fall führt kein Kassenbuch. Bitte tragen Sie die Beträge der Voranmeldung "
+                                         "selbst ein."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    const int n = uebernahme(record, book);
+    if (n < 0) {
+        kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, book->getSteuerjahr());
+    kltMessageHinweis(parent,
+                      n == 0 ? QStringLiteral("Die Buchungen für %1 ergeben keine Werte der Voranmeldung.").arg(zeitraum)
+                      : n == 1
+                          ? QStringLiteral("Es wurde ein Wert aus den Buchungen für %1 übernommen.").arg(zeitraum)
+                          : QStringLiteral("Es wurden %1 Werte aus den Buchungen für %2 übernommen.").arg(n).arg(zeitraum),
+                      false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+    return true;
+}
+
+bool senden(QWidget* parent, DatenBase* record)
+{
+    const QStringList missing = fehlendes(record);
+    if (!missing.isEmpty()) {
+        QString items;
+        for (const QString& m : missing)
+            items += QStringLiteral("<li>%1</li>").arg(m.toHtmlEscaped());
+        kltMessageHinweis(parent,
+                          QStringLiteral("Die Umsatzsteuer-Voranmeldung kann noch nicht übermittelt werden:<ul>%1</ul>").arg(items),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    kltElsterCertificate zertifikat = kltElsterCertificateInfo::getCertificate(false, -1, false);
+    if (zertifikat.isEmpty()) {
+        // The office takes advance returns only signed.
+        const QString pfad = KltServices::Interaction::getOpenFileName(parent, QStringLiteral("ELSTER-Zertifikat wählen"),
+                                                                       QString(), QStringLiteral("Zertifikate (*.pfx *.p12)"));
+        if (pfad.isEmpty())
+            return false;
+        zertifikat.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pfad), QString()));
+    }
+    std::unique_ptr<kltElsterTaxData> data(buildElsterData(record));
+    kltElsterTaxGui gui(parent);
+    if (!gui.send(*data, zertifikat))
+        return false;
+    // The filing stays with the return; the record and its documents are
+    // the transport's, in the case.
+    const ElsterAPI::SendingResponseData antwort = data->getSendingResponse();
+    record->getVar(QStringLiteral("va10_Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
+    record->getVar(QStringLiteral("va10_Uebermittelt"), QString(), true)
+        ->setValue(DatenTyp(antwort.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    record->SetSichernNoetig();
+
+    // The receipt: the transmission report of the office's answer.
+    const QString bericht = antwort.sendebericht.getPath();
+    PdfDokument doc(bericht, 0, 1, 0);
+    if (doc.isValid()) {
+        for (int kind = 0; kind < 3; ++kind)
+            doc.setTitel(kind, QStringLiteral("Sendebericht ") + data->titel());
+        auto* window = new kxDokumentVorschau(parent, {doc}, 18);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("ELSTER Sendebericht"));
+        window->show();
+    }
+    const Werte w = lesen(record);
+    // The cash book's period is locked when the bookings live in this case.
+    const bool modeVa = !KLT::Project::isModiActive(PROGRAM_MODE::EUE);
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "festschreibungsdatumSetzenNachUstVA", Q_ARG(int, UStVA::monat(w.zeitraum)),
+                                  Q_ARG(int, UStVA::quartal(w.zeitraum)), Q_ARG(bool, modeVa));
+    return true;
+}
+
+} // namespace UStVAAbgabe

@@ -1,0 +1,183 @@
+#include "ustvadata.h"
+
+#include <platform/core/eurotype.h>
+#include <platform/core/optionsglobal.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace UStVA {
+
+const char* const Kz81 = "81";
+const char* const Kz86 = "86";
+const char* const Kz41 = "41";
+const char* const Kz66 = "66";
+const char* const Kz83 = "83";
+
+bool isZeitraum(int code)
+{
+    return (code >= 1 && code <= 12) || (code >= 41 && code <= 44);
+}
+
+int monat(int code)
+{
+    return code >= 1 && code <= 12 ? code : 0;
+}
+
+int quartal(int code)
+{
+    return code >= 41 && code <= 44 ? code - 40 : 0;
+}
+
+QString zeitraumText(int code, int jahr)
+{
+    if (monat(code))
+        return QStringLiteral("%1 %2").arg(QLocale(QLocale::German).standaloneMonthName(code)).arg(jahr);
+    if (quartal(code))
+        return QStringLiteral("%1. Quartal %2").arg(quartal(code)).arg(jahr);
+    return QString();
+}
+
+QDate beginn(int code, int jahr)
+{
+    if (monat(code))
+        return QDate(jahr, code, 1);
+    if (quartal(code))
+        return QDate(jahr, 3 * quartal(code) - 2, 1);
+    return QDate();
+}
+
+QDate ende(int code, int jahr)
+{
+    const int last = monat(code) ? code : 3 * quartal(code);
+    if (!last)
+        return QDate();
+    const QDate first(jahr, last, 1);
+    return QDate(jahr, last, first.daysInMonth());
+}
+
+qint64 steuer81(qint64 kz81Cents)
+{
+    return kz81Cents * 19 / 100;
+}
+
+qint64 steuer86(qint64 kz86Cents)
+{
+    return kz86Cents * 7 / 100;
+}
+
+qint64 vorauszahlung(const QMap<QString, qint64>& k)
+{
+    return steuer81(k.value(QLatin1String(Kz81))) + steuer86(k.value(QLatin1String(Kz86))) - k.value(QLatin1String(Kz66));
+}
+
+bool isSteuernummer(const QString& text)
+{
+    static const QRegularExpression schraeg(QStringLiteral("^\\d{2,3}/\\d{3,4}/\\d{4,5}$"));
+    static const QRegularExpression elster(QStringLiteral("^\\d{13}$"));
+    const QString t = text.trimmed();
+    return schraeg.match(t).hasMatch() || elster.match(t).hasMatch();
+}
+
+QList<Fehler> pruefen(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& k)
+{
+    QList<Fehler> out;
+    if (!isZeitraum(zeitraum))
+        out << Fehler{QStringLiteral("Zeitraum"),
+                      QStringLiteral("Der Voranmeldungszeitraum fehlt oder ist keiner (ein Monat oder ein Quartal).")};
+    if (steuernummer.trimmed().isEmpty())
+        out << Fehler{QStringLiteral("Steuernummer"), QStringLiteral("Die Steuernummer fehlt.")};
+    else if (!isSteuernummer(steuernummer))
+        out << Fehler{QStringLiteral("Steuernummer"),
+                      QStringLiteral("Die Steuernummer \"%1\" hat nicht die Form einer Steuernummer (z. B. 21/815/08150).")
+                          .arg(steuernummer.trimmed())};
+    for (const char* kz : {Kz81, Kz86}) {
+        const qint64 v = k.value(QLatin1String(kz));
+        if (v % 100 != 0)
+            out << Fehler{QStringLiteral("Kz. %1").arg(QLatin1String(kz)),
+                          QStringLiteral("Die Bemessungsgrundlage der Kz. %1 wird in vollen Euro angegeben.").arg(QLatin1String(kz))};
+        if (v < 0)
+            out << Fehler{QStringLiteral("Kz. %1").arg(QLatin1String(kz)),
+                          QStringLiteral("Die Bemessungsgrundlage der Kz. %1 ist negativ.").arg(QLatin1String(kz))};
+    }
+    return out;
+}
+
+} // namespace UStVA
+
+namespace {
+
+QString euro(qint64 cents)
+{
+    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
+}
+
+struct Zeile {
+    const char* kz;
+    const char* text;
+};
+const Zeile Zeilen[] = {
+    {"81", "Steuerpflichtige Umsätze zum Steuersatz von 19 % (Bemessungsgrundlage)"},
+    {"86", "Steuerpflichtige Umsätze zum Steuersatz von 7 % (Bemessungsgrundlage)"},
+    {"41", "Innergemeinschaftliche Lieferungen an Abnehmer mit USt-IdNr."},
+    {"66", "Abziehbare Vorsteuerbeträge"},
+};
+
+} // namespace
+
+kltElsterUStVAData::kltElsterUStVAData(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen,
+                                       bool korrigiert, ProjektIndex caseIndex)
+    : kltElsterTaxData(ElsterAPI::DatenartUStVA, BESITZER_STPFL, caseIndex), m_zeitraum(zeitraum),
+      m_steuernummer(steuernummer.trimmed()), m_kennzahlen(kennzahlen), m_korrigiert(korrigiert)
+{
+    // An advance return is filed only signed: the office takes nothing else.
+    m_auth = true;
+}
+
+QString kltElsterUStVAData::titel() const
+{
+    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
+    return (m_korrigiert ? QStringLiteral("Berichtigte Umsatzsteuer-Voranmeldung ") : QStringLiteral("Umsatzsteuer-Voranmeldung "))
+           + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+}
+
+bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
+{
+    const int before = errors.size();
+    for (const UStVA::Fehler& f : UStVA::pruefen(m_zeitraum, m_steuernummer, m_kennzahlen))
+        errors << ElsterErrorZeile(12, f.text, f.feld);
+    QJsonObject kennzahlen;
+    QJsonArray felder;
+    for (const Zeile& z : Zeilen) {
+        const qint64 v = m_kennzahlen.value(QLatin1String(z.kz));
+        if (v == 0)
+            continue;
+        kennzahlen.insert(QLatin1String(z.kz), double(v));
+        felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(z.kz)},
+                                  {QStringLiteral("pfad"), QString::fromUtf8(z.text)},
+                                  {QStringLiteral("text"), euro(v)}});
+    }
+    const qint64 zahlung = UStVA::vorauszahlung(m_kennzahlen);
+    kennzahlen.insert(QLatin1String(UStVA::Kz83), double(zahlung));
+    felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(UStVA::Kz83)},
+                              {QStringLiteral("pfad"), zahlung < 0 ? QStringLiteral("Verbleibender Überschuss (Erstattung)")
+                                                                   : QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung")},
+                              {QStringLiteral("text"), euro(zahlung)}});
+    const QJsonObject hersteller{
+        {QStringLiteral("id"), kxOptionsGlobal::getOptionData(QStringLiteral("HerstellerID"), QStringLiteral("Printer")).toQString()},
+        {QStringLiteral("produkt"), QCoreApplication::applicationName()},
+        {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                              {QStringLiteral("jahr"), m_jahr},
+                              {QStringLiteral("besitzer"), int(m_besitzer)},
+                              {QStringLiteral("zeitraum"), m_zeitraum},
+                              {QStringLiteral("steuernummer"), m_steuernummer},
+                              {QStringLiteral("korrigiert"), m_korrigiert},
+                              {QStringLiteral("kennzahlen"), kennzahlen},
+                              {QStringLiteral("felder"), felder},
+                              {QStringLiteral("hersteller"), hersteller}};
+    return errors.size() == before;
+}

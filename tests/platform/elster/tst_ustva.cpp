@@ -1,0 +1,207 @@
+// The VAT advance return as an ELSTER data kind: periods, the advance
+// payment (19 % and 7 % of the bases less the input tax, worked by hand),
+// the checks of the program and of the tax office, and a return sent signed
+// to the local tax office, which keeps what it checked and answers with a
+// receipt that the case keeps with its filing record.
+#include <tests/support/testmain.h>
+
+#include "elsterfixture.h"
+#include "elstertestpki.h"
+
+#include <platform/core/documentcontainer.h>
+#include <platform/elster/ustvadata.h>
+#include <platform/system/log.h>
+#include <tools/finanzamt/ustvapruefung.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace {
+
+QMap<QString, qint64> kz(qint64 k81, qint64 k86, qint64 k66)
+{
+    QMap<QString, qint64> m;
+    if (k81)
+        m.insert(QStringLiteral("81"), k81);
+    if (k86)
+        m.insert(QStringLiteral("86"), k86);
+    if (k66)
+        m.insert(QStringLiteral("66"), k66);
+    return m;
+}
+
+QStringList felder(const QJsonArray& fehler)
+{
+    QStringList out;
+    for (const QJsonValue& v : fehler)
+        out << v.toObject().value(QStringLiteral("feld")).toString();
+    return out;
+}
+
+} // namespace
+
+class TestUStVA : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_pki, m_spool, m_data;
+    ElsterTestPki::FinanzamtProcess m_amt;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pki = m_dir.filePath(QStringLiteral("pki"));
+        m_spool = m_dir.filePath(QStringLiteral("spool"));
+        m_data = m_dir.filePath(QStringLiteral("finanzamt"));
+        QVERIFY(QDir().mkpath(m_pki));
+        QVERIFY(ElsterTestPki::make(m_pki));
+        QVERIFY(m_amt.start(m_spool, QDir(m_pki).filePath(QStringLiteral("ca.pem")), m_data));
+    }
+    void cleanupTestCase() { m_amt.stop(); }
+    void init()
+    {
+        ElsterTest::fillSampleCase();
+        ElsterTest::setSpool(m_spool);
+        QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QDate>("von");
+        QTest::addColumn<QDate>("bis");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("February of a leap year") << 2 << 2020 << QDate(2020, 2, 1) << QDate(2020, 2, 29) << "Februar 2020";
+        QTest::newRow("February") << 2 << 2019 << QDate(2019, 2, 1) << QDate(2019, 2, 28) << "Februar 2019";
+        QTest::newRow("second quarter") << 42 << 2019 << QDate(2019, 4, 1) << QDate(2019, 6, 30) << "2. Quartal 2019";
+        QTest::newRow("fourth quarter") << 44 << 2019 << QDate(2019, 10, 1) << QDate(2019, 12, 31) << "4. Quartal 2019";
+        QTest::newRow("no period") << 13 << 2019 << QDate() << QDate() << "";
+        QTest::newRow("quarter 5") << 45 << 2019 << QDate() << QDate() << "";
+    }
+    void periods()
+    {
+        QFETCH(int, code);
+        QFETCH(int, jahr);
+        QFETCH(QDate, von);
+        QFETCH(QDate, bis);
+        QFETCH(QString, text);
+        QCOMPARE(UStVA::beginn(code, jahr), von);
+        QCOMPARE(UStVA::ende(code, jahr), bis);
+        QCOMPARE(UStVA::zeitraumText(code, jahr), text);
+        QCOMPARE(UStVA::isZeitraum(code), von.isValid());
+    }
+
+    void advancePayment_data()
+    {
+        QTest::addColumn<qint64>("k81");
+        QTest::addColumn<qint64>("k86");
+        QTest::addColumn<qint64>("k66");
+        QTest::addColumn<qint64>("zahlung");
+        // 19 % of 1.000 € = 190 €; 7 % of 500 € = 35 €; less 50 € input tax.
+        QTest::newRow("both rates, input tax") << qint64(100000) << qint64(50000) << qint64(5000) << qint64(17500);
+        // 19 % of 1 € = 0,19 €.
+        QTest::newRow("one euro") << qint64(100) << qint64(0) << qint64(0) << qint64(19);
+        // Input tax above the tax: a surplus (refund) of 100 € - 19 €.
+        QTest::newRow("refund") << qint64(10000) << qint64(0) << qint64(10000 + 8100) << qint64(-8100);
+        QTest::newRow("nothing") << qint64(0) << qint64(0) << qint64(0) << qint64(0);
+    }
+    void advancePayment()
+    {
+        QFETCH(qint64, k81);
+        QFETCH(qint64, k86);
+        QFETCH(qint64, k66);
+        QFETCH(qint64, zahlung);
+        QCOMPARE(UStVA::vorauszahlung(kz(k81, k86, k66)), zahlung);
+    }
+
+    // The office refuses what is not a return of the period: each mistake
+    // named with its line.
+    void officeChecks_data()
+    {
+        QTest::addColumn<int>("zeitraum");
+        QTest::addColumn<QString>("steuernummer");
+        QTest::addColumn<double>("k81");
+        QTest::addColumn<double>("k83");
+        QTest::addColumn<QStringList>("fehler");
+        QTest::newRow("taken") << 41 << "21/815/08150" << 100000.0 << 19000.0 << QStringList();
+        QTest::newRow("13-digit tax number") << 3 << "2181508150815" << 100000.0 << 19000.0 << QStringList();
+        QTest::newRow("no period") << 0 << "21/815/08150" << 100000.0 << 19000.0 << QStringList{"Zeitraum"};
+        QTest::newRow("quarter 5") << 45 << "21/815/08150" << 100000.0 << 19000.0 << QStringList{"Zeitraum"};
+        QTest::newRow("no tax number") << 41 << "" << 100000.0 << 19000.0 << QStringList{"Steuernummer"};
+        QTest::newRow("malformed tax number") << 41 << "21-815" << 100000.0 << 19000.0 << QStringList{"Steuernummer"};
+        QTest::newRow("base with cents") << 41 << "21/815/08150" << 100050.0 << 19009.0 << QStringList{"Kz. 81"};
+        QTest::newRow("wrong advance payment") << 41 << "21/815/08150" << 100000.0 << 18000.0 << QStringList{"Kz. 83"};
+        QTest::newRow("amount not in cents") << 41 << "21/815/08150" << 100000.5 << 19000.0 << QStringList{"Kz. 81", "Kz. 83"};
+    }
+    void officeChecks()
+    {
+        QFETCH(int, zeitraum);
+        QFETCH(QString, steuernummer);
+        QFETCH(double, k81);
+        QFETCH(double, k83);
+        QFETCH(QStringList, fehler);
+        const QJsonObject datensatz{{"datenart", 2}, {"jahr", 2019}, {"zeitraum", zeitraum},
+                                    {"steuernummer", steuernummer},
+                                    {"kennzahlen", QJsonObject{{"81", k81}, {"83", k83}}}};
+        QCOMPARE(felder(FinanzamtUStVA::pruefen(datensatz)), fehler);
+    }
+
+    // Sent signed: taken, the receipt's note names the period and the
+    // payment, the office keeps what it checked, the case the record of kind
+    // "advance return" with the return and the transmission report.
+    void sentSignedAndReceipted()
+    {
+        kltElsterUStVAData data(41, QStringLiteral("21/815/08150"), kz(100000, 50000, 5000));
+        QCOMPARE(data.titel(), QStringLiteral("Umsatzsteuer-Voranmeldung 1. Quartal 2018"));
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        const ElsterAPI::SendingResponseData r = data.getSendingResponse();
+        QCOMPARE(r.hinweis, QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für 1. Quartal 2018 ist eingegangen. "
+                                           "Vorauszahlung: 175,00 €."));
+        QFile proto(m_data + QStringLiteral("/protokoll.jsonl"));
+        QVERIFY(proto.open(QIODevice::ReadOnly));
+        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QCOMPARE(seen.value("datenart").toInt(), 2);
+        QCOMPARE(seen.value("zeitraum").toInt(), 41);
+        QCOMPARE(seen.value("steuernummer").toString(), QStringLiteral("21/815/08150"));
+        QCOMPARE(seen.value("kennzahlen").toObject().value("83").toDouble(), 17500.0);
+        QCOMPARE(seen.value("ticket").toString(), r.ticket);
+        const kltAbgabeDaten record = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL);
+        QCOMPARE(record.getDatenart(), 2);
+        QCOMPARE(record.getTicket(), r.ticket);
+        QVERIFY(record.hasFile(kltAbgabeDaten::DokElsterSendebericht));
+        const QByteArray bericht = DocumentContainer().get(record.getDocumentContainerUUID(kltAbgabeDaten::DokElsterSendebericht));
+        const QString text = ElsterTestPki::pdfText(bericht, m_dir.path()).simplified();
+        QVERIFY2(text.contains(r.ticket), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("175,00")), qPrintable(text));
+    }
+
+    // The program refuses a return that is none before anything goes out;
+    // the office refuses an unsigned one.
+    void refusedReturns()
+    {
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterTaxCore core;
+        kltElsterUStVAData ohneNummer(42, QString(), kz(100000, 0, 0));
+        QVERIFY(!core.send(ohneNummer, cert));
+        QCOMPARE(core.getErrorList().value(0).getFehlertext(), QStringLiteral("Die Steuernummer fehlt."));
+        kltElsterUStVAData unsigniert(42, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
+        kltElsterCertificate none;
+        QVERIFY(!core.send(unsigniert, none));
+        QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("nicht authentifiziert")));
+        QVERIFY(!QFile::exists(m_data + QStringLiteral("/protokoll.jsonl")));
+        QVERIFY(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).isEmpty());
+    }
+};
+
+QUON_TEST(TestUStVA)
+#include "tst_ustva.moc"

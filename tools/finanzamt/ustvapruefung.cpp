@@ -1,0 +1,80 @@
+#include "ustvapruefung.h"
+
+#include <platform/core/eurotype.h>
+#include <platform/elster/ustvadata.h>
+
+#include <QMap>
+
+namespace FinanzamtUStVA {
+
+namespace {
+
+// The amounts sent, in cents; a value that is not a whole number of cents
+// is marked in bad.
+QMap<QString, qint64> kennzahlen(const QJsonObject& datensatz, QStringList* bad)
+{
+    QMap<QString, qint64> out;
+    const QJsonObject k = datensatz.value(QStringLiteral("kennzahlen")).toObject();
+    for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
+        const double v = it.value().toDouble();
+        if (!it.value().isDouble() || v != double(qint64(v))) {
+            if (bad)
+                *bad << it.key();
+            continue;
+        }
+        out.insert(it.key(), qint64(v));
+    }
+    return out;
+}
+
+QJsonObject zeile(int code, const QString& text, const QString& feld)
+{
+    return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("text"), text}, {QStringLiteral("feld"), feld}};
+}
+
+QString euro(qint64 cents)
+{
+    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
+}
+
+} // namespace
+
+QJsonArray pruefen(const QJsonObject& datensatz)
+{
+    QJsonArray fehler;
+    const int zeitraum = datensatz.value(QStringLiteral("zeitraum")).toInt();
+    QStringList bad;
+    const QMap<QString, qint64> k = kennzahlen(datensatz, &bad);
+    for (const QString& kz : bad)
+        fehler.append(zeile(110, QStringLiteral("Der Betrag der Kz. %1 ist kein Betrag.").arg(kz), QStringLiteral("Kz. %1").arg(kz)));
+    for (const UStVA::Fehler& f : UStVA::pruefen(zeitraum, datensatz.value(QStringLiteral("steuernummer")).toString(), k))
+        fehler.append(zeile(110, f.text, f.feld));
+    if (!k.contains(QLatin1String(UStVA::Kz83)))
+        fehler.append(zeile(111, QStringLiteral("Die verbleibende Vorauszahlung (Kz. 83) fehlt."), QStringLiteral("Kz. 83")));
+    else if (k.value(QLatin1String(UStVA::Kz83)) != UStVA::vorauszahlung(k))
+        fehler.append(zeile(111,
+                            QStringLiteral("Die Vorauszahlung von %1 (Kz. 83) stimmt nicht mit den Umsätzen und der Vorsteuer "
+                                           "überein; richtig wären %2.")
+                                .arg(euro(k.value(QLatin1String(UStVA::Kz83))), euro(UStVA::vorauszahlung(k))),
+                            QStringLiteral("Kz. 83")));
+    return fehler;
+}
+
+QString hinweis(const QJsonObject& datensatz)
+{
+    const int jahr = datensatz.value(QStringLiteral("jahr")).toInt();
+    const qint64 zahlung = kennzahlen(datensatz, nullptr).value(QLatin1String(UStVA::Kz83));
+    const QString zeitraum = UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), jahr);
+    return zahlung < 0 ? QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Überschuss: %2.").arg(zeitraum, euro(-zahlung))
+                       : QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Vorauszahlung: %2.").arg(zeitraum, euro(zahlung));
+}
+
+QJsonObject protokoll(const QJsonObject& datensatz)
+{
+    return QJsonObject{{QStringLiteral("zeitraum"), datensatz.value(QStringLiteral("zeitraum"))},
+                       {QStringLiteral("steuernummer"), datensatz.value(QStringLiteral("steuernummer"))},
+                       {QStringLiteral("korrigiert"), datensatz.value(QStringLiteral("korrigiert"))},
+                       {QStringLiteral("kennzahlen"), datensatz.value(QStringLiteral("kennzahlen"))}};
+}
+
+} // namespace FinanzamtUStVA
