@@ -635,6 +635,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     else
                         UStVAAbgabe::senden(row->window(), va);
                     // The page shows what was taken over or noted.
+                    for (QWidget* w = row; w; w = w->parentWidget())
+                        if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
+                            page->formView()->reread();
+                            break;
+                        }
                     kxCommonMainWindow::updateGui(0x100);
                 } else if (action == QLatin1String("Bescheidpruefung1"))
                     elsterWindow->startBescheidpruefung(BESITZER_STPFL);

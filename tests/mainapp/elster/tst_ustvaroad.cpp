@@ -5,6 +5,7 @@
 // the local tax office; the receipt shown, the quarter's bookings locked (a
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
+#include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
@@ -115,12 +116,32 @@ private slots:
         int lockedAdd = 0, changed = 0, lockedId = 0;
         zDate lock;
         run.then([&] {
+               // In the start center the user picks the cash-basis accounting.
+               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+               run.check(center != nullptr, QStringLiteral("Startcenter"));
+               if (center)
+                   for (KLT_ModiButton* b : center->modeButtons())
+                       if (b->text().contains(QStringLiteral("Einnahmen")))
+                           b->click();
+           })
+            .then([&] {
+                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
+                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
+                if (neu)
+                    neu->click();
+            })
+            .then([&] {
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(pki).filePath(QStringLiteral("user.pfx"))),
                                                               QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
-               mainWindow()->openCaseFile(file, 0, false);
-               run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
+               run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet"));
            })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr
+                                  && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },
+                      QStringLiteral("Fall geladen"), [&] {
+                          run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
+                      })
             .then([&] {
                 // The page of the advance returns: one added, its period and
                 // tax number entered.
@@ -165,7 +186,7 @@ private slots:
                               return;
                           receiptTitle = preview->windowTitle();
                           receiptTexts = preview->pageTexts();
-                          preview->resize(900, 700);
+                          preview->resize(1300, 800);
                           shoot(preview, "ustva-sendebericht.png");
                           preview->close();
                       })
@@ -173,6 +194,9 @@ private slots:
                 // The quarter is locked: a new booking in it is refused, a
                 // change of a booking of it stored as reversal and new booking.
                 KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+                run.check(book != nullptr, QStringLiteral("Kassenbuch"));
+                if (!book)
+                    return;
                 lock = book->getFestgeschriebenBis();
                 KontoBuchung b;
                 b.datum = QDate(2019, 3, 10);

@@ -105,8 +105,8 @@ private slots:
         QTest::newRow("both rates, input tax") << qint64(100000) << qint64(50000) << qint64(5000) << qint64(17500);
         // 19 % of 1 € = 0,19 €.
         QTest::newRow("one euro") << qint64(100) << qint64(0) << qint64(0) << qint64(19);
-        // Input tax above the tax: a surplus (refund) of 100 € - 19 €.
-        QTest::newRow("refund") << qint64(10000) << qint64(0) << qint64(10000 + 8100) << qint64(-8100);
+        // Input tax above the tax: 19 € tax less 100 € input tax, a surplus of 81 €.
+        QTest::newRow("refund") << qint64(10000) << qint64(0) << qint64(10000) << qint64(-8100);
         QTest::newRow("nothing") << qint64(0) << qint64(0) << qint64(0) << qint64(0);
     }
     void advancePayment()
