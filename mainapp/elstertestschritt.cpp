@@ -94,6 +94,11 @@ SchrittUmgebung SchrittUmgebung::standard()
     u.epaBereit = [](FormularTypeBase* content, int datenart) {
         if (!content)
             return false;
+        // The advance returns of the income-surplus accounting are its VAT
+        // records, which the step walks right after; the statement itself
+        // files none, so sending it here would send the same periods twice.
+        if (datenart == ElsterAPI::DatenartUStVA)
+            return false;
         if (datenart == 6)
             return (content->flags() & 0x8000200u) == 0x8000200u;
         return !content->pages().isEmpty();

@@ -1,0 +1,127 @@
+// The ELSTER step of the calculation test on a cash-basis case, from the
+// program's own start-up: quon in its test mode ("Calculation" with the
+// sub-tests "ElsterCheckOhne", then "ElsterCheckVersand") on a case of 2019
+// with bookings and two advance returns (the first quarter taken from the
+// bookings, April entered), as a process of its own, against the local tax
+// office. The check sends nothing; the submission sends each return signed
+// with the test certificate, and the office keeps both periods.
+#include <mainapp/ustvaabgabe.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/casefile.h>
+#include <platform/core/datenbase.h>
+#include <tests/mainapp/elstertest/elsterrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+bool writeCase(const QString& path)
+{
+    Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+    steuer->setModi(0x200);
+    steuer->setSteuerjahr(2019);
+    if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
+        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
+    }
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+    bool ok = book != nullptr;
+    auto add = [&](const QDate& day, const char* konto, qint64 cents) {
+        KontoBuchung b;
+        b.datum = day;
+        b.konto = QString::fromLatin1(konto);
+        b.gegenkonto = QStringLiteral("1200");
+        b.betrag = EuroType::fromCents(cents);
+        b.text = QStringLiteral("Buchung");
+        ok = ok && book->addBuchung(b) > 0;
+    };
+    add(QDate(2019, 1, 15), "8400", 119000);
+    add(QDate(2019, 2, 20), "1576", -3800);
+    add(QDate(2019, 4, 15), "8400", 238000);
+    auto va = [steuer](int n, int zeitraum) {
+        DatenBase* r = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{%1}").arg(n), true);
+        r->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(zeitraum));
+        r->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("21/815/08150")));
+        return r;
+    };
+    ok = ok && UStVAAbgabe::uebernahme(va(1, 41), book) == 2;
+    va(2, 4)->getVar(QStringLiteral("va10_Kz81"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(200000)));
+    ok = ok && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
+    kx_releaseKontoGlobals();
+    kx_deleteAllSteuerPtr();
+    return ok;
+}
+
+// The log's lines that hold the text, for the failure message.
+QString linesWith(const QString& log, const QString& text)
+{
+    return log.split(QLatin1Char('\n')).filter(text).join(QLatin1Char('\n'));
+}
+
+QList<QJsonObject> protocol(const QString& amtData)
+{
+    QList<QJsonObject> out;
+    for (const QByteArray& line : ElsterRun::readAll(amtData + QStringLiteral("/protokoll.jsonl")).split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
+}
+
+} // namespace
+
+class TestUStVAVersandRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void advanceReturnsOfACashBasisCase()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        ElsterRun elster;
+        QVERIFY(elster.base.isValid());
+        QVERIFY(ElsterTestPki::make(elster.pki));
+        QVERIFY(elster.startOffice());
+        elster.writeTestConfiguration();
+        QDir().mkpath(QFileInfo(elster.optionsFile).path());
+        {
+            QSettings options(elster.optionsFile, QSettings::IniFormat);
+            options.setValue("Printer/ElsterSpool", elster.spool);
+            options.setValue("Printer/ElsterAntwortZeit", 20000);
+        }
+        const QString fall = QDir(elster.faelle).filePath(QStringLiteral("Atelier 2019.quoneur"));
+        {
+            QuonFixture fixture;
+            QVERIFY(writeCase(fall));
+        }
+
+        QString failed = elster.runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterCheckOhne"}, fall, 180000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(!elster.logText.contains(QStringLiteral("wird noch nicht unterstützt")),
+                 qPrintable(linesWith(elster.logText, QStringLiteral("unterstützt"))));
+        QVERIFY2(!elster.logText.contains(QStringLiteral("fehlerhaft")), qPrintable(linesWith(elster.logText, QStringLiteral("fehlerhaft"))));
+        QVERIFY(protocol(elster.amtData).isEmpty());
+
+        failed = elster.runQuon({"-TEST=IO:Calculation", "-IOTEST", "-SUBTEST=ElsterCheckVersand"}, fall, 180000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(!elster.logText.contains(QStringLiteral("wird noch nicht unterstützt")),
+                 qPrintable(linesWith(elster.logText, QStringLiteral("unterstützt"))));
+        const QList<QJsonObject> seen = protocol(elster.amtData);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.value(0).value("zeitraum").toInt(), 41);
+        // 19 % of 1.000 € less 38 € input tax; April: 19 % of 2.000 €.
+        QCOMPARE(seen.value(0).value("kennzahlen").toObject().value("83").toDouble(), 15200.0);
+        QCOMPARE(seen.value(1).value("zeitraum").toInt(), 4);
+        QCOMPARE(seen.value(1).value("kennzahlen").toObject().value("83").toDouble(), 38000.0);
+        for (const QJsonObject& s : seen) {
+            QCOMPARE(s.value("datenart").toInt(), 2);
+            QVERIFY(s.value("signiert").toBool());
+            QCOMPARE(s.value("unterzeichner").toString(), QStringLiteral("Erika Musterfrau"));
+        }
+    }
+};
+
+QUON_TEST(TestUStVAVersandRoad)
+#include "tst_ustvaversandroad.moc"
