@@ -5,6 +5,8 @@
 // into the forms; their logic without the window is in cashbookactions.cpp.
 // Members still marked "for now" do the least their callers rely on. The
 // data takeover is in quoniov1.cpp, calendar and handbooks in quoncalendar.cpp.
+#include "eurvorjahr.h"
+#include "rechnungsbuch.h"
 #include "kxqvkmainwindow.h"
 #include "cashbookactions.h"
 #include "commandrouting.h"
@@ -367,8 +369,14 @@ void kxQvkMainWindow::slotRechnungenVerbuchen()
         hint(QStringLiteral("Bitte schließen Sie den aktuellen Buchungssatz, bevor Sie die Rechnungen verbuchen."));
         return;
     }
-    // The invoice book comes with the account module's invoices.
-    kxNotAvailable::tell(this, QStringLiteral("Das Verbuchen der Rechnungen"));
+    // The assistant runs again as long as it asks for it (2); a run that
+    // booked refreshes the booking list.
+    int result = 0;
+    do {
+        result = Rechnungsbuch::assistent(hintParent(), GetSteuerPtr(ProjektIndex::activeIndex()), activeBook());
+        if (result != 0)
+            refreshList(true, QStringLiteral("BUCH010"));
+    } while (result == 2);
     updateModeToolbar();
     reloadHelp();
 }
@@ -440,8 +448,13 @@ void kxQvkMainWindow::uebernahmeAusVorjahresEurFuerVorjahresvergleich()
         return;
     }
     killAllOfStack();
-    // The balance carry-over assistant comes with a later accounting step.
-    kxNotAvailable::tell(this, QStringLiteral("Der Saldovortrag aus dem Vorjahr"));
+    if (kx_eurSaldoVortragAssi(2) == 0)
+        return;
+    if (auto* view = qobject_cast<kxNaviView*>(mainNaviView()))
+        view->refresh();
+    reloadHelp();
+    if (kxNaviTree_::getTree())
+        openDialog(QString::fromLatin1(EurVorjahr::DialogPath));
 }
 
 namespace {

@@ -641,6 +641,13 @@ void registerWindowHooks(kxQvkMainWindow* window)
                             break;
                         }
                     kxCommonMainWindow::updateGui(0x100);
+                } else if (action == QLatin1String("RechnungenVerbuchen")) {
+                    QMetaObject::invokeMethod(elsterWindow, "slotRechnungenVerbuchen");
+                    for (QWidget* w = row; w; w = w->parentWidget())
+                        if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
+                            page->formView()->reread();
+                            break;
+                        }
                 } else if (action == QLatin1String("Bescheidpruefung1"))
                     elsterWindow->startBescheidpruefung(BESITZER_STPFL);
                 else if (action == QLatin1String("Bescheidpruefung2"))
