@@ -10,6 +10,8 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
@@ -166,6 +168,45 @@ private slots:
                                  "vv_AusgabenVorjahr = 500,00", "vv_Gewinn = 947,00", "vv_GewinnVorjahr = 1880,00",
                                  "vv_Veraenderung = -933,00"})
             QVERIFY2(t.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + t));
+    }
+
+    // The Edit menu's area jumps open the area's page of the accounting.
+    void areaJumps()
+    {
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        QVERIFY(writeCase(file, true));
+        struct Jump {
+            int id;
+            int area;
+            const char* page;
+        };
+        const QList<Jump> jumps = {{1228, 0x3220, "KONT[M]\\STAMM001"},       {1231, 0x3300, "VA[M]\\VA0050"},
+                                   {1232, 0x33b0, "KONT_B[M]\\AUSW002[9](10)"}, {1235, 0x3300, "KONT_EUER[M]\\EUR0001"},
+                                   {1237, 0x3220, "KONT[M]\\REBU0001"},        {1240, 0x3220, "KONT_PL[M]\\AA0001"},
+                                   {1241, 0x3220, "KONT[M]\\STAMM001[0]"}};
+        Interaction::ScriptGuard script;
+        ProgramRun run;
+        QStringList seen;
+        openInCashBasisMode(run, file);
+        run.then([&] {
+            for (const Jump& j : jumps) {
+                kxCommandEvt event(mainWindow(), quint16(j.id));
+                mainWindow()->command(&event);
+                QCoreApplication::processEvents();
+                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+                seen << QStringLiteral("%1 %2 %3")
+                            .arg(j.id)
+                            .arg(GlobalInst::instance().GetAktuellerBereich(), 0, 16)
+                            .arg(factory ? factory->lastDlgPath() : QString());
+            }
+        });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QStringList expected;
+        for (const Jump& j : jumps)
+            expected << QStringLiteral("%1 %2 %3").arg(j.id).arg(j.area, 0, 16).arg(QLatin1String(j.page));
+        QCOMPARE(seen, expected);
     }
 
     void comparisonNeedsATakeover()
