@@ -5,7 +5,6 @@
 // Bearbeiten > "Vorjahresvergleich" puts the year's sums beside the year
 // before's in the comparison report, which opens. A case not taken over
 // from last year gets the hint instead.
-#include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/eurvorjahr.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
@@ -15,6 +14,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -31,69 +31,28 @@ namespace {
 // rent of 600 € in 2019; two invoices, the second paid on 2 May 2019.
 bool writeCase(const QString& path, bool ausVorjahr)
 {
-    Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
-    steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
-    if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
-        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
-    }
-    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
-    bool ok = book != nullptr;
-    auto add = [&](const QDate& day, const char* konto, qint64 cents) {
-        KontoBuchung b;
-        b.datum = day;
-        b.konto = QString::fromLatin1(konto);
-        b.gegenkonto = QStringLiteral("1200");
-        b.betrag = EuroType::fromCents(cents);
-        b.text = QStringLiteral("Buchung");
-        ok = ok && book->addBuchung(b) > 0;
-    };
-    add(QDate(2018, 6, 1), "8400", 238000);
-    add(QDate(2018, 7, 1), "4210", -50000);
-    add(QDate(2019, 1, 15), "8400", 119000);
-    add(QDate(2019, 2, 1), "4210", -60000);
-    if (ausVorjahr)
-        ok = ok && book->setDatenuebernahmeUID(QStringLiteral("atelier-2018"));
-    auto rechnung = [steuer](int n, const char* nummer, qint64 cents, const QDate& bezahlt) {
-        DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
-        r->getVar(QStringLiteral("re_Nummer"), QString(), true)->setValue(DatenTyp(QString::fromLatin1(nummer)));
-        r->getVar(QStringLiteral("re_Kunde"), QString(), true)->setValue(DatenTyp(QStringLiteral("Galerie Nord")));
-        r->getVar(QStringLiteral("re_Datum"), QString(), true)->setValue(DatenTyp(QDate(2019, 4, 1)));
-        r->getVar(QStringLiteral("re_Betrag"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(cents)));
-        if (bezahlt.isValid())
-            r->getVar(QStringLiteral("re_Bezahlt"), QString(), true)->setValue(DatenTyp(bezahlt));
-    };
-    rechnung(1, "2019-010", 59500, QDate());
-    rechnung(2, "2019-011", 35700, QDate(2019, 5, 2));
-    ok = ok && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
-    kx_releaseKontoGlobals();
-    kx_deleteAllSteuerPtr();
-    return ok;
-}
-
-// Start center: the cash-basis accounting, a new case, then the file.
-void openInCashBasisMode(ProgramRun& run, const QString& file)
-{
-    run.then([&run] {
-           KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-           run.check(center != nullptr, QStringLiteral("Startcenter"));
-           if (center)
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-       })
-        .then([&run] {
-            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-            auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-            run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-            if (neu)
-                neu->click();
-        })
-        .then([&run, file] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
-        .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex())
-                              && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },
-                  QStringLiteral("Fall geladen"), [] {});
+    return EurCase::write(path, 2019,
+                          {{QDate(2018, 6, 1), "8400", 238000, "Rechnung 2018-005"},
+                           {QDate(2018, 7, 1), "4210", -50000, "Miete"},
+                           {QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
+                           {QDate(2019, 2, 1), "4210", -60000, "Miete"}},
+                          [ausVorjahr](Steuer* steuer, KontoGlobal* book) {
+                              auto rechnung = [steuer](int n, const char* nummer, qint64 cents, const QDate& bezahlt) {
+                                  DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
+                                  auto set = [r](const char* name, const DatenTyp& v) {
+                                      r->getVar(QLatin1String(name), QString(), true)->setValue(v);
+                                  };
+                                  set("re_Nummer", DatenTyp(QString::fromLatin1(nummer)));
+                                  set("re_Kunde", DatenTyp(QStringLiteral("Galerie Nord")));
+                                  set("re_Datum", DatenTyp(QDate(2019, 4, 1)));
+                                  set("re_Betrag", DatenTyp(EuroType::fromCents(cents)));
+                                  if (bezahlt.isValid())
+                                      set("re_Bezahlt", DatenTyp(bezahlt));
+                              };
+                              rechnung(1, "2019-010", 59500, QDate());
+                              rechnung(2, "2019-011", 35700, QDate(2019, 5, 2));
+                              return !ausVorjahr || book->setDatenuebernahmeUID(QStringLiteral("atelier-2018"));
+                          });
 }
 
 void trigger(ProgramRun& run, const char* name)
@@ -134,7 +93,7 @@ private slots:
         QList<KontoBuchung> bookings;
         QString opened;
         QStringList rows;
-        openInCashBasisMode(run, file);
+        EurCase::open(run, file);
         run.then([&] { trigger(run, "menu_slotRechnungenVerbuchen"); })
             .then([&] { trigger(run, "menu_slotRechnungenVerbuchen"); })
             .then([&] {
@@ -188,7 +147,7 @@ private slots:
         Interaction::ScriptGuard script;
         ProgramRun run;
         QStringList seen;
-        openInCashBasisMode(run, file);
+        EurCase::open(run, file);
         run.then([&] {
             for (const Jump& j : jumps) {
                 kxCommandEvt event(mainWindow(), quint16(j.id));
@@ -218,7 +177,7 @@ private slots:
         script.expect(Kind::Message).title(QStringLiteral("Kein Vorjahresvergleich möglich"))
             .text(QStringLiteral("durch Übernahme aus einem Vorjahresfall erzeugt")).answer(QStringLiteral("OK"));
         ProgramRun run;
-        openInCashBasisMode(run, file);
+        EurCase::open(run, file);
         run.then([&] { trigger(run, "menu_uebernahmeAusVorjahresEurFuerVorjahresvergleich"); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

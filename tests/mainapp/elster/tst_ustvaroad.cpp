@@ -5,7 +5,6 @@
 // the local tax office; the receipt shown, the quarter's bookings locked (a
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
-#include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
@@ -16,6 +15,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -35,34 +35,12 @@ namespace {
 // the second quarter revenue of 2.380 €.
 bool writeCase(const QString& path)
 {
-    Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
-    steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
-    if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
-        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
-        master->getVar(QStringLiteral("Name"), QString(), true)->setValue(DatenTyp(QStringLiteral("Erika Musterfrau")));
-    }
-    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
-    bool ok = book != nullptr;
-    auto add = [&](const QDate& day, const char* konto, qint64 cents, const char* text) {
-        KontoBuchung b;
-        b.datum = day;
-        b.konto = QString::fromLatin1(konto);
-        b.gegenkonto = QStringLiteral("1200");
-        b.betrag = EuroType::fromCents(cents);
-        b.text = QString::fromUtf8(text);
-        ok = ok && book->addBuchung(b) > 0;
-    };
-    add(QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001");
-    add(QDate(2019, 2, 10), "8300", 21400, "Rechnung 2019-002");
-    add(QDate(2019, 2, 20), "1576", -3800, "Vorsteuer Büromaterial");
-    add(QDate(2019, 3, 5), "4930", -20000, "Büromaterial");
-    add(QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-003");
-    ok = ok && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
-    kx_releaseKontoGlobals();
-    kx_deleteAllSteuerPtr();
-    return ok;
+    return EurCase::write(path, 2019,
+                          {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
+                           {QDate(2019, 2, 10), "8300", 21400, "Rechnung 2019-002"},
+                           {QDate(2019, 2, 20), "1576", -3800, "Vorsteuer Büromaterial"},
+                           {QDate(2019, 3, 5), "4930", -20000, "Büromaterial"},
+                           {QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-003"}});
 }
 
 int rowOf(kxFormView* view, const char* field)
@@ -115,33 +93,12 @@ private slots:
         QString receiptTitle, refused;
         int lockedAdd = 0, changed = 0, lockedId = 0;
         zDate lock;
+        EurCase::open(run, file);
         run.then([&] {
-               // In the start center the user picks the cash-basis accounting.
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Einnahmen")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
-            .then([&] {
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(pki).filePath(QStringLiteral("user.pfx"))),
                                                               QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
-               run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet"));
            })
-            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr
-                                  && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },
-                      QStringLiteral("Fall geladen"), [&] {
-                          run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
-                      })
             .then([&] {
                 // The page of the advance returns: one added, its period and
                 // tax number entered.

@@ -10,6 +10,7 @@
 #include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
 #include <tests/mainapp/elstertest/elsterrun.h>
+#include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -20,39 +21,24 @@ namespace {
 
 bool writeCase(const QString& path)
 {
-    Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
-    steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
-    if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
-        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
-    }
-    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
-    bool ok = book != nullptr;
-    auto add = [&](const QDate& day, const char* konto, qint64 cents) {
-        KontoBuchung b;
-        b.datum = day;
-        b.konto = QString::fromLatin1(konto);
-        b.gegenkonto = QStringLiteral("1200");
-        b.betrag = EuroType::fromCents(cents);
-        b.text = QStringLiteral("Buchung");
-        ok = ok && book->addBuchung(b) > 0;
-    };
-    add(QDate(2019, 1, 15), "8400", 119000);
-    add(QDate(2019, 2, 20), "1576", -3800);
-    add(QDate(2019, 4, 15), "8400", 238000);
-    auto va = [steuer](int n, int zeitraum) {
-        DatenBase* r = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{%1}").arg(n), true);
-        r->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(zeitraum));
-        r->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("21/815/08150")));
-        return r;
-    };
-    ok = ok && UStVAAbgabe::uebernahme(va(1, 41), book) == 2;
-    va(2, 4)->getVar(QStringLiteral("va10_Kz81"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(200000)));
-    ok = ok && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
-    kx_releaseKontoGlobals();
-    kx_deleteAllSteuerPtr();
-    return ok;
+    return EurCase::write(path, 2019,
+                          {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
+                           {QDate(2019, 2, 20), "1576", -3800, "Vorsteuer"},
+                           {QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-002"}},
+                          [](Steuer* steuer, KontoGlobal* book) {
+                              auto va = [steuer](int n, int zeitraum) {
+                                  DatenBase* r = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{%1}").arg(n), true);
+                                  r->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(zeitraum));
+                                  r->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)
+                                      ->setValue(DatenTyp(QStringLiteral("21/815/08150")));
+                                  return r;
+                              };
+                              // The first quarter from the bookings, April entered.
+                              DatenBase* quartal = va(1, 41);
+                              va(2, 4)->getVar(QStringLiteral("va10_Kz81"), QString(), true)
+                                  ->setValue(DatenTyp(EuroType::fromCents(200000)));
+                              return UStVAAbgabe::uebernahme(quartal, book) == 2;
+                          });
 }
 
 // The log's lines that hold the text, for the failure message.
