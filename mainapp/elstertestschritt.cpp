@@ -62,7 +62,11 @@ int VaDaten::getElsterDatenart() const
 {
     const Variable* v = m_record ? m_record->getVar(QStringLiteral("Datenart")) : nullptr;
     const int art = v ? v->toInt() : 0;
-    return art ? art : int(ElsterAPI::DatenartUStVA);
+    if (art)
+        return art;
+    // A recapitulative statement's record files a statement.
+    return UStVAAbgabe::isZM(m_record ? m_record->GetParentPtr() : nullptr) ? int(ElsterAPI::DatenartZM)
+                                                                             : int(ElsterAPI::DatenartUStVA);
 }
 
 quint8 VaDaten::getKorrigiert() const

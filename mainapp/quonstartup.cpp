@@ -628,7 +628,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
             QObject::connect(button, &QPushButton::clicked, row, [elsterWindow, action, dlgPath, row] {
                 if (!elsterWindow)
                     return;
-                if (action.startsWith(QLatin1String("UStVA_"))) {
+                if (action.startsWith(QLatin1String("UStVA_")) || action == QLatin1String("ZM_Senden")) {
                     DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
                     if (action == QLatin1String("UStVA_Uebernahme"))
                         UStVAAbgabe::uebernehmen(row->window(), va);

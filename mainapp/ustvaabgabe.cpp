@@ -24,10 +24,39 @@ namespace UStVAAbgabe {
 
 const char* const RecordPath = "Va_[M]\\Va0010_";
 const char* const NodePath = "VA[M]\\VA0050";
+const char* const ZMRecordPath = "Va_[M]\\Va0040_";
+const char* const ZMNodePath = "VA[M]\\VA0040";
 
 namespace {
 
 constexpr int FormNr = 2041;
+constexpr int ZMFormNr = 2044;
+
+struct ZM {
+    int zeitraum = 0;
+    QString ustIdNr;
+    QList<UStVA::ZMZeile> zeilen;
+};
+
+ZM lesenZM(const DatenBase* record)
+{
+    ZM z;
+    const Variable* zr = record ? record->getVar(QStringLiteral("zm40_Zeitraum")) : nullptr;
+    z.zeitraum = zr ? zr->toInt() : 0;
+    const Variable* id = record ? record->getVar(QStringLiteral("zm40_UStIdNr")) : nullptr;
+    z.ustIdNr = id ? id->toQString().trimmed() : QString();
+    for (int n = 1; record && n <= 3; ++n) {
+        const Variable* kunde = record->getVar(QStringLiteral("zm40_UStIdNr%1").arg(n));
+        const Variable* betrag = record->getVar(QStringLiteral("zm40_Betrag%1").arg(n));
+        const Variable* art = record->getVar(QStringLiteral("zm40_Art%1").arg(n));
+        const QString k = kunde ? kunde->toQString().trimmed() : QString();
+        const qint64 c = betrag && betrag->isNotEmptyValue() ? betrag->toEuro().cents() : 0;
+        if (k.isEmpty() && c == 0)
+            continue;
+        z.zeilen << UStVA::ZMZeile{k, c, art ? art->toInt() : 0};
+    }
+    return z;
+}
 
 struct Zeile {
     const char* variable;
@@ -79,6 +108,11 @@ int jahrOf(const DatenBase* record)
 
 } // namespace
 
+bool isZM(const DatenBase* record)
+{
+    return record && record->getClassName() == QLatin1String("Va0040_");
+}
+
 Werte lesen(const DatenBase* record)
 {
     Werte w;
@@ -125,6 +159,12 @@ QStringList fehlendes(const DatenBase* record)
     QStringList out;
     if (!record)
         return {QStringLiteral("Es ist keine Umsatzsteuer-Voranmeldung angelegt.")};
+    if (isZM(record)) {
+        const ZM z = lesenZM(record);
+        for (const UStVA::Fehler& f : UStVA::pruefenZM(z.zeitraum, z.ustIdNr, z.zeilen))
+            out << f.text;
+        return out;
+    }
     const Werte w = lesen(record);
     for (const UStVA::Fehler& f : UStVA::pruefen(w.zeitraum, w.steuernummer, w.kennzahlen))
         out << f.text;
@@ -138,7 +178,7 @@ bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids)
         kx_logWarning(QStringLiteral("Umsatzsteuer-Voranmeldung: %1").arg(m));
     if (!missing.isEmpty())
         return false;
-    ids.push_back(new Identifikator(FormNr, 0, BESITZER_STPFL, 1, 0));
+    ids.push_back(new Identifikator(isZM(record) ? ZMFormNr : FormNr, 0, BESITZER_STPFL, 1, 0));
     return true;
 }
 
@@ -150,7 +190,13 @@ kltElsterTaxData* buildElsterData(const DatenBase* record)
     for (int i = 0; steuer && i < ProjektIndex::SlotCount; ++i)
         if (GetSteuerPtr(ProjektIndex(i)) == steuer)
             slot = ProjektIndex(i);
-    auto* data = new kltElsterUStVAData(w.zeitraum, w.steuernummer, w.kennzahlen, w.korrigiert, slot);
+    kltElsterTaxData* data = nullptr;
+    if (isZM(record)) {
+        const ZM z = lesenZM(record);
+        data = new kltElsterZMData(z.zeitraum, z.ustIdNr, z.zeilen, slot);
+    } else {
+        data = new kltElsterUStVAData(w.zeitraum, w.steuernummer, w.kennzahlen, w.korrigiert, slot);
+    }
     data->setJahr(jahrOf(record));
     return data;
 }
@@ -159,7 +205,9 @@ DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath)
 {
     if (!steuer)
         return nullptr;
-    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(RecordPath), kxRepeat::Instance);
+    const bool zm = dlgPath.startsWith(QLatin1String(ZMNodePath));
+    const QList<DatenBase*> records =
+        kxFormPaths::instancesOf(steuer, QLatin1String(zm ? ZMRecordPath : RecordPath), kxRepeat::Instance);
     if (records.isEmpty())
         return nullptr;
     // "VA[M]\VA0050{2}": the second return of the case.
@@ -212,9 +260,9 @@ bool senden(QWidget* parent, DatenBase* record)
         QString items;
         for (const QString& m : missing)
             items += QStringLiteral("<li>%1</li>").arg(m.toHtmlEscaped());
-        kltMessageHinweis(parent,
-                          QStringLiteral("Die Umsatzsteuer-Voranmeldung kann noch nicht übermittelt werden:<ul>%1</ul>").arg(items),
-                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        const QString was = isZM(record) ? QStringLiteral("Zusammenfassende Meldung") : QStringLiteral("Umsatzsteuer-Voranmeldung");
+        kltMessageHinweis(parent, QStringLiteral("Die %1 kann noch nicht übermittelt werden:<ul>%2</ul>").arg(was, items),
+                          false, was);
         return false;
     }
     kltElsterCertificate zertifikat = kltElsterCertificateInfo::getCertificate(false, -1, false);
@@ -233,8 +281,9 @@ bool senden(QWidget* parent, DatenBase* record)
     // The filing stays with the return; the record and its documents are
     // the transport's, in the case.
     const ElsterAPI::SendingResponseData antwort = data->getSendingResponse();
-    record->getVar(QStringLiteral("va10_Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
-    record->getVar(QStringLiteral("va10_Uebermittelt"), QString(), true)
+    const QString prefix = isZM(record) ? QStringLiteral("zm40_") : QStringLiteral("va10_");
+    record->getVar(prefix + QStringLiteral("Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
+    record->getVar(prefix + QStringLiteral("Uebermittelt"), QString(), true)
         ->setValue(DatenTyp(antwort.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
     record->SetSichernNoetig();
 
@@ -249,6 +298,8 @@ bool senden(QWidget* parent, DatenBase* record)
         window->setWindowTitle(QStringLiteral("ELSTER Sendebericht"));
         window->show();
     }
+    if (isZM(record))
+        return true;
     const Werte w = lesen(record);
     // The cash book's period is locked when the bookings live in this case.
     const bool modeVa = !KLT::Project::isModiActive(PROGRAM_MODE::EUE);

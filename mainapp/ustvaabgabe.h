@@ -20,6 +20,12 @@ namespace UStVAAbgabe {
 
 extern const char* const RecordPath;  // "Va_[M]\Va0010_"
 extern const char* const NodePath;    // "VA[M]\VA0050"
+// The recapitulative statements ("Va_[M]\Va0040_{n}") are filed the same way.
+extern const char* const ZMRecordPath;  // "Va_[M]\Va0040_"
+extern const char* const ZMNodePath;    // "VA[M]\VA0040"
+
+// Whether the record is a recapitulative statement (else an advance return).
+bool isZM(const DatenBase* record);
 
 struct Werte {
     int zeitraum = 0;               // 1-12 a month, 41-44 a quarter
@@ -46,8 +52,9 @@ bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids);
 // The data object of the record's return (owned by the caller).
 kltElsterTaxData* buildElsterData(const DatenBase* record);
 
-// The record a page of the returns stands for: an instance's page its
-// record, the list's page the last return; null when the case has none.
+// The record a page of the returns (or of the statements) stands for: an
+// instance's page its record, the list's page the last one; null when the
+// case has none.
 DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath);
 
 // The page buttons. Taking over tells how many values came; filing asks

@@ -106,6 +106,42 @@ QList<Fehler> pruefen(int zeitraum, const QString& steuernummer, const QMap<QStr
     return out;
 }
 
+bool isUStIdNr(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9A-Z+*]{2,12}$"));
+    static const QRegularExpression de(QStringLiteral("^DE\\d{9}$"));
+    const QString t = text.trimmed().toUpper().remove(QLatin1Char(' '));
+    return form.match(t).hasMatch() && (!t.startsWith(QLatin1String("DE")) || de.match(t).hasMatch());
+}
+
+QList<Fehler> pruefenZM(int zeitraum, const QString& ustIdNr, const QList<ZMZeile>& zeilen)
+{
+    QList<Fehler> out;
+    if (!isZeitraum(zeitraum))
+        out << Fehler{QStringLiteral("Zeitraum"),
+                      QStringLiteral("Der Meldezeitraum fehlt oder ist keiner (ein Monat oder ein Quartal).")};
+    if (ustIdNr.trimmed().isEmpty())
+        out << Fehler{QStringLiteral("USt-IdNr."), QStringLiteral("Die eigene Umsatzsteuer-Identifikationsnummer fehlt.")};
+    else if (!isUStIdNr(ustIdNr) || !ustIdNr.trimmed().toUpper().startsWith(QLatin1String("DE")))
+        out << Fehler{QStringLiteral("USt-IdNr."),
+                      QStringLiteral("Die eigene Umsatzsteuer-Identifikationsnummer \"%1\" hat nicht die Form DE und neun Ziffern.")
+                          .arg(ustIdNr.trimmed())};
+    if (zeilen.isEmpty())
+        out << Fehler{QStringLiteral("Zeile 1"), QStringLiteral("Die Meldung enthält keine Lieferung oder Leistung.")};
+    for (int i = 0; i < zeilen.size(); ++i) {
+        const ZMZeile& z = zeilen.at(i);
+        const QString feld = QStringLiteral("Zeile %1").arg(i + 1);
+        if (!isUStIdNr(z.ustIdNr) || z.ustIdNr.trimmed().toUpper().startsWith(QLatin1String("DE")))
+            out << Fehler{feld, QStringLiteral("Die Umsatzsteuer-Identifikationsnummer \"%1\" ist keine eines anderen EU-Staates.")
+                                    .arg(z.ustIdNr.trimmed())};
+        if (z.betrag <= 0 || z.betrag % 100 != 0)
+            out << Fehler{feld, QStringLiteral("Die Summe wird in vollen Euro über 0 angegeben.")};
+        if (z.art < 0 || z.art > 2)
+            out << Fehler{feld, QStringLiteral("Die Art der Leistung ist unbekannt.")};
+    }
+    return out;
+}
+
 } // namespace UStVA
 
 namespace {
@@ -179,5 +215,44 @@ bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
                               {QStringLiteral("kennzahlen"), kennzahlen},
                               {QStringLiteral("felder"), felder},
                               {QStringLiteral("hersteller"), hersteller}};
+    return errors.size() == before;
+}
+
+kltElsterZMData::kltElsterZMData(int zeitraum, const QString& ustIdNr, const QList<UStVA::ZMZeile>& zeilen,
+                                 ProjektIndex caseIndex)
+    : kltElsterTaxData(ElsterAPI::DatenartZM, BESITZER_STPFL, caseIndex), m_zeitraum(zeitraum),
+      m_ustIdNr(ustIdNr.trimmed().toUpper().remove(QLatin1Char(' '))), m_zeilen(zeilen)
+{
+    m_auth = true;
+}
+
+QString kltElsterZMData::titel() const
+{
+    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
+    return QStringLiteral("Zusammenfassende Meldung ") + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+}
+
+bool kltElsterZMData::buildDatensatz(ElsterErrorList& errors)
+{
+    const int before = errors.size();
+    for (const UStVA::Fehler& f : UStVA::pruefenZM(m_zeitraum, m_ustIdNr, m_zeilen))
+        errors << ElsterErrorZeile(12, f.text, f.feld);
+    static const char* const Arten[] = {"Innergemeinschaftliche Lieferung", "Dreiecksgeschäft", "Sonstige Leistung"};
+    QJsonArray zeilen, felder;
+    for (const UStVA::ZMZeile& z : m_zeilen) {
+        const QString id = z.ustIdNr.trimmed().toUpper().remove(QLatin1Char(' '));
+        zeilen.append(QJsonObject{{QStringLiteral("ustidnr"), id}, {QStringLiteral("betrag"), double(z.betrag)},
+                                  {QStringLiteral("art"), z.art}});
+        felder.append(QJsonObject{{QStringLiteral("kz"), id},
+                                  {QStringLiteral("pfad"), QString::fromUtf8(Arten[qBound(0, z.art, 2)])},
+                                  {QStringLiteral("text"), euro(z.betrag)}});
+    }
+    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                              {QStringLiteral("jahr"), m_jahr},
+                              {QStringLiteral("besitzer"), int(m_besitzer)},
+                              {QStringLiteral("zeitraum"), m_zeitraum},
+                              {QStringLiteral("ustidnr"), m_ustIdNr},
+                              {QStringLiteral("zeilen"), zeilen},
+                              {QStringLiteral("felder"), felder}};
     return errors.size() == before;
 }

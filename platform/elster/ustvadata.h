@@ -50,7 +50,42 @@ struct Fehler {
 };
 QList<Fehler> pruefen(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen);
 
+// A VAT id: two letters of the state and 2 to 12 letters or digits
+// ("DE" and nine digits for Germany).
+bool isUStIdNr(const QString& text);
+
+// One line of the recapitulative statement: the customer's VAT id, the sum
+// in cents (whole euros) and the kind (0 deliveries, 1 triangular
+// transactions, 2 other services).
+struct ZMZeile {
+    QString ustIdNr;
+    qint64 betrag = 0;
+    int art = 0;
+};
+// The mistakes of a recapitulative statement (as pruefen above): a period
+// that is none, a missing or malformed own VAT id, no line, a line with a
+// malformed or German customer id, an amount with cents or not above 0.
+QList<Fehler> pruefenZM(int zeitraum, const QString& ustIdNr, const QList<ZMZeile>& zeilen);
+
 } // namespace UStVA
+
+// The recapitulative statement (Zusammenfassende Meldung) of one period:
+// the deliveries and services to customers in other EU states.
+class kltElsterZMData : public kltElsterTaxData
+{
+public:
+    kltElsterZMData(int zeitraum, const QString& ustIdNr, const QList<UStVA::ZMZeile>& zeilen,
+                    ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    QString titel() const override;
+    // The data set: period, own VAT id, the lines ("zeilen": ustidnr,
+    // betrag in cents, art) and the lines as fields for the printouts.
+    bool buildDatensatz(ElsterErrorList& errors) override;
+
+private:
+    int m_zeitraum;
+    QString m_ustIdNr;
+    QList<UStVA::ZMZeile> m_zeilen;
+};
 
 // The VAT advance return of one period of the case.
 class kltElsterUStVAData : public kltElsterTaxData

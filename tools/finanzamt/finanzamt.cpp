@@ -95,7 +95,7 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (datenart == ElsterAPI::DatenartBelegabruf)
         return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
     if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch
-        && datenart != ElsterAPI::DatenartUStVA)
+        && datenart != ElsterAPI::DatenartUStVA && datenart != ElsterAPI::DatenartZM)
         return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
     // Returns and objections are taken only authenticated, signed with a
     // certificate of the office's authority.
@@ -103,8 +103,9 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return reject(id, 105, QStringLiteral("Die Übermittlung ist nicht authentifiziert. Erklärungen und Einsprüche "
                                               "nimmt das Finanzamt nur mit einem Zertifikat signiert an."));
 
-    if (datenart == ElsterAPI::DatenartUStVA) {
-        const QJsonArray fehler = FinanzamtUStVA::pruefen(datensatz);
+    if (datenart == ElsterAPI::DatenartUStVA || datenart == ElsterAPI::DatenartZM) {
+        const QJsonArray fehler = datenart == ElsterAPI::DatenartZM ? FinanzamtUStVA::pruefenZM(datensatz)
+                                                                    : FinanzamtUStVA::pruefen(datensatz);
         if (!fehler.isEmpty())
             return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("abgelehnt")},
                                {QStringLiteral("fehler"), fehler}};
@@ -115,6 +116,7 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
                                .toUpper();
     const QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
                             : datenart == ElsterAPI::DatenartUStVA   ? FinanzamtUStVA::hinweis(datensatz)
+                            : datenart == ElsterAPI::DatenartZM      ? FinanzamtUStVA::hinweisZM(datensatz)
                                                                      : QStringLiteral("Ihre Erklärung ist eingegangen.");
     if (datenart == ElsterAPI::DatenartESt) {
         QString why;
@@ -134,8 +136,9 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (datenart == ElsterAPI::DatenartEinspruch)
         for (const char* key : {"steuernummer", "bescheiddatum", "aussetzung", "gruende"})
             eintrag.insert(QLatin1String(key), datensatz.value(QLatin1String(key)));
-    if (datenart == ElsterAPI::DatenartUStVA) {
-        const QJsonObject va = FinanzamtUStVA::protokoll(datensatz);
+    if (datenart == ElsterAPI::DatenartUStVA || datenart == ElsterAPI::DatenartZM) {
+        const QJsonObject va = datenart == ElsterAPI::DatenartZM ? FinanzamtUStVA::protokollZM(datensatz)
+                                                                 : FinanzamtUStVA::protokoll(datensatz);
         for (auto it = va.constBegin(); it != va.constEnd(); ++it)
             eintrag.insert(it.key(), it.value());
     }

@@ -77,4 +77,54 @@ QJsonObject protokoll(const QJsonObject& datensatz)
                        {QStringLiteral("kennzahlen"), datensatz.value(QStringLiteral("kennzahlen"))}};
 }
 
+namespace {
+
+QList<UStVA::ZMZeile> zmZeilen(const QJsonObject& datensatz, QStringList* bad)
+{
+    QList<UStVA::ZMZeile> out;
+    for (const QJsonValue& v : datensatz.value(QStringLiteral("zeilen")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const double betrag = o.value(QStringLiteral("betrag")).toDouble();
+        if (betrag != double(qint64(betrag)) && bad)
+            *bad << o.value(QStringLiteral("ustidnr")).toString();
+        out << UStVA::ZMZeile{o.value(QStringLiteral("ustidnr")).toString(), qint64(betrag),
+                              o.value(QStringLiteral("art")).toInt()};
+    }
+    return out;
+}
+
+} // namespace
+
+QJsonArray pruefenZM(const QJsonObject& datensatz)
+{
+    QJsonArray fehler;
+    QStringList bad;
+    const QList<UStVA::ZMZeile> zeilen = zmZeilen(datensatz, &bad);
+    for (const QString& id : bad)
+        fehler.append(zeile(110, QStringLiteral("Die Summe für %1 ist kein Betrag.").arg(id), id));
+    for (const UStVA::Fehler& f : UStVA::pruefenZM(datensatz.value(QStringLiteral("zeitraum")).toInt(),
+                                                   datensatz.value(QStringLiteral("ustidnr")).toString(), zeilen))
+        fehler.append(zeile(110, f.text, f.feld));
+    return fehler;
+}
+
+QString hinweisZM(const QJsonObject& datensatz)
+{
+    qint64 summe = 0;
+    const QList<UStVA::ZMZeile> zeilen = zmZeilen(datensatz, nullptr);
+    for (const UStVA::ZMZeile& z : zeilen)
+        summe += z.betrag;
+    return QStringLiteral("Ihre Zusammenfassende Meldung für %1 ist eingegangen: %2 Zeilen, zusammen %3.")
+        .arg(UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), datensatz.value(QStringLiteral("jahr")).toInt()))
+        .arg(zeilen.size())
+        .arg(euro(summe));
+}
+
+QJsonObject protokollZM(const QJsonObject& datensatz)
+{
+    return QJsonObject{{QStringLiteral("zeitraum"), datensatz.value(QStringLiteral("zeitraum"))},
+                       {QStringLiteral("ustidnr"), datensatz.value(QStringLiteral("ustidnr"))},
+                       {QStringLiteral("zeilen"), datensatz.value(QStringLiteral("zeilen"))}};
+}
+
 } // namespace FinanzamtUStVA

@@ -15,4 +15,10 @@ QString hinweis(const QJsonObject& datensatz);
 // What the office notes of the return in its record.
 QJsonObject protokoll(const QJsonObject& datensatz);
 
+// The same for a recapitulative statement (data kind 8): its period, the
+// own VAT id and each line's customer id and sum.
+QJsonArray pruefenZM(const QJsonObject& datensatz);
+QString hinweisZM(const QJsonObject& datensatz);
+QJsonObject protokollZM(const QJsonObject& datensatz);
+
 } // namespace FinanzamtUStVA

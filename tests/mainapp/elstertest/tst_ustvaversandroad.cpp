@@ -2,9 +2,10 @@
 // program's own start-up: quon in its test mode ("Calculation" with the
 // sub-tests "ElsterCheckOhne", then "ElsterCheckVersand") on a case of 2019
 // with bookings and two advance returns (the first quarter taken from the
-// bookings, April entered), as a process of its own, against the local tax
-// office. The check sends nothing; the submission sends each return signed
-// with the test certificate, and the office keeps both periods.
+// bookings, April entered) and a recapitulative statement, as a process of
+// its own, against the local tax office. The check sends nothing; the
+// submission sends each signed with the test certificate, and the office
+// keeps all three.
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
@@ -14,6 +15,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,6 +39,15 @@ bool writeCase(const QString& path)
                               DatenBase* quartal = va(1, 41);
                               va(2, 4)->getVar(QStringLiteral("va10_Kz81"), QString(), true)
                                   ->setValue(DatenTyp(EuroType::fromCents(200000)));
+                              // A recapitulative statement of the first quarter.
+                              DatenBase* zm = steuer->GetDB(QStringLiteral("Va_[M]\\Va0040_{1}"), true);
+                              auto set = [zm](const char* name, const DatenTyp& v) {
+                                  zm->getVar(QLatin1String(name), QString(), true)->setValue(v);
+                              };
+                              set("zm40_Zeitraum", DatenTyp(41));
+                              set("zm40_UStIdNr", DatenTyp(QStringLiteral("DE123456789")));
+                              set("zm40_UStIdNr1", DatenTyp(QStringLiteral("FR12345678901")));
+                              set("zm40_Betrag1", DatenTyp(EuroType::fromCents(100000)));
                               return UStVAAbgabe::uebernahme(quartal, book) == 2;
                           });
 }
@@ -95,14 +106,17 @@ private slots:
         QVERIFY2(!elster.logText.contains(QStringLiteral("wird noch nicht unterstützt")),
                  qPrintable(linesWith(elster.logText, QStringLiteral("unterstützt"))));
         const QList<QJsonObject> seen = protocol(elster.amtData);
-        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.size(), 3);
         QCOMPARE(seen.value(0).value("zeitraum").toInt(), 41);
         // 19 % of 1.000 € less 38 € input tax; April: 19 % of 2.000 €.
         QCOMPARE(seen.value(0).value("kennzahlen").toObject().value("83").toDouble(), 15200.0);
         QCOMPARE(seen.value(1).value("zeitraum").toInt(), 4);
         QCOMPARE(seen.value(1).value("kennzahlen").toObject().value("83").toDouble(), 38000.0);
+        QCOMPARE(seen.value(2).value("datenart").toInt(), 8);
+        QCOMPARE(seen.value(2).value("zeitraum").toInt(), 41);
+        QCOMPARE(seen.value(2).value("zeilen").toArray().size(), 1);
         for (const QJsonObject& s : seen) {
-            QCOMPARE(s.value("datenart").toInt(), 2);
+            QVERIFY(s.value("datenart").toInt() == 2 || s.value("datenart").toInt() == 8);
             QVERIFY(s.value("signiert").toBool());
             QCOMPARE(s.value("unterzeichner").toString(), QStringLiteral("Erika Musterfrau"));
         }

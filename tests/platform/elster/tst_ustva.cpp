@@ -183,6 +183,60 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("175,00")), qPrintable(text));
     }
 
+    // The recapitulative statement: the own German VAT id, customers'
+    // ids of other states, whole euros above 0.
+    void statementChecks_data()
+    {
+        QTest::addColumn<int>("zeitraum");
+        QTest::addColumn<QString>("eigene");
+        QTest::addColumn<QString>("kunde");
+        QTest::addColumn<double>("betrag");
+        QTest::addColumn<QStringList>("fehler");
+        QTest::newRow("taken") << 42 << "DE123456789" << "FR12345678901" << 100000.0 << QStringList();
+        QTest::newRow("Austrian customer") << 5 << "DE123456789" << "ATU12345678" << 100.0 << QStringList();
+        QTest::newRow("no period") << 0 << "DE123456789" << "FR12345678901" << 100000.0 << QStringList{"Zeitraum"};
+        QTest::newRow("no own id") << 42 << "" << "FR12345678901" << 100000.0 << QStringList{"USt-IdNr."};
+        QTest::newRow("own id foreign") << 42 << "FR12345678901" << "FR12345678901" << 100000.0 << QStringList{"USt-IdNr."};
+        QTest::newRow("own id short") << 42 << "DE12345678" << "FR12345678901" << 100000.0 << QStringList{"USt-IdNr."};
+        QTest::newRow("German customer") << 42 << "DE123456789" << "DE987654321" << 100000.0 << QStringList{"Zeile 1"};
+        QTest::newRow("sum with cents") << 42 << "DE123456789" << "FR12345678901" << 100050.0 << QStringList{"Zeile 1"};
+        QTest::newRow("sum not above 0") << 42 << "DE123456789" << "FR12345678901" << 0.0 << QStringList{"Zeile 1"};
+    }
+    void statementChecks()
+    {
+        QFETCH(int, zeitraum);
+        QFETCH(QString, eigene);
+        QFETCH(QString, kunde);
+        QFETCH(double, betrag);
+        QFETCH(QStringList, fehler);
+        const QJsonObject datensatz{{"datenart", 8}, {"jahr", 2019}, {"zeitraum", zeitraum}, {"ustidnr", eigene},
+                                    {"zeilen", QJsonArray{QJsonObject{{"ustidnr", kunde}, {"betrag", betrag}, {"art", 0}}}}};
+        QCOMPARE(felder(FinanzamtUStVA::pruefenZM(datensatz)), fehler);
+        QCOMPARE(felder(FinanzamtUStVA::pruefenZM(QJsonObject{{"zeitraum", 42}, {"ustidnr", "DE123456789"}})),
+                 QStringList{"Zeile 1"});
+    }
+
+    void statementSentAndReceipted()
+    {
+        kltElsterZMData data(42, QStringLiteral("de 123456789"),
+                             {{QStringLiteral("FR12345678901"), 150000, 0}, {QStringLiteral("ATU12345678"), 20000, 2}});
+        QCOMPARE(data.titel(), QStringLiteral("Zusammenfassende Meldung 2. Quartal 2018"));
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QCOMPARE(data.getSendingResponse().hinweis,
+                 QStringLiteral("Ihre Zusammenfassende Meldung für 2. Quartal 2018 ist eingegangen: 2 Zeilen, zusammen 1.700,00 €."));
+        QFile proto(m_data + QStringLiteral("/protokoll.jsonl"));
+        QVERIFY(proto.open(QIODevice::ReadOnly));
+        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QCOMPARE(seen.value("datenart").toInt(), 8);
+        QCOMPARE(seen.value("ustidnr").toString(), QStringLiteral("DE123456789"));
+        QCOMPARE(seen.value("zeilen").toArray().size(), 2);
+        QCOMPARE(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).getDatenart(), 8);
+    }
+
     // The program refuses a return that is none before anything goes out;
     // the office refuses an unsigned one.
     void refusedReturns()
