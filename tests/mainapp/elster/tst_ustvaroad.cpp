@@ -5,6 +5,7 @@
 // the local tax office; the receipt shown, the quarter's bookings locked (a
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
+#include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
@@ -218,6 +219,83 @@ private slots:
         QCOMPARE(book->buchungen().size(), 7);
         kx_releaseKontoGlobals();
         kx_deleteAllSteuerPtr();
+    }
+
+    // In the mode of the advance returns (no cash book): a new case, the
+    // amounts entered in the return's form, filed; the notice asks to lock
+    // the bookings in the income-surplus accounting.
+    void monthEnteredInTheVatMode()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
+        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
+        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
+        QVERIFY(QDir().mkpath(pki));
+        QVERIFY(ElsterTestPki::make(pki));
+        ElsterTestPki::FinanzamtProcess amt;
+        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
+            .text(QStringLiteral("Bitte schreiben Sie deshalb alle Buchungen im Programm-Modul"))
+            .answer(QStringLiteral("OK"));
+        ProgramRun run;
+        bool vatMode = false;
+        run.then([&] {
+               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+               run.check(center != nullptr, QStringLiteral("Startcenter"));
+               if (center)
+                   for (KLT_ModiButton* b : center->modeButtons())
+                       if (b->text().contains(QStringLiteral("Umsatzsteuer-Voranmeldung")))
+                           b->click();
+           })
+            .then([&] {
+                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
+                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
+                if (neu)
+                    neu->click();
+            })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"), [&] {
+                vatMode = KLT::Project::isModiActive(0x20000) && !KLT::Project::isModiActive(0x200);
+                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(pki).filePath(QStringLiteral("user.pfx"))),
+                                                               QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
+                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                    QString::fromLatin1(UStVAAbgabe::NodePath));
+                kxFormView* view = page ? page->formView() : nullptr;
+                run.check(view != nullptr, QStringLiteral("Seite der Voranmeldungen"));
+                if (!view)
+                    return;
+                view->addInstance(0);
+                const QList<QPair<const char*, const char*>> entries = {
+                    {"va10_Zeitraum", "März"}, {"va10_Steuernummer", "21/815/08150"}, {"va10_Kz81", "5000"}, {"va10_Kz66", "120,50"}};
+                for (const auto& e : entries) {
+                    const int row = rowOf(view, e.first);
+                    run.check(row >= 0 && view->setFieldText(row, QString::fromUtf8(e.second)), QLatin1String(e.first));
+                }
+                auto* button = page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Senden"));
+                run.check(button != nullptr, QStringLiteral("Knopf Übermitteln"));
+                if (button)
+                    button->click();
+            })
+            .thenWhen([] { return !kxDokumentVorschau::openPreviews().isEmpty(); }, QStringLiteral("Sendebericht"), [] {
+                for (kxDokumentVorschau* p : kxDokumentVorschau::openPreviews())
+                    p->close();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(vatMode);
+        // 19 % of 5.000 € less 120,50 € input tax.
+        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QVERIFY(proto.open(QIODevice::ReadOnly));
+        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QCOMPARE(seen.value("zeitraum").toInt(), 3);
+        QCOMPARE(seen.value("kennzahlen").toObject().value("83").toDouble(), 82950.0);
     }
 };
 
