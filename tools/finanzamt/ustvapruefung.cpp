@@ -5,9 +5,20 @@
 
 #include <QMap>
 
+#include <cmath>
+
 namespace FinanzamtUStVA {
 
 namespace {
+
+// Whether a sent number is a whole number of cents the office can hold: a
+// value beyond a thousand billion euros is no amount of a return (and would
+// not fit the integer it is read into).
+bool isCents(const QJsonValue& value)
+{
+    const double v = value.toDouble();
+    return value.isDouble() && std::isfinite(v) && std::fabs(v) < 1e14 && v == double(qint64(v));
+}
 
 // The amounts sent, in cents; a value that is not a whole number of cents
 // is marked in bad.
@@ -16,13 +27,12 @@ QMap<QString, qint64> kennzahlen(const QJsonObject& datensatz, QStringList* bad)
     QMap<QString, qint64> out;
     const QJsonObject k = datensatz.value(QStringLiteral("kennzahlen")).toObject();
     for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
-        const double v = it.value().toDouble();
-        if (!it.value().isDouble() || v != double(qint64(v))) {
+        if (!isCents(it.value())) {
             if (bad)
                 *bad << it.key();
             continue;
         }
-        out.insert(it.key(), qint64(v));
+        out.insert(it.key(), qint64(it.value().toDouble()));
     }
     return out;
 }
@@ -84,10 +94,11 @@ QList<UStVA::ZMZeile> zmZeilen(const QJsonObject& datensatz, QStringList* bad)
     QList<UStVA::ZMZeile> out;
     for (const QJsonValue& v : datensatz.value(QStringLiteral("zeilen")).toArray()) {
         const QJsonObject o = v.toObject();
-        const double betrag = o.value(QStringLiteral("betrag")).toDouble();
-        if (betrag != double(qint64(betrag)) && bad)
+        const bool ok = isCents(o.value(QStringLiteral("betrag")));
+        if (!ok && bad)
             *bad << o.value(QStringLiteral("ustidnr")).toString();
-        out << UStVA::ZMZeile{o.value(QStringLiteral("ustidnr")).toString(), qint64(betrag),
+        out << UStVA::ZMZeile{o.value(QStringLiteral("ustidnr")).toString(),
+                              ok ? qint64(o.value(QStringLiteral("betrag")).toDouble()) : 0,
                               o.value(QStringLiteral("art")).toInt()};
     }
     return out;

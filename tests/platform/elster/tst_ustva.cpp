@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("base with cents") << 41 << "21/815/08150" << 100050.0 << 19009.0 << QStringList{"Kz. 81"};
         QTest::newRow("wrong advance payment") << 41 << "21/815/08150" << 100000.0 << 18000.0 << QStringList{"Kz. 83"};
         QTest::newRow("amount not in cents") << 41 << "21/815/08150" << 100000.5 << 19000.0 << QStringList{"Kz. 81", "Kz. 83"};
+        // Beyond what an integer of cents holds: refused, not read into one.
+        QTest::newRow("amount out of range") << 41 << "21/815/08150" << 1e300 << 19000.0 << QStringList{"Kz. 81", "Kz. 83"};
     }
     void officeChecks()
     {
@@ -201,6 +203,8 @@ private slots:
         QTest::newRow("German customer") << 42 << "DE123456789" << "DE987654321" << 100000.0 << QStringList{"Zeile 1"};
         QTest::newRow("sum with cents") << 42 << "DE123456789" << "FR12345678901" << 100050.0 << QStringList{"Zeile 1"};
         QTest::newRow("sum not above 0") << 42 << "DE123456789" << "FR12345678901" << 0.0 << QStringList{"Zeile 1"};
+        QTest::newRow("sum out of range") << 42 << "DE123456789" << "FR12345678901" << 1e300
+                                          << QStringList{"FR12345678901", "Zeile 1"};
     }
     void statementChecks()
     {
