@@ -14,6 +14,7 @@
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
@@ -91,7 +92,7 @@ private slots:
 
         ProgramRun run;
         QStringList formRows, receiptTexts;
-        QString receiptTitle, refused;
+        QString receiptTitle, refused, naviTitle;
         int lockedAdd = 0, changed = 0, lockedId = 0;
         zDate lock;
         EurCase::open(run, file);
@@ -130,6 +131,12 @@ private slots:
                 if (!page)
                     return;
                 formRows = page->formView()->rowTexts();
+                // The navigation names the return by its period.
+                if (auto* navi = qobject_cast<kxNaviView*>(mainWindow()->mainNaviView())) {
+                    navi->rebuild();
+                    const kxNaviNode* node = navi->tree()->findByPath(QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
+                    naviTitle = node ? node->title : QString();
+                }
                 page->window()->resize(1000, 640);
                 shoot(page->window(), "ustva-formular.png");
                 auto* button = page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Senden"));
@@ -174,6 +181,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
 
+        QCOMPARE(naviTitle, QStringLiteral("Voranmeldung 1: 1. Quartal"));
         // The form showed the quarter's lines from the bookings.
         const QString rows = formRows.join(QLatin1Char('\n'));
         QVERIFY2(rows.contains(QStringLiteral("va10_Kz81 = 1000,00")), qPrintable(rows));
