@@ -72,7 +72,10 @@ int VaDaten::getElsterDatenart() const
 quint8 VaDaten::getKorrigiert() const
 {
     const Variable* v = m_record ? m_record->getVar(QStringLiteral("Korrigiert")) : nullptr;
-    return v && v->toInt() == 1 ? 1 : 0;
+    if (v && v->toInt() == 1)
+        return 1;
+    // The return's own mark of a corrected advance return.
+    return m_record && UStVAAbgabe::lesen(m_record->GetParentPtr()).korrigiert ? 1 : 0;
 }
 
 bool VaDaten::initAbgabe(declSlist<Identifikator>& ids)

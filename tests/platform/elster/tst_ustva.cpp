@@ -241,6 +241,28 @@ private slots:
         QCOMPARE(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).getDatenart(), 8);
     }
 
+    // The print of an annual return goes into a record of its own kind,
+    // never into the record of an advance return sent before it.
+    void annualPrintKeepsToItsKind()
+    {
+        kltElsterUStVAData va(41, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(va, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        kltElsterJahressteuerData est(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
+        QVERIFY2(core.print(est, kltElsterPrintOptions{m_dir.filePath(QStringLiteral("druck.pdf")), 1}),
+                 qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        const AbgabeContainer records;
+        const kltAbgabeDaten sent = records.getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL);
+        QCOMPARE(sent.getDatenart(), 2);
+        QVERIFY(!sent.hasFile(kltAbgabeDaten::DokBegleitschreiben));
+        const kltAbgabeDaten printed = records.getLastAbgabe(kltAbgabeDaten::VorgangFormular, BESITZER_STPFL);
+        QCOMPARE(printed.getDatenart(), 1);
+        QVERIFY(printed.hasFile(kltAbgabeDaten::DokBegleitschreiben));
+    }
+
     // The program refuses a return that is none before anything goes out;
     // the office refuses an unsigned one.
     void refusedReturns()
