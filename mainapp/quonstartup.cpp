@@ -628,7 +628,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
             QObject::connect(button, &QPushButton::clicked, row, [elsterWindow, action, dlgPath, row] {
                 if (!elsterWindow)
                     return;
-                if (action.startsWith(QLatin1String("UStVA_")) || action == QLatin1String("ZM_Senden")) {
+                if (action.startsWith(QLatin1String("UStVA_")) || action == QLatin1String("ZM_Senden")
+                    || action == QLatin1String("LStA_Senden")) {
                     DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
                     if (action == QLatin1String("UStVA_Uebernahme"))
                         UStVAAbgabe::uebernehmen(row->window(), va);

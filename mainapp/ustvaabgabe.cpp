@@ -26,11 +26,22 @@ const char* const RecordPath = "Va_[M]\\Va0010_";
 const char* const NodePath = "VA[M]\\VA0050";
 const char* const ZMRecordPath = "Va_[M]\\Va0040_";
 const char* const ZMNodePath = "VA[M]\\VA0040";
+const char* const LStARecordPath = "Va_[M]\\Lsta0001_";
+const char* const LStANodePath = "VA[M]\\LSTA0001";
 
 namespace {
 
 constexpr int FormNr = 2041;
 constexpr int ZMFormNr = 2044;
+constexpr int LStAFormNr = 2045;
+
+struct LStA {
+    int zeitraum = 0;
+    QString steuernummer;
+    QMap<QString, qint64> kennzahlen;
+};
+
+LStA lesenLStA(const DatenBase* record);
 
 struct ZM {
     int zeitraum = 0;
@@ -113,6 +124,32 @@ bool isZM(const DatenBase* record)
     return record && record->getClassName() == QLatin1String("Va0040_");
 }
 
+bool isLStA(const DatenBase* record)
+{
+    return record && record->getClassName() == QLatin1String("Lsta0001_");
+}
+
+namespace {
+
+LStA lesenLStA(const DatenBase* record)
+{
+    LStA l;
+    const Variable* z = record ? record->getVar(QStringLiteral("lsta_Zeitraum")) : nullptr;
+    l.zeitraum = z ? z->toInt() : 0;
+    l.steuernummer = text(record, "lsta_Steuernummer");
+    if (l.steuernummer.isEmpty())
+        l.steuernummer = steuernummerDesFalls(record);
+    const Variable* n = record ? record->getVar(QStringLiteral("lsta_Kz86")) : nullptr;
+    if (n && n->toInt() > 0)
+        l.kennzahlen.insert(QStringLiteral("86"), n->toInt());
+    for (const char* kz : {"42", "49", "47", "48"})
+        if (const qint64 c = cents(record, QStringLiteral("lsta_Kz%1").arg(QLatin1String(kz)).toLatin1().constData()))
+            l.kennzahlen.insert(QLatin1String(kz), c);
+    return l;
+}
+
+} // namespace
+
 Werte lesen(const DatenBase* record)
 {
     Werte w;
@@ -165,6 +202,12 @@ QStringList fehlendes(const DatenBase* record)
             out << f.text;
         return out;
     }
+    if (isLStA(record)) {
+        const LStA l = lesenLStA(record);
+        for (const UStVA::Fehler& f : UStVA::pruefenLStA(l.zeitraum, l.steuernummer, l.kennzahlen))
+            out << f.text;
+        return out;
+    }
     const Werte w = lesen(record);
     for (const UStVA::Fehler& f : UStVA::pruefen(w.zeitraum, w.steuernummer, w.kennzahlen))
         out << f.text;
@@ -178,7 +221,7 @@ bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids)
         kx_logWarning(QStringLiteral("Umsatzsteuer-Voranmeldung: %1").arg(m));
     if (!missing.isEmpty())
         return false;
-    ids.push_back(new Identifikator(isZM(record) ? ZMFormNr : FormNr, 0, BESITZER_STPFL, 1, 0));
+    ids.push_back(new Identifikator(isZM(record) ? ZMFormNr : isLStA(record) ? LStAFormNr : FormNr, 0, BESITZER_STPFL, 1, 0));
     return true;
 }
 
@@ -194,6 +237,9 @@ kltElsterTaxData* buildElsterData(const DatenBase* record)
     if (isZM(record)) {
         const ZM z = lesenZM(record);
         data = new kltElsterZMData(z.zeitraum, z.ustIdNr, z.zeilen, slot);
+    } else if (isLStA(record)) {
+        const LStA l = lesenLStA(record);
+        data = new kltElsterLStAData(l.zeitraum, l.steuernummer, l.kennzahlen, slot);
     } else {
         data = new kltElsterUStVAData(w.zeitraum, w.steuernummer, w.kennzahlen, w.korrigiert, slot);
     }
@@ -205,9 +251,10 @@ DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath)
 {
     if (!steuer)
         return nullptr;
-    const bool zm = dlgPath.startsWith(QLatin1String(ZMNodePath));
-    const QList<DatenBase*> records =
-        kxFormPaths::instancesOf(steuer, QLatin1String(zm ? ZMRecordPath : RecordPath), kxRepeat::Instance);
+    const char* path = dlgPath.startsWith(QLatin1String(ZMNodePath))     ? ZMRecordPath
+                       : dlgPath.startsWith(QLatin1String(LStANodePath)) ? LStARecordPath
+                                                                         : RecordPath;
+    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(path), kxRepeat::Instance);
     if (records.isEmpty())
         return nullptr;
     // "VA[M]\VA0050{2}": the second return of the case.
@@ -260,7 +307,9 @@ bool senden(QWidget* parent, DatenBase* record)
         QString items;
         for (const QString& m : missing)
             items += QStringLiteral("<li>%1</li>").arg(m.toHtmlEscaped());
-        const QString was = isZM(record) ? QStringLiteral("Zusammenfassende Meldung") : QStringLiteral("Umsatzsteuer-Voranmeldung");
+        const QString was = isZM(record)     ? QStringLiteral("Zusammenfassende Meldung")
+                            : isLStA(record) ? QStringLiteral("Lohnsteuer-Anmeldung")
+                                             : QStringLiteral("Umsatzsteuer-Voranmeldung");
         kltMessageHinweis(parent, QStringLiteral("Die %1 kann noch nicht übermittelt werden:<ul>%2</ul>").arg(was, items),
                           false, was);
         return false;
@@ -281,7 +330,7 @@ bool senden(QWidget* parent, DatenBase* record)
     // The filing stays with the return; the record and its documents are
     // the transport's, in the case.
     const ElsterAPI::SendingResponseData antwort = data->getSendingResponse();
-    const QString prefix = isZM(record) ? QStringLiteral("zm40_") : QStringLiteral("va10_");
+    const QString prefix = isZM(record) ? QStringLiteral("zm40_") : isLStA(record) ? QStringLiteral("lsta_") : QStringLiteral("va10_");
     record->getVar(prefix + QStringLiteral("Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
     record->getVar(prefix + QStringLiteral("Uebermittelt"), QString(), true)
         ->setValue(DatenTyp(antwort.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
@@ -298,7 +347,7 @@ bool senden(QWidget* parent, DatenBase* record)
         window->setWindowTitle(QStringLiteral("ELSTER Sendebericht"));
         window->show();
     }
-    if (isZM(record))
+    if (isZM(record) || isLStA(record))
         return true;
     const Werte w = lesen(record);
     // The cash book's period is locked when the bookings live in this case.

@@ -24,8 +24,14 @@ extern const char* const NodePath;    // "VA[M]\VA0050"
 extern const char* const ZMRecordPath;  // "Va_[M]\Va0040_"
 extern const char* const ZMNodePath;    // "VA[M]\VA0040"
 
-// Whether the record is a recapitulative statement (else an advance return).
+// The wage-tax registrations ("Va_[M]\Lsta0001_{n}") as well.
+extern const char* const LStARecordPath;  // "Va_[M]\Lsta0001_"
+extern const char* const LStANodePath;    // "VA[M]\LSTA0001"
+
+// Whether the record is a recapitulative statement, a wage-tax
+// registration (else an advance return).
 bool isZM(const DatenBase* record);
+bool isLStA(const DatenBase* record);
 
 struct Werte {
     int zeitraum = 0;               // 1-12 a month, 41-44 a quarter

@@ -142,6 +142,28 @@ QList<Fehler> pruefenZM(int zeitraum, const QString& ustIdNr, const QList<ZMZeil
     return out;
 }
 
+qint64 lstaGesamt(const QMap<QString, qint64>& k)
+{
+    qint64 sum = 0;
+    for (const char* kz : {"42", "49", "47", "48"})
+        sum += k.value(QLatin1String(kz));
+    return sum;
+}
+
+QList<Fehler> pruefenLStA(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& k)
+{
+    QList<Fehler> out;
+    for (const Fehler& f : pruefen(zeitraum, steuernummer, {}))
+        out << Fehler{f.feld, QString(f.text).replace(QStringLiteral("Voranmeldungszeitraum"), QStringLiteral("Anmeldungszeitraum"))};
+    if (k.value(QStringLiteral("86")) <= 0)
+        out << Fehler{QStringLiteral("Kz. 86"), QStringLiteral("Die Zahl der Arbeitnehmer fehlt.")};
+    for (const char* kz : {"42", "49", "47", "48"})
+        if (k.value(QLatin1String(kz)) < 0)
+            out << Fehler{QStringLiteral("Kz. %1").arg(QLatin1String(kz)),
+                          QStringLiteral("Der Betrag der Kz. %1 ist negativ.").arg(QLatin1String(kz))};
+    return out;
+}
+
 } // namespace UStVA
 
 namespace {
@@ -253,6 +275,60 @@ bool kltElsterZMData::buildDatensatz(ElsterErrorList& errors)
                               {QStringLiteral("zeitraum"), m_zeitraum},
                               {QStringLiteral("ustidnr"), m_ustIdNr},
                               {QStringLiteral("zeilen"), zeilen},
+                              {QStringLiteral("felder"), felder}};
+    return errors.size() == before;
+}
+
+kltElsterLStAData::kltElsterLStAData(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen,
+                                     ProjektIndex caseIndex)
+    : kltElsterTaxData(ElsterAPI::DatenartLStA, BESITZER_STPFL, caseIndex), m_zeitraum(zeitraum),
+      m_steuernummer(steuernummer.trimmed()), m_kennzahlen(kennzahlen)
+{
+    m_auth = true;
+}
+
+QString kltElsterLStAData::titel() const
+{
+    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
+    return QStringLiteral("Lohnsteuer-Anmeldung ") + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+}
+
+bool kltElsterLStAData::buildDatensatz(ElsterErrorList& errors)
+{
+    const int before = errors.size();
+    for (const UStVA::Fehler& f : UStVA::pruefenLStA(m_zeitraum, m_steuernummer, m_kennzahlen))
+        errors << ElsterErrorZeile(12, f.text, f.feld);
+    static const Zeile LStAZeilen[] = {{"42", "Summe der einzubehaltenden Lohnsteuer"},
+                                       {"49", "Solidaritätszuschlag"},
+                                       {"47", "Evangelische Kirchensteuer"},
+                                       {"48", "Römisch-katholische Kirchensteuer"}};
+    QJsonObject kennzahlen;
+    QJsonArray felder;
+    const qint64 arbeitnehmer = m_kennzahlen.value(QStringLiteral("86"));
+    kennzahlen.insert(QStringLiteral("86"), double(arbeitnehmer));
+    felder.append(QJsonObject{{QStringLiteral("kz"), QStringLiteral("86")},
+                              {QStringLiteral("pfad"), QStringLiteral("Zahl der Arbeitnehmer")},
+                              {QStringLiteral("text"), QString::number(arbeitnehmer)}});
+    for (const Zeile& z : LStAZeilen) {
+        const qint64 v = m_kennzahlen.value(QLatin1String(z.kz));
+        if (v == 0)
+            continue;
+        kennzahlen.insert(QLatin1String(z.kz), double(v));
+        felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(z.kz)},
+                                  {QStringLiteral("pfad"), QString::fromUtf8(z.text)},
+                                  {QStringLiteral("text"), euro(v)}});
+    }
+    const qint64 gesamt = UStVA::lstaGesamt(m_kennzahlen);
+    kennzahlen.insert(QStringLiteral("83"), double(gesamt));
+    felder.append(QJsonObject{{QStringLiteral("kz"), QStringLiteral("83")},
+                              {QStringLiteral("pfad"), QStringLiteral("Gesamtbetrag")},
+                              {QStringLiteral("text"), euro(gesamt)}});
+    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
+                              {QStringLiteral("jahr"), m_jahr},
+                              {QStringLiteral("besitzer"), int(m_besitzer)},
+                              {QStringLiteral("zeitraum"), m_zeitraum},
+                              {QStringLiteral("steuernummer"), m_steuernummer},
+                              {QStringLiteral("kennzahlen"), kennzahlen},
                               {QStringLiteral("felder"), felder}};
     return errors.size() == before;
 }

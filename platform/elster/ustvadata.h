@@ -67,7 +67,30 @@ struct ZMZeile {
 // malformed or German customer id, an amount with cents or not above 0.
 QList<Fehler> pruefenZM(int zeitraum, const QString& ustIdNr, const QList<ZMZeile>& zeilen);
 
+// The wage-tax registration (Lohnsteuer-Anmeldung) of an employer: line
+// 86 the number of employees (a count), 42 the wage tax, 49 the
+// solidarity surcharge, 47 and 48 the Protestant and Catholic church tax
+// (cents, not below 0), 83 their total.
+qint64 lstaGesamt(const QMap<QString, qint64>& kennzahlen);
+QList<Fehler> pruefenLStA(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen);
+
 } // namespace UStVA
+
+// The wage-tax registration of one period.
+class kltElsterLStAData : public kltElsterTaxData
+{
+public:
+    kltElsterLStAData(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen,
+                      ProjektIndex caseIndex = ProjektIndex::activeIndex());
+    QString titel() const override;
+    // The data set: period, tax number, the lines and their total (83).
+    bool buildDatensatz(ElsterErrorList& errors) override;
+
+private:
+    int m_zeitraum;
+    QString m_steuernummer;
+    QMap<QString, qint64> m_kennzahlen;
+};
 
 // The recapitulative statement (Zusammenfassende Meldung) of one period:
 // the deliveries and services to customers in other EU states.

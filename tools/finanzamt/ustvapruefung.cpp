@@ -106,6 +106,31 @@ QList<UStVA::ZMZeile> zmZeilen(const QJsonObject& datensatz, QStringList* bad)
 
 } // namespace
 
+QJsonArray pruefenLStA(const QJsonObject& datensatz)
+{
+    QJsonArray fehler;
+    QStringList bad;
+    const QMap<QString, qint64> k = kennzahlen(datensatz, &bad);
+    for (const QString& kz : bad)
+        fehler.append(zeile(110, QStringLiteral("Der Betrag der Kz. %1 ist kein Betrag.").arg(kz), QStringLiteral("Kz. %1").arg(kz)));
+    for (const UStVA::Fehler& f : UStVA::pruefenLStA(datensatz.value(QStringLiteral("zeitraum")).toInt(),
+                                                     datensatz.value(QStringLiteral("steuernummer")).toString(), k))
+        fehler.append(zeile(110, f.text, f.feld));
+    if (!k.contains(QStringLiteral("83")) || k.value(QStringLiteral("83")) != UStVA::lstaGesamt(k))
+        fehler.append(zeile(111, QStringLiteral("Der Gesamtbetrag (Kz. 83) stimmt nicht mit den Steuern überein; richtig wären %1.")
+                                     .arg(euro(UStVA::lstaGesamt(k))),
+                            QStringLiteral("Kz. 83")));
+    return fehler;
+}
+
+QString hinweisLStA(const QJsonObject& datensatz)
+{
+    const QMap<QString, qint64> k = kennzahlen(datensatz, nullptr);
+    return QStringLiteral("Ihre Lohnsteuer-Anmeldung für %1 ist eingegangen. Gesamtbetrag: %2.")
+        .arg(UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), datensatz.value(QStringLiteral("jahr")).toInt()),
+             euro(k.value(QStringLiteral("83"))));
+}
+
 QJsonArray pruefenZM(const QJsonObject& datensatz)
 {
     QJsonArray fehler;

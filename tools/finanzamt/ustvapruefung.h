@@ -21,4 +21,9 @@ QJsonArray pruefenZM(const QJsonObject& datensatz);
 QString hinweisZM(const QJsonObject& datensatz);
 QJsonObject protokollZM(const QJsonObject& datensatz);
 
+// The same for a wage-tax registration (data kind 7): its period, the tax
+// number, the employees and the total of the taxes.
+QJsonArray pruefenLStA(const QJsonObject& datensatz);
+QString hinweisLStA(const QJsonObject& datensatz);
+
 } // namespace FinanzamtUStVA

@@ -231,7 +231,8 @@ private slots:
 
     // In the mode of the advance returns (no cash book): a new case, the
     // amounts entered in the return's form, filed; the notice asks to lock
-    // the bookings in the income-surplus accounting.
+    // the bookings in the income-surplus accounting. Then the wage-tax
+    // registration of the same month.
     void monthEnteredInTheVatMode()
     {
         if (QuonTest::sourceDir().isEmpty())
@@ -250,6 +251,8 @@ private slots:
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
             .text(QStringLiteral("Bitte schreiben Sie deshalb alle Buchungen im Programm-Modul"))
             .answer(QStringLiteral("OK"));
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("Lohnsteuer-Anmeldung für März 2019 ist eingegangen")).answer(QStringLiteral("OK"));
         ProgramRun run;
         bool vatMode = false;
         run.then([&] {
@@ -290,7 +293,30 @@ private slots:
                 if (button)
                     button->click();
             })
-            .thenWhen([] { return !kxDokumentVorschau::openPreviews().isEmpty(); }, QStringLiteral("Sendebericht"), [] {
+            .thenWhen([] { return !kxDokumentVorschau::openPreviews().isEmpty(); }, QStringLiteral("Sendebericht"), [&] {
+                for (kxDokumentVorschau* p : kxDokumentVorschau::openPreviews())
+                    p->close();
+                // The employer's wage-tax registration of March, from its page.
+                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                    QString::fromLatin1(UStVAAbgabe::LStANodePath));
+                kxFormView* view = page ? page->formView() : nullptr;
+                run.check(view != nullptr, QStringLiteral("Seite der Lohnsteuer-Anmeldungen"));
+                if (!view)
+                    return;
+                view->addInstance(0);
+                const QList<QPair<const char*, const char*>> entries = {
+                    {"lsta_Zeitraum", "März"}, {"lsta_Steuernummer", "21/815/08150"}, {"lsta_Kz86", "2"},
+                    {"lsta_Kz42", "1234,56"},  {"lsta_Kz49", "67,90"},                {"lsta_Kz47", "98,76"}};
+                for (const auto& e : entries) {
+                    const int row = rowOf(view, e.first);
+                    run.check(row >= 0 && view->setFieldText(row, QString::fromUtf8(e.second)), QLatin1String(e.first));
+                }
+                auto* button = page->findChild<QPushButton*>(QStringLiteral("action_LStA_Senden"));
+                run.check(button != nullptr, QStringLiteral("Knopf Lohnsteuer-Anmeldung übermitteln"));
+                if (button)
+                    button->click();
+            })
+            .thenWhen([] { return !kxDokumentVorschau::openPreviews().isEmpty(); }, QStringLiteral("Sendebericht der Anmeldung"), [] {
                 for (kxDokumentVorschau* p : kxDokumentVorschau::openPreviews())
                     p->close();
             });
@@ -304,6 +330,10 @@ private slots:
         const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
         QCOMPARE(seen.value("zeitraum").toInt(), 3);
         QCOMPARE(seen.value("kennzahlen").toObject().value("83").toDouble(), 82950.0);
+        // 1.234,56 € + 67,90 € + 98,76 €.
+        const QJsonObject lsta = QJsonDocument::fromJson(proto.readLine()).object();
+        QCOMPARE(lsta.value("datenart").toInt(), 7);
+        QCOMPARE(lsta.value("kennzahlen").toObject().value("83").toDouble(), 140122.0);
     }
 };
 

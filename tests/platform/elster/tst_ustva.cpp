@@ -241,6 +241,46 @@ private slots:
         QCOMPARE(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).getDatenart(), 8);
     }
 
+    // The wage-tax registration: employees, the taxes and their total
+    // (1.234,56 € + 67,90 € + 98,76 € = 1.401,22 €).
+    void registrationChecks_data()
+    {
+        QTest::addColumn<int>("zeitraum");
+        QTest::addColumn<double>("arbeitnehmer");
+        QTest::addColumn<double>("gesamt");
+        QTest::addColumn<QStringList>("fehler");
+        QTest::newRow("taken") << 3 << 2.0 << 140122.0 << QStringList();
+        QTest::newRow("no employees") << 3 << 0.0 << 140122.0 << QStringList{"Kz. 86"};
+        QTest::newRow("wrong total") << 3 << 2.0 << 140000.0 << QStringList{"Kz. 83"};
+        QTest::newRow("no period") << 0 << 2.0 << 140122.0 << QStringList{"Zeitraum"};
+    }
+    void registrationChecks()
+    {
+        QFETCH(int, zeitraum);
+        QFETCH(double, arbeitnehmer);
+        QFETCH(double, gesamt);
+        QFETCH(QStringList, fehler);
+        const QJsonObject datensatz{
+            {"datenart", 7}, {"jahr", 2019}, {"zeitraum", zeitraum}, {"steuernummer", "21/815/08150"},
+            {"kennzahlen", QJsonObject{{"86", arbeitnehmer}, {"42", 123456.0}, {"49", 6790.0}, {"47", 9876.0}, {"83", gesamt}}}};
+        QCOMPARE(felder(FinanzamtUStVA::pruefenLStA(datensatz)), fehler);
+    }
+
+    void registrationSentAndReceipted()
+    {
+        QMap<QString, qint64> k{{"86", 2}, {"42", 123456}, {"49", 6790}, {"47", 9876}};
+        kltElsterLStAData data(3, QStringLiteral("21/815/08150"), k);
+        QCOMPARE(data.titel(), QStringLiteral("Lohnsteuer-Anmeldung März 2018"));
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QCOMPARE(data.getSendingResponse().hinweis,
+                 QStringLiteral("Ihre Lohnsteuer-Anmeldung für März 2018 ist eingegangen. Gesamtbetrag: 1.401,22 €."));
+        QCOMPARE(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).getDatenart(), 7);
+    }
+
     // The print of an annual return goes into a record of its own kind,
     // never into the record of an advance return sent before it.
     void annualPrintKeepsToItsKind()
