@@ -177,6 +177,29 @@ struct Zeile {
     const char* kz;
     const char* text;
 };
+// The lines of the checks' mistakes as the transport's error lines.
+void addFehler(const QList<UStVA::Fehler>& fehler, ElsterErrorList& errors)
+{
+    for (const UStVA::Fehler& f : fehler)
+        errors << ElsterErrorZeile(12, f.text, f.feld);
+}
+
+// "<name> 1. Quartal 2019", the year alone without a period.
+QString periodTitle(const QString& name, int zeitraum, int jahr)
+{
+    const QString text = UStVA::zeitraumText(zeitraum, jahr);
+    return name + QLatin1Char(' ') + (text.isEmpty() ? QString::number(jahr) : text);
+}
+
+// What every registration's data set begins with.
+QJsonObject kopf(int datenart, int jahr, int besitzer, int zeitraum)
+{
+    return QJsonObject{{QStringLiteral("datenart"), datenart},
+                       {QStringLiteral("jahr"), jahr},
+                       {QStringLiteral("besitzer"), besitzer},
+                       {QStringLiteral("zeitraum"), zeitraum}};
+}
+
 const Zeile Zeilen[] = {
     {"81", "Steuerpflichtige Umsätze zum Steuersatz von 19 % (Bemessungsgrundlage)"},
     {"86", "Steuerpflichtige Umsätze zum Steuersatz von 7 % (Bemessungsgrundlage)"},
@@ -197,16 +220,15 @@ kltElsterUStVAData::kltElsterUStVAData(int zeitraum, const QString& steuernummer
 
 QString kltElsterUStVAData::titel() const
 {
-    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
-    return (m_korrigiert ? QStringLiteral("Berichtigte Umsatzsteuer-Voranmeldung ") : QStringLiteral("Umsatzsteuer-Voranmeldung "))
-           + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+    return periodTitle(m_korrigiert ? QStringLiteral("Berichtigte Umsatzsteuer-Voranmeldung")
+                                    : QStringLiteral("Umsatzsteuer-Voranmeldung"),
+                       m_zeitraum, m_jahr);
 }
 
 bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
 {
     const int before = errors.size();
-    for (const UStVA::Fehler& f : UStVA::pruefen(m_zeitraum, m_steuernummer, m_kennzahlen))
-        errors << ElsterErrorZeile(12, f.text, f.feld);
+    addFehler(UStVA::pruefen(m_zeitraum, m_steuernummer, m_kennzahlen), errors);
     QJsonObject kennzahlen;
     QJsonArray felder;
     for (const Zeile& z : Zeilen) {
@@ -228,15 +250,12 @@ bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
         {QStringLiteral("id"), kxOptionsGlobal::getOptionData(QStringLiteral("HerstellerID"), QStringLiteral("Printer")).toQString()},
         {QStringLiteral("produkt"), QCoreApplication::applicationName()},
         {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
-    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
-                              {QStringLiteral("jahr"), m_jahr},
-                              {QStringLiteral("besitzer"), int(m_besitzer)},
-                              {QStringLiteral("zeitraum"), m_zeitraum},
-                              {QStringLiteral("steuernummer"), m_steuernummer},
-                              {QStringLiteral("korrigiert"), m_korrigiert},
-                              {QStringLiteral("kennzahlen"), kennzahlen},
-                              {QStringLiteral("felder"), felder},
-                              {QStringLiteral("hersteller"), hersteller}};
+    m_datensatz = kopf(m_datenart, m_jahr, int(m_besitzer), m_zeitraum);
+    m_datensatz.insert(QStringLiteral("steuernummer"), m_steuernummer);
+    m_datensatz.insert(QStringLiteral("korrigiert"), m_korrigiert);
+    m_datensatz.insert(QStringLiteral("kennzahlen"), kennzahlen);
+    m_datensatz.insert(QStringLiteral("felder"), felder);
+    m_datensatz.insert(QStringLiteral("hersteller"), hersteller);
     return errors.size() == before;
 }
 
@@ -250,15 +269,13 @@ kltElsterZMData::kltElsterZMData(int zeitraum, const QString& ustIdNr, const QLi
 
 QString kltElsterZMData::titel() const
 {
-    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
-    return QStringLiteral("Zusammenfassende Meldung ") + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+    return periodTitle(QStringLiteral("Zusammenfassende Meldung"), m_zeitraum, m_jahr);
 }
 
 bool kltElsterZMData::buildDatensatz(ElsterErrorList& errors)
 {
     const int before = errors.size();
-    for (const UStVA::Fehler& f : UStVA::pruefenZM(m_zeitraum, m_ustIdNr, m_zeilen))
-        errors << ElsterErrorZeile(12, f.text, f.feld);
+    addFehler(UStVA::pruefenZM(m_zeitraum, m_ustIdNr, m_zeilen), errors);
     static const char* const Arten[] = {"Innergemeinschaftliche Lieferung", "Dreiecksgeschäft", "Sonstige Leistung"};
     QJsonArray zeilen, felder;
     for (const UStVA::ZMZeile& z : m_zeilen) {
@@ -269,13 +286,10 @@ bool kltElsterZMData::buildDatensatz(ElsterErrorList& errors)
                                   {QStringLiteral("pfad"), QString::fromUtf8(Arten[qBound(0, z.art, 2)])},
                                   {QStringLiteral("text"), euro(z.betrag)}});
     }
-    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
-                              {QStringLiteral("jahr"), m_jahr},
-                              {QStringLiteral("besitzer"), int(m_besitzer)},
-                              {QStringLiteral("zeitraum"), m_zeitraum},
-                              {QStringLiteral("ustidnr"), m_ustIdNr},
-                              {QStringLiteral("zeilen"), zeilen},
-                              {QStringLiteral("felder"), felder}};
+    m_datensatz = kopf(m_datenart, m_jahr, int(m_besitzer), m_zeitraum);
+    m_datensatz.insert(QStringLiteral("ustidnr"), m_ustIdNr);
+    m_datensatz.insert(QStringLiteral("zeilen"), zeilen);
+    m_datensatz.insert(QStringLiteral("felder"), felder);
     return errors.size() == before;
 }
 
@@ -289,15 +303,13 @@ kltElsterLStAData::kltElsterLStAData(int zeitraum, const QString& steuernummer, 
 
 QString kltElsterLStAData::titel() const
 {
-    const QString zeitraum = UStVA::zeitraumText(m_zeitraum, m_jahr);
-    return QStringLiteral("Lohnsteuer-Anmeldung ") + (zeitraum.isEmpty() ? QString::number(m_jahr) : zeitraum);
+    return periodTitle(QStringLiteral("Lohnsteuer-Anmeldung"), m_zeitraum, m_jahr);
 }
 
 bool kltElsterLStAData::buildDatensatz(ElsterErrorList& errors)
 {
     const int before = errors.size();
-    for (const UStVA::Fehler& f : UStVA::pruefenLStA(m_zeitraum, m_steuernummer, m_kennzahlen))
-        errors << ElsterErrorZeile(12, f.text, f.feld);
+    addFehler(UStVA::pruefenLStA(m_zeitraum, m_steuernummer, m_kennzahlen), errors);
     static const Zeile LStAZeilen[] = {{"42", "Summe der einzubehaltenden Lohnsteuer"},
                                        {"49", "Solidaritätszuschlag"},
                                        {"47", "Evangelische Kirchensteuer"},
@@ -323,12 +335,9 @@ bool kltElsterLStAData::buildDatensatz(ElsterErrorList& errors)
     felder.append(QJsonObject{{QStringLiteral("kz"), QStringLiteral("83")},
                               {QStringLiteral("pfad"), QStringLiteral("Gesamtbetrag")},
                               {QStringLiteral("text"), euro(gesamt)}});
-    m_datensatz = QJsonObject{{QStringLiteral("datenart"), m_datenart},
-                              {QStringLiteral("jahr"), m_jahr},
-                              {QStringLiteral("besitzer"), int(m_besitzer)},
-                              {QStringLiteral("zeitraum"), m_zeitraum},
-                              {QStringLiteral("steuernummer"), m_steuernummer},
-                              {QStringLiteral("kennzahlen"), kennzahlen},
-                              {QStringLiteral("felder"), felder}};
+    m_datensatz = kopf(m_datenart, m_jahr, int(m_besitzer), m_zeitraum);
+    m_datensatz.insert(QStringLiteral("steuernummer"), m_steuernummer);
+    m_datensatz.insert(QStringLiteral("kennzahlen"), kennzahlen);
+    m_datensatz.insert(QStringLiteral("felder"), felder);
     return errors.size() == before;
 }
