@@ -2,6 +2,7 @@
 
 #include "elstercheck.h"
 #include "elstertestversand.h"
+#include "ustvaabgabe.h"
 #include "viewcontroller.h"
 
 #include <platform/core/datenbase.h>
@@ -61,23 +62,30 @@ int VaDaten::getElsterDatenart() const
 {
     const Variable* v = m_record ? m_record->getVar(QStringLiteral("Datenart")) : nullptr;
     const int art = v ? v->toInt() : 0;
-    return art ? art : int(ElsterAPI::DatenartUStVA);
+    if (art)
+        return art;
+    // A recapitulative statement's record files a statement.
+    return UStVAAbgabe::isZM(m_record ? m_record->GetParentPtr() : nullptr) ? int(ElsterAPI::DatenartZM)
+                                                                             : int(ElsterAPI::DatenartUStVA);
 }
 
 quint8 VaDaten::getKorrigiert() const
 {
     const Variable* v = m_record ? m_record->getVar(QStringLiteral("Korrigiert")) : nullptr;
-    return v && v->toInt() == 1 ? 1 : 0;
+    if (v && v->toInt() == 1)
+        return 1;
+    // The return's own mark of a corrected advance return.
+    return m_record && UStVAAbgabe::lesen(m_record->GetParentPtr()).korrigiert ? 1 : 0;
 }
 
-bool VaDaten::initAbgabe(declSlist<Identifikator>&)
+bool VaDaten::initAbgabe(declSlist<Identifikator>& ids)
 {
-    return false;
+    return m_record && UStVAAbgabe::initAbgabe(m_record->GetParentPtr(), ids);
 }
 
 kltElsterTaxData* VaDaten::buildElsterData(const declSlist<Identifikator>&, FormularTypeBase*)
 {
-    return nullptr;
+    return m_record && m_record->GetParentPtr() ? UStVAAbgabe::buildElsterData(m_record->GetParentPtr()) : nullptr;
 }
 
 SchrittUmgebung SchrittUmgebung::standard()
@@ -92,6 +100,11 @@ SchrittUmgebung SchrittUmgebung::standard()
     };
     u.epaBereit = [](FormularTypeBase* content, int datenart) {
         if (!content)
+            return false;
+        // The advance returns of the income-surplus accounting are its VAT
+        // records, which the step walks right after; the statement itself
+        // files none, so sending it here would send the same periods twice.
+        if (datenart == ElsterAPI::DatenartUStVA)
             return false;
         if (datenart == 6)
             return (content->flags() & 0x8000200u) == 0x8000200u;

@@ -19,8 +19,8 @@ namespace ElsterTest {
 
 // The ELSTER record of a VAT record ("Va0000_" below it, made when
 // missing): its data kind ("Datenart", the VAT advance return when unset)
-// and correction mark ("Korrigiert"). The advance return's data set is not
-// built by the transport yet: initAbgabe answers false.
+// and correction mark ("Korrigiert"); the advance return filed is that of
+// the VAT record above it (ustvaabgabe.h).
 class VaDaten : public Va0000_
 {
 public:

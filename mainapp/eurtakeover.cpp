@@ -1,12 +1,47 @@
 #include "eurtakeover.h"
 
+#include "ustvaabgabe.h"
+
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
+#include <platform/accounting/ustvazeitraum.h>
+#include <platform/elster/ustvadata.h>
+#include <platform/gui/viewers.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 
 namespace EurTakeover {
+
+namespace {
+
+// The advance return the pre-return takeover fills: the case's latest, else
+// (with create) a new one for the quarter of the year's last booking.
+DatenBase* voranmeldung(Steuer* steuer, KontoGlobal* book, bool create, QString* path, int* zeitraum)
+{
+    const QList<DatenBase*> records =
+        kxFormPaths::instancesOf(steuer, QLatin1String(UStVAAbgabe::RecordPath), kxRepeat::Instance);
+    if (!records.isEmpty()) {
+        *path = records.last()->GetPath();
+        *zeitraum = UStVAAbgabe::lesen(records.last()).zeitraum;
+        return records.last();
+    }
+    const int jahr = book->getSteuerjahr();
+    QDate last;
+    for (const KontoBuchung& b : book->buchungen())
+        if (b.datum.year() == jahr && b.datum > last)
+            last = b.datum;
+    *zeitraum = last.isValid() ? 40 + (last.month() + 2) / 3 : 0;
+    *path = QLatin1String(UStVAAbgabe::RecordPath) + QStringLiteral("{1}");
+    if (!create || !*zeitraum)
+        return nullptr;
+    DatenBase* record = steuer->GetDB(*path, true);
+    if (record)
+        record->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(*zeitraum));
+    return record;
+}
+
+} // namespace
 
 QList<Line> linesFor(ProjektIndex slot, int cmd)
 {
@@ -25,12 +60,24 @@ QList<Line> linesFor(ProjektIndex slot, int cmd)
         add("Ust_[M]\\Zm0001_", "zm_Summe", s.euLieferung);
         break;
     case 1220:
-    case 1225:
-        add("Ust_[M]\\Uva0001_", "uva_Kz81", s.erloese19);
-        add("Ust_[M]\\Uva0001_", "uva_Kz86", s.erloese7);
-        add("Ust_[M]\\Uva0001_", "uva_Kz41", s.euLieferung);
-        add("Ust_[M]\\Uva0001_", "uva_Kz66", s.vorsteuer);
+    case 1225: {
+        // The advance return of a period: its lines from the period's bookings.
+        Steuer* steuer = GetSteuerPtr(slot);
+        QString path;
+        int zeitraum = 0;
+        voranmeldung(steuer, book, false, &path, &zeitraum);
+        if (!UStVA::isZeitraum(zeitraum))
+            break;
+        const int jahr = book->getSteuerjahr();
+        const UStVAZeitraum::Werte w = UStVAZeitraum::werte(
+            UStVAZeitraum::summen(book, UStVA::beginn(zeitraum, jahr), UStVA::ende(zeitraum, jahr)));
+        const QByteArray record = path.toUtf8();
+        add(record.constData(), "va10_Kz81", w.kz81);
+        add(record.constData(), "va10_Kz86", w.kz86);
+        add(record.constData(), "va10_Kz41", w.kz41);
+        add(record.constData(), "va10_Kz66", w.kz66);
         break;
+    }
     case 1221:
         add("Ust_[M]\\Ust0001_", "ust_Umsaetze19", s.erloese19);
         add("Ust_[M]\\Ust0001_", "ust_Umsaetze7", s.erloese7);
@@ -57,6 +104,12 @@ int UebernahmeUstGst(ProjektIndex slot, int cmd, int, bool)
     Steuer* steuer = GetSteuerPtr(slot);
     if (!steuer || !GetKontoGlobal(slot) || !((cmd >= 1219 && cmd <= 1223) || cmd == 1225))
         return -1;
+    if (cmd == 1220 || cmd == 1225) {
+        QString path;
+        int zeitraum = 0;
+        DatenBase* record = voranmeldung(steuer, GetKontoGlobal(slot), true, &path, &zeitraum);
+        return record ? qMax(0, UStVAAbgabe::uebernahme(record, GetKontoGlobal(slot))) : 0;
+    }
     int n = 0;
     for (const Line& line : linesFor(slot, cmd)) {
         DatenBase* record = steuer->GetDB(line.record, true);

@@ -5,6 +5,8 @@
 // into the forms; their logic without the window is in cashbookactions.cpp.
 // Members still marked "for now" do the least their callers rely on. The
 // data takeover is in quoniov1.cpp, calendar and handbooks in quoncalendar.cpp.
+#include "eurvorjahr.h"
+#include "rechnungsbuch.h"
 #include "kxqvkmainwindow.h"
 #include "cashbookactions.h"
 #include "commandrouting.h"
@@ -170,17 +172,30 @@ const Area Areas[] = {
     {1244, 0x3600, 0x3630}, {1246, 0x3600, 0x3640}, {1247, 0x3600, 0x3650},
 };
 
-// The navigation nodes of the accounting dialogs that exist; the other
-// areas' dialogs come with the account module's dialogs.
+// The navigation nodes of the accounting's areas: master data (0x3220),
+// the forms fed by the cash book (0x3300) and the reports (0x33b0). The
+// logbook's areas (0x3600) have no pages in the form set.
 QString areaDialogPath(int dialog)
 {
     switch (dialog) {
     case 0x3228:
         return QStringLiteral("KONT[M]\\STAMM001");
-    case 0x3370:
-        return QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
+    case 0x32b0:
+        return QStringLiteral("KONT[M]\\STAMM001[0]");
+    case 0x3280:
+        return QStringLiteral("KONT[M]\\REBU0001");
+    case 0x32a0:
+        return QStringLiteral("KONT_PL[M]\\AA0001");
     case 0x3310:
         return QStringLiteral("KONT_EUER[M]\\EUR0001");
+    case 0x3320:
+        return QStringLiteral("VA[M]\\VA0000");
+    case 0x3360:
+        return QStringLiteral("VA[M]\\VA0050");
+    case 0x3240:
+    case 0x3260:
+    case 0x3370:
+        return QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
     default:
         return QString();
     }
@@ -367,8 +382,14 @@ void kxQvkMainWindow::slotRechnungenVerbuchen()
         hint(QStringLiteral("Bitte schließen Sie den aktuellen Buchungssatz, bevor Sie die Rechnungen verbuchen."));
         return;
     }
-    // The invoice book comes with the account module's invoices.
-    kxNotAvailable::tell(this, QStringLiteral("Das Verbuchen der Rechnungen"));
+    // The assistant runs again as long as it asks for it (2); a run that
+    // booked refreshes the booking list.
+    int result = 0;
+    do {
+        result = Rechnungsbuch::assistent(hintParent(), GetSteuerPtr(ProjektIndex::activeIndex()), activeBook());
+        if (result != 0)
+            refreshList(true, QStringLiteral("BUCH010"));
+    } while (result == 2);
     updateModeToolbar();
     reloadHelp();
 }
@@ -440,8 +461,13 @@ void kxQvkMainWindow::uebernahmeAusVorjahresEurFuerVorjahresvergleich()
         return;
     }
     killAllOfStack();
-    // The balance carry-over assistant comes with a later accounting step.
-    kxNotAvailable::tell(this, QStringLiteral("Der Saldovortrag aus dem Vorjahr"));
+    if (kx_eurSaldoVortragAssi(2) == 0)
+        return;
+    if (auto* view = qobject_cast<kxNaviView*>(mainNaviView()))
+        view->refresh();
+    reloadHelp();
+    if (kxNaviTree_::getTree())
+        openDialog(QString::fromLatin1(EurVorjahr::DialogPath));
 }
 
 namespace {

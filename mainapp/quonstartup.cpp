@@ -38,6 +38,7 @@
 #include <platform/core/globalnewsmanager.h>
 #include <platform/core/musterbriefdirectory.h>
 #include "sampleletterfolders.h"
+#include "ustvaabgabe.h"
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
@@ -617,7 +618,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
     });
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         const FormSchema* schema = FormSchema::instance();
-        const FormNode* node = schema ? schema->node(dlgPath) : nullptr;
+        // An instance's page ("...{2}") has the buttons of its list's node.
+        const QString nodePath = dlgPath.section(QLatin1Char('{'), 0, 0);
+        const FormNode* node = schema ? schema->node(nodePath) : nullptr;
         if (!node || node->actions.isEmpty())
             return nullptr;
         auto* row = new QWidget(parent);
@@ -627,10 +630,31 @@ void registerWindowHooks(kxQvkMainWindow* window)
             auto* button = new QPushButton(kx_replaceMacroText(a.text, nullptr, nullptr), row);
             button->setObjectName(QStringLiteral("action_") + a.action);
             const QString action = a.action;
-            QObject::connect(button, &QPushButton::clicked, row, [elsterWindow, action] {
+            QObject::connect(button, &QPushButton::clicked, row, [elsterWindow, action, dlgPath, row] {
                 if (!elsterWindow)
                     return;
-                if (action == QLatin1String("Bescheidpruefung1"))
+                if (action.startsWith(QLatin1String("UStVA_")) || action == QLatin1String("ZM_Senden")
+                    || action == QLatin1String("LStA_Senden")) {
+                    DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
+                    if (action == QLatin1String("UStVA_Uebernahme"))
+                        UStVAAbgabe::uebernehmen(row->window(), va);
+                    else
+                        UStVAAbgabe::senden(row->window(), va);
+                    // The page shows what was taken over or noted.
+                    for (QWidget* w = row; w; w = w->parentWidget())
+                        if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
+                            page->formView()->reread();
+                            break;
+                        }
+                    kxCommonMainWindow::updateGui(0x100);
+                } else if (action == QLatin1String("RechnungenVerbuchen")) {
+                    QMetaObject::invokeMethod(elsterWindow, "slotRechnungenVerbuchen");
+                    for (QWidget* w = row; w; w = w->parentWidget())
+                        if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
+                            page->formView()->reread();
+                            break;
+                        }
+                } else if (action == QLatin1String("Bescheidpruefung1"))
                     elsterWindow->startBescheidpruefung(BESITZER_STPFL);
                 else if (action == QLatin1String("Bescheidpruefung2"))
                     elsterWindow->startBescheidpruefung(BESITZER_EHEGATTE);

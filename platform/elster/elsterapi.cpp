@@ -240,9 +240,11 @@ ErrorInfo ErrorHelper::getInfo(const QString& error)
 namespace Service {
 bool isDataTypeSupported(int datenart, int jahr)
 {
-    // The local transport takes the annual return, objections and the
-    // assessment retrieval of the years it has a tariff for.
-    const bool art = datenart == DatenartESt || datenart == DatenartEinspruch || datenart == DatenartBescheidabruf;
+    // The local transport takes the annual return, objections, the
+    // assessment retrieval, the VAT advance return, the recapitulative
+    // statement and the wage-tax registration of the years it has a tariff for.
+    const bool art = datenart == DatenartESt || datenart == DatenartEinspruch || datenart == DatenartBescheidabruf
+                     || datenart == DatenartUStVA || datenart == DatenartZM || datenart == DatenartLStA;
     return art && jahr >= 2015 && jahr <= 2030;
 }
 } // namespace Service

@@ -408,10 +408,16 @@ bool kltElsterTaxCore::print(kltElsterTaxData& data, const kltElsterPrintOptions
 
     // The print package goes into the record of the last ELSTER submission,
     // or into a new print record.
+    // Only a submission of the same kind: an annual return's print never
+    // goes into the record of an advance return sent after it.
     AbgabeContainer container(data.getCaseIndex());
-    kltAbgabeDaten record = container.getLastAbgabe(QList<int>{kltAbgabeDaten::VorgangElster,
-                                                               kltAbgabeDaten::VorgangElsterAuthentifiziert},
-                                                    data.getBesitzer());
+    kltAbgabeDaten record;
+    for (const kltAbgabeDaten& r : container.getSortedAbgabeList(
+             QList<int>{kltAbgabeDaten::VorgangElster, kltAbgabeDaten::VorgangElsterAuthentifiziert}, data.getBesitzer()))
+        if ((r.getDatenart() ? r.getDatenart() : int(ElsterAPI::DatenartESt)) == data.getDatenart()) {
+            record = r;
+            break;
+        }
     if (record.isEmpty()) {
         record = kltAbgabeDaten(kltAbgabeDaten::VorgangFormular, data.getBesitzer());
         record.setDatenart(data.getDatenart());

@@ -399,11 +399,16 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
             child.theme = n.theme;
             child.baseId = n.id;
             child.owner = node.owner;
+            // Titled by its first text or choice entered (a return by its period).
             QString name;
             for (const kxFieldSchema& f : record->fields) {
-                const Variable* v = f.type == kxFieldType::Text ? instance->getVar(f.name) : nullptr;
+                const bool named = f.type == kxFieldType::Text || f.type == kxFieldType::Choice;
+                const Variable* v = named ? instance->getVar(f.name) : nullptr;
                 if (v && v->isNotEmptyValue()) {
                     name = v->value().toQString();
+                    for (const kxFieldChoice& c : f.choices)
+                        if (f.type == kxFieldType::Choice && c.value == name)
+                            name = c.text;
                     break;
                 }
             }

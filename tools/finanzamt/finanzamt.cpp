@@ -1,5 +1,7 @@
 #include "finanzamt.h"
 
+#include "ustvapruefung.h"
+
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elsterspool.h>
@@ -92,7 +94,9 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return reject(id, 102, QStringLiteral("Die Nutzdaten der Übermittlung sind fehlerhaft."));
     if (datenart == ElsterAPI::DatenartBelegabruf)
         return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
-    if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch)
+    if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch
+        && datenart != ElsterAPI::DatenartUStVA && datenart != ElsterAPI::DatenartZM
+        && datenart != ElsterAPI::DatenartLStA)
         return reject(id, 103, QStringLiteral("Die Datenart %1 wird nicht angenommen.").arg(datenart));
     // Returns and objections are taken only authenticated, signed with a
     // certificate of the office's authority.
@@ -100,11 +104,22 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         return reject(id, 105, QStringLiteral("Die Übermittlung ist nicht authentifiziert. Erklärungen und Einsprüche "
                                               "nimmt das Finanzamt nur mit einem Zertifikat signiert an."));
 
+    if (datenart == ElsterAPI::DatenartUStVA || datenart == ElsterAPI::DatenartZM || datenart == ElsterAPI::DatenartLStA) {
+        const QJsonArray fehler = datenart == ElsterAPI::DatenartZM     ? FinanzamtUStVA::pruefenZM(datensatz)
+                                  : datenart == ElsterAPI::DatenartLStA ? FinanzamtUStVA::pruefenLStA(datensatz)
+                                                                        : FinanzamtUStVA::pruefen(datensatz);
+        if (!fehler.isEmpty())
+            return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("abgelehnt")},
+                               {QStringLiteral("fehler"), fehler}};
+    }
     const QDateTime zeit = QDateTime::currentDateTime();
     const QString ticket = QStringLiteral("FA%1%2").arg(zeit.toString(QStringLiteral("yyyyMMddHHmmss")))
                                .arg(QRandomGenerator::global()->bounded(0x100000, 0xffffff), 6, 16, QLatin1Char('0'))
                                .toUpper();
     const QString hinweis = datenart == ElsterAPI::DatenartEinspruch ? QStringLiteral("Ihr Einspruch ist eingegangen.")
+                            : datenart == ElsterAPI::DatenartUStVA   ? FinanzamtUStVA::hinweis(datensatz)
+                            : datenart == ElsterAPI::DatenartZM      ? FinanzamtUStVA::hinweisZM(datensatz)
+                            : datenart == ElsterAPI::DatenartLStA    ? FinanzamtUStVA::hinweisLStA(datensatz)
                                                                      : QStringLiteral("Ihre Erklärung ist eingegangen.");
     if (datenart == ElsterAPI::DatenartESt) {
         QString why;
@@ -127,6 +142,12 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (datenart == ElsterAPI::DatenartEinspruch)
         for (const char* key : {"steuernummer", "bescheiddatum", "aussetzung", "gruende"})
             eintrag.insert(QLatin1String(key), datensatz.value(QLatin1String(key)));
+    if (datenart == ElsterAPI::DatenartUStVA || datenart == ElsterAPI::DatenartZM || datenart == ElsterAPI::DatenartLStA) {
+        const QJsonObject va = datenart == ElsterAPI::DatenartZM ? FinanzamtUStVA::protokollZM(datensatz)
+                                                                 : FinanzamtUStVA::protokoll(datensatz);
+        for (auto it = va.constBegin(); it != va.constEnd(); ++it)
+            eintrag.insert(it.key(), it.value());
+    }
     note(eintrag);
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("status"), QStringLiteral("angenommen")},

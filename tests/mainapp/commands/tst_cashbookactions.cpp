@@ -152,8 +152,10 @@ private slots:
     {
         QTest::addColumn<int>("cmd");
         QTest::addColumn<QStringList>("lines");  // variable=cents
-        QTest::newRow("pre-return") << 1220 << QStringList{"uva_Kz81=119000", "uva_Kz86=10700", "uva_Kz66=1900"};
-        QTest::newRow("embedded pre-return") << 1225 << QStringList{"uva_Kz81=119000", "uva_Kz86=10700", "uva_Kz66=1900"};
+        // The advance return of the first quarter (the last booking's), made
+        // for it: the bases of the gross revenue (1.190 € at 19 %, 107 € at 7 %).
+        QTest::newRow("pre-return") << 1220 << QStringList{"va10_Kz81=100000", "va10_Kz86=10000", "va10_Kz66=1900"};
+        QTest::newRow("embedded pre-return") << 1225 << QStringList{"va10_Kz81=100000", "va10_Kz86=10000", "va10_Kz66=1900"};
         QTest::newRow("annual VAT") << 1221 << QStringList{"ust_Umsaetze19=119000", "ust_Umsaetze7=10700", "ust_Vorsteuer=1900"};
         QTest::newRow("trade tax") << 1222 << QStringList{"gst_Gewinn=39700"};
         QTest::newRow("income surplus") << 1223 << QStringList{"eur_Betriebseinnahmen=129700", "eur_Vorsteuer=1900",

@@ -326,25 +326,39 @@ private slots:
         QVERIFY(!records[1]->findDB("Va0000_"));
     }
 
-    // An advance return ends in the preamble: the transport has no data
-    // kind for it yet.
+    // An advance return: a VAT record without period or tax number sends
+    // nothing; one of a quarter is sent signed as the VAT data kind.
     void advanceReturn()
     {
         Stellvertreter s;
-        DatenBase record(QStringLiteral("Va0000_"));
-        ElsterTest::VaDaten va(&record);
-        ElsterTest::Umgebung u = s.umgebung();
-        u.isDataTypeSupported = [](int art, int jahr) { return ElsterAPI::Service::isDataTypeSupported(art, jahr); };
-        testElsterVersand(u, &va);
-        QCOMPARE(LogCapture::texts(LogLevel::Warning), QStringList{"Datenart UStVA für 2018 wird noch nicht unterstützt."});
-        QVERIFY(s.gesendet.isEmpty());
-        // Past the preamble nothing is sent: the advance return's data set
-        // cannot be built yet.
-        LogCapture::clear();
-        testElsterVersand(s.umgebung(), &va);
+        Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        DatenBase* leer = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
+        ElsterTest::VaDaten ohneWerte(leer->GetDB(QStringLiteral("Va0000_"), true));
+        testElsterVersand(s.umgebung(), &ohneWerte);
         QCOMPARE(LogCapture::texts(LogLevel::Error), QStringList{"Va0000_::initAbgabe() fehlerhaft."});
         QVERIFY(s.gesendet.isEmpty());
         QCOMPARE(option("Abgabeart"), QStringLiteral("2"));
+
+        LogCapture::clear();
+        DatenBase* quartal = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{2}"), true);
+        quartal->getVar("va10_Zeitraum", QString(), true)->setValue(DatenTyp(42));
+        quartal->getVar("va10_Steuernummer", QString(), true)->setValue(DatenTyp(QStringLiteral("21/815/08150")));
+        quartal->getVar("va10_Kz81", QString(), true)->setValue(DatenTyp(EuroType::fromCents(100000)));
+        ElsterTest::VaDaten va(quartal->GetDB(QStringLiteral("Va0000_"), true));
+        ElsterTest::Umgebung u = s.umgebung();
+        u.isDataTypeSupported = [](int art, int jahr) { return ElsterAPI::Service::isDataTypeSupported(art, jahr); };
+        QStringList titel;
+        const auto send = u.send;
+        u.send = [&](kltElsterTaxData& d, kltElsterCertificate& c) {
+            titel << QStringLiteral("%1 %2").arg(d.getDatenart()).arg(d.titel());
+            return send(d, c);
+        };
+        testElsterVersand(u, &va);
+        QCOMPARE(titel, QStringList{"2 Umsatzsteuer-Voranmeldung 2. Quartal 2018"});
+        QCOMPARE(s.gesendet.size(), 1);
+        QVERIFY(s.gesendet.first().startsWith(QStringLiteral("1:1:4")));
+        QVERIFY2(LogCapture::texts(LogLevel::Warning).filter("unterstützt").isEmpty(),
+                 qPrintable(LogCapture::texts(LogLevel::Warning).join('\n')));
     }
 
 private:

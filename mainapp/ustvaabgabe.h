@@ -1,0 +1,73 @@
+#pragma once
+// The VAT advance returns of a case (records "Va_[M]\Va0010_{n}", one per
+// period): their values as entered or taken from the cash book's bookings
+// of the period, the ELSTER data set they give, and the filing from the
+// page's button: sent signed, the receipt shown and kept in the case, the
+// period's bookings locked afterwards.
+#include <platform/core/identifikator.h>
+
+#include <QMap>
+#include <QString>
+
+class DatenBase;
+class FormularTypeBase;
+class KontoGlobal;
+class QWidget;
+class Steuer;
+class kltElsterTaxData;
+
+namespace UStVAAbgabe {
+
+extern const char* const RecordPath;  // "Va_[M]\Va0010_"
+extern const char* const NodePath;    // "VA[M]\VA0050"
+// The recapitulative statements ("Va_[M]\Va0040_{n}") are filed the same way.
+extern const char* const ZMRecordPath;  // "Va_[M]\Va0040_"
+extern const char* const ZMNodePath;    // "VA[M]\VA0040"
+
+// The wage-tax registrations ("Va_[M]\Lsta0001_{n}") as well.
+extern const char* const LStARecordPath;  // "Va_[M]\Lsta0001_"
+extern const char* const LStANodePath;    // "VA[M]\LSTA0001"
+
+// Whether the record is a recapitulative statement, a wage-tax
+// registration (else an advance return).
+bool isZM(const DatenBase* record);
+bool isLStA(const DatenBase* record);
+
+struct Werte {
+    int zeitraum = 0;               // 1-12 a month, 41-44 a quarter
+    QString steuernummer;
+    QMap<QString, qint64> kennzahlen;  // cents by line number
+    bool korrigiert = false;
+};
+
+// The values of a return record; a missing tax number comes from the
+// case's tax-office data (Ad0031_ of the case, then of the accounting).
+Werte lesen(const DatenBase* record);
+
+// The cash book's bookings of the record's period written into its lines
+// (a line the period leaves empty is cleared). Answers the number of lines
+// with a value; -1 without a period or a cash book (nothing changed).
+int uebernahme(DatenBase* record, KontoGlobal* book);
+
+// What is missing for filing (German lines); empty when it can be filed.
+QStringList fehlendes(const DatenBase* record);
+
+// The forms to file into ids (the return's form); false when the record
+// cannot be filed (the missing values are logged).
+bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids);
+// The data object of the record's return (owned by the caller).
+kltElsterTaxData* buildElsterData(const DatenBase* record);
+
+// The record a page of the returns (or of the statements) stands for: an
+// instance's page its record, the list's page the last one; null when the
+// case has none.
+DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath);
+
+// The page buttons. Taking over tells how many values came; filing asks
+// for the certificate's PIN, sends, shows the receipt, notes ticket and day
+// in the record and asks the main window to lock the period's bookings.
+// Both answer true when done.
+bool uebernehmen(QWidget* parent, DatenBase* record);
+bool senden(QWidget* parent, DatenBase* record);
+
+} // namespace UStVAAbgabe
