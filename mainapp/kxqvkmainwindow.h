@@ -996,6 +996,11 @@ public:
     LotseView* lotseView() const;
     // Shows or hides the interview view as the option "Lotse" says.
     void startLotseInterview();
+    // The path of the navigation's current node, empty when none.
+    QString clickedNaviPath() const;
+    // The page the interview switched off leaves the user on (from the
+    // navigation's current path), empty when the current one stays.
+    QString dialogAfterInterview(const QString& clicked);
     // The news feed of the start center (owned through Qt parenthood).
     KLT::NewsManager* newsManager() const { return m_newsManager; }
 

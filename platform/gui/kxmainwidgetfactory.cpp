@@ -1,5 +1,7 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/gui/abgabepreviewbutton.h>
+
 #include "kxhelpbrowser.h"
 
 #include "kxfensterstack.h"
@@ -84,6 +86,11 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
         m_message->setText(QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
     connect(m_view, &kxFormView::messageChanged, m_message, &QLabel::setText);
     m_view->showPages(pages);
+    if (QWidget* preview = KLT::AbgabePreviewbuttonServices::makeButtons(dlgPath, this)) {
+        layout->addWidget(preview);
+        if (pages.isEmpty())
+            m_message->clear();
+    }
     if (pageExtras())
         if (QWidget* extras = pageExtras()(dlgPath, this)) {
             layout->addWidget(extras);
