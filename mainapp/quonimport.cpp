@@ -4,6 +4,7 @@
 #include "kxqvkmainwindow.h"
 
 #include "csvwizzarddlg.h"
+#include "elsterxmlimport.h"
 #include "importdispatch.h"
 #include "statementwizzard.h"
 #include <platform/gui/kxfensterstack.h>
@@ -11,6 +12,7 @@
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/quonini.h>
@@ -106,7 +108,8 @@ int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<K
 // exchange file of its CSV export) become bookings of the active case's cash
 // book. All or nothing; a booking the cash book holds already is not added
 // again. Answers the number added. mode and flag are kept for the callers'
-// form; a dialog path names the file to read without asking.
+// form. path: a file to read without asking, or the dialog the import was
+// started from (the income-surplus page), which shows the new state after.
 int kx_eurimport(int, int, const QString& path)
 {
     QWidget* parent = kxCommonApplication::appMainWidget(false);
@@ -116,7 +119,9 @@ int kx_eurimport(int, int, const QString& path)
         kltMessageError(parent, QStringLiteral("Es ist kein Kassenbuch geöffnet. Es wurde nichts übernommen."), false, title);
         return 0;
     }
-    QString file = path;
+    const bool givenFile = !path.isEmpty() && QFileInfo(path).isFile();
+    const QString dlgPath = givenFile ? QString() : path;
+    QString file = givenFile ? path : QString();
     if (file.isEmpty()) {
         QuonIni ini;
         file = Interaction::getOpenFileName(parent, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung auswählen"),
@@ -166,6 +171,11 @@ int kx_eurimport(int, int, const QString& path)
         ++added;
     }
     kx_logInfo(QStringLiteral("EÜR-Import: %1 gelesen, %2 neu").arg(read.bookings.size()).arg(added));
+    if (added > 0)
+        book->updateStatus(QStringLiteral("Import %1").arg(QFileInfo(file).fileName()));
+    if (!dlgPath.isEmpty())
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, dlgPath));
     kltMessageHinweis(parent,
                       added == 0 ? QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Kassenbuch. Es wurde "
                                                   "nichts übernommen.").arg(read.bookings.size())
@@ -179,6 +189,8 @@ void kxQvkMainWindow::importEurTeil()
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
     kx_eurimport(0x200, 0, QString());
+    if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false))
+        book->updateStatus(QString());
     updateNaviTree();
 }
 
@@ -258,6 +270,21 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
         break;
     case 39:
         startFabuXmlImportAssi(kxCommonApplication::commonMainWidget());
+        break;
+    case 36:
+        kx_importFabu(GlobalInst::instance().isFENKO());
+        updateNaviTree();
+        break;
+    case 63:
+        kx_importFabu(false);
+        updateNaviTree();
+        break;
+    case 50:
+    case 51:
+        if (kx_ElsterXmlImport(id) == 16) {
+            rebuildNaviView();
+            updateGui(0);
+        }
         break;
     case 64:
         startMyRosterAssi(kxCommonApplication::commonMainWidget());
@@ -795,8 +822,15 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         });
         return action;
     };
-    if (KLT::Project::isModiActive(0x4000000))
+    if (KLT::Project::isModiActive(0x4000000)) {
         importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
+        importEntry(63, QStringLiteral("Fahrten aus einer Fahrtenbuch-Datei importieren"));
+    }
+    // The income-tax return as an ELSTER program exported it.
+    if (KLT::Project::isModiActive(0x10035)) {
+        importEntry(50, QStringLiteral("ELSTER-Daten aus einer XML-Datei importieren"));
+        importEntry(51, QStringLiteral("ELSTER-Daten aus der Zwischenablage importieren"));
+    }
     // Income-surplus accounting: the bookings of another case's cash book, and
     // this cash book's bookings for another case.
     if (KLT::Project::isModiActive(0x200)) {

@@ -66,6 +66,12 @@ kxDlgPathDialog::PageExtras& pageExtras()
     static kxDlgPathDialog::PageExtras maker;
     return maker;
 }
+
+kxDlgPathDialog::ChildIdOf& childIdOf()
+{
+    static kxDlgPathDialog::ChildIdOf lookup;
+    return lookup;
+}
 } // namespace
 
 kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const QString& title,
@@ -73,6 +79,8 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
     : QDialog(parent), m_dlgPath(dlgPath), m_view(new kxFormView(this)), m_message(new QLabel(this))
 {
     setObjectName(QStringLiteral("kxDlgPathDialog"));
+    setProperty("dlgPath", dlgPath);
+    setProperty("childId", childIdOf() ? childIdOf()(dlgPath) : 0);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -103,6 +111,11 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
 void kxDlgPathDialog::setPageExtras(PageExtras maker)
 {
     pageExtras() = std::move(maker);
+}
+
+void kxDlgPathDialog::setChildIdOf(ChildIdOf lookup)
+{
+    childIdOf() = std::move(lookup);
 }
 
 kxDlgPathDialog::~kxDlgPathDialog() = default;
