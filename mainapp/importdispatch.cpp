@@ -56,7 +56,7 @@ bool personalDataModeActive()
 
 bool isUnavailable(int importId)
 {
-    static const int ids[] = {34, 37, 40, 41, 42, 45, 1363};
+    static const int ids[] = {34, 37, 40, 41, 45, 1363};
     for (int id : ids)
         if (id == importId)
             return true;

@@ -485,6 +485,8 @@ public slots:
     // use the exchange file of income-surplus lines (quonimport.cpp).
     void importEurTeil();
     void exportBuchungenToCSV(int);
+    // The income-tax case chosen by the user into the investment planning (42).
+    void slotImportFromEst(int id);
     // ---- bank-booking import and import tree (quonimport.cpp)
     int runImportWizzard(int importId);
     int saveAndBackupAfterImport(const QString& label, bool doIt);
@@ -1086,6 +1088,10 @@ private:
 int startFabuXmlImportAssi(QWidget* parent);
 // The logbook trips of a logbook XML file, without the assistant; 1 when taken.
 int kx_importFabu(bool sibling);
+// The personal data of an income-tax case file (taxpayer and spouse) into
+// the active case, the investment planning's general data; 0, the read
+// error, or 1 when no file was chosen.
+DB_ERROR importEST2Investitionsplanung(const QString& path);
 // The logbook takeover: 16 when taken over, 128 or 256 when the user chose
 // another program mode, 16 also when the user keeps unsaved changes; then
 // *declined is set, and nothing else happened.

@@ -11,6 +11,7 @@
 #include <platform/imports/eurlines.h>
 #include <services/finance/core/zorvaneplugin.h>
 
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -194,6 +195,62 @@ void kxQvkMainWindow::importEurTeil()
     updateNaviTree();
 }
 
+DB_ERROR importEST2Investitionsplanung(const QString& path)
+{
+    // No file chosen: nothing to do and nothing to tell.
+    if (path.isEmpty())
+        return 1;
+    if (!QFileInfo(path).isFile())
+        return CaseFile::ErrNotAFile;
+    Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!active)
+        return CaseFile::ErrNoCase;
+    const CaseFile::LoadResult read = CaseFile::readCase(path);
+    if (read.error < 0 || !read.steuer)
+        return read.error < 0 ? read.error : DB_ERROR(CaseFile::ErrDamaged);
+    auto* source = static_cast<Steuer*>(read.steuer.get());
+    // Only an income-tax return has what the planning takes.
+    if (!(source->getModi() & 0x10035))
+        return CaseFile::ErrWrongKind;
+    int taken = 0;
+    for (const QString& record : {QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("Aa_[M]\\Aa0006_")}) {
+        DatenBase* from = source->GetDB(record, false, true, false, false);
+        if (!from || from->isAllEmpty())
+            continue;
+        DatenBase* to = active->GetDB(record, true, true, true, false);
+        if (!to)
+            continue;
+        to->KopiereDatenBase(*from);
+        ++taken;
+    }
+    kx_logInfo(QStringLiteral("Einkommensteuer in die Investitionsplanung: %1 Datensätze aus %2").arg(taken).arg(path));
+    return 0;
+}
+
+void kxQvkMainWindow::slotImportFromEst(int id)
+{
+    if (id != 42) {
+        klt_logAssert("mainapp/quonimport", __LINE__, QStringLiteral("unbekannter EST-Import(id) "));
+        return;
+    }
+    const QString suffix = QString::fromLatin1(CaseFile::FileExtension);
+    const QString filter = QStringLiteral("Alle verfügbaren Einkommensteuererklärungen (*%1);;Alle Dateien (*)").arg(suffix);
+    const QString file = Interaction::getOpenFileName(this, QStringLiteral("Bitte wählen Sie eine Datei für den Import aus"),
+                                                      kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), QString()).toQString(),
+                                                      filter);
+    DB_ERROR r = 0;
+    {
+        KltServices::WaitCursor wait;
+        r = importEST2Investitionsplanung(file);
+    }
+    if (r == 0) {
+        updateNaviTree();
+        openDialog(QStringLiteral("KONT_PL[M]\\AA0001"));
+    } else {
+        showIoError(r);
+    }
+}
+
 void kxQvkMainWindow::exportBuchungenToCSV(int)
 {
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
@@ -256,6 +313,9 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
         if (QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr)
             if (top->property("childId").toInt() == 17000)
                 kx_eurimport(eurImportMode().first, eurImportMode().second, top->property("dlgPath").toString());
+        break;
+    case 42:
+        slotImportFromEst(42);
         break;
     case 1344:
         importXmlFiles(1344);

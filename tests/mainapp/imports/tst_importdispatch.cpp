@@ -8,6 +8,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/accounting/kontverify.h>
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
 #include <platform/imports/kximporttreedialog.h>
@@ -56,6 +57,8 @@ private slots:
     void partialEurImportUpdatesTheStatement();
     void onlineBankingOffersTheSetUp_data();
     void onlineBankingOffersTheSetUp();
+    void incomeTaxCaseIntoThePlanning_data();
+    void incomeTaxCaseIntoThePlanning();
 };
 
 namespace {
@@ -262,7 +265,8 @@ void TestImportDispatch::everyIdRunsItsRoad_data()
     QTest::newRow("50 ELSTER XML file") << 50 << Kind::FileOpen << "ELSTER-Datenexport";
     QTest::newRow("51 ELSTER XML, clipboard empty") << 51 << Kind::Message << "keine ELSTER-Daten";
     // Sibling products whose files no format describes: the notice stays.
-    for (int id : {34, 37, 40, 41, 42, 45, 1363})
+    QTest::newRow("42 income-tax case into the planning") << 42 << Kind::FileOpen << "Datei für den Import";
+    for (int id : {34, 37, 40, 41, 45, 1363})
         QTest::newRow(qPrintable(QStringLiteral("%1 no published format").arg(id))) << id << Kind::Message << "nicht verfügbar";
 }
 
@@ -662,6 +666,38 @@ void TestImportDispatch::onlineBankingOffersTheSetUp()
     QCOMPARE(!KltPlatformApi::LogCapture::texts().filter(QStringLiteral("startBankingEinrichtung")).isEmpty(), take);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"),
                                                    QStringLiteral("Components"));
+}
+
+// The investment planning takes the personal data of an income-tax case;
+// another kind of case or a missing file is told, and takes nothing.
+void TestImportDispatch::incomeTaxCaseIntoThePlanning_data()
+{
+    QTest::addColumn<quint32>("mode");     // 0: no file
+    QTest::addColumn<int>("error");
+    QTest::newRow("Einkommensteuer") << quint32(1) << 0;
+    QTest::newRow("Einnahmen-Überschuss-Rechnung") << quint32(0x200) << int(CaseFile::ErrWrongKind);
+    QTest::newRow("Datei fehlt") << quint32(0) << int(CaseFile::ErrNotAFile);
+}
+
+void TestImportDispatch::incomeTaxCaseIntoThePlanning()
+{
+    QFETCH(quint32, mode);
+    QFETCH(int, error);
+    WindowFixture f;
+    const QString file = f.dir.filePath(QStringLiteral("Est 2018.quon"));
+    if (mode) {
+        Steuer est;
+        est.setModi(mode);
+        est.setSteuerjahr(2018);
+        est.getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Planer")));
+        QString why;
+        QCOMPARE(CaseFile::writeCase(file, est, FilePropertiesDict(), &why), 0);
+    }
+    QCOMPARE(int(importEST2Investitionsplanung(file)), error);
+    const Variable* name = f.steuer()->getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"));
+    QCOMPARE(name ? name->toQString() : QString(), error == 0 ? QStringLiteral("Planer") : QString());
+    // Cancelled: nothing to tell.
+    QCOMPARE(int(importEST2Investitionsplanung(QString())), 1);
 }
 
 QUON_TEST(TestImportDispatch)
