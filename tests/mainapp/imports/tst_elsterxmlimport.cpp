@@ -185,12 +185,7 @@ private slots:
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
         script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
         ProgramRun run;
-        run.then([&] {
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   button->click();
-           })
+        newCaseFromStartCenter(run)
             .then([&] {
                 Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
                 year = s ? s->getSteuerjahr() : 0;

@@ -467,12 +467,7 @@ private slots:
         {
             Interaction::ScriptGuard script([](const QString&) {});
             ProgramRun run;
-            run.then([&] {
-                   auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-                   run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-                   if (button)
-                       button->click();
-               })
+            newCaseFromStartCenter(run)
                 .then([&] {
                     run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse ein"));
