@@ -1,4 +1,5 @@
 #include "elsterxmlimport.h"
+#include "passwordprompt.h"
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
@@ -118,8 +119,8 @@ Result readFile(const QString& path, int caseYear, const std::function<QString()
     if (bytes.startsWith("QAESX1")) {
         const QString password = askPassword ? askPassword() : QString();
         if (password.isEmpty()) {
-            r.error = QStringLiteral("Die Datei ist ein verschlüsselter Export. Bitte exportieren Sie die Daten "
-                                     "unverschlüsselt als XML-Datei.");
+            r.error = QStringLiteral("Die Datei ist ein verschlüsselter Export; ohne sein Kennwort kann sie nicht "
+                                     "gelesen werden.");
             return r;
         }
         AESCrypt crypt;
@@ -183,8 +184,17 @@ int kx_ElsterXmlImport(int id)
             return 0;
         ini.writeString(QStringLiteral("LastElsterXmlFile"), file);
         source = QStringLiteral("der Datei \"%1\"").arg(QFileInfo(file).fileName());
+        // An encrypted export is read with the password the user gives; it is kept nowhere.
+        const auto password = [parent] {
+            Interaction::Answer a = askPassword(parent, QStringLiteral("Verschlüsselter ELSTER-Export"),
+                                                QStringLiteral("Bitte geben Sie das Kennwort ein, mit dem die Daten "
+                                                               "exportiert wurden."));
+            const QString secret = a.accepted ? a.secret : QString();
+            a.secret.fill(QChar(0));
+            return secret;
+        };
         KltServices::WaitCursor wait;
-        result = ElsterXmlImport::readFile(file, steuer->getSteuerjahr(), nullptr);
+        result = ElsterXmlImport::readFile(file, steuer->getSteuerjahr(), password);
     }
     if (!result.ok()) {
         kltMessageError(parent, QStringLiteral("Die ELSTER-Daten %1 wurden nicht übernommen.\n%2").arg(source, result.error),

@@ -4,8 +4,8 @@
 // that does not fit, a repetition too many or another tax year takes
 // nothing; unknown code numbers are counted and left out. From the program's
 // own start-up: Datei > Importieren > "ELSTER-Daten aus einer XML-Datei
-// importieren" into a new case, the values on the personal-data page, saved
-// and read back.
+// importieren" with an encrypted export and its password into a new case,
+// the values on the personal-data page, saved and read back.
 #include <mainapp/elsterxmlimport.h>
 #include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
@@ -164,6 +164,7 @@ private slots:
                                       QStringLiteral("geheim"), 1000));
         }
         QVERIFY(ElsterXmlImport::readFile(file, 2018, nullptr).error.contains(QStringLiteral("verschlüsselter Export")));
+        QVERIFY(ElsterXmlImport::readFile(file, 2018, [] { return QString(); }).error.contains(QStringLiteral("Kennwort")));
         QVERIFY(!ElsterXmlImport::readFile(file, 2018, [] { return QStringLiteral("falsch"); }).ok());
         const ElsterXmlImport::Result r = ElsterXmlImport::readFile(file, 2018, [] { return QStringLiteral("geheim"); });
         QVERIFY2(r.ok(), qPrintable(r.error));
@@ -173,13 +174,14 @@ private slots:
     void fromTheImportMenuIntoANewCase()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("elster-export.xml"));
+        const QString file = fixture.dir.filePath(QStringLiteral("elster-export.elfo"));
         const QString target = fixture.dir.filePath(QStringLiteral("Aus ELSTER.quon"));
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("elster-import.png"));
         int year = 0;
         QString nameShown;
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).title(QStringLiteral("ELSTER-Datenexport")).answerValue(file);
+        script.expect(Kind::Login).title(QStringLiteral("Verschlüsselter ELSTER-Export")).answerLogin(QString(), QStringLiteral("geheim"));
         script.expect(Kind::Message).title(QStringLiteral("Import von ELSTER-Daten")).text(QStringLiteral("3 Werte wurden aus der Datei"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
@@ -191,9 +193,12 @@ private slots:
                 year = s ? s->getSteuerjahr() : 0;
                 QFile f(file);
                 run.check(f.open(QIODevice::WriteOnly), QStringLiteral("Exportdatei"));
-                f.write(exportXml(year, feld("0100201", QStringLiteral("Musterfrau")) + feld("0100301", QStringLiteral("Erika"))
-                                            + feld("0200101", QStringLiteral("32.000,00")))
-                            .toUtf8());
+                // As an ELSTER program exports it: encrypted with the user's password.
+                f.write(AESCrypt::encrypt(exportXml(year, feld("0100201", QStringLiteral("Musterfrau"))
+                                                              + feld("0100301", QStringLiteral("Erika"))
+                                                              + feld("0200101", QStringLiteral("32.000,00")))
+                                              .toUtf8(),
+                                          QStringLiteral("geheim"), 1000));
                 f.close();
                 QAction* entry = importMenuAction(mainWindow(), 50);
                 run.check(entry && entry->isEnabled(), QStringLiteral("Eintrag ELSTER-Daten unter Importieren"));
