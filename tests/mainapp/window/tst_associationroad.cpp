@@ -403,7 +403,6 @@ private slots:
                // No case of the user's is open: the empty start case has nothing to keep.
                run.check(!GetSteuerPtr(ProjektIndex::activeIndex()) || !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(),
                          QStringLiteral("Startfall ohne Änderungen"));
-               mainWindow()->window()->grab().save(QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("ekv-stapel.png")));
                kxCommandEvt batch(mainWindow(), 1339);
                mainWindow()->command(&batch);
            })
