@@ -1,4 +1,5 @@
 #include "casesave.h"
+#include "importdispatch.h"
 
 #include <platform/core/casefile.h>
 #include <platform/core/casefilewriter.h>
@@ -8,11 +9,14 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace CaseSave {
 
@@ -128,9 +132,12 @@ DB_ERROR writeLocked(const QString& caseFile, const std::function<DB_ERROR()>& w
     }
     Backup::create(caseFile);
     const DB_ERROR r = write();
-    // The copy of the former file goes only once the new one is written.
-    if (r == 0)
+    // The copy of the former file goes only once the new one is written;
+    // the written state is kept among the case's backups.
+    if (r == 0) {
         Backup::remove(caseFile);
+        Backup::keepSaved(caseFile);
+    }
     return r;
 }
 
@@ -162,6 +169,42 @@ void remove(const QString& caseFile)
     const QString copy = pathFor(caseFile);
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
         kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht löschen").arg(copy));
+}
+
+QString savedLabel()
+{
+    return QStringLiteral("gespeichert");
+}
+
+QString keepSaved(const QString& caseFile, int keep)
+{
+    const QString made = ImportDispatch::backupCaseFile(caseFile, savedLabel());
+    if (made.isEmpty())
+        return made;
+    // "<name>_gespeichert_<yyyyMMdd-HHmmss>[-n].<suffix>": the stamp sorts by time.
+    const QFileInfo info(caseFile);
+    const QString prefix = info.completeBaseName() + QLatin1Char('_') + savedLabel() + QLatin1Char('_');
+    QDir folder(ImportDispatch::backupFolder());
+    // The older ones by their time: a name with a counter may be newer than
+    // one without, once that one went.
+    struct Version {
+        QDateTime when;
+        QString name;
+    };
+    QList<Version> older;
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.") + info.suffix()}, QDir::Files)) {
+        const QString stamp = QFileInfo(name).completeBaseName().mid(prefix.size());
+        if (stamp.size() < 15 || !stamp.at(0).isDigit() || folder.filePath(name) == made)
+            continue;
+        older.append({QFileInfo(folder.filePath(name)).lastModified(), name});
+    }
+    std::sort(older.begin(), older.end(), [](const Version& a, const Version& b) { return a.when < b.when; });
+    // The one just made counts among the kept.
+    const int surplus = older.size() + 1 - qMax(1, keep);
+    for (int i = 0; i < surplus; ++i)
+        if (!folder.remove(older.at(i).name))
+            kx_logWarning(QStringLiteral("Alte Sicherung %1 lässt sich nicht löschen").arg(older.at(i).name));
+    return made;
 }
 
 } // namespace Backup

@@ -65,6 +65,11 @@ QString pathFor(const QString& caseFile);
 bool create(const QString& caseFile);
 // Removes the copy; called only after the new file was written.
 void remove(const QString& caseFile);
+// After every save the written file is kept among the case's backups
+// (ImportDispatch::backupFolder, label "gespeichert"), the newest `keep`
+// of them; answers the backup made, empty when none could be made.
+QString savedLabel();
+QString keepSaved(const QString& caseFile, int keep = 10);
 } // namespace Backup
 
 } // namespace CaseSave

@@ -1,5 +1,7 @@
 #include "importdispatch.h"
 
+#include <platform/gui/kxnaviview.h>
+#include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -54,7 +56,7 @@ bool personalDataModeActive()
 
 bool isUnavailable(int importId)
 {
-    static const int ids[] = {34, 36, 37, 40, 41, 42, 45, 50, 51, 63, 1363};
+    static const int ids[] = {34, 37, 40, 41, 45, 1363};
     for (int id : ids)
         if (id == importId)
             return true;
@@ -161,6 +163,17 @@ QString backupCaseFile(const QString& caseFile, const QString& label)
 QString withXmlSuffix(const QString& name)
 {
     return name.contains(QLatin1String(".xml")) ? name : name + QStringLiteral(".xml");
+}
+
+int childIdOfPage(const QString& dlgPath)
+{
+    if (dlgPath.isEmpty())
+        return 0;
+    if (kxPath(dlgPath.toUpper()).startsWith(kxPath(QStringLiteral("KONT_EUER[M]"))))
+        return EurDialogChildId;
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    const kxNaviNode* node = tree ? tree->findByPath(dlgPath) : nullptr;
+    return node ? node->formNr : 0;
 }
 
 QString importTreeName()

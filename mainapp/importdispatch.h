@@ -68,6 +68,12 @@ QString withXmlSuffix(const QString& name);
 // The edition's name of the import tree.
 QString importTreeName();
 
+// The child id of a case dialog: the income-surplus statement's pages
+// (KONT_EUER[M] and below) are 17000, the one page id 44 imports from;
+// any other page has its node's form number (0 for none).
+constexpr int EurDialogChildId = 17000;
+int childIdOfPage(const QString& dlgPath);
+
 } // namespace ImportDispatch
 
 // Result step 1: the records become turnovers of the active case's cash

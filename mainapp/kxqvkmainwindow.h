@@ -490,6 +490,8 @@ public slots:
     // use the exchange file of income-surplus lines (quonimport.cpp).
     void importEurTeil();
     void exportBuchungenToCSV(int);
+    // The income-tax case chosen by the user into the investment planning (42).
+    void slotImportFromEst(int id);
     // ---- bank-booking import and import tree (quonimport.cpp)
     int runImportWizzard(int importId);
     int saveAndBackupAfterImport(const QString& label, bool doIt);
@@ -1009,6 +1011,11 @@ public:
     LotseView* lotseView() const;
     // Shows or hides the interview view as the option "Lotse" says.
     void startLotseInterview();
+    // The path of the navigation's current node, empty when none.
+    QString clickedNaviPath() const;
+    // The page the interview switched off leaves the user on (from the
+    // navigation's current path), empty when the current one stays.
+    QString dialogAfterInterview(const QString& clicked);
     // The news feed of the start center (owned through Qt parenthood).
     KLT::NewsManager* newsManager() const { return m_newsManager; }
 
@@ -1092,6 +1099,12 @@ private:
 // The starters of the logbook's and the roster's assistants (quonio.cpp).
 // The logbook XML import: the assistant's answer (16 finished).
 int startFabuXmlImportAssi(QWidget* parent);
+// The logbook trips of a logbook XML file, without the assistant; 1 when taken.
+int kx_importFabu(bool sibling);
+// The personal data of an income-tax case file (taxpayer and spouse) into
+// the active case, the investment planning's general data; 0, the read
+// error, or 1 when no file was chosen.
+DB_ERROR importEST2Investitionsplanung(const QString& path);
 // The logbook takeover: 16 when taken over, 128 or 256 when the user chose
 // another program mode, 16 also when the user keeps unsaved changes; then
 // *declined is set, and nothing else happened.

@@ -1,4 +1,5 @@
 #include "modiselection.h"
+#include "passwordprompt.h"
 
 #include <platform/core/casepassword.h>
 #include <platform/core/fallinfo.h>
@@ -399,39 +400,7 @@ int KLT::FilePasswordDialog::checkPassword(QWidget* parent, const QString& path,
     if (!hint.isEmpty())
         text += QStringLiteral("\nHinweis: ") + hint;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Question q;
-        q.kind = Kind::Login;
-        q.title = title;
-        q.text = text;
-        q.widget = parent;
-        Answer a = ask(q, [&] {
-            if (KltServices::AppContext::instance().isTestMode())
-                return Answer::none();
-            QDialog dlg(parent);
-            dlg.setWindowTitle(title);
-            auto* layout = new QVBoxLayout(&dlg);
-            auto* label = new QLabel(text, &dlg);
-            label->setWordWrap(true);
-            layout->addWidget(label);
-            auto* form = new QFormLayout;
-            auto* edit = new QLineEdit(&dlg);
-            edit->setEchoMode(QLineEdit::Password);
-            form->addRow(QStringLiteral("Kennwort:"), edit);
-            layout->addLayout(form);
-            auto* box = new QDialogButtonBox(&dlg);
-            box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-            box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-            QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-            QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-            layout->addWidget(box);
-            if (dlg.exec() != QDialog::Accepted)
-                return Answer::none();
-            Answer r;
-            r.accepted = true;
-            r.secret = edit->text();
-            edit->clear();
-            return r;
-        });
+        Answer a = askPassword(parent, title, text);
         if (!a.accepted)
             return 1;
         if (CasePassword::verify(verifier, a.secret)) {

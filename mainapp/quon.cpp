@@ -12,6 +12,7 @@
 
 #include <steuer/assfunc.h>
 
+#include <platform/gui/abgabepreviewbutton.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/newsmanager.h>
@@ -340,6 +341,7 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     }
 
     registerBackstageDialogs();
+    KLT::AbgabePreviewbuttonServices::registerWidgets();
     // Receipts a former run downloaded from the document box go.
     if (kxCloudAccessManager::getInstance()->isConfigured())
         KLT::DokaloDownloadManager::instance()->clear();

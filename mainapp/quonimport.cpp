@@ -4,13 +4,16 @@
 #include "kxqvkmainwindow.h"
 
 #include "csvwizzarddlg.h"
+#include "elsterxmlimport.h"
 #include "importdispatch.h"
 #include "statementwizzard.h"
 #include <platform/gui/kxfensterstack.h>
 #include <platform/imports/eurlines.h>
 #include <services/finance/core/zorvaneplugin.h>
 
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/quonini.h>
@@ -106,7 +109,8 @@ int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<K
 // exchange file of its CSV export) become bookings of the active case's cash
 // book. All or nothing; a booking the cash book holds already is not added
 // again. Answers the number added. mode and flag are kept for the callers'
-// form; a dialog path names the file to read without asking.
+// form. path: a file to read without asking, or the dialog the import was
+// started from (the income-surplus page), which shows the new state after.
 int kx_eurimport(int, int, const QString& path)
 {
     QWidget* parent = kxCommonApplication::appMainWidget(false);
@@ -116,7 +120,9 @@ int kx_eurimport(int, int, const QString& path)
         kltMessageError(parent, QStringLiteral("Es ist kein Kassenbuch geöffnet. Es wurde nichts übernommen."), false, title);
         return 0;
     }
-    QString file = path;
+    const bool givenFile = !path.isEmpty() && QFileInfo(path).isFile();
+    const QString dlgPath = givenFile ? QString() : path;
+    QString file = givenFile ? path : QString();
     if (file.isEmpty()) {
         QuonIni ini;
         file = Interaction::getOpenFileName(parent, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung auswählen"),
@@ -166,6 +172,11 @@ int kx_eurimport(int, int, const QString& path)
         ++added;
     }
     kx_logInfo(QStringLiteral("EÜR-Import: %1 gelesen, %2 neu").arg(read.bookings.size()).arg(added));
+    if (added > 0)
+        book->updateStatus(QStringLiteral("Import %1").arg(QFileInfo(file).fileName()));
+    if (!dlgPath.isEmpty())
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, dlgPath));
     kltMessageHinweis(parent,
                       added == 0 ? QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Kassenbuch. Es wurde "
                                                   "nichts übernommen.").arg(read.bookings.size())
@@ -179,7 +190,65 @@ void kxQvkMainWindow::importEurTeil()
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
     kx_eurimport(0x200, 0, QString());
+    if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false))
+        book->updateStatus(QString());
     updateNaviTree();
+}
+
+DB_ERROR importEST2Investitionsplanung(const QString& path)
+{
+    // No file chosen: nothing to do and nothing to tell.
+    if (path.isEmpty())
+        return 1;
+    if (!QFileInfo(path).isFile())
+        return CaseFile::ErrNotAFile;
+    Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!active)
+        return CaseFile::ErrNoCase;
+    const CaseFile::LoadResult read = CaseFile::readCase(path);
+    if (read.error < 0 || !read.steuer)
+        return read.error < 0 ? read.error : DB_ERROR(CaseFile::ErrDamaged);
+    auto* source = static_cast<Steuer*>(read.steuer.get());
+    // Only an income-tax return has what the planning takes.
+    if (!(source->getModi() & 0x10035))
+        return CaseFile::ErrWrongKind;
+    int taken = 0;
+    for (const QString& record : {QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("Aa_[M]\\Aa0006_")}) {
+        DatenBase* from = source->GetDB(record, false, true, false, false);
+        if (!from || from->isAllEmpty())
+            continue;
+        DatenBase* to = active->GetDB(record, true, true, true, false);
+        if (!to)
+            continue;
+        to->KopiereDatenBase(*from);
+        ++taken;
+    }
+    kx_logInfo(QStringLiteral("Einkommensteuer in die Investitionsplanung: %1 Datensätze aus %2").arg(taken).arg(path));
+    return 0;
+}
+
+void kxQvkMainWindow::slotImportFromEst(int id)
+{
+    if (id != 42) {
+        klt_logAssert("mainapp/quonimport", __LINE__, QStringLiteral("unbekannter EST-Import(id) "));
+        return;
+    }
+    const QString suffix = QString::fromLatin1(CaseFile::FileExtension);
+    const QString filter = QStringLiteral("Alle verfügbaren Einkommensteuererklärungen (*%1);;Alle Dateien (*)").arg(suffix);
+    const QString file = Interaction::getOpenFileName(this, QStringLiteral("Bitte wählen Sie eine Datei für den Import aus"),
+                                                      kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), QString()).toQString(),
+                                                      filter);
+    DB_ERROR r = 0;
+    {
+        KltServices::WaitCursor wait;
+        r = importEST2Investitionsplanung(file);
+    }
+    if (r == 0) {
+        updateNaviTree();
+        openDialog(QStringLiteral("KONT_PL[M]\\AA0001"));
+    } else {
+        showIoError(r);
+    }
 }
 
 void kxQvkMainWindow::exportBuchungenToCSV(int)
@@ -245,6 +314,9 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
             if (top->property("childId").toInt() == 17000)
                 kx_eurimport(eurImportMode().first, eurImportMode().second, top->property("dlgPath").toString());
         break;
+    case 42:
+        slotImportFromEst(42);
+        break;
     case 1344:
         importXmlFiles(1344);
         break;
@@ -258,6 +330,21 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
         break;
     case 39:
         startFabuXmlImportAssi(kxCommonApplication::commonMainWidget());
+        break;
+    case 36:
+        kx_importFabu(GlobalInst::instance().isFENKO());
+        updateNaviTree();
+        break;
+    case 63:
+        kx_importFabu(false);
+        updateNaviTree();
+        break;
+    case 50:
+    case 51:
+        if (kx_ElsterXmlImport(id) == 16) {
+            rebuildNaviView();
+            updateGui(0);
+        }
         break;
     case 64:
         startMyRosterAssi(kxCommonApplication::commonMainWidget());
@@ -795,8 +882,15 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         });
         return action;
     };
-    if (KLT::Project::isModiActive(0x4000000))
+    if (KLT::Project::isModiActive(0x4000000)) {
         importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
+        importEntry(63, QStringLiteral("Fahrten aus einer Fahrtenbuch-Datei importieren"));
+    }
+    // The income-tax return as an ELSTER program exported it.
+    if (KLT::Project::isModiActive(0x10035)) {
+        importEntry(50, QStringLiteral("ELSTER-Daten aus einer XML-Datei importieren"));
+        importEntry(51, QStringLiteral("ELSTER-Daten aus der Zwischenablage importieren"));
+    }
     // Income-surplus accounting: the bookings of another case's cash book, and
     // this cash book's bookings for another case.
     if (KLT::Project::isModiActive(0x200)) {

@@ -27,7 +27,9 @@
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/core/parserreplace.h>
+#include <platform/core/quonini.h>
 #include <platform/services/guards.h>
+#include <platform/services/interaction.h>
 #include <platform/core/projektindex.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
 #include <QLineEdit>
@@ -547,6 +549,48 @@ int startFabuXmlImportAssi(QWidget* parent)
     if (QWidget* main = kxCommonApplication::commonMainWidget())
         QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("DEFAULTDLG")));
     return result;
+}
+
+// The logbook import of the dispatcher (36 and 63): the trips of a logbook
+// exchange file (the logbook XML, as the mobile logbook writes it) into the
+// case's logbook, every vehicle and driver of the file, without the
+// assistant's pages; trips that overlap stored ones stay out.
+int kx_importFabu(bool sibling)
+{
+    QWidget* parent = kxCommonApplication::appMainWidget(false);
+    const QString title = sibling ? QStringLiteral("Fahrtenbuch-Import") : QStringLiteral("Import eines Fahrtenbuchs");
+    QuonIni ini;
+    const QString file = KltServices::Interaction::getOpenFileName(
+        parent, QStringLiteral("Fahrtenbuch-Datei auswählen"), ini.getString(QStringLiteral("LastFabuXmlFile")),
+        QStringLiteral("Fahrtenbuch (*.xml);;Alle Dateien (*)"));
+    if (file.isEmpty())
+        return 0;
+    ini.writeString(QStringLiteral("LastFabuXmlFile"), file);
+    FabuXmlImportAssi_ record;
+    record.setText("fx_Datei", file);
+    QString error;
+    bool read = false;
+    {
+        KltServices::WaitCursor wait;
+        read = record.lesen(&error);
+    }
+    if (!read) {
+        kltMessageError(parent, QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
+                                    .arg(QFileInfo(file).fileName(), error),
+                        false, title);
+        return 0;
+    }
+    QString text;
+    bool done = false;
+    {
+        KltServices::WaitCursor wait;
+        done = record.import(text);
+    }
+    if (done)
+        kltMessageHinweis(parent, text, false, title);
+    else
+        kltMessageError(parent, text, false, title);
+    return done ? 1 : 0;
 }
 
 int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* declined)

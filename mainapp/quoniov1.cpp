@@ -449,11 +449,12 @@ int kxQvkMainWindow::stapelDatenuebernahme(kxCommandEvt* event)
     // The association's members' cases, in its edition or for its platform.
     kxAssociationExchange* ekv = kxAssociationExchange::instance();
     if (kind == 1 && (kxOptionsGlobal::isProg(QStringLiteral("*_EKV")) || (ekv && ekv->isConnected()))) {
-        const kxError ask(this,
-                          QStringLiteral("Möchten Sie die Fälle Ihrer Mitglieder aus der EKV-Plattform\nübernehmen?\n\n"
-                                         "Wenn Sie \"Nein\" wählen, haben Sie die Möglichkeit eigene Fälle zu\n"
-                                         "übernehmen, die Sie außerhalb der EKV-Plattform erfasst haben."),
-                          false, QStringLiteral("Frage"), kxMessageFlags::YesNo);
+        const kltMessageQuestion ask(this,
+                                     QStringLiteral("Möchten Sie die Fälle Ihrer Mitglieder aus der EKV-Plattform\n"
+                                                    "übernehmen?\n\n"
+                                                    "Wenn Sie \"Nein\" wählen, haben Sie die Möglichkeit eigene Fälle zu\n"
+                                                    "übernehmen, die Sie außerhalb der EKV-Plattform erfasst haben."),
+                                     false, QStringLiteral("Frage"));
         kind = ask.isYes() ? 2 : 1;
     }
     if (kind == 2 && ekv) {

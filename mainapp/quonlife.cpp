@@ -13,6 +13,8 @@
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/core/casebookmarks.h>
 #include <platform/core/casefileformat.h>
+#include <platform/core/datapath.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -178,6 +181,33 @@ void kxQvkMainWindow::getTreeNodeVisible(const QString& path, int* visible)
 
 // ---------------------------------------------------------------- interview
 
+QString kxQvkMainWindow::clickedNaviPath() const
+{
+    auto* view = qobject_cast<kxNaviView*>(mainNaviView());
+    QTreeWidgetItem* item = view && view->treeWidget() ? view->treeWidget()->currentItem() : nullptr;
+    const kxNaviNode* node = item ? view->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+    return node ? node->path : QString();
+}
+
+QString kxQvkMainWindow::dialogAfterInterview(const QString& clicked)
+{
+    // The sibling product leaves its interview page for the tax page.
+    if (GlobalInst::instance().isFENKOVersion() && kxPath(clicked) == kxPath(QStringLiteral("PILOT[M]")))
+        return QStringLiteral("STEUER[M]");
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (const kxNaviNode* node = tree && !clicked.isEmpty() ? tree->findByPath(clicked) : nullptr) {
+        // The topic the user stood in stays when it is shown; a hidden one
+        // gives way to its top-level page.
+        const kxNaviNode* top = tree->topLevelOf(node);
+        if (!top || top->visible)
+            return QString();
+        return top->path;
+    }
+    int overview = 0;
+    getTreeNodeVisible(QStringLiteral("UEBER[M]"), &overview);
+    return overview ? QStringLiteral("UEBER[M]") : QStringLiteral("AA[M]");
+}
+
 LotseView* kxQvkMainWindow::lotseView() const
 {
     return m_lotseDock ? qobject_cast<LotseView*>(m_lotseDock->widget()) : nullptr;
@@ -221,6 +251,13 @@ void kxQvkMainWindow::startLotseInterview()
     if (!on) {
         if (m_lotseDock)
             m_lotseDock->hide();
+        // An open dialog stays; otherwise the page the navigation points at,
+        // or the overview.
+        if (!topDialogPath().isEmpty())
+            return;
+        const QString target = dialogAfterInterview(clickedNaviPath());
+        if (!target.isEmpty())
+            openDialog(target);
         return;
     }
     if (!m_lotseDock) {

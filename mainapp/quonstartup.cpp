@@ -1,5 +1,6 @@
 // The program's start-up registrations (see quonstartup.h).
 #include "quonstartup.h"
+#include "importdispatch.h"
 #include "quondevtools.h"
 #include "devbatchcollect.h"
 
@@ -539,6 +540,7 @@ void releaseProgramHooks()
     kxPlausi::setReadState({});
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
+    kxDlgPathDialog::setChildIdOf(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
@@ -616,6 +618,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
         return kxLinkAction::getSingleInstanz()->doLinkAction(link, kxLinkAction::Origin::ProgramText)
                == kxLinkAction::Result::Done;
     });
+    kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         const FormSchema* schema = FormSchema::instance();
         // An instance's page ("...{2}") has the buttons of its list's node.

@@ -217,6 +217,11 @@ public:
     // inconsistent booking and turnover is logged as an error. Answers their
     // number, -1 (logged) for another journal or an unreadable cash book.
     int verifyBuchungen(const QString& konto, const QString& journal);
+    // The module's state after its bookings changed from outside (an
+    // import): the income-surplus statement of the case (EurGewinn::FormRecord)
+    // takes revenue, input tax, expenses and profit from the bookings, and the
+    // status is logged with the text. False without a case or cash book.
+    bool updateStatus(const QString& text);
 
     // Closes the database and removes its working file; the case's document
     // stays as it is. The next use opens the case's document again.

@@ -290,3 +290,27 @@ int KontoGlobal::verifyBuchungen(const QString& konto, const QString& journal)
                    .arg(bad));
     return bad;
 }
+
+bool KontoGlobal::updateStatus(const QString& text)
+{
+    Steuer* steuer = GetSteuerPtr(slot());
+    if (!steuer || !GetDBConnectKonto_Ptr())
+        return false;
+    const EurGewinn::Summen s = EurGewinn::summenOf(this);
+    DatenBase* form = steuer->GetDB(QString::fromLatin1(EurGewinn::FormRecord), true);
+    if (!form)
+        return false;
+    const struct {
+        const char* name;
+        qint64 cents;
+    } values[] = {{EurGewinn::FormEinnahmen, s.einnahmen()},
+                  {EurGewinn::FormVorsteuer, s.vorsteuer},
+                  {EurGewinn::FormAusgaben, s.ausgaben},
+                  {EurGewinn::FormGewinn, s.gewinn()}};
+    for (const auto& v : values)
+        if (Variable* var = form->getVar(QString::fromLatin1(v.name), QString(), true))
+            var->setValue(DatenTyp(EuroType::fromCents(v.cents)));
+    kx_logInfo(QStringLiteral("Kassenbuch: Einnahmen-Überschuss-Rechnung aktualisiert, Gewinn %1%2")
+                   .arg(betrag(s.gewinn()), text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text)));
+    return true;
+}

@@ -1,5 +1,7 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/gui/abgabepreviewbutton.h>
+
 #include "kxhelpbrowser.h"
 
 #include "kxdialogfactory.h"
@@ -68,6 +70,12 @@ kxDlgPathDialog::PageExtras& pageExtras()
     static kxDlgPathDialog::PageExtras maker;
     return maker;
 }
+
+kxDlgPathDialog::ChildIdOf& childIdOf()
+{
+    static kxDlgPathDialog::ChildIdOf lookup;
+    return lookup;
+}
 } // namespace
 
 kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const QString& title,
@@ -75,6 +83,8 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
     : QDialog(parent), m_dlgPath(dlgPath), m_view(new kxFormView(this)), m_message(new QLabel(this))
 {
     setObjectName(QStringLiteral("kxDlgPathDialog"));
+    setProperty("dlgPath", dlgPath);
+    setProperty("childId", childIdOf() ? childIdOf()(dlgPath) : 0);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -88,6 +98,11 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
         m_message->setText(QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
     connect(m_view, &kxFormView::messageChanged, m_message, &QLabel::setText);
     m_view->showPages(pages);
+    if (QWidget* preview = KLT::AbgabePreviewbuttonServices::makeButtons(dlgPath, this)) {
+        layout->addWidget(preview);
+        if (pages.isEmpty())
+            m_message->clear();
+    }
     if (pageExtras())
         if (QWidget* extras = pageExtras()(dlgPath, this)) {
             layout->addWidget(extras);
@@ -100,6 +115,11 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
 void kxDlgPathDialog::setPageExtras(PageExtras maker)
 {
     pageExtras() = std::move(maker);
+}
+
+void kxDlgPathDialog::setChildIdOf(ChildIdOf lookup)
+{
+    childIdOf() = std::move(lookup);
 }
 
 kxDlgPathDialog::~kxDlgPathDialog() = default;

@@ -45,6 +45,11 @@ public:
     // sets it at start-up. Null answers: nothing.
     using PageExtras = std::function<QWidget*(const QString& dlgPath, QWidget* parent)>;
     static void setPageExtras(PageExtras maker);
+    // Every dialog carries its path and its child id (the program's number
+    // of the page, 0 for none) as the properties "dlgPath" and "childId";
+    // the program sets at start-up which page has which id.
+    using ChildIdOf = std::function<int(const QString& dlgPath)>;
+    static void setChildIdOf(ChildIdOf lookup);
 
 private:
     QString m_dlgPath;

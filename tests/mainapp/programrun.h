@@ -9,6 +9,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -145,6 +146,17 @@ inline int runTestMode(const QStringList& arguments, int budgetMs = 60000)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
     guard.start(budgetMs);
     return kx_runApplication(hooks, StartupSupportOptions(QStringList{QStringLiteral("quon")} + arguments));
+}
+
+// In the start center the user presses "Neu": a new case of the mode shown.
+inline ProgramRun& newCaseFromStartCenter(ProgramRun& run)
+{
+    return run.then([&run] {
+        auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+        run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+        if (button)
+            button->click();
+    });
 }
 
 } // namespace QuonProgramRun

@@ -183,8 +183,8 @@ private slots:
         QCOMPARE(QDir::fromNativeSeparators(savedAs), target);
         QCOMPARE(afterFirst, 5);
         QCOMPARE(afterSecond, 5);
-        // The cash-basis paths make no backup.
-        QVERIFY(QDir(ImportDispatch::backupFolder()).entryList(QDir::Files).isEmpty());
+        // The cash-basis paths make no import backup (the save keeps the file it wrote).
+        QVERIFY(QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_nach_*")}, QDir::Files).isEmpty());
 
         {
             CaseFile::LoadResult saved = CaseFile::readCase(target);

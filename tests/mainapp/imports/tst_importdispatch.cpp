@@ -3,6 +3,12 @@
 
 #include <mainapp/importdispatch.h>
 #include <platform/accounting/kontoglobal.h>
+#include <platform/imports/eurlines.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/accounting/kontverify.h>
+#include <platform/core/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
 #include <platform/imports/kximporttreedialog.h>
@@ -46,6 +52,13 @@ private slots:
     void eurLinesFromOneCaseIntoAnother();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
+    void eurImportFromItsDialog_data();
+    void eurImportFromItsDialog();
+    void partialEurImportUpdatesTheStatement();
+    void onlineBankingOffersTheSetUp_data();
+    void onlineBankingOffersTheSetUp();
+    void incomeTaxCaseIntoThePlanning_data();
+    void incomeTaxCaseIntoThePlanning();
 };
 
 namespace {
@@ -247,8 +260,14 @@ void TestImportDispatch::everyIdRunsItsRoad_data()
     QTest::newRow("35 income-surplus lines") << 35 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
     QTest::newRow("62 income-surplus lines") << 62 << Kind::FileOpen << "Einnahmen-Überschuss-Rechnung";
     QTest::newRow("44 without its dialog") << 44 << QString() << QString();
-    for (int id : {34, 36, 37, 40, 41, 42, 45, 50, 51, 63, 1363})
-        QTest::newRow(qPrintable(QStringLiteral("%1 not built").arg(id))) << id << Kind::Message << "nicht verfügbar";
+    QTest::newRow("36 logbook file") << 36 << Kind::FileOpen << "Fahrtenbuch-Datei";
+    QTest::newRow("63 logbook file") << 63 << Kind::FileOpen << "Fahrtenbuch-Datei";
+    QTest::newRow("50 ELSTER XML file") << 50 << Kind::FileOpen << "ELSTER-Datenexport";
+    QTest::newRow("51 ELSTER XML, clipboard empty") << 51 << Kind::Message << "keine ELSTER-Daten";
+    // Sibling products whose files no format describes: the notice stays.
+    QTest::newRow("42 income-tax case into the planning") << 42 << Kind::FileOpen << "Datei für den Import";
+    for (int id : {34, 37, 40, 41, 45, 1363})
+        QTest::newRow(qPrintable(QStringLiteral("%1 no published format").arg(id))) << id << Kind::Message << "nicht verfügbar";
 }
 
 void TestImportDispatch::everyIdRunsItsRoad()
@@ -529,6 +548,156 @@ void TestImportDispatch::xmlSaveAndImport()
     QCOMPARE(f.window->getImportTree(false)->count(), 1);
     QCOMPARE(QuonIni().getString(QStringLiteral("LastXMLFile")), saved);
     QCOMPARE(f.window->importXmlFiles(1345), 0);
+}
+
+// Id 44 runs only from the income-surplus page: the dialog carries its path
+// and child id, the import asks for the file and the page shows again.
+void TestImportDispatch::eurImportFromItsDialog_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("income-surplus page") << QStringLiteral("KONT_EUER[M]\\EUR0001") << true;
+    QTest::newRow("another page") << QStringLiteral("AA[M]\\AA0001") << false;
+}
+
+void TestImportDispatch::eurImportFromItsDialog()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, asks);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x200);
+    kxNaviTree_ tree;
+    kxNaviNode node;
+    node.id = 1;
+    node.path = page;
+    node.title = QStringLiteral("Seite");
+    tree.addNode(node);
+    kxNaviTree_* former = kxNaviTree_::getTree();
+    kx_setNaviTree(&tree);
+    kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
+    kxMainWidgetFactory::install(f.window.get());
+    kxDlgPathDialog* dialog = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(page);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("dlgPath").toString(), page);
+    QCOMPARE(dialog->property("childId").toInt(), asks ? 17000 : 0);
+    {
+        Interaction::ScriptGuard script;
+        if (asks)
+            script.expect(Kind::FileOpen).title(QStringLiteral("Einnahmen-Überschuss-Rechnung")).cancel();
+        f.window->importFromOtherPrograms(44);
+        QVERIFY(script.verify());
+    }
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+    kxMainWidgetFactory::uninstall();
+    kxDlgPathDialog::setChildIdOf(nullptr);
+    kx_setNaviTree(former);
+}
+
+// The partial import brings bookings, and the income-surplus statement of
+// the case follows them: revenue, expenses and profit.
+void TestImportDispatch::partialEurImportUpdatesTheStatement()
+{
+    WindowFixture f;
+    KLT::Project::setCurrentModi(0x200);
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+    QVERIFY(book && book->GetDBConnectKonto_Ptr());
+    book->setKontenplanName(QStringLiteral("SKR03"));
+    QList<KontoBuchung> lines;
+    KontoBuchung revenue;
+    revenue.datum = QDate(2018, 3, 1);
+    revenue.konto = QStringLiteral("8400");
+    revenue.gegenkonto = QStringLiteral("1200");
+    revenue.betrag = EuroType::fromCents(119000);
+    revenue.text = QStringLiteral("Rechnung 1");
+    KontoBuchung expense = revenue;
+    expense.konto = QStringLiteral("4930");
+    expense.gegenkonto = QStringLiteral("1200");
+    expense.betrag = EuroType::fromCents(-20000);
+    expense.text = QStringLiteral("Büromaterial");
+    lines << revenue << expense;
+    const QString file = writeFile(f.dir.filePath(QStringLiteral("teil.csv")), KLT::EurLines::write(lines));
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden"));
+    f.window->importEurTeil();
+    QVERIFY(script.verify());
+    const DatenBase* form = f.steuer()->findDB(QStringLiteral("Kont_[M]\\Eur0001_"));
+    QVERIFY(form);
+    const auto cents = [form](const char* name) {
+        const Variable* v = form->getVar(QString::fromLatin1(name));
+        return v ? v->value().toEuro().cents() : qint64(-1);
+    };
+    const EurGewinn::Summen sums = EurGewinn::summenOf(book);
+    QVERIFY(sums.einnahmen() != 0 && sums.ausgaben != 0);
+    QCOMPARE(cents("eur_Betriebseinnahmen"), sums.einnahmen());
+    QCOMPARE(cents("eur_Betriebsausgaben"), sums.ausgaben);
+    QCOMPARE(cents("eur_Gewinn"), sums.gewinn());
+}
+
+// Online banking with the automatic filing: the set-up of the banking is
+// offered, and runs only when the user takes the offer.
+void TestImportDispatch::onlineBankingOffersTheSetUp_data()
+{
+    QTest::addColumn<bool>("take");
+    QTest::newRow("angenommen") << true;
+    QTest::newRow("abgelehnt") << false;
+}
+
+void TestImportDispatch::onlineBankingOffersTheSetUp()
+{
+    QFETCH(bool, take);
+    WindowFixture f;
+    KLT::Project::setCurrentModi(1);
+    setBirthDate(f.steuer(), true);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"),
+                                                   QStringLiteral("Components"));
+    KltPlatformApi::LogCapture::clear();
+    Interaction::ScriptGuard script;
+    if (take)
+        script.expect(Kind::Selection).title(QStringLiteral("Import aus zelvanto")).answerIndex(0);
+    else
+        script.expect(Kind::Selection).title(QStringLiteral("Import aus zelvanto")).cancel();
+    f.window->importFromOtherPrograms(1370);
+    QVERIFY(script.verify());
+    QCOMPARE(script.asked().size(), 1);
+    QVERIFY2(script.asked().first().buttons.value(0).endsWith(QStringLiteral("einrichten")),
+             qPrintable(script.asked().first().buttons.join('|')));
+    QCOMPARE(!KltPlatformApi::LogCapture::texts().filter(QStringLiteral("startBankingEinrichtung")).isEmpty(), take);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"),
+                                                   QStringLiteral("Components"));
+}
+
+// The investment planning takes the personal data of an income-tax case;
+// another kind of case or a missing file is told, and takes nothing.
+void TestImportDispatch::incomeTaxCaseIntoThePlanning_data()
+{
+    QTest::addColumn<quint32>("mode");     // 0: no file
+    QTest::addColumn<int>("error");
+    QTest::newRow("Einkommensteuer") << quint32(1) << 0;
+    QTest::newRow("Einnahmen-Überschuss-Rechnung") << quint32(0x200) << int(CaseFile::ErrWrongKind);
+    QTest::newRow("Datei fehlt") << quint32(0) << int(CaseFile::ErrNotAFile);
+}
+
+void TestImportDispatch::incomeTaxCaseIntoThePlanning()
+{
+    QFETCH(quint32, mode);
+    QFETCH(int, error);
+    WindowFixture f;
+    const QString file = f.dir.filePath(QStringLiteral("Est 2018.quon"));
+    if (mode) {
+        Steuer est;
+        est.setModi(mode);
+        est.setSteuerjahr(2018);
+        est.getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Planer")));
+        QString why;
+        QCOMPARE(CaseFile::writeCase(file, est, FilePropertiesDict(), &why), 0);
+    }
+    QCOMPARE(int(importEST2Investitionsplanung(file)), error);
+    const Variable* name = f.steuer()->getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"));
+    QCOMPARE(name ? name->toQString() : QString(), error == 0 ? QStringLiteral("Planer") : QString());
+    // Cancelled: nothing to tell.
+    QCOMPARE(int(importEST2Investitionsplanung(QString())), 1);
 }
 
 QUON_TEST(TestImportDispatch)

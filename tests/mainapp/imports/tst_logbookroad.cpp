@@ -164,6 +164,48 @@ private slots:
         QCOMPARE(pages, (QList<int>{21011, 21012, 21014, 21015, 21016, 21017, 21013}));
     }
 
+    // Datei > Importieren > "Fahrten aus einer Fahrtenbuch-Datei importieren":
+    // the trips of a logbook file without the assistant's pages; the same
+    // file again brings no trip twice.
+    void tripsOfALogbookFileWithoutTheAssistant()
+    {
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("fahrten.xml"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(MobileFile);
+        }
+        GetFabuGlobal(1)->setDatabasePath(fixture.dir.filePath(QStringLiteral("fabu19.mdb")));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Fahrtenbuch-Datei")).answerValue(file);
+        script.expect(Kind::Message).title(QStringLiteral("Import eines Fahrtenbuchs")).text(QStringLiteral("Übernommen: 2 Fahrzeuge"))
+            .answer(QStringLiteral("OK"));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Fahrtenbuch-Datei")).answerValue(file);
+        script.expect(Kind::Message).title(QStringLiteral("Import eines Fahrtenbuchs")).answer(QStringLiteral("OK"));
+        int afterFirst = -1, afterSecond = -1;
+        ProgramRun run;
+        newLogbook(run);
+        const auto trigger = [&] {
+            QAction* entry = importMenuAction(mainWindow(), 63);
+            run.check(entry && entry->isEnabled(), QStringLiteral("Eintrag unter Importieren"));
+            if (entry)
+                entry->trigger();
+        };
+        run.then(trigger)
+            .thenWhen([&] { return script.pending() <= 2; }, QStringLiteral("erster Import"), [&] {
+                afterFirst = GetFabuGlobal(1)->fahrten().size();
+                trigger();
+            })
+            .thenWhen([&] { return script.pending() == 0; }, QStringLiteral("zweiter Import"),
+                      [&] { afterSecond = GetFabuGlobal(1)->fahrten().size(); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY(script.verify());
+        QCOMPARE(afterFirst, 3);
+        QCOMPARE(afterSecond, 3);
+    }
+
     void lastYearsLogbookTakenOver()
     {
         QuonFixture fixture;

@@ -13,6 +13,7 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/viewers.h>
@@ -169,6 +170,8 @@ private slots:
         kxAssociationExchange::setInstance(nullptr);
         VarkelParameter::setEKVMode(0);
         VarkelParameter::setEKVPeer(0);
+        // A case a test changed is no start case of the next program run.
+        kx_deleteAllSteuerPtr();
     }
 
     // Back to the platform (1306): the case file goes back, the exchange is
@@ -237,6 +240,36 @@ private slots:
         w.window->refreshCaseData(refresh);
         QCOMPARE(fabu->isOpen(), !refresh);
         fabu->setDatabasePath(QString());
+    }
+
+    // The navigation history hears of every read of a case file, also of
+    // one that fails: the history's list is filled again from its pages.
+    void historyHearsOfEveryLoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Fall gelesen") << QStringLiteral("gut");
+        QTest::newRow("Datei fehlt") << QStringLiteral("fehlt");
+        QTest::newRow("Datei beschädigt") << QStringLiteral("kaputt");
+    }
+    void historyHearsOfEveryLoad()
+    {
+        QFETCH(QString, kind);
+        WindowFixture w;
+        const QString file = w.dir.filePath(QStringLiteral("Verlauf.quon"));
+        if (kind == QLatin1String("gut"))
+            QVERIFY(writeCase(file));
+        else if (kind == QLatin1String("kaputt"))
+            QVERIFY(writeText(file, QStringLiteral("keine Falldatei")));
+        QWidget host;
+        auto* history = dynamic_cast<KLT::HelpHistory*>(KLT::HistoryFactory::getHistory(&host));
+        QVERIFY(history);
+        history->addPage(w.dir.filePath(QStringLiteral("hilfe.html")), QStringLiteral("Hilfeseite"));
+        history->addItem(QStringLiteral("nicht mehr da"));
+        QCOMPARE(history->count(), 2);
+        const DB_ERROR r = w.window->loadProjectFile(file, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0);
+        QCOMPARE(CaseFile::isSuccess(r), kind == QLatin1String("gut"));
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(history->item(0)->text(), QStringLiteral("Hilfeseite"));
     }
 
     // A restore while the case is with the platform asks whether to end;
@@ -368,8 +401,8 @@ private slots:
         run.then([&] {
                run.check(mainWindow()->isPlatformCase(), QStringLiteral("Fall der Plattform"));
                // No case of the user's is open: the empty start case has nothing to keep.
-               if (Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex()))
-                   active->ClearSichernNoetig();
+               run.check(!GetSteuerPtr(ProjektIndex::activeIndex()) || !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(),
+                         QStringLiteral("Startfall ohne Änderungen"));
                kxCommandEvt batch(mainWindow(), 1339);
                mainWindow()->command(&batch);
            })
@@ -450,6 +483,10 @@ private slots:
                 mainWindow()->command(&back);
             });
         const int ended = run.run({QStringLiteral("quon"), QStringLiteral("-EKV=%1").arg(platform.process.processId())});
+        // The platform's member case opens as soon as the window shows; when
+        // the start-up is quick that comes before the first step, and the
+        // start center is never seen. Either is right for a platform run.
+        run.problems.removeAll(QStringLiteral("kein Startcenter nach dem Start"));
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(ended, 0);
         QVERIFY(script.verify());

@@ -17,9 +17,11 @@
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kxfontchecker.h>
 #include <platform/core/casefile.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/casenotes.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/forms/plausiliste.h>
+#include <platform/gui/abgabepreviewbutton.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
@@ -150,6 +152,36 @@ private slots:
         QVERIFY(!list.at(2).problem.isEmpty());
         QCOMPARE(list.at(3).label, QStringLiteral("nach Bankimport"));
         QVERIFY(list.at(3).readable);
+        QFile::remove(CaseSave::Backup::pathFor(b.file));
+    }
+
+    // Every save keeps the written state among the case's backups, the
+    // newest ten; a failed write keeps none.
+    void everySaveKeepsALabelledBackup()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        for (int i = 1; i <= 12; ++i) {
+            const DB_ERROR r = CaseSave::writeLocked(
+                b.file, [&] { return writeCase(b.file, QStringLiteral("Stand %1").arg(i)).isEmpty() ? -1 : 0; }, nullptr);
+            QCOMPARE(int(r), 0);
+        }
+        QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 10);
+        for (const BackupRestore::Entry& e : list) {
+            QCOMPARE(e.label, QStringLiteral("gespeichert"));
+            QVERIFY(e.readable);
+        }
+        QStringList kept;
+        for (const BackupRestore::Entry& e : list)
+            kept << firstNameIn(e.path);
+        QVERIFY2(kept.contains(QStringLiteral("Stand 12")) && kept.contains(QStringLiteral("Stand 3"))
+                     && !kept.contains(QStringLiteral("Stand 2")) && !kept.contains(QStringLiteral("Stand 1")),
+                 qPrintable(kept.join(", ")));
+        const DB_ERROR failed = CaseSave::writeLocked(b.file, [] { return DB_ERROR(-5); }, nullptr);
+        QVERIFY(failed != 0);
+        QCOMPARE(BackupRestore::list(b.file).size(), 10 + 1); // the copy beside the file stays after a failed write
+        QCOMPARE(BackupRestore::list(b.file).at(0).label, QStringLiteral("vor dem Speichern"));
         QFile::remove(CaseSave::Backup::pathFor(b.file));
     }
 
@@ -449,6 +481,84 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(f.window.get(), "getTreeNodeVisible", Q_ARG(QString, path), Q_ARG(int*, &answer)));
         kx_setNaviTree(former);
         QCOMPARE(answer, visible);
+    }
+
+    // The interview switched off leaves the user on the page the navigation
+    // points at, else on the overview (or the personal data without one).
+    void dialogAfterInterview_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("overviewShown");
+        QTest::addColumn<bool>("sibling");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("nichts gewählt, Übersicht") << QString() << true << false << QStringLiteral("UEBER[M]");
+        QTest::newRow("nichts gewählt, Übersicht verborgen") << QString() << false << false << QStringLiteral("AA[M]");
+        QTest::newRow("unbekannter Pfad") << QStringLiteral("XX[M]") << true << false << QStringLiteral("UEBER[M]");
+        QTest::newRow("sichtbares Thema bleibt") << QStringLiteral("KI[M]\\KI0001") << true << false << QString();
+        QTest::newRow("verborgenes Thema") << QStringLiteral("VERB[M]\\VB0001") << true << false << QStringLiteral("VERB[M]");
+        QTest::newRow("Schwesterprodukt im Lotsen") << QStringLiteral("PILOT[M]") << true << true << QStringLiteral("STEUER[M]");
+        QTest::newRow("Lotsenseite sonst") << QStringLiteral("PILOT[M]") << true << false << QString();
+    }
+    void dialogAfterInterview()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(bool, overviewShown);
+        QFETCH(bool, sibling);
+        QFETCH(QString, target);
+        WindowFixture f;
+        kxNaviTree_ tree;
+        kxNaviNode overview = node(1, "UEBER[M]", "Übersicht");
+        overview.visible = overviewShown;
+        tree.addNode(overview);
+        const int kiTop = tree.addNode(node(2, "KI[M]", "Kinder"));
+        tree.addNode(node(3, "KI[M]\\KI0001", "Kind", kiTop));
+        kxNaviNode hiddenTop = node(4, "VERB[M]", "Verborgen");
+        hiddenTop.visible = false;
+        const int hidden = tree.addNode(hiddenTop);
+        tree.addNode(node(5, "VERB[M]\\VB0001", "Seite", hidden));
+        tree.addNode(node(6, "PILOT[M]", "Lotse"));
+        kxNaviTree_* former = kxNaviTree_::getTree();
+        kx_setNaviTree(&tree);
+        GlobalInst::instance().setFENKOVersion(sibling);
+        const QString answer = f.window->dialogAfterInterview(clicked);
+        GlobalInst::instance().setFENKOVersion(false);
+        kx_setNaviTree(former);
+        QCOMPARE(answer, target);
+    }
+
+    // The preview buttons of the filing pages, as the window registers them:
+    // on the pages of checking and filing and of the computation and below;
+    // the spouse's only while both persons file a return each.
+    void previewButtonsOfTheFilingPages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList own{QStringLiteral("vorschau_1423")};
+        QTest::newRow("Prüfen und Abgeben") << QStringLiteral("CHECK[B]") << own;
+        QTest::newRow("darunter, klein geschrieben") << QStringLiteral("check[b]\\BDS003") << own;
+        QTest::newRow("Steuerberechnung") << QStringLiteral("STEUER[M]\\Y400") << own;
+        QTest::newRow("Personendaten") << QStringLiteral("AA[M]\\AA0001") << QStringList();
+        QTest::newRow("ähnlicher Name") << QStringLiteral("CHECKLISTE[B]") << QStringList();
+        QTest::newRow("kein Pfad") << QString() << QStringList();
+    }
+    void previewButtonsOfTheFilingPages()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, buttons);
+        WindowFixture f; // the window registers the buttons when it is made
+        QWidget page;
+        QWidget* row = KLT::AbgabePreviewbuttonServices::makeButtons(path, &page);
+        QStringList names;
+        if (row)
+            for (QPushButton* b : row->findChildren<QPushButton*>())
+                names << b->objectName();
+        QCOMPARE(names, buttons);
+        QCOMPARE(row == nullptr, buttons.isEmpty());
+        // Registering again replaces; it adds nothing.
+        const int before = KLT::AbgabePreviewbuttonServices::entries().size();
+        QCOMPARE(before, 4);
+        KLT::AbgabePreviewbuttonServices::registerWidgets();
+        QCOMPARE(KLT::AbgabePreviewbuttonServices::entries().size(), before);
     }
 
     // ---- small slots

@@ -16,14 +16,20 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include <tests/mainapp/cloudclientrun.h>
+#include <tests/tools/dienst/dienstfixture.h>
+#include <mainapp/viewcontroller.h>
+#include <platform/resources/resourcemodule.h>
 
 #include <QAbstractButton>
 #include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
@@ -396,6 +402,112 @@ private slots:
         for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
             if (f.fileName().startsWith(base))
                 QFile::remove(f.absoluteFilePath());
+    }
+
+    // The news of the online service: fetched after the window shows while
+    // no feed file is there, then listed under Hilfe > "Neuigkeiten...".
+    void newsFetchedAfterStartAndListed()
+    {
+        QuonFixture fixture;
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        {
+            QFile feed(QDir(data).filePath(QStringLiteral("news.xml")));
+            QVERIFY(feed.open(QIODevice::WriteOnly));
+            feed.write("<news>\n"
+                       " <eintrag datum=\"01.12.2018\" link=\"https://example.org/neu\"><titel>Neue Formulare</titel>"
+                       "<text>Die Formulare für 2018 sind da.</text></eintrag>\n"
+                       " <eintrag datum=\"15.11.2018\"><titel>Frist</titel><text>Abgabe bis 31. Juli.</text></eintrag>\n"
+                       "</news>\n");
+        }
+        DienstProcess service;
+        QVERIFY(service.start(data, QString(), QString()));
+        const CloudClientRun client(QStringLiteral("http://127.0.0.1:%1").arg(service.port()), QString());
+        const QString home = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("steuernewsfeed.xml"));
+        QFile::remove(home);
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("neuigkeiten.png"));
+        QStringList rows;
+        QString status;
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Dialog).title(QStringLiteral("Neuigkeiten")).onDialog([&](QDialog* d) {
+                auto* list = d->findChild<QTreeWidget*>(QStringLiteral("newsList"));
+                for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                    rows << list->topLevelItem(i)->text(1) + QLatin1Char('|') + list->topLevelItem(i)->text(2).section(QLatin1Char('\n'), 0, 0);
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("newsStatus")))
+                    status = label->text();
+                d->show();
+                QTest::qWaitForWindowExposed(d);
+                d->grab().save(shot);
+                return int(QDialog::Rejected);
+            });
+            ProgramRun run;
+            run.thenWhen([&] { return QFileInfo(home).isFile(); }, QStringLiteral("Neuigkeiten abgerufen"), [&] {
+                run.check(menuEntry(mainWindow(), QStringLiteral("&Hilfe"), QStringLiteral("&Neuigkeiten...")),
+                          QStringLiteral("Menü Neuigkeiten"));
+            });
+            QCOMPARE(run.run(), StillRunning);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(rows, QStringList({QStringLiteral("01.12.2018|Neue Formulare"), QStringLiteral("15.11.2018|Frist")}));
+        QVERIFY2(status.startsWith(QStringLiteral("2 Neuigkeit(en)")), qPrintable(status));
+        QFile::remove(home);
+    }
+
+    // The interview switched off with no dialog open leaves the user on the
+    // overview; the page of checking and filing carries the ELSTER preview
+    // button, whose click shows the preview.
+    void interviewOffOpensTheOverviewAndFilingPageOffersThePreview()
+    {
+        QuonFixture fixture;
+        const QString shots = qEnvironmentVariable("QUON_LIFE_SCREENSHOT");
+        QString afterOff, viewCommand;
+        QStringList previewButtons;
+        {
+            Interaction::ScriptGuard script([](const QString&) {});
+            ProgramRun run;
+            newCaseFromStartCenter(run)
+                .then([&] {
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                              QStringLiteral("Menü Lotse ein"));
+                })
+                .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse an"), [&] {
+                    if (kxFensterStack* stack = GetFensterStack(1))
+                        stack->KillAll(nullptr);
+                    // No page of the navigation chosen: a page the user stands on would stay.
+                    if (auto* navi = qobject_cast<kxNaviView*>(mainWindow()->mainNaviView()))
+                        navi->treeWidget()->setCurrentItem(nullptr);
+                })
+                .thenWhen([&] { return !topDialog(); }, QStringLiteral("Dialoge zu"), [&] {
+                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                              QStringLiteral("Menü Lotse aus"));
+                })
+                .thenWhen([&] { return topDialog() != nullptr; }, QStringLiteral("Seite nach dem Lotsen"), [&] {
+                    afterOff = topPath();
+                    mainWindow()->openDialog(QStringLiteral("CHECK[B]"));
+                })
+                .thenWhen([&] { return topPath() == QStringLiteral("CHECK[B]"); }, QStringLiteral("Prüfen und Abgeben"), [&] {
+                    for (QPushButton* b : topDialog()->findChildren<QPushButton*>())
+                        if (b->objectName().startsWith(QStringLiteral("vorschau_")))
+                            previewButtons << b->text();
+                    mainWindow()->window()->resize(1100, 700);
+                    if (!shots.isEmpty())
+                        screen(mainWindow()->window()).save(shots + QStringLiteral("-abgabe.png"));
+                    if (auto* b = topDialog()->findChild<QPushButton*>(QStringLiteral("vorschau_1423")))
+                        b->click();
+                })
+                .thenWhen([&] {
+                    auto* controller = dynamic_cast<ViewController*>(mainWindow()->viewController());
+                    return controller && controller->getCurrentViewCommand() == 1423;
+                }, QStringLiteral("ELSTER-Vorschau"), [&] { viewCommand = QStringLiteral("1423"); });
+            QCOMPARE(run.run(), StillRunning);
+            QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        }
+        QCOMPARE(afterOff, QStringLiteral("UEBER[M]"));
+        // One return: no spouse's preview.
+        QCOMPARE(previewButtons, QStringList({QStringLiteral("ELSTER-Vorschau")}));
+        QCOMPARE(viewCommand, QStringLiteral("1423"));
     }
 };
 
