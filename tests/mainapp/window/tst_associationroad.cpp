@@ -483,10 +483,6 @@ private slots:
                 mainWindow()->command(&back);
             });
         const int ended = run.run({QStringLiteral("quon"), QStringLiteral("-EKV=%1").arg(platform.process.processId())});
-        // The platform's member case opens as soon as the window shows; when
-        // the start-up is quick that comes before the first step, and the
-        // start center is never seen. Either is right for a platform run.
-        run.problems.removeAll(QStringLiteral("kein Startcenter nach dem Start"));
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(ended, 0);
         QVERIFY(script.verify());
