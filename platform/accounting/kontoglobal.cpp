@@ -86,6 +86,14 @@ const char* const SchemaStep2[] = {
     "PRIMARY KEY (VorlageID, Faellig))",
 };
 
+// Version 3: receipt, tax key and turnover of a booking; the carry-forward
+// balances live in "eurInfo".
+const char* const SchemaStep3[] = {
+    "ALTER TABLE eurBuchung ADD COLUMN Beleg TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE eurBuchung ADD COLUMN Steuerschluessel INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE eurBuchung ADD COLUMN UmsatzID INTEGER NOT NULL DEFAULT 0",
+};
+
 const char* const ReadVersion = "SELECT Wert FROM eurInfo WHERE Schluessel = 'Schemaversion'";
 const char* const WriteVersion = "INSERT OR REPLACE INTO eurInfo (Schluessel, Wert) VALUES ('Schemaversion', ?)";
 const char* const MaxUmsatzKey = "SELECT MAX(UmsatzID) FROM eurUmsatz";
@@ -214,7 +222,7 @@ bool KontoGlobal::open()
         return false;
     }
     // Without a chart the cash book still works; the chart's readers find no tables.
-    Kontenplan::attach(m_db);
+    Kontenplan::attach(m_db, getKontenplanName());
     return true;
 }
 
@@ -261,6 +269,8 @@ bool KontoGlobal::createSchema()
     if (version < 1 && !runStep(std::begin(SchemaStep1), std::end(SchemaStep1)))
         return false;
     if (version < 2 && !runStep(std::begin(SchemaStep2), std::end(SchemaStep2)))
+        return false;
+    if (version < 3 && !runStep(std::begin(SchemaStep3), std::end(SchemaStep3)))
         return false;
     q.prepare(QString::fromLatin1(WriteVersion));
     q.addBindValue(QString::number(SchemaVersion));
