@@ -56,7 +56,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("kassenbuchTabelle"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Datum"), QStringLiteral("Konto"),
-                                        QStringLiteral("Bezeichnung"), QStringLiteral("Gegenkonto"),
+                                        QStringLiteral("Bezeichnung"), QStringLiteral("Gegen"),
                                         QStringLiteral("USt"), QStringLiteral("Beleg"), QStringLiteral("Buchungstext"),
                                         QStringLiteral("Betrag"), QStringLiteral("Saldo")});
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,6 +96,11 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_konto->setObjectName(QStringLiteral("buchungKonto"));
     m_gegenkonto = new QComboBox(this);
     m_gegenkonto->setObjectName(QStringLiteral("buchungGegenkonto"));
+    // Long account names do not widen the window beyond the screen.
+    for (QComboBox* box : {m_konto, m_gegenkonto}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(box == m_konto ? 30 : 12);
+    }
     m_steuer = new QComboBox(this);
     m_steuer->setObjectName(QStringLiteral("buchungSteuerschluessel"));
     m_steuer->addItem(QStringLiteral("USt wie Konto"), 0);
@@ -138,6 +143,11 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
                 }
         }
         m_gegenkonto->setCurrentIndex(qMax(0, m_gegenkonto->findData(book->bankKonto())));
+        // The entry starts on the other business expenses, the commonest booking.
+        const QString other = Kontenplan::normalized(book->getKontenplanName()) == Kontenplan::Skr04
+                                  ? QStringLiteral("6300")
+                                  : QStringLiteral("4900");
+        m_konto->setCurrentIndex(qMax(0, m_konto->findData(other)));
     }
 
     auto* buttons = new QHBoxLayout;
@@ -199,6 +209,8 @@ void CashBookView::reload()
         ++row;
     }
     m_table->resizeColumnsToContents();
+    // The account's name gives way to the booking text; both stay readable at 1024 pixels.
+    m_table->setColumnWidth(Bezeichnung, qMin(m_table->columnWidth(Bezeichnung), 140));
     m_table->horizontalHeader()->setSectionResizeMode(Text, QHeaderView::Stretch);
     if (row > 0)
         m_table->scrollToBottom();

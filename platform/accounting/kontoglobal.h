@@ -226,9 +226,13 @@ public:
     int umsatzVerbuchen(unsigned long key, const QString& konto, const QString& gegenkonto, const QString& text,
                         int steuerschluessel = 0);
     // The account a turnover is booked on by a category of the categorisation
-    // engine (empty: none known): the chart's account of its group, else the
-    // revenue account at 19 % for money coming in and the other business
-    // expenses for money going out.
+    // engine (empty: none known): for money going out the chart's account of
+    // the category (rent, utilities, insurance, bank fees, work equipment,
+    // training, books, telephone, travel, vehicle tax), the private
+    // withdrawals for private spending, the cash account for a cash
+    // withdrawal; otherwise the revenue account at 19 % for money coming in
+    // and the other business expenses for money going out. An account of the
+    // chart given as the category is taken as it stands.
     QString kontoFuerKategorie(const QString& kategorie, const EuroType& betrag);
     // The categorisation engine's suggestion for turnovers: one category
     // (possibly empty) per turnover, in their order. Set at start-up.

@@ -111,19 +111,34 @@ QString bookingKey(const QDate& day, qint64 cents, const QString& konto, const Q
            + text.simplified();
 }
 
-// The chart's account for a group of the engine's categories: SKR03, SKR04.
-struct GruppenKonto {
-    int gruppe;
+// The chart's account for a range of the engine's categories, SKR03 and
+// SKR04. Private spending (health, taxes on income, maintenance) is a
+// private withdrawal; a cash withdrawal moves money to the cash account.
+struct KategorieKonto {
+    int von;
+    int bis;
     const char* skr03;
     const char* skr04;
 };
-const GruppenKonto GruppenKonten[] = {
-    {2010000, "4210", "6310"}, // living: rent of the rooms
-    {2020000, "4240", "6325"}, // energy and water
-    {2030000, "4360", "6400"}, // insurance
-    {2040000, "4530", "6530"}, // mobility: running costs of the car
-    {2050000, "4920", "6805"}, // telecommunication
-    {2060000, "4970", "6855"}, // bank fees
+const char* const Privat = "privat";
+const char* const Kasse = "kasse";
+const KategorieKonto KategorieKonten[] = {
+    {2010000, 2010511, "4210", "6310"}, // rent
+    {2010512, 2019999, "4240", "6325"}, // service charges and utilities
+    {2020000, 2029999, "4360", "6400"}, // insurance
+    {2060000, 2069999, "4970", "6855"}, // bank fees
+    {2080000, 2089999, Kasse, Kasse},   // cash withdrawal
+    {2090000, 2099999, Privat, Privat}, // health
+    {2100000, 2100511, "4930", "6815"}, // work equipment
+    {2100512, 2100999, "4945", "6821"}, // further training
+    {2101000, 2101279, "4940", "6820"}, // books and journals
+    {2101280, 2109999, "4920", "6805"}, // telephone
+    {2110000, 2110255, "4530", "6530"}, // parking
+    {2110256, 2111023, "4670", "6670"}, // fares: local transport, train, flight
+    {2111024, 2119999, "4676", "6680"}, // hotel
+    {2120000, 2120511, Privat, Privat}, // taxes on income
+    {2120512, 2120767, "4510", "7685"}, // vehicle tax
+    {2120768, 2139999, Privat, Privat}, // levies and maintenance
 };
 
 } // namespace
@@ -322,9 +337,15 @@ QString KontoGlobal::kontoFuerKategorie(const QString& kategorie, const EuroType
     bool ok = false;
     const int id = given.toInt(&ok);
     if (ok && !income)
-        for (const GruppenKonto& g : GruppenKonten)
-            if (id >= g.gruppe && id < g.gruppe + 10000)
-                return QString::fromLatin1(skr04 ? g.skr04 : g.skr03);
+        for (const KategorieKonto& k : KategorieKonten)
+            if (id >= k.von && id <= k.bis) {
+                const char* konto = skr04 ? k.skr04 : k.skr03;
+                if (konto == Kasse)
+                    return kasseKonto();
+                if (konto == Privat)
+                    return skr04 ? QStringLiteral("2100") : QStringLiteral("1800");
+                return QString::fromLatin1(konto);
+            }
     if (income)
         return skr04 ? QStringLiteral("4400") : QStringLiteral("8400");
     return skr04 ? QStringLiteral("6300") : QStringLiteral("4900");

@@ -57,9 +57,12 @@ QStringList byCounterparty(const QList<STBStruct>& rows)
 {
     QStringList out;
     for (const STBStruct& r : rows)
-        out << (r.gegenpartei == QLatin1String("Stadtwerke") ? QStringLiteral("2020100")
-                : r.gegenpartei == QLatin1String("Vermieter") ? QStringLiteral("2010256")
-                                                              : QString());
+        out << (r.gegenpartei == QLatin1String("Stadtwerke")   ? QStringLiteral("2010512")
+                : r.gegenpartei == QLatin1String("Vermieter")  ? QStringLiteral("2010256")
+                : r.gegenpartei == QLatin1String("Telekom")    ? QStringLiteral("2101280")
+                : r.gegenpartei == QLatin1String("Apotheke")   ? QStringLiteral("2090512")
+                : r.gegenpartei == QLatin1String("Automat")    ? QStringLiteral("2080256")
+                                                               : QString());
     return out;
 }
 
@@ -85,9 +88,11 @@ private slots:
         QTest::addColumn<QStringList>("accounts");
         QTest::addColumn<QString>("bank");
         QTest::newRow("SKR03") << QStringLiteral("SKR03")
-                               << QStringList{"8400", "4240", "4210", "4900", "4930"} << QStringLiteral("1200");
+                               << QStringList{"8400", "4240", "4210", "4900", "4930", "4920", "1800", "1000"}
+                               << QStringLiteral("1200");
         QTest::newRow("SKR04") << QStringLiteral("SKR04")
-                               << QStringList{"4400", "6325", "6310", "6300", "6815"} << QStringLiteral("1800");
+                               << QStringList{"4400", "6325", "6310", "6300", "6815", "6805", "2100", "1600"}
+                               << QStringLiteral("1800");
     }
     void turnoversBookedBySuggestion()
     {
@@ -102,13 +107,17 @@ private slots:
                               turnover(QDate(2018, 3, 3), -50000, QStringLiteral("Vermieter")),
                               turnover(QDate(2018, 3, 4), -1990, QStringLiteral("Kiosk")),
                               // The import's own category, an account of the chart, comes first.
-                              turnover(QDate(2018, 3, 5), -2380, QStringLiteral("Stadtwerke"), accounts.at(4))};
-        QCOMPARE(book->updateUmsatz(1, &rows), 6ul);
-        QCOMPARE(book->countOffeneUmsaetze(), 5);
-        QCOMPARE(book->verbucheOffeneUmsaetze(), 5);
+                              turnover(QDate(2018, 3, 5), -2380, QStringLiteral("Stadtwerke"), accounts.at(4)),
+                              turnover(QDate(2018, 3, 6), -3995, QStringLiteral("Telekom")),
+                              // Private spending is a private withdrawal, cash from the machine goes to the cash account.
+                              turnover(QDate(2018, 3, 7), -1745, QStringLiteral("Apotheke")),
+                              turnover(QDate(2018, 3, 8), -20000, QStringLiteral("Automat"))};
+        QCOMPARE(book->updateUmsatz(1, &rows), 9ul);
+        QCOMPARE(book->countOffeneUmsaetze(), 8);
+        QCOMPARE(book->verbucheOffeneUmsaetze(), 8);
         QCOMPARE(book->countOffeneUmsaetze(), 0);
         const QList<KontoBuchung> all = book->buchungen();
-        QCOMPARE(all.size(), 5);
+        QCOMPARE(all.size(), 8);
         for (int i = 0; i < all.size(); ++i) {
             QCOMPARE(all.at(i).konto, accounts.at(i));
             QCOMPARE(all.at(i).gegenkonto, bank);
@@ -119,7 +128,7 @@ private slots:
         QCOMPARE(book->verifyBuchungen(QString(), QStringLiteral("eurVerbucht")), 0);
         // Nothing waits any more: a second run books nothing.
         QCOMPARE(book->verbucheOffeneUmsaetze(), 0);
-        QCOMPARE(book->buchungen().size(), 5);
+        QCOMPARE(book->buchungen().size(), 8);
     }
 
     void turnoverInTheLockedPeriodBooksNothing()
