@@ -3,6 +3,7 @@
 // booking aids, the result texts of the takeover into the forms and the
 // lines the takeover writes.
 #include <mainapp/cashbookactions.h>
+#include <mainapp/cashbookview.h>
 #include <mainapp/eurtakeover.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
@@ -13,7 +14,11 @@
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -343,6 +348,56 @@ private slots:
         QVERIFY(!book->isJahresabschluss());
         QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2018, 12, 31));
         QCOMPARE(book->schlusssalden().value(QStringLiteral("1200")).cents(), 169000);
+    }
+
+    // The cash book view: an entry with account, counter-account, VAT key
+    // and receipt is booked and shown with the running balance; a monthly
+    // entry is a regular booking and makes its due bookings so far; a
+    // booking in the locked period is refused with the reason.
+    void cashBookViewEntry()
+    {
+        QuonFixture fixture;
+        DateHelper::setToday(QDate(2018, 3, 15));
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        QVERIFY(book->setSaldovortrag(QStringLiteral("1200"), EuroType::fromCents(100000)));
+        CashBookView view(book);
+        view.datumEdit()->setDate(QDate(2018, 2, 10));
+        view.artBox()->setCurrentIndex(1); // Einnahme
+        view.betragEdit()->setText(QStringLiteral("1.190,00"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("8400")));
+        view.belegEdit()->setText(QStringLiteral("RE-2018-7"));
+        view.textEdit()->setText(QStringLiteral("Honorar Februar"));
+        QVERIFY(view.buchen());
+        QCOMPARE(view.table()->rowCount(), 1);
+        QCOMPARE(view.table()->item(0, CashBookView::Saldo)->text(), QStringLiteral("2.190,00 €"));
+        QCOMPARE(view.table()->item(0, CashBookView::Beleg)->text(), QStringLiteral("RE-2018-7"));
+        QCOMPARE(view.table()->item(0, CashBookView::Steuer)->text(), QStringLiteral("USt 19 %"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Es wurden 3 Buchungen erzeugt.")).answer(QStringLiteral("OK"));
+        view.datumEdit()->setDate(QDate(2018, 1, 1));
+        view.artBox()->setCurrentIndex(0); // Ausgabe
+        view.betragEdit()->setText(QStringLiteral("500,00"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("4210")));
+        view.textEdit()->setText(QStringLiteral("Miete Atelier"));
+        view.intervallBox()->setCurrentIndex(view.intervallBox()->findData(1));
+        QVERIFY(view.buchen());
+        QCOMPARE(view.table()->rowCount(), 4);
+        QCOMPARE(book->vorlagen().last().intervall, 1);
+        QCOMPARE(book->kontoSaldo(QStringLiteral("4210")).cents(), -150000);
+        // By day: rent on 1 January, 1 February, the fee on 10 February, rent on 1 March.
+        QCOMPARE(view.table()->item(3, CashBookView::Saldo)->text(), QStringLiteral("690,00 €"));
+
+        QVERIFY(book->setFestgeschriebenBis(zDate(28, 2, 2018)));
+        script.expect(Kind::Message).text(QStringLiteral("liegt im festgeschriebenen Zeitraum")).answer(QStringLiteral("OK"));
+        view.intervallBox()->setCurrentIndex(0);
+        view.datumEdit()->setDate(QDate(2018, 2, 20));
+        view.betragEdit()->setText(QStringLiteral("20,00"));
+        QVERIFY(!view.buchen());
+        QVERIFY(script.verify());
+        QCOMPARE(book->buchungen().size(), 4);
+        DateHelper::resetClock();
     }
 
     void takeoverWithoutCaseOrForm()
