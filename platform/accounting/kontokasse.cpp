@@ -266,20 +266,8 @@ QList<STBStruct> KontoGlobal::offeneUmsaetze()
         fail(QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"), q.lastError().text());
         return out;
     }
-    while (q.next()) {
-        STBStruct row;
-        row.key = q.value(0).toULongLong();
-        row.konto = q.value(1).toString();
-        row.datum = QDate::fromString(q.value(2).toString(), Qt::ISODate);
-        row.valuta = QDate::fromString(q.value(3).toString(), Qt::ISODate);
-        row.betrag = EuroType::fromCents(q.value(4).toLongLong());
-        row.gegenpartei = q.value(5).toString();
-        row.iban = q.value(6).toString();
-        row.verwendungszweck = q.value(7).toString();
-        row.kategorie = q.value(8).toString();
-        row.importart = q.value(9).toInt();
-        out << row;
-    }
+    while (q.next())
+        out << KontoSql::umsatzOf(q);
     return out;
 }
 
