@@ -213,6 +213,10 @@ public:
     // The VAT sums of the period by line of the VAT return (81, 86: net
     // sales at 19 % and 7 %; 66: input tax), from the bookings' VAT keys.
     QMap<int, EuroType> ustSummen(const QDate& von, const QDate& bis);
+    // The income-surplus lines of the period: per category of the chart
+    // (the line of Anlage EÜR an account feeds) the sum booked on its
+    // accounts, revenue positive, expenses negative.
+    QMap<int, EuroType> eurZeilen(const QDate& von, const QDate& bis);
     // Whether the case is liable to VAT (the start wizard's answer).
     bool getUstPflicht();
 

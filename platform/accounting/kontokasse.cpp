@@ -37,6 +37,10 @@ const char* const SteuerDerBuchungen =
     "JOIN kontenplan.eurSteuerschluessel ss "
     "  ON ss.Steuerschluessel = COALESCE(NULLIF(b.Steuerschluessel, 0), kp.Steuerschluessel, 0) "
     "WHERE b.Datum >= ? AND b.Datum <= ? GROUP BY 1, 2";
+const char* const EurZeilen =
+    "SELECT kp.Kategorie, SUM(b.Betrag) FROM main.eurBuchung b "
+    "JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER) "
+    "WHERE kp.Kategorie <> 0 AND b.Datum >= ? AND b.Datum <= ? GROUP BY kp.Kategorie ORDER BY kp.Kategorie";
 const char* const OffeneUmsaetze =
     "SELECT UmsatzID, Konto, Datum, Valuta, Betrag, Gegenpartei, IBAN, Verwendungszweck, Kategorie, Importart "
     "FROM eurUmsatz WHERE Verbucht = 0 ORDER BY UmsatzID";
@@ -241,6 +245,21 @@ QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis)
         out.insert(86, EuroType::fromCents(sales7));
     if (input != 0)
         out.insert(66, EuroType::fromCents(input));
+    return out;
+}
+
+QMap<int, EuroType> KontoGlobal::eurZeilen(const QDate& von, const QDate& bis)
+{
+    QMap<int, EuroType> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    if (!KontoSql::run(q, EurZeilen, {iso(von), iso(bis)})) {
+        fail(QStringLiteral("Die Zeilen der Einnahmenüberschussrechnung sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out.insert(q.value(0).toInt(), EuroType::fromCents(q.value(1).toLongLong()));
     return out;
 }
 

@@ -292,6 +292,12 @@ private slots:
         QCOMPARE(book->ustSummen(QDate(2018, 4, 1), QDate(2018, 6, 30)).value(81).cents(), 100000);
         QCOMPARE(book->buchungen(QDate(2018, 3, 1), QDate(2018, 3, 31)).size(), 2);
         QCOMPARE(book->kontenSummen(QDate(2018, 1, 1), QDate(2018, 1, 31)).value(QStringLiteral("8400")).cents(), 119000);
+        // The lines of Anlage EÜR: taxable revenue (4400), work equipment (5840), other expenses (5880).
+        const QMap<int, EuroType> lines = book->eurZeilen(QDate(2018, 1, 1), QDate(2018, 3, 31));
+        QCOMPARE(lines.value(4400).cents(), 119000 + 10700);
+        QCOMPARE(lines.value(5840).cents(), -11900);
+        QCOMPARE(lines.value(5880).cents(), -10700);
+        QCOMPARE(lines.size(), 3);
     }
 
     void parserAnswers_data()
