@@ -93,6 +93,9 @@ private slots:
                  QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n1000,00;190,00;200,00;14,00\n"));
         QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .contains(QString::fromLatin1("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\"")));
+        // The state by its name (80331 lies in Bavaria), not by a number.
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
+                    .contains(QString::fromLatin1("\"80331\";\"M\xfcnchen\";\"Bayern\";\"089 123\"")));
         // The export alone locks nothing; asked after it, the ended year 2019
         // is locked up to its last day.
         QVERIFY(!k->getFestgeschriebenBis().isValid());
@@ -123,6 +126,31 @@ private slots:
                     .endsWith(QStringLiteral(";;;;;;;\"EUR\";\"EinnahmenÜberschussrechnung\";\"EKR03\"\n")));
         const QString dtd = GdpduTest::dtdProblems(out);
         QVERIFY2(dtd.isEmpty(), qPrintable(dtd));
+    }
+
+    // A master record without address: the company sheet takes the
+    // taxpayer's address of the case, and the state of its postcode.
+    void companySheetFromTheCase()
+    {
+        KontoGlobal* k = GdpduTest::eurCase(2019);
+        QVERIFY(k);
+        Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+        for (const char* n : {"Strasse", "PLZ", "Ort"})
+            master->getVar(QString::fromLatin1(n), QString(), true)->setValue(DatenTyp(QString()));
+        DatenBase* person = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+        auto set = [person](const char* n, const QString& v) {
+            person->getVar(QString::fromLatin1(n), QString(), true)->setValue(DatenTyp(v));
+        };
+        set("aa1_Strasse", QStringLiteral("Am Hafen"));
+        set("aa1_Hausnummer", QStringLiteral("7"));
+        set("aa1_PLZ", QStringLiteral("20457"));
+        set("aa1_Ort", QStringLiteral("Hamburg"));
+        QString header, types, records;
+        gdpdu_buildFirmenstammblatt(header, types, records);
+        QVERIFY2(records.startsWith(QStringLiteral("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\";\"Am Hafen 7\";\"20457\";"
+                                                   "\"Hamburg\";\"Hamburg\";\"089 123\";")),
+                 qPrintable(records));
     }
 
     // The lock date after an accounting export.
