@@ -495,7 +495,8 @@ int umsatzUebernahme(QWidget* parent, KontoGlobal* book)
                           false, title);
         return 0;
     }
-    const int n = book->verbucheOffeneUmsaetze();
+    const int n = book == GetKontoGlobal(ProjektIndex::activeIndex()) ? kx_umsatzUebernahme(0, QString(), false)
+                                                                      : book->verbucheOffeneUmsaetze();
     if (n < 0) {
         kltMessageError(parent, QStringLiteral("Es wurden keine Umsätze verbucht:<br/>%1").arg(why(book)), false, title);
         return 0;

@@ -473,7 +473,12 @@ void kx_releaseKontoGlobals()
 int kx_umsatzUebernahme(int, const QString&, bool)
 {
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
-    const int open = book ? book->countOffeneUmsaetze() : -1;
-    kx_logInfo(QStringLiteral("Umsatzübernahme: %1 Umsätze zur Verbuchung offen").arg(open));
-    return open;
+    if (!book)
+        return -1;
+    const int booked = book->verbucheOffeneUmsaetze();
+    if (booked < 0)
+        kx_logWarning(QStringLiteral("Umsatzübernahme: nichts verbucht: %1").arg(book->lastError()));
+    else
+        kx_logInfo(QStringLiteral("Umsatzübernahme: %1 Umsätze nach der Kategorisierung verbucht").arg(booked));
+    return booked;
 }

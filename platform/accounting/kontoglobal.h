@@ -349,6 +349,8 @@ KontoGlobal* GetKontoGlobal(ProjektIndex slot, bool = false);
 // Drops the cash book objects of every slot (at shutdown and in tests).
 void kx_releaseKontoGlobals();
 
-// Hands the new turnover of the active case's cash book on: answers the
-// number of turnovers waiting to be booked (logged); -1 without cash book.
+// Books the turnovers of the active case's cash book that wait to be booked
+// (after an import) by the categorisation engine's suggestion
+// (KontoGlobal::verbucheOffeneUmsaetze), logged; answers the number booked,
+// -1 without cash book or when nothing could be booked (all or nothing).
 int kx_umsatzUebernahme(int kind, const QString& text, bool flag);

@@ -1,8 +1,9 @@
 // A user's road through the cash-basis mode from the program's own start-up:
 // in the start center "Einnahmen-Überschuss-Rechnung" and "Neu", the start
 // assistant answered (SKR03, liable to VAT); Datei > Importieren >
-// CSV-Import with a bank's export of 50 turnovers; Buchungshilfen >
-// "Importierte Umsätze verbuchen"; "Kassenbuch öffnen" shows the 50
+// CSV-Import with a bank's export of 50 turnovers, booked by the
+// categorisation as they come in (Buchungshilfen > "Importierte Umsätze
+// verbuchen" finds none left); "Kassenbuch öffnen" shows the 50
 // bookings with their running balance; the tacho shows the profit; the
 // GDPdU export is valid against the DTD and its journal holds the 50
 // bookings; Abschluss > "Jahresabschluss durchführen"; saved, and the cash
@@ -156,8 +157,9 @@ private slots:
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
             .text(QStringLiteral("50 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
+        // The import booked them by the categorisation; nothing waits any more.
         script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen"))
-            .text(QStringLiteral("Es wurden 50 Umsätze verbucht.")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Es warten keine importierten Umsätze auf ihre Verbuchung.")).answer(QStringLiteral("OK"));
         int rowsShown = -1;
         QString lastBalance;
         QString summary;
@@ -200,6 +202,7 @@ private slots:
         ProgramRun run;
         QString tachoText;
         QString cashBookFile;
+        int bookedByImport = -1;
         run.then([&] {
                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
                run.check(center != nullptr, QStringLiteral("Startcenter"));
@@ -224,6 +227,8 @@ private slots:
                               csvImport->trigger();
                       })
             .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("Import gemeldet"), [&] {
+                KontoGlobal* k = GetKontoGlobal(ProjektIndex::activeIndex());
+                bookedByImport = k ? k->buchungen().size() : -1;
                 run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Importierte Umsätze verbuchen")),
                           QStringLiteral("Buchungshilfen > Importierte Umsätze verbuchen"));
             })
@@ -270,6 +275,7 @@ private slots:
         QVERIFY(ended == 0 || ended == StillRunning);
 
         const QString profitText = EuroType::fromCents(profit).getText(2, EuroType::Grouping);
+        QCOMPARE(bookedByImport, 50);
         QCOMPARE(rowsShown, 50);
         // No carry-forward: the last running balance is the year's net money.
         QVERIFY2(lastBalance.startsWith(profitText), qPrintable(lastBalance));
