@@ -4,7 +4,10 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/message.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
+
+#include <QDir>
 
 namespace CashBookActions {
 
@@ -204,6 +207,323 @@ QString TemplateStore::getKontenplanName() const
 {
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
     return book ? book->getKontenplanName() : QString();
+}
+
+} // namespace CashBookActions
+
+namespace CashBookActions {
+
+namespace {
+
+QString money(const EuroType& v)
+{
+    return v.getText(2, EuroType::Grouping | EuroType::WithEuroSign);
+}
+
+QString why(KontoGlobal* book)
+{
+    return book->lastError().toHtmlEscaped();
+}
+
+bool noBook(QWidget* parent, KontoGlobal* book, const QString& title)
+{
+    if (book)
+        return false;
+    kltMessageError(parent, QStringLiteral("Dieser Fall hat kein Kassenbuch. Bitte legen Sie zuerst eine "
+                                           "Einnahmenüberschussrechnung an."),
+                    false, title);
+    return true;
+}
+
+} // namespace
+
+int exportKasse(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Kassenbuch exportieren");
+    if (noBook(parent, book, title))
+        return 0;
+    const QString file = KltServices::Interaction::getSaveFileName(
+        parent, title, QStringLiteral("Kassenbuch %1.sqlite").arg(book->getSteuerjahr()),
+        QStringLiteral("Kassenbuch (*.sqlite)"));
+    if (file.isEmpty())
+        return 0;
+    if (!book->exportKasse(file)) {
+        kltMessageError(parent, QStringLiteral("Das Kassenbuch wurde nicht exportiert:<br/>%1").arg(why(book)), false,
+                        title);
+        return 0;
+    }
+    kltMessageHinweis(parent,
+                      QStringLiteral("Das Kassenbuch %1 mit %2 Buchungen wurde in die Datei %3 exportiert.")
+                          .arg(book->getSteuerjahr())
+                          .arg(book->buchungen().size())
+                          .arg(QDir::toNativeSeparators(file).toHtmlEscaped()),
+                      false, title);
+    return 1;
+}
+
+int importKasse(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Kassenbuch importieren");
+    if (noBook(parent, book, title))
+        return 0;
+    const QString file =
+        KltServices::Interaction::getOpenFileName(parent, title, QString(), QStringLiteral("Kassenbuch (*.sqlite)"));
+    if (file.isEmpty())
+        return 0;
+    kltMessageQuestion ask(parent,
+                           QStringLiteral("Das Kassenbuch dieses Falls (%1 Buchungen) wird durch das Kassenbuch der "
+                                          "Datei ersetzt. Möchten Sie fortfahren?")
+                               .arg(book->buchungen().size()),
+                           false, title);
+    if (!ask.isYes())
+        return 0;
+    if (!book->importKasse(file)) {
+        kltMessageError(parent,
+                        QStringLiteral("Das Kassenbuch wurde nicht importiert; das bisherige bleibt unverändert:<br/>%1")
+                            .arg(why(book)),
+                        false, title);
+        return 0;
+    }
+    kltMessageHinweis(parent,
+                      QStringLiteral("Das Kassenbuch wurde importiert. Es enthält %1 Buchungen.")
+                          .arg(book->buchungen().size()),
+                      false, title);
+    return 1;
+}
+
+int exportKassenbuchungen(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Buchungen exportieren");
+    if (noBook(parent, book, title))
+        return 0;
+    const QString file = KltServices::Interaction::getSaveFileName(
+        parent, title, QStringLiteral("Buchungen %1.csv").arg(book->getSteuerjahr()),
+        QStringLiteral("CSV-Datei (*.csv)"));
+    if (file.isEmpty())
+        return 0;
+    const int n = book->exportKassenbuchungen(file);
+    if (n < 0) {
+        kltMessageError(parent, QStringLiteral("Die Buchungen wurden nicht exportiert:<br/>%1").arg(why(book)), false,
+                        title);
+        return 0;
+    }
+    kltMessageHinweis(parent,
+                      countText(n, QStringLiteral("Es wurde eine Buchung exportiert."),
+                                QStringLiteral(" Buchungen exportiert."))
+                          + (n == 0 ? QStringLiteral("Das Kassenbuch enthält keine Buchungen; die Datei enthält nur "
+                                                     "die Spaltenüberschriften.")
+                                    : QString()),
+                      false, title);
+    return 1;
+}
+
+int importKassenbuchungen(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Buchungen importieren");
+    if (noBook(parent, book, title))
+        return 0;
+    const QString file =
+        KltServices::Interaction::getOpenFileName(parent, title, QString(), QStringLiteral("CSV-Datei (*.csv)"));
+    if (file.isEmpty())
+        return 0;
+    const int n = book->importKassenbuchungen(file);
+    if (n < 0) {
+        kltMessageError(parent, QStringLiteral("Es wurden keine Buchungen importiert:<br/>%1").arg(why(book)), false,
+                        title);
+        return 0;
+    }
+    if (n == 0) {
+        kltMessageHinweis(parent,
+                          QStringLiteral("Alle Buchungen der Datei stehen bereits im Kassenbuch; es wurde nichts "
+                                         "hinzugefügt."),
+                          false, title);
+        return 0;
+    }
+    kltMessageHinweis(parent,
+                      countText(n, QStringLiteral("Es wurde eine Buchung importiert."),
+                                QStringLiteral(" Buchungen importiert.")),
+                      false, title);
+    return 1;
+}
+
+int kassenabschluss(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Jahresabschluss");
+    if (noBook(parent, book, title))
+        return 0;
+    const int year = book->getSteuerjahr();
+    if (book->isJahresabschluss()) {
+        kltMessageHinweis(parent, QStringLiteral("Der Jahresabschluss %1 ist bereits durchgeführt.").arg(year), false,
+                          title);
+        return 0;
+    }
+    const int waiting = book->countOffeneUmsaetze();
+    if (waiting > 0) {
+        kltMessageError(parent,
+                        QStringLiteral("Der Jahresabschluss %1 ist noch nicht möglich: %2 noch nicht verbucht. Bitte "
+                                       "verbuchen Sie zuerst alle Umsätze (Buchungshilfen, „Umsätze verbuchen“).")
+                            .arg(year)
+                            .arg(waiting == 1 ? QStringLiteral("ein Umsatz ist")
+                                              : QStringLiteral("%1 Umsätze sind").arg(waiting)),
+                        false, title);
+        return 0;
+    }
+    kltMessageQuestion ask(parent,
+                           QStringLiteral("Möchten Sie den Jahresabschluss %1 durchführen? Danach sind alle Buchungen "
+                                          "des Jahres festgeschrieben und lassen sich nur noch durch Gegenbuchungen "
+                                          "ändern. Die Endbestände von Kasse und Bank werden als Saldovorträge für "
+                                          "%2 vorgemerkt.")
+                               .arg(year)
+                               .arg(year + 1),
+                           false, title);
+    if (!ask.isYes())
+        return 0;
+    if (!book->kassenabschluss()) {
+        kltMessageError(parent, QStringLiteral("Der Jahresabschluss wurde nicht durchgeführt:<br/>%1").arg(why(book)),
+                        false, title);
+        return 0;
+    }
+    QStringList lines;
+    const QMap<QString, EuroType> closing = book->schlusssalden();
+    for (auto it = closing.constBegin(); it != closing.constEnd(); ++it)
+        lines << QStringLiteral("%1 %2: %3").arg(it.key(), book->kontoBezeichnung(it.key()).toHtmlEscaped(),
+                                                 money(it.value()));
+    kltMessageHinweis(parent,
+                      QStringLiteral("Der Jahresabschluss %1 ist durchgeführt. Alle Buchungen bis einschließlich "
+                                     "31.12.%1 sind festgeschrieben.<br/><br/>Endbestände:<br/>%2")
+                          .arg(year)
+                          .arg(lines.join(QStringLiteral("<br/>"))),
+                      false, title);
+    return 1;
+}
+
+int kasseFreigeben(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Jahresabschluss freigeben");
+    if (noBook(parent, book, title))
+        return 0;
+    const int year = book->getSteuerjahr();
+    if (!book->isJahresabschluss()) {
+        kltMessageHinweis(parent, QStringLiteral("Das Jahr %1 ist nicht abgeschlossen; es gibt nichts freizugeben.")
+                                      .arg(year),
+                          false, title);
+        return 0;
+    }
+    kltMessageQuestion ask(parent,
+                           QStringLiteral("Möchten Sie den Jahresabschluss %1 zurücknehmen? Die festgeschriebenen "
+                                          "Buchungen bleiben festgeschrieben.")
+                               .arg(year),
+                           false, title);
+    if (!ask.isYes())
+        return 0;
+    if (!book->kasseFreigeben()) {
+        kltMessageError(parent, QStringLiteral("Der Jahresabschluss wurde nicht zurückgenommen:<br/>%1").arg(why(book)),
+                        false, title);
+        return 0;
+    }
+    kltMessageHinweis(parent, QStringLiteral("Der Jahresabschluss %1 ist zurückgenommen.").arg(year), false, title);
+    return 1;
+}
+
+int saldoVortraegeNachtragen(QWidget* parent, KontoGlobal* book, int mode)
+{
+    const QString title = QStringLiteral("Saldovorträge");
+    if (noBook(parent, book, title))
+        return 0;
+    const int year = book->getSteuerjahr();
+    if (book->isJahresabschluss() || book->isFestgeschrieben(QDate(year, 1, 1))) {
+        kltMessageHinweis(parent,
+                          QStringLiteral("Die Buchungen des Jahres %1 sind festgeschrieben; die Saldovorträge lassen "
+                                         "sich nicht mehr ändern.")
+                              .arg(year),
+                          false, title);
+        return 0;
+    }
+    const QMap<QString, EuroType> current = book->saldovortraege();
+    QStringList accounts;
+    for (const QString& konto : {book->kasseKonto(), book->bankKonto()})
+        if (mode == 1 || !current.contains(konto))
+            accounts << konto;
+    if (accounts.isEmpty()) {
+        kltMessageHinweis(parent,
+                          QStringLiteral("Für Kasse und Bank sind bereits Saldovorträge eingetragen. Über „Saldovorträge "
+                                         "ändern“ können Sie sie ändern."),
+                          false, title);
+        return 0;
+    }
+    int changed = 0;
+    for (const QString& konto : accounts) {
+        bool ok = false;
+        const double value = KltServices::Interaction::getDouble(
+            parent, title,
+            QStringLiteral("Anfangsbestand zum 01.01.%1 auf dem Konto %2 %3 (Euro):")
+                .arg(year)
+                .arg(konto, book->kontoBezeichnung(konto)),
+            double(current.value(konto, EuroType::fromCents(0)).cents()) / 100.0, -1e9, 1e9, 2, &ok);
+        if (!ok)
+            break;
+        if (!book->setSaldovortrag(konto, EuroType::fromCents(qRound64(value * 100.0)))) {
+            kltMessageError(parent, QStringLiteral("Der Saldovortrag wurde nicht gespeichert:<br/>%1").arg(why(book)),
+                            false, title);
+            return 0;
+        }
+        ++changed;
+    }
+    if (changed == 0)
+        return 0;
+    QStringList lines;
+    const QMap<QString, EuroType> now = book->saldovortraege();
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
+        lines << QStringLiteral("%1 %2: %3").arg(it.key(), book->kontoBezeichnung(it.key()).toHtmlEscaped(),
+                                                 money(it.value()));
+    kltMessageHinweis(parent,
+                      QStringLiteral("Die Saldovorträge zum 01.01.%1:<br/>%2").arg(year).arg(lines.join(QStringLiteral("<br/>"))),
+                      false, title);
+    return 1;
+}
+
+int umsatzUebernahme(QWidget* parent, KontoGlobal* book)
+{
+    const QString title = QStringLiteral("Umsätze verbuchen");
+    if (noBook(parent, book, title))
+        return 0;
+    const int waiting = book->countOffeneUmsaetze();
+    if (waiting <= 0) {
+        kltMessageHinweis(parent,
+                          waiting == 0 ? QStringLiteral("Es warten keine importierten Umsätze auf ihre Verbuchung.")
+                                       : QStringLiteral("Die Umsätze sind nicht lesbar:<br/>%1").arg(why(book)),
+                          false, title);
+        return 0;
+    }
+    const int n = book == GetKontoGlobal(ProjektIndex::activeIndex()) ? kx_umsatzUebernahme(0, QString(), false)
+                                                                      : book->verbucheOffeneUmsaetze();
+    if (n < 0) {
+        kltMessageError(parent, QStringLiteral("Es wurden keine Umsätze verbucht:<br/>%1").arg(why(book)), false, title);
+        return 0;
+    }
+    kltMessageHinweis(parent,
+                      countText(n, QStringLiteral("Es wurde ein Umsatz verbucht."),
+                                QStringLiteral(" Umsätze verbucht."))
+                          + QStringLiteral(" Die Konten wurden nach der automatischen Kategorisierung vorgeschlagen; "
+                                           "Sie können jede Buchung im Kassenbuch ändern."),
+                      false, title);
+    return 1;
+}
+
+int runCashBookCommand(QWidget* parent, KontoGlobal* book, int id)
+{
+    switch (id) {
+    case 1213: return exportKasse(parent, book);
+    case 1214: return importKasse(parent, book);
+    case 1215: return exportKassenbuchungen(parent, book);
+    case 1245: return importKassenbuchungen(parent, book);
+    case 1248: return kassenabschluss(parent, book);
+    case 1249: return kasseFreigeben(parent, book);
+    case 1259: return saldoVortraegeNachtragen(parent, book, 0);
+    case 1261: return saldoVortraegeNachtragen(parent, book, 1);
+    case 1260: return umsatzUebernahme(parent, book);
+    default: return 0;
+    }
 }
 
 } // namespace CashBookActions

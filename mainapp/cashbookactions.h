@@ -38,6 +38,30 @@ int eurJahresabschluss(QWidget* parent, KontoGlobal* book);
 // the last month before today within the tax year) and locks. 1 when set.
 int eurFestschreibung(QWidget* parent, KontoGlobal* book);
 
+// ---- the cash-book commands of the command switch, each with its
+// questions and messages; each answers 1 when it changed or wrote something.
+// 1213: the whole cash book written to a file the user names.
+int exportKasse(QWidget* parent, KontoGlobal* book);
+// 1214: a cash book file read into the case, after asking (it replaces the
+// case's cash book).
+int importKasse(QWidget* parent, KontoGlobal* book);
+// 1215 and 1245: the bookings as a CSV file, and bookings added from one.
+int exportKassenbuchungen(QWidget* parent, KontoGlobal* book);
+int importKassenbuchungen(QWidget* parent, KontoGlobal* book);
+// 1248: the year closing, after asking; refused while turnovers are open.
+int kassenabschluss(QWidget* parent, KontoGlobal* book);
+// 1249: a closed year released, after asking.
+int kasseFreigeben(QWidget* parent, KontoGlobal* book);
+// 1259 (mode 0: the money accounts without a carry-forward yet) and 1261
+// (mode 1: every money account): the carry-forward balances asked per
+// account and stored.
+int saldoVortraegeNachtragen(QWidget* parent, KontoGlobal* book, int mode);
+// 1260: the open turnovers booked by the categorisation engine's suggestion.
+int umsatzUebernahme(QWidget* parent, KontoGlobal* book);
+// The row of the command switch: one of the ids above; without a cash book
+// the user is told and 0 answered.
+int runCashBookCommand(QWidget* parent, KontoGlobal* book, int id);
+
 // The booking templates of the active case's cash book.
 class TemplateStore : public CommandRouting::BookingTemplateStore
 {

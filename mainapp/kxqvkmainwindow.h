@@ -806,6 +806,8 @@ public slots:
     void showKapitalAntragDialog();
     void showImportDialog();
     void showBuchungshilfenDialog();
+    // The cash book of the cash-basis case: its bookings, entry and turnovers.
+    void showKassenbuch();
     void showUebernahmeInDialog();
     void showNimbraDialog();
     void showMiravelDialog();

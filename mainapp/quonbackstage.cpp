@@ -370,10 +370,9 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         slotHandleModiSelection(mode, 3060, QString());
         leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Created);
         if (c.mode == 512 && KLT::Project::isModiActive(512)) {
+            // A new cash book starts with the start assistant (name, year, chart, VAT).
             setProperty("eurAssiCalled", true);
-            if (hasMethod(this, "openDialog(QString)"))
-                QMetaObject::invokeMethod(this, "openDialog", Qt::QueuedConnection,
-                                          Q_ARG(QString, QStringLiteral("KONT[M]\\STAMM001[0]")));
+            QMetaObject::invokeMethod(this, "startEurAssistant", Qt::QueuedConnection);
         } else if (KLT::Project::isModiActive(8)) {
             setProperty("gefAssiCalled", true);
             KLT::global::PostQtWmCommand(*this, 1353, 0u);

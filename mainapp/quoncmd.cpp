@@ -140,7 +140,11 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         break;
     case Row::CashBook:
     case Row::UmsatzUebernahme:
-        // Rows of the cash book: without an account module there is no cash book.
+        // The cash book's own functions; outside the cash-basis mode there is none.
+        if (KLT::Project::isModiActive(0x200)
+            && CashBookActions::runCashBookCommand(kxCommonApplication::appMainWidget(false),
+                                                   GetKontoGlobal(ProjektIndex::activeIndex(), false), id))
+            updateModeToolbar();
         break;
     case Row::EurTakeover:
         QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget(), "uebernahmeAusEUR", Qt::QueuedConnection,
@@ -423,11 +427,8 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
             if (KLT::Project::isModiActive(0x200)) {
                 if (!property("eurAssiCalled").toBool()) {
                     setProperty("eurAssiCalled", true);
-                    // The cash-basis master data dialog opens through the dialog engine.
-                    kx_logInfo(QStringLiteral("openDialog: KONT[M]\\STAMM001[0]"));
-                    if (main && main->metaObject()->indexOfMethod("openDialog(QString)") >= 0)
-                        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection,
-                                                  Q_ARG(QString, QStringLiteral("KONT[M]\\STAMM001[0]")));
+                    // A new cash book starts with the start assistant.
+                    QMetaObject::invokeMethod(this, "startEurAssistant", Qt::QueuedConnection);
                 }
             } else if (KLT::Project::isModiActive(8)) {
                 if (!property("gefAssiCalled").toBool()) {

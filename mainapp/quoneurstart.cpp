@@ -34,6 +34,8 @@ int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROG
     const int result = kx_eurStartAssi(startKind, fileName, nullptr);
     if (result != 1)
         return result;
+    // What the question after the start says: a takeover (kind 2) or a new cash book.
+    setProperty("eurStartKind", startKind);
 
     KltServices::ScopedUpdateBlocker blocker;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());

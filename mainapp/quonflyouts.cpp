@@ -2,6 +2,11 @@
 // property the form functions read.
 #include "kxqvkmainwindow.h"
 
+#include "cashbookview.h"
+
+#include <platform/accounting/kontoglobal.h>
+#include <platform/services/interaction.h>
+
 #include "videopopup.h"
 
 #include <platform/core/project.h>
@@ -72,6 +77,13 @@ void kxQvkMainWindow::showBuchungshilfenDialog()
 {
     openCommandLinkFlyout(QStringLiteral("buchungshilfen_sec"), QStringLiteral("BUCHUNGSHILFEN"),
                           QStringLiteral("Buchungshilfen"));
+}
+
+void kxQvkMainWindow::showKassenbuch()
+{
+    CashBookView view(GetKontoGlobal(ProjektIndex::activeIndex(), false), this);
+    KltServices::Interaction::execDialog(&view);
+    updateModeToolbar();
 }
 
 void kxQvkMainWindow::showUebernahmeInDialog()

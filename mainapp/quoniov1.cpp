@@ -302,7 +302,11 @@ void kxQvkMainWindow::speichernFrageAfterDatenuebernameDialog()
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (KLT::Project::isModiActive(PROGRAM_MODE(0x10037)) && (!steuer || steuer->isAllEmpty()))
         return;
-    QString text = QStringLiteral("<p>Die Datenübernahme war erfolgreich.");
+    // The start assistant of a new cash book took nothing over.
+    const bool newCashBook = KLT::Project::isModiActive(PROGRAM_MODE(0x200)) && property("eurStartKind").toInt() == 1;
+    setProperty("eurStartKind", QVariant());
+    QString text = newCashBook ? QStringLiteral("<p>Ihre neue Einnahmenüberschussrechnung ist angelegt.")
+                               : QStringLiteral("<p>Die Datenübernahme war erfolgreich.");
     if (KLT::Project::isModiActive(PROGRAM_MODE(0x10037)))
         text += QStringLiteral("<br>Übernommene Daten finden Sie in den Eingabemasken mit den gelben $IMAGE(ICON_DUE, 16, 16) "
                                "Symbolen.<br>Bitte prüfen Sie die Daten.");

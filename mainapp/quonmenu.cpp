@@ -537,6 +537,7 @@ const Control controls[] = {
     {"import_all", "Importe", "Start", "Importe", "showImportDialog", AllModes},
     {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", ModeEstModul},
     {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", ModeEur},
+    {"kassenbuch", "Kassenbuch", "Start", "Buchhaltung", "showKassenbuch", ModeEur},
     {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", ModeEur},
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},

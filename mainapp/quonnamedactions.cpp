@@ -2,12 +2,14 @@
 // in-text links ("slot:///main/specialAction(QString=...)") hand to the window.
 #include "kxqvkmainwindow.h"
 
+#include "cashbookactions.h"
 #include "filterdlg.h"
 #include "kxcalendar.h"
 #include "notavailable.h"
 #include "quonhelp.h"
 #include "namedactions.h"
 
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -292,7 +294,10 @@ void kxQvkMainWindow::specialAction(const QString& action)
         kxNotAvailable::tell(this, QStringLiteral("Der Export der Kunden des Rechnungsprogramms für Serienbriefe"));
         return;
     case 22:  // saldovortraegeaendern
-        kxNotAvailable::tell(this, QStringLiteral("Das Nachtragen der Saldovorträge"));
+        // The carry-forward balances of the case's cash book; without one nothing happens.
+        if (KontoGlobal* book = GetSteuerPtr(ProjektIndex::activeIndex()) ? GetKontoGlobal(ProjektIndex::activeIndex(), false)
+                                                                            : nullptr)
+            CashBookActions::saldoVortraegeNachtragen(this, book, 1);
         return;
     case 23:  // kxabgabecheckliste
         showAbgabeCheckliste();

@@ -25,6 +25,7 @@
 #include "modiselection.h"
 #include "backstage/kxlinkaction.h"
 #include "quonmodes.h"
+#include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include "viewcontroller.h"
 
@@ -286,6 +287,25 @@ void registerMacros()
 
 // ---------------------------------------------------------------- assistant functions
 
+// The categorisation engine's category for each turnover of the cash book.
+QStringList kategorieVorschlag(const QList<STBStruct>& rows)
+{
+    QList<KLT::BoxItem> items;
+    for (const STBStruct& row : rows) {
+        KLT::BoxItem item(KLT::BoxItem::TypeBooking, QString::number(row.key));
+        item.setPerson(row.gegenpartei);
+        item.setPurpose(row.verwendungszweck.split(QLatin1Char('\n')));
+        item.setAmount(row.betrag);
+        item.setIBAN(row.iban);
+        item.setDate(row.datum);
+        items << item;
+    }
+    QStringList out;
+    for (const KLT::BoxItem& item : ZorvaneAutokategorization::doAutokategorization(items))
+        out << item.getCategory();
+    return out;
+}
+
 void registerAssistantHooks()
 {
     AssiHooks& hooks = assiHooks();
@@ -299,10 +319,13 @@ void registerAssistantHooks()
         const PersonenList* list = PN(index, 0);
         return list && list->getBeideErklaerungenAbgabe();
     };
-    // Not built yet, so none is there and the functions answer as they do
-    // for a missing module: the chart of accounts' parser (empty in mode
-    // 512, "0" otherwise).
-    hooks.kontParser = nullptr;
+    // The chart of accounts' parser: the cash book of the case answers.
+    hooks.kontParser = [](const ProjektIndex& index, const QString& key, bool flag, QString& text, int& resultType) {
+        if (KontoGlobal* book = GetKontoGlobal(index))
+            book->kontParser(key, flag, text, resultType);
+    };
+    // Turnovers of the cash book are booked by the categorisation engine's suggestion.
+    KontoGlobal::setKategorieVorschlag(&kategorieVorschlag);
     // The logbook's own parser; a case without logbook gets the defaults.
     hooks.fabuParser = [](const QString& key, bool flag, QString& text, int& resultType) {
         if (!FabuParser::parse(key, flag, text, resultType))
@@ -326,6 +349,11 @@ void registerAssistantHooks()
     bank.countActiveAccounts = []() {
         auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
         return plugin ? plugin->countAccounts() : 0;
+    };
+    // Every booking the banking plug-in holds for the case.
+    bank.countBookings = []() {
+        auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+        return plugin ? plugin->countBookings(KLT::BoxItemSearchAll, KLT::BoxItemAssignAll) : 0;
     };
     // The folders of the letter macros are the sample letters' own.
     KLT::HelpMBriefe::setResolver([](QString& letters, QString& customised, bool, const QString& client,

@@ -3,6 +3,7 @@
 // open case every function answers "0".
 #include "assfunc_modul.h"
 
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/incomekindrecords.h>
 #include <platform/core/networksetup.h>
@@ -159,11 +160,23 @@ int body(AssiCall& c)
             taken += d.uebernommen ? 1 : 0;
         return c.answerCount(taken);
     }
-    // The accounting module answers through its parser once it is built;
-    // until then nothing is liable to VAT and nothing can be finalised.
-    case isUStPflichtig:
-    case isFestschreibungMoeglich:
-        return c.answer0();
+    // The cash book of the income-surplus accounting (mode 512) answers.
+    case isUStPflichtig: {
+        KontoGlobal* book = KLT::Project::isModiActive(0x200) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
+        return answerBool(c, book && book->getUstPflicht());
+    }
+    case isFestschreibungMoeglich: {
+        KontoGlobal* book = KLT::Project::isModiActive(0x200) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
+        return answerBool(c, book && book->isFestschreibungMoeglich());
+    }
+    case hasDueData: {
+        // "1" or "true" in any case asks for the due reminders as well.
+        const bool reminders = c.args.trimmed() == QLatin1String("1")
+                               || c.args.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        const DatenBase* data = c.ps ? c.ps->getDBPtr() : nullptr;
+        KontoGlobal* book = data ? GetKontoGlobal(c.index.isValid() ? c.index : ProjektIndex::activeIndex()) : nullptr;
+        return answerBool(c, book && book->hasDueData(reminders));
+    }
     case getMandNr: {
         const MandantGlobal* client = KLT::Project::isModiActive(MANDVERW) ? GetMandantGlobal(1) : nullptr;
         return client ? c.answerCount(qint64(client->GetMandantNr())) : c.answer0();
@@ -285,6 +298,7 @@ AssiFunctionBody AssiModul::body(int id)
     case countAssumedVaStBelege:
     case isUStPflichtig:
     case isFestschreibungMoeglich:
+    case hasDueData:
     case getMandNr:
     case getKont:
     case getFabu:

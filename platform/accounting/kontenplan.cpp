@@ -85,16 +85,26 @@ const Names& currentNames()
 
 namespace Kontenplan {
 
-QString fileName()
+const QString Skr03 = QStringLiteral("SKR03");
+const QString Skr04 = QStringLiteral("SKR04");
+
+QString normalized(const QString& chart)
 {
-    return QStringLiteral("kontenplan.sqlite");
+    QString name = chart.toUpper();
+    name.remove(QLatin1Char(' '));
+    return name == Skr04 ? Skr04 : Skr03;
 }
 
-QString databaseFile()
+QString fileName(const QString& chart)
+{
+    return QStringLiteral("kontenplan-%1.sqlite").arg(normalized(chart).toLower());
+}
+
+QString databaseFile(const QString& chart)
 {
     if (!overridePath().isEmpty())
         return QFileInfo(overridePath()).isFile() ? overridePath() : QString();
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + fileName();
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + fileName(chart);
     return QFileInfo(installed).isFile() ? installed : QString();
 }
 
@@ -104,14 +114,19 @@ void setDatabaseFile(const QString& path)
     reload();
 }
 
-bool attach(QSqlDatabase& db)
+bool attach(QSqlDatabase& db, const QString& chart)
 {
-    const QString file = databaseFile();
+    const QString file = databaseFile(chart);
     if (file.isEmpty()) {
-        kx_logWarning(QStringLiteral("Kontenplan fehlt: %1").arg(fileName()));
+        kx_logWarning(QStringLiteral("Kontenplan fehlt: %1").arg(fileName(chart)));
         return false;
     }
     QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = 'kontenplan'")) && q.next()) {
+        q.finish();
+        if (!q.exec(QStringLiteral("DETACH DATABASE kontenplan")))
+            kx_logWarning(QStringLiteral("Kontenplan nicht zu lösen: %1").arg(q.lastError().text()));
+    }
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS kontenplan"));
     q.addBindValue(file);
     if (!q.exec()) {

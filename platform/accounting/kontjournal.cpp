@@ -21,13 +21,13 @@ const char* const JournalViews[] = {
     "CREATE TEMP VIEW IF NOT EXISTS eurVerbucht AS SELECT "
     "BuchungID AS Buchungsnummer, Datum AS Belegdatum, "
     "CASE WHEN length(Erfasst) >= 10 THEN substr(Erfasst, 1, 10) ELSE Datum END AS Buchungsdatum, "
-    "'' AS Belegnummer, (StornoVon <> 0) AS Storno, (Storniert <> 0) AS Storniert "
+    "Beleg AS Belegnummer, (StornoVon <> 0) AS Storno, (Storniert <> 0) AS Storniert "
     "FROM main.eurBuchung",
     "CREATE TEMP VIEW IF NOT EXISTS eurVerbuchtBuchungszeilen AS SELECT "
     "b.BuchungID AS ID, b.BuchungID AS Buchungsnummer, b.Buchungstext AS Buchungstext, "
     "CAST(b.Konto AS INTEGER) AS Konto, CAST(b.Gegenkonto AS INTEGER) AS Gegenkonto, "
     "abs(b.Betrag) AS Betrag, (b.Betrag > 0) AS Haben, "
-    "COALESCE(NULLIF(kp.Steuerschluessel, 0), 999999) AS Steuerschluessel "
+    "COALESCE(NULLIF(b.Steuerschluessel, 0), NULLIF(kp.Steuerschluessel, 0), 999999) AS Steuerschluessel "
     "FROM main.eurBuchung b LEFT JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER)",
 };
 
@@ -45,10 +45,11 @@ const char* const AccountTotals =
 
 // Gross amounts per tax key of the booked accounts, with the key's rate.
 const char* const VatTotals =
-    "SELECT kp.Steuerschluessel, ss.Satz, SUM(b.Betrag) FROM main.eurBuchung b"
-    " JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER)"
-    " JOIN kontenplan.eurSteuerschluessel ss ON ss.Steuerschluessel = kp.Steuerschluessel"
-    " WHERE kp.Steuerschluessel <> 0 GROUP BY kp.Steuerschluessel, ss.Satz";
+    "SELECT ss.Steuerschluessel, ss.Satz, SUM(b.Betrag) FROM main.eurBuchung b"
+    " LEFT JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER)"
+    " JOIN kontenplan.eurSteuerschluessel ss"
+    "   ON ss.Steuerschluessel = COALESCE(NULLIF(b.Steuerschluessel, 0), kp.Steuerschluessel, 0)"
+    " WHERE ss.Steuerschluessel <> 0 GROUP BY ss.Steuerschluessel, ss.Satz";
 
 QString amount(qint64 cents)
 {
@@ -199,5 +200,13 @@ int Saldenliste2::Print2CSV(QString& records)
 
 bool KontoGlobal::isFestschreibungMoeglich()
 {
-    return GetDBConnectKonto_Ptr() != nullptr;
+    // Something to lock: a booking after the lock date.
+    QSqlDatabase* db = GetDBConnectKonto_Ptr();
+    if (!db)
+        return false;
+    const zDate lock = getFestgeschriebenBis();
+    QSqlQuery q(*db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM main.eurBuchung WHERE Datum > ?"));
+    q.addBindValue(lock.isValid() ? lock.toQDate().toString(Qt::ISODate) : QStringLiteral(""));
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
 }

@@ -2,6 +2,9 @@
 // annual closing of the cash book (schema version 2, docs/formats.md).
 #include "kontoglobal.h"
 
+#include "kontenplan.h"
+#include "kontosql.h"
+
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -17,25 +20,29 @@ namespace {
 
 const QString Festgeschrieben = QStringLiteral("FestgeschriebenBis");
 const QString Steuerjahr = QStringLiteral("Steuerjahr");
-const QString Kontenplan = QStringLiteral("Kontenplan");
+const QString KontenplanKey = QStringLiteral("Kontenplan");
 const QString Jahresabschluss = QStringLiteral("Jahresabschluss");
 
 const char* const ReadInfo = "SELECT Wert FROM eurInfo WHERE Schluessel = ?";
 const char* const WriteInfo = "INSERT OR REPLACE INTO eurInfo (Schluessel, Wert) VALUES (?, ?)";
 const char* const InsertBuchung =
     "INSERT INTO eurBuchung (Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, "
-    "Storniert, Erfasst) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)";
-const char* const SelectBuchungen =
-    "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert "
-    "FROM eurBuchung ORDER BY BuchungID";
-const char* const SelectBuchung =
-    "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert "
-    "FROM eurBuchung WHERE BuchungID = ?";
+    "Storniert, Erfasst, Beleg, Steuerschluessel, UmsatzID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)";
+#define BUCHUNG_COLUMNS                                                                                        \
+    "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert, " \
+    "Beleg, Steuerschluessel, UmsatzID FROM eurBuchung "
+const char* const SelectBuchungen = BUCHUNG_COLUMNS "ORDER BY BuchungID";
+const char* const SelectBuchungenVonBis = BUCHUNG_COLUMNS "WHERE Datum >= ? AND Datum <= ? ORDER BY Datum, BuchungID";
+const char* const SelectBuchung = BUCHUNG_COLUMNS "WHERE BuchungID = ?";
+#undef BUCHUNG_COLUMNS
 const char* const UpdateBuchung =
-    "UPDATE eurBuchung SET Datum = ?, Betrag = ?, Konto = ?, Gegenkonto = ?, Buchungstext = ? WHERE BuchungID = ?";
+    "UPDATE eurBuchung SET Datum = ?, Betrag = ?, Konto = ?, Gegenkonto = ?, Buchungstext = ?, Beleg = ?, "
+    "Steuerschluessel = ? WHERE BuchungID = ?";
 const char* const MarkStorniert = "UPDATE eurBuchung SET Storniert = 1 WHERE BuchungID = ?";
 const char* const DeleteBuchung = "DELETE FROM eurBuchung WHERE BuchungID = ?";
 const char* const Summen = "SELECT Konto, SUM(Betrag) FROM eurBuchung GROUP BY Konto ORDER BY Konto";
+const char* const SummenVonBis =
+    "SELECT Konto, SUM(Betrag) FROM eurBuchung WHERE Datum >= ? AND Datum <= ? GROUP BY Konto ORDER BY Konto";
 const char* const InsertVorlage =
     "INSERT INTO eurVorlage (Bezeichnung, Konto, Gegenkonto, Betrag, Buchungstext, Intervall, Beginn, Ende, "
     "Erinnerung, Standard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -76,6 +83,9 @@ KontoBuchung buchungOf(const QSqlQuery& q)
     b.faellig = fromIso(q.value(7));
     b.stornoVon = q.value(8).toInt();
     b.storniert = q.value(9).toInt() != 0;
+    b.beleg = q.value(10).toString();
+    b.steuerschluessel = q.value(11).toInt();
+    b.umsatz = q.value(12).toULongLong();
     return b;
 }
 
@@ -124,9 +134,7 @@ QString KontoGlobal::info(const QString& key)
     if (!open())
         return QString();
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(ReadInfo));
-    q.addBindValue(key);
-    if (!q.exec()) {
+    if (!KontoSql::run(q, ReadInfo, {key})) {
         fail(QStringLiteral("Die Einstellungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
         return QString();
     }
@@ -138,10 +146,7 @@ bool KontoGlobal::setInfo(const QString& key, const QString& value)
     if (!open())
         return false;
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(WriteInfo));
-    q.addBindValue(key);
-    q.addBindValue(text(value));
-    if (!q.exec()) {
+    if (!KontoSql::run(q, WriteInfo, {key, text(value)})) {
         fail(QStringLiteral("Die Einstellung %1 lässt sich nicht speichern").arg(key), q.lastError().text());
         return false;
     }
@@ -186,7 +191,7 @@ bool KontoGlobal::setSteuerjahr(int year)
 
 QString KontoGlobal::getKontenplanName()
 {
-    const QString own = info(Kontenplan);
+    const QString own = info(KontenplanKey);
     if (!own.isEmpty())
         return own;
     if (Steuer* steuer = GetSteuerPtr(m_slot))
@@ -198,7 +203,11 @@ QString KontoGlobal::getKontenplanName()
 
 bool KontoGlobal::setKontenplanName(const QString& name)
 {
-    return setInfo(Kontenplan, name);
+    if (!setInfo(KontenplanKey, name))
+        return false;
+    // The chart's tables follow the choice at once.
+    Kontenplan::attach(m_db, name);
+    return true;
 }
 
 QString KontoGlobal::getDatenuebernahmeUID()
@@ -267,17 +276,10 @@ bool KontoGlobal::isFestgeschrieben(const QDate& day)
 int KontoGlobal::insertBuchung(const KontoBuchung& b)
 {
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(InsertBuchung));
-    q.addBindValue(iso(b.datum));
-    q.addBindValue(b.betrag.cents());
-    q.addBindValue(text(b.konto));
-    q.addBindValue(text(b.gegenkonto));
-    q.addBindValue(text(b.text));
-    q.addBindValue(b.vorlage);
-    q.addBindValue(iso(b.faellig));
-    q.addBindValue(b.stornoVon);
-    q.addBindValue(DateHelper::now().toQDateTime().toString(Qt::ISODate));
-    if (!q.exec()) {
+    if (!KontoSql::run(q, InsertBuchung,
+                       {iso(b.datum), b.betrag.cents(), text(b.konto), text(b.gegenkonto), text(b.text), b.vorlage,
+                        iso(b.faellig), b.stornoVon, DateHelper::now().toQDateTime().toString(Qt::ISODate),
+                        text(b.beleg), b.steuerschluessel, qulonglong(b.umsatz)})) {
         fail(QStringLiteral("Eine Buchung ließ sich nicht speichern"), q.lastError().text());
         return -1;
     }
@@ -320,9 +322,7 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
     if (!open())
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(SelectBuchung));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next()) {
+    if (!KontoSql::run(q, SelectBuchung, {id}) || !q.next()) {
         fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
         return -1;
     }
@@ -359,9 +359,8 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
         fresh.faellig = QDate();
         fresh.stornoVon = 0;
         QSqlQuery mark(m_db);
-        mark.prepare(QString::fromLatin1(MarkStorniert));
-        mark.addBindValue(id);
-        if (insertBuchung(reversal) < 0 || !mark.exec() || (result = insertBuchung(fresh)) < 0) {
+        if (insertBuchung(reversal) < 0 || !KontoSql::run(mark, MarkStorniert, {id})
+            || (result = insertBuchung(fresh)) < 0) {
             if (m_lastError.isEmpty())
                 fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), mark.lastError().text());
             m_db.rollback();
@@ -369,14 +368,9 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
         }
     } else {
         QSqlQuery u(m_db);
-        u.prepare(QString::fromLatin1(UpdateBuchung));
-        u.addBindValue(iso(changed.datum));
-        u.addBindValue(changed.betrag.cents());
-        u.addBindValue(text(changed.konto));
-        u.addBindValue(text(changed.gegenkonto));
-        u.addBindValue(text(changed.text));
-        u.addBindValue(id);
-        if (!u.exec()) {
+        if (!KontoSql::run(u, UpdateBuchung,
+                           {iso(changed.datum), changed.betrag.cents(), text(changed.konto), text(changed.gegenkonto),
+                            text(changed.text), text(changed.beleg), changed.steuerschluessel, id})) {
             fail(QStringLiteral("Die Buchung %1 ließ sich nicht ändern").arg(id), u.lastError().text());
             m_db.rollback();
             return -1;
@@ -391,9 +385,7 @@ bool KontoGlobal::deleteBuchung(int id)
     if (!open())
         return false;
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(SelectBuchung));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next()) {
+    if (!KontoSql::run(q, SelectBuchung, {id}) || !q.next()) {
         fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
         return false;
     }
@@ -415,18 +407,14 @@ bool KontoGlobal::deleteBuchung(int id)
         reversal.vorlage = 0;
         reversal.faellig = QDate();
         reversal.stornoVon = id;
-        d.prepare(QString::fromLatin1(MarkStorniert));
-        d.addBindValue(id);
-        if (insertBuchung(reversal) < 0 || !d.exec()) {
+        if (insertBuchung(reversal) < 0 || !KontoSql::run(d, MarkStorniert, {id})) {
             if (m_lastError.isEmpty())
                 fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), d.lastError().text());
             m_db.rollback();
             return false;
         }
     } else {
-        d.prepare(QString::fromLatin1(DeleteBuchung));
-        d.addBindValue(id);
-        if (!d.exec()) {
+        if (!KontoSql::run(d, DeleteBuchung, {id})) {
             fail(QStringLiteral("Die Buchung %1 ließ sich nicht löschen").arg(id), d.lastError().text());
             m_db.rollback();
             return false;
@@ -448,6 +436,38 @@ QList<KontoBuchung> KontoGlobal::buchungen()
     }
     while (q.next())
         out << buchungOf(q);
+    return out;
+}
+
+QList<KontoBuchung> KontoGlobal::buchungen(const QDate& von, const QDate& bis)
+{
+    QList<KontoBuchung> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!KontoSql::run(q, SelectBuchungenVonBis, {iso(von), iso(bis)})) {
+        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out << buchungOf(q);
+    return out;
+}
+
+QMap<QString, EuroType> KontoGlobal::kontenSummen(const QDate& von, const QDate& bis)
+{
+    QMap<QString, EuroType> out;
+    if (!open())
+        return out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!KontoSql::run(q, SummenVonBis, {iso(von), iso(bis)})) {
+        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
+        return out;
+    }
+    while (q.next())
+        out.insert(q.value(0).toString(), EuroType::fromCents(q.value(1).toLongLong()));
     return out;
 }
 
@@ -477,18 +497,9 @@ int KontoGlobal::addVorlage(const KontoVorlage& v)
     if (!open())
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(InsertVorlage));
-    q.addBindValue(text(v.bezeichnung));
-    q.addBindValue(text(v.konto));
-    q.addBindValue(text(v.gegenkonto));
-    q.addBindValue(v.betrag.cents());
-    q.addBindValue(text(v.text));
-    q.addBindValue(v.intervall);
-    q.addBindValue(iso(v.beginn));
-    q.addBindValue(iso(v.ende));
-    q.addBindValue(v.erinnerung ? 1 : 0);
-    q.addBindValue(v.standard ? 1 : 0);
-    if (!q.exec()) {
+    if (!KontoSql::run(q, InsertVorlage,
+                       {text(v.bezeichnung), text(v.konto), text(v.gegenkonto), v.betrag.cents(), text(v.text),
+                        v.intervall, iso(v.beginn), iso(v.ende), v.erinnerung ? 1 : 0, v.standard ? 1 : 0})) {
         fail(QStringLiteral("Die Vorlage ließ sich nicht speichern"), q.lastError().text());
         return -1;
     }
@@ -544,12 +555,11 @@ int KontoGlobal::regelmaessigBuchen(int kind, int)
     int made = 0;
     int skipped = 0;
     for (const KontoVorlage& v : all) {
-        if (v.intervall <= 0 || v.erinnerung != reminders)
+        // A regular booking without an amount books nothing.
+        if (v.intervall <= 0 || v.erinnerung != reminders || (!reminders && v.betrag.cents() == 0))
             continue;
         QSqlQuery done(m_db);
-        done.prepare(QString::fromLatin1(reminders ? NotedDays : BookedDays));
-        done.addBindValue(v.id);
-        if (!done.exec()) {
+        if (!KontoSql::run(done, reminders ? NotedDays : BookedDays, {v.id})) {
             fail(QStringLiteral("Die regelmäßigen Buchungen sind nicht lesbar"), done.lastError().text());
             m_db.rollback();
             return 0;
@@ -562,11 +572,8 @@ int KontoGlobal::regelmaessigBuchen(int kind, int)
                 continue;
             if (reminders) {
                 QSqlQuery note(m_db);
-                note.prepare(QString::fromLatin1(InsertErinnerung));
-                note.addBindValue(v.id);
-                note.addBindValue(iso(day));
-                note.addBindValue(DateHelper::now().toQDateTime().toString(Qt::ISODate));
-                if (!note.exec()) {
+                if (!KontoSql::run(note, InsertErinnerung,
+                                   {v.id, iso(day), DateHelper::now().toQDateTime().toString(Qt::ISODate)})) {
                     fail(QStringLiteral("Eine Erinnerung ließ sich nicht speichern"), note.lastError().text());
                     m_db.rollback();
                     return 0;
@@ -604,6 +611,30 @@ int KontoGlobal::regelmaessigBuchen(int kind, int)
     return commitChange() ? made : 0;
 }
 
+bool KontoGlobal::hasDueData(bool reminders)
+{
+    if (!open())
+        return false;
+    const QDate today = DateHelper::today().toQDate();
+    const QDate yearEnd(getSteuerjahr(), 12, 31);
+    const QDate last = today < yearEnd ? today : yearEnd;
+    for (const KontoVorlage& v : vorlagen()) {
+        if (v.intervall <= 0 || (v.erinnerung && !reminders) || (!v.erinnerung && v.betrag.cents() == 0))
+            continue;
+        QSqlQuery done(m_db);
+        if (!KontoSql::run(done, v.erinnerung ? NotedDays : BookedDays, {v.id}))
+            return false;
+        QSet<QString> doneDays;
+        while (done.next())
+            doneDays.insert(done.value(0).toString());
+        for (const QDate& day : dueDays(v, last))
+            if (day.year() == yearEnd.year() && !doneDays.contains(iso(day))
+                && (v.erinnerung || !isFestgeschrieben(day)))
+                return true;
+    }
+    return false;
+}
+
 QList<QPair<int, QDate>> KontoGlobal::erinnerungen()
 {
     QList<QPair<int, QDate>> out;
@@ -638,20 +669,12 @@ int KontoGlobal::refillBuchungsvorlagen()
     if (!open() || !m_db.transaction())
         return 0;
     QSqlQuery q(m_db);
-    q.prepare(QString::fromLatin1(InsertVorlage));
     int n = 0;
     for (const Standard* s = begin; s != end; ++s) {
-        q.bindValue(0, QString::fromUtf8(s->bezeichnung));
-        q.bindValue(1, QString::fromLatin1(s->konto));
-        q.bindValue(2, QString::fromLatin1(s->gegenkonto));
-        q.bindValue(3, 0);
-        q.bindValue(4, QString::fromUtf8(s->bezeichnung));
-        q.bindValue(5, 0);
-        q.bindValue(6, QStringLiteral(""));
-        q.bindValue(7, QStringLiteral(""));
-        q.bindValue(8, 0);
-        q.bindValue(9, 1);
-        if (!q.exec()) {
+        const QString name = QString::fromUtf8(s->bezeichnung);
+        if (!KontoSql::run(q, InsertVorlage,
+                           {name, QString::fromLatin1(s->konto), QString::fromLatin1(s->gegenkonto), 0, name,
+                            0, QStringLiteral(""), QStringLiteral(""), 0, 1})) {
             fail(QStringLiteral("Die Standardvorlagen ließen sich nicht speichern"), q.lastError().text());
             m_db.rollback();
             return 0;

@@ -1,6 +1,7 @@
 #include "kontoglobal.h"
 
 #include "kontenplan.h"
+#include "kontosql.h"
 
 #include <platform/core/documentcontainer.h>
 #include <platform/system/log.h>
@@ -84,6 +85,14 @@ const char* const SchemaStep2[] = {
     "Faellig TEXT NOT NULL, "
     "Gemeldet TEXT NOT NULL DEFAULT '', "
     "PRIMARY KEY (VorlageID, Faellig))",
+};
+
+// Version 3: receipt, tax key and turnover of a booking; the carry-forward
+// balances live in "eurInfo".
+const char* const SchemaStep3[] = {
+    "ALTER TABLE eurBuchung ADD COLUMN Beleg TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE eurBuchung ADD COLUMN Steuerschluessel INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE eurBuchung ADD COLUMN UmsatzID INTEGER NOT NULL DEFAULT 0",
 };
 
 const char* const ReadVersion = "SELECT Wert FROM eurInfo WHERE Schluessel = 'Schemaversion'";
@@ -214,7 +223,7 @@ bool KontoGlobal::open()
         return false;
     }
     // Without a chart the cash book still works; the chart's readers find no tables.
-    Kontenplan::attach(m_db);
+    Kontenplan::attach(m_db, getKontenplanName());
     return true;
 }
 
@@ -261,6 +270,8 @@ bool KontoGlobal::createSchema()
     if (version < 1 && !runStep(std::begin(SchemaStep1), std::end(SchemaStep1)))
         return false;
     if (version < 2 && !runStep(std::begin(SchemaStep2), std::end(SchemaStep2)))
+        return false;
+    if (version < 3 && !runStep(std::begin(SchemaStep3), std::end(SchemaStep3)))
         return false;
     q.prepare(QString::fromLatin1(WriteVersion));
     q.addBindValue(QString::number(SchemaVersion));
@@ -421,20 +432,8 @@ QList<STBStruct> KontoGlobal::umsaetze()
         fail(QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"), q.lastError().text());
         return out;
     }
-    while (q.next()) {
-        STBStruct row;
-        row.key = q.value(0).toULongLong();
-        row.konto = q.value(1).toString();
-        row.datum = QDate::fromString(q.value(2).toString(), Qt::ISODate);
-        row.valuta = QDate::fromString(q.value(3).toString(), Qt::ISODate);
-        row.betrag = EuroType::fromCents(q.value(4).toLongLong());
-        row.gegenpartei = q.value(5).toString();
-        row.iban = q.value(6).toString();
-        row.verwendungszweck = q.value(7).toString();
-        row.kategorie = q.value(8).toString();
-        row.importart = q.value(9).toInt();
-        out << row;
-    }
+    while (q.next())
+        out << KontoSql::umsatzOf(q);
     return out;
 }
 
@@ -474,7 +473,12 @@ void kx_releaseKontoGlobals()
 int kx_umsatzUebernahme(int, const QString&, bool)
 {
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
-    const int open = book ? book->countOffeneUmsaetze() : -1;
-    kx_logInfo(QStringLiteral("Umsatzübernahme: %1 Umsätze zur Verbuchung offen").arg(open));
-    return open;
+    if (!book)
+        return -1;
+    const int booked = book->verbucheOffeneUmsaetze();
+    if (booked < 0)
+        kx_logWarning(QStringLiteral("Umsatzübernahme: nichts verbucht: %1").arg(book->lastError()));
+    else
+        kx_logInfo(QStringLiteral("Umsatzübernahme: %1 Umsätze nach der Kategorisierung verbucht").arg(booked));
+    return booked;
 }

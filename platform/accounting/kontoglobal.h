@@ -56,6 +56,9 @@ struct KontoBuchung {
     QDate faellig;             // the due day it was made for (regular bookings)
     int stornoVon = 0;         // a reversal: the booking it reverses
     bool storniert = false;    // reversed by a later booking
+    QString beleg;             // the receipt (its number or name), may be empty
+    int steuerschluessel = 0;  // the VAT key of the chart; 0: the account's own
+    unsigned long umsatz = 0;  // the turnover it books ("eurUmsatz"), 0 none
 
     bool isValid() const { return datum.isValid() && !betrag.isNull(); }
 };
@@ -85,7 +88,7 @@ public:
     static const QString DocumentName;      // "Kassenbuch.sqlite", the case document
     static const QString DocumentId;        // its fixed id among the case's documents
     static const QString BuchungTable;      // "eurBuchung"
-    static constexpr int SchemaVersion = 2; // "eurInfo" row "Schemaversion"
+    static constexpr int SchemaVersion = 3; // "eurInfo" row "Schemaversion"
 
     // The cash book of the case in the slot, made from the case's document
     // on first use (an empty one when the case has none yet).
@@ -164,8 +167,12 @@ public:
     // bad date is refused (false, logged). With log the change is logged.
     bool setFestgeschriebenBis(const zDate& date, QSqlDatabase* = nullptr, bool log = true);
     bool isFestgeschrieben(const QDate& day);
-    // Whether bookings can be locked: the cash book opens (kontjournal.cpp).
+    // Whether bookings can be locked: the cash book opens and holds a
+    // booking after the lock date (kontjournal.cpp).
     bool isFestschreibungMoeglich();
+    // Due data: regular bookings due up to today (within the tax year) that
+    // are not made yet; with reminders also due reminders not noted yet.
+    bool hasDueData(bool reminders);
 
     // ---- bookings
     // Stores a new booking; its id, or -1 (lastError) for an invalid booking,
@@ -181,8 +188,99 @@ public:
     // on failure.
     bool deleteBuchung(int id);
     QList<KontoBuchung> buchungen();
+    // The bookings of the days from von to bis (both included), by day.
+    QList<KontoBuchung> buchungen(const QDate& von, const QDate& bis);
     // The sum of the bookings per account (reversals included).
     QMap<QString, EuroType> kontenSummen();
+    // The same for the bookings of the days from von to bis.
+    QMap<QString, EuroType> kontenSummen(const QDate& von, const QDate& bis);
+
+    // ---- the chart's accounts (kontokasse.cpp)
+    // The name of an account of the cash book's chart; empty when unknown.
+    QString kontoBezeichnung(const QString& konto);
+    // The VAT key a booking on the account carries by the chart, 0 none.
+    int kontoSteuerschluessel(const QString& konto);
+    // The money accounts of the chart (cash, bank, transit), by number.
+    QStringList geldkonten();
+    // The chart's cash and bank account ("1000" and "1200" in SKR03).
+    QString kasseKonto();
+    QString bankKonto();
+    bool isGeldkonto(const QString& konto);
+    // The balance of an account: for a money account its carry-forward plus
+    // the money booked against it, for any other the sum booked on it
+    // (income positive, expenses negative).
+    EuroType kontoSaldo(const QString& konto);
+    // The VAT sums of the period by line of the VAT return (81, 86: net
+    // sales at 19 % and 7 %; 66: input tax), from the bookings' VAT keys.
+    QMap<int, EuroType> ustSummen(const QDate& von, const QDate& bis);
+    // The income-surplus lines of the period: per category of the chart
+    // (the line of Anlage EÜR an account feeds) the sum booked on its
+    // accounts, revenue positive, expenses negative.
+    QMap<int, EuroType> eurZeilen(const QDate& von, const QDate& bis);
+    // Whether the case is liable to VAT (the start wizard's answer).
+    bool getUstPflicht();
+
+    // ---- turnovers booked (kontokasse.cpp)
+    // The turnovers not booked yet, in key order.
+    QList<STBStruct> offeneUmsaetze();
+    // Books a turnover on the account against the money account: one
+    // booking of its day and amount, the turnover marked as booked with it.
+    // Answers the booking's id, -1 (lastError) for a booked or unknown
+    // turnover, a day in the locked period or a failure.
+    int umsatzVerbuchen(unsigned long key, const QString& konto, const QString& gegenkonto, const QString& text,
+                        int steuerschluessel = 0);
+    // The account a turnover is booked on by a category of the categorisation
+    // engine (empty: none known): for money going out the chart's account of
+    // the category (rent, utilities, insurance, bank fees, work equipment,
+    // training, books, telephone, travel, vehicle tax), the private
+    // withdrawals for private spending, the cash account for a cash
+    // withdrawal; otherwise the revenue account at 19 % for money coming in
+    // and the other business expenses for money going out. An account of the
+    // chart given as the category is taken as it stands.
+    QString kontoFuerKategorie(const QString& kategorie, const EuroType& betrag);
+    // The categorisation engine's suggestion for turnovers: one category
+    // (possibly empty) per turnover, in their order. Set at start-up.
+    using KategorieVorschlag = QStringList (*)(const QList<STBStruct>& rows);
+    static void setKategorieVorschlag(KategorieVorschlag hook);
+    // Books every open turnover on the account the engine suggests (the
+    // import's own category first) against the bank account; all or nothing.
+    // Answers the number booked, -1 (lastError) on failure.
+    int verbucheOffeneUmsaetze();
+
+    // ---- cash export and import, year closing, carry-forward (kontokasse.cpp)
+    // The whole cash book as one file (a copy of the database), and back:
+    // the import replaces the case's cash book with a file of the same tax
+    // year and a schema this program reads; false (lastError) otherwise,
+    // the case's cash book unchanged.
+    bool exportKasse(const QString& file);
+    bool importKasse(const QString& file);
+    // The bookings as a CSV file (docs/formats.md, "Cash book bookings CSV"),
+    // and back: the import adds the file's bookings, all or nothing (a row
+    // that does not read, a day in the locked period or outside the tax year
+    // adds none). Answer the number of bookings written or added, -1
+    // (lastError) on failure.
+    int exportKassenbuchungen(const QString& file);
+    int importKassenbuchungen(const QString& file);
+    // The year closing: refused (false, lastError) while turnovers wait to be
+    // booked; otherwise every booking of the tax year is locked, the closing
+    // balances of the money accounts noted as the carry-forward of the next
+    // year, and the year marked as closed.
+    bool kassenabschluss();
+    // Releases a closed year: the mark goes, the lock date stays. False
+    // (lastError) when the year is not closed.
+    bool kasseFreigeben();
+    // The closing balances the year closing noted (money account -> amount).
+    QMap<QString, EuroType> schlusssalden();
+    // The carry-forward balances of the money accounts (opening balances of
+    // the tax year) and their change; a locked year refuses a change.
+    QMap<QString, EuroType> saldovortraege();
+    bool setSaldovortrag(const QString& konto, const EuroType& betrag);
+
+    // ---- the form functions' parser: "SALDO:<konto>", "NAME:<konto>",
+    // "GEWINN", "EINNAHMEN", "AUSGABEN", "OFFENE_UMSAETZE", "FESTGESCHRIEBEN";
+    // a number alone is "SALDO:<number>". Unknown keys answer empty with
+    // result type 0.
+    void kontParser(const QString& key, bool flag, QString& text, int& resultType);
 
     // ---- templates and regular bookings
     int addVorlage(const KontoVorlage& vorlage);
@@ -256,6 +354,8 @@ KontoGlobal* GetKontoGlobal(ProjektIndex slot, bool = false);
 // Drops the cash book objects of every slot (at shutdown and in tests).
 void kx_releaseKontoGlobals();
 
-// Hands the new turnover of the active case's cash book on: answers the
-// number of turnovers waiting to be booked (logged); -1 without cash book.
+// Books the turnovers of the active case's cash book that wait to be booked
+// (after an import) by the categorisation engine's suggestion
+// (KontoGlobal::verbucheOffeneUmsaetze), logged; answers the number booked,
+// -1 without cash book or when nothing could be booked (all or nothing).
 int kx_umsatzUebernahme(int kind, const QString& text, bool flag);

@@ -49,8 +49,10 @@ Art artOf(const QString& chart, const QString& account)
             return Art::EuLieferung;
         if (n == 1406)
             return Art::Vorsteuer;
-        if (n >= 5000 && n <= 6999)
+        if ((n >= 5000 && n <= 6999) || (n >= 7300 && n <= 7399) || (n >= 7600 && n <= 7699))
             return Art::Ausgabe;
+        if (n >= 4000 && n <= 4999)
+            return Art::ErloeseSonstige;
         // Cash 1600, postal giro 1700, banks 1800 on, money in transit 1460.
         if ((n >= 1600 && n <= 1899) || n == 1460)
             return Art::Geldkonto;
@@ -64,8 +66,10 @@ Art artOf(const QString& chart, const QString& account)
         return Art::EuLieferung;
     if (n == 1576)
         return Art::Vorsteuer;
-    if (n >= 3000 && n <= 4999)
+    if ((n >= 3000 && n <= 4999) || (n >= 2100 && n <= 2149))
         return Art::Ausgabe;
+    if (n >= 8000 && n <= 8999)
+        return Art::ErloeseSonstige;
     // Cash 1000, postal giro 1100, banks 1200 on, money in transit 1360.
     if ((n >= 1000 && n <= 1299) || n == 1360)
         return Art::Geldkonto;
@@ -81,6 +85,7 @@ Summen summenOf(const QString& chart, const QMap<QString, EuroType>& perAccount)
         case Art::Erloese19: s.erloese19 += cents; break;
         case Art::Erloese7: s.erloese7 += cents; break;
         case Art::EuLieferung: s.euLieferung += cents; break;
+        case Art::ErloeseSonstige: s.erloeseSonstige += cents; break;
         case Art::Vorsteuer: s.vorsteuer -= cents; break;
         case Art::Ausgabe: s.ausgaben -= cents; break;
         case Art::Geldkonto:

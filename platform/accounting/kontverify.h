@@ -23,6 +23,7 @@ enum class Art {
     Erloese19,    // revenue at 19 %
     Erloese7,     // revenue at 7 %
     EuLieferung,  // EU deliveries
+    ErloeseSonstige, // other revenue (tax-free, small business, asset sales, private use)
     Vorsteuer,    // input tax paid
     Ausgabe,      // business expenses
     Geldkonto,    // cash and bank: the money side of every booking
@@ -41,9 +42,10 @@ struct Summen {
     qint64 erloese19 = 0;
     qint64 erloese7 = 0;
     qint64 euLieferung = 0;
+    qint64 erloeseSonstige = 0;
     qint64 vorsteuer = 0;
     qint64 ausgaben = 0;
-    qint64 einnahmen() const { return erloese19 + erloese7 + euLieferung; }
+    qint64 einnahmen() const { return erloese19 + erloese7 + euLieferung + erloeseSonstige; }
     // The profit of the income-surplus accounting: revenue less expenses.
     qint64 gewinn() const { return einnahmen() - ausgaben; }
 };

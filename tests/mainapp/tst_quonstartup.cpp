@@ -8,7 +8,12 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/quonstartup.h>
 #include <mainapp/viewcommandids.h>
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefile.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/parserstruct.h>
+#include <platform/core/project.h>
+#include <platform/core/varlist.h>
 #include <platform/core/parserreplace.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/viewers.h>
@@ -229,19 +234,21 @@ private slots:
                  qPrintable(written));
     }
 
-    void unbuiltAssistantFunctionIsLoggedNotAsked()
+    // Every assistant function has its body now: the last one built, the
+    // due data of the cash book, answers "0" without a case and without
+    // asking the user, and nothing is logged as not handled.
+    void assistantFunctionWithoutCaseAsksNothing()
     {
         QuonFixture fixture;
         QList<Question> asked;
+        QString result = QStringLiteral("unverändert");
         QVERIFY(runProgram([&](kxQvkMainWindow*) {
             QStandardPaths::setTestModeEnabled(false);
             {
                 ScriptGuard script;
                 kxParserfunction* assi =
                     kxParserfunctionFactory::getParserfunctionFactory()->getFunction(QStringLiteral("AssiUserFunc"), 3);
-                QString result;
                 int type = 0;
-                // Known by name, no body yet.
                 if (assi)
                     assi->parse(QStringLiteral("hasDueData"), QString(), result, type, nullptr);
                 asked = script.asked();
@@ -249,9 +256,10 @@ private slots:
             QStandardPaths::setTestModeEnabled(true);
         }));
         QVERIFY(asked.isEmpty());
-        QVERIFY2(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Assert)
-                     .join('\n')
-                     .contains(QLatin1String("hasDueData nicht behandelt")),
+        QCOMPARE(result, QStringLiteral("0"));
+        QVERIFY2(!KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Assert)
+                      .join('\n')
+                      .contains(QLatin1String("nicht behandelt!")),
                  qPrintable(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Assert).join('\n')));
     }
 
@@ -283,6 +291,74 @@ private slots:
         QVERIFY(zorvane);
         QVERIFY(persons);
         QCOMPARE(spousePath, QStringLiteral("Aa_[M]\\Aa0006_"));
+    }
+
+    // The form functions and the report macro of the cash book answer from
+    // the case's cash book once the program has started (mode 512).
+    void cashBookFormFunctionsAnswer_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("getKont balance") << "getKont" << "SALDO:1200" << "1130,50";
+        QTest::newRow("getKont name") << "getKont" << "NAME:8400" << "Erlöse 19 % USt";
+        QTest::newRow("$GETKONT balance") << "$GETKONT" << "SALDO:8400" << "1190,00";
+        QTest::newRow("$GETKONT profit") << "$GETKONT" << "GEWINN" << "1130,50";
+        QTest::newRow("VAT liable") << "isUStPflichtig" << "" << "1";
+        QTest::newRow("something to lock") << "isFestschreibungMoeglich" << "" << "1";
+        QTest::newRow("a regular booking is due") << "hasDueData" << "" << "1";
+        QTest::newRow("online bookings") << "countZelvantoBooking" << "" << "0";
+    }
+    void cashBookFormFunctionsAnswer()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, args);
+        QFETCH(QString, answer);
+        QuonFixture fixture;
+        QString result = QStringLiteral("nicht gefragt");
+        QVERIFY(runProgram([&](kxQvkMainWindow*) {
+            KLT::Project::setCurrentModi(0x200);
+            ProjektIndex::setActiveIndex(0);
+            Steuer* steuer = kx_neuesProjekt(0);
+            KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+            if (!steuer || !book)
+                return;
+            book->setSteuerjahr(2018);
+            steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)
+                ->getVar(QStringLiteral("UStPflicht"), QString(), true)
+                ->setValue(DatenTyp(1));
+            KontoBuchung income;
+            income.datum = QDate(2018, 2, 1);
+            income.betrag = EuroType::fromCents(119000);
+            income.konto = QStringLiteral("8400");
+            income.gegenkonto = QStringLiteral("1200");
+            book->addBuchung(income);
+            KontoBuchung office = income;
+            office.betrag = EuroType::fromCents(-5950);
+            office.konto = QStringLiteral("4930");
+            book->addBuchung(office);
+            KontoVorlage rent;
+            rent.konto = QStringLiteral("4210");
+            rent.gegenkonto = QStringLiteral("1200");
+            rent.betrag = EuroType::fromCents(-50000);
+            rent.intervall = 1;
+            rent.beginn = QDate(2018, 1, 1);
+            book->addVorlage(rent);
+            if (call.startsWith(QLatin1Char('$'))) {
+                result = kx_macroPlain(kx_replaceMacroText(call + QLatin1Char('(') + args + QLatin1Char(')'), nullptr, nullptr));
+                steuer->ClearSichernNoetig();
+                return;
+            }
+            kxParserfunction* assi =
+                kxParserfunctionFactory::getParserfunctionFactory()->getFunction(QStringLiteral("AssiUserFunc"), 3);
+            parseStruct ps(steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true));
+            int type = 0;
+            if (assi && assi->parse(call, args, result, type, &ps) != 1)
+                result = QStringLiteral("nicht behandelt");
+            // The test's case goes without the question to save it.
+            steuer->ClearSichernNoetig();
+        }));
+        QCOMPARE(result, answer);
     }
 
     void clientDatabaseWhereConfigured_data()

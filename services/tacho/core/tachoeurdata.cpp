@@ -64,6 +64,9 @@ bool tachoEurCategoriesFromChart(ProjektIndex slot, QVector<TachoEurCategory>* o
         c.name = categories.value(1).toString();
         out->append(c);
     }
+    // The bookings' sums per account, in the tacho's sign: revenue (money
+    // coming in) negative, expenses positive.
+    const QMap<QString, EuroType> sums = konto->kontenSummen();
     QSqlQuery accounts(*db);
     if (!accounts.exec(QStringLiteral("SELECT Nummer, Bezeichnung, Kategorie FROM eurKontenplan WHERE Aktiv <> 0 "
                                       "ORDER BY Nummer")))
@@ -72,9 +75,10 @@ bool tachoEurCategoriesFromChart(ProjektIndex slot, QVector<TachoEurCategory>* o
         const quint32 category = accounts.value(2).toUInt();
         for (TachoEurCategory& c : *out)
             if (c.number == category) {
-                // Nothing is booked onto the accounts yet: their amounts stay
-                // the null value until the cash book books turnovers.
-                c.accounts.append({accounts.value(0).toUInt(), accounts.value(1).toString(), EuroType::null()});
+                // An account nothing is booked on keeps the null value and is not shown.
+                const auto sum = sums.constFind(accounts.value(0).toString());
+                const EuroType amount = sum == sums.constEnd() || sum->cents() == 0 ? EuroType::null() : -*sum;
+                c.accounts.append({accounts.value(0).toUInt(), accounts.value(1).toString(), amount});
                 break;
             }
     }

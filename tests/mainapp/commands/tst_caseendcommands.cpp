@@ -140,7 +140,7 @@ private slots:
         QTest::addColumn<uint>("mode");
         QTest::addColumn<int>("useStartcenter");
         QTest::addColumn<int>("masterDataDialogs");
-        QTest::newRow("cash basis: master data once") << 0x200u << 0 << 1;
+        QTest::newRow("cash basis: the start assistant once") << 0x200u << 0 << 1;
         QTest::newRow("cash basis with the start center: none") << 0x200u << 1 << 0;
         QTest::newRow("income tax: none") << 0x1u << 0 << 0;
     }
@@ -154,12 +154,13 @@ private slots:
         KLT::Project::setCurrentModi(mode);
         setPrivate(QStringLiteral("UseStartcenter"), useStartcenter);
         Ia::ScriptGuard script;
+        // The new cash book's start assistant, once for both commands.
+        for (int i = 0; i < masterDataDialogs; ++i)
+            script.expect(Ia::Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         QCOMPARE(w.send(cmd::NewFile), 1);
         QCOMPARE(w.send(cmd::NewFile), 1);
         QCoreApplication::sendPostedEvents();
         QVERIFY(script.verify());
-        QCOMPARE(KltPlatformApi::LogCapture::texts().count(QStringLiteral("openDialog: KONT[M]\\STAMM001[0]")),
-                 masterDataDialogs);
         QCOMPARE(w.window.property("eurAssiCalled").toBool(), masterDataDialogs > 0);
         QCOMPARE(privateInt(QStringLiteral("KeinFallAngelegt")), 0);
     }

@@ -3,6 +3,7 @@
 // booking aids, the result texts of the takeover into the forms and the
 // lines the takeover writes.
 #include <mainapp/cashbookactions.h>
+#include <mainapp/cashbookview.h>
 #include <mainapp/eurtakeover.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
@@ -12,6 +13,12 @@
 #include <platform/core/varlist.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -193,6 +200,206 @@ private slots:
             written << line.variable + QLatin1Char('=') + QString::number(line.cents);
         }
         QCOMPARE(written, lines);
+    }
+
+    // The cash-book ids of the command switch on a cash book with bookings
+    // and one open turnover: what each asks, what it writes or changes.
+    void cashBookCommands_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("yes");       // the question (or file) answered
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("told");   // a fragment of the last message
+        QTest::newRow("1215 bookings exported") << 1215 << true << 1 << "Es wurden 2 Buchungen exportiert.";
+        QTest::newRow("1215 no file chosen") << 1215 << false << 0 << "";
+        QTest::newRow("1213 cash book exported") << 1213 << true << 1 << "mit 2 Buchungen wurde in die Datei";
+        QTest::newRow("1248 closing refused while a turnover is open") << 1248 << true << 0
+                                                                       << "ein Umsatz ist noch nicht verbucht";
+        QTest::newRow("1260 turnovers booked") << 1260 << true << 1 << "Es wurde ein Umsatz verbucht.";
+        QTest::newRow("1249 nothing to release") << 1249 << true << 0 << "nicht abgeschlossen";
+        QTest::newRow("1259 carry-forward entered") << 1259 << true << 1 << "1.000,00";
+        QTest::newRow("1261 carry-forward left as it was") << 1261 << false << 0 << "";
+    }
+    void cashBookCommands()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, yes);
+        QFETCH(int, answer);
+        QFETCH(QString, told);
+        QuonFixture fixture;
+        // Without the engine the sign decides: money going out is another expense.
+        KontoGlobal::setKategorieVorschlag(nullptr);
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        KontoBuchung income;
+        income.datum = QDate(2018, 2, 1);
+        income.betrag = EuroType::fromCents(119000);
+        income.konto = QStringLiteral("8400");
+        income.gegenkonto = QStringLiteral("1200");
+        QVERIFY(book->addBuchung(income) > 0);
+        KontoBuchung office = income;
+        office.betrag = EuroType::fromCents(-5950);
+        office.konto = QStringLiteral("4930");
+        QVERIFY(book->addBuchung(office) > 0);
+        STBStruct kiosk;
+        kiosk.datum = QDate(2018, 3, 1);
+        kiosk.betrag = EuroType::fromCents(-4000);
+        kiosk.gegenpartei = QStringLiteral("Kiosk");
+        QList<STBStruct> rows{kiosk};
+        QCOMPARE(book->updateUmsatz(1, &rows), 2ul);
+        const QString file = fixture.dir.filePath(id == 1213 ? QStringLiteral("kasse.sqlite") : QStringLiteral("b.csv"));
+
+        Interaction::ScriptGuard script;
+        switch (id) {
+        case 1213:
+        case 1215:
+            if (yes)
+                script.expect(Kind::FileSave).answerValue(file);
+            else
+                script.expect(Kind::FileSave).cancel();
+            break;
+        case 1259:
+            script.expect(Kind::Input).text(QStringLiteral("01.01.2018 auf dem Konto 1000 Kasse")).answerValue("0");
+            script.expect(Kind::Input).text(QStringLiteral("Konto 1200 Bank")).answerValue(QStringLiteral("1000,00"));
+            break;
+        case 1261:
+            script.expect(Kind::Input).text(QStringLiteral("Konto 1000 Kasse")).cancel();
+            break;
+        default:
+            break;
+        }
+        if (!told.isEmpty())
+            script.expect(Kind::Message).text(told).answer(QStringLiteral("OK"));
+        QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, id), answer);
+        QVERIFY(script.verify());
+
+        // What is written and changed, read back.
+        kx_releaseKontoGlobals();
+        book = GetKontoGlobal(ProjektIndex::activeIndex());
+        switch (id) {
+        case 1215: {
+            QFile csv(file);
+            QCOMPARE(csv.exists(), yes);
+            if (yes) {
+                QVERIFY(csv.open(QIODevice::ReadOnly));
+                const QList<QByteArray> lines = csv.readAll().split('\n');
+                QCOMPARE(lines.value(1), QByteArray("1;01.02.2018;1190,00;8400;1200;0;\"\";\"\""));
+                QCOMPARE(lines.value(2), QByteArray("2;01.02.2018;-59,50;4930;1200;0;\"\";\"\""));
+            }
+            break;
+        }
+        case 1213: {
+            QVERIFY(QFile::exists(file));
+            kx_neuesProjekt(ProjektIndex::activeIndex());
+            KontoGlobal* other = GetKontoGlobal(ProjektIndex::activeIndex());
+            other->setSteuerjahr(2018);
+            QVERIFY(other->importKasse(file));
+            QCOMPARE(other->buchungen().size(), 2);
+            QCOMPARE(other->countOffeneUmsaetze(), 1);
+            break;
+        }
+        case 1248:
+            QVERIFY(!book->isJahresabschluss());
+            QVERIFY(!book->getFestgeschriebenBis().isValid());
+            break;
+        case 1260:
+            QCOMPARE(book->countOffeneUmsaetze(), 0);
+            QCOMPARE(book->buchungen().size(), 3);
+            QCOMPARE(book->buchungen().last().konto, QStringLiteral("4900"));
+            break;
+        case 1259:
+            QCOMPARE(book->saldovortraege().value(QStringLiteral("1200")).cents(), 100000);
+            QCOMPARE(book->saldovortraege().value(QStringLiteral("1000")).cents(), 0);
+            QCOMPARE(book->kontoSaldo(QStringLiteral("1200")).cents(), 100000 + 119000 - 5950);
+            break;
+        case 1261:
+            QVERIFY(book->saldovortraege().isEmpty());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The year closing through its id once every turnover is booked: asked,
+    // done, told with the closing balances; the release after it.
+    void closingAndRelease()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        QVERIFY(book->setSaldovortrag(QStringLiteral("1200"), EuroType::fromCents(50000)));
+        KontoBuchung income;
+        income.datum = QDate(2018, 2, 1);
+        income.betrag = EuroType::fromCents(119000);
+        income.konto = QStringLiteral("8400");
+        income.gegenkonto = QStringLiteral("1200");
+        QVERIFY(book->addBuchung(income) > 0);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Möchten Sie den Jahresabschluss 2018 durchführen?")).answer("Nein");
+        QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1248), 0);
+        QVERIFY(!book->isJahresabschluss());
+        script.expect(Kind::Message).text(QStringLiteral("Möchten Sie den Jahresabschluss 2018 durchführen?")).answer("Ja");
+        script.expect(Kind::Message).text(QStringLiteral("1200 Bank: 1.690,00")).answer(QStringLiteral("OK"));
+        QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1248), 1);
+        script.expect(Kind::Message).text(QStringLiteral("zurücknehmen")).answer("Ja");
+        script.expect(Kind::Message).text(QStringLiteral("ist zurückgenommen")).answer(QStringLiteral("OK"));
+        QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1249), 1);
+        QVERIFY(script.verify());
+        kx_releaseKontoGlobals();
+        book = GetKontoGlobal(ProjektIndex::activeIndex());
+        QVERIFY(!book->isJahresabschluss());
+        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2018, 12, 31));
+        QCOMPARE(book->schlusssalden().value(QStringLiteral("1200")).cents(), 169000);
+    }
+
+    // The cash book view: an entry with account, counter-account, VAT key
+    // and receipt is booked and shown with the running balance; a monthly
+    // entry is a regular booking and makes its due bookings so far; a
+    // booking in the locked period is refused with the reason.
+    void cashBookViewEntry()
+    {
+        QuonFixture fixture;
+        DateHelper::setToday(QDate(2018, 3, 15));
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        QVERIFY(book->setSaldovortrag(QStringLiteral("1200"), EuroType::fromCents(100000)));
+        CashBookView view(book);
+        view.datumEdit()->setDate(QDate(2018, 2, 10));
+        view.artBox()->setCurrentIndex(1); // Einnahme
+        view.betragEdit()->setText(QStringLiteral("1.190,00"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("8400")));
+        view.belegEdit()->setText(QStringLiteral("RE-2018-7"));
+        view.textEdit()->setText(QStringLiteral("Honorar Februar"));
+        QVERIFY(view.buchen());
+        QCOMPARE(view.table()->rowCount(), 1);
+        QCOMPARE(view.table()->item(0, CashBookView::Saldo)->text(), QStringLiteral("2.190,00 €"));
+        QCOMPARE(view.table()->item(0, CashBookView::Beleg)->text(), QStringLiteral("RE-2018-7"));
+        QCOMPARE(view.table()->item(0, CashBookView::Steuer)->text(), QStringLiteral("USt 19 %"));
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Es wurden 3 Buchungen erzeugt.")).answer(QStringLiteral("OK"));
+        view.datumEdit()->setDate(QDate(2018, 1, 1));
+        view.artBox()->setCurrentIndex(0); // Ausgabe
+        view.betragEdit()->setText(QStringLiteral("500,00"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("4210")));
+        view.textEdit()->setText(QStringLiteral("Miete Atelier"));
+        view.intervallBox()->setCurrentIndex(view.intervallBox()->findData(1));
+        QVERIFY(view.buchen());
+        QCOMPARE(view.table()->rowCount(), 4);
+        QCOMPARE(book->vorlagen().last().intervall, 1);
+        QCOMPARE(book->kontoSaldo(QStringLiteral("4210")).cents(), -150000);
+        // By day: rent on 1 January, 1 February, the fee on 10 February, rent on 1 March.
+        QCOMPARE(view.table()->item(3, CashBookView::Saldo)->text(), QStringLiteral("690,00 €"));
+
+        QVERIFY(book->setFestgeschriebenBis(zDate(28, 2, 2018)));
+        script.expect(Kind::Message).text(QStringLiteral("liegt im festgeschriebenen Zeitraum")).answer(QStringLiteral("OK"));
+        view.intervallBox()->setCurrentIndex(0);
+        view.datumEdit()->setDate(QDate(2018, 2, 20));
+        view.betragEdit()->setText(QStringLiteral("20,00"));
+        QVERIFY(!view.buchen());
+        QVERIFY(script.verify());
+        QCOMPARE(book->buchungen().size(), 4);
+        DateHelper::resetClock();
     }
 
     void takeoverWithoutCaseOrForm()

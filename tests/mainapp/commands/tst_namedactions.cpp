@@ -7,6 +7,8 @@
 #include <platform/services/desktop.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/namedactions.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -210,6 +212,32 @@ private slots:
         QCOMPARE(viewer->getLastPages().size(), 1);
         QCOMPARE(viewer->getLastPages().first().getFormNr(), 29999);
         QCOMPARE(int(viewer->getLastPages().first().getBesitzer()), person);
+    }
+
+    // "saldovortraegeaendern": the carry-forward balances of the case's cash
+    // book asked for cash and bank and stored; without a case nothing happens.
+    void carryForwardOfTheCashBook()
+    {
+        ActionWindow w;
+        kx_deleteAllSteuerPtr();
+        {
+            ScriptGuard none;
+            w.run(QStringLiteral("saldovortraegeaendern"));
+            QVERIFY(none.asked().isEmpty());
+        }
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        QVERIFY(book);
+        book->setSteuerjahr(2018);
+        ScriptGuard script;
+        script.expect(Kind::Input).title(QStringLiteral("Saldovorträge")).text(QStringLiteral("Konto 1000")).answerValue("250,00");
+        script.expect(Kind::Input).title(QStringLiteral("Saldovorträge")).text(QStringLiteral("Konto 1200")).answerValue("4.000,50");
+        script.expect(Kind::Message).title(QStringLiteral("Saldovorträge")).text(QStringLiteral("4.000,50")).answer(QStringLiteral("OK"));
+        w.run(QStringLiteral("saldovortraegeaendern"));
+        QVERIFY(script.verify());
+        QCOMPARE(book->saldovortraege().value(QStringLiteral("1000")).cents(), 25000);
+        QCOMPARE(book->saldovortraege().value(QStringLiteral("1200")).cents(), 400050);
+        kx_deleteAllSteuerPtr();
     }
 
     // The set-up of the data retrieval: the administration's way (with its

@@ -122,6 +122,8 @@ private slots:
 
         Interaction::ScriptGuard script;
         script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(QStringLiteral("\"TestFlags\""));
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Dialog).title(QStringLiteral("Datenbank kopieren")).onDialog([&](QDialog* d) {
             auto* c = qobject_cast<kxDatabaseCopyDlg*>(d);
             if (!c)

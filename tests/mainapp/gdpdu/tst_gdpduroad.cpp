@@ -2,7 +2,7 @@
 // cash book holds a reversal, the text "Reparatur „Büro“ & Öl" and VAT lines
 // is opened; Datei > "Export für den Datenzugriff der Finanzverwaltung..."
 // runs the wizard: all tables kept, a temporary folder chosen,
-// "jetzt_exportieren", then "Verzeichnis öffnen". The export folder holds
+// "Jetzt exportieren", "Verzeichnis öffnen" and yes to locking. The export folder holds
 // the six tables, index.xml and the DTD, valid and read back by Python; the
 // desktop was asked to open the folder; the bookings are locked.
 #include <mainapp/backstage/klt_startcenter.h>
@@ -29,11 +29,11 @@ namespace {
 bool writeCase(const QString& path)
 {
     KontoGlobal* k = GdpduTest::eurCase(2019);
-    const int repair = k ? GdpduTest::book(k, QDate(2019, 3, 1), -11900, "4800", QStringLiteral("Reparatur „Büro“ & Öl")) : -1;
+    const int repair = k ? GdpduTest::book(k, QDate(2019, 3, 1), -11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl")) : -1;
     const bool booked = repair > 0
-                        && GdpduTest::book(k, QDate(2019, 3, 4), 11900, "4800", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0
-                        && GdpduTest::book(k, QDate(2019, 2, 1), 119000, "400", QStringLiteral("Honorar")) > 0
-                        && GdpduTest::book(k, QDate(2019, 4, 1), 21506, "410", QStringLiteral("Bücher")) > 0;
+                        && GdpduTest::book(k, QDate(2019, 3, 4), 11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0
+                        && GdpduTest::book(k, QDate(2019, 2, 1), 119000, "8400", QStringLiteral("Honorar")) > 0
+                        && GdpduTest::book(k, QDate(2019, 4, 1), 21506, "8300", QStringLiteral("Bücher")) > 0;
     const bool written = booked && CaseFile::writeCase(path, *GetSteuerPtr(ProjektIndex::activeIndex()), FilePropertiesDict()) == 0;
     kx_releaseKontoGlobals();
     kx_deleteAllSteuerPtr();
@@ -65,6 +65,8 @@ private slots:
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         QStringList tables;
         QString finishText;
         script.expect(Kind::Dialog).title(QStringLiteral("Export für den Datenzugriff der Finanzverwaltung")).onDialog([&](QDialog* host) {
@@ -86,6 +88,8 @@ private slots:
             return host->result();
         });
         script.expect(Kind::Folder).answerValue(target.path());
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen festschreiben"))
+            .text(QStringLiteral("bis einschließlich 31.12.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Selection).title(QStringLiteral("Daten exportiert")).answer(QStringLiteral("Verzeichnis öffnen"));
 
         ProgramRun run;
@@ -143,7 +147,7 @@ private slots:
         QVERIFY(ended == 0 || ended == StillRunning);
 
         QCOMPARE(tables.size(), 6);
-        QCOMPARE(finishText, QStringLiteral("jetzt_exportieren"));
+        QCOMPARE(finishText, QStringLiteral("Jetzt exportieren"));
         const QString out = QDir(target.path()).filePath(QStringLiteral("GDP_Export"));
         QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
                  (QStringList{"Buchungsliste19.txt", "Firmenstammblatt19.txt", "Kontenplan19.txt", "Sachkonten19.txt",

@@ -111,6 +111,8 @@ private slots:
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         // First import: five turnovers into the cash book.
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))

@@ -126,6 +126,8 @@ private slots:
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
             .text(QStringLiteral("3 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze"))
@@ -164,15 +166,16 @@ private slots:
                           QStringLiteral("angemeldet"));
                 trigger();
             })
-            // The service answers while the import waits: go on once the user was told.
-            .thenWhen([&] { return script.asked().size() >= 1; }, QStringLiteral("erster Import gemeldet"),
+            // The service answers while the import waits: go on once the user was told
+            // (after the start assistant's question).
+            .thenWhen([&] { return script.asked().size() >= 2; }, QStringLiteral("erster Import gemeldet"),
                       [&] {
                           KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
                           afterFirst = book ? book->umsaetze().size() : -1;
                           mainWindow()->grab().save(shot);
                           trigger();
                       })
-            .thenWhen([&] { return script.asked().size() >= 2; }, QStringLiteral("zweiter Import gemeldet"), [&] {
+            .thenWhen([&] { return script.asked().size() >= 3; }, QStringLiteral("zweiter Import gemeldet"), [&] {
                 KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
                 afterSecond = book ? book->umsaetze().size() : -1;
                 kxCommandEvt saveAs(mainWindow(), 3064);

@@ -97,6 +97,8 @@ private slots:
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         // The new appointment: the user fills the editor and saves it.
         script.expect(Kind::Dialog).onDialog([&](QDialog* editor) {
             if (!qobject_cast<Terminkalender2*>(editor))

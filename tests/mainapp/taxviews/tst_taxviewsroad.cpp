@@ -4,7 +4,7 @@
 // shows two sliders; the first set to 1,000 € shows the saving
 // docs/taxcalc.md works out by hand, while the case's own result stays.
 // Then the income-surplus mode's sample case: the "Kontenplan" tab lists the
-// shipped chart, and a double click on 0400 puts 400 into the field being
+// shipped chart, and a double click on 8400 puts 8400 into the field being
 // edited in the open dialog.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
@@ -163,7 +163,7 @@ private slots:
                           if (!view)
                               return;
                           column()->showTab(KLT::InfoAccountView);
-                          const QModelIndex erloese = account(view->proxy(), 400);
+                          const QModelIndex erloese = account(view->proxy(), 8400);
                           text = erloese.data().toString();
                           // The user edits a field of a dialog ...
                           kxDlgPathDialog* dialog =
@@ -180,7 +180,7 @@ private slots:
                           form->setCurrentCell(row, form->columnCount() - 1);
                           form->setFocus();
                           form->editItem(form->item(row, form->columnCount() - 1));
-                          // ... and double-clicks account 0400 in the chart.
+                          // ... and double-clicks account 8400 in the chart.
                           view->tree()->scrollTo(erloese);
                           emit view->tree()->doubleClicked(erloese);
                           QLineEdit* editor = nullptr;
@@ -211,9 +211,9 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(tabs.contains(QStringLiteral("Kontenplan")));
-        QCOMPARE(text, QStringLiteral("0400   Erlöse"));
-        QCOMPARE(typed, QStringLiteral("400"));
-        QVERIFY2(stored.endsWith(QStringLiteral("aa1_Titel = 400")), qPrintable(stored));
+        QCOMPARE(text, QStringLiteral("8400   Erlöse 19 %"));
+        QCOMPARE(typed, QStringLiteral("8400"));
+        QVERIFY2(stored.endsWith(QStringLiteral("aa1_Titel = 8400")), qPrintable(stored));
     }
 };
 

@@ -41,10 +41,30 @@ private slots:
         Kontenplan::setDatabaseFile(QString());
     }
 
+    // Both charts the user picks are shipped: each account in one class, with
+    // the line of the form it feeds and its tax key; the standard accounts
+    // of SKR03 and SKR04 under their own numbers.
+    void shippedChartIsInstalled_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<int>("revenue");
+        QTest::addColumn<int>("bank");
+        QTest::addColumn<int>("office");
+        QTest::newRow("SKR03") << QStringLiteral("SKR03") << 8400 << 1200 << 4930;
+        QTest::newRow("SKR04") << QStringLiteral("SKR04") << 4400 << 1800 << 6815;
+    }
     void shippedChartIsInstalled()
     {
-        QVERIFY2(!Kontenplan::databaseFile().isEmpty(), "kontenplan.sqlite beside the executable");
-        QSqlDatabase* db = chartConnection();
+        QFETCH(QString, chart);
+        QFETCH(int, revenue);
+        QFETCH(int, bank);
+        QFETCH(int, office);
+        QVERIFY2(!Kontenplan::databaseFile(chart).isEmpty(), "the chart beside the executable");
+        QVERIFY(Kontenplan::databaseFile(chart).endsWith(Kontenplan::fileName(chart)));
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+        QVERIFY(book && book->setKontenplanName(chart));
+        QSqlDatabase* db = book->GetDBConnectKonto_Ptr();
         QVERIFY(db);
         // Every account lies in exactly one class.
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan k WHERE "
@@ -61,13 +81,19 @@ private slots:
         QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM eurKontenplan WHERE Aktiv <> 0")) > 40);
         QSqlQuery q(*db);
         QVERIFY(q.exec(QStringLiteral("SELECT Kurzbezeichnung, Kategorie, Miravel, Steuerschluessel "
-                                      "FROM eurKontenplan WHERE Nummer = 400")));
+                                      "FROM eurKontenplan WHERE Nummer = %1").arg(revenue)));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Erlöse"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Erlöse 19 %"));
         QCOMPARE(KontoGlobal::getKategorieBezeichnung(q.value(1).toInt()),
                  QStringLiteral("Umsatzsteuerpflichtige Betriebseinnahmen"));
         QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(q.value(3).toInt(), false), QStringLiteral("Umsatzsteuer 19 %"));
         QCOMPARE(KontoGlobal::getSteuerschluesselBezeichnung(q.value(3).toInt(), true), QStringLiteral("USt 19 %"));
+        // The bank is a money account of the chart, feeding no line; office supplies are work equipment.
+        QCOMPARE(book->bankKonto(), QString::number(bank));
+        QVERIFY(book->geldkonten().contains(QString::number(bank)));
+        QCOMPARE(book->kontoBezeichnung(QString::number(bank)), QStringLiteral("Bank"));
+        QCOMPARE(count(db, QStringLiteral("SELECT Kategorie FROM eurKontenplan WHERE Nummer = %1").arg(office)), 5840);
+        QCOMPARE(book->kontoSteuerschluessel(QString::number(office)), 3);
     }
 
     void namesOfNoneAndUnknown()

@@ -261,7 +261,7 @@ private slots:
         QSqlQuery version(*book->GetDBConnectKonto_Ptr());
         QVERIFY(version.exec(QStringLiteral("SELECT Wert FROM eurInfo WHERE Schluessel = 'Schemaversion'")));
         QVERIFY(version.next());
-        QCOMPARE(version.value(0).toString(), QStringLiteral("2"));
+        QCOMPARE(version.value(0).toString(), QString::number(KontoGlobal::SchemaVersion));
     }
 };
 

@@ -217,6 +217,20 @@ private slots:
         QCOMPARE(other->umsaetze().size(), 0);
         QCOMPARE(kx_umsatzUebernahme(0, QString(), false), 0);
     }
+
+    // After an import the waiting turnovers of the active case are booked.
+    void importedTurnoversAreBooked()
+    {
+        KontoGlobal* book = freshBook();
+        book->setSteuerjahr(2018);
+        Rows rows{row("03.05.2018", -4500, "Tankstelle", "Karte"), row("04.05.2018", 11900, "Kunde", "Rechnung 1")};
+        QCOMPARE(book->updateUmsatz(1, &rows), 3ul);
+        QCOMPARE(kx_umsatzUebernahme(0, QString(), false), 2);
+        QCOMPARE(book->countOffeneUmsaetze(), 0);
+        QCOMPARE(book->buchungen().size(), 2);
+        QCOMPARE(book->buchungen().at(1).konto, QStringLiteral("8400"));
+        QCOMPARE(kx_umsatzUebernahme(0, QString(), false), 0);
+    }
 };
 
 QUON_TEST(TestKontoGlobal)

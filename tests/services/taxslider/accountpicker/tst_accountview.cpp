@@ -71,13 +71,13 @@ private slots:
     {
         KLT::AccountView view;
         QAbstractItemModel* m = view.model();
-        QVERIFY(m->rowCount() > 10);
-        const QModelIndex erloese = findAccount(m, 400);
+        QVERIFY(m->rowCount() >= 5);
+        const QModelIndex erloese = findAccount(m, 8400);
         QVERIFY(erloese.isValid());
-        QCOMPARE(erloese.data().toString(), QStringLiteral("0400   Erlöse"));
-        QCOMPARE(erloese.parent().data().toString(), QStringLiteral("0400 - 0499 Umsatzsteuerpflichtige Betriebseinnahmen"));
+        QCOMPARE(erloese.data().toString(), QStringLiteral("8400   Erlöse 19 %"));
+        QCOMPARE(erloese.parent().data().toString(), QStringLiteral("8000 - 8999 Erlöskonten"));
         std::unique_ptr<QMimeData> drag(view.model()->mimeData({erloese}));
-        QCOMPARE(drag->text(), QStringLiteral("400"));
+        QCOMPARE(drag->text(), QStringLiteral("8400"));
         std::unique_ptr<QMimeData> cls(view.model()->mimeData({erloese.parent()}));
         QCOMPARE(cls->text(), QString());
         std::unique_ptr<QMimeData> two(view.model()->mimeData({erloese, erloese.parent()}));
@@ -126,22 +126,22 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("kontenplan.sqlite"));
         QVERIFY(QFile::copy(Kontenplan::databaseFile(), copy));
         QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        exec(copy, QStringLiteral("UPDATE eurKontenklassen SET Bezeichnung = 'Erlöse' WHERE vonKonto = 400"));
+        exec(copy, QStringLiteral("UPDATE eurKontenklassen SET Bezeichnung = 'Erlöse' WHERE vonKonto = 8000"));
         exec(copy, QStringLiteral("UPDATE eurKontenplan SET Bezeichnung = 'Erlöse <b>fett</b>', Miravel = 1, "
-                                  "Steuerschluessel = 0 WHERE Nummer = 400"));
+                                  "Steuerschluessel = 0 WHERE Nummer = 8400"));
         Kontenplan::setDatabaseFile(copy);
         KLT::AccountView view;
-        const QModelIndex erloese = findAccount(view.model(), 400);
-        QCOMPARE(erloese.parent().data().toString(), QStringLiteral("0400 - 0499 Erlöse"));
+        const QModelIndex erloese = findAccount(view.model(), 8400);
+        QCOMPARE(erloese.parent().data().toString(), QStringLiteral("8000 - 8999 Erlöse"));
         const QString tip = erloese.data(Qt::ToolTipRole).toString();
-        QVERIFY2(tip.startsWith(QStringLiteral("<b>0400 Erlöse &lt;b&gt;fett&lt;/b&gt;</b>")), qPrintable(tip));
+        QVERIFY2(tip.startsWith(QStringLiteral("<b>8400 Erlöse &lt;b&gt;fett&lt;/b&gt;</b>")), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("<br>kein Steuerschlüssel")), qPrintable(tip));
         QVERIFY(tip.contains(QStringLiteral("<br>Kategorie: Umsatzsteuerpflichtige Betriebseinnahmen")));
 
         // The chart changes: the observer's refill reads it again.
-        exec(copy, QStringLiteral("UPDATE eurKontenplan SET Aktiv = 0 WHERE Nummer BETWEEN 400 AND 499"));
+        exec(copy, QStringLiteral("UPDATE eurKontenplan SET Aktiv = 0 WHERE Nummer BETWEEN 8000 AND 8999"));
         kxDialogObserver::getDialogObserver()->announceChartChanged();
-        QVERIFY(!findAccount(view.model(), 400).isValid());
+        QVERIFY(!findAccount(view.model(), 8400).isValid());
     }
 
     void search()
@@ -160,11 +160,11 @@ private slots:
                 QVERIFY(proxy->index(a, 0, cls).data(KLT::AccountModel::AccountSearchRole).toString().contains(
                     QStringLiteral("erl"), Qt::CaseInsensitive));
         }
-        QVERIFY(findAccount(proxy, 400).isValid());
-        QVERIFY(!findAccount(proxy, 2010).isValid());
+        QVERIFY(findAccount(proxy, 8400).isValid());
+        QVERIFY(!findAccount(proxy, 4930).isValid());
         // "(" is plain text, not a pattern.
         view.searchEdit()->setText(QStringLiteral("("));
-        QVERIFY(findAccount(proxy, 800).isValid());  // "Private Kfz-Nutzung (1-%-Regelung ..."
+        QVERIFY(findAccount(proxy, 4210).isValid());  // "Miete (unbewegliche Wirtschaftsgüter)"
         view.searchEdit()->setText(QStringLiteral("gibtesnicht"));
         QVERIFY(view.tree()->isHidden());
         QVERIFY(view.emptyLabel()->isVisible());
@@ -176,11 +176,11 @@ private slots:
         KLT::AccountView view;
         view.show();
         view.searchEdit()->setText(QStringLiteral("Bürobedarf"));
-        const QModelIndex picked = findAccount(view.proxy(), 2010);
+        const QModelIndex picked = findAccount(view.proxy(), 4930);
         QVERIFY(picked.isValid());
         view.tree()->setCurrentIndex(picked);
         view.searchEdit()->clear();
-        const QModelIndex again = findAccount(view.proxy(), 2010);
+        const QModelIndex again = findAccount(view.proxy(), 4930);
         QCOMPARE(view.tree()->currentIndex(), again);
         QVERIFY(view.tree()->isExpanded(again.parent()));
         int expanded = 0;
@@ -223,21 +223,21 @@ private slots:
         GetFensterStack(1)->push(&dialog);
         KLT::AccountView view;
         view.show();
-        view.searchEdit()->setText(QStringLiteral("0400"));
-        const QModelIndex erloese = findAccount(view.proxy(), 400);
+        view.searchEdit()->setText(QStringLiteral("8400"));
+        const QModelIndex erloese = findAccount(view.proxy(), 8400);
         view.tree()->setCurrentIndex(erloese);
         emit view.tree()->doubleClicked(erloese);
-        QCOMPARE(field->text(), QStringLiteral("400"));
+        QCOMPARE(field->text(), QStringLiteral("8400"));
         QCOMPARE(other->text(), QString());
         field->clear();
         QTest::keyClick(view.tree(), Qt::Key_Return);
-        QCOMPARE(field->text(), QStringLiteral("400"));
+        QCOMPARE(field->text(), QStringLiteral("8400"));
         // A class row hands nothing on.
         field->clear();
         emit view.tree()->doubleClicked(erloese.parent());
         QCOMPARE(field->text(), QString());
         GetFensterStack(1)->remove(&dialog);
-        QVERIFY(!kxDialogObserver::getDialogObserver()->accountDoubleClicked(QStringLiteral("400")));
+        QVERIFY(!kxDialogObserver::getDialogObserver()->accountDoubleClicked(QStringLiteral("8400")));
     }
 
     void noChartNoAccounts()

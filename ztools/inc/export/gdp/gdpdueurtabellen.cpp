@@ -8,6 +8,9 @@
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/address.h>
+#include <platform/core/bundesland.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/varlist.h>
 #include <platform/core/eurotype.h>
 
 #include <QMap>
@@ -156,14 +159,32 @@ void gdpdu_buildFirmenstammblatt(QString& header, QString& types, QString& recor
     if (!stamm) {
         records = QStringLiteral(";;;;;;;");
     } else {
+        // An address the accounting's master record lacks comes from the
+        // taxpayer's own in the case.
+        QString name = stamm->unternehmerName, street = stamm->strasseNr, plz = stamm->plz, ort = stamm->ort;
+        if (street.isEmpty() && plz.isEmpty() && ort.isEmpty()) {
+            const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+            const DatenBase* person = steuer ? steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+            auto value = [person](const char* var) {
+                const Variable* v = person ? person->getVar(QString::fromLatin1(var)) : nullptr;
+                return v ? v->value().toQString().trimmed() : QString();
+            };
+            street = (value("aa1_Strasse") + QLatin1Char(' ') + value("aa1_Hausnummer")).trimmed();
+            plz = value("aa1_PLZ");
+            ort = value("aa1_Ort");
+            if (name.isEmpty())
+                name = (value("aa1_Vorname") + QLatin1Char(' ') + value("aa1_Name")).trimmed();
+        }
         QString town;
         bundeslandTYPE land = KEINBUNDESLAND;
-        KLT::Address::getOrtUndLandFromPlz(stamm->plz, town, land);
-        records = gdpdu_quoted(stamm->unternehmerName) + QLatin1Char(';') + gdpdu_quoted(stamm->firmenName)
-                  + QLatin1Char(';') + gdpdu_quoted(stamm->strasseNr) + QLatin1Char(';') + gdpdu_quoted(stamm->plz)
-                  + QLatin1Char(';') + gdpdu_quoted(stamm->ort) + QLatin1Char(';')
-                  + gdpdu_quoted(QString::number(int(land))) + QLatin1Char(';') + gdpdu_quoted(stamm->telefon)
-                  + QLatin1Char(';');
+        KLT::Address::getOrtUndLandFromPlz(plz, town, land);
+        // The state by its name, not by the program's number of it.
+        const QString state =
+            land == KEINBUNDESLAND ? QString() : KLT::global::MapBundeslandTypeToBundeslandName(int(land), true);
+        records = gdpdu_quoted(name) + QLatin1Char(';') + gdpdu_quoted(stamm->firmenName) + QLatin1Char(';')
+                  + gdpdu_quoted(street) + QLatin1Char(';') + gdpdu_quoted(plz) + QLatin1Char(';')
+                  + gdpdu_quoted(ort.isEmpty() ? town : ort) + QLatin1Char(';') + gdpdu_quoted(state) + QLatin1Char(';')
+                  + gdpdu_quoted(stamm->telefon) + QLatin1Char(';');
     }
     QString chart = QStringLiteral("EKR03");
     if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex())) {
@@ -185,6 +206,11 @@ bool gdpdu_buildUmsatzsteuer(QString& header, QString& types, QString& records, 
     QMap<unsigned long, kxUStKennziffer> lines;
     if (!Kont_::GetUmsaetzeFuer(slot, lines, 0, 0, 0))
         return false;
+    // The lines of the sales at 19 % and 7 % always stand, with 0,00 when
+    // nothing was booked on them, so a selected statement is always written.
+    for (unsigned long k : {81ul, 86ul})
+        if (!lines.contains(k))
+            lines.insert(k, kxUStKennziffer{k, EuroType::fromCents(0)});
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
         const unsigned long k = it.value().kennziffer;
         if (k == 0)

@@ -41,21 +41,54 @@ QString gdpdu_startFolder(const QString& remembered)
     return folder;
 }
 
-bool gdpdu_lockBookings()
+zDate gdpdu_lockTarget()
 {
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    // Nothing to lock: no booking after the lock date.
     if (!book || !book->isFestschreibungMoeglich())
-        return false;
+        return zDate::badDate();
     const zDate today = DateHelper::today();
-    const zDate current = book->getFestgeschriebenBis(nullptr);
-    if (current.isValid() && !(current < today))
-        return false;
     const zDate yearEnd = DateHelper::fromDMYtoDate(31, 12, book->getSteuerjahr());
     const zDate target = yearEnd < today ? yearEnd : today;
+    const zDate current = book->getFestgeschriebenBis(nullptr);
     // A lock date is never moved back: bookings once locked stay locked.
     if (current.isValid() && !(current < target))
-        return false;
-    return book->setFestgeschriebenBis(target, nullptr, true);
+        return zDate::badDate();
+    return target;
+}
+
+bool gdpdu_lockBookings()
+{
+    const zDate target = gdpdu_lockTarget();
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    return target.isValid() && book && book->setFestgeschriebenBis(target, nullptr, true);
+}
+
+QString gdpdu_askAndLock(QWidget* window)
+{
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    const zDate current = book ? book->getFestgeschriebenBis(nullptr) : zDate::badDate();
+    const QString now = current.isValid()
+                            ? QStringLiteral("Die Buchungen sind bis einschließlich %1 festgeschrieben.")
+                                  .arg(current.getString(QStringLiteral("dd.mm.yyyy")))
+                            : QStringLiteral("Es sind noch keine Buchungen festgeschrieben.");
+    const zDate target = gdpdu_lockTarget();
+    if (!target.isValid())
+        return now;
+    kltMessageQuestion ask(window,
+                           QStringLiteral("Die Finanzverwaltung erwartet, dass exportierte Buchungen nicht mehr geändert "
+                                          "werden. Sollen alle Buchungen bis einschließlich %1 festgeschrieben werden? "
+                                          "Festgeschriebene Buchungen lassen sich danach nur noch durch Gegenbuchungen "
+                                          "ändern.<br/><br/>%2")
+                               .arg(target.getString(QStringLiteral("dd.mm.yyyy")), now),
+                           false, QStringLiteral("Buchungen festschreiben"));
+    if (!ask.isYes())
+        return now + QStringLiteral(" Die Buchungen wurden nicht festgeschrieben.");
+    if (!gdpdu_lockBookings())
+        return now + QStringLiteral(" Die Buchungen konnten nicht festgeschrieben werden: ")
+               + (book ? book->lastError() : QString());
+    return QStringLiteral("Die Buchungen sind jetzt bis einschließlich %1 festgeschrieben.")
+        .arg(target.getString(QStringLiteral("dd.mm.yyyy")));
 }
 
 int gdpdu_writeExport(GDPDUExportSettings* settings)
@@ -96,8 +129,6 @@ int gdpdu_writeExport(GDPDUExportSettings* settings)
         failure(QStringLiteral("Die Datei %1 lässt sich nicht schreiben: %2").arg(gdpdu_resourceFileName(1), why));
         return 0;
     }
-    if (settings->kind == GDPDUExportSettings::KindEur)
-        gdpdu_lockBookings();
     return count;
 }
 
@@ -135,10 +166,13 @@ void gdpdu_exportToOtherPrograms(QWidget* window, int exportType, QuonIni& ini)
         return;
     }
     ini.writeString(key, folder);
+    // Locking the exported bookings is the user's choice, with the date shown.
+    const QString lock = kind == GDPDUExportSettings::KindEur ? gdpdu_askAndLock(window) : QString();
     const QString shown = KLT::global::kx_toNativeSeparators(folder + QStringLiteral("/") + ExportFolder);
     const QString text = QStringLiteral("<p>Ihre Daten wurden erfolgreich exportiert.</p>")
                          + QStringLiteral("<p><b>Verzeichnis: </b>%1</p>")
                                .arg(kx_macroLiteral(shown.toHtmlEscaped()))
+                         + (lock.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lock.toHtmlEscaped()))
                          + QStringLiteral("<p><b>Hinweis:</b><br>")
                          + QStringLiteral("Die Daten sind für die Verarbeitung durch die Programme der Finanzverwaltung "
                                           "aufgearbeitet und gespeichert worden. $TR(Der_PROGNAME) kann die exportierten "

@@ -383,7 +383,9 @@ int GdpduTableFileWriter::confirmOverwrite(const QString& path, int checkOnly, c
         return 0;
     }
     bytes += body;
-    bytes += '\n';
+    // Every record ends its line; no empty record follows the last one.
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         gdpdu_addRunFailure(QStringLiteral("Die Datei %1 lässt sich nicht schreiben: %2")

@@ -68,7 +68,7 @@ QStringList gdpdu_existingExportFiles(int kind, const QString& exportFolder)
 // ---------------------------------------------------------------- frame
 
 GDPDUWizzardDialog::GDPDUWizzardDialog(QWidget* parent, const QString& title)
-    : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("jetzt_exportieren"))
+    : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("Jetzt exportieren"))
 {
     setObjectName(QStringLiteral("GDPDUWizzardDialog"));
 }

@@ -105,28 +105,32 @@ def eur_expected(cash, chart):
     chart_rows = {n: (b, k) for n, b, k in db.execute("SELECT Nummer, Bezeichnung, Steuerschluessel FROM kp.eurKontenplan")}
     keys = {k: (b, s) for k, b, s in db.execute("SELECT Steuerschluessel, Bezeichnung, Satz FROM kp.eurSteuerschluessel")}
     lines = []
-    for bid, datum, betrag, konto, gegen, btext, storno, storniert, erfasst in db.execute(
-            "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, StornoVon, Storniert, Erfasst FROM eurBuchung"):
+    for bid, datum, betrag, konto, gegen, btext, storno, storniert, erfasst, beleg, own in db.execute(
+            "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, StornoVon, Storniert, Erfasst, Beleg, "
+            "Steuerschluessel FROM eurBuchung"):
+        konto_nr = int(konto or 0)
+        # A booking's own VAT key before the account's.
+        key = own or (chart_rows[konto_nr][1] if konto_nr in chart_rows else 0)
         lines.append(dict(id=bid, datum=datum, buchung=erfasst[:10] if len(erfasst) >= 10 else datum,
-                          betrag=betrag, konto=int(konto or 0), gegen=int(gegen or 0), text=btext,
-                          storno=storno != 0, storniert=storniert != 0))
+                          betrag=betrag, konto=konto_nr, gegen=int(gegen or 0), text=btext,
+                          storno=storno != 0, storniert=storniert != 0, beleg=beleg, key=key))
     out = {}
     out["Kontenplan"] = [[str(n), text(b)] for n, b in db.execute(
         "SELECT Nummer, Bezeichnung FROM kp.eurKontenplan WHERE Aktiv <> 0 ORDER BY Nummer")]
     bl = []
     for l in sorted(lines, key=lambda l: (l["datum"], l["id"])):
         prefix = "Storno: " if l["storno"] else ("Storniert: " if l["storniert"] else "")
-        bl.append([dmy(l["datum"]), dmy(l["buchung"]), str(l["id"]), "", text(prefix + l["text"]), str(l["konto"]),
+        bl.append([dmy(l["datum"]), dmy(l["buchung"]), str(l["id"]), l["beleg"], text(prefix + l["text"]), str(l["konto"]),
                    str(l["gegen"]), cents(abs(l["betrag"])), "H" if l["betrag"] > 0 else "S"])
     out["Buchungsliste"] = bl
     sk = []
     for l in sorted(lines, key=lambda l: (l["konto"], l["buchung"], l["id"])):
         if l["konto"] not in chart_rows:
             continue
-        key = chart_rows[l["konto"]][1] or 999999
+        key = l["key"] or 999999
         if (0 if key == 999999 else key) not in keys:
             continue
-        sk.append([str(l["konto"]), text(chart_rows[l["konto"]][0]), dmy(l["buchung"]), str(l["id"]), "",
+        sk.append([str(l["konto"]), text(chart_rows[l["konto"]][0]), dmy(l["buchung"]), str(l["id"]), l["beleg"],
                    text(l["text"]), str(l["gegen"]), cents(abs(l["betrag"])), "H" if l["betrag"] > 0 else "S"])
     out["Sachkonten"] = sk
     totals = {}
@@ -147,15 +151,13 @@ def eur_expected(cash, chart):
         name = chart_rows[k][0] if k in chart_rows else ""
         su.append([str(k), text(name), "0,00", "0,00", cents(s), cents(h), cents(max(s - h, 0)), cents(max(h - s, 0))])
     out["SuSaliste"] = su
-    vat = {}
+    # The lines at 19 % and 7 % always stand, 0,00 without bookings.
+    vat = {1: 0, 2: 0}
     for l in lines:
-        if l["konto"] in chart_rows and chart_rows[l["konto"]][1] in (1, 2):
-            key = chart_rows[l["konto"]][1]
-            vat[key] = vat.get(key, 0) + l["betrag"]
+        if l["key"] in (1, 2):
+            vat[l["key"]] += l["betrag"]
     header, record = [], []
     for kz, key, rate in sorted([(81, 1, 0.19), (86, 2, 0.07)]):
-        if key not in vat:
-            continue
         net = round(vat[key] * 100 / (100 + keys[key][1]))
         base = int(net / 100) * 100
         header.append("BemGrdlg_%d" % kz)

@@ -51,13 +51,13 @@ private slots:
     {
         KontoGlobal* k = GdpduTest::eurCase();
         QVERIFY(k);
-        const int repair = GdpduTest::book(k, QDate(2019, 3, 1), -11900, "4800", QStringLiteral("Reparatur „Büro“ & Öl"));
+        const int repair = GdpduTest::book(k, QDate(2019, 3, 1), -11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"));
         QVERIFY(repair > 0);
-        QVERIFY(GdpduTest::book(k, QDate(2019, 3, 2), 11900, "4800", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0);
-        QVERIFY(GdpduTest::book(k, QDate(2019, 2, 1), 119000, "400", QStringLiteral("Honorar \"Ausstellung\"\nzweite Zeile")) > 0);
-        QVERIFY(GdpduTest::book(k, QDate(2019, 4, 1), 21506, "410", QStringLiteral("Bücher 7 %")) > 0);
+        QVERIFY(GdpduTest::book(k, QDate(2019, 3, 2), 11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0);
+        QVERIFY(GdpduTest::book(k, QDate(2019, 2, 1), 119000, "8400", QStringLiteral("Honorar \"Ausstellung\"\nzweite Zeile")) > 0);
+        QVERIFY(GdpduTest::book(k, QDate(2019, 4, 1), 21506, "8300", QStringLiteral("Bücher 7 %")) > 0);
         // An account of the chart without tax key: matched with key 0 in the ledger.
-        QVERIFY(GdpduTest::book(k, QDate(2019, 5, 1), -5000, "1200", QStringLiteral("Aushilfe")) > 0);
+        QVERIFY(GdpduTest::book(k, QDate(2019, 5, 1), -5000, "4190", QStringLiteral("Aushilfe")) > 0);
         QTemporaryDir dir;
         GDPDUExportSettings s;
         allTables(s, dir.path());
@@ -93,28 +93,64 @@ private slots:
                  QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n1000,00;190,00;200,00;14,00\n"));
         QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .contains(QString::fromLatin1("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\"")));
-        // The year 2019 has ended: locked up to its last day.
+        // The state by its name (80331 lies in Bavaria), not by a number.
+        QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
+                    .contains(QString::fromLatin1("\"80331\";\"M\xfcnchen\";\"Bayern\";\"089 123\"")));
+        // The export alone locks nothing; asked after it, the ended year 2019
+        // is locked up to its last day.
+        QVERIFY(!k->getFestgeschriebenBis().isValid());
+        QCOMPARE(gdpdu_lockTarget().toQDate(), QDate(2019, 12, 31));
+        QVERIFY(gdpdu_lockBookings());
         QCOMPARE(k->getFestgeschriebenBis().toQDate(), QDate(2019, 12, 31));
     }
 
-    // No VAT line: the statement is left out, also from the index; an empty
-    // chart of bookings gives empty records.
+    // No booking: every selected table is written, the VAT statement with
+    // its lines at 0,00, the journal with one empty record and no empty
+    // line after it; an empty journal is not locked.
     void withoutBookings()
     {
         QVERIFY(GdpduTest::eurCase(2019, false));
         QTemporaryDir dir;
         GDPDUExportSettings s;
         allTables(s, dir.path());
-        QCOMPARE(gdpdu_writeExport(&s), 5);
+        QCOMPARE(gdpdu_writeExport(&s), 6);
         const QString out = dir.filePath("GDP_Export");
-        QVERIFY(!QFile::exists(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")));
+        QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")),
+                 QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n0,00;0,00;0,00;0,00\n"));
+        QVERIFY(!gdpdu_lockTarget().isValid());
+        QVERIFY(!gdpdu_lockBookings());
         QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Buchungsliste19.txt")),
                  QStringLiteral("Belegdatum;Buchungsdatum;Buchungsnummer;Belegnummer;Buchungstext;Konto;Gegenkonto;"
-                                "Betrag;SollHaben\n;;;;;;;;\n\n"));
+                                "Betrag;SollHaben\n;;;;;;;;\n"));
         QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .endsWith(QStringLiteral(";;;;;;;\"EUR\";\"EinnahmenÜberschussrechnung\";\"EKR03\"\n")));
         const QString dtd = GdpduTest::dtdProblems(out);
         QVERIFY2(dtd.isEmpty(), qPrintable(dtd));
+    }
+
+    // A master record without address: the company sheet takes the
+    // taxpayer's address of the case, and the state of its postcode.
+    void companySheetFromTheCase()
+    {
+        KontoGlobal* k = GdpduTest::eurCase(2019);
+        QVERIFY(k);
+        Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+        for (const char* n : {"Strasse", "PLZ", "Ort"})
+            master->getVar(QString::fromLatin1(n), QString(), true)->setValue(DatenTyp(QString()));
+        DatenBase* person = steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+        auto set = [person](const char* n, const QString& v) {
+            person->getVar(QString::fromLatin1(n), QString(), true)->setValue(DatenTyp(v));
+        };
+        set("aa1_Strasse", QStringLiteral("Am Hafen"));
+        set("aa1_Hausnummer", QStringLiteral("7"));
+        set("aa1_PLZ", QStringLiteral("20457"));
+        set("aa1_Ort", QStringLiteral("Hamburg"));
+        QString header, types, records;
+        gdpdu_buildFirmenstammblatt(header, types, records);
+        QVERIFY2(records.startsWith(QStringLiteral("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\";\"Am Hafen 7\";\"20457\";"
+                                                   "\"Hamburg\";\"Hamburg\";\"089 123\";")),
+                 qPrintable(records));
     }
 
     // The lock date after an accounting export.
@@ -124,14 +160,17 @@ private slots:
         QTest::addColumn<QDate>("before");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QDate>("after");
-        QTest::newRow("none, ended year: 31 December") << QDate(2020, 3, 2) << QDate() << true << QDate(2019, 12, 31);
+        QTest::addColumn<bool>("bookings");
+        QTest::newRow("none, ended year: 31 December") << QDate(2020, 3, 2) << QDate() << true << QDate(2019, 12, 31) << true;
         QTest::newRow("ended year before 31 December") << QDate(2020, 3, 2) << QDate(2019, 6, 30) << true
-                                                        << QDate(2019, 12, 31);
-        QTest::newRow("in the year: today") << QDate(2019, 8, 15) << QDate() << true << QDate(2019, 8, 15);
-        QTest::newRow("later date kept") << QDate(2019, 8, 15) << QDate(2019, 10, 1) << true << QDate(2019, 10, 1);
+                                                        << QDate(2019, 12, 31) << true;
+        QTest::newRow("in the year: today") << QDate(2019, 8, 15) << QDate() << true << QDate(2019, 8, 15) << true;
+        QTest::newRow("later date kept") << QDate(2019, 8, 15) << QDate(2019, 10, 1) << true << QDate(2019, 10, 1)
+                                         << true;
         QTest::newRow("after the year, before today: never back") << QDate(2020, 5, 1) << QDate(2020, 2, 1) << true
-                                                                   << QDate(2020, 2, 1);
-        QTest::newRow("nothing written: none") << QDate(2020, 3, 2) << QDate() << false << QDate();
+                                                                   << QDate(2020, 2, 1) << true;
+        QTest::newRow("nothing written: none") << QDate(2020, 3, 2) << QDate() << false << QDate() << true;
+        QTest::newRow("empty journal: none") << QDate(2020, 3, 2) << QDate() << true << QDate() << false;
     }
     void lockDate()
     {
@@ -139,8 +178,11 @@ private slots:
         QFETCH(QDate, before);
         QFETCH(bool, written);
         QFETCH(QDate, after);
+        QFETCH(bool, bookings);
         DateHelper::setToday(today);
         KontoGlobal* k = GdpduTest::eurCase();
+        if (bookings)
+            QVERIFY(GdpduTest::book(k, QDate(2019, 7, 1), 11900, "8400", QStringLiteral("Honorar")) > 0);
         if (before.isValid())
             QVERIFY(k->setFestgeschriebenBis(zDate(before)));
         QTemporaryDir dir;
@@ -151,6 +193,9 @@ private slots:
                 t->selected = 0;
         QCOMPARE(gdpdu_writeExport(&s) > 0, written);
         QCOMPARE(QFile::exists(dir.filePath("GDP_Export/index.xml")), written);
+        // The command asks after a written export; on yes this runs.
+        if (written)
+            gdpdu_lockBookings();
         QCOMPARE(k->getFestgeschriebenBis().toQDate(), after);
     }
 

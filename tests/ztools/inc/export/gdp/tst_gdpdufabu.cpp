@@ -81,7 +81,7 @@ private slots:
         QVERIFY(QFile::exists(QDir(out).filePath("Fahrtenbuch-Felddokumentation-20-03-2019.pdf")));
         const QString trips = GdpduTest::fileText(QDir(out).filePath("Fahrten19.txt"));
         // 1 January and 31 December in; the unprotected vehicle's trip out.
-        QCOMPARE(trips.count('\n'), 4);
+        QCOMPARE(trips.count('\n'), 3);
         QVERIFY(trips.contains("\n2;1;1;\"Dienstreise\";\"Büro\""));
         QVERIFY(trips.contains("\n3;1;1;\"Privatfahrt\";\"Start mit Zeilenumbruch\""));
         QVERIFY(!trips.contains("\n4;"));
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(GdpduTest::fileText(dir.filePath("GDP_Export/Fahrten9.txt")),
                  QStringLiteral("FahrtID;FahrzeugID;FahrerID;Art;Start;Ziel;Ueber;Geschaeftspartner;Zweck;DatumAbfahrt;"
                                 "ZeitAbfahrt;KilometerstandAbfahrt;DatumAnkunft;ZeitAnkunft;KilometerstandAnkunft;"
-                                "Erfassungsdatum;geloescht;LetzteAenderung\n;;;;;;;;;;;;;;;;;\n\n"));
+                                "Erfassungsdatum;geloescht;LetzteAenderung\n;;;;;;;;;;;;;;;;;\n"));
         const QString dtd = GdpduTest::dtdProblems(dir.filePath("GDP_Export"));
         QVERIFY2(dtd.isEmpty(), qPrintable(dtd));
     }

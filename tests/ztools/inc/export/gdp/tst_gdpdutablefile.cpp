@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(n, written);
         QCOMPARE(content(existing1) == "alt\n", !overwritten);
         QCOMPARE(content(existing2) == "alt\n", !overwritten);
-        QCOMPARE(content(dir.filePath("GDP_Export/Fahrer19.txt")), QByteArray("ID;Name\n1;\"neu Fahrer\"\n\n"));
+        QCOMPARE(content(dir.filePath("GDP_Export/Fahrer19.txt")), QByteArray("ID;Name\n1;\"neu Fahrer\"\n"));
         // Every table stands in the index, written or kept.
         QCOMPARE(tree.elementsByTagName("Table").count(), 3);
         QVERIFY(gdpdu_runFailures().isEmpty());
@@ -150,7 +150,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("Zwecke19.txt");
         QCOMPARE(gdpdu_fabuFileWriter().confirmOverwrite(path, 0, "ZweckID;Zweck", "1;\"„Büro“ 5 €\"\n", "Zwecke"), 1);
-        QCOMPARE(content(path), QByteArray("ZweckID;Zweck\n1;\"\x84" "B\xfc" "ro\x93 5 \x80\"\n\n"));
+        QCOMPARE(content(path), QByteArray("ZweckID;Zweck\n1;\"\x84" "B\xfc" "ro\x93 5 \x80\"\n"));
         gdpdu_clearRunFailures();
         const QString bad = dir.filePath("Orte19.txt");
         QCOMPARE(gdpdu_fabuFileWriter().confirmOverwrite(bad, 0, "OrtID;Bezeichnung", "1;\"Kraków\"\n2;\"Łódź\"\n", "Orte"), 0);

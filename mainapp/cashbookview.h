@@ -1,0 +1,63 @@
+#pragma once
+// The cash book of a cash-basis case as the user sees it: the bookings by
+// day with the running balance of cash and bank, the entry of a booking
+// (account, counter-account, VAT key, receipt; once or as a regular booking
+// with its interval), deleting a booking (a locked one is reversed) and the
+// imported turnovers booked by the categorisation engine's suggestion.
+#include <QDialog>
+
+class KontoGlobal;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class CashBookView : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Column { Nummer, Datum, Konto, Bezeichnung, Gegenkonto, Steuer, Beleg, Text, Betrag, Saldo, ColumnCount };
+
+    CashBookView(KontoGlobal* book, QWidget* parent = nullptr);
+
+    // Reads the bookings again.
+    void reload();
+    // The entry fields, for the user and for tests.
+    QDateEdit* datumEdit() const { return m_datum; }
+    QComboBox* kontoBox() const { return m_konto; }
+    QComboBox* gegenkontoBox() const { return m_gegenkonto; }
+    QComboBox* steuerBox() const { return m_steuer; }
+    QComboBox* artBox() const { return m_art; }
+    QComboBox* intervallBox() const { return m_intervall; }
+    QLineEdit* betragEdit() const { return m_betrag; }
+    QLineEdit* belegEdit() const { return m_beleg; }
+    QLineEdit* textEdit() const { return m_text; }
+    QTableWidget* table() const { return m_table; }
+    QLabel* summary() const { return m_summary; }
+
+public slots:
+    // Books the entry; a regular booking also makes its bookings due so far.
+    // False (the user is told why) when nothing was booked.
+    bool buchen();
+    // Deletes (reverses, when locked) the selected booking, after asking.
+    bool loeschen();
+    // Books the open turnovers.
+    bool umsaetzeVerbuchen();
+
+private:
+    KontoGlobal* m_book;
+    QLabel* m_summary;
+    QTableWidget* m_table;
+    QDateEdit* m_datum;
+    QComboBox* m_art;
+    QComboBox* m_konto;
+    QComboBox* m_gegenkonto;
+    QComboBox* m_steuer;
+    QComboBox* m_intervall;
+    QLineEdit* m_betrag;
+    QLineEdit* m_beleg;
+    QLineEdit* m_text;
+    QPushButton* m_umsaetze;
+};
