@@ -10,7 +10,9 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -90,6 +92,15 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
             if (pages.isEmpty())
                 m_message->clear();
         }
+    // Every dialog can be left: "Schließen" keeps a refused entry open.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("dialogButtons"));
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (saveDialog())
+            accept();
+    });
+    layout->addWidget(buttons);
     resize(640, 420);
 }
 
