@@ -161,6 +161,8 @@ private slots:
                       [&] {
                           // An employer added in the form.
                           FormularApp* app = shownForm(mainWindow());
+                          if (!app)
+                              return;
                           app->getFormView()->setCurrentCell(0, 2);
                           app->addButton()->click();
                       })
