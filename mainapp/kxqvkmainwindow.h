@@ -707,7 +707,7 @@ signals:
     // ---- command dispatch
     void filterChanged();
     // Mode selection (quonmodi.cpp): the client text shown in the window, and
-    // the request to rebuild the navigation view.
+    // the request to rebuild the navigation view (the window rebuilds it).
     void signal_setMandantText(const QString& text);
     void signal_rebuildNaviView();
     // The takeover's file dialog was cancelled.

@@ -305,6 +305,9 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     setMainNaviView(nullptr);
     kxCommonApplication::setMainWidget(this);
     m_viewController = new ViewController(this);
+    // A case opened, taken over or a mode switched: the navigation is built
+    // again for it (the opened and chosen nodes stay).
+    connect(this, &kxQvkMainWindow::signal_rebuildNaviView, this, [this] { rebuildNaviView(); });
     if (kx_isAnyTest())
         init();
     else

@@ -1,5 +1,7 @@
 #include "quonabgabe.h"
 
+#include <platform/core/address.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
@@ -20,6 +22,15 @@ bool isSpouseNode(const kxNaviNode& node)
         || node.dataPath.contains(QLatin1String("_[F]"));
 }
 
+bool isJointTwin(const kxNaviTree_& tree, const kxNaviNode& node)
+{
+    // "AA[B]" beside "AA[M]": the page both persons of a joint return share.
+    const int at = node.path.indexOf(QLatin1String("[B]"));
+    if (node.parent >= 0 || at <= 0 || at + 3 != node.path.size())
+        return false;
+    return tree.findByPath(node.path.left(at) + QLatin1String("[M]")) != nullptr;
+}
+
 void applyPersonRules(kxNaviTree_* tree)
 {
     if (!tree)
@@ -29,7 +40,7 @@ void applyPersonRules(kxNaviTree_* tree)
     for (int i = 0; i < tree->nodes().size(); ++i) {
         kxNaviNode* node = tree->nodeAt(i);
         node->title = pageTitle(node->title);
-        if (isSpouseNode(*node) && !ehegatte)
+        if ((isSpouseNode(*node) || isJointTwin(*tree, *node)) && !ehegatte)
             node->visible = false;
     }
 }
@@ -38,6 +49,55 @@ bool changesPersons(const QString& path)
 {
     return path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive)
         || path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive);
+}
+
+bool completeFromPostcode(DatenBase* root, const QString& path)
+{
+    if (!root)
+        return false;
+    QString prefix;
+    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa1_");
+    else if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa6_");
+    else
+        return false;
+    DatenBase* person = root->GetDB(path, false, true, false, false);
+    const Variable* plz = person ? person->getVar(prefix + QStringLiteral("PLZ")) : nullptr;
+    if (!plz || !plz->isNotEmptyValue())
+        return false;
+    QString ort;
+    if (const Variable* town = person->getVar(prefix + QStringLiteral("Ort")))
+        ort = town->value().toQString();
+    const bool hadTown = !ort.isEmpty();
+    bundeslandTYPE land = KEINBUNDESLAND;
+    // A region shared by several states does not tell the state: the user's choice stays.
+    if (!KLT::Address::getOrtUndLandFromPlz(plz->value().toQString().trimmed(), ort, land) || land == KEINBUNDESLAND)
+        return false;
+    bool changed = false;
+    Variable* state = person->getVar(prefix + QStringLiteral("Bundesland"), QString(), true);
+    if (state && state->value().toInt() != int(land)) {
+        state->setValue(DatenTyp(int(land)));
+        changed = true;
+    }
+    if (!hadTown && !ort.isEmpty()) {
+        if (Variable* town = person->getVar(prefix + QStringLiteral("Ort"), QString(), true)) {
+            town->setValue(DatenTyp(ort));
+            changed = true;
+        }
+    }
+    // The tax office lies in the taxpayer's state unless the user said otherwise.
+    if (prefix == QLatin1String("aa1_")) {
+        DatenBase* office = root->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true, true, true);
+        Variable* officeState = office ? office->getVar(QStringLiteral("ad31_Bundesland.Beide"), QString(), true) : nullptr;
+        if (officeState && !officeState->isNotEmptyValue()) {
+            officeState->setValue(DatenTyp(int(land)));
+            changed = true;
+        }
+    }
+    if (changed)
+        person->SetSichernNoetig();
+    return changed;
 }
 
 } // namespace QuonNavigation

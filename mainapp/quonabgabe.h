@@ -6,6 +6,7 @@
 // least one day of the year).
 #include <QString>
 
+class DatenBase;
 class kxNaviTree_;
 struct kxNaviNode;
 
@@ -14,9 +15,16 @@ namespace QuonNavigation {
 QString pageTitle(const QString& title);
 // Whether the node shows a page of the spouse.
 bool isSpouseNode(const kxNaviNode& node);
+// Whether the node is the joint page ("[B]") of a top-level page of the
+// taxpayer; like the spouse's pages it shows only for a joint return.
+bool isJointTwin(const kxNaviTree_& tree, const kxNaviNode& node);
 // Applies both rules to a tree the form set built.
 void applyPersonRules(kxNaviTree_* tree);
 // Whether a change of the record or field at `path` can change the rules
 // (the taxpayer's personal data: marital status, sex, names).
 bool changesPersons(const QString& path);
+// After a change of the person record at `path`: the state (and an empty
+// town) from the postcode (KLT::Address), and an empty state of the tax
+// office from the taxpayer's state. True when a value was filled in.
+bool completeFromPostcode(DatenBase* root, const QString& path);
 } // namespace QuonNavigation

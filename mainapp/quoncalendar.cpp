@@ -8,6 +8,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
+#include <platform/elster/dokumentvorschau.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/resources/resourcemodule.h>
@@ -79,7 +80,23 @@ QString fileFor(const QString& baseName)
 bool open(QWidget* parent, const QString& baseName)
 {
     const QString file = fileFor(baseName);
-    if (file.isEmpty() || !KltServices::Desktop::openFile(file)) {
+    if (!file.isEmpty() && KltServices::Desktop::openFile(file))
+        return true;
+    // Without a PDF program on the desktop the program's own document
+    // window shows the handbook.
+    if (!file.isEmpty()) {
+        PdfDokument document(file, 0, 0, 0);
+        if (document.isValid()) {
+            document.setTitel(1, baseName);
+            document.setTitel(0, baseName);
+            auto* window = new kxDokumentVorschau(parent ? parent->window() : nullptr, {document});
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowTitle(baseName);
+            window->show();
+            return true;
+        }
+    }
+    {
         kltMessageError(parent,
                         QStringLiteral("Das Handbuch „%1“ konnte nicht geöffnet werden.").arg(baseName.toHtmlEscaped()),
                         false, QStringLiteral("Fehler"));

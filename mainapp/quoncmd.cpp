@@ -383,6 +383,8 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
     if (close && !isClientManagementMode())
         setKeinFallAngelegt(1);
     handelModiSelection(3, 0, 0, 0);
+    // The navigation shows the topics of the new (or emptied) case.
+    emit signal_rebuildNaviView();
     if (!close && GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(2) &&
         !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
         updateGui(8);

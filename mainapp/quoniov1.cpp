@@ -123,7 +123,11 @@ int kxQvkMainWindow::startDue(kxCommandEvt* event)
         if (!file.isEmpty())
             writePrivate(ChosenFile, DatenTyp(QString()));
         if (file.isEmpty() && !fOpenForm(file, FOF_DUE)) {
-            postCommandAfterDue(event);
+            // Cancelled: a case the user works on stays open as it is; only
+            // an empty window goes on to the follow-up.
+            const Steuer* open = GetSteuerPtr(ProjektIndex::activeIndex());
+            if (!open || (getFName(0).isEmpty() && open->IstLeerAll()))
+                postCommandAfterDue(event);
             emit dueFileDlgCancled();
             return 1;
         }

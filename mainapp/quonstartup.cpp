@@ -76,6 +76,9 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/gui/viewers.h>
+#include <platform/elster/vollstaendigkeit.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
@@ -190,6 +193,11 @@ void registerForms()
         kxQvkMainWindow* window = programWindow();
         if (!window)
             return;
+        // The state from the postcode: the form views show what was filled in.
+        if (QuonNavigation::completeFromPostcode(GetSteuerPtr(ProjektIndex::activeIndex()), path))
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<kxFormView*>(widget))
+                    QMetaObject::invokeMethod(view, [view] { view->refreshValues(); }, Qt::QueuedConnection);
         window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
         const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
@@ -308,6 +316,13 @@ QStringList kategorieVorschlag(const QList<STBStruct>& rows)
 
 void registerAssistantHooks()
 {
+    // The completeness check before sending asks for an account only when
+    // the computation ends in a refund.
+    ElsterVollstaendigkeit::setErstattungHook([](ProjektIndex slot) {
+        ZeigeSteuer* z = ZeigeSteuer::fuerSlot(slot);
+        const TSteuer* t = z ? z->SteuerBerechnung(true) : nullptr;
+        return t && t->ZahlungErstattungAbschlusszahlung() > 0;
+    });
     AssiHooks& hooks = assiHooks();
     // The booking factory's banking plug-in (type 0 is added when a case
     // is set up); another plug-in of the type is not the banking one.
@@ -560,6 +575,7 @@ void releaseProgramHooks()
     kx_setNaviTreeBuilder(nullptr);
     kx_setNaviOpenHook(nullptr);
     kx_setNaviRelevanceHook(nullptr);
+    ElsterVollstaendigkeit::setErstattungHook(nullptr);
     kx_setFilterPathsHook(nullptr);
     Steuer::setEnsureFilterHook(nullptr);
     // The entry check and the dialogs by path end with the program's window.

@@ -74,7 +74,8 @@ bool naviNodeFilter(int nodeId)
         return true;
     if (KLT::Project::isModiActive(8))
         return true;
-    return kx_isNaviNodeRelevant(nodeId) && themeFilterShowsNode(ProjektIndex::activeIndex(), nodeId);
+    // The topic table judges the page kind by the theme filter and the mode.
+    return kx_isNaviNodeRelevant(nodeId);
 }
 
 kxFilterPathsHook g_filterPaths = nullptr;

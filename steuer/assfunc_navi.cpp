@@ -140,95 +140,148 @@ unsigned getMainFilterMask(const QString& key)
     return 0;
 }
 
+namespace {
+
+// How a page kind applies to the case. `Filter`: while the theme filter word
+// has a bit of the row's mask; the others add the program mode's rules.
+enum class Rule {
+    Filter,
+    FilterOrSimplified,   // also in the simplified wage-tax application (mode 2, kind 1)
+    Simplified,           // only there
+    NotSimplified,        // everywhere but there
+    Company,              // mode 4: only for a company (kind 3); else the filter
+    CapitalIncome,        // Company, and in order "vk" trading gains count too
+    OtherIncome,          // the other incomes; trading gains only outside order "vk"
+    CompanyOnly,          // mode 4 and a company
+    PersonOnly,           // mode 4 and no company
+    JointEntry,           // both persons enter their data for the filing
+    NotSibling,           // not in the sibling product
+    Modes,                // only while one of the row's modes (mask) is active
+    Never,
+};
+
+struct NaviTopic {
+    int id;       // the page kind (the form set's node "id")
+    Rule rule;
+    unsigned mask;  // theme filter bits, or the modes for Rule::Modes
+};
+
+// The one table of the navigation's topics: every page kind that does not
+// always apply, with the topics (theme filter bits) or modes it belongs to.
+const NaviTopic kNaviTopics[] = {
+    {0x1110, Rule::FilterOrSimplified, 0x2000}, {0x1170, Rule::FilterOrSimplified, 0x2000},
+    {0x1200, Rule::FilterOrSimplified, 0x1},    {0x1210, Rule::FilterOrSimplified, 0x1},
+    {0x1280, Rule::Filter, 0x1000000},          {0x1288, Rule::Filter, 0x1000000},
+    {0x12A0, Rule::Filter, 0x1},                {0x12B0, Rule::Filter, 0x1},
+    {0x12B8, Rule::Filter, 0x1},                {0x12C0, Rule::Filter, 0x1},
+    {0x12E8, Rule::Simplified, 0},
+    {0x1400, Rule::Filter, 0x10},               {0x1D90, Rule::Filter, 0x10},
+    {0x1500, Rule::Company, 0xE0},              {0x1530, Rule::Company, 0x20},
+    {0x1600, Rule::Filter, 0x100},              {0x1610, Rule::Filter, 0x100},
+    {0x1640, Rule::Filter, 0x100},              {0x1708, Rule::Filter, 0x100},
+    {0x1710, Rule::Filter, 0x100},              {0x1720, Rule::Filter, 0x100},
+    {0x1800, Rule::CapitalIncome, 0x8},
+    {0x1810, Rule::Company, 0x8},               {0x1850, Rule::Company, 0x8},
+    {0x1920, Rule::Company, 0x40},              {0x1A10, Rule::Company, 0x80},
+    {0x1B00, Rule::OtherIncome, 0x17C09E8},
+    {0x1B20, Rule::Filter, 0x100000},           {0x1B30, Rule::Filter, 0x40000},
+    {0x1B40, Rule::Filter, 0x800000},           {0x1B60, Rule::Filter, 0x200000},
+    {0x1B80, Rule::Filter, 0x80000},            {0x1C00, Rule::Filter, 0x400000},
+    {0x1D30, Rule::Filter, 0x200},              {0x1D50, Rule::Filter, 0x400},
+    {0x1D00, Rule::NotSimplified, 0},           {0x1D78, Rule::NotSimplified, 0},
+    {0x1E00, Rule::NotSimplified, 0},           {0x1EF8, Rule::NotSimplified, 0},
+    {0x1F20, Rule::NotSimplified, 0},           {0x6100, Rule::NotSimplified, 0},
+    {0x1DB0, Rule::Filter, 0x2000},             {0x1E80, Rule::Filter, 0x2000},
+    {0x1EA0, Rule::Filter, 0x2000},             {0x1ED0, Rule::Filter, 0x2000},
+    {0x1EF0, Rule::Filter, 0x2000},
+    {0x1DC0, Rule::Filter, 0x4},                {0x1DE0, Rule::Filter, 0x10000},
+    {0x1DF0, Rule::Filter, 0x8000},             {0x1E50, Rule::Filter, 0x4000},
+    {0x1E60, Rule::Filter, 0x2},                {0x1E70, Rule::Filter, 0x1000},
+    {0x1E90, Rule::Filter, 0x4002},
+    {0x2100, Rule::Filter, 0x800},              {0x2110, Rule::Filter, 0x800},
+    {0x2190, Rule::Filter, 0x800},              {0x21A0, Rule::Filter, 0x800},
+    {0x21B0, Rule::Filter, 0x800},
+    {0x2428, Rule::JointEntry, 0},
+    {0x24D0, Rule::NotSibling, 0},
+    {0x2730, Rule::PersonOnly, 0},              {0x2800, Rule::PersonOnly, 0},
+    {0x2900, Rule::PersonOnly, 0},              {0x2A00, Rule::PersonOnly, 0},
+    {0x2B00, Rule::PersonOnly, 0},
+    {0x2C00, Rule::CompanyOnly, 0},
+    // The pages of the other modes: the wage-tax reduction and the salary
+    // calculator, the VAT returns, the add-on modules, the separate
+    // determination, the bookkeeping and its income-surplus account.
+    {0x3900, Rule::Modes, 0x2 | 0x4000},
+    {0x3800, Rule::Modes, 0x80 | 0x20000},
+    {0x3A00, Rule::Modes, 0x100000},            {0x3B00, Rule::Modes, 0x80000},
+    {0x3C00, Rule::Modes, 0x8},
+    {0x3220, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},
+    {0x33B0, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},
+    {0x3600, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},
+    {0x3300, Rule::Modes, 0x200},
+    {0xBFB, Rule::Never, 0},  {0x2288, Rule::Never, 0}, {0x2290, Rule::Never, 0}, {0x2298, Rule::Never, 0},
+    {0x2340, Rule::Never, 0}, {0x2348, Rule::Never, 0}, {0x2358, Rule::Never, 0}, {0x2360, Rule::Never, 0},
+    {0x2368, Rule::Never, 0}, {0x2370, Rule::Never, 0}, {0x2640, Rule::Never, 0}, {0x2648, Rule::Never, 0},
+};
+
+const NaviTopic* naviTopic(int nodeId)
+{
+    for (const NaviTopic& t : kNaviTopics)
+        if (t.id == nodeId)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+unsigned naviTopicMask(int nodeId)
+{
+    const NaviTopic* t = naviTopic(nodeId);
+    return t && t->rule != Rule::Modes ? t->mask : 0;
+}
+
 bool isNaviNodeRelevant(int nodeId)
 {
+    const NaviTopic* topic = naviTopic(nodeId);
+    if (!topic)
+        return true;
     const auto F = [](unsigned m) { return isSteuerFilterFlag(m); };
     const int kind = GlobalInst::instance().WelcherFreibetrag();
     const bool A = KLT::Project::isModiActive(2) && kind == 1;
     const bool M4 = KLT::Project::isModiActive(4);
     const bool C = M4 && kind == 3;
     const bool V = kx_getOrderModeName() == QLatin1String("vk");
-    switch (nodeId) {
-    case 0x1110: case 0x1170:
-        return F(0x2000) || A;
-    case 0x1200: case 0x1210:
-        return F(0x1) || A;
-    case 0x1280: case 0x1288:
-        return F(0x1000000);
-    case 0x12A0: case 0x12B0: case 0x12B8: case 0x12C0:
-        return F(0x1);
-    case 0x12E8:
+    const unsigned mask = topic->mask;
+    switch (topic->rule) {
+    case Rule::Filter:
+        return F(mask);
+    case Rule::FilterOrSimplified:
+        return F(mask) || A;
+    case Rule::Simplified:
         return A;
-    case 0x1400: case 0x1D90:
-        return F(0x10);
-    case 0x1500:
-        return M4 ? C : F(0xE0);
-    case 0x1530:
-        return M4 ? C : F(0x20);
-    case 0x1600: case 0x1610: case 0x1640: case 0x1708: case 0x1710: case 0x1720:
-        return F(0x100);
-    case 0x1800:
-        return M4 ? C : V ? F(0x800008) : F(0x8);
-    case 0x1810: case 0x1850:
-        return M4 ? C : F(0x8);
-    case 0x1920:
-        return M4 ? C : F(0x40);
-    case 0x1A10:
-        return M4 ? C : F(0x80);
-    case 0x1B00:
-        return F(0x17C09E8) || (!V && F(0x800000));
-    case 0x1B20:
-        return F(0x100000);
-    case 0x1B30:
-        return F(0x40000);
-    case 0x1B40:
-        return F(0x800000);
-    case 0x1B60:
-        return F(0x200000);
-    case 0x1B80:
-        return F(0x80000);
-    case 0x1C00:
-        return F(0x400000);
-    case 0x1D30:
-        return F(0x200);
-    case 0x1D50:
-        return F(0x400);
-    case 0x1D00: case 0x1D78: case 0x1E00: case 0x1EF8: case 0x1F20: case 0x6100:
+    case Rule::NotSimplified:
         return !A;
-    case 0x1DB0: case 0x1E80: case 0x1EA0: case 0x1ED0: case 0x1EF0:
-        return F(0x2000);
-    case 0x1DC0:
-        return F(0x4);
-    case 0x1DE0:
-        return F(0x10000);
-    case 0x1DF0:
-        return F(0x8000);
-    case 0x1E50:
-        return F(0x4000);
-    case 0x1E60:
-        return F(0x2);
-    case 0x1E70:
-        return F(0x1000);
-    case 0x1E90:
-        return F(0x2) || F(0x4000);
-    case 0x2100: case 0x2110: case 0x2190: case 0x21A0: case 0x21B0:
-        return F(0x800);
-    case 0x2428: {
+    case Rule::Company:
+        return M4 ? C : F(mask);
+    case Rule::CapitalIncome:
+        return M4 ? C : F(V ? mask | 0x800000 : mask);
+    case Rule::OtherIncome:
+        return F(mask) || (!V && F(0x800000));
+    case Rule::CompanyOnly:
+        return C;
+    case Rule::PersonOnly:
+        return M4 && !C;
+    case Rule::JointEntry: {
         const PersonenList* list = PN(ProjektIndex::activeIndex(), 0);
         return list && list->beideEintragenFuerAbgabe();
     }
-    case 0x24D0:
+    case Rule::NotSibling:
         return !GlobalInst::instance().isFENKOVersion();
-    case 0x2730: case 0x2800: case 0x2900: case 0x2A00: case 0x2B00:
-        return M4 && !C;
-    case 0x2C00:
-        return C;
-    case 0xBFB: case 0x2288: case 0x2290: case 0x2298: case 0x2340: case 0x2348: case 0x2358: case 0x2360:
-    case 0x2368: case 0x2370: case 0x2640: case 0x2648:
+    case Rule::Modes:
+        return KLT::Project::isModiActive(mask);
+    case Rule::Never:
         return false;
-    default:
-        return true;
     }
+    return true;
 }
 
 int countThemes(int editingStatus)

@@ -14,7 +14,10 @@ bool isSteuerFilterFlag(unsigned mask);
 unsigned getMainFilterMask(const QString& key);
 // Whether the page kind `nodeId` applies to the active case. The program
 // registers it as the navigation's relevance filter at start-up.
+// One table holds every page kind's topics and modes.
 bool isNaviNodeRelevant(int nodeId);
+// The theme filter bits of a page kind's topic, 0 for a page of no topic.
+unsigned naviTopicMask(int nodeId);
 // The visible first-level nodes of the navigation whose record has that
 // editing status and that apply (all of them in mode 8).
 int countThemes(int editingStatus);

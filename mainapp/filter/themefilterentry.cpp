@@ -14,6 +14,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc_navi.h>
 
 #include <QVariant>
 #include <QWidget>
@@ -282,16 +283,16 @@ bool themeFilterShowsNode(ProjektIndex project, int nodeId)
 {
     const unsigned int filter = themeFilterStoredMainFilter(project);
     const kxNaviTree_* tree = kxNaviTree_::getTree();
-    const FormSchema* schema = FormSchema::instance();
     // Only a word the theme filter wrote (it carries the fixed bits) narrows
     // the navigation; the topics a case was started with do not.
-    if ((filter & kThemeFilterFixedBits) == 0 || !tree || !schema || !GetSteuerPtr(project))
+    if ((filter & kThemeFilterFixedBits) == 0 || !tree || !GetSteuerPtr(project))
         return true;
     for (const kxNaviNode& n : tree->nodes()) {
         if (n.id != nodeId)
             continue;
-        const FormTheme* theme = n.theme.isEmpty() ? nullptr : schema->theme(n.theme);
-        return !theme || (theme->mask & filter) != 0;
+        // The topic of the node's page kind, from the navigation's topic table.
+        const unsigned int mask = naviTopicMask(n.filterId());
+        return !mask || (mask & filter) != 0;
     }
     return true;
 }

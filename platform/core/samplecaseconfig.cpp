@@ -330,6 +330,8 @@ SampleCaseConfig readConfig(const QJsonDocument& doc)
         root.take(QStringLiteral("specialExpenses"), false);
     }
     c.mitwirkungBerater = root.optBool(QStringLiteral("advisorInvolved"));
+    c.steuernummer = root.optText(QStringLiteral("taxNumber"));
+    c.iban = root.optText(QStringLiteral("iban"));
     if (root.has(QStringLiteral("householdServices"))) {
         Obj o(root.take(QStringLiteral("householdServices"), true), QStringLiteral("householdServices"));
         c.handwerkerleistungen = o.optNonNegativeMoney(QStringLiteral("craftsmen"));

@@ -64,6 +64,8 @@ struct SampleCaseConfig {
     DatenTyp spenden, kirchensteuerGezahlt, krankenversicherung;     // money
     DatenTyp handwerkerleistungen, haushaltsnaheDienste;             // money
     DatenTyp mitwirkungBerater;        // a tax adviser took part in the return (true/false)
+    DatenTyp steuernummer;             // the tax number the case files under, in its state's format
+    DatenTyp iban;                     // the taxpayer's account for a refund
     bool hasAssessment = false;
     SampleCaseAssessment assessment;
     QList<SampleCaseBooking> bookings;

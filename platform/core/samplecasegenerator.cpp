@@ -1,5 +1,7 @@
 #include "samplecasegenerator.h"
 
+#include "address.h"
+
 #include "autosavestore.h"
 #include "casefile.h"
 #include "fallinfo.h"
@@ -111,6 +113,22 @@ std::unique_ptr<Steuer> SampleCaseGenerator::build(const SampleCaseConfig& confi
         fill(*steuer, numbered(PathKinder, QStringLiteral("Ki0001_"), i + 1),
              {{"ki1_Vorname", config.children.at(i).vorname}, {"ki1_Geburtsdatum", config.children.at(i).geburtsdatum}});
 
+    // What a filing needs beside the persons: the tax number (the office in
+    // the taxpayer's state) and the account of a refund.
+    if (!config.steuernummer.isNull()) {
+        bundeslandTYPE land = KEINBUNDESLAND;
+        QString ort;
+        const bool known = !config.persons.isEmpty()
+                           && KLT::Address::getOrtUndLandFromPlz(config.persons.first().plz.toQString(), ort, land)
+                           && land != KEINBUNDESLAND;
+        fill(*steuer, QStringLiteral("Ad_[M]\\Ad0031_"),
+             {{"ad31_Bundesland.Beide", known ? DatenTyp(int(land)) : DatenTyp()},
+              {"ad31_Steuernummer.Beide", config.steuernummer}});
+    }
+    if (!config.iban.isNull() && !config.persons.isEmpty())
+        fill(*steuer, QStringLiteral("Bk_[M]\\Bk0001_"),
+             {{"Kontoinhaber", DatenTyp(config.persons.first().vorname + QLatin1Char(' ') + config.persons.first().name)},
+              {"IBAN", config.iban}});
     // The adviser's part is a mark of the main form, kept with the taxpayer's data.
     fill(*steuer, PathStpfl, {{"aa1_MitwirkungBerater", config.mitwirkungBerater}});
     fill(*steuer, PathSonderausgaben,

@@ -1,6 +1,7 @@
 #include "elsterfelder.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/gui/kxformfield.h>
 
 #include <QJsonArray>
 
@@ -20,7 +21,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             const QString s = m ? QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\") : QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\");
             const QString w = m ? QStringLiteral("Wk_[M]\\Wk0001_\\") : QStringLiteral("Wk_[F]\\Wk0001_\\");
             const QString wer = m ? QStringLiteral(" (Steuerpflichtige Person)") : QStringLiteral(" (Ehegatte)");
-            const char* kzA[] = {"0100101", "0100201", "0100301", "0100401", "0100501", "0100601", "0100701", "0100801", "0100901"};
+            const char* kzA[] = {"0100101", "0100201", "0100301", "0100401", "0100501", "0100601", "0100701", "0100801", "0100901",
+                                 "0101001"};
             const char* kzS[] = {"0200101", "0200201", "0200301", "0200401"};
             const char* kzW[] = {"0300101", "0300201", "0300301"};
             auto kz = [m](const char* base) {
@@ -30,7 +32,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                 return k;
             };
             struct Row { const char* feld; const char* label; bool pflicht; int len; };
-            const Row personRows[] = {{"aa1_IdentifikationsnummerOhneFormatierungString", "Identifikationsnummer", false, 11},
+            // The identification number as the form stores it: eleven digits.
+            const Row personRows[] = {{"aa1_IdentifikationsnummerString", "Identifikationsnummer", false, 11},
                                       {"aa1_Name", "Name", true, 25},
                                       {"aa1_Vorname", "Vorname", true, 25},
                                       {"aa1_Geburtsdatum", "Geburtsdatum", true, 10},
@@ -38,8 +41,9 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                                       {"aa1_PLZ", "Postleitzahl", false, 5},
                                       {"aa1_Ort", "Wohnort", false, 25},
                                       {"aa1_Familienstand", "Familienstand", false, 2},
-                                      {"aa1_Religion", "Religion", false, 2}};
-            for (int i = 0; i < 9; ++i)
+                                      {"aa1_Religion", "Religion", false, 2},
+                                      {"aa1_Hausnummer", "Hausnummer", false, 9}};
+            for (int i = 0; i < 10; ++i)
                 t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld).replace(0, 4, m ? QStringLiteral("aa1_") : QStringLiteral("aa6_")),
                           QString::fromUtf8(personRows[i].label) + wer, p, personRows[i].pflicht, personRows[i].len, 1});
             const Row lohnRows[] = {{"Bruttoarbeitslohn", "Bruttoarbeitslohn", false, 12},
@@ -56,6 +60,10 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
         }
+        // The tax number the case files under, and the account of a refund.
+        add("0000101", "Ad_[M]\\Ad0031_\\ad31_Steuernummer.Beide", "Steuernummer", 1, false, 13);
+        add("0800101", "Bk_[M]\\Bk0001_\\IBAN", "IBAN", 1, false, 34, 3);
+        add("0800201", "Bk_[M]\\Bk0001_\\Kontoinhaber", "Kontoinhaber", 1, false, 70, 3);
         add("0400101", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Vorname", "Vorname des Kindes", 1, false, 25, 15);
         add("0400201", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Geburtsdatum", "Geburtsdatum des Kindes", 1, false, 10, 15);
         add("0500101", "So_[M]\\So0001_\\Spenden", "Spenden und Mitgliedsbeiträge", 1, false, 12);
@@ -129,8 +137,13 @@ QJsonObject kltElsterCore::buildDatensatz(ProjektIndex caseIndex, BesitzerType b
             if (!v || v->isEmptyValue())
                 continue;
             ++given;
-            const QString text = v->toQString();
-            if (f.maxLaenge > 0 && text.size() > f.maxLaenge)
+            // A choice is printed and shown in its words ("ledig"), not its code.
+            QString text = v->toQString();
+            if (const kxRecordSchema* schema = kxFormSchemas::schemaFor(inst->GetPath()))
+                if (const kxFieldSchema* fs = schema->field(field))
+                    if (fs->type == kxFieldType::Choice || fs->type == kxFieldType::YesNo)
+                        text = kxFieldCheck::format(*fs, v->value());
+            if (f.maxLaenge > 0 && v->toQString().size() > f.maxLaenge)
                 errors << ElsterErrorZeile(10, QStringLiteral("Der Wert ist länger als %1 Zeichen.").arg(f.maxLaenge),
                                            feldName);
             felder.append(QJsonObject{{QStringLiteral("kz"), f.kennzahl},

@@ -58,15 +58,19 @@ QString datensatzHtml(const QString& title, const QJsonObject& datensatz)
         .arg(rows);
 }
 
+QString uebermittlungHtml(const ElsterAPI::SendingResponseData& r)
+{
+    return QStringLiteral("<p><b>Transferticket:</b> %1</p><p><b>Übermittelt am:</b> %2</p>")
+        .arg(r.ticket.toHtmlEscaped(), r.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toHtmlEscaped());
+}
+
 QString sendeberichtHtml(const QString& title, const ElsterAPI::SendingResponseData& r, const QJsonObject& datensatz)
 {
-    return QStringLiteral("<h2>Sendebericht</h2><p><b>Art der Erklärung:</b> %1</p>"
-                          "<p><b>Transferticket:</b> %2</p><p><b>Übermittelt am:</b> %3</p>"
-                          "<p><b>Übermittlung:</b> %4</p><p>%5</p>")
-               .arg(title.toHtmlEscaped(), r.ticket.toHtmlEscaped(),
-                    r.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toHtmlEscaped(),
-                    r.authentifiziert ? QStringLiteral("authentifiziert") : QStringLiteral("nicht authentifiziert"),
-                    r.hinweis.toHtmlEscaped())
+    return QStringLiteral("<h2>Sendebericht</h2><p><b>Art der Erklärung:</b> %1</p>").arg(title.toHtmlEscaped())
+        + uebermittlungHtml(r)
+        + QStringLiteral("<p><b>Übermittlung:</b> %1</p><p>%2</p>")
+              .arg(r.authentifiziert ? QStringLiteral("authentifiziert") : QStringLiteral("nicht authentifiziert"),
+                   r.hinweis.toHtmlEscaped())
         + datensatzHtml(title, datensatz);
 }
 

@@ -19,6 +19,8 @@ void printHtml(const QString& html, QPagedPaintDevice* device);
 // The pieces: the fields of a data set as a table, a transmission report,
 // a cover letter. Every value is escaped.
 QString datensatzHtml(const QString& title, const QJsonObject& datensatz);
+// The transfer ticket and the time of the transmission.
+QString uebermittlungHtml(const ElsterAPI::SendingResponseData& response);
 QString sendeberichtHtml(const QString& title, const ElsterAPI::SendingResponseData& response,
                          const QJsonObject& datensatz);
 QString begleitschreibenHtml(const QString& name, int jahr);

@@ -323,7 +323,9 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
 
     // The documents of the transmission go into the case.
     const QString titel = data.titel();
-    const QByteArray hauptvordruck = ElsterPdf::fromHtml(titel, ElsterPdf::datensatzHtml(titel, data.getDatensatz()));
+    // The printout of what was sent carries its ticket and date, as the office's records do.
+    const QByteArray hauptvordruck = ElsterPdf::fromHtml(
+        titel, ElsterPdf::datensatzHtml(titel, data.getDatensatz()) + ElsterPdf::uebermittlungHtml(response));
     const QByteArray bericht = ElsterPdf::fromHtml(QStringLiteral("Sendebericht"),
                                                    ElsterPdf::sendeberichtHtml(titel, response, data.getDatensatz()));
     response.sendebericht = ElsterAPI::PDFFile(bericht, QString(), QStringLiteral("ELSTER Sendebericht"));

@@ -1,4 +1,5 @@
 #include "elsterwizard.h"
+#include "vollstaendigkeit.h"
 
 #include <platform/core/optionsglobal.h>
 #include <platform/services/message.h>
@@ -40,10 +41,15 @@ void ElsterPruefSchritt::showStep()
     if (!d)
         return;
     kltElsterTaxCore core;
-    m_ok = core.validate(d->data());
+    const bool valid = core.validate(d->data());
+    // What the office needs that the return lacks comes first.
+    const QStringList fehlend = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), d->getBesitzer());
+    m_ok = valid && fehlend.isEmpty();
     m_text->setHtml(m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
-                         : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
-                               + kx_elsterErrorListHtml(core.getErrorList()));
+                         : ElsterVollstaendigkeit::alsHtml(fehlend)
+                               + (valid ? QString()
+                                        : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
+                                              + kx_elsterErrorListHtml(core.getErrorList())));
 }
 
 bool ElsterPruefSchritt::checkInput(WizardStepDirections direction)

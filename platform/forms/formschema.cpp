@@ -23,6 +23,7 @@ const QHash<QString, kxFieldType>& typeNames()
         {QStringLiteral("number"), kxFieldType::Number},   {QStringLiteral("choice"), kxFieldType::Choice},
         {QStringLiteral("yesno"), kxFieldType::YesNo},     {QStringLiteral("iban"), kxFieldType::Iban},
         {QStringLiteral("taxid"), kxFieldType::TaxId},
+        {QStringLiteral("taxnumber"), kxFieldType::TaxNumber}, {QStringLiteral("bic"), kxFieldType::Bic},
     };
     return names;
 }
@@ -53,6 +54,11 @@ kxFieldSchema readField(const QJsonValue& value, const QString& where)
     f.label = text(o, "label", where, true);
     f.help = text(o, "help", where, false);
     f.decimals = o.value(QLatin1String("decimals")).toInt(0);
+    if (o.contains(QLatin1String("min")))
+        f.minimum = o.value(QLatin1String("min")).toInt();
+    if (o.contains(QLatin1String("max")))
+        f.maximum = o.value(QLatin1String("max")).toInt();
+    f.stateField = o.value(QLatin1String("stateField")).toString();
     for (const QJsonValue& c : o.value(QLatin1String("choices")).toArray()) {
         const QJsonObject co = c.toObject();
         f.choices << kxFieldChoice{co.value(QLatin1String("value")).toString(), co.value(QLatin1String("text")).toString()};
@@ -201,6 +207,8 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                 if (!ok || n.id <= 0)
                     throw Fault{QStringLiteral("%1: Knotenkennung \"%2\" ist keine Zahl").arg(where, kind)};
             }
+            if (text(o, "owner", where, false) == QLatin1String("F"))
+                n.owner = 2;
             if (schema->m_nodeIndex.contains(n.path))
                 throw Fault{QStringLiteral("%1: Knoten \"%2\" doppelt").arg(where, n.path)};
             schema->m_nodeIndex.insert(n.path, schema->m_nodes.size());
@@ -377,7 +385,10 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         node.baseId = n.id;
         const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
         node.parent = cut > 0 ? indexOf.value(n.path.left(cut), -1) : -1;
-        node.owner = n.path.contains(QLatin1String("[F]")) ? 2 : n.path.contains(QLatin1String("[B]")) ? 3 : 1;
+        node.owner = n.owner ? n.owner
+                   : n.path.contains(QLatin1String("[F]")) ? 2
+                   : n.path.contains(QLatin1String("[B]")) ? 3
+                                                           : 1;
         const kxRecordSchema* record = recordOfNode.value(n.path, nullptr);
         if (record) {
             node.formNr = record->formNr;

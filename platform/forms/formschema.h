@@ -40,6 +40,7 @@ struct FormNode {
     QString theme;  // theme key, empty for the general pages
     int id = 0;     // the kind of page the relevance filter judges ("id"), 0 for none
     QList<FormNodeAction> actions;  // the page's buttons, in order
+    int owner = 0;  // "owner": "F" the spouse's page (2), else by the path's [M]/[F]/[B]
 };
 
 // A check of the entry check: where its condition is true for a record of

@@ -70,12 +70,17 @@ kxFieldCheck::Result parseDate(const QString& text)
     return accepted(DatenTyp(zDate(date)));
 }
 
-kxFieldCheck::Result parseInteger(const QString& text)
+kxFieldCheck::Result parseInteger(const kxFieldSchema& field, const QString& text)
 {
     bool ok = false;
     const int v = compact(text).toInt(&ok);
     if (!ok)
         return rejected(QStringLiteral("Bitte geben Sie eine ganze Zahl ein."));
+    if (v < field.minimum || v > field.maximum) {
+        if (field.minimum == std::numeric_limits<int>::min())
+            return rejected(QStringLiteral("Bitte geben Sie höchstens %1 ein.").arg(field.maximum));
+        return rejected(QStringLiteral("Bitte geben Sie eine Zahl von %1 bis %2 ein.").arg(field.minimum).arg(field.maximum));
+    }
     return accepted(DatenTyp(v));
 }
 
@@ -104,6 +109,19 @@ kxFieldCheck::Result parseChoice(const kxFieldSchema& field, const QString& text
         bool numeric = false;
         const int n = c.value.toInt(&numeric);
         return accepted(numeric ? DatenTyp(n) : DatenTyp(c.value));
+    }
+    // The beginning of exactly one choice's text names it ("Fr" for "Frau").
+    const kxFieldChoice* begun = nullptr;
+    int count = 0;
+    for (const kxFieldChoice& c : field.choices)
+        if (!t.isEmpty() && c.text.startsWith(t, Qt::CaseInsensitive)) {
+            begun = &c;
+            ++count;
+        }
+    if (count == 1) {
+        bool numeric = false;
+        const int n = begun->value.toInt(&numeric);
+        return accepted(numeric ? DatenTyp(n) : DatenTyp(begun->value));
     }
     QStringList texts;
     for (const kxFieldChoice& c : field.choices)
@@ -139,9 +157,105 @@ kxFieldCheck::Result parseTaxId(const QString& text)
     return accepted(DatenTyp(digits));
 }
 
+kxFieldCheck::Result parseBic(const QString& text)
+{
+    const QString bic = compact(text).toUpper();
+    if (!kxFieldCheck::isValidBic(bic))
+        return rejected(QStringLiteral("Die BIC ist ungültig: sie hat 8 oder 11 Zeichen, vier Buchstaben der Bank, "
+                                       "zwei des Landes, dann Ort und Filiale, zum Beispiel COBADEFFXXX."));
+    return accepted(DatenTyp(bic));
+}
+
+const char* const kStateNames[] = {"",         "Baden-Württemberg", "Bayern",       "Berlin",          "Brandenburg",
+                                   "Bremen",   "Hamburg",           "Hessen",       "Mecklenburg-Vorpommern",
+                                   "Niedersachsen", "Nordrhein-Westfalen", "Rheinland-Pfalz", "Saarland", "Sachsen",
+                                   "Sachsen-Anhalt", "Schleswig-Holstein", "Thüringen"};
+
+kxFieldCheck::Result parseTaxNumber(const QString& text, int state)
+{
+    const QString t = text.trimmed();
+    if (!kxFieldCheck::isValidTaxNumber(t, state)) {
+        if (state >= 1 && state <= 16)
+            return rejected(QStringLiteral("Die Steuernummer passt nicht zum Bundesland %1: dort hat sie die Form %2.")
+                                .arg(QString::fromUtf8(kStateNames[state]), kxFieldCheck::taxNumberFormat(state)));
+        return rejected(QStringLiteral("Die Steuernummer ist ungültig: sie hat 10 oder 11 Ziffern, getrennt durch "
+                                       "Schrägstriche oder Leerzeichen, wie auf dem Schreiben des Finanzamts."));
+    }
+    return accepted(DatenTyp(t));
+}
+
 } // namespace
 
-kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QString& text)
+QString kxFieldCheck::taxNumberFormat(int state)
+{
+    // As the states write them on their letters.
+    static const char* const formats[] = {"",
+                                          "FFBBB/UUUUP",   // Baden-Württemberg
+                                          "FFF/BBB/UUUUP", // Bayern
+                                          "FF/BBB/UUUUP",  // Berlin
+                                          "0FF/BBB/UUUUP", // Brandenburg
+                                          "FF BBB UUUUP",  // Bremen
+                                          "FF/BBB/UUUUP",  // Hamburg
+                                          "0FF BBB UUUUP", // Hessen
+                                          "0FF/BBB/UUUUP", // Mecklenburg-Vorpommern
+                                          "FF/BBB/UUUUP",  // Niedersachsen
+                                          "FFF/BBBB/UUUP", // Nordrhein-Westfalen
+                                          "FF/BBB/UUUU/P", // Rheinland-Pfalz
+                                          "0FF/BBB/UUUUP", // Saarland
+                                          "2FF/BBB/UUUUP", // Sachsen
+                                          "1FF/BBB/UUUUP", // Sachsen-Anhalt
+                                          "FF/BBB/UUUUP",  // Schleswig-Holstein
+                                          "1FF/BBB/UUUUP"}; // Thüringen
+    return state >= 1 && state <= 16 ? QString::fromLatin1(formats[state]) : QString();
+}
+
+bool kxFieldCheck::isValidTaxNumber(const QString& text, int state)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit() && c != QLatin1Char('/') && c != QLatin1Char(' '))
+            return false;
+    if (t.startsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('/')) || t.contains(QLatin1String("//")))
+        return false;
+    QString digits = t;
+    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' '));
+    const auto fits = [&t, &digits](const QString& format) {
+        QString pattern = format;
+        pattern.remove(QLatin1Char('/')).remove(QLatin1Char(' '));
+        if (digits.size() != pattern.size())
+            return false;
+        for (int i = 0; i < pattern.size(); ++i)
+            if (pattern.at(i).isDigit() && pattern.at(i) != digits.at(i))
+                return false;
+        // Written with separators: where the state writes them.
+        if (t.size() == digits.size())
+            return true;
+        QString written = format;
+        for (int i = 0, d = 0; i < written.size(); ++i)
+            if (written.at(i) != QLatin1Char('/') && written.at(i) != QLatin1Char(' '))
+                written[i] = digits.at(d++);
+        QString loose = written, given = t;
+        loose.replace(QLatin1Char(' '), QLatin1Char('/'));
+        given.replace(QLatin1Char(' '), QLatin1Char('/'));
+        return loose == given;
+    };
+    if (state >= 1 && state <= 16)
+        return fits(taxNumberFormat(state));
+    for (int s = 1; s <= 16; ++s)
+        if (fits(taxNumberFormat(s)))
+            return true;
+    return false;
+}
+
+bool kxFieldCheck::isValidBic(const QString& bic)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?$"));
+    return form.match(bic).hasMatch();
+}
+
+kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QString& text, int state)
 {
     if (text.trimmed().isEmpty())
         return accepted(DatenTyp());
@@ -153,7 +267,7 @@ kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QStri
     case kxFieldType::Date:
         return parseDate(text);
     case kxFieldType::Integer:
-        return parseInteger(text);
+        return parseInteger(field, text);
     case kxFieldType::Number:
         return parseNumber(field, text);
     case kxFieldType::Choice:
@@ -164,6 +278,10 @@ kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QStri
         return parseIban(text);
     case kxFieldType::TaxId:
         return parseTaxId(text);
+    case kxFieldType::TaxNumber:
+        return parseTaxNumber(text, state);
+    case kxFieldType::Bic:
+        return parseBic(text);
     }
     return rejected(QStringLiteral("Unbekannte Feldart."));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 // What a form view needs to know about a record and its fields: the type,
 // label and help of each field, the form and navigation node that show the
 // record, and how it repeats. The form set (platform/forms) describes its
@@ -19,7 +20,7 @@
 
 class DatenBase;
 
-enum class kxFieldType { Text, Amount, Date, Integer, Number, Choice, YesNo, Iban, TaxId };
+enum class kxFieldType { Text, Amount, Date, Integer, Number, Choice, YesNo, Iban, TaxId, TaxNumber, Bic };
 
 struct kxFieldChoice {
     QString value;  // what the case stores (a number for numeric choices)
@@ -33,6 +34,12 @@ struct kxFieldSchema {
     QString help;
     QList<kxFieldChoice> choices;
     int decimals = 0;  // Number: places after the comma
+    // Integer: the smallest and largest value a user may enter.
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
+    // TaxNumber: the field of the same record that holds the state whose
+    // format the tax number must have; empty: any state's format.
+    QString stateField;
 };
 
 // How a record repeats below its parent.
@@ -66,11 +73,21 @@ struct Result {
 };
 
 // Reads the user's text for the field; an empty text clears the field.
-Result parse(const kxFieldSchema& field, const QString& text);
+// `state` (1 to 16, 0 for none) is the state a tax number must fit.
+Result parse(const kxFieldSchema& field, const QString& text, int state = 0);
 // The stored value as the view shows it (and parse reads it back).
 QString format(const kxFieldSchema& field, const DatenTyp& value);
 
 bool isValidIban(const QString& iban);
+// A BIC of 8 or 11 characters: bank, country, place and branch (ISO 9362).
+bool isValidBic(const QString& bic);
+// The tax number's format in the state (1 to 16) as written on the tax
+// office's letters, "FFF/BBB/UUUUP": F office, B district, U number, P check
+// digit; empty for another number.
+QString taxNumberFormat(int state);
+// Whether the text is a tax number in the state's format (blanks and
+// slashes as the state writes them or left out); state 0: in any state's.
+bool isValidTaxNumber(const QString& text, int state);
 bool isValidTaxId(const QString& digits);
 // The check digit of the first ten digits of a tax identification number
 // (ISO 7064 MOD 11,10).

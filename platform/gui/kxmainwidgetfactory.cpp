@@ -109,6 +109,15 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
             if (pages.isEmpty())
                 m_message->clear();
         }
+    // Every dialog can be left: "Schließen" keeps a refused entry open.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("dialogButtons"));
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (saveDialog())
+            accept();
+    });
+    layout->addWidget(buttons);
     resize(640, 420);
 }
 

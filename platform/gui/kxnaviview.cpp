@@ -3,6 +3,7 @@
 #include <platform/core/datenbase.h>
 
 #include <QHash>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -196,10 +197,32 @@ kxNaviView::kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter)
 
 kxNaviView::~kxNaviView() = default;
 
+namespace {
+// The node path of an item, the key its state is kept by over a rebuild.
+QString pathOfItem(const kxNaviTree_* tree, const QTreeWidgetItem* item)
+{
+    if (!tree || !item)
+        return QString();
+    const int id = item->data(0, Qt::UserRole).toInt();
+    for (const kxNaviNode& n : tree->nodes())
+        if (n.id == id)
+            return n.path;
+    return QString();
+}
+} // namespace
+
 void kxNaviView::rebuild()
 {
     ++m_rebuilds;
+    // What the user opened and chose stays open and chosen: the node ids
+    // change with the rebuild, their paths do not.
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(m_view); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(pathOfItem(m_tree, *it));
+    const QString current = pathOfItem(m_tree, m_view->currentItem());
     m_view->clear();
+    m_shown.clear();
     if (!m_tree)
         return;
     // The tree follows the case (one node per child, per employer).
@@ -210,13 +233,16 @@ void kxNaviView::rebuild()
     }
     m_view->setUpdatesEnabled(false);
     QHash<int, QTreeWidgetItem*> items;
+    QTreeWidgetItem* currentItem = nullptr;
     const QList<kxNaviNode>& nodes = m_tree->nodes();
     for (int i = 0; i < nodes.size(); ++i) {
         const kxNaviNode& n = nodes.at(i);
         // A node whose parent was left out goes with it.
         if (n.parent >= 0 && !items.contains(n.parent))
             continue;
-        if (m_filter && !m_filter(n.filterId()))
+        const bool passes = !m_filter || m_filter(n.filterId());
+        m_shown.insert(n.path, passes);
+        if (!passes)
             continue;
         QTreeWidgetItem* parentItem = items.value(n.parent, nullptr);
         auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
@@ -224,9 +250,22 @@ void kxNaviView::rebuild()
         item->setData(0, Qt::UserRole, n.id);
         item->setHidden(!n.visible);
         items.insert(i, item);
+        if (!current.isEmpty() && n.path == current)
+            currentItem = item;
     }
     if (g_orderMode == 1)
         m_view->sortItems(0, Qt::AscendingOrder);
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (expanded.contains(nodes.at(it.key()).path))
+            it.value()->setExpanded(true);
+    if (currentItem) {
+        for (QTreeWidgetItem* up = currentItem->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        m_view->setCurrentItem(currentItem);
+    } else if (expanded.isEmpty()) {
+        // A new or reopened case opens on its topics.
+        m_view->expandToDepth(0);
+    }
     m_view->setUpdatesEnabled(true);
 }
 
@@ -235,6 +274,15 @@ void kxNaviView::refresh()
     ++m_refreshes;
     if (!m_tree)
         return;
+    // The case's topics may have changed (a case opened, a filter chosen):
+    // then the tree is built again, else only the visible marks are read.
+    for (const kxNaviNode& n : m_tree->nodes()) {
+        const auto known = m_shown.constFind(n.path);
+        if (known != m_shown.constEnd() && *known != (!m_filter || m_filter(n.filterId()))) {
+            rebuild();
+            return;
+        }
+    }
     QHash<int, bool> visible;
     for (const kxNaviNode& n : m_tree->nodes())
         visible.insert(n.id, n.visible);

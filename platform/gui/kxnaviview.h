@@ -2,6 +2,7 @@
 // The navigation of the main window: the tree of navigation nodes (one per
 // dialog or topic of the case) and the views that show it. A view shows only
 // the nodes its node filter lets through; the program hands the filter in.
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -139,9 +140,11 @@ public:
 
     NodeFilter nodeFilter() const { return m_filter; }
     kxNaviTree_* tree() const { return m_tree; }
-    // Fills the view again from the tree.
+    // Fills the view again from the tree; the opened nodes and the chosen
+    // one stay opened and chosen.
     virtual void rebuild();
-    // Re-reads the visible state of the nodes (the tree's shape is kept).
+    // Re-reads the visible state of the nodes; when the filter now judges a
+    // node otherwise than at the last rebuild, rebuilds.
     virtual void refresh();
     // Ids of the nodes shown, in the order shown.
     QList<int> shownNodeIds() const;
@@ -160,6 +163,7 @@ private:
     kxNaviTree_* m_tree;
     NodeFilter m_filter;
     QTreeWidget* m_view;
+    QHash<QString, bool> m_shown;  // node path: whether the filter let it through
     int m_rebuilds = 0;
     int m_refreshes = 0;
 };

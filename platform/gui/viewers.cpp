@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------- form content
 
@@ -218,6 +220,14 @@ public:
                 box->addItems({QStringLiteral("Ja"), QStringLiteral("Nein")});
             for (const kxFieldChoice& c : field->choices)
                 box->addItem(c.text);
+            // What the user types stays what was typed: completed to a
+            // choice it begins, else refused by the check, never a guess.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            if (QCompleter* completer = box->completer()) {
+                completer->setCaseSensitivity(Qt::CaseInsensitive);
+                completer->setCompletionMode(QCompleter::InlineCompletion);
+            }
             box->setToolTip(field->help);
             return box;
         }
@@ -229,9 +239,13 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (auto* box = qobject_cast<QComboBox*>(editor))
+        QString text = m_view->takeRefusedText(index.row());
+        if (text.isNull())
+            text = index.data(Qt::DisplayRole).toString();
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(std::max(0, box->findText(text)));
+            box->setEditText(text);
+        }
         else if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->setText(text);
     }
@@ -383,6 +397,7 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
     setUpdatesEnabled(false);
     setRowCount(0);
     m_rows.clear();
+    m_refusedRow = -1;
     Steuer* steuer = activeCase();
     for (const Identifikator& page : shown) {
         const QString path = kxFormPaths::pathFor(page);
@@ -525,12 +540,41 @@ bool kxFormView::setFieldText(int row, const QString& text)
         return false;
     }
     const Row r = m_rows.at(row);
-    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text);
+    // A tax number must fit the state the record names.
+    int taxState = 0;
+    if (!r.fieldSchema->stateField.isEmpty())
+        if (Steuer* steuer = activeCase())
+            if (const DatenBase* record = steuer->findDB(r.recordPath))
+                if (const Variable* v = record->getVar(r.fieldSchema->stateField))
+                    taxState = v->value().toInt();
+    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text, taxState);
     if (!result.ok) {
         m_rejected = true;
         // The stored value stays and is shown again.
         setMessage(QStringLiteral("%1: %2").arg(r.fieldSchema->label, result.error));
         item(row, ValueColumn)->setText(valueText(r));
+        // What the user typed in the field's editor opens again there for
+        // correction (a text set otherwise has no editor to return to).
+        if (state() != EditingState)
+            return false;
+        m_refusedRow = row;
+        m_refusedText = text;
+        QMetaObject::invokeMethod(this, [this, row] {
+            if (m_refusedRow != row || row >= rowCount())
+                return;
+            if (state() == EditingState) {
+                QWidget* open = indexWidget(currentIndex());
+                if (currentIndex().row() == row || !open) {
+                    // Still open on the refused text: nothing to hand over.
+                    takeRefusedText(row);
+                    return;
+                }
+                // Tab went on to the next field: the refused one comes first.
+                closeEditor(open, QAbstractItemDelegate::NoHint);
+            }
+            setCurrentCell(row, ValueColumn);
+            edit(model()->index(row, ValueColumn));
+        }, Qt::QueuedConnection);
         return false;
     }
     setMessage(QString());
@@ -546,6 +590,22 @@ bool kxFormView::setFieldText(int row, const QString& text)
     }
     m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::Value, r.recordPath, r.field, before, result.value));
     return true;
+}
+
+void kxFormView::refreshValues()
+{
+    const int editing = state() == EditingState ? currentIndex().row() : -1;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (row != editing && m_rows.at(row).fieldSchema)
+            item(row, ValueColumn)->setText(valueText(m_rows.at(row)));
+}
+
+QString kxFormView::takeRefusedText(int row)
+{
+    if (row != m_refusedRow)
+        return QString();
+    m_refusedRow = -1;
+    return std::exchange(m_refusedText, QString());
 }
 
 bool kxFormView::applyValue(const QString& recordPath, const QString& field, const DatenTyp& value)

@@ -126,6 +126,9 @@ public:
     void showPages(const QList<Identifikator>& pages);
     // Reads the values of the shown pages again.
     void reread() { showPages(m_pages); }
+    // Shows the case's values again in the rows (the rows and an open entry
+    // stay): after the program filled fields from others.
+    void refreshValues();
     // Selects the rows of that page; false when it is not shown.
     bool selection(const Identifikator& id);
     // The rows' text: "record path\\variable = value" (the page title for a
@@ -145,6 +148,9 @@ public:
     // The entry open in the value column, stored; false when it was rejected
     // (with keepRejected the entry then stays open, else it is closed).
     bool commitPendingEdit(bool keepRejected = false);
+    // The text of a refused entry, handed once to the editor that opens
+    // again on its field so the user corrects it; empty for another row.
+    QString takeRefusedText(int row);
     // The case the rows were read from.
     const void* shownCase() const { return m_case; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
@@ -188,6 +194,8 @@ private:
     QString m_message;
     const void* m_case = nullptr;
     bool m_rejected = false;
+    int m_refusedRow = -1;
+    QString m_refusedText;
     friend class kxFormRecordCommand;
 };
 

@@ -167,6 +167,14 @@ private slots:
         QTest::newRow("mode 4 other kind") << quint32(4) << 1 << quint32(0x8) << quint32(0) << "" << 0x1800 << false;
         QTest::newRow("0x2C00 needs C") << quint32(4) << 3 << quint32(0) << quint32(0) << "" << 0x2C00 << true;
         QTest::newRow("0x2800 not C") << quint32(4) << 3 << quint32(0) << quint32(0) << "" << 0x2800 << false;
+        // The pages of other modes: one table names the modes they belong to.
+        QTest::newRow("VAT pages in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3800 << false;
+        QTest::newRow("VAT pages in the VAT return") << quint32(0x80) << -1 << quint32(0) << quint32(0) << "" << 0x3800 << true;
+        QTest::newRow("bookkeeping in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3220 << false;
+        QTest::newRow("income-surplus account in its mode") << quint32(0x200) << -1 << quint32(0) << quint32(0) << "" << 0x3300 << true;
+        QTest::newRow("income-surplus account in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3300 << false;
+        QTest::newRow("wage-tax reduction pages in their mode") << quint32(2) << 0 << quint32(0) << quint32(0) << "" << 0x3900 << true;
+        QTest::newRow("wage-tax reduction pages in the return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3900 << false;
     }
     void nodeRelevance()
     {
@@ -181,6 +189,15 @@ private slots:
         Mode m(mode, kind);
         kx_setOrderModeName(order);
         QCOMPARE(isNaviNodeRelevant(node), relevant);
+    }
+
+    // The theme filter's topic of a page kind comes from the same table.
+    void topicMaskOfAPageKind()
+    {
+        QCOMPARE(naviTopicMask(0x1800), 0x8u);
+        QCOMPARE(naviTopicMask(0x1E90), 0x4002u);
+        QCOMPARE(naviTopicMask(0x3800), 0u); // a mode's page has no topic
+        QCOMPARE(naviTopicMask(0x1234), 0u);
     }
 
     void noCaseNothingApplies()

@@ -217,6 +217,13 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     const QByteArray hash = QCryptographicHash::hash(felder, QCryptographicHash::Sha256);
     const quint32 nummer = (quint32(quint8(hash[0])) << 16 | quint32(quint8(hash[1])) << 8 | quint8(hash[2])) % 100000;
     d.steuernummer = QStringLiteral("11/000/%1").arg(nummer, 5, 10, QLatin1Char('0'));
+    // A return that names its tax number is assessed under it.
+    for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray())
+        if (v.toObject().value(QStringLiteral("kz")).toString() == QLatin1String("0000101")) {
+            const QString given = v.toObject().value(QStringLiteral("text")).toString().trimmed();
+            if (!given.isEmpty() && given.size() <= 20)
+                d.steuernummer = given;
+        }
     d.finanzamt = QStringLiteral("Finanzamt (lokale Stelle)");
     d.jahr = jahr;
     // The date of the assessments, fixed by the office's "bescheiddatum.txt"

@@ -1,5 +1,6 @@
-// finanzamt --spool DIR --ca FILE [--data DIR]: the local tax office. Prints
-// "finanzamt bereit" once it watches the spool, and runs until terminated.
+// finanzamt --spool DIR --ca FILE [--data DIR] | --help: the local tax
+// office. Prints "finanzamt bereit" once it watches the spool, and runs
+// until terminated.
 #include "finanzamt.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Das lokale Finanzamt: nimmt die Übertragungen im Übertragungsordner an, prüft ihre Signatur gegen die CA, "
+        "antwortet mit Quittung oder Fehlern und legt den Bescheid zum Abruf bereit. Schreibt \"finanzamt bereit\", "
+        "sobald es den Ordner beobachtet, und läuft bis zum Beenden. Beschrieben in docs/formats.md."));
+    parser.addHelpOption();
     parser.addOption({QStringLiteral("spool"), QStringLiteral("Übertragungsordner"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("ca"), QStringLiteral("CA der Zertifikate (PEM)"), QStringLiteral("file")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Datenordner des Finanzamts"), QStringLiteral("dir")});

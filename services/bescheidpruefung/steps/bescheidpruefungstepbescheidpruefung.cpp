@@ -342,6 +342,19 @@ void BescheidpruefungStepBescheidpruefung::showVollstaendigenVergleich()
     BescheidpruefungWizardData* d = data();
     if (!d)
         return;
+    // The full comparison shows in the wizard itself: a view behind the
+    // modal wizard could not be seen.
+    if (m_plain) {
+        const bool show = m_plain->isHidden();
+        m_plain->setVisible(show);
+        if (auto* details = qobject_cast<QPushButton*>(sender()))
+            details->setText(show ? QStringLiteral("Details ausblenden") : QStringLiteral("Details anzeigen"));
+        return;
+    }
+    if (m_segments) {
+        m_segments->setCurrentIndex(getSegmentID(SegmentAlles));
+        return;
+    }
     KltServices::DarkenWidgetRAII darken(wizard());
     kx_showBescheidForm(this, 2566, d->getBesitzer(), QStringLiteral("Vollständiger Vergleich"));
 }

@@ -113,20 +113,17 @@ private slots:
             QFile::copy(shot, qEnvironmentVariable("QUON_KEEP_SHOTS") + QStringLiteral("/pruefung.png"));
 
         QCOMPARE(title, QStringLiteral("<b>Prüfung der Eingaben</b>"));
-        // The sample case: no house number of its own, no tax office, no
-        // bank account, no employer's name, no account fees.
+        // The sample case (its tax number, state and account given): no
+        // house number of its own, no tax office's name, no employer's
+        // name, no account fees.
         const QStringList expected = {
             "Hinweis: Zur Straße „Rosenstraße 14“ fehlt die Hausnummer. Steht sie schon bei der Straße, können Sie "
             "diesen Hinweis übergehen. – Steuerpflichtige Person",
             "Fehler: Bitte geben Sie das zuständige Finanzamt an. – Finanzamt und Steuernummer",
-            "Hinweis: Die Steuernummer fehlt. Tragen Sie sie ein, wenn das Finanzamt Ihnen schon eine erteilt hat. – "
-            "Finanzamt und Steuernummer",
-            "Hinweis: Für eine Erstattung braucht das Finanzamt Ihre Bankverbindung (IBAN). – Bankverbindung",
             "Hinweis: Tragen Sie den Namen des Arbeitgebers ein, damit Sie die Bescheinigungen auseinanderhalten. – "
             "Lohnsteuerbescheinigung",
             "Tipp: Kontoführungsgebühren erkennt das Finanzamt meist mit 16 € pauschal an, auch ohne Nachweis. – "
             "Werbungskosten",
-            "ELSTER: Für die Übermittlung fehlt das Bundesland des Finanzamts. – Finanzamt und Steuernummer",
         };
         QCOMPARE(rows, expected);
         QCOMPARE(done, 1);

@@ -325,10 +325,12 @@ private slots:
         QTest::addColumn<bool>("preselected"); // the file chosen before (option), else asked
         QTest::addColumn<bool>("cancel");      // the file choice cancelled
         QTest::addColumn<bool>("followUp");    // 1314 posted
-        QTest::newRow("1338 abgebrochen: 1314") << 1338 << false << true << true;
-        QTest::newRow("1311 abgebrochen: nichts") << 1311 << false << true << false;
-        QTest::newRow("1338 mit gewählter Datei") << 1338 << false << false << false;
-        QTest::newRow("vorgewählte Datei, einmal") << 1311 << true << false << false;
+        QTest::addColumn<bool>("inUse");       // the open case holds data
+        QTest::newRow("1338 abgebrochen: 1314") << 1338 << false << true << true << false;
+        QTest::newRow("1338 abgebrochen, Fall in Arbeit: bleibt offen") << 1338 << false << true << false << true;
+        QTest::newRow("1311 abgebrochen: nichts") << 1311 << false << true << false << false;
+        QTest::newRow("1338 mit gewählter Datei") << 1338 << false << false << false << false;
+        QTest::newRow("vorgewählte Datei, einmal") << 1311 << true << false << false << false;
     }
     // The takeover start: a cancelled choice posts the follow-up only for
     // 1338; a preselected file is used once and not asked for; the source
@@ -340,7 +342,12 @@ private slots:
         QFETCH(bool, preselected);
         QFETCH(bool, cancel);
         QFETCH(bool, followUp);
+        QFETCH(bool, inUse);
         Fixture f;
+        if (inUse)
+            GetSteuerPtr(ProjektIndex::activeIndex())
+                ->getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"), true)
+                ->setValue(DatenTyp(QStringLiteral("Offen")));
         const QString file = f.writeCase(QStringLiteral("2018/Erika.quon"));
         const QByteArray before = hashOf(file);
         if (preselected)
@@ -376,6 +383,9 @@ private slots:
             QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private")).toInt(), 0);
         } else {
             QVERIFY(s->protokoll().isEmpty());
+            if (inUse) // the case the user works on is still there
+                QCOMPARE(s->getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"))->value().toQString(),
+                         QStringLiteral("Offen"));
         }
         QCOMPARE(hashOf(file), before);
     }

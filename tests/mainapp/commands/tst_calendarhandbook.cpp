@@ -10,6 +10,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/quonfixture.h>
+#include <platform/elster/dokumentvorschau.h>
 #include <tests/support/testmain.h>
 
 #include <QDateEdit>
@@ -139,6 +140,21 @@ private slots:
         QFile pdf(opened);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // A desktop without a PDF program: the program's own document window shows it.
+    void handbookWithoutADesktopViewerOpensInTheProgram()
+    {
+        QuonFixture fixture;
+        KltServices::Desktop::Recorder desktop;
+        desktop.setOpenResult(false);
+        QVERIFY(Handbuch::open(nullptr, QStringLiteral("Handbuch")));
+        const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(previews.first()->windowTitle(), QStringLiteral("Handbuch"));
+        QVERIFY(previews.first()->documents().first().pageCount() > 0);
+        previews.first()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(kxDokumentVorschau::openPreviews().isEmpty(), 30000);
     }
 
     void handbookNamesRefused_data()

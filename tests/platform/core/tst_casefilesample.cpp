@@ -34,10 +34,17 @@ void buildSample(Steuer* s)
     set(stpfl, QStringLiteral("aa1_PLZ"), QStringLiteral("10115"));
     set(stpfl, QStringLiteral("aa1_Ort"), QStringLiteral("Berlin"));
     set(stpfl, QStringLiteral("aa1_Familienstand"), DatenTyp(1));
+    // What a filing needs: identification numbers, tax number, account.
+    set(stpfl, QStringLiteral("aa1_IdentifikationsnummerString"), QStringLiteral("86095742719"));
     const QString ehegatte = QStringLiteral("Aa_[M]\\Aa0006_");
     set(ehegatte, QStringLiteral("aa6_Vorname"), QStringLiteral("Max"));
     set(ehegatte, QStringLiteral("aa6_Name"), QStringLiteral("Musterfrau"));
     set(ehegatte, QStringLiteral("aa6_Geburtsdatum"), zDate(QDate(1978, 9, 2)));
+    set(ehegatte, QStringLiteral("aa6_IdentifikationsnummerString"), QStringLiteral("47110815129"));
+    set(QStringLiteral("Ad_[M]\\Ad0031_"), QStringLiteral("ad31_Bundesland.Beide"), DatenTyp(3));
+    set(QStringLiteral("Ad_[M]\\Ad0031_"), QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150"));
+    set(QStringLiteral("Bk_[M]\\Bk0001_"), QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Musterfrau"));
+    set(QStringLiteral("Bk_[M]\\Bk0001_"), QStringLiteral("IBAN"), QStringLiteral("DE89370400440532013000"));
     const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
     set(lohn, QStringLiteral("Bruttoarbeitslohn"), EuroType::fromCents(4235000));
     set(lohn, QStringLiteral("Lohnsteuer"), EuroType::fromCents(612344));

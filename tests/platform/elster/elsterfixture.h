@@ -24,10 +24,14 @@ inline Steuer* fillSampleCase()
     set(stpfl, QStringLiteral("aa1_Geburtsdatum"), zDate(QDate(1980, 5, 17)));
     set(stpfl, QStringLiteral("aa1_PLZ"), QStringLiteral("10115"));
     set(stpfl, QStringLiteral("aa1_Familienstand"), DatenTyp(1));
+    // What the office needs: identification numbers and the tax number.
+    set(stpfl, QStringLiteral("aa1_IdentifikationsnummerString"), QStringLiteral("86095742719"));
+    set(QStringLiteral("Ad_[M]\\Ad0031_"), QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150"));
     const QString ehegatte = QStringLiteral("Aa_[M]\\Aa0006_");
     set(ehegatte, QStringLiteral("aa6_Vorname"), QStringLiteral("Max"));
     set(ehegatte, QStringLiteral("aa6_Name"), QStringLiteral("Musterfrau"));
     set(ehegatte, QStringLiteral("aa6_Geburtsdatum"), zDate(QDate(1978, 9, 2)));
+    set(ehegatte, QStringLiteral("aa6_IdentifikationsnummerString"), QStringLiteral("47110815129"));
     const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
     set(lohn, QStringLiteral("Bruttoarbeitslohn"), EuroType::fromCents(4235000));
     set(lohn, QStringLiteral("Lohnsteuer"), EuroType::fromCents(612344));

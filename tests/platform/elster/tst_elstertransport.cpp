@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -121,6 +122,8 @@ private slots:
         const ElsterBDS bds = liste.GetAktuellerBescheid();
         QCOMPARE(bds.getData().ticket, r.ticket);
         QCOMPARE(bds.getData().jahr, 2018);
+        // Assessed under the tax number the return names.
+        QCOMPARE(bds.getData().steuernummer, QStringLiteral("21/815/08150"));
         QVERIFY(bds.getFestgesetzt() > 0);
         QVERIFY(!core.download(abruf));
         QVERIFY(core.getErrorList().isEmpty());
@@ -165,6 +168,20 @@ private slots:
         QCOMPARE(advisor.value(QStringLiteral("name")).toString(), QStringLiteral("Steuerbüro Beispiel"));
         QCOMPARE(advisor.value(QStringLiteral("ort")).toString(), ort);
         QCOMPARE(advisor.value(QStringLiteral("plz")).toString(), QStringLiteral("12345"));
+    }
+
+    // The office's command line answers --help with its options.
+    void officeAnswersHelp()
+    {
+        QProcess help;
+        help.start(QStringLiteral(FINANZAMT_EXE), {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(60000));
+        QCOMPARE(help.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(help.exitCode(), 0);
+        const QString out = QString::fromUtf8(help.readAllStandardOutput());
+        for (const char* option : {"--spool", "--ca", "--data", "--help"})
+            QVERIFY2(out.contains(QLatin1String(option)), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("lokale Finanzamt")), qPrintable(out));
     }
 
     void deviationIsTakenOff()

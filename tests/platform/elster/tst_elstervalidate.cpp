@@ -2,6 +2,8 @@
 // and reports missing, too long and too often given fields by name.
 #include <tests/support/testmain.h>
 
+#include <QMap>
+
 #include "elsterfixture.h"
 
 #include <platform/elster/elsterfelder.h>
@@ -73,7 +75,9 @@ private slots:
         if (errorFields.isEmpty()) {
             const QJsonArray felder = data.getDatensatz().value(QStringLiteral("felder")).toArray();
             QVERIFY(!felder.isEmpty());
-            QCOMPARE(felder.first().toObject().value(QStringLiteral("kz")).toString(), QStringLiteral("0100201"));
+            // The identification number comes first, as the case holds it.
+            QCOMPARE(felder.first().toObject().value(QStringLiteral("kz")).toString(), QStringLiteral("0100101"));
+            QCOMPARE(felder.first().toObject().value(QStringLiteral("text")).toString(), QStringLiteral("86095742719"));
         }
     }
 
@@ -85,6 +89,25 @@ private slots:
         QVERIFY(core.validate(data));
         for (const QJsonValue& v : data.getDatensatz().value(QStringLiteral("felder")).toArray())
             QVERIFY(!v.toObject().value(QStringLiteral("pfad")).toString().contains(QLatin1String("[F]")));
+    }
+
+    // What the office needs goes with the return, as the case holds it.
+    void dataSetCarriesTheNumbersOfTheCase()
+    {
+        Steuer* s = ElsterTest::fillSampleCase();
+        s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Hausnummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("12a")));
+        s->GetDB(QStringLiteral("Bk_[M]\\Bk0001_"), true)->getVar(QStringLiteral("IBAN"), QString(), true)->setValue(DatenTyp(QStringLiteral("DE89370400440532013000")));
+        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterTaxCore core;
+        QVERIFY(core.validate(data));
+        QMap<QString, QString> sent;
+        for (const QJsonValue& v : data.getDatensatz().value(QStringLiteral("felder")).toArray())
+            sent.insert(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("text")).toString());
+        QCOMPARE(sent.value(QStringLiteral("0100101")), QStringLiteral("86095742719"));
+        QCOMPARE(sent.value(QStringLiteral("0100102")), QStringLiteral("47110815129"));
+        QCOMPARE(sent.value(QStringLiteral("0101001")), QStringLiteral("12a"));
+        QCOMPARE(sent.value(QStringLiteral("0000101")), QStringLiteral("21/815/08150"));
+        QCOMPARE(sent.value(QStringLiteral("0800101")), QStringLiteral("DE89370400440532013000"));
     }
 
     void noCaseIsAnError()

@@ -2,6 +2,9 @@
 // of the dialog stack, the last one opened again, unknown paths logged.
 #include <platform/core/optionsglobal.h>
 #include <tests/support/testmain.h>
+#include <QPushButton>
+#include <QPointer>
+#include <QDialogButtonBox>
 #include <tests/platform/forms/plausifixture.h>
 
 #include <platform/gui/kxfensterstack.h>
@@ -128,6 +131,29 @@ private slots:
         QCOMPARE(fixture.steuer->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"))->getVar(QStringLiteral("ad31_Finanzamt.Beide"))
                      ->value().toQString(),
                  QStringLiteral("Köln-Altstadt"));
+    }
+
+    // A dialog by path, with input or a heading without any, can be closed
+    // with its button.
+    void everyDialogHasItsCloseButton_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a form") << "AA[M]\\AD0031";
+        QTest::newRow("a heading without entries") << "NB[M]";
+    }
+    void everyDialogHasItsCloseButton()
+    {
+        QFETCH(QString, path);
+        PlausiFixture fixture;
+        QPointer<kxDlgPathDialog> dialog = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(path);
+        QVERIFY(dialog);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("dialogButtons"));
+        QVERIFY(buttons);
+        QPushButton* close = buttons->button(QDialogButtonBox::Close);
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("Schließen"));
+        close->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), 30000);
     }
 };
 

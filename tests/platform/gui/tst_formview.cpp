@@ -140,6 +140,29 @@ private slots:
         QCOMPARE(view.undoStack()->count(), 0);
     }
 
+    // A refused entry typed in the field's editor opens there again, with
+    // what was typed, for correction.
+    void refusedEntryOpensAgainForCorrection()
+    {
+        FormFixture f;
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        view.show();
+        const int row = view.rowOf(f.person.path, QStringLiteral("aa1_Geburtsdatum"));
+        QVERIFY(row >= 0);
+        const QModelIndex index = view.model()->index(row, 2);
+        view.setCurrentIndex(index);
+        view.edit(index);
+        auto* line = qobject_cast<QLineEdit*>(view.indexWidget(index));
+        QVERIFY(line);
+        line->setText(QStringLiteral("31.02.1980"));
+        QVERIFY(!view.commitPendingEdit());
+        QTRY_VERIFY_WITH_TIMEOUT(view.isEditing() && qobject_cast<QLineEdit*>(view.indexWidget(index)), 30000);
+        QCOMPARE(view.currentIndex().row(), row);
+        QCOMPARE(qobject_cast<QLineEdit*>(view.indexWidget(index))->text(), QStringLiteral("31.02.1980"));
+        QVERIFY(view.message().startsWith(QStringLiteral("Geburtsdatum: Bitte geben Sie ein gültiges Datum")));
+    }
+
     void undoAndRedoWithinTheView()
     {
         FormFixture f;

@@ -51,6 +51,7 @@ private slots:
         QTest::newRow("choice by text") << kxFieldType::Choice << 0 << "Monat" << true << "I:2" << "Monat";
         QTest::newRow("choice by value") << kxFieldType::Choice << 0 << "1" << true << "I:1" << "Tag";
         QTest::newRow("choice unknown") << kxFieldType::Choice << 0 << "Jahr" << false << "" << "";
+        QTest::newRow("choice begun") << kxFieldType::Choice << 0 << "mo" << true << "I:2" << "Monat";
         QTest::newRow("yes") << kxFieldType::YesNo << 0 << "Ja" << true << "I:1" << "Ja";
         QTest::newRow("no") << kxFieldType::YesNo << 0 << "nein" << true << "I:0" << "Nein";
         QTest::newRow("yes/no other") << kxFieldType::YesNo << 0 << "vielleicht" << false << "" << "";
@@ -92,6 +93,64 @@ private slots:
         QCOMPARE(kxFieldCheck::format(f, r.value), shown);
         // What the view shows reads back to the same value.
         QCOMPARE(kxFieldCheck::parse(f, shown).value, r.value);
+    }
+
+    // The tax number in the state's format, the BIC and a bounded count.
+    void entryChecks_data()
+    {
+        QTest::addColumn<kxFieldType>("type");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");  // start of the message when refused
+        QTest::newRow("tax number letters") << kxFieldType::TaxNumber << 0 << "12/abc" << false
+                                            << "Die Steuernummer ist ungültig";
+        QTest::newRow("tax number too short") << kxFieldType::TaxNumber << 0 << "12/345" << false
+                                              << "Die Steuernummer ist ungültig";
+        QTest::newRow("tax number any state") << kxFieldType::TaxNumber << 0 << "181/815/08155" << true << "";
+        QTest::newRow("Bayern") << kxFieldType::TaxNumber << 2 << "181/815/08155" << true << "";
+        QTest::newRow("Bayern without slashes") << kxFieldType::TaxNumber << 2 << "18181508155" << true << "";
+        QTest::newRow("Bayern slashes misplaced") << kxFieldType::TaxNumber << 2 << "18/1815/08155" << false
+                                                  << "Die Steuernummer passt nicht zum Bundesland Bayern";
+        QTest::newRow("Berlin has ten digits") << kxFieldType::TaxNumber << 3 << "181/815/08155" << false
+                                               << "Die Steuernummer passt nicht zum Bundesland Berlin: dort hat sie "
+                                                  "die Form FF/BBB/UUUUP.";
+        QTest::newRow("Berlin") << kxFieldType::TaxNumber << 3 << "21/815/08150" << true << "";
+        QTest::newRow("Nordrhein-Westfalen") << kxFieldType::TaxNumber << 10 << "133/8150/8159" << true << "";
+        QTest::newRow("Hessen with blanks") << kxFieldType::TaxNumber << 7 << "013 815 08153" << true << "";
+        QTest::newRow("Hessen starts with 0") << kxFieldType::TaxNumber << 7 << "113 815 08153" << false
+                                              << "Die Steuernummer passt nicht zum Bundesland Hessen";
+        QTest::newRow("Rheinland-Pfalz") << kxFieldType::TaxNumber << 11 << "22/815/0815/4" << true << "";
+        QTest::newRow("bic") << kxFieldType::Bic << 0 << "cobadeffxxx" << true << "";
+        QTest::newRow("bic eight") << kxFieldType::Bic << 0 << "MARKDEF1" << true << "";
+        QTest::newRow("bic too short") << kxFieldType::Bic << 0 << "XYZ" << false << "Die BIC ist ungültig";
+        QTest::newRow("bic country digits") << kxFieldType::Bic << 0 << "COBA12FFXXX" << false << "Die BIC ist ungültig";
+        QTest::newRow("working days") << kxFieldType::Integer << 0 << "230" << true << "";
+        QTest::newRow("400 working days") << kxFieldType::Integer << 0 << "400" << false
+                                          << "Bitte geben Sie eine Zahl von 0 bis 366 ein.";
+        QTest::newRow("negative working days") << kxFieldType::Integer << 0 << "-1" << false
+                                               << "Bitte geben Sie eine Zahl von 0 bis 366 ein.";
+    }
+    void entryChecks()
+    {
+        QFETCH(kxFieldType, type);
+        QFETCH(int, state);
+        QFETCH(QString, input);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        kxFieldSchema f = field(type);
+        if (type == kxFieldType::Integer) {
+            f.minimum = 0;
+            f.maximum = 366;
+        }
+        const kxFieldCheck::Result r = kxFieldCheck::parse(f, input, state);
+        QCOMPARE(r.ok, ok);
+        if (ok) {
+            // What is stored reads back the same.
+            QCOMPARE(kxFieldCheck::parse(f, kxFieldCheck::format(f, r.value), state).value, r.value);
+            return;
+        }
+        QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
     }
 
     void taxIdCheckDigitOfTheOfficialExample()

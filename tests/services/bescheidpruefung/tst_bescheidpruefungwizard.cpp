@@ -273,6 +273,18 @@ private slots:
         QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Fertig"));
         auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
         QVERIFY(check->findChild<QLabel*>(QStringLiteral("bescheidErgebnisBox"))->text().contains(QStringLiteral("Alles anerkannt!")));
+        // "Details anzeigen" shows the full comparison in the wizard, not behind it.
+        QPushButton* details = nullptr;
+        for (QPushButton* b : check->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Details anzeigen"))
+                details = b;
+        QVERIFY(details);
+        QVERIFY(check->plainComparison()->isHidden());
+        details->click();
+        QVERIFY(!check->plainComparison()->isHidden());
+        QCOMPARE(details->text(), QStringLiteral("Details ausblenden"));
+        details->click();
+        QVERIFY(check->plainComparison()->isHidden());
         // Finishing leaves for the form dialog and keeps the wizard.
         QVERIFY(!check->checkInput(WizardStepFinish));
         QVERIFY(check->checkInput(WizardStepBack));

@@ -1,0 +1,232 @@
+// A single employee files a new return, from the program's own start-up:
+// typed into the forms, sent by "Elektronisch übermitteln"; the check step
+// says what is missing (the tax number, and the account for the refund) and
+// sends nothing; once both are entered the return goes to the local tax
+// office with the chosen certificate. What was sent carries the numbers of
+// the case, its printout the words of the choices, the ticket and the date;
+// the office assesses it under the case's tax number.
+#include <mainapp/commandids.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/elster/druck.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/elster/elsterwizard.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+struct Entry {
+    int form;
+    const char* field;
+    const char* typed;
+};
+
+FormularApp* openForm(kxQvkMainWindow* w, int form)
+{
+    kxCommandEvt event(w, quint16(form));
+    w->command(&event);
+    QCoreApplication::processEvents();
+    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+// Types the entries into their forms; a repeated record gets its first
+// instance with the form's button.
+void type(ProgramRun& run, const QList<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        FormularApp* app = openForm(mainWindow(), e.form);
+        run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
+        if (!app)
+            return;
+        kxFormView* view = app->getFormView();
+        int row = -1;
+        for (int attempt = 0; attempt < 2 && row < 0; ++attempt) {
+            for (int r = 0; r < view->rowCount() && row < 0; ++r)
+                if (view->fieldAt(r) == QLatin1String(e.field))
+                    row = r;
+            if (row < 0) {
+                view->setCurrentCell(0, 2);
+                app->addButton()->click();
+            }
+        }
+        run.check(row >= 0 && view->setFieldText(row, QString::fromUtf8(e.typed)),
+                  QStringLiteral("%1: %2").arg(QLatin1String(e.field), view->message()));
+    }
+}
+
+} // namespace
+
+class TestFilingRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newReturnCheckedCompletedAndFiled()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
+        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
+        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
+        QVERIFY(QDir().mkpath(pki));
+        QVERIFY(ElsterTestPki::make(pki));
+        ElsterTestPki::FinanzamtProcess amt;
+        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        const QString shot = qEnvironmentVariable("QUON_FILING_SCREENSHOT");
+
+        auto printDialog = [](QDialog* d) {
+            auto* dialog = qobject_cast<kxPrintDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
+            dialog->stpfl()->setChecked(true);
+            dialog->gatte()->setChecked(false);
+            dialog->okButton()->click();
+            return dialog->result();
+        };
+        QString checkText;
+        bool forwardRefused = false;
+        Interaction::ScriptGuard script;
+        // First: the check step lists what is missing and the user cancels.
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->show();
+            frame->resize(760, 520);
+            auto* text = wizard->findChild<QTextBrowser*>();
+            checkText = text ? text->toPlainText() : QString();
+            wizard->forwardButton()->click();
+            forwardRefused = wizard->currentStepId() == KLT::ElsterabgabeWizard::StepPruefen;
+            QCoreApplication::processEvents();
+            if (!shot.isEmpty())
+                frame->grab().save(shot);
+            return int(QDialog::Rejected);
+        });
+        // Then, completed: sent with the chosen certificate.
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->show();
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
+                return int(QDialog::Rejected);
+            wizard->zertifikatSchritt()->pfad()->setText(QDir(pki).filePath(QStringLiteral("user.pfx")));
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+
+        kltAbgabeDaten record;
+        QByteArray printout;
+        QString assessedNumber;
+        bool assessed = false;
+        ProgramRun run;
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+               if (button)
+                   button->click();
+           })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"),
+                      [&] {
+                          type(run, {{2001, "aa1_Vorname", "Jonas"},
+                                     {2001, "aa1_Name", "Beispielmann"},
+                                     {2001, "aa1_Geburtsdatum", "03.04.1985"},
+                                     {2001, "aa1_Strasse", "Gartenweg"},
+                                     {2001, "aa1_Hausnummer", "7b"},
+                                     {2001, "aa1_PLZ", "80331"},
+                                     {2001, "aa1_Ort", "München"},
+                                     {2001, "aa1_Familienstand", "ledig"},
+                                     {2001, "aa1_Religion", "keine Religionsgemeinschaft (nicht kirchensteuerpflichtig)"},
+                                     {2001, "aa1_IdentifikationsnummerString", "86 095 742 719"},
+                                     {2003, "Arbeitgeber", "Werk GmbH"},
+                                     {2003, "Bruttoarbeitslohn", "38.000,00"},
+                                     {2003, "Lohnsteuer", "9.500,00"},
+                                     {2003, "Solidaritaetszuschlag", "522,50"}});
+                          auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3066"));
+                          run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
+                          if (action)
+                              action->trigger();
+                      })
+            .thenWhen([&] { return script.asked().size() >= 2; }, QStringLiteral("Prüfschritt"),
+                      [&] {
+                          // The user adds what the check asked for.
+                          type(run, {{2020, "ad31_Steuernummer.Beide", "181/815/08155"},
+                                     {2021, "Kontoinhaber", "Jonas Beispielmann"},
+                                     {2021, "IBAN", "DE89 3704 0044 0532 0130 00"}});
+                          auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3066"));
+                          if (action)
+                              action->trigger();
+                      })
+            .thenWhen([&] { return script.asked().size() >= 6; }, QStringLiteral("Quittung"),
+                      [&] {
+                          record = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL);
+                          printout = DocumentContainer().get(record.getDocumentContainerUUID(kltAbgabeDaten::DokElsterHauptvordruck));
+                          kltElsterTaxGui gui(mainWindow());
+                          kltElsterSteuerbescheidData abruf(BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({1, 8}, BESITZER_STPFL));
+                          assessed = gui.download(abruf);
+                          ElsterBDSListe_ liste(ProjektIndex::activeIndex(), 0);
+                          if (liste.count() > 0)
+                              assessedNumber = liste.GetAktuellerBescheid().getData().steuernummer;
+                      });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        // The check named what was missing, and only that; nothing was sent then.
+        QVERIFY(forwardRefused);
+        QVERIFY2(checkText.contains(QStringLiteral("Die Steuernummer fehlt")), qPrintable(checkText));
+        QVERIFY2(checkText.contains(QStringLiteral("es fehlt die IBAN")), qPrintable(checkText));
+        QVERIFY2(!checkText.contains(QStringLiteral("Identifikationsnummer")), qPrintable(checkText));
+        // What the office received: the numbers as the case holds them.
+        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QVERIFY(proto.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = proto.readAll().split('\n');
+        QCOMPARE(lines.count(QByteArray()) + 1, lines.size()); // one line and its end
+        QCOMPARE(record.getTicket(), QJsonDocument::fromJson(lines.first()).object().value(QStringLiteral("ticket")).toString());
+        // The printout: words, not codes; the ticket and the date.
+        const QString text = ElsterTestPki::pdfText(printout, fixture.dir.path()).simplified();
+        // The printout lists every field sent, with its number.
+        for (const char* row : {"0100101 Identifikationsnummer (Steuerpflichtige Person) 86095742719",
+                                "0101001 Hausnummer (Steuerpflichtige", "0000101 Steuernummer 181/815/08155",
+                                "0800101 IBAN DE89370400440532013000", "Familienstand (Steuerpflichtige ledig"})
+            QVERIFY2(text.contains(QString::fromUtf8(row)), qPrintable(QString::fromUtf8(row) + QStringLiteral(" in ") + text));
+        QVERIFY2(text.contains(QStringLiteral(" 7b ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("DE89370400440532013000")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("ledig")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Religion (Steuerpflichtige Person) vd")), qPrintable(text));
+        QVERIFY2(text.contains(record.getTicket()), qPrintable(text));
+        QVERIFY2(text.contains(record.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(text));
+        // Assessed under the case's tax number.
+        QVERIFY(assessed);
+        QCOMPARE(assessedNumber, QStringLiteral("181/815/08155"));
+    }
+};
+
+QUON_TEST(TestFilingRoad)
+#include "tst_filingroad.moc"

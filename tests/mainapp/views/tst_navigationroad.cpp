@@ -1,0 +1,216 @@
+// The navigation of a new and of a reopened case, from the program's own
+// start-up: before any value it shows the income topics and the children of
+// the insurance page, in the order of the return; it leaves out the pages of
+// other modes (VAT, bookkeeping, income-surplus account) and the pages of a
+// spouse; adding an employer keeps the opened node and the chosen one.
+#include <mainapp/backstage/kxfilebutton.h>
+#include <platform/core/casefile.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+kxNaviView* navigation(kxQvkMainWindow* w)
+{
+    return w ? qobject_cast<kxNaviView*>(w->mainNaviView()) : nullptr;
+}
+
+// The titles the user sees: top-level nodes as they are, nodes below with
+// their parent ("Arbeitnehmer/Lohnsteuerbescheinigung").
+QStringList shownNodes(kxQvkMainWindow* w)
+{
+    QStringList out;
+    kxNaviView* navi = navigation(w);
+    if (!navi)
+        return {QStringLiteral("<keine Navigation>")};
+    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
+        bool hidden = false;
+        QStringList path;
+        for (QTreeWidgetItem* i = *it; i; i = i->parent()) {
+            hidden = hidden || i->isHidden();
+            path.prepend(i->text(0));
+        }
+        if (!hidden)
+            out << path.join(QLatin1Char('/'));
+    }
+    return out;
+}
+
+QTreeWidgetItem* itemOf(kxQvkMainWindow* w, const QString& path)
+{
+    kxNaviView* navi = navigation(w);
+    if (!navi)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
+        if (const kxNaviNode* n = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
+            if (n->path == path)
+                return *it;
+    return nullptr;
+}
+
+QString currentPath(kxQvkMainWindow* w)
+{
+    kxNaviView* navi = navigation(w);
+    QTreeWidgetItem* item = navi ? navi->treeWidget()->currentItem() : nullptr;
+    const kxNaviNode* n = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+    return n ? n->path : QString();
+}
+
+FormularApp* shownForm(kxQvkMainWindow* w)
+{
+    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+// What a new case of a single employee must show, and must not.
+void checkTopics(const QStringList& shown, const QString& when)
+{
+    const QString all = when + QStringLiteral(": ") + shown.join(QLatin1Char('|'));
+    const QStringList wanted = {
+        QStringLiteral("Allgemeine Angaben/Steuerpflichtige Person"),
+        QStringLiteral("Arbeitnehmer/Lohnsteuerbescheinigung"),
+        QStringLiteral("Kapitalvermögen/Kapitalerträge"),
+        QStringLiteral("Vermietung und Verpachtung/Einkünfte aus Vermietung"),
+        QStringLiteral("Renten/Renten"),
+        QStringLiteral("Versicherungen und Sonderausgaben/Vorsorgeaufwand"),
+        QStringLiteral("Versicherungen und Sonderausgaben/Sonderausgaben"),
+        QStringLiteral("Steuerberechnung"),
+        QStringLiteral("Prüfen und Abgeben"),
+    };
+    for (const QString& node : wanted)
+        QVERIFY2(shown.contains(node), qPrintable(QStringLiteral("fehlt %1 in %2").arg(node, all)));
+    const QStringList unwanted = {
+        QStringLiteral("Umsatzsteuer"),     QStringLiteral("Buchhaltung"),
+        QStringLiteral("Einnahmenüberschussrechnung"), QStringLiteral("Auswertungen"),
+        QStringLiteral("Planung"),          QStringLiteral("Gesonderte Feststellung"),
+        QStringLiteral("Minijobs im Privathaushalt"), QStringLiteral("Zuzahlungsbefreiung"),
+        QStringLiteral("Lohnsteuer-Ermäßigung und Gehaltsrechner"),
+        QStringLiteral("Arbeitnehmer (Ehegatte)"), QStringLiteral("Allgemeine Angaben beider Personen"),
+        QStringLiteral("Nachbereitung/Lohnsteuerbescheinigung Ehegatte übernehmen"),
+    };
+    for (const QString& node : unwanted)
+        QVERIFY2(!shown.contains(node), qPrintable(QStringLiteral("zu viel %1 in %2").arg(node, all)));
+    // The order of the return.
+    const QStringList order = {QStringLiteral("Allgemeine Angaben"), QStringLiteral("Arbeitnehmer"),
+                               QStringLiteral("Kapitalvermögen"), QStringLiteral("Vermietung und Verpachtung"),
+                               QStringLiteral("Versicherungen und Sonderausgaben"),
+                               QStringLiteral("Außergewöhnliche Belastungen und Haushalt"),
+                               QStringLiteral("Steuerberechnung"), QStringLiteral("Prüfen und Abgeben")};
+    for (int i = 1; i < order.size(); ++i)
+        QVERIFY2(shown.indexOf(order.at(i - 1)) < shown.indexOf(order.at(i)), qPrintable(all));
+}
+
+} // namespace
+
+class TestNavigationRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void newCaseShowsItsTopicsAndKeepsTheChosenNode()
+    {
+        QuonFixture fixture;
+        QStringList before, after;
+        QString chosenBefore, chosenAfter;
+        bool expandedAfter = false;
+        ProgramRun run;
+        run.then([&] {
+               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+               if (button)
+                   button->click();
+           })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"),
+                      [&] {
+                          kxQvkMainWindow* w = mainWindow();
+                          before = shownNodes(w);
+                          w->window()->resize(1000, 700);
+                          const QString shot = qEnvironmentVariable("QUON_NAVIGATION_SCREENSHOT");
+                          if (!shot.isEmpty())
+                              w->window()->grab().save(shot);
+                          // The user chooses the wage certificate in the tree.
+                          QTreeWidgetItem* item = itemOf(w, QStringLiteral("AN[M]\\STS0003"));
+                          run.check(item != nullptr, QStringLiteral("Knoten Lohnsteuerbescheinigung"));
+                          if (!item)
+                              return;
+                          navigation(w)->treeWidget()->setCurrentItem(item);
+                          navigation(w)->treeWidget()->itemClicked(item, 0);
+                          chosenBefore = currentPath(w);
+                      })
+            .thenWhen([] { return mainWindow() && shownForm(mainWindow()); }, QStringLiteral("Formular"),
+                      [&] {
+                          // An employer added in the form.
+                          FormularApp* app = shownForm(mainWindow());
+                          if (!app)
+                              return;
+                          app->getFormView()->setCurrentCell(0, 2);
+                          app->addButton()->click();
+                      })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                after = shownNodes(w);
+                chosenAfter = currentPath(w);
+                QTreeWidgetItem* employee = itemOf(w, QStringLiteral("AN[M]"));
+                expandedAfter = employee && employee->isExpanded();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        checkTopics(before, QStringLiteral("neuer Fall"));
+        QCOMPARE(chosenBefore, QStringLiteral("AN[M]\\STS0003"));
+        QVERIFY2(after.contains(QStringLiteral("Arbeitnehmer/Lohnsteuerbescheinigung/Arbeitgeber 1")),
+                 qPrintable(after.join(QLatin1Char('|'))));
+        QCOMPARE(chosenAfter, chosenBefore);
+        QVERIFY(expandedAfter);
+    }
+
+    void reopenedCaseShowsItsTopicsBeforeAnyValue()
+    {
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon"));
+        {
+            Steuer fall;
+            fall.setModi(0x1);
+            fall.setSteuerjahr(2018);
+            fall.getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Muster")));
+            QString error;
+            QCOMPARE(CaseFile::writeCase(file, fall, FilePropertiesDict(), &error), 0);
+        }
+        QStringList shown;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(file);
+        ProgramRun run;
+        run.then([&] {
+               kxCommandEvt open(mainWindow(), 3061);
+               mainWindow()->command(&open);
+           })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall offen"),
+                      [&] { shown = shownNodes(mainWindow()); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        checkTopics(shown, QStringLiteral("geöffneter Fall"));
+    }
+};
+
+QUON_TEST(TestNavigationRoad)
+#include "tst_navigationroad.moc"
