@@ -2,6 +2,7 @@
 // construction and destruction.
 #include "kxqvkmainwindow.h"
 #include "kxquonapplication.h"
+#include "windowplace.h"
 
 #include "anlagendb2parserfunction.h"
 #include "coreobserver.h"
@@ -344,7 +345,7 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     if (kxCloudAccessManager::getInstance()->isConfigured())
         KLT::DokaloDownloadManager::instance()->clear();
     setMainCaption();
-    resize(1024, 720);
+    QuonWindowPlace::restore(this);
 }
 
 kxQvkMainWindow::~kxQvkMainWindow()

@@ -4,6 +4,7 @@
 #include "kxqvkmainwindow.h"
 #include "fileproperties.h"
 #include "notavailable.h"
+#include "windowplace.h"
 
 #include "casesave.h"
 #include "filenameproposal.h"
@@ -226,6 +227,7 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
     }
     if (kxCommonApplication::commonMainWidget() != this)
         return;
+    QuonWindowPlace::save(this);
     // The case is closed with the program (the application ends its loop on
     // this accepted close): the next start begins without one.
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);

@@ -2,6 +2,7 @@
 #include "quonstartup.h"
 #include "quondevtools.h"
 #include "devbatchcollect.h"
+#include "localservices.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
@@ -511,10 +512,13 @@ void registerProgramHooks()
     DevResets::registerAll();
     // The months of the tax year (75) and the copy of the case's database (76).
     DevSmallDialogs::registerAll();
+    // The local tax office on the program's own spool, started on first use.
+    QuonLocalServices::install();
 }
 
 void releaseProgramHooks()
 {
+    QuonLocalServices::shutdown();
     if (VarkelParameter::ekvPeer() != 0)
         kxAssociationExchange::setInstance(nullptr);
     setRepEkvConnector({});

@@ -53,6 +53,9 @@ kxFieldSchema readField(const QJsonValue& value, const QString& where)
     f.label = text(o, "label", where, true);
     f.help = text(o, "help", where, false);
     f.decimals = o.value(QLatin1String("decimals")).toInt(0);
+    f.section = text(o, "section", where, false);
+    f.line = text(o, "line", where, false);
+    f.unit = text(o, "unit", where, false);
     for (const QJsonValue& c : o.value(QLatin1String("choices")).toArray()) {
         const QJsonObject co = c.toObject();
         f.choices << kxFieldChoice{co.value(QLatin1String("value")).toString(), co.value(QLatin1String("text")).toString()};

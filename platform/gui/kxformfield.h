@@ -33,6 +33,11 @@ struct kxFieldSchema {
     QString help;
     QList<kxFieldChoice> choices;
     int decimals = 0;  // Number: places after the comma
+    // Where the form page shows it: the section of the paper form, its line
+    // there ("31") and the unit beside the input ("EUR", "km", "Tage").
+    QString section;
+    QString line;
+    QString unit;
 };
 
 // How a record repeats below its parent.
@@ -69,6 +74,11 @@ struct Result {
 Result parse(const kxFieldSchema& field, const QString& text);
 // The stored value as the view shows it (and parse reads it back).
 QString format(const kxFieldSchema& field, const DatenTyp& value);
+// The same for a form page: amounts with thousands separators ("45.000,00"),
+// which parse reads back as well.
+QString formatDisplay(const kxFieldSchema& field, const DatenTyp& value);
+// The unit a form page shows beside the field: its own, else "EUR" for amounts.
+QString unitOf(const kxFieldSchema& field);
 
 bool isValidIban(const QString& iban);
 bool isValidTaxId(const QString& digits);

@@ -181,6 +181,10 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
 // User name and password. The password is asked in a masked field and never
 // recorded. False when cancelled.
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password);
+// The PIN of a certificate (kind Login, the certificate's name as the user):
+// the certificate is named, the PIN asked in a masked field and never
+// recorded. False when cancelled.
+bool getPin(QWidget* parent, const QString& title, const QString& text, const QString& certificate, QString& pin);
 
 // Runs a modal dialog or wizard (exec) through the seam; answers its result.
 int execDialog(QDialog* dialog, const QString& kind = Kind::Dialog);

@@ -1,0 +1,68 @@
+// The main window from the program's own start-up: the first start fills the
+// screen's free area; size and place the user gave it come back with the
+// next start, and a place on no screen of this start falls back to the fit.
+#include <mainapp/windowplace.h>
+#include <platform/core/optionsglobal.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace QuonProgramRun;
+
+namespace {
+// One start: the window's geometry once shown; then moved to `next` (when
+// valid) and the program ended.
+QRect startOnce(const QRect& next, QStringList* problems)
+{
+    ProgramRun run;
+    QRect seen;
+    run.then([&] {
+           seen = mainWindow() ? mainWindow()->geometry() : QRect();
+           if (next.isValid())
+               mainWindow()->setGeometry(next);
+       })
+        .then([&] { mainWindow()->close(); });
+    const int end = run.run();
+    if (end != 0)
+        *problems << QStringLiteral("Programmende %1").arg(end);
+    *problems << run.problems;
+    return seen;
+}
+} // namespace
+
+class TestWindowPlaceRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sizeAndPlaceKeptBetweenStarts()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        QStringList problems;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect first = startOnce(QRect(area.topLeft() + QPoint(40, 30), QSize(700, 500)), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(first.size(), area.size());
+        const QRect second = startOnce(QRect(), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(second, QRect(area.topLeft() + QPoint(40, 30), QSize(700, 500)));
+    }
+
+    void placeOnNoScreenFallsBackToTheFit()
+    {
+        QuonFixture fixture;
+        QWidget far;
+        far.setGeometry(QRect(QPoint(20000, 20000), QSize(600, 400)));
+        QuonWindowPlace::save(&far);
+        QWidget window;
+        QuonWindowPlace::restore(&window);
+        QCOMPARE(window.geometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    }
+};
+
+QUON_TEST(TestWindowPlaceRoad)
+#include "tst_windowplaceroad.moc"
