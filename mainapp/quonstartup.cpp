@@ -86,7 +86,6 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -191,8 +190,13 @@ void registerForms()
         window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
         const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
-        if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path))
+        if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path)) {
+            // The field being typed in keeps the focus while the tree is rebuilt.
+            const QPointer<QWidget> focus = QApplication::focusWidget();
             window->rebuildNaviView();
+            if (focus && focus->isVisible())
+                focus->setFocus(Qt::OtherFocusReason);
+        }
     });
     // The navigation tree is the schema's, with the active case's instances.
     kx_setNaviTreeBuilder([](kxNaviTree_* tree) {

@@ -7,6 +7,8 @@
 #include <platform/core/projektindex.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -216,7 +218,13 @@ bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
     const int row = m_view ? m_view->rowOf(m_recordPath, varname) : -1;
     if (!f || row < 0)
         return false;
-    if (!m_view->setFieldText(row, value.toString())) {
+    // What the change sets off (the computation, the navigation rebuilt for
+    // a repeated record) must not take the focus from the form.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool stored = m_view->setFieldText(row, value.toString());
+    if (focus && focus != QApplication::focusWidget() && focus->isVisible() && focus->window() == window())
+        focus->setFocus(Qt::OtherFocusReason);
+    if (!stored) {
         // The view's message names the field; beside it the reason is enough.
         QString why = m_view->message();
         const QString prefix = f->label + QStringLiteral(": ");

@@ -735,11 +735,10 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     connect(m_add, &QPushButton::clicked, this, [this] {
         const int row = currentRow() >= 0 ? currentRow() : 0;
         const kxRecordSchema* kind = m_view->schemaAt(row);
-        const int before = m_formPages.size();
-        m_view->addInstance(row);
+        const bool added = m_view->addInstance(row);
         updatePages();
-        // The new entry's first field takes the input.
-        if (!m_developerView && kind && m_formPages.size() > before)
+        // The new entry (the last of its kind) takes the input in its first field.
+        if (!m_developerView && kind && added)
             for (int i = m_formPages.size() - 1; i >= 0; --i)
                 if (m_formPages.at(i) && m_formPages.at(i)->schema() == kind) {
                     focusField(m_formPages.at(i)->recordPath());
@@ -850,6 +849,8 @@ void FormularApp::updatePages()
     for (const Group& g : qAsConst(groups)) {
         auto* page = new kxFormPage(m_view, g.recordPath, g.schema, g.heading, g.entries, groups.size() > 1, m_pageBox);
         m_pageLayout->insertWidget(m_pageLayout->count() - 1, page);
+        // Shown at once, not when the loop comes round: the focus may go into it now.
+        page->setVisible(true);
         m_formPages << page;
     }
     if (m_developerView || !inForm)
