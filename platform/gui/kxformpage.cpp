@@ -10,11 +10,17 @@
 #include <QApplication>
 #include <QPointer>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
+
+constexpr int LineWidth = 58;
+constexpr int InputWidth = 140;
+constexpr int UnitWidth = 40;
 
 const DatenBase* recordIn(const QString& path)
 {
@@ -87,13 +93,28 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     setStoreOnFinish(true);
     layout()->setContentsMargins(0, 0, 0, 0);
     readXml(pageXml(schema, heading, entries, showHeading), true);
-    // The columns line, label and input keep one width on every section.
+    // The columns keep one width on every section, and the page fits a
+    // narrow central area (1024 pixels with both side columns): the labels
+    // wrap, the inputs keep their width.
+    for (QVBoxLayout* column : findChildren<QVBoxLayout*>())
+        column->setContentsMargins(0, 0, 0, 0);
+    for (QGridLayout* grid : findChildren<QGridLayout*>()) {
+        grid->setColumnMinimumWidth(0, LineWidth);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 0);
+        grid->setColumnMinimumWidth(3, UnitWidth);
+    }
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->objectName().endsWith(QLatin1String(".zeile"))) {
-            label->setFixedWidth(64);
+            QFont small = label->font();
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+            label->setFont(small);
+            label->setFixedWidth(LineWidth);
         } else if (label->buddy()) {
             label->setWordWrap(true);
-            label->setFixedWidth(270);
+            label->setMinimumWidth(90);
+        } else if (label->objectName().endsWith(QLatin1String(".meldung"))) {
+            label->setMinimumWidth(80);  // a long reason wraps rather than widen the page
         }
     }
     // Tab goes through the fields in the order the page shows them.
@@ -111,7 +132,11 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             }
     for (const QString& name : valueControls()) {
         QWidget* w = getControl(name);
-        w->setFixedWidth(200);
+        w->setFixedWidth(InputWidth);
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(8);
+        }
         w->installEventFilter(this);
         const kxFieldSchema* f = schema ? schema->field(name) : nullptr;
         if (auto* line = qobject_cast<QLineEdit*>(w); line && f) {

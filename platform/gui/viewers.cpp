@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -688,8 +689,15 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     m_pageArea->setObjectName(QStringLiteral("formPages"));
     m_pageArea->setWidgetResizable(true);
     m_pageArea->setFrameShape(QFrame::NoFrame);
+    // The page fits the width (its labels wrap): no value column behind a scroll bar.
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_pageArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0)
+            m_pageArea->horizontalScrollBar()->setValue(0);
+    });
     m_pageBox = new QWidget;
     m_pageLayout = new QVBoxLayout(m_pageBox);
+    m_pageLayout->setContentsMargins(4, 4, 4, 4);
     m_pageLayout->addStretch(1);
     m_pageArea->setWidget(m_pageBox);
     m_stack = new QStackedWidget(this);
