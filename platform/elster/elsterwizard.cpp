@@ -25,22 +25,15 @@
 namespace KLT {
 
 namespace {
-// The certificate a return went with stays the chosen one: found in the
-// certificate list, or added to it (holder and validity are read when the
-// user edits it with its PIN in the ELSTER settings).
+// The certificate file a return went with, offered again by the next send
+// (the certificate list of the ELSTER settings keeps only files read with
+// their PIN; a test certificate is added there when issued).
+const QString LastCertificateKey = QStringLiteral("ElsterSigZuletzt");
+
 void keepCertificate(const QString& path)
 {
-    ElsterSignatureList list;
-    list.update();
-    const QString wanted = QFileInfo(path).absoluteFilePath();
-    for (const kltElsterCertificateInfoItem& item : list.list())
-        if (QFileInfo(item.text).absoluteFilePath() == wanted) {
-            list.updateRegistryCurrentArrayIndex(item.registryIndex);
-            return;
-        }
-    kltElsterCertificateInfoItem item;
-    item.text = wanted;
-    list.updateRegistryCurrentArrayIndex(ElsterSignatureList::add(item));
+    kxOptionsGlobal::updateOptionData(DatenTyp(QFileInfo(path).absoluteFilePath()), LastCertificateKey,
+                                      QStringLiteral("Printer"));
 }
 } // namespace
 
@@ -128,6 +121,8 @@ ElsterZertifikatSchritt::ElsterZertifikatSchritt(QWidget* parent, Wizard* wizard
 void ElsterZertifikatSchritt::showStep()
 {
     if (m_pfad->text().isEmpty())
+        m_pfad->setText(kxOptionsGlobal::getOptionData(LastCertificateKey, QStringLiteral("Printer")).toQString());
+    if (m_pfad->text().isEmpty())
         m_pfad->setText(kltElsterCertificateInfo::getCertificate(false, -1, false).getMedium().getPath());
     m_hinweis->setText(m_pfad->text().isEmpty()
                            ? QStringLiteral("Es ist noch kein Zertifikat gewählt.")
@@ -199,8 +194,10 @@ bool ElsterZertifikatSchritt::testzertifikatAnfordern()
     pin.fill(QLatin1Char('\0'));
     if (!read)
         item.text = datei;
+    const int nummer = ElsterSignatureList::add(item);
     ElsterSignatureList list;
-    list.updateRegistryCurrentArrayIndex(ElsterSignatureList::add(item));
+    list.update();
+    list.updateRegistryCurrentArrayIndex(nummer);
     m_pfad->setText(datei);
     m_hinweis->setText(QStringLiteral("Das Finanzamt hat das Testzertifikat für %1 ausgestellt. Es ist gewählt und "
                                       "bleibt es für die nächste Sendung.")

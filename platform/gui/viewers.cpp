@@ -858,7 +858,8 @@ void FormularApp::updatePages()
         auto* page = new kxFormPage(m_view, g.recordPath, g.schema, g.heading, g.entries, groups.size() > 1, m_pageBox);
         m_pageLayout->insertWidget(m_pageLayout->count() - 1, page);
         // Shown at once, not when the loop comes round: the focus may go into it now.
-        page->setVisible(true);
+        if (m_pageBox->isVisible())
+            page->setVisible(true);
         m_formPages << page;
     }
     if (m_developerView || !inForm)

@@ -146,6 +146,16 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
 
+        // The window as a user sees it on a small and a common screen.
+        auto shoot = [&keep](QWidget* w, const QString& name) {
+            if (keep.isEmpty())
+                return;
+            for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
+                w->resize(size);
+                QCoreApplication::processEvents();
+                w->grab().save(QDir(keep).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+            }
+        };
         ProgramRun run;
         QStringList wkOrder, refusedShown;
         QString refused, help, amount, wageHelp;
@@ -199,13 +209,7 @@ private slots:
                     run.check(tabTo(field, nullptr), field);
                     type(text);
                 }
-                if (!keep.isEmpty())
-                    for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
-                        w->resize(size);
-                        QCoreApplication::processEvents();
-                        w->grab().save(QDir(keep).filePath(QStringLiteral("persoenliche-daten-%1x%2.png")
-                                                               .arg(size.width()).arg(size.height())));
-                    }
+                shoot(w, QStringLiteral("persoenliche-daten"));
             })
             .then([&] {
                 // The wage certificate: a new employer by keyboard, its first field takes the input.
@@ -229,13 +233,7 @@ private slots:
                     type(text);
                 }
                 amount = shownText(app, QStringLiteral("Bruttoarbeitslohn"));
-                if (!keep.isEmpty())
-                    for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
-                        w->resize(size);
-                        QCoreApplication::processEvents();
-                        w->grab().save(QDir(keep).filePath(QStringLiteral("lohnsteuerbescheinigung-%1x%2.png")
-                                                               .arg(size.width()).arg(size.height())));
-                    }
+                shoot(w, QStringLiteral("lohnsteuerbescheinigung"));
             })
             .then([&] {
                 // Work expenses: Tab goes through the form in its order.
@@ -253,13 +251,7 @@ private slots:
                 wkOrder << focusedField();
                 type(QStringLiteral("110"));
                 wkOrder << focusedField();
-                if (!keep.isEmpty())
-                    for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
-                        w->resize(size);
-                        QCoreApplication::processEvents();
-                        w->grab().save(QDir(keep).filePath(QStringLiteral("werbungskosten-%1x%2.png")
-                                                               .arg(size.width()).arg(size.height())));
-                    }
+                shoot(w, QStringLiteral("werbungskosten"));
                 auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
                 run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
                 if (action)
@@ -306,6 +298,8 @@ private slots:
         QVERIFY2(chosenCertificate.endsWith(QStringLiteral("Testzertifikat-Erika_Musterfrau.pfx")), qPrintable(chosenCertificate));
         QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), QStringLiteral("Printer")).toInt() > 0);
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigPath"), QStringLiteral("Printer")).toQString(),
+                 chosenCertificate);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigZuletzt"), QStringLiteral("Printer")).toQString(),
                  chosenCertificate);
         QFile options(fixture.dir.filePath(QStringLiteral("options.ini")));
         QVERIFY(options.open(QIODevice::ReadOnly));
