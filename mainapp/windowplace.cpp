@@ -30,9 +30,19 @@ void QuonWindowPlace::restore(QWidget* window)
 {
     const QByteArray kept =
         QByteArray::fromBase64(kxOptionsGlobal::getOptionData(Key, Section).toQString().toLatin1());
-    if (!kept.isEmpty() && window->restoreGeometry(kept) && onSomeScreen(window->frameGeometry()))
-        return;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!kept.isEmpty() && window->restoreGeometry(kept) && onSomeScreen(window->frameGeometry())) {
+        // Never larger than the screen it comes back on, nor beyond its edges.
+        const QScreen* on = QGuiApplication::screenAt(window->frameGeometry().center());
+        const QRect area = (on ? on : screen) ? (on ? on : screen)->availableGeometry() : QRect();
+        if (area.isValid() && !area.contains(window->frameGeometry())) {
+            const QSize size = window->size().boundedTo(area.size());
+            window->resize(size);
+            window->move(qBound(area.left(), window->x(), area.right() - size.width() + 1),
+                         qBound(area.top(), window->y(), area.bottom() - size.height() + 1));
+        }
+        return;
+    }
     if (!screen)
         return;
     const QRect area = fitted(screen->availableGeometry());

@@ -655,6 +655,8 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("formTitle"));
     m_title->setTextFormat(Qt::PlainText);
+    // Several forms' titles wrap rather than widen the window beyond the screen.
+    m_title->setWordWrap(true);
     m_view = new kxFormView(this);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("formMessage"));
