@@ -345,7 +345,11 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     if (kxCloudAccessManager::getInstance()->isConfigured())
         KLT::DokaloDownloadManager::instance()->clear();
     setMainCaption();
-    QuonWindowPlace::restore(this);
+    // Started by the association platform, the window is the platform's to place.
+    if (isAssociationMode())
+        resize(1024, 720);
+    else
+        QuonWindowPlace::restore(this);
 }
 
 kxQvkMainWindow::~kxQvkMainWindow()

@@ -1,15 +1,13 @@
 #include "windowplace.h"
 
-#include <platform/core/optionsglobal.h>
-
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QSettings>
 #include <QWidget>
 
 namespace {
-const QString Section = QStringLiteral("Fenster");
-const QString Key = QStringLiteral("Hauptfenster");
+const QString Key = QStringLiteral("Fenster/Hauptfenster");
 
 bool onSomeScreen(const QRect& frame)
 {
@@ -28,19 +26,17 @@ QRect QuonWindowPlace::fitted(const QRect& available)
 
 void QuonWindowPlace::restore(QWidget* window)
 {
-    const QByteArray kept =
-        QByteArray::fromBase64(kxOptionsGlobal::getOptionData(Key, Section).toQString().toLatin1());
+    // Only size and place come back, never a window state of the last run.
+    const QRect kept = QSettings().value(Key).toRect();
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!kept.isEmpty() && window->restoreGeometry(kept) && onSomeScreen(window->frameGeometry())) {
+    if (kept.isValid() && onSomeScreen(kept)) {
         // Never larger than the screen it comes back on, nor beyond its edges.
-        const QScreen* on = QGuiApplication::screenAt(window->frameGeometry().center());
-        const QRect area = (on ? on : screen) ? (on ? on : screen)->availableGeometry() : QRect();
-        if (area.isValid() && !area.contains(window->frameGeometry())) {
-            const QSize size = window->size().boundedTo(area.size());
-            window->resize(size);
-            window->move(qBound(area.left(), window->x(), area.right() - size.width() + 1),
-                         qBound(area.top(), window->y(), area.bottom() - size.height() + 1));
-        }
+        const QScreen* on = QGuiApplication::screenAt(kept.center());
+        const QRect area = on ? on->availableGeometry() : (screen ? screen->availableGeometry() : kept);
+        const QSize size = kept.size().boundedTo(area.size());
+        window->resize(size);
+        window->move(qBound(area.left(), kept.x(), area.right() - size.width() + 1),
+                     qBound(area.top(), kept.y(), area.bottom() - size.height() + 1));
         return;
     }
     if (!screen)
@@ -53,5 +49,5 @@ void QuonWindowPlace::restore(QWidget* window)
 
 void QuonWindowPlace::save(const QWidget* window)
 {
-    kxOptionsGlobal::updateOptionData(DatenTyp(QString::fromLatin1(window->saveGeometry().toBase64())), Key, Section);
+    QSettings().setValue(Key, QRect(window->pos(), window->size()));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's size and place between starts: kept in option
-// "Hauptfenster" of section "Fenster" (Qt's saved geometry, Base64). Without
-// one, or when it lies on no screen of this start, the window fills the
-// screen's free area.
+// The main window's size and place between starts: kept in the program's
+// Qt settings ("Fenster/Hauptfenster", the rectangle of place and size), apart from the
+// option store, whose writes at the program's end would carry its other
+// values along. Without one, or when it lies on no screen of this start, the
+// window fills the screen's free area.
 class QWidget;
 class QRect;
 

@@ -2,13 +2,13 @@
 // screen's free area; size and place the user gave it come back with the
 // next start, and a place on no screen of this start comes back onto it.
 #include <mainapp/windowplace.h>
-#include <platform/core/optionsglobal.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 using namespace QuonProgramRun;
 
@@ -20,9 +20,11 @@ QRect startOnce(const QRect& next, QStringList* problems)
     ProgramRun run;
     QRect seen;
     run.then([&] {
-           seen = mainWindow() ? mainWindow()->geometry() : QRect();
-           if (next.isValid())
-               mainWindow()->setGeometry(next);
+           seen = mainWindow() ? QRect(mainWindow()->pos(), mainWindow()->size()) : QRect();
+           if (next.isValid()) {
+               mainWindow()->move(next.topLeft());
+               mainWindow()->resize(next.size());
+           }
        })
         .then([&] { mainWindow()->close(); });
     const int end = run.run();
@@ -42,6 +44,7 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
+        QSettings().remove(QStringLiteral("Fenster"));
         QStringList problems;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QRect first = startOnce(QRect(area.topLeft() + QPoint(40, 30), QSize(700, 500)), &problems);
@@ -56,7 +59,8 @@ private slots:
     {
         QuonFixture fixture;
         QWidget far;
-        far.setGeometry(QRect(QPoint(20000, 20000), QSize(600, 400)));
+        far.move(20000, 20000);
+        far.resize(600, 400);
         QuonWindowPlace::save(&far);
         QWidget window;
         QuonWindowPlace::restore(&window);
