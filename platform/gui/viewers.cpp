@@ -842,7 +842,7 @@ void FormularApp::updatePages()
     // The field being edited keeps the focus on the new pages; a user
     // working in the form (or nowhere yet) starts at its first field.
     QWidget* focus = QApplication::focusWidget();
-    const bool inForm = isVisible() && (!focus || isAncestorOf(focus));
+    const bool inForm = !focus || isAncestorOf(focus);
     QString focusRecord, focusName;
     for (const QPointer<kxFormPage>& page : qAsConst(m_formPages))
         if (page && focus && page->isAncestorOf(focus)) {
