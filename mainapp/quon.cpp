@@ -2,6 +2,7 @@
 // construction and destruction.
 #include "kxqvkmainwindow.h"
 #include "kxquonapplication.h"
+#include "windowplace.h"
 
 #include "anlagendb2parserfunction.h"
 #include "coreobserver.h"
@@ -349,7 +350,11 @@ kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSte
     if (kxCloudAccessManager::getInstance()->isConfigured())
         KLT::DokaloDownloadManager::instance()->clear();
     setMainCaption();
-    resize(1024, 720);
+    // Started by the association platform, the window is the platform's to place.
+    if (isAssociationMode())
+        resize(1024, 720);
+    else
+        QuonWindowPlace::restore(this);
 }
 
 kxQvkMainWindow::~kxQvkMainWindow()

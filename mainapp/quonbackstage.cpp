@@ -2,6 +2,7 @@
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
 #include "kxqvkmainwindow.h"
+#include "windowplace.h"
 #include "fileproperties.h"
 #include "notavailable.h"
 
@@ -226,6 +227,10 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
     }
     if (kxCommonApplication::commonMainWidget() != this)
         return;
+    // Size and place for the next start; started by the association
+    // platform, the window is the platform's to place.
+    if (!isAssociationMode())
+        QuonWindowPlace::save(this);
     // The case is closed with the program (the application ends its loop on
     // this accepted close): the next start begins without one.
     kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);

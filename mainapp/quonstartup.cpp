@@ -3,6 +3,7 @@
 #include "importdispatch.h"
 #include "quondevtools.h"
 #include "devbatchcollect.h"
+#include "localservices.h"
 
 #include "clientdatabase.h"
 #include "cloudhooks.h"
@@ -91,7 +92,6 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -201,8 +201,13 @@ void registerForms()
         window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
         const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
-        if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path))
+        if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path)) {
+            // The field being typed in keeps the focus while the tree is rebuilt.
+            const QPointer<QWidget> focus = QApplication::focusWidget();
             window->rebuildNaviView();
+            if (focus && focus->isVisible())
+                focus->setFocus(Qt::OtherFocusReason);
+        }
     });
     // The navigation tree is the schema's, with the active case's instances.
     kx_setNaviTreeBuilder([](kxNaviTree_* tree) {
@@ -561,10 +566,13 @@ void registerProgramHooks()
     DevResets::registerAll();
     // The months of the tax year (75) and the copy of the case's database (76).
     DevSmallDialogs::registerAll();
+    // The local tax office on the program's own spool, started on first use.
+    QuonLocalServices::install();
 }
 
 void releaseProgramHooks()
 {
+    QuonLocalServices::shutdown();
     if (VarkelParameter::ekvPeer() != 0)
         kxAssociationExchange::setInstance(nullptr);
     setRepEkvConnector({});

@@ -63,6 +63,44 @@ bool ElsterSpool::isUsable(QString* why) const
     return true;
 }
 
+namespace {
+ElsterSpool::OfficeHook& officeHook()
+{
+    static ElsterSpool::OfficeHook hook;
+    return hook;
+}
+ElsterSpool::TestCertificateHook& certificateHook()
+{
+    static ElsterSpool::TestCertificateHook hook;
+    return hook;
+}
+} // namespace
+
+void ElsterSpool::setOfficeHook(OfficeHook hook)
+{
+    officeHook() = std::move(hook);
+}
+
+void ElsterSpool::setTestCertificateHook(TestCertificateHook hook)
+{
+    certificateHook() = std::move(hook);
+}
+
+bool ElsterSpool::canIssueTestCertificate()
+{
+    return bool(certificateHook());
+}
+
+bool ElsterSpool::issueTestCertificate(const QString& holder, const QString& pin, const QString& outPath, QString* why)
+{
+    if (!certificateHook()) {
+        if (why)
+            *why = QStringLiteral("Ein Testzertifikat stellt nur das Finanzamt auf diesem Rechner aus; es ist nicht eingerichtet.");
+        return false;
+    }
+    return certificateHook()(holder, pin, outPath, why);
+}
+
 bool ElsterSpool::isBlocked() const
 {
     return !m_root.isEmpty() && QFileInfo::exists(m_root + QStringLiteral("/gesperrt"));
@@ -111,6 +149,8 @@ bool ElsterSpool::put(const QString& id, const QByteArray& json, QString* why) c
             *why = QStringLiteral("Die Übermittlung ist zu groß.");
         return false;
     }
+    if (officeHook() && !officeHook()(*this, why))
+        return false;
     return writeAtomically(ausgang(), id + QStringLiteral(".uebermittlung"), json, why);
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class ElsterSpool
 {
 public:
@@ -42,6 +44,21 @@ public:
     static bool isSafeName(const QString& name);
     static bool writeAtomically(const QString& dir, const QString& name, const QByteArray& data, QString* why);
     static bool readBounded(const QString& path, qint64 max, QByteArray& out);
+
+    // The local tax office the program runs for itself: asked before a
+    // transmission goes into a spool, it starts the office on the program's
+    // own spool where none runs yet (false with why when it cannot). Filled
+    // at start-up; without it the spool is used as it is.
+    using OfficeHook = std::function<bool(const ElsterSpool& spool, QString* why)>;
+    static void setOfficeHook(OfficeHook hook);
+    // The same office issues test certificates on request: a PKCS#12 file
+    // for the holder at outPath, protected by the PIN (which the caller
+    // wipes). Empty when the program runs no office of its own.
+    using TestCertificateHook =
+        std::function<bool(const QString& holder, const QString& pin, const QString& outPath, QString* why)>;
+    static void setTestCertificateHook(TestCertificateHook hook);
+    static bool canIssueTestCertificate();
+    static bool issueTestCertificate(const QString& holder, const QString& pin, const QString& outPath, QString* why);
 
 private:
     QString m_root;

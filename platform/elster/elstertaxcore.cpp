@@ -586,11 +586,12 @@ bool kltElsterTaxCore::elsterAusdruck(kltElsterTaxData& data, QByteArray& pdf)
 
 bool kltElsterTaxGui::askPin(QWidget* parent, kltElsterCertificate& certificate)
 {
-    QString user = QFileInfo(certificate.getMedium().getPath()).fileName();
+    const QString file = QFileInfo(certificate.getMedium().getPath()).fileName();
     QString pin;
-    if (!KltServices::Interaction::getLogin(parent, QStringLiteral("ELSTER-Zertifikat"),
-                                            QStringLiteral("Bitte geben Sie die PIN Ihres ELSTER-Zertifikats ein."), user,
-                                            pin))
+    if (!KltServices::Interaction::getPin(parent, QStringLiteral("ELSTER-Zertifikat"),
+                                          QStringLiteral("Bitte geben Sie die PIN Ihres ELSTER-Zertifikats ein. "
+                                                         "Mit ihr unterschreibt das Programm die Übermittlung elektronisch."),
+                                          file, pin))
         return false;
     ElsterAPI::CertificateConfiguration config(certificate.getMedium(), pin);
     pin.fill(QLatin1Char('\0'));

@@ -1,17 +1,42 @@
 #include "elsterwizard.h"
 #include "vollstaendigkeit.h"
 
+#include "elstersignaturelist.h"
+#include "elsterspool.h"
+
+#include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/projektindex.h>
+#include <platform/services/interaction.h>
 #include <platform/services/message.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace KLT {
+
+namespace {
+// The certificate file a return went with, offered again by the next send
+// (the certificate list of the ELSTER settings keeps only files read with
+// their PIN; a test certificate is added there when issued).
+const QString LastCertificateKey = QStringLiteral("ElsterSigZuletzt");
+
+void keepCertificate(const QString& path)
+{
+    kxOptionsGlobal::updateOptionData(DatenTyp(QFileInfo(path).absoluteFilePath()), LastCertificateKey,
+                                      QStringLiteral("Printer"));
+}
+} // namespace
 
 ElsterWizardData::ElsterWizardData(const QString& name, BesitzerType besitzer)
     : WizardStepsDataInterface(name), m_besitzer(besitzer)
@@ -60,18 +85,130 @@ bool ElsterPruefSchritt::checkInput(WizardStepDirections direction)
 ElsterZertifikatSchritt::ElsterZertifikatSchritt(QWidget* parent, Wizard* wizard)
     : WizardDialogInterface(parent, wizard, QStringLiteral("zertifikat"))
 {
-    auto* layout = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral("Das Finanzamt nimmt Ihre Erklärung nur mit einem ELSTER-Zertifikat an, das "
+                                            "Sie als Absender ausweist. Wählen Sie Ihre Zertifikatsdatei (.pfx); die PIN "
+                                            "fragt das Programm beim Senden ab."),
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    auto* row = new QHBoxLayout;
     m_pfad = new QLineEdit(this);
-    m_ohne = new QCheckBox(QStringLiteral("Ohne Zertifikat (nicht authentifiziert) senden"), this);
-    layout->addRow(QStringLiteral("Zertifikatsdatei:"), m_pfad);
-    layout->addRow(m_ohne);
-    layout->addRow(new QLabel(QStringLiteral("Die PIN Ihres Zertifikats wird beim Senden abgefragt."), this));
+    m_pfad->setObjectName(QStringLiteral("zertifikatsdatei"));
+    m_waehlen = new QPushButton(QStringLiteral("Durchsuchen..."), this);
+    m_waehlen->setObjectName(QStringLiteral("zertifikatWaehlen"));
+    row->addWidget(m_pfad, 1);
+    row->addWidget(m_waehlen);
+    form->addRow(QStringLiteral("Zertifikatsdatei:"), row);
+    layout->addLayout(form);
+    m_hinweis = new QLabel(this);
+    m_hinweis->setObjectName(QStringLiteral("zertifikatHinweis"));
+    m_hinweis->setTextFormat(Qt::PlainText);
+    m_hinweis->setWordWrap(true);
+    layout->addWidget(m_hinweis);
+    auto* testText = new QLabel(QStringLiteral("Noch kein Zertifikat? Das Finanzamt auf diesem Rechner stellt Ihnen ein "
+                                               "Testzertifikat aus, mit dem Sie Ihre Erklärung an dieses Finanzamt senden "
+                                               "können."),
+                                this);
+    testText->setWordWrap(true);
+    m_test = new QPushButton(QStringLiteral("Testzertifikat anfordern..."), this);
+    m_test->setObjectName(QStringLiteral("testzertifikatAnfordern"));
+    layout->addWidget(testText);
+    layout->addWidget(m_test, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    const bool local = ElsterSpool::canIssueTestCertificate();
+    testText->setVisible(local);
+    m_test->setVisible(local);
+    connect(m_waehlen, &QPushButton::clicked, this, [this] { waehlen(); });
+    connect(m_test, &QPushButton::clicked, this, [this] { testzertifikatAnfordern(); });
 }
 
 void ElsterZertifikatSchritt::showStep()
 {
     if (m_pfad->text().isEmpty())
+        m_pfad->setText(kxOptionsGlobal::getOptionData(LastCertificateKey, QStringLiteral("Printer")).toQString());
+    if (m_pfad->text().isEmpty())
         m_pfad->setText(kltElsterCertificateInfo::getCertificate(false, -1, false).getMedium().getPath());
+    m_hinweis->setText(m_pfad->text().isEmpty()
+                           ? QStringLiteral("Es ist noch kein Zertifikat gewählt.")
+                           : QStringLiteral("Gewählt ist das Zertifikat, mit dem Sie zuletzt gesendet haben."));
+}
+
+void ElsterZertifikatSchritt::waehlen()
+{
+    const QString start = m_pfad->text().isEmpty() ? QDir::homePath() : QFileInfo(m_pfad->text()).absolutePath();
+    const QString file = KltServices::Interaction::getOpenFileName(
+        this, QStringLiteral("ELSTER-Zertifikat wählen"), start,
+        QStringLiteral("ELSTER-Zertifikate (*.pfx *.p12);;Alle Dateien (*)"));
+    if (file.isEmpty())
+        return;
+    m_pfad->setText(QDir::toNativeSeparators(file));
+    m_hinweis->setText(QStringLiteral("Die PIN dieses Zertifikats fragt das Programm beim Senden ab."));
+}
+
+bool ElsterZertifikatSchritt::testzertifikatAnfordern()
+{
+    // The holder's name proposed from the case's personal data.
+    QString vorschlag;
+    if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+        if (const DatenBase* person = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"))) {
+            const Variable* vorname = person->getVar(QStringLiteral("aa1_Vorname"));
+            const Variable* name = person->getVar(QStringLiteral("aa1_Name"));
+            vorschlag = QStringLiteral("%1 %2").arg(vorname ? vorname->toQString() : QString(),
+                                                    name ? name->toQString() : QString()).trimmed();
+        }
+    bool ok = false;
+    const QString inhaber = KltServices::Interaction::getText(this, QStringLiteral("Testzertifikat anfordern"),
+                                                              QStringLiteral("Inhaber des Testzertifikats:"), vorschlag,
+                                                              &ok)
+                                .trimmed();
+    if (!ok)
+        return false;
+    if (inhaber.isEmpty()) {
+        kltMessageHinweis(this, QStringLiteral("Bitte geben Sie den Namen des Inhabers an."), false,
+                          QStringLiteral("ELSTER"));
+        return false;
+    }
+    QString pin;
+    if (!KltServices::Interaction::getPin(this, QStringLiteral("PIN für das Testzertifikat"),
+                                          QStringLiteral("Vergeben Sie eine PIN mit mindestens sechs Zeichen. Sie "
+                                                         "schützt das Zertifikat; das Programm fragt sie bei jedem "
+                                                         "Senden ab und speichert sie nicht."),
+                                          inhaber, pin))
+        return false;
+    const QString ordner =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/zertifikate");
+    QString stamm = inhaber;
+    stamm.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    QString datei = QStringLiteral("%1/Testzertifikat-%2.pfx").arg(ordner, stamm);
+    for (int n = 2; QFileInfo::exists(datei); ++n)
+        datei = QStringLiteral("%1/Testzertifikat-%2-%3.pfx").arg(ordner, stamm).arg(n);
+    QString why;
+    const bool issued = pin.size() >= 6 && ElsterSpool::issueTestCertificate(inhaber, pin, datei, &why);
+    if (!issued) {
+        const bool zuKurz = pin.size() < 6;
+        pin.fill(QLatin1Char('\0'));
+        kltMessageError(this, zuKurz ? QStringLiteral("Die PIN muss mindestens sechs Zeichen haben.") : why, false,
+                        QStringLiteral("ELSTER"));
+        return false;
+    }
+    // Into the certificate list of the ELSTER settings, as the chosen one.
+    kltElsterCertificateInfoItem item;
+    QString error;
+    const bool read = ElsterSignatureList::readFile(datei, pin, item, error);
+    pin.fill(QLatin1Char('\0'));
+    if (!read)
+        item.text = datei;
+    const int nummer = ElsterSignatureList::add(item);
+    ElsterSignatureList list;
+    list.update();
+    list.updateRegistryCurrentArrayIndex(nummer);
+    m_pfad->setText(datei);
+    m_hinweis->setText(QStringLiteral("Das Finanzamt hat das Testzertifikat für %1 ausgestellt. Es ist gewählt und "
+                                      "bleibt es für die nächste Sendung.")
+                           .arg(inhaber));
+    return true;
 }
 
 bool ElsterZertifikatSchritt::checkInput(WizardStepDirections direction)
@@ -81,18 +218,22 @@ bool ElsterZertifikatSchritt::checkInput(WizardStepDirections direction)
     auto* d = static_cast<ElsterWizardData*>(DataPointer());
     if (!d)
         return false;
-    kltElsterCertificate cert;
-    if (!m_ohne->isChecked()) {
-        if (m_pfad->text().trimmed().isEmpty()) {
-            kltMessageHinweis(this, QStringLiteral("Bitte wählen Sie Ihre Zertifikatsdatei."), false,
-                              QStringLiteral("ELSTER"));
-            return false;
-        }
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(m_pfad->text().trimmed()),
-                                                                  QString()));
+    const QString pfad = m_pfad->text().trimmed();
+    if (pfad.isEmpty()) {
+        kltMessageHinweis(this,
+                          ElsterSpool::canIssueTestCertificate()
+                              ? QStringLiteral("Bitte wählen Sie Ihre Zertifikatsdatei oder fordern Sie ein "
+                                               "Testzertifikat an.")
+                              : QStringLiteral("Bitte wählen Sie Ihre Zertifikatsdatei."),
+                          false, QStringLiteral("ELSTER"));
+        return false;
     }
+    kltElsterCertificate cert;
+    cert.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pfad), QString()));
     kltElsterTaxGui gui(this);
     d->gesendet = gui.send(d->data(), cert, true, false, true);
+    if (d->gesendet)
+        keepCertificate(pfad);
     return d->gesendet;
 }
 

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTextBrowser;
 
 namespace KLT {
@@ -44,6 +45,11 @@ private:
     bool m_ok = false;
 };
 
+// The certificate step: the tax office takes returns only signed, so the
+// step leads to a certificate: the one chosen before (the certificate list
+// of the ELSTER settings), a file chosen with the file dialog, or a test
+// certificate the local tax office issues on request. The certificate a
+// return went with is kept as the chosen one for the next send.
 class ElsterZertifikatSchritt : public WizardDialogInterface
 {
     Q_OBJECT
@@ -52,11 +58,19 @@ public:
     void showStep() override;
     bool checkInput(WizardStepDirections direction) override;
     QLineEdit* pfad() const { return m_pfad; }
-    QCheckBox* ohneZertifikat() const { return m_ohne; }
+    QPushButton* waehlenButton() const { return m_waehlen; }
+    // Shown only when the program runs the local tax office itself.
+    QPushButton* testzertifikatButton() const { return m_test; }
+    // Asks the holder and a new PIN, has the local office issue a test
+    // certificate and chooses it; false (with a message) when none came.
+    bool testzertifikatAnfordern();
 
 private:
+    void waehlen();
     QLineEdit* m_pfad;
-    QCheckBox* m_ohne;
+    QPushButton* m_waehlen;
+    QPushButton* m_test;
+    QLabel* m_hinweis;
 };
 
 class ElsterabgabeWizard : public Wizard

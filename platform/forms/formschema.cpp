@@ -59,6 +59,9 @@ kxFieldSchema readField(const QJsonValue& value, const QString& where)
     if (o.contains(QLatin1String("max")))
         f.maximum = o.value(QLatin1String("max")).toInt();
     f.stateField = o.value(QLatin1String("stateField")).toString();
+    f.section = text(o, "section", where, false);
+    f.line = text(o, "line", where, false);
+    f.unit = text(o, "unit", where, false);
     for (const QJsonValue& c : o.value(QLatin1String("choices")).toArray()) {
         const QJsonObject co = c.toObject();
         f.choices << kxFieldChoice{co.value(QLatin1String("value")).toString(), co.value(QLatin1String("text")).toString()};

@@ -1,7 +1,6 @@
 #include "kxformfield.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QRegularExpression>
 
 const kxFieldSchema* kxRecordSchema::field(const QString& name) const
@@ -312,6 +311,20 @@ QString kxFieldCheck::format(const kxFieldSchema& field, const DatenTyp& value)
     default:
         return value.toQString();
     }
+}
+
+QString kxFieldCheck::formatDisplay(const kxFieldSchema& field, const DatenTyp& value)
+{
+    if (field.type != kxFieldType::Amount || value.isEmptyValue())
+        return format(field, value);
+    return value.toEuro().getText(2, EuroType::Grouping);
+}
+
+QString kxFieldCheck::unitOf(const kxFieldSchema& field)
+{
+    if (!field.unit.isEmpty())
+        return field.unit;
+    return field.type == kxFieldType::Amount ? QStringLiteral("EUR") : QString();
 }
 
 bool kxFieldCheck::isValidIban(const QString& iban)

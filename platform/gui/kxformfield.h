@@ -40,6 +40,11 @@ struct kxFieldSchema {
     // TaxNumber: the field of the same record that holds the state whose
     // format the tax number must have; empty: any state's format.
     QString stateField;
+    // Where the form page shows it: the section of the paper form, its line
+    // there ("31") and the unit beside the input ("EUR", "km", "Tage").
+    QString section;
+    QString line;
+    QString unit;
 };
 
 // How a record repeats below its parent.
@@ -77,6 +82,11 @@ struct Result {
 Result parse(const kxFieldSchema& field, const QString& text, int state = 0);
 // The stored value as the view shows it (and parse reads it back).
 QString format(const kxFieldSchema& field, const DatenTyp& value);
+// The same for a form page: amounts with thousands separators ("45.000,00"),
+// which parse reads back as well.
+QString formatDisplay(const kxFieldSchema& field, const DatenTyp& value);
+// The unit a form page shows beside the field: its own, else "EUR" for amounts.
+QString unitOf(const kxFieldSchema& field);
 
 bool isValidIban(const QString& iban);
 // A BIC of 8 or 11 characters: bank, country, place and branch (ISO 9362).

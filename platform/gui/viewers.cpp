@@ -1,5 +1,6 @@
 #include "viewers.h"
 
+#include "kxformpage.h"
 #include "kxnotedialog.h"
 
 #include "kxmainwindow.h"
@@ -18,7 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -710,6 +715,8 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("formTitle"));
     m_title->setTextFormat(Qt::PlainText);
+    // Several forms' titles wrap rather than widen the window beyond the screen.
+    m_title->setWordWrap(true);
     m_view = new kxFormView(this);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("formMessage"));
@@ -730,7 +737,7 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     note->setObjectName(QStringLiteral("formNote"));
     buttons->addWidget(note);
     connect(note, &QPushButton::clicked, this, [this] {
-        QString record = m_view->recordPathAt(m_view->currentRow());
+        QString record = m_view->recordPathAt(currentRow());
         for (int row = 0; record.isEmpty() && row < m_view->rowCount(); ++row)
             record = m_view->recordPathAt(row);
         if (record.isEmpty() && !m_lastPages.isEmpty())
@@ -739,8 +746,48 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     });
     layout->addWidget(m_title);
     layout->addLayout(buttons);
-    layout->addWidget(m_view, 1);
+    // The pages as the user sees them; the table behind them for developers.
+    m_pageArea = new QScrollArea(this);
+    m_pageArea->setObjectName(QStringLiteral("formPages"));
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    // The page fits the width (its labels wrap): no value column behind a scroll bar.
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_pageArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0)
+            m_pageArea->horizontalScrollBar()->setValue(0);
+    });
+    m_pageBox = new QWidget;
+    m_pageLayout = new QVBoxLayout(m_pageBox);
+    m_pageLayout->setContentsMargins(4, 4, 4, 4);
+    m_pageLayout->addStretch(1);
+    m_pageArea->setWidget(m_pageBox);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_pageArea);
+    m_stack->addWidget(m_view);
+    layout->addWidget(m_stack, 1);
     layout->addWidget(m_message);
+    auto* developer = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")), this);
+    developer->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(developer, &QShortcut::activated, this, [this] { setDeveloperView(!m_developerView); });
+    // The focused field of a page is the row the buttons (add, remove, note) act on.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (const QPointer<kxFormPage>& page : qAsConst(m_formPages)) {
+            if (!page || !now || !page->isAncestorOf(now))
+                continue;
+            QString field;
+            for (QWidget* w = now; w && w != page; w = w->parentWidget())
+                if (page->getControl(w->objectName()) == w)
+                    field = w->objectName();
+            m_pageRow = m_view->rowOf(page->recordPath(), field);
+            if (m_pageRow < 0)
+                for (int row = 0; row < m_view->rowCount() && m_pageRow < 0; ++row)
+                    if (m_view->recordPathAt(row) == page->recordPath())
+                        m_pageRow = row;
+            updateButtons();
+            return;
+        }
+    });
 
     auto* undo = m_view->undoStack()->createUndoAction(this, QStringLiteral("Rückgängig"));
     undo->setShortcut(QKeySequence::Undo);
@@ -756,28 +803,163 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         m_message->setVisible(!text.isEmpty());
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
-        const int row = m_view->currentRow() >= 0 ? m_view->currentRow() : 0;
-        m_view->addInstance(row);
+        const int row = currentRow() >= 0 ? currentRow() : 0;
+        const kxRecordSchema* kind = m_view->schemaAt(row);
+        const bool added = m_view->addInstance(row);
+        updatePages();
+        // The new entry (the last of its kind) takes the input in its first field.
+        if (!m_developerView && kind && added)
+            for (int i = m_formPages.size() - 1; i >= 0; --i)
+                if (m_formPages.at(i) && m_formPages.at(i)->schema() == kind) {
+                    focusField(m_formPages.at(i)->recordPath());
+                    break;
+                }
         updateButtons();
     });
     connect(m_remove, &QPushButton::clicked, this, [this] {
-        m_view->removeInstance(m_view->currentRow());
+        m_view->removeInstance(currentRow());
+        m_pageRow = -1;
+        updatePages();
         updateButtons();
     });
     connect(m_view, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
     updateButtons();
 }
 
-FormularApp::~FormularApp() = default;
+FormularApp::~FormularApp()
+{
+    // Closing the widget moves the focus; its pages are gone by then.
+    disconnect(m_focusWatch);
+}
+
+int FormularApp::currentRow() const
+{
+    return m_developerView ? m_view->currentRow() : m_pageRow;
+}
+
+QList<kxFormPage*> FormularApp::formPages() const
+{
+    QList<kxFormPage*> out;
+    for (const QPointer<kxFormPage>& page : m_formPages)
+        if (page)
+            out << page.data();
+    return out;
+}
+
+void FormularApp::setDeveloperView(bool on)
+{
+    if (on == m_developerView)
+        return;
+    if (on) {
+        m_view->reread();
+    } else {
+        m_view->commitPendingEdit();
+        updatePages();
+    }
+    m_developerView = on;
+    m_stack->setCurrentWidget(on ? static_cast<QWidget*>(m_view) : m_pageArea);
+    updateButtons();
+}
+
+void FormularApp::updatePages()
+{
+    // The table's rows, grouped by record in their order: one page each.
+    struct Group {
+        QString recordPath;
+        QString heading;
+        const kxRecordSchema* schema = nullptr;
+        QList<kxFormPage::Entry> entries;
+        QString key;
+    };
+    QList<Group> groups;
+    for (int row = 0; row < m_view->rowCount(); ++row) {
+        const QString path = m_view->recordPathAt(row);
+        const QString heading = m_view->item(row, 0)->text();
+        const bool editable = m_view->isEditableRow(row);
+        if (groups.isEmpty() || groups.last().recordPath != path || groups.last().heading != heading) {
+            Group g;
+            g.recordPath = path;
+            g.heading = heading;
+            g.schema = editable ? m_view->schemaAt(row) : nullptr;
+            groups << g;
+        }
+        Group& g = groups.last();
+        if (!editable)
+            g.entries << kxFormPage::Entry{m_view->fieldAt(row), m_view->item(row, 1)->text(),
+                                           m_view->item(row, ValueColumn)->text()};
+        g.key += QLatin1Char('|') + m_view->fieldAt(row) + QLatin1Char('=')
+                 + (editable ? QString() : m_view->item(row, ValueColumn)->text());
+    }
+    QStringList keys;
+    for (const Group& g : qAsConst(groups))
+        keys << g.recordPath + QLatin1Char('#') + g.heading + g.key;
+    if (keys == m_pageKeys && m_formPages.size() == groups.size()) {
+        for (const QPointer<kxFormPage>& page : qAsConst(m_formPages))
+            if (page)
+                page->reread();
+        return;
+    }
+    // The field being edited keeps the focus on the new pages; a user
+    // working in the form (or nowhere yet) starts at its first field.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inForm = !focus || isAncestorOf(focus);
+    QString focusRecord, focusName;
+    for (const QPointer<kxFormPage>& page : qAsConst(m_formPages))
+        if (page && focus && page->isAncestorOf(focus)) {
+            focusRecord = page->recordPath();
+            for (const QString& name : page->valueControls())
+                if (page->getControl(name) == focus || page->getControl(name)->isAncestorOf(focus))
+                    focusName = name;
+        }
+    m_pageKeys = keys;
+    for (const QPointer<kxFormPage>& page : qAsConst(m_formPages))
+        delete page.data();
+    m_formPages.clear();
+    m_pageRow = -1;
+    for (const Group& g : qAsConst(groups)) {
+        auto* page = new kxFormPage(m_view, g.recordPath, g.schema, g.heading, g.entries, groups.size() > 1, m_pageBox);
+        m_pageLayout->insertWidget(m_pageLayout->count() - 1, page);
+        // Shown at once, not when the loop comes round: the focus may go into it now.
+        if (m_pageBox->isVisible())
+            page->setVisible(true);
+        m_formPages << page;
+    }
+    if (m_developerView || !inForm)
+        return;
+    for (kxFormPage* page : formPages())
+        if (page->recordPath() == focusRecord && page->getControl(focusName)) {
+            page->getControl(focusName)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    focusField(focusRecord);
+}
+
+bool FormularApp::focusField(const QString& recordPath, const QString& field)
+{
+    for (kxFormPage* page : formPages()) {
+        if (!recordPath.isEmpty() && page->recordPath() != recordPath)
+            continue;
+        const QStringList names = page->valueControls();
+        if (names.isEmpty())
+            continue;
+        QWidget* w = page->getControl(field.isEmpty() ? page->firstInTabOrder() : field);
+        if (!w)
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        m_pageArea->ensureWidgetVisible(w);
+        return true;
+    }
+    return false;
+}
 
 void FormularApp::updateButtons()
 {
-    const int row = m_view->currentRow() >= 0 ? m_view->currentRow() : 0;
+    const int row = currentRow() >= 0 ? currentRow() : 0;
     const kxRecordSchema* schemaEntry = m_view->schemaAt(row);
     const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None;
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
-    m_remove->setEnabled(repeated && !m_view->recordPathAt(m_view->currentRow()).isEmpty());
+    m_remove->setEnabled(repeated && !m_view->recordPathAt(currentRow()).isEmpty());
     if (repeated) {
         const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
         m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));
@@ -797,11 +979,26 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     // same; the message line says why.
     if (!m_view->commitPendingEdit(m_view->shownCase() == activeCase()))
         return;
+    // The same for a page's field: what it holds is stored, a refused value
+    // keeps the form (its message beside the field).
+    if (!m_developerView && m_view->shownCase() == activeCase()) {
+        bool refused = false;
+        for (kxFormPage* page : formPages())
+            refused = !page->commitPendingEdits() || refused;
+        if (refused) {
+            m_message->setText(QStringLiteral("Bitte korrigieren Sie zuerst den markierten Wert."));
+            m_message->show();
+            return;
+        }
+        m_message->setText(m_view->message());
+        m_message->setVisible(!m_view->message().isEmpty());
+    }
     m_lastPages.clear();
     for (const Identifikator* id : pages)
         if (id)
             m_lastPages.append(*id);
     m_view->showPages(m_lastPages);
+    updatePages();
     QStringList titles;
     for (const Identifikator& id : qAsConst(m_lastPages)) {
         const kxRecordSchema* schemaEntry = kxFormSchemas::schemaFor(kxFormPaths::pathFor(id));
@@ -822,6 +1019,7 @@ void FormularApp::updateFormularInhalt(FormularTypeBase*, declSlist<Identifikato
     }
     m_view->commitPendingEdit();
     m_view->showPages(m_lastPages);
+    updatePages();
     m_needsUpdate = false;
     updateButtons();
 }

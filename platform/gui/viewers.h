@@ -28,7 +28,11 @@
 class DatenBase;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 class ViewControllerBase;
+class kxFormPage;
 
 // Viewer kinds the program asks for by number.
 namespace kxViewer {
@@ -226,6 +230,16 @@ public:
 
     // The German message line under the form (a rejected entry).
     QLabel* messageLine() const { return m_message; }
+    // The shown pages as the user fills them in: one form page per record,
+    // built from the same rows as the table.
+    QList<kxFormPage*> formPages() const;
+    // The table of every row ("Formular | Feld | Wert") in place of the
+    // pages: a view for developers (Strg+Umschalt+T).
+    void setDeveloperView(bool on);
+    bool developerView() const { return m_developerView; }
+    // Puts the focus into a field of the pages: the record's (any record
+    // when empty), its first field in the form's order when none is named.
+    bool focusField(const QString& recordPath = QString(), const QString& field = QString());
     QPushButton* addButton() const { return m_add; }
     QPushButton* removeButton() const { return m_remove; }
 
@@ -235,11 +249,25 @@ signals:
 
 private:
     void updateButtons();
+    // The form pages for the table's rows: built anew when the shown records
+    // or fields changed, else their values read again.
+    void updatePages();
+    // The table's row of the focused page field (-1: none).
+    int currentRow() const;
 
     ViewControllerBase* m_controller;
     int m_viewerType;
     QLabel* m_title;
     kxFormView* m_view;
+    QStackedWidget* m_stack = nullptr;
+    QScrollArea* m_pageArea = nullptr;
+    QWidget* m_pageBox = nullptr;
+    QVBoxLayout* m_pageLayout = nullptr;
+    QList<QPointer<kxFormPage>> m_formPages;
+    QStringList m_pageKeys;
+    int m_pageRow = -1;
+    bool m_developerView = false;
+    QMetaObject::Connection m_focusWatch;
     QLabel* m_message;
     QPushButton* m_add;
     QPushButton* m_remove;

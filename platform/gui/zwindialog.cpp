@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -81,6 +82,10 @@ struct zWinDialog::Control {
     QWidget* widget = nullptr;
     kxControl* control = nullptr;
     QLabel* label = nullptr; // label of an edit field
+    QLabel* lineLabel = nullptr;    // the form's line ("Zeile 31"), in infocol
+    QLabel* unitLabel = nullptr;    // unit beside the field ("EUR")
+    QLabel* messageLabel = nullptr; // refusal beside the field
+    QString help;
     QString text, onText, offText, tooltip;
     QStringList hideConditions;
     QString necessary; // headline; empty: not required
@@ -221,7 +226,28 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
                 w->setEchoMode(QLineEdit::Password);
             c->label = new QLabel(m_body);
             c->label->setBuddy(w);
-            connect(w, &kxEdit::edited, this, [this, c] { edited(c->varname); });
+            connect(w, &kxEdit::edited, this, [this, c] {
+                if (!m_storeOnFinish)
+                    edited(c->varname);
+            });
+            connect(w, &QLineEdit::editingFinished, this, [this, c, w] {
+                if (m_storeOnFinish && w->isModified()) {
+                    w->setModified(false);
+                    edited(c->varname);
+                }
+            });
+            c->widget = w;
+            c->control = w;
+        } else if (c->type == QLatin1String("kxChoiceBox")) {
+            auto* w = new kxChoiceBox(m_body);
+            QStringList choices;
+            for (QDomElement ch = e.firstChildElement(QStringLiteral("choice")); !ch.isNull();
+                 ch = ch.nextSiblingElement(QStringLiteral("choice")))
+                choices << ch.text();
+            w->setChoices(choices);
+            c->label = new QLabel(m_body);
+            c->label->setBuddy(w);
+            connect(w, &kxChoiceBox::edited, this, [this, c] { edited(c->varname); });
             c->widget = w;
             c->control = w;
         } else if (c->type == QLatin1String("kxActionButton")) {
@@ -258,6 +284,28 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
             c->control = w;
         }
         c->widget->setObjectName(c->varname);
+        const QString lineText = childText(e, QStringLiteral("line"));
+        if (!lineText.isEmpty()) {
+            c->lineLabel = new QLabel(lineText, m_body);
+            c->lineLabel->setObjectName(c->varname + QStringLiteral(".zeile"));
+            c->lineLabel->setTextFormat(Qt::PlainText);
+            c->lineLabel->setStyleSheet(QStringLiteral("color: #5f6b7a;"));
+        }
+        const QString unit = childText(e, QStringLiteral("unit"));
+        if (!unit.isEmpty()) {
+            c->unitLabel = new QLabel(unit, m_body);
+            c->unitLabel->setObjectName(c->varname + QStringLiteral(".einheit"));
+            c->unitLabel->setTextFormat(Qt::PlainText);
+        }
+        if (c->control->holdsValue()) {
+            c->messageLabel = new QLabel(m_body);
+            c->messageLabel->setObjectName(c->varname + QStringLiteral(".meldung"));
+            c->messageLabel->setTextFormat(Qt::PlainText);
+            c->messageLabel->setWordWrap(true);
+            c->messageLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+            c->messageLabel->hide();
+        }
+        c->help = childText(e, QStringLiteral("help"));
         m_controls << c;
         if (!c->varname.isEmpty() && !m_byName.contains(c->varname))
             m_byName.insert(c->varname, c);
@@ -298,6 +346,8 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
         column->addWidget(l);
     };
     auto place = [&](QGridLayout* grid, int row, Control* c, int from, int to) {
+        if (c->lineLabel && from > 0)
+            grid->addWidget(c->lineLabel, row, 0);
         if (c->label && from > 1) {
             grid->addWidget(c->label, row, 1);
         } else if (c->label) {
@@ -306,6 +356,17 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
             to = qMax(to, from);
         }
         grid->addWidget(c->widget, row, from, 1, to - from + 1);
+        if (c->unitLabel || c->messageLabel) {
+            // Unit and refusal follow the field, in the next column.
+            auto* beside = new QHBoxLayout;
+            if (c->unitLabel)
+                beside->addWidget(c->unitLabel);
+            if (c->messageLabel)
+                beside->addWidget(c->messageLabel, 1);
+            else
+                beside->addStretch(1);
+            grid->addLayout(beside, row, to + 1);
+        }
         c->placed = true;
     };
 
@@ -363,21 +424,83 @@ void zWinDialog::bind(Control& c)
     // An edit field's label passes the same expansion as the page's texts.
     if (c.label)
         c.label->setText(expand(c.text));
+    if (!c.help.isEmpty())
+        c.widget->setProperty(helpProperty(), expand(c.help));
 }
 
 void zWinDialog::edited(const QString& varname)
 {
     Control* c = m_byName.value(varname);
-    if (!c || !m_data || !c->control->holdsValue())
+    if (!c || !c->control->holdsValue())
         return;
-    if (Variable* var = m_data->getVar(varname, QString(), true)) {
-        const QVariant v = c->control->controlValue();
-        if (v.type() == QVariant::Int)
-            var->setValue(DatenTyp(v.toInt()));
-        else
-            var->setValue(DatenTyp(v.toString()));
-    }
+    if (!storeValue(varname, c->control->controlValue()))
+        return;
     postEditGui(varname);
+}
+
+bool zWinDialog::storeValue(const QString& varname, const QVariant& value)
+{
+    if (!m_data)
+        return false;
+    if (Variable* var = m_data->getVar(varname, QString(), true)) {
+        if (value.type() == QVariant::Int)
+            var->setValue(DatenTyp(value.toInt()));
+        else
+            var->setValue(DatenTyp(value.toString()));
+    }
+    return true;
+}
+
+QVariant zWinDialog::valueForControl(const QString& varname) const
+{
+    const Variable* var = m_data && !varname.isEmpty() ? m_data->getVar(varname) : nullptr;
+    if (!var)
+        return QVariant();
+    return var->isNumber() || var->getTyp() == DatenTyp::BOOL_TYPE ? QVariant(var->toInt()) : QVariant(var->toQString());
+}
+
+void zWinDialog::setControlMessage(const QString& varname, const QString& text)
+{
+    Control* c = m_byName.value(varname);
+    if (!c || !c->messageLabel)
+        return;
+    c->messageLabel->setText(text);
+    c->messageLabel->setVisible(!text.isEmpty() && !c->widget->isHidden());
+}
+
+QString zWinDialog::controlMessage(const QString& varname) const
+{
+    const Control* c = m_byName.value(varname);
+    return c && c->messageLabel ? c->messageLabel->text() : QString();
+}
+
+bool zWinDialog::commitPendingEdits()
+{
+    for (Control* c : qAsConst(m_controls)) {
+        auto* edit = qobject_cast<kxEdit*>(c->widget);
+        if (edit && edit->isModified()) {
+            edit->setModified(false);
+            edited(c->varname);
+        }
+    }
+    return !hasRefusedValue();
+}
+
+bool zWinDialog::hasRefusedValue() const
+{
+    for (const Control* c : m_controls)
+        if (c->messageLabel && !c->messageLabel->text().isEmpty())
+            return true;
+    return false;
+}
+
+QStringList zWinDialog::valueControls() const
+{
+    QStringList out;
+    for (const Control* c : m_controls)
+        if (c->control->holdsValue() && !c->varname.isEmpty())
+            out << c->varname;
+    return out;
 }
 
 void zWinDialog::postEditGui(const QString& varName)
@@ -406,11 +529,12 @@ void zWinDialog::refreshControls()
             static_cast<kxCheckLabel*>(c->widget)->setTexts(expand(c->onText), expand(c->offText));
         else if (!c->label)
             c->control->setControlText(expand(c->text));
-        if (c->control->holdsValue() && m_data && !c->varname.isEmpty()) {
-            if (const Variable* var = m_data->getVar(c->varname))
-                c->control->setControlValue(var->isNumber() || var->getTyp() == DatenTyp::BOOL_TYPE
-                                                ? QVariant(var->toInt())
-                                                : QVariant(var->toQString()));
+        if (c->control->holdsValue() && !c->varname.isEmpty()) {
+            // A refused entry stays as the user typed it until corrected.
+            const bool refused = c->messageLabel && !c->messageLabel->text().isEmpty();
+            const QVariant v = valueForControl(c->varname);
+            if (v.isValid() && !refused)
+                c->control->setControlValue(v);
         }
         if (!c->tooltip.isEmpty())
             c->widget->setToolTip(expand(c->tooltip));
@@ -419,8 +543,11 @@ void zWinDialog::refreshControls()
                                   || (c->enable != QLatin1String("false") && condition(c->enable)));
         const bool hidden = isHiddenByCondition(c->varname);
         c->widget->setHidden(hidden);
-        if (c->label)
-            c->label->setHidden(hidden);
+        for (QLabel* l : {c->label, c->lineLabel, c->unitLabel})
+            if (l)
+                l->setHidden(hidden);
+        if (c->messageLabel)
+            c->messageLabel->setVisible(!hidden && !c->messageLabel->text().isEmpty());
     }
 }
 

@@ -82,6 +82,24 @@ public:
     // page order) and texts of shown plausibility boxes of importance "error".
     QStringList plausiFailures() const;
 
+    // A message beside the control (a refused value); empty removes it.
+    void setControlMessage(const QString& varname, const QString& text);
+    QString controlMessage(const QString& varname) const;
+    // With it, an edit field's text is stored when the user leaves the field
+    // or presses Enter, not with every key (for checks of the whole value).
+    void setStoreOnFinish(bool on) { m_storeOnFinish = on; }
+    // The page's controls that take a value, in page order.
+    QStringList valueControls() const;
+    // Stores what edit fields hold that was not stored yet (the user has not
+    // left the field); false when a value was refused (its message shown).
+    bool commitPendingEdits();
+    // Whether a refused value waits beside its control.
+    bool hasRefusedValue() const;
+
+    // The property a control's help text lies in while it is shown
+    // (the info column shows it for the focused control).
+    static const char* helpProperty() { return "kxHilfe"; }
+
 public slots:
     // A link of a page text or an action button.
     virtual void slot_doLink(const QString& link) {}
@@ -90,6 +108,11 @@ protected:
     // After the user changed the variable's control; the base computes the
     // record's derived values (UpdateAll) and re-evaluates the page.
     virtual void postEditGui(const QString& varName);
+    // The value a control shows; by default the variable of the edit data.
+    virtual QVariant valueForControl(const QString& varname) const;
+    // Stores what the user entered; by default into the edit data's
+    // variable. False keeps the control as the user left it.
+    virtual bool storeValue(const QString& varname, const QVariant& value);
 
 private:
     struct Control;
@@ -107,6 +130,7 @@ private:
     QWidget* m_body = nullptr;
     QList<Control*> m_controls;
     QHash<QString, Control*> m_byName;
+    bool m_storeOnFinish = false;
 };
 
 // Writes dialog XML. Attribute values and texts are escaped, CDATA sections

@@ -470,7 +470,9 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
     return taken ? d : value;
 }
 
-QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user)
+QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user,
+                         const QString& userLabel, const QString& secretLabel, bool userEditable,
+                         const QString& okText)
 {
     auto* dlg = new QDialog(parent);
     dlg->setWindowTitle(title);
@@ -486,33 +488,43 @@ QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& t
     auto* form = new QFormLayout;
     auto* userEdit = new QLineEdit(user, dlg);
     userEdit->setObjectName(QStringLiteral("loginUser"));
+    userEdit->setReadOnly(!userEditable);
+    if (!userEditable)
+        userEdit->setFocusPolicy(Qt::NoFocus);
     auto* passEdit = new QLineEdit(dlg);
     passEdit->setObjectName(QStringLiteral("loginPassword"));
     passEdit->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Benutzername:"), userEdit);
-    form->addRow(QStringLiteral("Passwort:"), passEdit);
+    form->addRow(userLabel, userEdit);
+    form->addRow(secretLabel, passEdit);
     layout->addLayout(form);
     auto* box = new QDialogButtonBox(dlg);
-    box->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole);
+    box->addButton(okText, QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
     layout->addWidget(box);
+    if (!userEditable)
+        passEdit->setFocus();
     return dlg;
 }
 
-bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)
+namespace {
+// A masked secret under a name: the user's name (editable) or the
+// certificate's (shown only).
+bool askSecret(QWidget* parent, const QString& title, const QString& text, QString& user, QString& secret,
+               const QString& userLabel, const QString& secretLabel, bool userEditable, const QString& okText)
 {
     Question q;
     q.kind = Kind::Login;
     q.title = title;
     q.text = text;
-    q.proposal = user; // the user name only; the password is never part of a question
+    q.proposal = user; // the name only; the secret is never part of a question
     q.widget = parent;
     const Answer a = ask(q, [&] {
         if (noDialogs())
             return Answer::none();
-        std::unique_ptr<QDialog> made(makeLoginDialog(DialogHelper::parentOr(parent), title, text, user));
+        std::unique_ptr<QDialog> made(makeLoginDialog(DialogHelper::parentOr(parent), title, text, user, userLabel,
+                                                         secretLabel, userEditable, okText));
         QDialog& dlg = *made;
         auto* userEdit = dlg.findChild<QLineEdit*>(QStringLiteral("loginUser"));
         auto* passEdit = dlg.findChild<QLineEdit*>(QStringLiteral("loginPassword"));
@@ -525,9 +537,24 @@ bool getLogin(QWidget* parent, const QString& title, const QString& text, QStrin
     });
     if (!a.accepted)
         return false;
-    user = a.value;
-    password = a.secret;
+    if (userEditable)
+        user = a.value;
+    secret = a.secret;
     return true;
+}
+} // namespace
+
+bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password)
+{
+    return askSecret(parent, title, text, user, password, QStringLiteral("Benutzername:"), QStringLiteral("Passwort:"),
+                     true, QStringLiteral("Anmelden"));
+}
+
+bool getPin(QWidget* parent, const QString& title, const QString& text, const QString& certificate, QString& pin)
+{
+    QString name = certificate;
+    return askSecret(parent, title, text, name, pin, QStringLiteral("Zertifikat:"), QStringLiteral("PIN:"), false,
+                     QStringLiteral("OK"));
 }
 
 int execDialog(QDialog* dialog, const QString& kind)

@@ -183,7 +183,14 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
 bool getLogin(QWidget* parent, const QString& title, const QString& text, QString& user, QString& password);
 // The dialog getLogin shows: its text wrapped (the dialog fits any screen),
 // the fields "loginUser" and "loginPassword", "Anmelden" and "Abbrechen".
-QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user);
+QDialog* makeLoginDialog(QWidget* parent, const QString& title, const QString& text, const QString& user,
+                         const QString& userLabel = QStringLiteral("Benutzername:"),
+                         const QString& secretLabel = QStringLiteral("Passwort:"), bool userEditable = true,
+                         const QString& okText = QStringLiteral("Anmelden"));
+// The PIN of a certificate (kind Login, the certificate's name as the user):
+// the certificate is named, the PIN asked in a masked field and never
+// recorded. False when cancelled.
+bool getPin(QWidget* parent, const QString& title, const QString& text, const QString& certificate, QString& pin);
 
 // Runs a modal dialog or wizard (exec) through the seam; answers its result.
 int execDialog(QDialog* dialog, const QString& kind = Kind::Dialog);

@@ -1,5 +1,7 @@
 #include "infocenter.h"
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
@@ -132,6 +134,24 @@ InfocenterTooltipp::InfocenterTooltipp(QWidget* parent) : QWidget(parent)
     m_browser->setOpenLinks(false);
     m_browser->setPlaceholderText(QStringLiteral("Hier erscheint die Hilfe zum Eingabefeld, das Sie bearbeiten."));
     layout->addWidget(m_browser);
+    // A field of a page carries its help in a property ("kxHilfe"): shown
+    // while the field has the focus; other widgets leave the help as it is.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w; w = w->parentWidget()) {
+            const QVariant help = w->property("kxHilfe");
+            if (help.isValid()) {
+                setText(help.toString());
+                return;
+            }
+            if (w->isWindow())
+                return;
+        }
+    });
+}
+
+InfocenterTooltipp::~InfocenterTooltipp()
+{
+    disconnect(m_focusWatch);
 }
 
 QString InfocenterTooltipp::text() const

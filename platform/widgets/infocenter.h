@@ -68,6 +68,7 @@ class InfocenterTooltipp : public QWidget
     Q_OBJECT
 public:
     explicit InfocenterTooltipp(QWidget* parent = nullptr);
+    ~InfocenterTooltipp() override;
     QString text() const;
 
 public slots:
@@ -75,6 +76,7 @@ public slots:
 
 private:
     QTextBrowser* m_browser = nullptr;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // The client or member information: a short rich text (name, number, ...).

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
+#include <algorithm>
+
 kxEdit::kxEdit(QWidget* parent)
     : QLineEdit(parent)
 {
@@ -107,4 +109,23 @@ void kxCheckLabel::toggle()
 void kxCheckLabel::show_()
 {
     setText(m_on ? m_onText : m_offText);
+}
+
+kxChoiceBox::kxChoiceBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    addItem(QString());
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { emit edited(); });
+}
+
+void kxChoiceBox::setChoices(const QStringList& texts)
+{
+    clear();
+    addItem(QString());
+    addItems(texts);
+}
+
+void kxChoiceBox::setControlValue(const QVariant& value)
+{
+    setCurrentIndex(std::max(0, findText(value.toString())));
 }

@@ -5,6 +5,7 @@
 // of its value by the user with `edited`; texts may carry links, which the
 // control passes on with `linkActivated`.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,4 +123,19 @@ private:
     void show_();
     bool m_on = false;
     QString m_onText, m_offText;
+};
+
+// A list of choices; its value is the text of the chosen one (empty: none).
+class kxChoiceBox : public QComboBox, public kxControl
+{
+    Q_OBJECT
+public:
+    explicit kxChoiceBox(QWidget* parent = nullptr);
+    // The choices after the empty first one.
+    void setChoices(const QStringList& texts);
+    QVariant controlValue() const override { return currentText(); }
+    void setControlValue(const QVariant& value) override;
+    void setControlText(const QString&) override {}
+signals:
+    void edited();
 };

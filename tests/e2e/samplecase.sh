@@ -52,10 +52,12 @@ dialog=$(click_until "$start" 600 122 "öffnen") || fail "no open dialog"   # "�
 wait_drawn "$dialog" || fail "the open dialog is not drawn"
 read -r _ dx dy dw dh _ <<<"$dialog"
 page=$(area_hash "$dx" "$dy" "$dw" "$dh")
-xdotool mousemove 144 122 click 1               # page "Musterfälle"
+# The dialog is centred on the main window, which fills the screen's free
+# area: its parts are reached from the dialog's own corner.
+xdotool mousemove $((dx + 72)) $((dy + 60)) click 1   # page "Musterfälle"
 wait_drawn "$dialog" "$page" || fail "the page \"Musterfälle\" does not show"
 shot 1-musterfaelle
-xdotool mousemove 420 170 click 1               # tile "Ledig"
+xdotool mousemove $((dx + 348)) $((dy + 108)) click 1 # tile "Ledig"
 main=$(wait_window "Musterfall - quon") || fail "the sample case did not open: $(windows)"
 alive || fail "the program ended when the sample case was chosen"
 wait_gone "öffnen" || fail "the open dialog stays after the sample case opened"

@@ -1,11 +1,20 @@
-// finanzamt --spool DIR --ca FILE [--data DIR] | --help: the local tax
-// office. Prints "finanzamt bereit" once it watches the spool, and runs
-// until terminated.
+// finanzamt --spool DIR --ca FILE [--data DIR] [--testca] | --help: the local tax
+// office. Prints "finanzamt bereit" once it watches the spool, and runs until
+// terminated; another office on the same spool ends it with code 3. With
+// --testca it makes its own test certification authority in FILE when
+// missing (the office the program starts for itself).
+// finanzamt --ca FILE --data DIR --testzertifikat OUT --inhaber NAME: issues
+// a test certificate of that authority to OUT; the PIN is one line of
+// standard input, never an argument.
 #include "finanzamt.h"
+#include "testca.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,15 +32,54 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("spool"), QStringLiteral("Übertragungsordner"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("ca"), QStringLiteral("CA der Zertifikate (PEM)"), QStringLiteral("file")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Datenordner des Finanzamts"), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("testca"), QStringLiteral("Eigene Test-Zertifizierungsstelle anlegen, wenn die CA-Datei fehlt")});
+    parser.addOption({QStringLiteral("testzertifikat"), QStringLiteral("Testzertifikat ausstellen (PKCS#12, PIN von der Standardeingabe)"),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("inhaber"), QStringLiteral("Inhaber des Testzertifikats"), QStringLiteral("name")});
     parser.process(app);
     const QString spool = parser.value(QStringLiteral("spool"));
-    QFile caFile(parser.value(QStringLiteral("ca")));
+    const QString caPath = parser.value(QStringLiteral("ca"));
+    ::umask(077);
+    if (parser.isSet(QStringLiteral("testzertifikat"))) {
+        const QString data = parser.value(QStringLiteral("data"));
+        if (caPath.isEmpty() || data.isEmpty()) {
+            std::fprintf(stderr, "finanzamt: --ca und --data sind nötig\n");
+            return 2;
+        }
+        QByteArray pin = QTextStream(stdin).readLine().toUtf8();
+        QString why;
+        const bool ok = FinanzamtTestCa::issue(data, caPath, parser.value(QStringLiteral("inhaber")), pin,
+                                               parser.value(QStringLiteral("testzertifikat")), &why);
+        pin.fill('\0');
+        if (!ok) {
+            std::fprintf(stderr, "finanzamt: %s\n", qPrintable(why));
+            return 1;
+        }
+        std::printf("Testzertifikat ausgestellt\n");
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("testca")) && !spool.isEmpty()) {
+        QString why;
+        const QString data = parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data"))
+                                                                 : spool + QStringLiteral("/finanzamt");
+        if (caPath.isEmpty() || !FinanzamtTestCa::ensure(data, caPath, &why)) {
+            std::fprintf(stderr, "finanzamt: %s\n", caPath.isEmpty() ? "--ca ist nötig" : qPrintable(why));
+            return 1;
+        }
+    }
+    QFile caFile(caPath);
     if (spool.isEmpty() || !caFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "finanzamt: --spool und --ca sind nötig\n");
         return 2;
     }
+    // One office per spool: a second would answer the same transmissions.
+    QDir().mkpath(spool);
+    QLockFile lock(spool + QStringLiteral("/finanzamt.lock"));
+    if (!lock.tryLock(0)) {
+        std::fprintf(stderr, "finanzamt: ein anderes Finanzamt bedient diesen Übertragungsordner\n");
+        return 3;
+    }
     // The office's files are its own: 0600 files in 0700 folders.
-    ::umask(077);
     Finanzamt amt(spool, caFile.readAll(), parser.value(QStringLiteral("data")));
     QString why;
     if (!amt.prepare(&why)) {

@@ -3,9 +3,13 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/projektindex.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/viewers.h>
+#include <platform/widgets/infocenter.h>
 
 #include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -237,6 +241,7 @@ private slots:
         pages.append(new Identifikator(2001, 0, 3, 3, 0));
         app.showPages(pages);
         pages.deleteAll();
+        app.setDeveloperView(true);  // the table of every row
         app.show();
         kxFormView* view = app.getFormView();
         view->setFocus();
@@ -279,6 +284,7 @@ private slots:
         pages.append(new Identifikator(2001, 0, 3, 3, 0));
         app.showPages(pages);
         pages.deleteAll();
+        app.setDeveloperView(true);  // the table of every row
         app.show();
         kxFormView* view = app.getFormView();
         view->setFocus();
@@ -303,6 +309,7 @@ private slots:
         pages.append(new Identifikator(2001, 0, 3, 3, 0));
         app.showPages(pages);
         pages.deleteAll();
+        app.setDeveloperView(true);  // the table of every row
         app.show();
         kxFormView* view = app.getFormView();
         view->setFocus();
@@ -325,6 +332,153 @@ private slots:
         QCOMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(17, 12, 1980)));
         QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
         QVERIFY(app.messageLine()->isHidden());
+    }
+
+    // The pages a user fills in: sections and lines of the paper form, units,
+    // amounts with thousands separators, the form's Tab order.
+    void formPageShowsSectionsLinesAndUnits()
+    {
+        FormFixture f;
+        f.person.fields[0].section = QStringLiteral("Angaben zur Person");
+        f.person.fields[0].line = QStringLiteral("9");
+        f.person.fields[2].section = QStringLiteral("Einkünfte");
+        f.person.fields[2].line = QStringLiteral("31");
+        f.person.fields[1].section = QStringLiteral("Angaben zur Person");
+        f.person.fields << field("aa1_Entfernung", kxFieldType::Integer, "Entfernung");
+        f.person.fields.last().unit = QStringLiteral("km");
+        f.steuer->getVar(QStringLiteral("aa1_Einkommen"), f.person.path, true)->setValue(DatenTyp(EuroType::fromCents(4500000)));
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(app.formPages().size(), 1);
+        kxFormPage* page = app.formPages().first();
+        // Sections in the order of their first field; a field without one stays in the one before.
+        QCOMPARE(page->tabOrder(), (QStringList{QStringLiteral("aa1_Vorname"), QStringLiteral("aa1_Geburtsdatum"),
+                                                 QStringLiteral("aa1_Einkommen"), QStringLiteral("aa1_Entfernung")}));
+        auto* heading = page->findChild<QLabel*>(QStringLiteral("abschnitt2"));
+        QVERIFY(heading && heading->text().contains(QStringLiteral("Einkünfte")));
+        auto text = [page](const QString& name) {
+            auto* label = page->findChild<QLabel*>(name);
+            return label ? label->text() : QStringLiteral("(fehlt)");
+        };
+        QCOMPARE(text(QStringLiteral("aa1_Einkommen.zeile")), QStringLiteral("Zeile 31"));
+        QCOMPARE(text(QStringLiteral("aa1_Einkommen.einheit")), QStringLiteral("EUR"));
+        QCOMPARE(text(QStringLiteral("aa1_Entfernung.einheit")), QStringLiteral("km"));
+        auto* amount = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Einkommen")));
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), QStringLiteral("45.000,00"));
+        // Label and input side by side, in one row of the section's grid.
+        auto* label = page->findChild<QLabel*>();
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->buddy() == amount)
+                label = l;
+        QCOMPARE(label->buddy(), amount);
+        QCOMPARE(label->text(), QStringLiteral("Einkommen"));
+        // The table is the developer view.
+        QVERIFY(!app.developerView());
+        app.setDeveloperView(true);
+        QVERIFY(app.getFormView()->isVisibleTo(&app));
+        QVERIFY(!page->isVisibleTo(&app));
+    }
+
+    void amountsShowThousandsSeparators_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("0,00");
+        QTest::newRow("below a thousand") << qint64(99999) << QStringLiteral("999,99");
+        QTest::newRow("thousands") << qint64(4500000) << QStringLiteral("45.000,00");
+        QTest::newRow("millions") << qint64(123456789) << QStringLiteral("1.234.567,89");
+        QTest::newRow("negative") << qint64(-123450) << QStringLiteral("-1.234,50");
+    }
+    void amountsShowThousandsSeparators()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, shown);
+        const kxFieldSchema amount = field("Betrag", kxFieldType::Amount, "Betrag");
+        const DatenTyp value(EuroType::fromCents(cents));
+        QCOMPARE(kxFieldCheck::formatDisplay(amount, value), shown);
+        // What the page shows reads back as the same amount.
+        const kxFieldCheck::Result back = kxFieldCheck::parse(amount, shown);
+        QVERIFY(back.ok);
+        QCOMPARE(back.value.toEuro().cents(), cents);
+    }
+
+    // A refused value stays in its field with the reason beside it; the
+    // stored value is kept until the entry is mended.
+    void refusedPageValueStaysBesideTheField()
+    {
+        FormFixture f;
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        kxFormPage* page = app.formPages().first();
+        auto* date = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Geburtsdatum")));
+        QVERIFY(date);
+        // The first field has the focus; Tab goes on in the form's order.
+        QCOMPARE(QApplication::focusWidget(), page->getControl(QStringLiteral("aa1_Vorname")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), date);
+        QTest::keyClicks(date, QStringLiteral("31.02.1980"));
+        QTest::keyClick(date, Qt::Key_Return);  // Enter goes on to the next field
+        QCOMPARE(QApplication::focusWidget(), page->getControl(QStringLiteral("aa1_Einkommen")));
+        QVERIFY2(page->controlMessage(QStringLiteral("aa1_Geburtsdatum")).startsWith(QStringLiteral("Bitte geben Sie ein gültiges Datum")),
+                 qPrintable(page->controlMessage(QStringLiteral("aa1_Geburtsdatum"))));
+        QVERIFY(page->findChild<QLabel*>(QStringLiteral("aa1_Geburtsdatum.meldung"))->isVisible());
+        QCOMPARE(date->text(), QStringLiteral("31.02.1980"));
+        QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
+        // Another form is refused while the value waits; nothing is lost.
+        pages.deleteAll();
+        pages.append(new Identifikator(2004, 0, 3, 3, 0));
+        app.showPages(pages);
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2001, 0, 3, 3, 0)});
+        QCOMPARE(date->text(), QStringLiteral("31.02.1980"));
+        // Mended: stored, the message gone, the form may change.
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, QStringLiteral("17.05.1980"));
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(17, 5, 1980)));
+        QVERIFY(page->controlMessage(QStringLiteral("aa1_Geburtsdatum")).isEmpty());
+        QVERIFY(f.announced.contains(f.person.path));
+        // An amount typed and left unconfirmed is stored when the form changes.
+        auto* amount = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Einkommen")));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("1234,5"));
+        app.showPages(pages);
+        pages.deleteAll();
+        QCOMPARE(f.value(f.person.path, "aa1_Einkommen").toEuro().cents(), qint64(123450));
+        QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
+    }
+
+    // The info column's help shows the focused field's help.
+    void focusedFieldsHelpIsShownInTheInfoColumn()
+    {
+        FormFixture f;
+        f.person.fields[1].help = QStringLiteral("Tag, Monat und Jahr der Geburt.");
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
+        auto* help = new KLT::InfocenterTooltipp(&window);
+        layout->addWidget(app);
+        layout->addWidget(help);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app->showPages(pages);
+        pages.deleteAll();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app->formPages().first()->getControl(QStringLiteral("aa1_Geburtsdatum"))->setFocus();
+        QTRY_VERIFY(help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
+        QVERIFY(help->text().contains(QStringLiteral("TT.MM.JJJJ")));
+        app->formPages().first()->getControl(QStringLiteral("aa1_Vorname"))->setFocus();
+        QTRY_VERIFY(!help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
+        QVERIFY(help->text().contains(QStringLiteral("Vorname")));
     }
 
     void caseTextsAreShownAsPlainText()

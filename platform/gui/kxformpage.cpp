@@ -1,0 +1,289 @@
+#include "kxformpage.h"
+
+#include "kxformfield.h"
+#include "viewers.h"
+
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int LineWidth = 58;
+constexpr int InputWidth = 140;
+constexpr int UnitWidth = 40;
+
+const DatenBase* recordIn(const QString& path)
+{
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    return steuer && !path.isEmpty() ? steuer->findDB(path) : nullptr;
+}
+
+// What the info column shows while the field is edited: its name, line and help.
+QString helpText(const kxFieldSchema& f)
+{
+    QString out = QStringLiteral("<p><b>%1</b>").arg(f.label.toHtmlEscaped());
+    if (!f.line.isEmpty())
+        out += QStringLiteral(" (Zeile %1)").arg(f.line.toHtmlEscaped());
+    out += QStringLiteral("</p>");
+    if (!f.help.isEmpty())
+        out += QStringLiteral("<p>%1</p>").arg(f.help.toHtmlEscaped());
+    switch (f.type) {
+    case kxFieldType::Amount:
+        out += QStringLiteral("<p>Betrag in Euro, zum Beispiel 1.234,56.</p>");
+        break;
+    case kxFieldType::Date:
+        out += QStringLiteral("<p>Datum in der Form TT.MM.JJJJ.</p>");
+        break;
+    case kxFieldType::Choice:
+    case kxFieldType::YesNo:
+        out += QStringLiteral("<p>Wählen Sie mit den Pfeiltasten aus.</p>");
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+// The page's sections in the order their first field comes, each with its
+// fields in the form set's order; the page's heading leads the fields before
+// the first section.
+void sectionsOf(const kxRecordSchema* schema, const QString& heading, const QList<kxFormPage::Entry>& entries,
+                QStringList* sections, QList<QStringList>* members)
+{
+    auto sectionOf = [&](const QString& title) {
+        const int at = sections->indexOf(title);
+        if (at >= 0)
+            return at;
+        *sections << title;
+        *members << QStringList();
+        return int(sections->size() - 1);
+    };
+    if (schema) {
+        for (const kxFieldSchema& f : schema->fields)
+            (*members)[sectionOf(f.section.isEmpty() ? (sections->isEmpty() ? heading : sections->last()) : f.section)]
+                << f.name;
+    } else {
+        for (const kxFormPage::Entry& e : entries)
+            (*members)[sectionOf(heading)] << e.field;
+    }
+}
+
+} // namespace
+
+kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxRecordSchema* schema,
+                       const QString& heading, const QList<Entry>& entries, bool showHeading, QWidget* parent)
+    : zWinDialog(parent, zResId(schema ? schema->formNr : 0, QStringLiteral("Formular")))
+    , m_view(view)
+    , m_recordPath(recordPath)
+    , m_schema(schema)
+{
+    // A page inside the form viewer, not a window of its own.
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("kxFormPage"));
+    setStoreOnFinish(true);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    readXml(pageXml(schema, heading, entries, showHeading), true);
+    // The columns keep one width on every section, and the page fits a
+    // narrow central area (1024 pixels with both side columns): the labels
+    // wrap, the inputs keep their width.
+    for (QVBoxLayout* column : findChildren<QVBoxLayout*>())
+        column->setContentsMargins(0, 0, 0, 0);
+    for (QGridLayout* grid : findChildren<QGridLayout*>()) {
+        grid->setColumnMinimumWidth(0, LineWidth);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 0);
+        grid->setColumnMinimumWidth(3, UnitWidth);
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->objectName().endsWith(QLatin1String(".zeile"))) {
+            QFont small = label->font();
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+            label->setFont(small);
+            label->setFixedWidth(LineWidth);
+        } else if (label->buddy()) {
+            label->setWordWrap(true);
+            label->setMinimumWidth(90);
+        } else if (label->objectName().endsWith(QLatin1String(".meldung"))) {
+            label->setMinimumWidth(80);  // a long reason wraps rather than widen the page
+        }
+    }
+    // Tab goes through the fields in the order the page shows them.
+    QStringList sections;
+    QList<QStringList> members;
+    sectionsOf(schema, heading, entries, &sections, &members);
+    QWidget* previous = nullptr;
+    for (const QStringList& names : qAsConst(members))
+        for (const QString& name : names)
+            if (QWidget* w = schema ? getControl(name) : nullptr) {
+                if (previous)
+                    setTabOrder(previous, w);
+                previous = w;
+                m_tabOrder << name;
+            }
+    for (const QString& name : valueControls()) {
+        QWidget* w = getControl(name);
+        w->setFixedWidth(InputWidth);
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(8);
+        }
+        w->installEventFilter(this);
+        const kxFieldSchema* f = schema ? schema->field(name) : nullptr;
+        if (auto* line = qobject_cast<QLineEdit*>(w); line && f) {
+            if (f->type == kxFieldType::Amount || f->type == kxFieldType::Integer || f->type == kxFieldType::Number)
+                line->setAlignment(Qt::AlignRight);
+            if (f->type == kxFieldType::Date)
+                line->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+        }
+    }
+}
+
+QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading, const QList<Entry>& entries,
+                            bool showHeading)
+{
+    kxDialogXmlWriter xml;
+    xml.start(QStringLiteral("dialog"));
+    xml.attribute(QStringLiteral("name"), QStringLiteral("formular"));
+    xml.outsideText(QStringLiteral("title"), heading);
+    QStringList sections;
+    QList<QStringList> members;
+    sectionsOf(schema, heading, entries, &sections, &members);
+    const bool head = showHeading && !heading.isEmpty() && sections.value(0) != heading;
+    if (head) {
+        xml.start(QStringLiteral("paragraph"));
+        xml.attribute(QStringLiteral("name"), QStringLiteral("kopf"));
+        xml.outsideText(QStringLiteral("titel"), heading);
+        xml.end();
+    }
+    for (int i = 0; i < sections.size(); ++i) {
+        xml.start(QStringLiteral("paragraph"));
+        xml.attribute(QStringLiteral("name"), QStringLiteral("abschnitt%1").arg(i + 1));
+        xml.outsideText(QStringLiteral("titel"), sections.at(i));
+        xml.end();
+    }
+    int n = 0;
+    if (schema) {
+        for (const kxFieldSchema& f : schema->fields) {
+            xml.start(QStringLiteral("control"));
+            xml.attribute(QStringLiteral("varname"), f.name);
+            const bool choice = f.type == kxFieldType::Choice || f.type == kxFieldType::YesNo;
+            xml.attribute(QStringLiteral("ctrltype"), choice ? QStringLiteral("kxChoiceBox") : QStringLiteral("kxEdit"));
+            xml.outsideText(QStringLiteral("text"), f.label);
+            if (!f.line.isEmpty())
+                xml.plainText(QStringLiteral("line"), QStringLiteral("Zeile %1").arg(f.line));
+            const QString unit = kxFieldCheck::unitOf(f);
+            if (!unit.isEmpty())
+                xml.plainText(QStringLiteral("unit"), unit);
+            xml.outsideText(QStringLiteral("help"), helpText(f));
+            if (f.type == kxFieldType::YesNo) {
+                xml.plainText(QStringLiteral("choice"), QStringLiteral("Ja"));
+                xml.plainText(QStringLiteral("choice"), QStringLiteral("Nein"));
+            }
+            for (const kxFieldChoice& c : f.choices)
+                xml.plainText(QStringLiteral("choice"), c.text);
+            xml.end();
+        }
+    } else {
+        for (const Entry& e : entries) {
+            xml.start(QStringLiteral("control"));
+            xml.attribute(QStringLiteral("varname"), QStringLiteral("eintrag%1").arg(++n));
+            xml.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxStaticText"));
+            xml.outsideText(QStringLiteral("text"), (e.label.isEmpty() ? e.value : QStringLiteral("%1: %2").arg(e.label, e.value)).toHtmlEscaped());
+            xml.end();
+        }
+    }
+    xml.start(QStringLiteral("layout"));
+    if (head) {
+        xml.start(QStringLiteral("para"));
+        xml.attribute(QStringLiteral("name"), QStringLiteral("kopf"));
+        xml.end();
+    }
+    n = 0;
+    for (int i = 0; i < sections.size(); ++i) {
+        xml.start(QStringLiteral("para"));
+        xml.attribute(QStringLiteral("name"), QStringLiteral("abschnitt%1").arg(i + 1));
+        for (const QString& name : members.at(i)) {
+            xml.start(QStringLiteral("row"));
+            xml.start(QStringLiteral("ctrl"));
+            xml.attribute(QStringLiteral("varname"), schema ? name : QStringLiteral("eintrag%1").arg(++n));
+            xml.attribute(QStringLiteral("col"), schema ? QStringLiteral("ctrlstart") : QStringLiteral("max"));
+            xml.end();
+            xml.end();
+        }
+        xml.end();
+    }
+    xml.end();
+    xml.end();
+    return xml.finish();
+}
+
+QVariant kxFormPage::valueForControl(const QString& varname) const
+{
+    const kxFieldSchema* f = m_schema ? m_schema->field(varname) : nullptr;
+    if (!f)
+        return QVariant();
+    const DatenBase* record = recordIn(m_recordPath);
+    const Variable* var = record ? record->getVar(varname) : nullptr;
+    return var ? kxFieldCheck::formatDisplay(*f, var->value()) : QString();
+}
+
+bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
+{
+    const kxFieldSchema* f = m_schema ? m_schema->field(varname) : nullptr;
+    const int row = m_view ? m_view->rowOf(m_recordPath, varname) : -1;
+    if (!f || row < 0)
+        return false;
+    // What the change sets off (the computation, the navigation rebuilt for
+    // a repeated record) must not take the focus from the form.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool stored = m_view->setFieldText(row, value.toString());
+    if (focus && focus != QApplication::focusWidget() && focus->isVisible() && focus->window() == window())
+        focus->setFocus(Qt::OtherFocusReason);
+    if (!stored) {
+        // The view's message names the field; beside it the reason is enough.
+        QString why = m_view->message();
+        const QString prefix = f->label + QStringLiteral(": ");
+        if (why.startsWith(prefix))
+            why = why.mid(prefix.size());
+        setControlMessage(varname, why);
+        return false;
+    }
+    setControlMessage(varname, QString());
+    return true;
+}
+
+bool kxFormPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter goes on to the next field, as Tab does (the entry is stored on leaving).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            auto* box = qobject_cast<QComboBox*>(watched);
+            if (!box || !box->view()->isVisible()) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return zWinDialog::eventFilter(watched, event);
+}
+
+void kxFormPage::keyPressEvent(QKeyEvent* event)
+{
+    // A page is no dialog window: Escape and Enter do not close it.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    zWinDialog::keyPressEvent(event);
+}
