@@ -4,6 +4,7 @@
 #include "devbatchcollect.h"
 
 #include "clientdatabase.h"
+#include <platform/gui/mandantglobal.h>
 #include "cloudhooks.h"
 #include "ekvconnector.h"
 #include "developercommands.h"
@@ -329,7 +330,7 @@ void registerAssistantHooks()
 
 // ---------------------------------------------------------------- client database
 
-const QString clientConnection = QString::fromLatin1(ClientDatabase::ConnectionName);
+const QString clientConnection = QString::fromLatin1(MandantGlobal::ConnectionName);
 constexpr int clientDbSlot = 12;
 
 // The client-management program's database, where the program ini names
