@@ -395,13 +395,9 @@ bool kltBelegabrufCore::abrufen(BesitzerType besitzer, int jahr, kltElsterCertif
         return fail(QStringLiteral("Für den Abruf der Bescheinigungen ist Ihr ELSTER-Zertifikat nötig."));
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
-    if (!spool.isUsable(&why)) {
+    if (!spool.isReady(&why)) {
         certificate.configuration().wipePin();
         return fail(why);
-    }
-    if (spool.isBlocked()) {
-        certificate.configuration().wipePin();
-        return fail(QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal."));
     }
     const QByteArray anfrage = QJsonDocument(QJsonObject{{QStringLiteral("datenart"), ElsterAPI::DatenartBelegabruf},
                                                          {QStringLiteral("jahr"), jahr},

@@ -68,6 +68,18 @@ bool ElsterSpool::isBlocked() const
     return !m_root.isEmpty() && QFileInfo::exists(m_root + QStringLiteral("/gesperrt"));
 }
 
+bool ElsterSpool::isReady(QString* why) const
+{
+    if (!isUsable(why))
+        return false;
+    if (isBlocked()) {
+        if (why)
+            *why = QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal.");
+        return false;
+    }
+    return true;
+}
+
 bool ElsterSpool::isSafeName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$"));

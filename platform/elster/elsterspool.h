@@ -29,6 +29,8 @@ public:
     // The spool can be used (made when missing); else why not, in German.
     bool isUsable(QString* why) const;
     bool isBlocked() const;
+    // Usable and not blocked: a transmission may be put; else why not, in German.
+    bool isReady(QString* why) const;
 
     // An outgoing transmission under its id.
     bool put(const QString& id, const QByteArray& json, QString* why) const;

@@ -247,13 +247,9 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
 {
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
-    if (!spool.isUsable(&why)) {
+    if (!spool.isReady(&why)) {
         certificate.configuration().wipePin();
         return fail(why);
-    }
-    if (spool.isBlocked()) {
-        certificate.configuration().wipePin();
-        return fail(QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal."));
     }
     QByteArray nutzdaten = payload;
     QString signer;
