@@ -223,7 +223,7 @@ private slots:
         const QString& data = road.data;
         const QString& password = road.password;
         const QString target = fixture.dir.filePath(QStringLiteral("Übersicht 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         QString chosen;
         Interaction::ScriptGuard script;
@@ -245,8 +245,7 @@ private slots:
             dialog->grab().save(shots.filePath(QStringLiteral("bookingoverview-category.png")));
             return int(chosen.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
         });
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QPointer<KLT::BookingOverviewMainpage> firstPage;
@@ -362,12 +361,11 @@ private slots:
         Road road;
         QVERIFY(road.start());
         const QString target = road.fixture.dir.filePath(QStringLiteral("Belege 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", road.fixture.dir.path()));
+        const QDir shots = screenshotDir(road.fixture.dir.path());
         KltServices::Desktop::Recorder desktop;
         Interaction::ScriptGuard script;
         road.expectLoginAndRefresh(script);
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QString openedFile;

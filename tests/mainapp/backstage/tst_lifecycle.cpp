@@ -108,7 +108,7 @@ QString copySample(const QuonFixture& fixture)
 {
     const QString path = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
     if (!QFile::exists(path))
-        QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), path);
+        copySampleCase(path);
     return path;
 }
 } // namespace

@@ -37,15 +37,6 @@ QString writePreviousYearCase(const QString& path)
     return r == 0 ? path : QString();
 }
 
-bool clickChild(QWidget* in, const QString& name)
-{
-    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
-    if (!b)
-        return false;
-    b->click();
-    return true;
-}
-
 QString privateText(const QString& key)
 {
     return kxOptionsGlobal::getOptionData(key, QStringLiteral("Private")).toQString();

@@ -52,7 +52,7 @@ private slots:
         ElsterTestPki::FinanzamtProcess amt;
         QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         const QString shot = fixture.dir.filePath(QStringLiteral("belegabruf.png"));

@@ -124,7 +124,7 @@ struct Versand {
         if (!amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData))
             return false;
         copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        if (!QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy))
+        if (!copySampleCase(copy))
             return false;
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         shots = qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path());

@@ -54,7 +54,7 @@ private slots:
             options.setValue("Cloud/BaseUrl", elster.dienst.baseUrl());
         }
         const QString fall = QDir(faelle).filePath("Erika Musterfrau 2018.quon");
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + "/resources/samples/musterfall.quon", fall));
+        QVERIFY(copySampleCase(fall));
         QFile::setPermissions(fall, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto runQuon = [&](const QStringList& args) { return elster.runQuon(args, fall, 180000); };
         // A calculation run without ELSTER leaves what any start of the

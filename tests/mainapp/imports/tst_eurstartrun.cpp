@@ -94,8 +94,7 @@ private slots:
         script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
         // Closing the program, the user gives the case a name of their own.
         const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2018.quoneur"));
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QString lastProject;

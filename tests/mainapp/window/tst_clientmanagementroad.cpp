@@ -134,7 +134,7 @@ private slots:
     void unknownCodesFromOutsideAreRefused()
     {
         QuonFixture fixture;
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
         QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("fremd"))));
         QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("peer"))));
         Peer stranger, peer;
@@ -226,7 +226,7 @@ private slots:
                            "Notizen) VALUES (7, 3, '2019-03-01', '2019-07-31', 'JM', '%1')")
                 .arg(QString(note).replace(QLatin1Char('\''), QStringLiteral("''"))),
         }.join(QLatin1Char('\n'));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         QStringList shown;
         Ia::ScriptGuard script;

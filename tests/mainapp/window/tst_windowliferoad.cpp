@@ -164,8 +164,7 @@ private slots:
         QStringList planned;
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-            script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+            expectSaveAs(script, target);
             ProgramRun run;
             run.then([&] {
                    auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
