@@ -1,6 +1,8 @@
 #include "duewizardframe.h"
 
 #include <platform/core/parserreplace.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/zwindialog.h>
 
 #include <QGuiApplication>
@@ -139,4 +141,17 @@ bool DueTopicPage::readTopicXml(const QString& xml)
     if (auto* label = qobject_cast<QLabel*>(getControl(QStringLiteral("staticAnzahlInfo"))))
         label->setWordWrap(false);
     return ok;
+}
+
+int DueWizardStart::setCaption()
+{
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
+    return 0;
+}
+
+DueWizardStart::DueWizardStart(QWidget* parent) : m_darken(parent)
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
 }

@@ -36,6 +36,21 @@ protected:
     void setUpFrame();
 };
 
+// What a takeover wizard's start does around the wizard, for as long as it
+// runs: the main window's caption set, the parent darkened, no wait cursor,
+// the open windows closed.
+class DueWizardStart
+{
+public:
+    explicit DueWizardStart(QWidget* parent);
+
+private:
+    static int setCaption();
+    int m_caption = setCaption(); // first, before the parent darkens
+    KltServices::DarkenWidgetRAII m_darken;
+    KltServices::NoWaitCursor m_noWait;
+};
+
 // The page of topics both wizards build: shown without flicker while its
 // many toggles are laid out, the first toggle that can be used in focus.
 class DueTopicPage : public kltOverlayWizzardPage

@@ -68,12 +68,7 @@ int DUWizzardDialog::start(QWidget* parent, const QString& file)
 {
     if (kltWizzardRunGuard::isActive())
         return 0;
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
-    KltServices::DarkenWidgetRAII darken(parent);
-    KltServices::NoWaitCursor noWait;
-    if (kxFensterStack* stack = GetFensterStack(1))
-        stack->KillAll(nullptr);
+    const DueWizardStart around(parent);
 
     DUWizzardDialog wizard(parent, QStringLiteral("Datenübernahme"));
     auto* data = dynamic_cast<DUWizzardData*>(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("DUWizzardData")));

@@ -167,12 +167,7 @@ int TeilDUWizzardDialog::start(QWidget* parent, bool heirat)
     }
     if (kltWizzardRunGuard::isActive())
         return 0;
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
-    KltServices::DarkenWidgetRAII darken(parent);
-    KltServices::NoWaitCursor noWait;
-    if (kxFensterStack* stack = GetFensterStack(1))
-        stack->KillAll(nullptr);
+    const DueWizardStart around(parent);
 
     // What the run must give back as it was.
     const quint32 filter = open->getThemenfilter();

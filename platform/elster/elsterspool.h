@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+class ElsterErrorZeile;
+
 class ElsterSpool
 {
 public:
@@ -31,6 +33,9 @@ public:
     bool isBlocked() const;
     // Usable and not blocked: a transmission may be put; else why not, in German.
     bool isReady(QString* why) const;
+    // Whether the office accepted (status "angenommen"); else the error
+    // rows of its answer into errors, the German text refused when it gave none.
+    static bool accepted(const QJsonObject& answer, QList<ElsterErrorZeile>& errors, const QString& refused);
 
     // An outgoing transmission under its id.
     bool put(const QString& id, const QByteArray& json, QString* why) const;
