@@ -1,6 +1,6 @@
 #include "duewizardframe.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/zwindialog.h>

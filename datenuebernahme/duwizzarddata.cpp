@@ -4,7 +4,7 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>

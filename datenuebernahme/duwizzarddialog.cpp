@@ -3,10 +3,10 @@
 #include "dudirect.h"
 #include "duwizzarddata.h"
 
-#include <platform/core/casetakeover.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxfensterstack.h>

@@ -1,12 +1,12 @@
 #include "teilduwizzarddata.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/datenbaseregistry.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
 #include <platform/system/log.h>
 

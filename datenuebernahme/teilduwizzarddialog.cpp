@@ -2,14 +2,14 @@
 
 #include "teilduwizzarddata.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>

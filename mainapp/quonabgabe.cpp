@@ -1,6 +1,6 @@
 #include "quonabgabe.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>

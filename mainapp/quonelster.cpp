@@ -12,19 +12,19 @@
 #include <mainapp/backstage/kxlinkaction.h>
 #include <services/musterbriefe/patternletter.h>
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/bescheidfrist.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/translation.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/dokumentvorschau.h>

@@ -24,7 +24,7 @@
 #include <platform/logbook/fabuassistenten.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxdialogfactory.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/guards.h>
 #include <platform/core/projektindex.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>

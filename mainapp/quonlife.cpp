@@ -11,9 +11,9 @@
 #include "newsdialog.h"
 
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
-#include <platform/core/casebookmarks.h>
+#include <platform/casefile/casebookmarks.h>
 #include <platform/core/casefileformat.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxfensterstack.h>

@@ -12,7 +12,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdatabaseviewdlg.h>

@@ -36,7 +36,7 @@
 #include <steuer/assfunc_modul.h>
 #include <steuer/assfunc_navi.h>
 #include <platform/logbook/fabuparser.h>
-#include <platform/core/globalnewsmanager.h>
+#include <platform/cloud/globalnewsmanager.h>
 #include <platform/core/musterbriefdirectory.h>
 #include "sampleletterfolders.h"
 
@@ -48,9 +48,9 @@
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserhooks.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserhooks.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
@@ -62,7 +62,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/forms/formschema.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <ztools/inc/export/gdp/gdpduwizzardDlg.h>

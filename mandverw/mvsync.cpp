@@ -4,10 +4,10 @@
 #include "mvlink.h"
 
 #include <platform/core/bundesland.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>

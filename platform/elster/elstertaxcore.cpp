@@ -1,6 +1,6 @@
 #include "elstertaxcore.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 
 #include "dokumentvorschau.h"
 #include "druckpakete.h"

@@ -2,7 +2,7 @@
 // Points the program's cloud client at a running stand-in service for the
 // scope, and back at no service (logged out) when the scope ends, so a later
 // test starts without one. ServiceRoad sets up that service for a road.
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <tests/tools/dienst/dienstfixture.h>
 

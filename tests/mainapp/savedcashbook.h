@@ -3,7 +3,7 @@
 // test's own: the book's database is written to a scratch file and handed
 // to the query step, which reads what it checks.
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 
 #include <QFile>
 #include <QSqlDatabase>

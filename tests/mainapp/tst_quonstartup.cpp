@@ -9,8 +9,8 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/quonstartup.h>
 #include <mainapp/viewcommandids.h>
-#include <platform/core/casefile.h>
-#include <platform/core/parserreplace.h>
+#include <platform/casefile/casefile.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>

@@ -6,8 +6,8 @@
 // return with its PDF; in the case: the filing record and the account.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>

@@ -7,8 +7,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>

@@ -9,9 +9,9 @@
 // column's booking starter, which selects the booking it is closed towards). A second road opens a
 // receipt's document from its documents menu and marks the receipt checked.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -8,8 +8,8 @@
 // column's booking starter lists the items.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>

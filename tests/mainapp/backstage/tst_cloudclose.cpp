@@ -7,9 +7,9 @@
 #include <mainapp/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>

@@ -4,10 +4,10 @@
 // logged in, no entry in the store, another account's file, locked on
 // another computer, left open by an ended session, service gone).
 #include <mainapp/backstage/cloudfile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>

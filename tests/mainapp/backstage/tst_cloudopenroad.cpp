@@ -9,11 +9,11 @@
 #include <mainapp/backstage/cloudflyout.h>
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/cloudtransferdialogs.h>
 #include <platform/services/interactiontest.h>

@@ -10,10 +10,10 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>

@@ -5,8 +5,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/viewcommandids.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

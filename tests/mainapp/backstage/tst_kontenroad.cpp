@@ -9,8 +9,8 @@
 // case's visible accounts, the PIN in no log and not in the case file.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>

@@ -8,7 +8,7 @@
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>

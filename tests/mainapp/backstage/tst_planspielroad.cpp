@@ -5,7 +5,7 @@
 // copy is gone and the case file is as before. The window with its info
 // column is saved as a picture (QUON_SCREENSHOT names the file).
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
 #include <tests/mainapp/programrun.h>

@@ -11,9 +11,9 @@
 // QUON_SCREENSHOT (and QUON_WIZARD_SHOT for the topic page) name pictures.
 #include <datenuebernahme/duwizzarddialog.h>
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/services/interactiontest.h>

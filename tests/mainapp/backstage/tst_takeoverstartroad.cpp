@@ -2,7 +2,7 @@
 // program's own start-up: "Öffnen", "Computer durchsuchen" with last year's
 // case is refused and names the file; "Datenübernahme" with the same file
 // hands it to the mode switch as the takeover source.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>

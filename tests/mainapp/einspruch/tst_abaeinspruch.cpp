@@ -2,7 +2,7 @@
 // documents of its own the objection's form goes with it; a sending the
 // service took leaves a record of kind 10 whose documents of type 2 are the
 // bytes sent; a refused one leaves nothing.
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>

@@ -11,7 +11,7 @@
 #include <mainapp/einspruchtest.h>
 #include <mainapp/testkonto.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/abgabe.h>

@@ -9,7 +9,7 @@
 // arrived empty or as 0 (the window kept as a picture).
 #include <mainapp/bescheidwertcheck.h>
 #include <mainapp/elstertest.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>

@@ -8,7 +8,7 @@
 // document in the saved file, the page "NB[B]" opened afterwards, and what
 // the tax office received.
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
@@ -27,8 +27,8 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/viewcontroller.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>

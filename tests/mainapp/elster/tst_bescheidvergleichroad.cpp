@@ -15,7 +15,7 @@
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elsterwizard.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxformularpreview.h>
 #include <platform/gui/kxmainwidgetfactory.h>

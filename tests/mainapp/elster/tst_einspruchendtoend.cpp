@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elsterwizard.h>

@@ -5,7 +5,7 @@
 // second entry, the ELSTER print of the taxpayer writes a PDF naming her and
 // her tax number, and the IBAN calculator of the Extras menu makes an IBAN.
 #include <mainapp/assessmentfiles.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <mainapp/ibandialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>

@@ -8,7 +8,7 @@
 // writes into the run's temporary folder (named by QUON_ELSTER_TESTKONFIG).
 // Afterwards the user opens the saved case and looks at the transmission
 // report.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>

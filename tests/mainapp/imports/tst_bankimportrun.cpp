@@ -6,8 +6,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

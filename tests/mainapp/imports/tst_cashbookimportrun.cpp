@@ -7,7 +7,7 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/importdispatch.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

@@ -6,7 +6,7 @@
 // earlier run left behind are skipped and kept.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/eurstartassi.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

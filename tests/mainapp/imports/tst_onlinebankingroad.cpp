@@ -6,8 +6,8 @@
 // case file holds the turnovers and the import state.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>

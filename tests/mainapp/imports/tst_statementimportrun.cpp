@@ -8,7 +8,7 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/imports/sks0001.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/services/interactiontest.h>

@@ -6,10 +6,10 @@
 // component as a second process per request.
 #include <mainapp/commandids.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
-#include <platform/core/secretstore.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>

@@ -5,8 +5,8 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mandverw/mvdlg.h>
 #include <mandverw/mvlink.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxevent.h>

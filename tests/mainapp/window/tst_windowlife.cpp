@@ -10,14 +10,14 @@
 #include <mainapp/lesezeichenflyout.h>
 #include <mainapp/lotseview.h>
 
-#include <platform/core/casebookmarks.h>
+#include <platform/casefile/casebookmarks.h>
 #include <platform/core/translation.h>
 #include <platform/services/desktop.h>
 #include <platform/system/moduleinfo.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kxfontchecker.h>
-#include <platform/core/casefile.h>
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxnaviview.h>

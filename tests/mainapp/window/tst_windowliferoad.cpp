@@ -9,8 +9,8 @@
 #include <mainapp/lesezeichenflyout.h>
 #include <mainapp/lotseview.h>
 
-#include <platform/core/casebookmarks.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casebookmarks.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>

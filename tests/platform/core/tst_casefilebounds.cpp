@@ -3,8 +3,8 @@
 #include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casefilewriter.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefilewriter.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -3,11 +3,11 @@
 #include "autosavestore.h"
 #include "casefilewriter.h"
 #include "casepassword.h"
-#include "datenbaseregistry.h"
+#include <platform/core/datenbaseregistry.h>
 #include "dateifabrik.h"
 #include "fallinfo.h"
-#include "globalinst.h"
-#include "project.h"
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 
 #include <platform/system/log.h>
 
