@@ -1,7 +1,7 @@
 #include "dudirect.h"
 
-#include <platform/core/casetakeover.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>

@@ -4,7 +4,7 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
@@ -26,25 +26,9 @@ QString prop(const char* key)
     return kxOptionsGlobal::getOptionData(QLatin1String(key), FileProperties).toQString();
 }
 
-QString row(const QString& label, const QString& value)
-{
-    return dueHtmlRow(label, value);
-}
-
-// Text from the source file shown in the page: never read as markup or macros.
-QString shown(const QString& text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('$'), QLatin1String("&#36;"));
-}
-
 } // namespace
 
-QString dueHtmlRow(const QString& label, const QString& value)
-{
-    return QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td>") + value + QStringLiteral("</td></tr>\n");
-}
-
-DUWizzardData::DUWizzardData() : DatenBase(QStringLiteral("DUWizzardData"), QStringLiteral("DUWizzardData"))
+DUWizzardData::DUWizzardData() : DueWizardRecord(QStringLiteral("DUWizzardData"))
 {
     initVars();
     Clear(0);
@@ -56,15 +40,7 @@ int DUWizzardData::initVars()
 {
     if (varCount() > 0)
         return varCount();
-    for (int i = 0; i < NaviButtons; ++i) {
-        addVar(QStringLiteral("due_Navibutton"), DatenTyp(false), i);
-        if (i < ThemenfilterEntries) {
-            addVar(QStringLiteral("due_ThemenfilterDeletedButton"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterDeletedHide"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterButton"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterHide"), DatenTyp(false), i);
-        }
-    }
+    addToggleVars();
     addVar(QStringLiteral("due_Umfang"), DatenTyp(1));
     addVar(QStringLiteral("due_AlterModiTitle"), DatenTyp(QString()));
     addVar(QStringLiteral("due_Passwortschutz"), DatenTyp(false));
@@ -98,14 +74,6 @@ void DUWizzardData::Clear(int mode)
     setFlag("due_HideUebernehmeFrau", false);
     setFlag("due_Geschieden", false);
     setFlag("due_Verstorben", false);
-}
-
-void DUWizzardData::Rechnung()
-{
-    setText("due_AnzahlText", QStringLiteral("%1 von %2 ausgewählt")
-                                  .arg(number("due_NoOfChoosedToogles"))
-                                  .arg(number("due_NoOfToogles")));
-    DatenBase::Rechnung();
 }
 
 int DUWizzardData::postEditDB(const QString& varName)
@@ -218,118 +186,22 @@ void DUWizzardData::initDateiInfo()
             date = changed.date().toString(QStringLiteral("dd.MM.yyyy"));
             time = changed.time().toString(QStringLiteral("HH:mm"));
         }
-        QString abgabeDatum;
-        QString abgabeZeit;
+        FileInfo info{vorname, nachname, eVorname, eNachname, date + QLatin1Char(' ') + time, QString(), name, folder};
         const kltAbgabeDaten last = AbgabeContainer(ProjektIndex::activeIndex())
                                         .getLastAbgabe(QList<int>{kltAbgabeDaten::VorgangElster,
                                                                   kltAbgabeDaten::VorgangElsterAuthentifiziert},
                                                        BESITZER_KEINER);
-        if (!last.getId().isEmpty() && last.getZeitpunkt().isValid()) {
-            abgabeDatum = last.getZeitpunkt().date().toString(QStringLiteral("dd.MM.yyyy"));
-            abgabeZeit = last.getZeitpunkt().time().toString(QStringLiteral("HH:mm"));
-        }
-
-        QString info = QStringLiteral("<table>");
-        info += row(QStringLiteral("Personen:&nbsp;"), shown(vorname + QLatin1Char(' ') + nachname));
-        if (!eNachname.isEmpty())
-            info += row(QString(), shown(eVorname + QLatin1Char(' ') + eNachname));
-        info += row(QStringLiteral("Zuletzt&nbsp;bearbeitet:&nbsp;"), shown(date + QLatin1Char(' ') + time));
-        if (!abgabeDatum.isEmpty())
-            info += row(QStringLiteral("Abgegeben:&nbsp;"), shown(abgabeDatum + QLatin1Char(' ') + abgabeZeit));
-        if (!name.isEmpty())
-            info += row(QStringLiteral("Dateiname:&nbsp;"), shown(name));
-        if (!folder.isEmpty())
-            info += row(QStringLiteral("Verzeichnis:&nbsp;"), shown(folder));
-        info += QStringLiteral("</table>");
-        setText("due_DateiInfo", info);
-        setText("due_NameMann", vorname);
-        setText("due_NameFrau", eNachname.isEmpty() ? QString() : eVorname);
+        if (!last.getId().isEmpty() && last.getZeitpunkt().isValid())
+            info.submitted = last.getZeitpunkt().date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
+                             + last.getZeitpunkt().time().toString(QStringLiteral("HH:mm"));
+        setFileInfo(personRows(info) + placeRows(info), info);
     }
     if (text("due_NameMann").isEmpty())
         setText("due_NameMann", kx_replaceMacroText(QStringLiteral("$STEUERPFLICHTIGER"), nullptr, nullptr));
     if (text("due_NameFrau").isEmpty())
         setText("due_NameFrau", kx_replaceMacroText(QStringLiteral("$EHEPARTNER"), nullptr, nullptr));
-    setText("due_iconStpfl", getPersonIcon(1));
-    setText("due_iconFrau", getPersonIcon(2));
-}
-
-QString DUWizzardData::getPersonIcon(int person)
-{
-    // The couple's genders from the salutations: 1 two men, 2 two women.
-    int k = 0;
-    if (Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex())) {
-        const DatenBase* a = s->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
-        const DatenBase* b = s->findDB(QStringLiteral("Aa_[M]\\Aa0006_"));
-        const int ga = a && a->getVar(QStringLiteral("aa1_Anrede")) ? a->getVar(QStringLiteral("aa1_Anrede"))->toInt() : 0;
-        const int gb = b && b->getVar(QStringLiteral("aa6_Anrede")) ? b->getVar(QStringLiteral("aa6_Anrede"))->toInt() : 0;
-        if (ga == 1 && gb == 1)
-            k = 1;
-        else if (ga == 2 && gb == 2)
-            k = 2;
-    }
-    if (person == 3)
-        return k == 1 ? QStringLiteral("ICON_MANNMANN") : k == 2 ? QStringLiteral("ICON_FRAUFRAU") : QStringLiteral("ICON_MANNFRAU");
-    if (person == 2)
-        return k == 1 ? QStringLiteral("ICON_MANN2") : QStringLiteral("ICON_FRAU");
-    return k == 2 ? QStringLiteral("ICON_FRAU2") : QStringLiteral("ICON_MANN");
+    setPersonIcons();
 }
 
 int DUWizzardData::umfang() const { return number("due_Umfang"); }
 void DUWizzardData::setUmfang(int scope) { setNumber("due_Umfang", scope); }
-
-QString DUWizzardData::text(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v ? v->toQString() : QString();
-}
-
-void DUWizzardData::setText(const char* name, const QString& value)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(value));
-}
-
-bool DUWizzardData::flag(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v && v->toBool();
-}
-
-void DUWizzardData::setFlag(const char* name, bool on)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(on));
-}
-
-int DUWizzardData::number(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v ? v->toInt() : 0;
-}
-
-void DUWizzardData::setNumber(const char* name, int value)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(value));
-}
-
-int DUWizzardData::checkedIndex(int i) const
-{
-    if (i < 0 || i >= NaviButtons) {
-        klt_logAssert(__FILE__, __LINE__, "false && \"Arraygrenze überschritten!\"");
-        return 0;
-    }
-    return i;
-}
-
-bool DUWizzardData::navibutton(int i) const
-{
-    const Variable* v = getVar(navibuttonName(checkedIndex(i)));
-    return v && v->toBool();
-}
-
-void DUWizzardData::setNavibutton(int i, bool on)
-{
-    if (Variable* v = getVar(navibuttonName(checkedIndex(i))))
-        v->setValue(DatenTyp(on));
-}

@@ -3,10 +3,10 @@
 #include "dudirect.h"
 #include "duwizzarddata.h"
 
-#include <platform/core/casetakeover.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxfensterstack.h>
@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString PageHeader =
-    QStringLiteral("<table border=0 cellspacing=0 cellpadding=0 width=95%><tr><td><h3>%1</h3></td></tr></table>");
 const QString Private = QStringLiteral("Private");
 
 bool isPersonalPath(const QString& path)
@@ -41,33 +39,13 @@ bool counts(const DUWizzardTopic& t, bool stpfl, bool frau)
     return (stpfl && t.owner == 1) || (frau && t.owner == 2) || ((stpfl || frau) && t.owner == 3);
 }
 
-// A fragment of the writer without its XML declaration.
-QString fragmentOf(kxDialogXmlWriter& w)
-{
-    QString out = w.finish();
-    if (out.startsWith(QLatin1String("<?xml"))) {
-        const int end = out.indexOf(QLatin1String("?>"));
-        out = out.mid(end + 2).trimmed();
-    }
-    return out;
-}
-
-// Report macros the program knows; an unknown one would show as text. A
-// shorter macro may take the front of an unknown name ("$GET" of
-// "$GETSUMTEXT"), so the probe counts as unknown while its arguments are
-// still there as written.
-bool macroKnown(const QString& probe)
-{
-    const int open = probe.indexOf(QLatin1Char('('));
-    return !kx_replaceMacroText(probe, nullptr, nullptr).contains(probe.mid(open < 0 ? 0 : open));
-}
 
 } // namespace
 
 // ---------------------------------------------------------------- frame
 
 DUWizzardDialog::DUWizzardDialog(QWidget* parent, const QString& title)
-    : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("Jetzt übernehmen"))
+    : DueWizardFrame(parent, title)
 {
 }
 
@@ -80,14 +58,7 @@ void DUWizzardDialog::registerAtStartup()
 
 void DUWizzardDialog::initDialog()
 {
-    noReturnFromLastPage(false);
-    showCancelOnLastPage(true);
-    setMinimumHeight(600);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int available = screen->availableGeometry().height() - 50;
-        if (available < 600)
-            setMaximumHeight(available);
-    }
+    setUpFrame();
     m_data = dynamic_cast<DUWizzardData*>(GetEditDaten());
     if (m_data)
         m_data->initPersonen();
@@ -97,12 +68,7 @@ int DUWizzardDialog::start(QWidget* parent, const QString& file)
 {
     if (kltWizzardRunGuard::isActive())
         return 0;
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
-    KltServices::DarkenWidgetRAII darken(parent);
-    KltServices::NoWaitCursor noWait;
-    if (kxFensterStack* stack = GetFensterStack(1))
-        stack->KillAll(nullptr);
+    const DueWizardStart around(parent);
 
     DUWizzardDialog wizard(parent, QStringLiteral("Datenübernahme"));
     auto* data = dynamic_cast<DUWizzardData*>(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("DUWizzardData")));
@@ -278,7 +244,7 @@ DUWizzardPage01::DUWizzardPage01(kltOverlayWizzardDialog* wizard, const zResId& 
 bool DUWizzardPage01::tryToReadXml()
 {
     const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    setWindowTitle(PageHeader.arg(getOrgCaption()));
+    setWindowTitle(DueWizardFrame::pageHeader(getOrgCaption()));
     // The three scopes: chosen topics (0), everything (1), nothing (2).
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("due_UmfangAuswahl"));
@@ -365,7 +331,7 @@ void DUWizzardPage01::slot_doLink(const QString& link)
 // ---------------------------------------------------------------- topic page
 
 DUWizzardPage02::DUWizzardPage02(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
+    : DueTopicPage(wizard, resId), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
 {
     SetEditDaten(m_data);
 }
@@ -382,10 +348,9 @@ QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
     DUWizzardTopicTable table;
     if (tree && !tree->nodes().isEmpty()) {
         table.addNaviNode(tree, -1, GetSteuerPtr(ProjektIndex()), QString(), false);
-        const bool withSum = macroKnown(QStringLiteral("$GETSUMTEXT(Aa_[M],Beide)"));
+        const bool withSum = DueWizardFrame::withSums();
         int counted = 0;
         int ctrlId = 200;
-        // Titles come from the case: the writer escapes them and marks them literal.
         QString c;
         QString l;
         for (const QString& group : table.groups()) {
@@ -393,29 +358,13 @@ QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
             if (names.isEmpty())
                 continue;
             const QString para = QStringLiteral("duePara%1").arg(table.topic(names.first()).number());
-            kxDialogXmlWriter head;
-            head.start(QStringLiteral("paragraph"));
-            head.attribute(QStringLiteral("name"), para);
-            head.outsideText(QStringLiteral("titel"), group);
-            head.end();
-            c += fragmentOf(head) + QLatin1Char('\n');
+            c += DueWizardFrame::paragraphXml(para, group) + QLatin1Char('\n');
             l += QStringLiteral("<para name=\"%1\">\n").arg(para);
             for (const QString& name : names) {
                 const DUWizzardTopic t = table.topic(name);
                 m_data->setNavibutton(t.number(), true);
-                kxDialogXmlWriter w;
-                w.start(QStringLiteral("control"));
-                w.attribute(QStringLiteral("varname"), t.name);
-                w.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxOnOffToggle"));
-                w.attribute(QStringLiteral("ctrlid"), QString::number(ctrlId++));
-                w.attribute(QStringLiteral("datatype"), QStringLiteral("BOOL_TYPE"));
-                w.attribute(QStringLiteral("enable"), isPersonalPath(t.path) ? QStringLiteral("false") : QStringLiteral("true"));
-                const QString image = t.icon.isEmpty() ? QString() : QStringLiteral("$IMAGE(%1,16,16) ").arg(t.icon);
-                const QString title = kx_macroLiteral(t.title.toHtmlEscaped());
-                w.macroText(QStringLiteral("text"), image + QStringLiteral("<b>") + title + QStringLiteral("</b> ")
-                                                        + (withSum ? t.sumText + QStringLiteral("</div>") : QString()));
-                w.end();
-                QString fragment = fragmentOf(w);
+                QString fragment = DueWizardFrame::toggleXml(t.name, ctrlId++, !isPersonalPath(t.path),
+                                                             DueWizardFrame::topicText(t, withSum));
                 // The hide condition by owner, our own text.
                 if (t.owner == 1 || t.owner == 2) {
                     const QString cond = t.owner == 1 ? QStringLiteral("get(due_UebernehmeStpfl) == 0")
@@ -426,7 +375,7 @@ QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
                 }
                 ++counted;
                 c += fragment + QLatin1Char('\n');
-                l += QStringLiteral("<row>\n  <ctrl varname=\"%1\" col=\"max\" />\n</row>\n").arg(t.name);
+                l += DueWizardFrame::layoutRow(t.name);
             }
             l += QStringLiteral("</para>\n");
         }
@@ -454,31 +403,9 @@ bool DUWizzardPage02::tryToReadXml()
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DatenuebernahmeAssiGeschieden"), Private);
         kx_rebuildNaviTree();
     }
-    setWindowTitle(PageHeader.arg(getOrgCaption()));
-    const bool ok = readXml(text, false);
-    if (auto* label = qobject_cast<QLabel*>(getControl(QStringLiteral("staticAnzahlInfo"))))
-        label->setWordWrap(false);
+    const bool ok = readTopicXml(text);
     count();
     return ok;
-}
-
-void DUWizzardPage02::doBeforeShow()
-{
-    kltOverlayWizzardPage::doBeforeShow();
-    if (!m_blocker)
-        m_blocker = std::make_unique<KltServices::ScopedUpdateBlocker>(this);
-}
-
-void DUWizzardPage02::doAfterShow()
-{
-    kltOverlayWizzardPage::doAfterShow();
-    m_blocker.reset();
-    const auto toggles = findChildren<QWidget*>();
-    for (QWidget* w : toggles)
-        if (w->inherits("kxOnOffToggle") && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            break;
-        }
 }
 
 void DUWizzardPage02::count()

@@ -4,7 +4,7 @@
 // into the new case (scope page 31261: all, chosen topics or nothing, and
 // the persons) and, for a partial takeover, which topics (topic page 31262).
 // The run (runTakeover) then builds the new case in the default slot.
-#include "duwizzardtopics.h"
+#include "duewizardframe.h"
 
 #include <platform/core/projektindex.h>
 #include <platform/gui/overlaywizard.h>
@@ -15,7 +15,7 @@
 class DUWizzardData;
 class QButtonGroup;
 
-class DUWizzardDialog : public kltOverlayWizzardDialog
+class DUWizzardDialog : public DueWizardFrame
 {
     Q_OBJECT
 public:
@@ -76,14 +76,12 @@ private:
     QButtonGroup* m_scope = nullptr;
 };
 
-class DUWizzardPage02 : public kltOverlayWizzardPage
+class DUWizzardPage02 : public DueTopicPage
 {
     Q_OBJECT
 public:
     DUWizzardPage02(kltOverlayWizzardDialog* wizard, const zResId& resId);
     bool tryToReadXml() override;
-    void doBeforeShow() override;
-    void doAfterShow() override;
     bool eingabeOk() override;
     // The page XML with the topics' toggles, for the table of the wizard.
     QString buildPageXml(const QString& resourceXml);
@@ -97,5 +95,4 @@ protected:
 private:
     void count();
     DUWizzardData* m_data;
-    std::unique_ptr<KltServices::ScopedUpdateBlocker> m_blocker;
 };

@@ -1,14 +1,12 @@
 #include "teilduwizzarddata.h"
 
-#include "duwizzarddata.h"
-
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/datenbaseregistry.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
 #include <platform/system/log.h>
 
@@ -21,19 +19,13 @@ kxAddDatenBaseBuildList registerRecord("TeilDUWizzardData", &kxDatenBaseBuild<Te
                                        &kxDatenBaseBuild<TeilDUWizzardData>::construct,
                                        &kxDatenBaseBuild<TeilDUWizzardData>::size);
 
-// Text from the chosen file shown in the page: never read as markup or macros.
-QString shown(const QString& text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('$'), QLatin1String("&#36;"));
-}
-
 // The program modes a partial takeover takes files of.
 constexpr quint32 AllowedModes = 0x10035;
 
 } // namespace
 
 TeilDUWizzardData::TeilDUWizzardData()
-    : DatenBase(QStringLiteral("TeilDUWizzardData"), QStringLiteral("TeilDUWizzardData"))
+    : DueWizardRecord(QStringLiteral("TeilDUWizzardData"))
 {
     initVars();
     Clear(0);
@@ -45,15 +37,7 @@ int TeilDUWizzardData::initVars()
 {
     if (varCount() > 0)
         return varCount();
-    for (int i = 0; i < NaviButtons; ++i) {
-        addVar(QStringLiteral("due_Navibutton"), DatenTyp(false), i);
-        if (i < ThemenfilterEntries) {
-            addVar(QStringLiteral("due_ThemenfilterDeletedButton"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterDeletedHide"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterButton"), DatenTyp(false), i);
-            addVar(QStringLiteral("due_ThemenfilterHide"), DatenTyp(false), i);
-        }
-    }
+    addToggleVars();
     addVar(QStringLiteral("due_Heirat"), DatenTyp(false));
     addVar(QStringLiteral("due_Hochzeitsdatum"), DatenTyp(QString()));
     addVar(QStringLiteral("due_Dateiauswahl"), DatenTyp(1));
@@ -80,14 +64,6 @@ void TeilDUWizzardData::Clear(int mode)
     for (Variable* v : variables())
         v->reset();
     setNumber("due_Dateiauswahl", 1);
-}
-
-void TeilDUWizzardData::Rechnung()
-{
-    setText("due_AnzahlText", QStringLiteral("%1 von %2 ausgewählt")
-                                  .arg(number("due_NoOfChoosedToogles"))
-                                  .arg(number("due_NoOfToogles")));
-    DatenBase::Rechnung();
 }
 
 int TeilDUWizzardData::postEditDB(const QString& varName)
@@ -138,66 +114,17 @@ void TeilDUWizzardData::updateDateiInfo()
         // list is a file property, readable without the file's password.
         const kltAbgabeDaten last = AbgabeContainer(props).getLastAbgabe(
             QList<int>{kltAbgabeDaten::VorgangElster, kltAbgabeDaten::VorgangElsterAuthentifiziert}, BESITZER_KEINER);
-        const QString abgabe = last.isEmpty() || !last.getZeitpunkt().isValid()
-                                   ? QString()
-                                   : last.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-        QString html = QStringLiteral("<table>");
-        if (!name.isEmpty())
-            html += dueHtmlRow(QStringLiteral("Dateiname:&nbsp;"), shown(name));
-        if (!folder.isEmpty())
-            html += dueHtmlRow(QStringLiteral("Verzeichnis:&nbsp;"), shown(folder));
-        html += dueHtmlRow(QStringLiteral("Personen:&nbsp;"), shown(vorname + QLatin1Char(' ') + nachname));
-        if (!eNachname.isEmpty())
-            html += dueHtmlRow(QString(), shown(eVorname + QLatin1Char(' ') + eNachname));
-        html += dueHtmlRow(QStringLiteral("Zuletzt&nbsp;bearbeitet:&nbsp;"),
-                           shown(prop("FallGeaendertAmDatum") + QLatin1Char(' ') + prop("FallGeaendertAmUhrzeit")));
-        if (!abgabe.isEmpty())
-            html += dueHtmlRow(QStringLiteral("Abgegeben:&nbsp;"), shown(abgabe));
-        html += dueHtmlRow(QStringLiteral("<a href=\"dateiinfo\">Weitere Dateieigenschaften</a>"), QString());
-        html += QStringLiteral("</table>");
-        setText("due_DateiInfo", html);
-        setText("due_NameMann", vorname);
-        setText("due_NameFrau", eNachname.isEmpty() ? QString() : eVorname);
+        FileInfo fileInfo{vorname, nachname, eVorname, eNachname,
+                          prop("FallGeaendertAmDatum") + QLatin1Char(' ') + prop("FallGeaendertAmUhrzeit"), QString(), name,
+                          folder};
+        if (!last.isEmpty() && last.getZeitpunkt().isValid())
+            fileInfo.submitted = last.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        setFileInfo(placeRows(fileInfo) + personRows(fileInfo)
+                        + dueHtmlRow(QStringLiteral("<a href=\"dateiinfo\">Weitere Dateieigenschaften</a>"), QString()),
+                    fileInfo);
         setFlag("due_dateiIstOK", !unsuitable);
     }
-    setText("due_iconStpfl", DUWizzardData::getPersonIcon(1));
-    setText("due_iconFrau", DUWizzardData::getPersonIcon(2));
-}
-
-QString TeilDUWizzardData::text(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v ? v->toQString() : QString();
-}
-
-void TeilDUWizzardData::setText(const char* name, const QString& value)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(value));
-}
-
-bool TeilDUWizzardData::flag(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v && v->toBool();
-}
-
-void TeilDUWizzardData::setFlag(const char* name, bool on)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(on));
-}
-
-int TeilDUWizzardData::number(const char* name) const
-{
-    const Variable* v = getVar(QLatin1String(name));
-    return v ? v->toInt() : 0;
-}
-
-void TeilDUWizzardData::setNumber(const char* name, int value)
-{
-    if (Variable* v = getVar(QLatin1String(name)))
-        v->setValue(DatenTyp(value));
+    setPersonIcons();
 }
 
 zDate TeilDUWizzardData::hochzeitsdatum() const
@@ -212,24 +139,4 @@ void TeilDUWizzardData::setHochzeitsdatum(const zDate& date)
 {
     if (Variable* v = getVar(QStringLiteral("due_Hochzeitsdatum")))
         v->setValue(date.isValid() ? DatenTyp(date) : DatenTyp(QString()));
-}
-
-bool TeilDUWizzardData::navibutton(int i) const
-{
-    if (i < 0 || i >= NaviButtons) {
-        KLT_LOG_ASSERT(QStringLiteral("Arraygrenze überschritten!"));
-        i = 0;
-    }
-    const Variable* v = getVar(QStringLiteral("due_Navibutton[%1]").arg(i));
-    return v && v->toBool();
-}
-
-void TeilDUWizzardData::setNavibutton(int i, bool on)
-{
-    if (i < 0 || i >= NaviButtons) {
-        KLT_LOG_ASSERT(QStringLiteral("Arraygrenze überschritten!"));
-        i = 0;
-    }
-    if (Variable* v = getVar(QStringLiteral("due_Navibutton[%1]").arg(i)))
-        v->setValue(DatenTyp(on));
 }

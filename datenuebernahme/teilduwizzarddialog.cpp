@@ -2,14 +2,14 @@
 
 #include "teilduwizzarddata.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
@@ -34,8 +34,6 @@
 
 namespace {
 
-const QString PageHeader =
-    QStringLiteral("<table border=0 cellspacing=0 cellpadding=0 width=95%><tr><td><h3>%1</h3></td></tr></table>");
 const QString Private = QStringLiteral("Private");
 const QString FileProperties = QStringLiteral("FileProperties");
 const QString PersonalPath = QStringLiteral("Aa_[M]\\Aa0001_");
@@ -60,24 +58,6 @@ void removeRecord(Steuer* s, const QString& path)
 {
     if (DatenBase* record = s ? s->GetDB(path, false, true, false, false) : nullptr)
         DatenBase::release(record);
-}
-
-// A fragment of the writer without its XML declaration.
-QString fragmentOf(kxDialogXmlWriter& w)
-{
-    QString out = w.finish();
-    if (out.startsWith(QLatin1String("<?xml"))) {
-        const int end = out.indexOf(QLatin1String("?>"));
-        out = out.mid(end + 2).trimmed();
-    }
-    return out;
-}
-
-// Report macros the program knows; an unknown one would show as text.
-bool macroKnown(const QString& probe)
-{
-    const int open = probe.indexOf(QLatin1Char('('));
-    return !kx_replaceMacroText(probe, nullptr, nullptr).contains(probe.mid(open < 0 ? 0 : open));
 }
 
 // The topics of the navigation as it shows now.
@@ -115,7 +95,7 @@ bool TeilDUWizzardDialog::checkPassword(QWidget* parent, const QString& path, co
 }
 
 TeilDUWizzardDialog::TeilDUWizzardDialog(QWidget* parent, const QString& title)
-    : kltOverlayWizzardDialog(parent, title, {}, 1, QStringLiteral("Jetzt übernehmen"))
+    : DueWizardFrame(parent, title)
 {
 }
 
@@ -123,14 +103,7 @@ TeilDUWizzardDialog::~TeilDUWizzardDialog() = default;
 
 void TeilDUWizzardDialog::initDialog()
 {
-    noReturnFromLastPage(false);
-    showCancelOnLastPage(true);
-    setMinimumHeight(600);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int available = screen->availableGeometry().height() - 50;
-        if (available < 600)
-            setMaximumHeight(available);
-    }
+    setUpFrame();
     m_data = dynamic_cast<TeilDUWizzardData*>(GetEditDaten());
 }
 
@@ -194,12 +167,7 @@ int TeilDUWizzardDialog::start(QWidget* parent, bool heirat)
     }
     if (kltWizzardRunGuard::isActive())
         return 0;
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        QMetaObject::invokeMethod(main, "setMainCaption", Qt::DirectConnection);
-    KltServices::DarkenWidgetRAII darken(parent);
-    KltServices::NoWaitCursor noWait;
-    if (kxFensterStack* stack = GetFensterStack(1))
-        stack->KillAll(nullptr);
+    const DueWizardStart around(parent);
 
     // What the run must give back as it was.
     const quint32 filter = open->getThemenfilter();
@@ -334,7 +302,7 @@ TeilDUWizzardPage01::TeilDUWizzardPage01(kltOverlayWizzardDialog* wizard, const 
 bool TeilDUWizzardPage01::tryToReadXml()
 {
     const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    setWindowTitle(PageHeader.arg(getOrgCaption()));
+    setWindowTitle(DueWizardFrame::pageHeader(getOrgCaption()));
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("due_Dateiauswahl"));
     auto* column = new QVBoxLayout(box);
@@ -525,7 +493,7 @@ TeilDUWizzardPage02::TeilDUWizzardPage02(kltOverlayWizzardDialog* wizard, const 
 // ---------------------------------------------------------------- topic page
 
 TeilDUWizzardPage03::TeilDUWizzardPage03(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<TeilDUWizzardData*>(wizard->GetEditDaten()))
+    : DueTopicPage(wizard, resId), m_data(dynamic_cast<TeilDUWizzardData*>(wizard->GetEditDaten()))
 {
     SetEditDaten(m_data);
 }
@@ -550,18 +518,13 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
     int index = 0;
     QString c;
     QString l;
-    const bool withSum = macroKnown(QStringLiteral("$GETSUMTEXT(Aa_[M],Beide)"));
+    const bool withSum = DueWizardFrame::withSums();
     for (const QString& group : source.groups()) {
         const QStringList names = source.children(group);
         if (names.isEmpty())
             continue;
         const QString para = QStringLiteral("duePara%1").arg(index);
-        kxDialogXmlWriter head;
-        head.start(QStringLiteral("paragraph"));
-        head.attribute(QStringLiteral("name"), para);
-        head.outsideText(QStringLiteral("titel"), group);
-        head.end();
-        c += fragmentOf(head) + QLatin1Char('\n');
+        c += DueWizardFrame::paragraphXml(para, group) + QLatin1Char('\n');
         l += QStringLiteral("<para name=\"%1\">\n").arg(para);
         for (const QString& name : names) {
             const DUWizzardTopic t = source.topic(name);
@@ -575,20 +538,11 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
                 if (free)
                     ++chosen;
             }
-            const QString image = t.icon.isEmpty() ? QString() : QStringLiteral("$IMAGE(%1,16,16) ").arg(t.icon);
-            const QString text = image + QStringLiteral("<b>") + kx_macroLiteral(t.title.toHtmlEscaped())
-                                 + QStringLiteral("</b> ") + (withSum ? t.sumText + QStringLiteral("</div>") : QString());
+            const QString text = DueWizardFrame::topicText(t, withSum);
             if (note) {
                 QString base = t.name;
                 base.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-                kxDialogXmlWriter w;
-                w.start(QStringLiteral("control"));
-                w.attribute(QStringLiteral("varname"), base + QStringLiteral("Text"));
-                w.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxStaticText"));
-                w.attribute(QStringLiteral("ctrlid"), QString::number(ctrlId));
-                w.macroText(QStringLiteral("text"), text);
-                w.end();
-                c += fragmentOf(w) + QLatin1Char('\n');
+                c += DueWizardFrame::staticTextXml(base + QStringLiteral("Text"), ctrlId, text) + QLatin1Char('\n');
                 c += QStringLiteral("<control varname=\"%1ChooseText\" ctrltype=\"kxStaticText\" ctrlid=\"-1\">\n"
                                     "  <text><![CDATA[<font size=\"-1\" color=\"$COLOR(COLOR_TEXT)\">Wird nicht übernommen.<br>"
                                     "(Es sind Daten vorhanden.)</font>]]></text>\n</control>\n")
@@ -598,17 +552,8 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
                                     "<row>\n  <ctrl varname=\"%1ChooseText\" col=\"max\" />\n</row>\n")
                          .arg(base);
             } else {
-                kxDialogXmlWriter w;
-                w.start(QStringLiteral("control"));
-                w.attribute(QStringLiteral("varname"), t.name);
-                w.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxOnOffToggle"));
-                w.attribute(QStringLiteral("ctrlid"), QString::number(ctrlId));
-                w.attribute(QStringLiteral("datatype"), QStringLiteral("BOOL_TYPE"));
-                w.attribute(QStringLiteral("enable"), free ? QStringLiteral("true") : QStringLiteral("false"));
-                w.macroText(QStringLiteral("text"), text);
-                w.end();
-                c += fragmentOf(w) + QLatin1Char('\n');
-                l += QStringLiteral("<row>\n  <ctrl varname=\"%1\" col=\"max\" />\n</row>\n").arg(t.name);
+                c += DueWizardFrame::toggleXml(t.name, ctrlId, free, text) + QLatin1Char('\n');
+                l += DueWizardFrame::layoutRow(t.name);
             }
             ++ctrlId;
             ++index;
@@ -628,32 +573,10 @@ bool TeilDUWizzardPage03::tryToReadXml()
 {
     const QByteArray raw = loadResource(kx_getXmlResourceDll(1), resId().number(), QStringLiteral("XMLRES"));
     const QString text = buildPageXml(raw.isNull() ? QString() : QString::fromUtf8(raw));
-    setWindowTitle(PageHeader.arg(getOrgCaption()));
-    const bool ok = readXml(text, false);
-    if (auto* label = qobject_cast<QLabel*>(getControl(QStringLiteral("staticAnzahlInfo"))))
-        label->setWordWrap(false);
+    const bool ok = readTopicXml(text);
     if (m_data)
         m_data->Rechnung();
     return ok;
-}
-
-void TeilDUWizzardPage03::doBeforeShow()
-{
-    kltOverlayWizzardPage::doBeforeShow();
-    if (!m_blocker)
-        m_blocker = std::make_unique<KltServices::ScopedUpdateBlocker>(this);
-}
-
-void TeilDUWizzardPage03::doAfterShow()
-{
-    kltOverlayWizzardPage::doAfterShow();
-    m_blocker.reset();
-    const auto toggles = findChildren<QWidget*>();
-    for (QWidget* w : toggles)
-        if (w->inherits("kxOnOffToggle")) {
-            w->setFocus(Qt::OtherFocusReason);
-            break;
-        }
 }
 
 void TeilDUWizzardPage03::recount()

@@ -6,7 +6,7 @@
 // chosen file is pruned (copyChosenParts) and the platform joins the rest
 // into the open case, which waits in a backup slot meanwhile. In marriage
 // mode the file is the new spouse's and all of it may join.
-#include "duwizzardtopics.h"
+#include "duewizardframe.h"
 
 #include <platform/core/projektindex.h>
 #include <platform/gui/overlaywizard.h>
@@ -20,7 +20,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class TeilDUWizzardDialog : public kltOverlayWizzardDialog
+class TeilDUWizzardDialog : public DueWizardFrame
 {
     Q_OBJECT
 public:
@@ -114,14 +114,12 @@ public:
     TeilDUWizzardPage02(kltOverlayWizzardDialog* wizard, const zResId& resId);
 };
 
-class TeilDUWizzardPage03 : public kltOverlayWizzardPage
+class TeilDUWizzardPage03 : public DueTopicPage
 {
     Q_OBJECT
 public:
     TeilDUWizzardPage03(kltOverlayWizzardDialog* wizard, const zResId& resId);
     bool tryToReadXml() override;
-    void doBeforeShow() override;
-    void doAfterShow() override;
     // The page XML with a row per source topic.
     QString buildPageXml(const QString& resourceXml);
     void recount();
@@ -135,5 +133,4 @@ protected:
 private:
     TeilDUWizzardDialog* frame() const;
     TeilDUWizzardData* m_data;
-    std::unique_ptr<KltServices::ScopedUpdateBlocker> m_blocker;
 };

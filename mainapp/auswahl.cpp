@@ -7,7 +7,7 @@
 #include "toolrouting.h"
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>

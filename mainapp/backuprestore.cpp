@@ -3,7 +3,7 @@
 #include "casesave.h"
 #include "importdispatch.h"
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

@@ -6,7 +6,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>

@@ -1,10 +1,10 @@
 #include "casesave.h"
 #include "importdispatch.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/casefilewriter.h>
-#include <platform/core/caselock.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/caselock.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

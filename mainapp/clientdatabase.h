@@ -1,13 +1,11 @@
 #pragma once
 // The client database of the client-management program, as far as the main
 // window reads it: the client number text of a client's row in PersData.
+// Its connection is MandantGlobal::ConnectionName.
 #include <QSqlDatabase>
 #include <QString>
 
 namespace ClientDatabase {
-
-// Name of the connection the client-management exchange opens.
-constexpr const char* ConnectionName = "quon-mandantendb";
 
 struct ClientNumberText {
     bool found = false;

@@ -4,9 +4,9 @@
 #include "modiselection.h"
 #include "backstage/cloudfile.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

@@ -1,6 +1,6 @@
 #include "cloudserverdlg.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interaction.h>
 #include <platform/system/log.h>

@@ -4,12 +4,12 @@
 #include "filenameproposal.h"
 #include "kxqvkmainwindow.h"
 
-#include <platform/core/autosavestore.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>

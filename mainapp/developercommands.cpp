@@ -7,7 +7,7 @@
 #include "varlisthistory.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

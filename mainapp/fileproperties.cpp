@@ -2,8 +2,8 @@
 
 #include "quonmodes.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/services/interaction.h>
 
 #include <QDialogButtonBox>

@@ -8,8 +8,8 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>

@@ -2,7 +2,7 @@
 
 #include "kxqvkmainwindow.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -4,7 +4,7 @@
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/message.h>
 

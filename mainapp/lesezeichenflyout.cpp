@@ -1,7 +1,7 @@
 #include "lesezeichenflyout.h"
 
-#include <platform/core/casebookmarks.h>
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casebookmarks.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>

@@ -1,8 +1,8 @@
 #include "modiselection.h"
 #include "passwordprompt.h"
 
-#include <platform/core/casepassword.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

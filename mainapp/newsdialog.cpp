@@ -1,6 +1,6 @@
 #include "newsdialog.h"
 
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/services/interaction.h>
 
 #include <QDialogButtonBox>

@@ -15,8 +15,8 @@
 
 #include <platform/gui/abgabepreviewbutton.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/translation.h>
 #include <platform/core/globalinst.h>
@@ -26,11 +26,11 @@
 #include <platform/logbook/fabuglobal.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmessagebridge.h>

@@ -4,8 +4,8 @@
 
 #include "modiselection.h"
 
-#include <platform/core/casefileroad.h>
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casefileroad.h>
+#include <platform/casefile/casepassword.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>

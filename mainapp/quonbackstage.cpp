@@ -15,10 +15,10 @@
 #include <mainapp/backstage/kxlinkaction.h>
 #include <mainapp/opendialog/opendialog.h>
 
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/fallinfo.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>

@@ -7,9 +7,9 @@
 #include "notavailable.h"
 
 #include <mainapp/opendialog/opendialog.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>

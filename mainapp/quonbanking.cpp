@@ -15,8 +15,8 @@
 #include "backstage/cloudfile.h"
 #include <platform/gui/kxcommonapplication.h>
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -6,8 +6,8 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <services/bescheidpruefung/wizards/bescheidsektionen.h>
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -6,7 +6,7 @@
 #include "pendingplatform.h"
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/system/testflags.h>
 

@@ -12,16 +12,16 @@
 #include "modiselection.h"
 #include "notavailable.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/autosavestore.h>
-#include <platform/core/casefileroad.h>
-#include <platform/core/caselock.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefileroad.h>
+#include <platform/casefile/caselock.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxtestrun.h>

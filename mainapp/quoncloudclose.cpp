@@ -4,9 +4,9 @@
 #include "cloudhooks.h"
 #include "kxqvkmainwindow.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>

@@ -12,12 +12,12 @@
 #include <mandverw/mvlink.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/mandantglobal.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/varkelparameter.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxautosave.h>

@@ -13,12 +13,12 @@
 
 #include <mainapp/opendialog/opendialog.h>
 #include <mandverw/mvlink.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/elstereinstellungen.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/core/translation.h>
 #include <platform/elster/elsterstapeldlg.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -8,10 +8,10 @@
 #include "notavailable.h"
 
 #include <mainapp/opendialog/opendialog.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -3,7 +3,7 @@
 #include "kxqvkmainwindow.h"
 #include "quontestharness.h"
 
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/elster/vastlisting.h>

@@ -9,9 +9,9 @@
 #include "filenameproposal.h"
 #include "ibandialog.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/casetakeover.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personcopy.h>

@@ -15,10 +15,10 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserexpression.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>

@@ -8,7 +8,7 @@
 #include "quontestharness.h"
 
 #include <platform/core/casefileformat.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>

@@ -13,11 +13,11 @@
 #include <mandverw/mvlink.h>
 #include <platform/system/testflags.h>
 #include <datenuebernahme/duwizzarddialog.h>
-#include <platform/core/casefile.h>
-#include <platform/core/casetakeover.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -11,7 +11,7 @@
 #include "newsdialog.h"
 
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
-#include <platform/core/casebookmarks.h>
+#include <platform/casefile/casebookmarks.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>

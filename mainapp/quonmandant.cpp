@@ -12,7 +12,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdatabaseviewdlg.h>
@@ -101,7 +101,7 @@ QString kxQvkMainWindow::mandantText()
         fields.telephone = textOf(master, "st1_Telefon");
     }
     const int number = mv_getMandantNr();
-    const QString connection = QString::fromLatin1(ClientDatabase::ConnectionName);
+    const QString connection = QString::fromLatin1(MandantGlobal::ConnectionName);
     // The exchange with the client-management program opens the connection.
     if (number != 0 && QSqlDatabase::contains(connection)) {
         const ClientDatabase::ClientRow row =

@@ -8,7 +8,7 @@
 #include "quontaxcalc.h"
 #include "viewcommandids.h"
 
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

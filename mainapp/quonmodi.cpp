@@ -14,7 +14,7 @@
 #include "notavailable.h"
 #include "pendingplatform.h"
 
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>

@@ -6,7 +6,7 @@
 #include <mandverw/mvdlg.h>
 #include "filenameproposal.h"
 
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>

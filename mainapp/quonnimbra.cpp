@@ -11,14 +11,14 @@
 #include "backstage/cloudfile.h"
 #include "backstage/cloudflyout.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/translation.h>

@@ -3,8 +3,8 @@
 // installed beside it (VarkelParameter).
 #include "kxqvkmainwindow.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/varkelparameter.h>

@@ -8,7 +8,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>

@@ -7,10 +7,10 @@
 #include "filenameproposal.h"
 
 #include <mandverw/mvlink.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>

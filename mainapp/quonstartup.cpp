@@ -6,6 +6,7 @@
 #include "localservices.h"
 
 #include "clientdatabase.h"
+#include <platform/gui/mandantglobal.h>
 #include "cloudhooks.h"
 #include "ekvconnector.h"
 #include "developercommands.h"
@@ -38,7 +39,7 @@
 #include <steuer/assfunc_modul.h>
 #include <steuer/assfunc_navi.h>
 #include <platform/logbook/fabuparser.h>
-#include <platform/core/globalnewsmanager.h>
+#include <platform/cloud/globalnewsmanager.h>
 #include <platform/core/musterbriefdirectory.h>
 #include "sampleletterfolders.h"
 #include "ustvaabgabe.h"
@@ -51,9 +52,9 @@
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserhooks.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserhooks.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
@@ -65,7 +66,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/forms/formschema.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
@@ -384,7 +385,7 @@ void registerAssistantHooks()
 
 // ---------------------------------------------------------------- client database
 
-const QString clientConnection = QString::fromLatin1(ClientDatabase::ConnectionName);
+const QString clientConnection = QString::fromLatin1(MandantGlobal::ConnectionName);
 constexpr int clientDbSlot = 12;
 
 // The client-management program's database, where the program ini names

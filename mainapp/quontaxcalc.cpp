@@ -5,8 +5,8 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>

@@ -4,7 +4,7 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/zdate.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>

@@ -7,7 +7,7 @@
 #include "quonvasttest.h"
 #include "quonduetest.h"
 
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

@@ -7,7 +7,7 @@
 #include "devwindows.h"
 #include "lesezeichenflyout.h"
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/logbook/fabuglobal.h>
 #include "filter/themefilterentry.h"
 
@@ -20,7 +20,7 @@
 #include <mandverw/mvlink.h>
 #include <platform/core/datapath.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

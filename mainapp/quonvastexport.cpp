@@ -4,7 +4,7 @@
 #include "kxqvkmainwindow.h"
 #include "quonvasttest.h"
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>

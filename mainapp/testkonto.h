@@ -4,7 +4,7 @@
 // case ("testkonto.txt", never in the repository), the choice of the test
 // service and the login. The file's content is never logged, shown or
 // written; the program holds no account of its own.
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 
 #include <QString>
 

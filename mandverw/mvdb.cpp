@@ -2,7 +2,7 @@
 #include "mvdlg.h"
 #include "mvlink.h"
 
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>

@@ -4,10 +4,10 @@
 #include "mvlink.h"
 
 #include <platform/core/bundesland.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
@@ -284,11 +284,13 @@ int mv_abgleichFelder(int what, bool mv2qvk, quint32 modi, QTableWidget* table, 
     const int year = what == 5 ? 2019 : (produktjahr ? *produktjahr : 2019);
     MVAbgleichEintrag* entries = mv_getAbgleichEintraege(mv2qvk, year);
     MandantGlobal* g = GetMandantGlobal(1);
-    if (!g->GetPersDataSource(1)) {
+    // Outside client-management mode there is no client database to compare with.
+    const bool clientManagement = VarkelParameter::isMVMode();
+    if (clientManagement && !g->GetPersDataSource(1)) {
         mv_connectMandantDB();
         g->GetPersDataSource(1);
     }
-    const QSqlRecord* persPtr = g->GetPersDataSource(0);
+    const QSqlRecord* persPtr = clientManagement ? g->GetPersDataSource(0) : nullptr;
     QSqlDatabase* db = persPtr ? g->GetDBConnectMandant_Ptr() : nullptr;
 
     // The rows the user left marked, by key.
@@ -560,7 +562,7 @@ int mv_abgleichFelder(int what, bool mv2qvk, quint32 modi, QTableWidget* table, 
     // 30: after a new case for the client, no spouse data the marital status
     // does not call for. Outside client-management mode the new case is no
     // client's and keeps what its own assistant decided.
-    if (what == 4 && VarkelParameter::isMVMode())
+    if (what == 4 && clientManagement)
         dropSpouseDataNotCalledFor();
     return count;
 }

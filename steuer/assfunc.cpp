@@ -3,8 +3,8 @@
 #include <steuer/parserfunctionmgr.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
@@ -236,7 +236,7 @@ AssiHooks& assiHooks()
 // ---- built-in unit test of the assistant functions ("-TEST=UNITTEST")
 
 #include <platform/core/datenbase.h>
-#include <platform/core/parserexpression.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxunittest.h>
 

@@ -12,7 +12,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/identifikator.h>
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/core/projektindex.h>
 
 #include <QString>

@@ -5,12 +5,12 @@
 #include "assfunc_abgabe.h"
 #include "assfunc_steuer.h"
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/globalnewsmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/globalnewsmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/abgabe.h>

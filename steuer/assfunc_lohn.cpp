@@ -3,7 +3,7 @@
 #include "assfunc.h"
 
 #include <platform/core/globalinst.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>

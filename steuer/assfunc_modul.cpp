@@ -6,9 +6,9 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/fallinfo.h>
 #include <platform/core/incomekindrecords.h>
-#include <platform/core/networksetup.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserstruct.h>
+#include <platform/cloud/networksetup.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/gui/bookingfactory.h>

@@ -8,8 +8,8 @@
 #include <platform/core/address.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>

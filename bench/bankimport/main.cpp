@@ -4,13 +4,13 @@
 // imports the file again into the case holding them (all duplicates);
 // prints times and peak memory. Each time is given as wall time and as the
 // CPU time of the thread, which a busy machine does not inflate; the
-// targets are checked on the CPU times (reading under 1 s and at most 4x
-// the lines, the import again under 2 s). The reader keys each booking in
-// short from the field bytes libcsv hands over, keeps its texts as those
-// bytes (decoded when asked) and makes its id when the table takes it; the
+// targets are checked on the CPU times (reading and checking 100,000 rows
+// within 0.5 s, the import again under 2 s). The reader keys each booking
+// from its decoded fields, keeps its texts as the field bytes libcsv hands
+// over (decoded when asked) and makes its id when the table takes it; the
 // two readings alternate for several rounds, and the reading target is
-// checked on each side's best round, the first round (fresh memory) printed
-// beside it.
+// checked on the best round, the first round (fresh memory) printed beside
+// it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
 // from disk and imported into an empty case in a fresh process, its peak
@@ -192,12 +192,10 @@ int main(int argc, char** argv)
     }
     std::printf("best rounds: lines %.0f ms, reader %.0f ms CPU (%.1f x)\n", plainBest, readerBest,
                 plainBest > 0 ? readerBest / plainBest : 0.0);
-    const auto met = [](double reader, double plain) { return reader < 1000 && reader <= 4 * plain; };
-    std::printf("target reading (< 1000 ms, <= 4 x the lines): best rounds %s, first round %s (%.1f x)\n",
-                met(readerBest, plainBest) ? "met" : "MISSED", met(readerFirst, plainFirst) ? "met" : "MISSED",
-                plainFirst > 0 ? readerFirst / plainFirst : 0.0);
-    std::printf("target reading under 1 s: best rounds %s, first round %s\n", readerBest < 1000 ? "met" : "MISSED",
-                readerFirst < 1000 ? "met" : "MISSED");
+    // The target scales with the rows: 0.5 s of CPU for 100,000.
+    const double budget = 500.0 * rows / 100000;
+    std::printf("target reading (< %.0f ms CPU for %d rows): best round %s, first round %s (%.0f ms)\n", budget, rows,
+                readerBest < budget ? "met" : "MISSED", readerFirst < budget ? "met" : "MISSED", readerFirst);
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {

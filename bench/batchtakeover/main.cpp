@@ -4,8 +4,8 @@
 // least 80 % of the loop's files per second. Best of several runs; exit
 // code 1 below that.
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

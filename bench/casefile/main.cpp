@@ -7,7 +7,7 @@
 // each size shows whether loading grows with the data or faster. Each step
 // runs several times; the best time counts. With arguments "variables
 // [per record]" only that case runs.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 
 #include <QCoreApplication>

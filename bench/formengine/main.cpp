@@ -2,9 +2,9 @@
 // second over a case with a child record, on the kind of texts the summary
 // boxes and interview pages use.
 #include <platform/core/datenbase.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // same run (the work the mode adds is that pair). Best of several runs.
 #include <mainapp/commandids.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/appcontext.h>

@@ -6,7 +6,7 @@
 #include <datenuebernahme/dudirect.h>
 #include <datenuebernahme/duwizzarddata.h>
 #include <datenuebernahme/duwizzarddialog.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

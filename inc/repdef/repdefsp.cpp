@@ -1,6 +1,6 @@
 #include "repdefsp.h"
 
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/system/log.h>
 
 extern "C" {
@@ -176,9 +176,9 @@ QString kontDbConnectionId(const QString&, bool, int& resultType)
 // ---- built-in unit test of the report functions ("-TEST=UNITTEST")
 
 #include <platform/core/datenbase.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/gui/kxunittest.h>
 
 namespace {

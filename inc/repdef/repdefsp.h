@@ -3,7 +3,7 @@
 // macros and their handlers. The list registers itself at static
 // initialisation; the report engine calls a handler each time it meets one
 // of its macros. Nothing in the program calls them directly.
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 
 #include <QString>

@@ -6,9 +6,9 @@
 
 #include <steuer/assfunc.h>
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/abgabeglobals.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/system/log.h>
 
 namespace {

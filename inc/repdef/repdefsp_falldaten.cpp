@@ -11,7 +11,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/mandantglobal.h>
@@ -19,8 +19,8 @@
 #include <QDir>
 
 #include <platform/core/datehelper.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>

@@ -4,8 +4,8 @@
 // engine reads the case data named in them when it expands the result.
 #include "repdefsp.h"
 
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 

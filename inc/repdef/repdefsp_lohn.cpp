@@ -1,7 +1,7 @@
 // "$GETFBSTEUER": a value of the case's wage-tax computation.
 #include "repdefsp.h"
 
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 

@@ -6,8 +6,8 @@
 
 #include <steuer/assfunc.h>
 
-#include <platform/core/globalnewsmanager.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/cloud/globalnewsmanager.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/core/translation.h>
 
 void RepStrFuncSpGetFabu(RepNode* node, const QString& parameter)

@@ -4,7 +4,7 @@
 // its page and the note's text.
 #include "repdefsp.h"
 
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxplausicollector.h>
 #include <platform/system/log.h>

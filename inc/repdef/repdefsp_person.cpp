@@ -4,8 +4,8 @@
 // the node as the engine gave it.
 #include "repdefsp.h"
 
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>

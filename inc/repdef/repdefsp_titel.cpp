@@ -4,9 +4,9 @@
 // association connector's "$ISEKVCONNECT" and "$GETEKVMANDANT".
 #include "repdefsp.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/core/personenlist.h>
 #include <platform/gui/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>

@@ -7,9 +7,9 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>

@@ -1,10 +1,10 @@
 #include "cloudfile.h"
 
 #include <platform/core/casefileformat.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "cloudflyout.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxmainwindow.h>
 
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "kxfilebutton.h"
 #include "kxlinkaction.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>

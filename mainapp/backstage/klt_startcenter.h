@@ -4,7 +4,7 @@
 // recently used files and a way back to the input. It does no file work:
 // every action goes to the main window as a command string for its slot
 // "backstageAction" or as a call by name.
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/project.h>
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // Large file buttons for recent files and sample cases, and the grid that
 // holds them.
 #include <mainapp/backstage/cloudfile.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 
 #include <QAbstractButton>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/desktop.h>

@@ -6,8 +6,8 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/kxtooltips.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformfield.h>

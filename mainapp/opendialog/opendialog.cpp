@@ -6,11 +6,11 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxlinkaction.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>

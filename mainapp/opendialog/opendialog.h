@@ -3,7 +3,7 @@
 // over from, or a sample case: a page list on the left, the pages on the
 // right. Types 0 and 2 hand their choice to the main window, types 1 and 3
 // return it as ergebnis(), type 4 shows the sample cases alone.
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/project.h>
 
 #include <QAbstractItemDelegate>

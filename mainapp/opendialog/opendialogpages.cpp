@@ -4,11 +4,11 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/backstage/kxlinkaction.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -2,7 +2,7 @@
 // The pages of the open dialog: recent files, folders ("Computer"), sample
 // cases and the takeover sources. Choices reach the main window through its
 // slots by name and the options and properties it reads.
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/project.h>
 
 #include <QDir>

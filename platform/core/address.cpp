@@ -12,6 +12,7 @@ namespace {
 struct Region {
     int land = KEINBUNDESLAND;
     QString ort;
+    int hauptland = KEINBUNDESLAND; // the main town's state
 };
 
 const QHash<QString, Region>& regionen()
@@ -34,8 +35,11 @@ const QHash<QString, Region>& regionen()
                 continue;
             bool ok = false;
             const int land = cells.at(1).toInt(&ok);
-            if (ok && land >= BADENWUERTTEMBERG && land <= KEINBUNDESLAND)
-                t.insert(cells.at(0), Region{land, cells.value(2)});
+            if (!ok || land < BADENWUERTTEMBERG || land > KEINBUNDESLAND)
+                continue;
+            const int haupt = land != KEINBUNDESLAND ? land : cells.value(3).toInt();
+            t.insert(cells.at(0), Region{land, cells.value(2),
+                                         haupt >= BADENWUERTTEMBERG && haupt < KEINBUNDESLAND ? haupt : int(KEINBUNDESLAND)});
         }
         return t;
     }();
@@ -44,16 +48,33 @@ const QHash<QString, Region>& regionen()
 
 } // namespace
 
-bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land)
+namespace {
+
+// The region of a five-digit postcode, null when there is none.
+const Region* regionOf(const QString& plz)
 {
     const QString code = plz.trimmed();
     if (code.size() != 5)
-        return false;
+        return nullptr;
     for (const QChar c : code)
         if (!c.isDigit() || c.unicode() > 127)
-            return false;
+            return nullptr;
     const auto it = regionen().constFind(code.left(2));
-    if (it == regionen().constEnd())
+    return it == regionen().constEnd() ? nullptr : &*it;
+}
+
+} // namespace
+
+bundeslandTYPE KLT::Address::landDerRegion(const QString& plz)
+{
+    const Region* region = regionOf(plz);
+    return region ? bundeslandTYPE(region->hauptland) : KEINBUNDESLAND;
+}
+
+bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land)
+{
+    const Region* it = regionOf(plz);
+    if (!it)
         return false;
     land = bundeslandTYPE(it->land);
     if (ort.isEmpty())

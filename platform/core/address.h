@@ -36,6 +36,11 @@ public:
     // alone does not tell the state, and no guess is made. `ort` is kept;
     // when empty it receives the region's main town.
     static bool getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land);
+    // The state of a postcode where some state must be taken by the
+    // postcode alone: its region's state, on a mixed region the state of
+    // the region's main town (the few codes of the other states are not
+    // told apart). KEINBUNDESLAND for a postcode that is not in use.
+    static bundeslandTYPE landDerRegion(const QString& plz);
 
     // A street as one line ("Hauptstr. 12a, Hinterhaus") into street, house
     // number, its suffix and an address addition (after a comma); a line

@@ -58,6 +58,11 @@ QString errorText(DB_ERROR r)
         return QStringLiteral("Der Fall ist durch ein Kennwort geschützt, das Kennwort ist in dieser Sitzung aber nicht "
                               "bekannt. Ein geschützter Fall wird nie unverschlüsselt gespeichert; die Datei wurde nicht "
                               "gespeichert, die bisherige Datei ist unverändert.");
+    case ErrValueTooLong:
+        return QStringLiteral("Der Fall enthält eine Angabe von mehr als %1 MiB. So lange Angaben kann eine Falldatei nicht "
+                              "aufnehmen; die Datei wurde nicht gespeichert, die bisherige Datei ist unverändert. Bitte "
+                              "kürzen Sie die Angabe.")
+            .arg(MaxAttributeSize / (1024 * 1024));
     default:
         break;
     }

@@ -31,6 +31,7 @@ enum Error : int {
     ErrPassword = -19,       // protected and the right password was not given; nothing loaded
     ErrChanged = -20,        // another instance saved the file since this one read or wrote it; nothing written
     ErrNoKey = -21,          // a protected case whose password is not known here; nothing written
+    ErrValueTooLong = -22,   // a value longer than MaxAttributeSize, which no reader takes; nothing written
 };
 
 // A case file larger than this is refused before it is read: the largest

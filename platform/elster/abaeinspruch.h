@@ -6,7 +6,7 @@
 // are the PDFs sent.
 #include "elsterapi.h"
 
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/projektindex.h>
 
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 #include "belegabruf.h"
 #include "elsterpdf.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -395,13 +395,9 @@ bool kltBelegabrufCore::abrufen(BesitzerType besitzer, int jahr, kltElsterCertif
         return fail(QStringLiteral("Für den Abruf der Bescheinigungen ist Ihr ELSTER-Zertifikat nötig."));
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
-    if (!spool.isUsable(&why)) {
+    if (!spool.isReady(&why)) {
         certificate.configuration().wipePin();
         return fail(why);
-    }
-    if (spool.isBlocked()) {
-        certificate.configuration().wipePin();
-        return fail(QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal."));
     }
     const QByteArray anfrage = QJsonDocument(QJsonObject{{QStringLiteral("datenart"), ElsterAPI::DatenartBelegabruf},
                                                          {QStringLiteral("jahr"), jahr},
@@ -430,16 +426,8 @@ bool kltBelegabrufCore::abrufen(BesitzerType besitzer, int jahr, kltElsterCertif
         privateKey.fill('\0');
         return fail(why);
     }
-    if (answer.value(QStringLiteral("status")).toString() != QLatin1String("angenommen")) {
+    if (!ElsterSpool::accepted(answer, m_errors, QStringLiteral("Das Finanzamt hat den Abruf abgelehnt."))) {
         privateKey.fill('\0');
-        const QJsonArray fehler = answer.value(QStringLiteral("fehler")).toArray();
-        for (const QJsonValue& v : fehler) {
-            const QJsonObject f = v.toObject();
-            m_errors << ElsterErrorZeile(f.value(QStringLiteral("code")).toInt(-1), f.value(QStringLiteral("text")).toString(),
-                                         f.value(QStringLiteral("feld")).toString(), QStringLiteral("Finanzamt"));
-        }
-        if (fehler.isEmpty())
-            m_errors << ElsterErrorZeile(-1, QStringLiteral("Das Finanzamt hat den Abruf abgelehnt."));
         return false;
     }
     QByteArray plain;

@@ -4,7 +4,7 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 

@@ -1,5 +1,7 @@
 #include "elsterspool.h"
 
+#include "elsterapi.h"
+
 #include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interaction.h>
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -104,6 +107,33 @@ bool ElsterSpool::issueTestCertificate(const QString& holder, const QString& pin
 bool ElsterSpool::isBlocked() const
 {
     return !m_root.isEmpty() && QFileInfo::exists(m_root + QStringLiteral("/gesperrt"));
+}
+
+bool ElsterSpool::isReady(QString* why) const
+{
+    if (!isUsable(why))
+        return false;
+    if (isBlocked()) {
+        if (why)
+            *why = QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal.");
+        return false;
+    }
+    return true;
+}
+
+bool ElsterSpool::accepted(const QJsonObject& answer, QList<ElsterErrorZeile>& errors, const QString& refused)
+{
+    if (answer.value(QStringLiteral("status")).toString() == QLatin1String("angenommen"))
+        return true;
+    const QJsonArray fehler = answer.value(QStringLiteral("fehler")).toArray();
+    for (const QJsonValue& v : fehler) {
+        const QJsonObject f = v.toObject();
+        errors << ElsterErrorZeile(f.value(QStringLiteral("code")).toInt(-1), f.value(QStringLiteral("text")).toString(),
+                                   f.value(QStringLiteral("feld")).toString(), QStringLiteral("Finanzamt"));
+    }
+    if (fehler.isEmpty())
+        errors << ElsterErrorZeile(-1, refused);
+    return false;
 }
 
 bool ElsterSpool::isSafeName(const QString& name)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+class ElsterErrorZeile;
 
 class ElsterSpool
 {
@@ -31,6 +32,11 @@ public:
     // The spool can be used (made when missing); else why not, in German.
     bool isUsable(QString* why) const;
     bool isBlocked() const;
+    // Usable and not blocked: a transmission may be put; else why not, in German.
+    bool isReady(QString* why) const;
+    // Whether the office accepted (status "angenommen"); else the error
+    // rows of its answer into errors, the German text refused when it gave none.
+    static bool accepted(const QJsonObject& answer, QList<ElsterErrorZeile>& errors, const QString& refused);
 
     // An outgoing transmission under its id.
     bool put(const QString& id, const QByteArray& json, QString* why) const;

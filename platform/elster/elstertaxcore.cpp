@@ -262,13 +262,9 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     }
     const ElsterSpool spool = ElsterSpool::current();
     QString why;
-    if (!spool.isUsable(&why)) {
+    if (!spool.isReady(&why)) {
         certificate.configuration().wipePin();
         return fail(why);
-    }
-    if (spool.isBlocked()) {
-        certificate.configuration().wipePin();
-        return fail(QStringLiteral("Die ELSTER-Annahme ist zurzeit gesperrt. Bitte versuchen Sie es später noch einmal."));
     }
     QByteArray nutzdaten = payload;
     QString signer;
@@ -301,17 +297,8 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     QJsonObject answer;
     if (!spool.waitAnswer(id, antwortZeit(), answer, &why))
         return fail(why);
-    if (answer.value(QStringLiteral("status")).toString() != QLatin1String("angenommen")) {
-        const QJsonArray fehler = answer.value(QStringLiteral("fehler")).toArray();
-        for (const QJsonValue& v : fehler) {
-            const QJsonObject f = v.toObject();
-            m_errors << ElsterErrorZeile(f.value(QStringLiteral("code")).toInt(-1), f.value(QStringLiteral("text")).toString(),
-                                         f.value(QStringLiteral("feld")).toString(), QStringLiteral("Finanzamt"));
-        }
-        if (fehler.isEmpty())
-            m_errors << ElsterErrorZeile(-1, QStringLiteral("Das Finanzamt hat die Übermittlung abgelehnt."));
+    if (!ElsterSpool::accepted(answer, m_errors, QStringLiteral("Das Finanzamt hat die Übermittlung abgelehnt.")))
         return false;
-    }
     ElsterAPI::SendingResponseData response;
     response.ticket = answer.value(QStringLiteral("ticket")).toString();
     response.zeit = QDateTime::fromString(answer.value(QStringLiteral("zeit")).toString(), Qt::ISODate);

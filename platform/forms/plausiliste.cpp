@@ -2,9 +2,9 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>

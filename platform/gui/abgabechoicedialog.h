@@ -3,7 +3,7 @@
 // way (icon, title and description of KLT::AbgabeChoiceCore), the current
 // way marked. A click chooses the way and closes the dialog; any other end
 // chooses nothing (AbgabeKeine).
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 
 #include <QDialog>
 #include <QList>

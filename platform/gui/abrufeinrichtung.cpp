@@ -1,6 +1,6 @@
 #include "abrufeinrichtung.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interaction.h>

@@ -1,6 +1,6 @@
 #include "bookingfactory.h"
 
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/translation.h>
 
 namespace KLT {

@@ -1,9 +1,9 @@
 #include "cloudlogindialog.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/cloudsecretstore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/cloudsecretstore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

@@ -1,6 +1,6 @@
 #include "cloudtransferdialogs.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

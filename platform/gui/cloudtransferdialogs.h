@@ -4,7 +4,7 @@
 // themselves; the open case is only handed on (uploadOpenFile,
 // downloadOpenFile), since moving it is the main window's work. Run them
 // through the interaction seam (execDialog).
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 
 #include <QDialog>
 

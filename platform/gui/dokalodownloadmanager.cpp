@@ -1,6 +1,6 @@
 #include "dokalodownloadmanager.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

@@ -2,7 +2,7 @@
 
 #include "dokalodownloadmanager.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/message.h>
 #include <platform/widgets/kltresources.h>
 

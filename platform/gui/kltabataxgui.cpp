@@ -1,7 +1,7 @@
 #include "kltabataxgui.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

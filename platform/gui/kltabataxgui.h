@@ -4,7 +4,7 @@
 // the login when needed, then the service core; and the service's set-up
 // and identification (startABAEinrichtung). Failures are shown to the user
 // in German; the answers are the core's statuses.
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "kltoverviewpage.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -4,8 +4,8 @@
 #include "kxevent.h"
 #include "kxmainwindow.h"
 
-#include <platform/core/autosavestore.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/caselock.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

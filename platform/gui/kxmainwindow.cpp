@@ -8,10 +8,10 @@
 #include "kxwmcommand.h"
 #include "viewers.h"
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

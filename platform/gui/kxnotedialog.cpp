@@ -2,7 +2,7 @@
 
 #include "kxnaviview.h"
 
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

@@ -3,8 +3,8 @@
 #include "kxnaviview.h"
 #include "kxplausicollector.h"
 
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

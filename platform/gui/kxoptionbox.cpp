@@ -1,7 +1,7 @@
 #include "kxoptionbox.h"
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

@@ -2,7 +2,7 @@
 
 #include "kxnaviview.h"
 
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/projektindex.h>
 
 #include <algorithm>

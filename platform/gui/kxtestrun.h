@@ -4,6 +4,8 @@
 // its list of sub-tests ("-SUBTEST=a,b=v"), the IO test ("-IOTEST"). Set once
 // from the start-up options; tests may set it. The command line is written up
 // in docs/formats.md, "Test command line".
+#include <platform/system/referencefiles.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -32,28 +34,9 @@ QStringList parseSubTests(const QString& value);
 // The run's outcome as its log tells it: beginRun marks the start (the error
 // lines counted from there on); a missing reference is noted by the harness.
 void beginRun();
-void noteMissingReference();
-bool missingReferenceNoted();
 // 0 when the run logged no error, fatal or assertion line and no missing
 // reference since beginRun; 1 otherwise.
 int runExitCode();
-
-// Reference files beside a case file: "<folder>/Referenz/<name>" and
-// "<folder>/Generiert/<name>" (the generated folder).
-QString referencePath(const QString& casePath, const QString& name);
-QString generatedPath(const QString& casePath, const QString& name);
-enum class ReferenceResult { Equal, Different, Missing, Created };
-// Compares generated text with the reference file, line by line. Equal: a
-// stale generated file of that name is removed. Different: an error naming
-// `what` and the reference, each differing line (at most 20) as a line of
-// its own, and the generated file is written. Missing: the warning
-// "Referenz-Datei nicht vorhanden. (Datei: ...)", noted as a missing
-// reference; with createIfMissing the reference is written from the
-// generated text, else the generated file. Folders are made as needed.
-ReferenceResult compareReferenceText(const QString& refPath, const QString& genPath, const QByteArray& generated,
-                                     bool createIfMissing, const QString& what);
-// Writes a file (its folder made as needed) through QSaveFile.
-bool writeTestFile(const QString& path, const QByteArray& content);
 
 // Ends a run that has stopped logging: on a thread of its own it reads the
 // time of the last log line once per interval; when it did not change over a
@@ -101,10 +84,3 @@ bool kx_isIOTest(int type);
 // An error, fatal or assertion line was logged since the run began.
 bool kx_isAnyError();
 
-// Folders of the developers' test data.
-class KLT_DevDirectories
-{
-public:
-    // The folder for generated test output beside a case's "Referenz" folder.
-    static QString getTestGenerationSubDir() { return QStringLiteral("Generiert"); }
-};

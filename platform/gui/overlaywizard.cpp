@@ -1,6 +1,6 @@
 #include "overlaywizard.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <QHash>
 
 #include <platform/core/datenbase.h>

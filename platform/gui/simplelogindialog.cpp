@@ -1,6 +1,6 @@
 #include "simplelogindialog.h"
 
-#include <platform/core/secretstore.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/services/interaction.h>
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 

@@ -1,9 +1,9 @@
 #include "zwindialog.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kxcontrols.h>
 

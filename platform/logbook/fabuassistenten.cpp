@@ -1,6 +1,6 @@
 #include "fabuassistenten.h"
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

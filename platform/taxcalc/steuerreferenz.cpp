@@ -1,7 +1,7 @@
 // The computation's trees as reference files beside a case file.
 #include "tsteuer.h"
 
-#include <platform/gui/kxtestrun.h>
+#include <platform/system/referencefiles.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "tarif.h"
 
+#include <platform/core/address.h>
+
 #include <QStringList>
 
 #include <algorithm>
@@ -118,28 +120,17 @@ EuroType solidaritaetszuschlag(const EuroType& basis, bool zusammen)
 
 int bundeslandAusPLZ(const QString& plz)
 {
-    bool ok = false;
-    const int region = plz.trimmed().left(2).toInt(&ok);
-    if (!ok || plz.trimmed().size() != 5)
-        return BundeslandUnbekannt;
-    if ((region >= 80 && region <= 87) || (region >= 90 && region <= 97))
-        return Bayern;
-    if ((region >= 70 && region <= 79) || region == 68 || region == 69 || region == 88 || region == 89)
-        return BadenWuerttemberg;
-    return BundeslandUnbekannt;
+    return KLT::Address::landDerRegion(plz);
 }
 
 bool istSachsenPLZ(const QString& plz)
 {
-    bool ok = false;
-    const QString t = plz.trimmed();
-    const int region = t.left(2).toInt(&ok);
-    return ok && t.size() == 5 && (region == 1 || region == 2 || region == 4 || region == 8 || region == 9);
+    return KLT::Address::landDerRegion(plz) == SACHSEN;
 }
 
 int kirchensteuerSatz(int bundesland)
 {
-    return (bundesland == Bayern || bundesland == BadenWuerttemberg) ? 8 : 9;
+    return (bundesland == BAYERN || bundesland == BADENWUERTTEMBERG) ? 8 : 9;
 }
 
 EuroType kirchensteuer(const EuroType& basis, int satzProzent)

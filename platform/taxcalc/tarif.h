@@ -33,13 +33,10 @@ inline qint64 einkommensteuer(int year, qint64 zvE, bool splitting)
 // fractions of a cent are cut off.
 EuroType solidaritaetszuschlag(const EuroType& basis, bool zusammen);
 
-// Federal states as the computation distinguishes them for church tax.
-enum Bundesland { BundeslandUnbekannt = 0, Bayern = 9, BadenWuerttemberg = 8 };
-// The state of a German postal code, only as far as church tax needs it:
-// Bayern, BadenWuerttemberg or BundeslandUnbekannt (every other state).
+// The state of a German postal code as KLT::Address tells it by its region
+// (bundeslandTYPE; on a mixed region the main town's state).
 int bundeslandAusPLZ(const QString& plz);
-// Whether a postal code lies in Saxony (regions 01, 02, 04, 08, 09; the few
-// codes of these regions in neighbouring states are not told apart).
+// Whether a postal code lies in Saxony, by the same rule.
 bool istSachsenPLZ(const QString& plz);
 // Church-tax rate in percent: 8 in Bavaria and Baden-Württemberg, else 9.
 int kirchensteuerSatz(int bundesland);

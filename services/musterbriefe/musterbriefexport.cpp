@@ -4,7 +4,7 @@
 #include "musterbriefdoc.h"
 #include "musterbrieftext.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
 
 #include <QVariant>

@@ -7,7 +7,7 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kltoverviewpage.h>

@@ -3,7 +3,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
-#include <platform/core/secretstore.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/simplelogindialog.h>
 #include <platform/resources/resourcemodule.h>

@@ -6,7 +6,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -5,7 +5,7 @@
 #include "yrmwebportal.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/taxcalc/zeigesteuer.h>
 

@@ -7,7 +7,7 @@
 #include <datenuebernahme/dudirect.h>
 #include <datenuebernahme/duwizzarddata.h>
 #include <datenuebernahme/duwizzardtopics.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>

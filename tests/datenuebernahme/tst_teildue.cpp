@@ -6,12 +6,12 @@
 #include <datenuebernahme/duwizzarddialog.h>
 #include <datenuebernahme/teilduwizzarddata.h>
 #include <datenuebernahme/teilduwizzarddialog.h>
-#include <platform/core/casefile.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/casetakeover.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>

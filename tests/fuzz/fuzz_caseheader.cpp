@@ -1,7 +1,7 @@
 // The header reader (start center, open dialog) on arbitrary bytes (kept in a file, as it reads one).
 #include "fuzzsupport.h"
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 
 #include <tools/dienst/diensthttp.h>
 
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casepassword.h>
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // (run with -max_len=1048576).
 #include "fuzzsupport.h"
 
-#include <platform/core/parserexpression.h>
+#include <platform/expressions/parserexpression.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

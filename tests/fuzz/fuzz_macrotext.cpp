@@ -1,7 +1,7 @@
 // Text macros (kx_replaceMacroText) on arbitrary text.
 #include "fuzzsupport.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The recent-files list as it is stored in the options.
 #include "fuzzsupport.h"
 
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

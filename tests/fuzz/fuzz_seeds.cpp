@@ -4,10 +4,10 @@
 // search.
 #include <mandverw/mvlink.h>
 #include <platform/core/boxitem.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/abadaten.h>
 #include <platform/elster/abgabe.h>

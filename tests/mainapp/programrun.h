@@ -3,16 +3,22 @@
 // (kx_runApplication with the program's hooks), and plays test steps from its
 // event loop, each after the previous one has returned to the loop.
 #include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/kxquonapplication.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/opendialog/opendialogpages.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QToolButton>
 #include <QTimer>
@@ -40,6 +46,54 @@ inline OpenDialog* openDialog()
 inline bool startCenterShown()
 {
     return startCenter() && startCenter()->isVisible();
+}
+
+// The program's sample case, and a copy of it where a road works on one.
+inline QString sampleCase()
+{
+    return QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
+}
+inline bool copySampleCase(const QString& to)
+{
+    return QFile::copy(sampleCase(), to);
+}
+// Clicks the button of that object name below the widget; false when there is none.
+inline bool clickChild(QWidget* in, const QString& name)
+{
+    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+// Triggers the window's menu entry of a command id; false when it is missing or disabled.
+inline bool triggerMenu(QWidget* w, quint16 id)
+{
+    QAction* a = w ? w->findChild<QAction*>(QStringLiteral("menu_%1").arg(id)) : nullptr;
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+// A file's bytes; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The questions of a case's first save as the user answers them: the file
+// name, then no password protection.
+inline void expectSaveAs(KltServices::Interaction::ScriptGuard& script, const QString& file)
+{
+    namespace Kind = KltServices::Interaction::Kind;
+    script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(file);
+    script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+}
+// Where a road keeps its pictures of what the user sees: QUON_SCREENSHOT_DIR, else the folder given.
+inline QDir screenshotDir(const QString& fallback)
+{
+    return QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fallback));
 }
 
 // Runs the program as a user starts it (the start center, no case) and plays
@@ -80,6 +134,26 @@ struct ProgramRun {
             step();
         };
         return *this;
+    }
+    // The sample case of the number opened as a user opens it: the start
+    // center's sample-case page, then the sample's tile clicked.
+    ProgramRun& thenOpenSample(int number)
+    {
+        then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); });
+        return thenClickSample(number);
+    }
+    // The tile of the sample clicked on the sample-case page shown.
+    ProgramRun& thenClickSample(int number)
+    {
+        return then([this, number] {
+            auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
+            check(page != nullptr, QStringLiteral("Musterfall-Seite"));
+            if (!page)
+                return;
+            for (QAbstractButton* b : page->grid()->buttons())
+                if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == number)
+                    tile->click();
+        });
     }
     void check(bool ok, const QString& what)
     {

@@ -7,7 +7,7 @@
 #include <platform/gui/bookingfactory.h>
 #include <mainapp/kxquonapplication.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/assfunc.h>
 #include <platform/system/osinfo.h>

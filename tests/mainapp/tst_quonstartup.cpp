@@ -4,6 +4,7 @@
 #include "quonfixture.h"
 
 #include <mainapp/clientdatabase.h>
+#include <platform/gui/mandantglobal.h>
 #include <mainapp/kxquonapplication.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/quonstartup.h>
@@ -371,7 +372,7 @@ private slots:
     {
         QFETCH(bool, configured);
         QuonFixture fixture;
-        const QString connection = QString::fromLatin1(ClientDatabase::ConnectionName);
+        const QString connection = QString::fromLatin1(MandantGlobal::ConnectionName);
         const QString file = fixture.dir.filePath(QStringLiteral("mand.db"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anlegen"));

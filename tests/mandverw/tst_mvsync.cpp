@@ -345,8 +345,14 @@ private slots:
                  {Person + QStringLiteral("|aa1_VerheiratetSeit"), QDate(2010, 6, 1)},
                  {Spouse + QStringLiteral("|aa6_Vorname"), QStringLiteral("Max")}});
         const int year = 2019;
+        KltPlatformApi::LogCapture::clear();
         mv_abgleichFelder(4, true, modi, nullptr, &year);
         QCOMPARE(steuer()->findDB(Spouse) != nullptr, kept);
+        // A new case outside the mode looks for no client database.
+        if (!clientManagement) {
+            QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+            QVERIFY(KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning).isEmpty());
+        }
     }
 
     // The import dialog drives the synchronisation.

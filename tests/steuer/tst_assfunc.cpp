@@ -4,8 +4,8 @@
 #include <steuer/parserfunctionmgr.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 

@@ -4,7 +4,7 @@
 
 #include <steuer/assfunc.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

@@ -7,7 +7,7 @@
 #include <steuer/assfunc.h>
 
 #include <platform/core/incomekindrecords.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 
 #include <tests/platform/taxcalc/taxcase.h>
 

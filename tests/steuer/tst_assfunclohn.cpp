@@ -3,8 +3,8 @@
 #include <steuer/assfunc.h>
 
 #include <platform/core/globalinst.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 

@@ -5,7 +5,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>

@@ -6,8 +6,8 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>

@@ -1,9 +1,9 @@
 // quon_casedump <case file>: the header, the file properties (the password
 // entry masked) and every value of the case, one "path = value" a line, read
 // by the case reader; exit 1 with its error text when the file is refused.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/varlist.h>
 
 #include <QCoreApplication>

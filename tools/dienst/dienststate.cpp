@@ -2,7 +2,7 @@
 
 #include "dienstservices.h"
 
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casepassword.h>
 #include <platform/core/jsonreader.h>
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 // couple assessed jointly and one assessed separately, a family with
 // children and a case carrying a protocol. Exit 1 when a case cannot be
 // written. The values are fixed, so the cases only change with the writer.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 

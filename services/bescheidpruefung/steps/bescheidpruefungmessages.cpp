@@ -2,7 +2,7 @@
 
 #include "bescheidpruefungviewerhook.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>

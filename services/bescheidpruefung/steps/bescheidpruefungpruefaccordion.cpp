@@ -6,7 +6,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>

@@ -5,9 +5,9 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/bescheidtabellen.h>

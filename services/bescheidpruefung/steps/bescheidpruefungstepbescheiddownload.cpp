@@ -5,7 +5,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>

@@ -9,12 +9,12 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abaeinspruch.h>
 #include <platform/elster/abgabe.h>

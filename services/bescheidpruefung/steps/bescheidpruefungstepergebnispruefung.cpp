@@ -9,7 +9,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/globalinst.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/forms/bescheidtabellen.h>

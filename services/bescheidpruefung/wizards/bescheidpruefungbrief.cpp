@@ -10,8 +10,8 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>

@@ -2,7 +2,7 @@
 // objection letter the case holds.
 #include "bescheidpruefungwizarddata.h"
 
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/system/log.h>

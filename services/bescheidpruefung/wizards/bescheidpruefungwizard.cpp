@@ -8,9 +8,9 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 
 #include <platform/core/eurotype.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterapi.h>
@@ -19,7 +19,7 @@
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

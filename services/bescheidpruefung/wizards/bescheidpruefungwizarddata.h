@@ -16,7 +16,7 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/zdate.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/gui/wizard.h>

@@ -5,8 +5,8 @@
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>

@@ -2,8 +2,8 @@
 
 #include "boxeinrichtungwizard.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>

@@ -4,10 +4,10 @@
 
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/services/guards.h>

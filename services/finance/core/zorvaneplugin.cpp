@@ -4,7 +4,7 @@
 
 #include <platform/core/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/projektindex.h>
 #include <platform/imports/sks0001.h>
 #include <platform/resources/resourcemodule.h>

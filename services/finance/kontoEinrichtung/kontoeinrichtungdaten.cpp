@@ -2,7 +2,7 @@
 
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/jsonreader.h>
 #include <platform/system/log.h>

@@ -5,7 +5,7 @@
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 
 #include <platform/core/jsonreader.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/services/guards.h>

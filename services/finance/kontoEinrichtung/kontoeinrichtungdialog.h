@@ -5,7 +5,7 @@
 // and chooses the accounts whose bookings the tax return uses (page 5).
 #include "kontoeinrichtungdaten.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/overlaywizard.h>
 
 #include <QPointer>

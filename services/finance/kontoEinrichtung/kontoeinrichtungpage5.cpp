@@ -8,7 +8,7 @@
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <platform/core/jsonreader.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>

@@ -6,10 +6,10 @@
 
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/fallinfo.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -6,7 +6,7 @@
 #include "bookingoverviewmodel.h"
 #include "bookingoverviewstyle.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/bookingoverviewdialogresult.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>

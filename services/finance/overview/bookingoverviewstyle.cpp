@@ -1,6 +1,6 @@
 #include "bookingoverviewstyle.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/widgets/kltresources.h>
 
 static void initOverviewImages()

@@ -1,7 +1,7 @@
 #include "tachosteuerdata.h"
 
 #include <platform/core/eurotype.h>
-#include <platform/core/parserexpression.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>

@@ -1,6 +1,6 @@
 #include "taxslider.h"
 
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/widgets/kltresources.h>
 
 #include <QApplication>

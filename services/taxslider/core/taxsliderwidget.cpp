@@ -3,8 +3,8 @@
 #include "taxcategorydata.h"
 #include "taxslider.h"
 
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/widgets/kltresources.h>
 

@@ -4,12 +4,12 @@
 
 #include <inc/repdef/repdefsp.h>
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/datehelper.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/system/log.h>

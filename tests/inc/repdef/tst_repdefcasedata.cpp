@@ -8,8 +8,8 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxfensterstack.h>

@@ -6,10 +6,10 @@
 #include <steuer/assfunc.h>
 
 #include <platform/core/globalinst.h>
-#include <platform/core/globalnewsmanager.h>
-#include <platform/core/parserfunction.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/cloud/globalnewsmanager.h>
+#include <platform/expressions/parserfunction.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/gui/kxnaviview.h>

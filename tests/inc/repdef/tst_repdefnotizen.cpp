@@ -4,8 +4,8 @@
 
 #include <inc/repdef/repdefsp.h>
 
-#include <platform/core/casenotes.h>
-#include <platform/core/parserreplace.h>
+#include <platform/casefile/casenotes.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>

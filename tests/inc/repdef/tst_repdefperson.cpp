@@ -3,8 +3,8 @@
 #include <inc/repdef/repdefsp.h>
 
 #include <platform/core/globalinst.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 

@@ -2,7 +2,7 @@
 
 #include <inc/repdef/repdefsp.h>
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
 
 #include <QFile>

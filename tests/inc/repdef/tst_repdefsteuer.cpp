@@ -6,11 +6,11 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserfunction.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserfunction.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>

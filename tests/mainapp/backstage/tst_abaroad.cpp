@@ -6,8 +6,8 @@
 // return with its PDF; in the case: the filing record and the account.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>
@@ -41,18 +41,13 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
-        DienstProcess service;
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("jana-pw"));
+        QVERIFY(road.prepare());
+        const QString data = road.dataPath();
         // The return stays pending long enough for the pending check below.
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key"),
-                              {QStringLiteral("--pending-ms"), QStringLiteral("600000")}));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start({QStringLiteral("--pending-ms"), QStringLiteral("600000")}));
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         QString accountText, identText;
@@ -80,16 +75,7 @@ private slots:
 
         ProgramRun run;
         QString sendingId;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 run.check(cloud->login(QStringLiteral("jana"), QStringLiteral("jana-pw")).isOk(), QStringLiteral("angemeldet"));
                 QString person;

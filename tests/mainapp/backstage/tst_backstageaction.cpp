@@ -2,7 +2,7 @@
 #include <mainapp/backstage/kxlinkaction.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/quonfixture.h>

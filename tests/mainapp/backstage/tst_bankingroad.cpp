@@ -7,8 +7,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
@@ -44,12 +44,10 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
         const QString password = QStringLiteral("Zorvane 2018!");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare({QStringLiteral("banking")}));
+        const QString data = road.dataPath();
         const auto booking = [](const char* id, const char* account, const char* cents) {
             return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"Vermieter","accountId":"%2","category":"2010256","categoryName":"Miete"})")
                 .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents));
@@ -63,11 +61,9 @@ private slots:
         state.write(("{\"accounts\":[" + account("giro", "Girokonto", booking("b1", "giro", "-75000") + "," + booking("b2", "giro", "-75000"))
                      + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "1250")) + "]}").toUtf8());
         state.close();
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Zorvane 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         bool onChoice = false;
@@ -100,20 +96,10 @@ private slots:
             return host->result();
         });
         script.expect(Kind::Message).title(QStringLiteral("Zorvane mit zelvanto erfolgreich eingerichtet")).answerIndex(0);
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
-        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 // A case of the user's own: the sample's prepared-banking mark is taken away.
                 kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));

@@ -9,9 +9,9 @@
 // column's booking starter, which selects the booking it is closed towards). A second road opens a
 // receipt's document from its documents menu and marks the receipt checked.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
@@ -292,7 +292,7 @@ private slots:
         const QString& data = road.data;
         const QString& password = road.password;
         const QString target = fixture.dir.filePath(QStringLiteral("Übersicht 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         QString chosen;
         Interaction::ScriptGuard script;
@@ -314,8 +314,7 @@ private slots:
             dialog->grab().save(shots.filePath(QStringLiteral("bookingoverview-category.png")));
             return int(chosen.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
         });
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QPointer<KLT::BookingOverviewMainpage> firstPage;
@@ -431,12 +430,11 @@ private slots:
         Road road;
         QVERIFY(road.start());
         const QString target = road.fixture.dir.filePath(QStringLiteral("Belege 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", road.fixture.dir.path()));
+        const QDir shots = screenshotDir(road.fixture.dir.path());
         KltServices::Desktop::Recorder desktop;
         Interaction::ScriptGuard script;
         road.expectLoginAndRefresh(script);
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QString openedFile;

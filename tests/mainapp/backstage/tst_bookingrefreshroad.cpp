@@ -8,8 +8,8 @@
 // column's booking starter lists the items.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
@@ -67,13 +67,10 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/box/1001")));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
         const QString password = QStringLiteral("Belege 2018!");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare({QStringLiteral("box/1001"), QStringLiteral("banking")}));
+        const QString data = road.dataPath();
         const auto receipt = [](const char* id, const char* date, const char* cents) {
             return QStringLiteral(R"({"id":"%1","type":2,"source":"COOPERATION","date":"%2","amountCents":"%3","bookingText":"Beleg %1","category":"0","documents":[{"documentId":"%1doc","fileTitle":"%1.pdf","thumbnailPath":"thumbnails/%1doc"}]})")
                 .arg(QLatin1String(id), QLatin1String(date), QLatin1String(cents));
@@ -90,11 +87,9 @@ private slots:
                           ("{\"accounts\":[{\"id\":\"DE01\",\"name\":\"Giro\",\"bookings\":[" + booking("bu1", "DE01", "-75000", "Hausverwaltung")
                            + "," + booking("bu2", "DE01", "-75000", "Hausverwaltung") + "]},{\"id\":\"DE02\",\"name\":\"Tagesgeld\",\"bookings\":["
                            + booking("bu3", "DE02", "1250", "Bank") + "]}]}").toUtf8()));
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Belege 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
@@ -108,8 +103,7 @@ private slots:
             return login->result();
         });
         script.expect(Kind::Message).text(QStringLiteral("Ihre Belege und Buchungen wurden erfolgreich aktualisiert.")).answerIndex(0);
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QStringList starterRows;
@@ -117,15 +111,7 @@ private slots:
                run.check(KLT::BookingFactory::getInstance()->getPlugin(0) != nullptr, QStringLiteral("Plug-in nach dem Start"));
                mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
            })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+            .thenClickSample(1)
             .then([&] {
                 // The case as the banking set-up leaves it: two visible accounts.
                 auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));

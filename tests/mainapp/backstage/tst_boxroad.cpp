@@ -7,8 +7,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/imports/sks0001.h>
 #include <platform/gui/kxwmcommand.h>
@@ -42,12 +42,10 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/box")));
         const QString password = QStringLiteral("Beleg-Box 9");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare({QStringLiteral("box")}));
+        const QString data = road.dataPath();
         // The smartphone app has made the account's box and put two receipts in it.
         {
             QFile box(QDir(data).filePath(QStringLiteral("box/1001.json")));
@@ -56,9 +54,7 @@ private slots:
                       R"({"id":"beleg2","type":2,"source":"COOPERATION","date":"2018-05-06","amountCents":"-12000","bookingText":"Spende","category":"0"}]})");
         }
         const QString target = fixture.dir.filePath(QStringLiteral("Belege Box.quon"));
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         // The case marks go back to unset after this test.
         struct ClearMarks {
             ~ClearMarks()
@@ -68,7 +64,7 @@ private slots:
             }
         } clearMarks;
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         QString wrongMessage;
@@ -102,20 +98,10 @@ private slots:
             return host->result();
         });
         script.expect(Kind::Message).title(QStringLiteral("Dokalo erfolgreich eingerichtet")).answerIndex(0);
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
-        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 // A case of the user's own: the sample's prepared-banking mark is taken away.
                 kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
@@ -174,14 +160,9 @@ private slots:
         QFETCH(bool, signedInBefore);
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1002"), QStringLiteral("ohnebox"), QStringLiteral("pw-1234"), 2}});
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("pw-1234"), {QStringLiteral("1002"), QStringLiteral("ohnebox")});
+        QVERIFY(road.prepare());
+        QVERIFY(road.start());
         if (signedInBefore)
             QVERIFY(kxCloudAccessManager::getInstance()->login(QStringLiteral("ohnebox"), QStringLiteral("pw-1234")).isOk());
         Interaction::ScriptGuard script;

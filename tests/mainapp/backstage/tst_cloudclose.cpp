@@ -7,9 +7,9 @@
 #include <mainapp/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
@@ -24,12 +24,6 @@ namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -77,12 +71,12 @@ private slots:
         QCOMPARE(kxCloudHooks::moveIntoBackup(local, backup, why), moved);
         if (moved) {
             QVERIFY(why.isEmpty());
-            QCOMPARE(readAll(backup), QByteArray("neu"));
+            QCOMPARE(fileBytes(backup), QByteArray("neu"));
             QVERIFY(!QFileInfo::exists(local));
             QVERIFY(!QFileInfo::exists(backup + QStringLiteral(".alt")));
         } else {
             QVERIFY(!why.isEmpty());
-            QCOMPARE(readAll(local), QByteArray("neu"));
+            QCOMPARE(fileBytes(local), QByteArray("neu"));
         }
     }
 
@@ -90,25 +84,20 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
         const QString password = QStringLiteral("Weiß-Grün 7");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare());
+        const QString data = road.dataPath();
+        QVERIFY(road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
         const QString work = kxNimbraUtils::cloudFileDirectory(false);
         const QString copy = QDir(work).filePath(QStringLiteral("Julia Schließen 2018.quon"));
         QFile::remove(copy);
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(copy);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, copy);
 
         ProgramRun run;
         int fileId = -1;
@@ -120,15 +109,7 @@ private slots:
                run.check(cloud->login(QStringLiteral("jana"), password).isOk(), QStringLiteral("angemeldet"));
                mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
            })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+            .thenClickSample(1)
             .then([&] {
                 kxCommandEvt saveAs(mainWindow(), 3064); // the working copy in the cloud folder
                 mainWindow()->command(&saveAs);
@@ -149,7 +130,7 @@ private slots:
                 entry.setCloudFileId(fileId);
                 entry.setCloudAccountName(QStringLiteral("jana"));
                 kltDateiXml::instance()->addEntry(entry);
-                local = readAll(path);
+                local = fileBytes(path);
                 backup = QDir(kxNimbraUtils::cloudBackupFileDirectory(false))
                              .filePath(kxCloudHooks::sicherungsFileName(path, fileId));
                 QFile::remove(backup);
@@ -170,12 +151,12 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QVERIFY(!local.isEmpty());
-        QCOMPARE(readAll(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), local);
-        const QJsonObject index = QJsonDocument::fromJson(readAll(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
+        QCOMPARE(fileBytes(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), local);
+        const QJsonObject index = QJsonDocument::fromJson(fileBytes(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
         const QJsonObject stored = index.value(QStringLiteral("files")).toArray().first().toObject();
         QCOMPARE(stored.value(QStringLiteral("fileId")).toInt(), fileId);
         QVERIFY(!stored.contains(QStringLiteral("lock")));
-        QCOMPARE(readAll(backup), local);
+        QCOMPARE(fileBytes(backup), local);
         QVERIFY(!QFileInfo::exists(copy));
         QVERIFY2(!caption.contains(QStringLiteral("Julia Schließen")), qPrintable(caption));
         QVERIFY(startCenterAfter);

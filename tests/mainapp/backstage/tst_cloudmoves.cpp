@@ -4,11 +4,11 @@
 // service stalls.
 #include <mainapp/backstage/cloudfile.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>

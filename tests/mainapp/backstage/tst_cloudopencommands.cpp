@@ -4,10 +4,10 @@
 // logged in, no entry in the store, another account's file, locked on
 // another computer, left open by an ended session, service gone).
 #include <mainapp/backstage/cloudfile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
@@ -24,12 +24,6 @@ namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A step that waits: while ready answers false it plays again, a turn of
 // the loop later (at most about 10 s), then the run goes on.
@@ -78,8 +72,8 @@ private:
         m_service = std::make_unique<DienstProcess>();
         QVERIFY(m_service->start(data, m_certs->path("server.pem"), m_certs->path("server.key")));
         m_client = std::make_unique<CloudClientRun>(m_service->baseUrl(), m_certs->path("ca.pem"));
-        const QString sample = QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
-        m_stored = readAll(sample);
+        const QString sample = sampleCase();
+        m_stored = fileBytes(sample);
         QVERIFY(!m_stored.isEmpty());
         const QString named = m_fixture->dir.filePath(QStringLiteral("Julia in der Cloud.quon"));
         QVERIFY(QFile::copy(sample, named));
@@ -276,10 +270,10 @@ private slots:
         const kxCloudFileInfo after = storeRecord();
         if (opened) {
             if (situation == QLatin1String("working")) {
-                QCOMPARE(readAll(working()), before);
+                QCOMPARE(fileBytes(working()), before);
                 QCOMPARE(after.lockState, 1);
             } else {
-                QCOMPARE(readAll(working()), m_stored);
+                QCOMPARE(fileBytes(working()), m_stored);
                 QCOMPARE(after.lockState, 2);
                 QVERIFY(after.lockedFromMe);
             }
@@ -288,7 +282,7 @@ private slots:
         }
         QVERIFY(startCenterAgain);
         if (!before.isEmpty()) {
-            QCOMPARE(readAll(working()), before);
+            QCOMPARE(fileBytes(working()), before);
         } else {
             QVERIFY(!QFile::exists(working()));
             QVERIFY(!QFile::exists(working() + QStringLiteral(".acc")));
@@ -343,7 +337,7 @@ private slots:
             QVERIFY(lockOnAnotherComputer(false));
         else if (situation.startsWith(QLatin1String("offline"))) {
             if (situation == QLatin1String("offline"))
-                QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), working()));
+                QVERIFY(copySampleCase(working()));
             m_service->stop();
         }
         if (argument == QLatin1String("hash"))
@@ -382,7 +376,7 @@ private slots:
             return;
         const kxCloudFileInfo after = storeRecord();
         if (opened) {
-            QCOMPARE(readAll(working()), m_stored);
+            QCOMPARE(fileBytes(working()), m_stored);
             QVERIFY(after.lockedFromMe);
         } else {
             QVERIFY(!after.lockedFromMe);
@@ -427,7 +421,7 @@ private slots:
             // The takeover's own dialog, closed here: the source was there when it asked.
             if (takenOver)
                 script.expect(Kind::Dialog).title(QStringLiteral("Datenübernahme")).onDialog([&](QDialog*) {
-                    downloaded = readAll(takeoverCopy()) == m_stored;
+                    downloaded = fileBytes(takeoverCopy()) == m_stored;
                     descriptor = QFile::exists(takeoverCopy() + QStringLiteral(".acc"));
                     return int(QDialog::Rejected);
                 });

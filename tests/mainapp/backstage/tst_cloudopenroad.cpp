@@ -9,11 +9,11 @@
 #include <mainapp/backstage/cloudflyout.h>
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/cloudtransferdialogs.h>
 #include <platform/services/interactiontest.h>
@@ -38,12 +38,6 @@ namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A step that waits: while ready answers false it plays again, a turn of
 // the loop later (at most about 10 s), then the run goes on.
@@ -85,21 +79,16 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
         const QString password = QStringLiteral("Weiß-Grün 7");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare());
+        QVERIFY(road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         // The account holds one case in the store.
-        const QString sample = QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
-        const QByteArray stored = readAll(sample);
+        const QString sample = sampleCase();
+        const QByteArray stored = fileBytes(sample);
         QVERIFY(!stored.isEmpty());
         const QString named = fixture.dir.filePath(QStringLiteral("Julia in der Cloud.quon"));
         QVERIFY(QFile::copy(sample, named));
@@ -163,7 +152,7 @@ private slots:
                             QStringLiteral("Fall geöffnet")))
             .then([&] {
                 openedAfterOpen = QDir::fromNativeSeparators(mainWindow()->getFName());
-                workingBytes = readAll(working);
+                workingBytes = fileBytes(working);
                 QList<kxCloudFileInfo> locked;
                 cloud->loadFileList(locked, 1, 2);
                 lockedForMe = locked.size() == 1 && locked.first().fileId == fileId && locked.first().lockedFromMe;

@@ -10,10 +10,10 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltdateixml.h>
-#include <platform/core/nimbrautils.h>
-#include <platform/core/parserreplace.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
@@ -67,22 +67,18 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
         const QString password = QStringLiteral("Weiß-Grün 7");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare());
+        const QString data = road.dataPath();
+        QVERIFY(road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
         const QString work = kxNimbraUtils::cloudFileDirectory(false);
         const QString copy = QDir(work).filePath(QStringLiteral("Julia Cloud 2018.quon"));
         QFile::remove(copy);
         // What the user sees, as pictures (kept where QUON_SCREENSHOT_DIR says).
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         // The login dialog as the user fills it: first a typo, then right.
@@ -102,8 +98,7 @@ private slots:
             login->anmelden();
             return login->result();
         });
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(copy);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, copy);
 
         ProgramRun run;
         int fileId = -1;
@@ -126,15 +121,7 @@ private slots:
                run.check(cloud->accountName() == QLatin1String("jana"), QStringLiteral("Kontoname"));
            })
             .then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+            .thenClickSample(1)
             .then([&] {
                 kxCommandEvt saveAs(mainWindow(), 3064); // the open case into the working folder
                 mainWindow()->command(&saveAs);

@@ -82,16 +82,7 @@ private slots:
         KltServices::Interaction::ScriptGuard script;  // no question on this road
         ProgramRun run;
         QString ergebnis, text, ergebnisNachher, textNachher, formulare;
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();  // "Ledige Arbeitnehmerin"
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));

@@ -5,8 +5,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/viewcommandids.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -54,20 +54,10 @@ private slots:
         // First start: the sample case from the start center, saved under a new name.
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-            script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+            expectSaveAs(script, target);
             ProgramRun run;
             QString shown;
-            run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-                .then([&] {
-                    auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                    run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                    if (!page)
-                        return;
-                    for (QAbstractButton* b : page->grid()->buttons())
-                        if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                            tile->click(); // "ledig"
-                })
+            run.thenOpenSample(1)
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();
                     run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));

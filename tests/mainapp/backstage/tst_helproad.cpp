@@ -25,7 +25,7 @@ private slots:
         QuonFixture fixture;
         KLT::Font::instance().setFontDelta(0);
         KLT::Font::instance().initAppFonts();
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
         KltServices::Interaction::ScriptGuard script;
         ProgramRun run;
         QString firstPage;

@@ -9,8 +9,8 @@
 // case's visible accounts, the PIN in no log and not in the case file.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
@@ -94,13 +94,11 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
         const QString password = QStringLiteral("Konten 2018!");
         const QString pin = QStringLiteral("Pä5-4711");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare({QStringLiteral("banking")}));
+        const QString data = road.dataPath();
         const QString bank = QStringLiteral(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX",
             "fields":[{"Id":"USERNAME","Label":"Anmeldename","IsSecurityField":false,"IsOptional":false},
                       {"Id":"PIN","Label":"PIN","IsSecurityField":true,"SecurityKey":"PIN","IsOptional":false}],
@@ -110,11 +108,9 @@ private slots:
                         {"Id":"spar","AccountName":"Rücklage","Iban":"DE17760501010007654321","Number":"7654321","Type":"Spar","holder":"Bäckerei Süd"}]},
             {"BankCode":"76010085","BankName":"Postbank Nürnberg","Bic":"PBNKDEFF"}]})").arg(pin);
         QVERIFY(writeFile(data + QStringLiteral("/banks.json"), bank.toUtf8()));
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Konten 2018.quon"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         QStringList reached;
@@ -189,20 +185,10 @@ private slots:
             dialog->finishButton()->click();
             return host->result();
         });
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
-        run.then([&] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 // Extras > Konten verwalten (the ribbon's control where there is no menu bar).
                 QAction* menu = mainWindow()->findChild<QAction*>(QStringLiteral("menu_startBankingEinrichtung2"));

@@ -8,7 +8,7 @@
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
@@ -108,7 +108,7 @@ QString copySample(const QuonFixture& fixture)
 {
     const QString path = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
     if (!QFile::exists(path))
-        QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), path);
+        copySampleCase(path);
     return path;
 }
 } // namespace

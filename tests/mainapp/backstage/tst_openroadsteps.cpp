@@ -4,11 +4,11 @@
 #include <mainapp/cloudserverdlg.h>
 #include <mainapp/fileproperties.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/fallinfo.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxevent.h>

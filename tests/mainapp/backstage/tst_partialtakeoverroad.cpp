@@ -9,9 +9,9 @@
 #include <datenuebernahme/teilduwizzarddata.h>
 #include <datenuebernahme/teilduwizzarddialog.h>
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxwmcommand.h>

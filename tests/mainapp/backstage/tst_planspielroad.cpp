@@ -5,7 +5,7 @@
 // copy is gone and the case file is as before. The window with its info
 // column is saved as a picture (QUON_SCREENSHOT names the file).
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
 #include <tests/mainapp/programrun.h>
@@ -23,30 +23,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-bool clickChild(QWidget* in, const QString& name)
-{
-    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
-    if (!b)
-        return false;
-    b->click();
-    return true;
-}
-
-bool triggerMenu(QWidget* w, quint16 id)
-{
-    QAction* a = w ? w->findChild<QAction*>(QStringLiteral("menu_%1").arg(id)) : nullptr;
-    if (!a || !a->isEnabled())
-        return false;
-    a->trigger();
-    return true;
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString Record = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString Field = QStringLiteral("aa1_Vorname");
@@ -76,8 +52,8 @@ private slots:
     {
         QuonFixture fixture;
         const QString file = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), file));
-        const QByteArray before = bytesOf(file);
+        QVERIFY(copySampleCase(file));
+        const QByteArray before = fileBytes(file);
         const QString temp = kxQvkMainWindow::planspielTempFile();
 
         Interaction::ScriptGuard script;
@@ -117,7 +93,7 @@ private slots:
                 run.check(w->windowTitle().contains(QStringLiteral("musterfall")),
                           QStringLiteral("Titel nennt die Datei: ") + w->windowTitle());
                 run.check(!QFileInfo::exists(temp), QStringLiteral("TMPPSM.$$$ gelöscht"));
-                run.check(bytesOf(file) == before, QStringLiteral("Falldatei unverändert"));
+                run.check(fileBytes(file) == before, QStringLiteral("Falldatei unverändert"));
                 auto* column = w->infocenter();
                 run.check(column && column->isVisible(), QStringLiteral("Infospalte sichtbar"));
                 run.check(column && column->tabTitles() == QStringList{QStringLiteral("Hilfe")},

@@ -63,16 +63,7 @@ private slots:
         QStringList rows;
         int done = 0;
         const QString shot = fixture.dir.filePath(QStringLiteral("pruefung.png"));
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();  // "Ledige Arbeitnehmerin"
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));

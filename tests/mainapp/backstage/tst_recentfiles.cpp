@@ -1,5 +1,5 @@
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <tests/mainapp/quonfixture.h>

@@ -4,9 +4,9 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/lastprojects.h>
 #include <mainapp/quonmodes.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>

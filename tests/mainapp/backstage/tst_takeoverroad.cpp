@@ -11,9 +11,9 @@
 // QUON_SCREENSHOT (and QUON_WIZARD_SHOT for the topic page) name pictures.
 #include <datenuebernahme/duwizzarddialog.h>
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/services/interactiontest.h>
@@ -35,30 +35,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-bool clickChild(QWidget* in, const QString& name)
-{
-    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
-    if (!b)
-        return false;
-    b->click();
-    return true;
-}
-
-bool triggerMenu(QWidget* w, quint16 id)
-{
-    QAction* a = w ? w->findChild<QAction*>(QStringLiteral("menu_%1").arg(id)) : nullptr;
-    if (!a || !a->isEnabled())
-        return false;
-    a->trigger();
-    return true;
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void setValue(Steuer* s, const QString& record, const QString& field, const DatenTyp& value)
 {
@@ -142,7 +118,7 @@ private slots:
         const QString source = writeCase(fixture.dir.filePath(QStringLiteral("Fälle 2017/Erika 2017.quon")),
                                          QStringLiteral("Erika"), false);
         QVERIFY(!source.isEmpty());
-        const QByteArray before = bytesOf(source);
+        const QByteArray before = fileBytes(source);
         const QString saved = fixture.dir.filePath(QStringLiteral("Fälle 2018/Erika 2018.quon"));
         QDir().mkpath(QFileInfo(saved).absolutePath());
 
@@ -180,7 +156,7 @@ private slots:
                 const DateiFabrik::VarkelProjectInfo header(saved, false);
                 run.check(QFileInfo::exists(saved) && header.header().steuerjahr == 2018,
                           QStringLiteral("gespeicherte Datei von 2018: ") + QString::number(header.header().steuerjahr));
-                run.check(bytesOf(source) == before, QStringLiteral("Quelldatei unverändert"));
+                run.check(fileBytes(source) == before, QStringLiteral("Quelldatei unverändert"));
                 const QString shot = qEnvironmentVariable("QUON_SCREENSHOT");
                 if (!shot.isEmpty())
                     w->grab().save(shot);
@@ -201,7 +177,7 @@ private slots:
         {
             QFile f(damaged);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytesOf(a).left(40));
+            f.write(fileBytes(a).left(40));
         }
         const QString target = fixture.dir.filePath(QStringLiteral("Fälle 2018"));
         QDir().mkpath(target);
@@ -249,7 +225,7 @@ private slots:
         const QString source = writeCase(fixture.dir.filePath(QStringLiteral("Fälle 2017/Muster 2017.quon")),
                                          QStringLiteral("Erika"), true);
         QVERIFY(!source.isEmpty());
-        const QByteArray before = bytesOf(source);
+        const QByteArray before = fileBytes(source);
         const QString saved = fixture.dir.filePath(QStringLiteral("Fälle 2018/Muster neu.quon"));
         QDir().mkpath(QFileInfo(saved).absolutePath());
 
@@ -339,7 +315,7 @@ private slots:
                 run.check(QDir(back.props.value(QStringLiteral("FallSpeicherort")).toQString()) == QDir(QFileInfo(saved).absolutePath()),
                           QStringLiteral("FallSpeicherort der Datei: ") + back.props.value(QStringLiteral("FallSpeicherort")).toQString());
                 run.check(back.steuer && back.steuer->protokoll().contains(802), QStringLiteral("Protokoll 802"));
-                run.check(bytesOf(source) == before, QStringLiteral("Quelldatei unverändert"));
+                run.check(fileBytes(source) == before, QStringLiteral("Quelldatei unverändert"));
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));

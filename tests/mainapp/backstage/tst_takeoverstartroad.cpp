@@ -2,7 +2,7 @@
 // program's own start-up: "Öffnen", "Computer durchsuchen" with last year's
 // case is refused and names the file; "Datenübernahme" with the same file
 // hands it to the mode switch as the takeover source.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
@@ -35,15 +35,6 @@ QString writePreviousYearCase(const QString& path)
     const DB_ERROR r = KLT::global::kx_sichernDB(path, 9);
     DeleteSteuerPtr(true, 9);
     return r == 0 ? path : QString();
-}
-
-bool clickChild(QWidget* in, const QString& name)
-{
-    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
-    if (!b)
-        return false;
-    b->click();
-    return true;
 }
 
 QString privateText(const QString& key)

@@ -5,8 +5,8 @@
 #include <tests/support/otherinstance.h>
 
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxautosave.h>

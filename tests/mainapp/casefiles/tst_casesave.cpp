@@ -5,16 +5,16 @@
 #include <mainapp/commandids.h>
 #include <mainapp/lastprojects.h>
 #include <mainapp/modiselection.h>
-#include <platform/core/casefilewriter.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/casefile/caselock.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefileroad.h>
+#include <platform/casefile/casefileroad.h>
 
 #include <QSignalSpy>
 

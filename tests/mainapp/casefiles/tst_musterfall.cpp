@@ -6,7 +6,7 @@
 
 #include <mainapp/commandids.h>
 #include <mainapp/ibandialog.h>
-#include <platform/core/dateifabrik.h>
+#include <platform/casefile/dateifabrik.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxevent.h>
 #include <platform/resources/resourcemodule.h>

@@ -2,7 +2,7 @@
 #include "casefixture.h"
 
 #include <mainapp/lastprojects.h>
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casepassword.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 

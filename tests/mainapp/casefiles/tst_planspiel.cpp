@@ -3,7 +3,7 @@
 #include "casefixture.h"
 
 #include <mainapp/commandids.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/caselock.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/viewers.h>

@@ -6,7 +6,7 @@
 
 #include <mainapp/commandids.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 

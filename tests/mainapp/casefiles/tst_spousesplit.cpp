@@ -4,8 +4,8 @@
 #include <tests/mainapp/casefiles/casefixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/caselock.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/caselock.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/services/interactiontest.h>
 
 namespace Interaction = KltServices::Interaction;

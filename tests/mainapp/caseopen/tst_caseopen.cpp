@@ -8,10 +8,10 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/modiselection.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casefilewriter.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -8,9 +8,9 @@
 
 #include <mainapp/kxqvkmainwindow.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/dateifabrik.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

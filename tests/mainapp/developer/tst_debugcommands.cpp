@@ -8,9 +8,9 @@
 #include <mainapp/debugcommands.h>
 #include <mainapp/developercommands.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/interactiontest.h>

@@ -4,7 +4,7 @@
 // damaged copy, a cash-basis sample and a note, the developer is asked
 // once, the returns go into the batch-filing table, and the report names
 // every case file; the rest of the tree is left alone.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/elster/elsterstapel.h>
 #include <platform/gui/kxmainprogressbar.h>

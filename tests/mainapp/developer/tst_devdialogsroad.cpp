@@ -8,7 +8,7 @@
 // print and login dialogs are kept as pictures (QUON_SCREENSHOT_DIR).
 #include <mainapp/filter/themefilter.h>
 #include <mainapp/pendingplatform.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kltframedialog.h>

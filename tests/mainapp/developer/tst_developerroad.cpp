@@ -4,7 +4,7 @@
 // Ctrl+Alt+S on an open case shows the variable-list window with the
 // current year's computation. Without flags there is no such menu.
 #include <mainapp/varlisthtmldlg.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>

@@ -4,7 +4,7 @@
 // window and "Muster-Einspruch: senden und drucken" sends it to the local
 // tax office on the run's spool and prints the copy of the transmission.
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>

@@ -8,7 +8,7 @@
 
 #include <mainapp/devreceipts.h>
 #include <mainapp/kxqvkmainwindow.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/elster/elsterbds.h>

@@ -4,7 +4,7 @@
 // certificates and the rights list into the chosen folder, then deleting
 // the filing lists removes them and their documents, and the sending
 // service's data open for editing with the account masked.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>

@@ -9,7 +9,7 @@
 #include <mainapp/devsmalldialogs.h>
 #include <mainapp/pendingplatform.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/databasecopydlg.h>

@@ -2,7 +2,7 @@
 // documents of its own the objection's form goes with it; a sending the
 // service took leaves a record of kind 10 whose documents of type 2 are the
 // bytes sent; a refused one leaves nothing.
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
@@ -32,14 +32,9 @@ private slots:
         QFETCH(bool, angemeldet);
         QFETCH(QByteArray, eigenesPdf);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath("dienst");
-        QVERIFY(QDir().mkpath(data));
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("jana-pw"));
+        QVERIFY(road.prepare());
+        QVERIFY(road.start());
         kx_setSteuerPtr(ProjektIndex(0), std::make_unique<Steuer>());
         ProjektIndex::setActiveIndex(ProjektIndex(0));
         if (angemeldet)

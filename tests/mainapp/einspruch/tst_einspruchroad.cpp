@@ -11,7 +11,7 @@
 #include <mainapp/einspruchtest.h>
 #include <mainapp/testkonto.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/abgabe.h>
@@ -123,7 +123,7 @@ private slots:
         kxOptionsGlobal::updateOptionData(DatenTyp(certs.path("ca.pem")), QStringLiteral("CaFile"), QStringLiteral("Cloud"));
 
         const QString copy = d.filePath("faelle/Erika Musterfrau 2018.quon");
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         {
             QFile konto(d.filePath("faelle/" + TestKonto::dateiname()));
@@ -213,7 +213,7 @@ private slots:
         const QDir temp(DocumentContainer::privateTempFolder());
         const QStringList pdfs = temp.entryList({"elster-*.pdf"}, QDir::Files, QDir::Time);
         QVERIFY(!pdfs.isEmpty());
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", d.path()));
+        const QDir shots = screenshotDir(d.path());
         QVERIFY(QDir().mkpath(shots.path()));
         QCOMPARE(QProcess::execute("pdftoppm", {"-png", "-r", "60", "-singlefile", temp.filePath(pdfs.first()),
                                                 shots.filePath("einspruch-gesendet")}),

@@ -3,7 +3,7 @@
 // JSON without its producer.
 #include <mainapp/einspruchtest.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/documentcontainer.h>

@@ -2,7 +2,7 @@
 // JSON are read in, the JSON written whole or not at all, the entries the
 // imports add to the taxpayer's list, and the ELSTER print of each owner.
 #include <mainapp/assessmentfiles.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/casefiles/casefixture.h>

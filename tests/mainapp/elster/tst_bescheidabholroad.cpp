@@ -9,13 +9,14 @@
 // arrived empty or as 0 (the window kept as a picture).
 #include <mainapp/bescheidwertcheck.h>
 #include <mainapp/elstertest.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
@@ -98,22 +99,17 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(QDir().mkpath(amtData));
-        QVERIFY(ElsterTestPki::make(pki));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        const QString pki = office.pki();
+        const QString spool = office.spool();
+        const QString amtData = office.data();
         // The office takes 500 euros off the taxpayer's wages.
-        QFile abweichung(amtData + QStringLiteral("/abweichungen.json"));
-        QVERIFY(abweichung.open(QIODevice::WriteOnly));
-        abweichung.write(R"({"0200101": 50000})");
-        abweichung.close();
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        QVERIFY(office.writeData(QStringLiteral("abweichungen.json"), R"({"0200101": 50000})"));
+        QVERIFY(office.start());
 
         const QString copy = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString referenz = QuonTest::sourceDir() + QStringLiteral("/tests/mainapp/elster/Referenz");
         QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("Referenz"))));

@@ -8,7 +8,7 @@
 // document in the saved file, the page "NB[B]" opened afterwards, and what
 // the tax office received.
 #include <mainapp/commandids.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
@@ -27,9 +27,10 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/viewcontroller.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/kltabataxcore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
@@ -94,16 +95,11 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(dienstData));
-        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
-        DienstProcess service;
-        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("jana-pw"));
+        QVERIFY(road.prepare());
+        QVERIFY(road.start());
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         Interaction::ScriptGuard script;
@@ -158,11 +154,9 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(dienstData + QStringLiteral("/sending")));
-        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("jana-pw"));
+        QVERIFY(road.prepare({QStringLiteral("sending")}));
+        const QString dienstData = road.dataPath();
         {
             const QJsonObject bescheid{{QStringLiteral("jahr"), 2018},
                                        {QStringLiteral("steuernummer"), QStringLiteral("1121081508150")},
@@ -178,11 +172,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QJsonDocument(state).toJson());
         }
-        DienstProcess service;
-        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         Interaction::ScriptGuard script;
@@ -228,30 +220,20 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(QDir().mkpath(amtData));
-        QVERIFY(ElsterTestPki::make(pki));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        const QString pki = office.pki();
+        const QString spool = office.spool();
+        const QString amtData = office.data();
         // The office takes 300 € off the work equipment.
-        QString kz;
-        for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle())
-            if (f.datenpfad == QLatin1String("Wk_[M]\\Wk0001_\\Arbeitsmittel"))
-                kz = f.kennzahl;
-        QVERIFY(!kz.isEmpty());
-        QFile abw(amtData + QStringLiteral("/abweichungen.json"));
-        QVERIFY(abw.open(QIODevice::WriteOnly));
-        abw.write(QJsonDocument(QJsonObject{{kz, 30000}}).toJson());
-        abw.close();
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        QVERIFY(office.deviate(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), 30000));
+        QVERIFY(office.start());
 
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString pdf = fixture.dir.filePath(QStringLiteral("Einspruch Musterfrau.pdf"));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
         const QString cert = QDir(pki).filePath(QStringLiteral("user.pfx"));
 
         Interaction::ScriptGuard script;

@@ -15,7 +15,7 @@
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elsterwizard.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxformularpreview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
@@ -124,7 +124,7 @@ struct Versand {
         if (!amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData))
             return false;
         copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        if (!QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy))
+        if (!copySampleCase(copy))
             return false;
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         shots = qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path());

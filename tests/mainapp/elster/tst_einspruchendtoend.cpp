@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elsterwizard.h>
@@ -22,6 +22,7 @@
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
@@ -45,38 +46,23 @@ private slots:
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(QDir().mkpath(amtData));
-        QVERIFY(ElsterTestPki::make(pki));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        const QString pki = office.pki();
+        const QString spool = office.spool();
         // The office assesses 1,500 € more wages than declared.
-        QString kz;
-        for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle())
-            if (f.datenpfad == QLatin1String("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"))
-                kz = f.kennzahl;
-        QVERIFY(!kz.isEmpty());
-        QFile abw(amtData + QStringLiteral("/abweichungen.json"));
-        QVERIFY(abw.open(QIODevice::WriteOnly));
-        abw.write(QJsonDocument(QJsonObject{{kz, -150000}}).toJson());
-        abw.close();
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        QVERIFY(office.deviate(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), -150000));
+        QVERIFY(office.start());
 
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString dienstData = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(dienstData));
-        DienstProcess::writeAccounts(dienstData, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("jana-pw"), 2}});
-        DienstProcess service;
-        QVERIFY(service.start(dienstData, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        ServiceRoad road(fixture.dir.path(), QStringLiteral("jana-pw"));
+        QVERIFY(road.prepare());
+        const QString dienstData = road.dataPath();
+        QVERIFY(road.start());
 
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         // "Elektronisch übermitteln" first asks how and for whom: ELSTER, the taxpayer.

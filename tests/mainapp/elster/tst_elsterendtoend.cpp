@@ -14,6 +14,7 @@
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
@@ -37,15 +38,14 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(ElsterTestPki::make(pki));
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        const QString pki = office.pki();
+        const QString spool = office.spool();
+        const QString amtData = office.data();
+        QVERIFY(office.start());
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString shot = fixture.dir.filePath(QStringLiteral("elster-wizard.png"));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");

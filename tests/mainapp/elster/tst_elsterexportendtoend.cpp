@@ -5,7 +5,7 @@
 // second entry, the ELSTER print of the taxpayer writes a PDF naming her and
 // her tax number, and the IBAN calculator of the Extras menu makes an IBAN.
 #include <mainapp/assessmentfiles.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <mainapp/ibandialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>
@@ -56,7 +56,7 @@ private slots:
         // The case: the sample with its tax number and the office's
         // assessment, written once the program runs for its year.
         auto prepareCase = [copy]() {
-            const QString sample = QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
+            const QString sample = sampleCase();
             if (KLT::global::kx_ladenDB(sample, 6, CaseFile::AlsFall, nullptr, 0) != 0)
                 return false;
             GetSteuerPtr(6)->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true)

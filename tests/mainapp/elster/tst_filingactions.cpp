@@ -8,7 +8,7 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/elster/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>

@@ -103,9 +103,9 @@ private slots:
         kxOptionsGlobal::updateOptionData(DatenTyp(0), Filter, Printer);
 
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), copy));
+        QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
         // Extras > ELSTER-Zertifikate: the one file there, the second added and chosen.

@@ -8,7 +8,7 @@
 // writes into the run's temporary folder (named by QUON_ELSTER_TESTKONFIG).
 // Afterwards the user opens the saved case and looks at the transmission
 // report.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
@@ -54,7 +54,7 @@ private slots:
             options.setValue("Cloud/BaseUrl", elster.dienst.baseUrl());
         }
         const QString fall = QDir(faelle).filePath("Erika Musterfrau 2018.quon");
-        QVERIFY(QFile::copy(QuonTest::sourceDir() + "/resources/samples/musterfall.quon", fall));
+        QVERIFY(copySampleCase(fall));
         QFile::setPermissions(fall, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto runQuon = [&](const QStringList& args) { return elster.runQuon(args, fall, 180000); };
         // A calculation run without ELSTER leaves what any start of the

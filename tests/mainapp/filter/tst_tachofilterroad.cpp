@@ -35,24 +35,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-bool clickChild(QWidget* in, const QString& name)
-{
-    auto* b = in ? in->findChild<QAbstractButton*>(name) : nullptr;
-    if (!b)
-        return false;
-    b->click();
-    return true;
-}
-
-bool triggerMenu(QWidget* w, quint16 id)
-{
-    QAction* a = w ? w->findChild<QAction*>(QStringLiteral("menu_%1").arg(id)) : nullptr;
-    if (!a || !a->isEnabled())
-        return false;
-    a->trigger();
-    return true;
-}
-
 QString labelText(QWidget* in, const QString& name)
 {
     auto* l = in ? in->findChild<QLabel*>(name) : nullptr;
@@ -83,7 +65,7 @@ bool naviShowsPath(kxQvkMainWindow* w, const QString& path)
 QString copySample(QuonFixture& fixture)
 {
     const QString file = fixture.dir.filePath(QStringLiteral("musterfall.quon"));
-    QFile::copy(QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon"), file);
+    copySampleCase(file);
     return file;
 }
 

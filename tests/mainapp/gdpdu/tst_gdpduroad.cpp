@@ -7,7 +7,7 @@
 // desktop was asked to open the folder; the bookings are locked.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/quonini.h>
 #include <platform/services/desktop.h>

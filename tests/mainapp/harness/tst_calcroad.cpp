@@ -5,7 +5,7 @@
 // start center, the developer slots invoked by name on the main window.
 #include <mainapp/commandids.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxunittest.h>

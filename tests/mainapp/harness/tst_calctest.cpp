@@ -7,7 +7,7 @@
 
 #include <mainapp/quoncalctest.h>
 #include <mainapp/quontaxcalc.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/belegabruf.h>

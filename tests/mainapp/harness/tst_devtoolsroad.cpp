@@ -6,7 +6,7 @@
 // computation goes out as XML (71) and comes back in (72).
 #include <mainapp/pendingplatform.h>
 #include <mainapp/varlisthtmldlg.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/system/testflags.h>

@@ -7,7 +7,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/startupsupportoptions.h>

@@ -11,7 +11,7 @@
 // keeps a picture of the window.
 #include <mainapp/commandids.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/search/indexer.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

@@ -1,7 +1,7 @@
 // "-RESTORE" from the program's own start-up: a "-TEST" run over a case
 // reopens the dialog the case was left on (the case's "LetzterDialog") and
 // the program stays open on it; without the option the run just ends.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/programrun.h>

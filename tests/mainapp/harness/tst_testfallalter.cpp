@@ -6,9 +6,9 @@
 
 #include <platform/core/globalinst.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 #include <tests/support/testmain.h>
 
 #include <mainapp/kxquonapplication.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/startupsupportoptions.h>
 

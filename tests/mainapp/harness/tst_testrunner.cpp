@@ -10,7 +10,7 @@
 
 #include <platform/core/globalinst.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/startupsupportoptions.h>

@@ -4,7 +4,7 @@
 // outcome), and a developer's road to the reference export: a case opened
 // from the start center, the export slots invoked by name on the main window.
 #include <mainapp/quontestharness.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/belegabruf.h>

@@ -2,7 +2,7 @@
 // origin, the file names of the reference lists, the export's messages,
 // the variable-list dump and the deletion reference test.
 #include <mainapp/quonvasttest.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/belegabruf.h>

@@ -6,8 +6,8 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -104,8 +104,7 @@ private slots:
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport.png"));
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
         // First import: the bookings are taken, one of them is relevant for tax.
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen erfolgreich übernommen"))

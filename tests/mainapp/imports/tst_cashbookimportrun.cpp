@@ -7,11 +7,12 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/importdispatch.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/savedcashbook.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>
@@ -55,29 +56,12 @@ struct Turnover {
 QList<Turnover> turnoversOf(const QString& caseFile, const QString& scratch)
 {
     QList<Turnover> out;
-    CaseFile::LoadResult loaded = CaseFile::readCase(caseFile);
-    if (loaded.error != 0 || !loaded.steuer)
-        return out;
-    for (const CaseDocument& doc : loaded.steuer->documents()) {
-        if (doc.uuid != KontoGlobal::DocumentId)
-            continue;
-        QFile f(scratch);
-        if (!f.open(QIODevice::WriteOnly) || f.write(doc.data) != doc.data.size())
-            return out;
-        f.close();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pruefung"));
-            db.setDatabaseName(scratch);
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SELECT Gegenpartei, Verwendungszweck, Betrag FROM eurUmsatz ORDER BY UmsatzID"));
-                while (q.next())
-                    out << Turnover{q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()};
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pruefung"));
-    }
+    readSavedCashBook(caseFile, scratch, [&out](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT Gegenpartei, Verwendungszweck, Betrag FROM eurUmsatz ORDER BY UmsatzID"));
+        while (q.next())
+            out << Turnover{q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()};
+    });
     return out;
 }
 
@@ -121,8 +105,7 @@ private slots:
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze"))
             .text(QStringLiteral("Alle 5 Umsätze der Datei sind bereits im Kassenbuch")).answer(QStringLiteral("OK"));
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         int afterFirst = -1;

@@ -6,7 +6,7 @@
 // earlier run left behind are skipped and kept.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/eurstartassi.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
@@ -94,8 +94,7 @@ private slots:
         script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
         // Closing the program, the user gives the case a name of their own.
         const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2018.quoneur"));
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         QString lastProject;

@@ -10,7 +10,7 @@
 //   answered "Nein": case and mode stay as they were.
 // Pictures of the vehicle page and the takeover's choice go beside the
 // test executable.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxwizzarddialog.h>

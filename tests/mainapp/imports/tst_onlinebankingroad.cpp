@@ -6,12 +6,13 @@
 // case file holds the turnovers and the import state.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/savedcashbook.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
@@ -50,32 +51,15 @@ struct SavedBook {
 SavedBook savedBook(const QString& caseFile, const QString& scratch)
 {
     SavedBook out;
-    CaseFile::LoadResult loaded = CaseFile::readCase(caseFile);
-    if (loaded.error != 0 || !loaded.steuer)
-        return out;
-    for (const CaseDocument& doc : loaded.steuer->documents()) {
-        if (doc.uuid != KontoGlobal::DocumentId)
-            continue;
-        QFile f(scratch);
-        if (!f.open(QIODevice::WriteOnly) || f.write(doc.data) != doc.data.size())
-            return out;
-        f.close();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("zelvanto"));
-            db.setDatabaseName(scratch);
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SELECT Konto, Betrag FROM eurUmsatz ORDER BY UmsatzID"));
-                while (q.next())
-                    out.turnovers << qMakePair(q.value(0).toString(), q.value(1).toLongLong());
-                q.exec(QStringLiteral("SELECT * FROM eurInfo"));
-                while (q.next())
-                    out.info.insert(q.value(0).toString(), q.value(1).toString());
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("zelvanto"));
-    }
+    readSavedCashBook(caseFile, scratch, [&out](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT Konto, Betrag FROM eurUmsatz ORDER BY UmsatzID"));
+        while (q.next())
+            out.turnovers << qMakePair(q.value(0).toString(), q.value(1).toLongLong());
+        q.exec(QStringLiteral("SELECT * FROM eurInfo"));
+        while (q.next())
+            out.info.insert(q.value(0).toString(), q.value(1).toString());
+    });
     return out;
 }
 
@@ -95,12 +79,10 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
-        DienstCertificates certs;
-        QVERIFY(certs.make(fixture.dir.path()));
-        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/banking")));
         const QString password = QStringLiteral("Zorvane 2018!");
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), password, 2}});
+        ServiceRoad road(fixture.dir.path(), password);
+        QVERIFY(road.prepare({QStringLiteral("banking")}));
+        const QString data = road.dataPath();
         const auto booking = [](const char* id, const char* account, const char* day, const char* cents) {
             return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"%3","amountCents":"%4","person":"Kunde","accountId":"%2"})")
                 .arg(QLatin1String(id), QLatin1String(account), QLatin1String(day), QLatin1String(cents));
@@ -118,9 +100,7 @@ private slots:
                      + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "2018-03-31", "1250")) + "]}")
                         .toUtf8());
         state.close();
-        DienstProcess service;
-        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
-        const CloudClientRun client(service.baseUrl(), certs.path("ca.pem"));
+        QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("onlinebanking.png"));
 
@@ -132,8 +112,7 @@ private slots:
             .text(QStringLiteral("3 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze"))
             .text(QStringLiteral("Alle 3 Umsätze")).answer(QStringLiteral("OK"));
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
 
         ProgramRun run;
         int afterFirst = -1;

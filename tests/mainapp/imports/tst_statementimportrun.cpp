@@ -8,7 +8,7 @@
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/imports/sks0001.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/services/interactiontest.h>
@@ -108,8 +108,7 @@ private slots:
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("statementimport.png"));
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+        expectSaveAs(script, target);
         script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixturePath(QStringLiteral("buchungen.qif")));
         script.expect(Kind::Message).title(QStringLiteral("Buchungen")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import"))
@@ -133,16 +132,7 @@ private slots:
             if (a)
                 a->trigger();
         };
-        run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
-            .then([&] {
-                auto* page = openDialog() ? openDialog()->findChild<MusterFallPage*>() : nullptr;
-                run.check(page != nullptr, QStringLiteral("Musterfall-Seite"));
-                if (!page)
-                    return;
-                for (QAbstractButton* b : page->grid()->buttons())
-                    if (auto* tile = qobject_cast<kxFileButton*>(b); tile && tile->musterfallNumber() == 1)
-                        tile->click();
-            })
+        run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(KLT::Project::isModiActive(1), QStringLiteral("Einkommensteuer"));

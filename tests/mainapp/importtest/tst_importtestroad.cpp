@@ -8,7 +8,7 @@
 #include <tests/platform/velmo/velmofixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxmainprogressbar.h>

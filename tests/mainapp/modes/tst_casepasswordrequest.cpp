@@ -1,7 +1,7 @@
 #include "modesfixture.h"
 
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>

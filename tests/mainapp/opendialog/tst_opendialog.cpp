@@ -2,8 +2,8 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/core/fallinfo.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/services/interactiontest.h>

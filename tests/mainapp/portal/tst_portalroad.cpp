@@ -6,10 +6,10 @@
 // component as a second process per request.
 #include <mainapp/commandids.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
-#include <platform/core/secretstore.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
@@ -156,7 +156,7 @@ private slots:
                   "<MGListe><MG><MGNr>900</MGNr><Anrede>Frau</Anrede><NName>Meier</NName><VName>Jana</VName>"
                   "<Tel>030 9999</Tel></MG><MG><MGNr>901</MGNr><NName>Meier</NName><VName>Jan</VName></MG></MGListe>");
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Jana Meier 2018.quon")));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         QStringList entries, candidates, differences;
         QString proposal;

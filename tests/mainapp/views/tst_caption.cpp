@@ -4,8 +4,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/parserreplace.h>
+#include <platform/casefile/casefile.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
 #include <platform/system/testflags.h>
 

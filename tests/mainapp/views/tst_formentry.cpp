@@ -160,8 +160,7 @@ private slots:
         QString navigation;
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-            script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+            expectSaveAs(script, target);
             ProgramRun run;
             run.then([&] {
                    auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;

@@ -2,7 +2,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/translation.h>
 #include <platform/gui/viewers.h>
 #include <platform/widgets/ribbon.h>

@@ -2,7 +2,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 

@@ -6,9 +6,9 @@
 // and identification number.
 #include <mainapp/commandids.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casenotes.h>
-#include <platform/core/parserreplace.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casenotes.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxnotedialog.h>

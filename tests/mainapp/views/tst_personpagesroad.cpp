@@ -3,8 +3,8 @@
 // writer opens; the form view's title speaks of the husband and the
 // spouse's pages are in the navigation; once the marital status is set to
 // "ledig" in the form view, the spouse's pages leave the navigation.
-#include <platform/core/casefile.h>
-#include <platform/core/parserfunction.h>
+#include <platform/casefile/casefile.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/elster/abgabe.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>

@@ -7,8 +7,8 @@
 #include <services/finance/core/zorvaneplugin.h>
 #include <steuer/assfunc.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/parserexpression.h>
+#include <platform/casefile/casefile.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>

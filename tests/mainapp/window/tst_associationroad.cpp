@@ -6,9 +6,9 @@
 #include <mainapp/ekvconnector.h>
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/modiselection.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/core/varlist.h>

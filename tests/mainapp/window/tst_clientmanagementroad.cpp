@@ -5,8 +5,8 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mandverw/mvdlg.h>
 #include <mandverw/mvlink.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxevent.h>
@@ -134,7 +134,7 @@ private slots:
     void unknownCodesFromOutsideAreRefused()
     {
         QuonFixture fixture;
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
         QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("fremd"))));
         QVERIFY(QDir().mkpath(fixture.dir.filePath(QStringLiteral("peer"))));
         Peer stranger, peer;
@@ -226,7 +226,7 @@ private slots:
                            "Notizen) VALUES (7, 3, '2019-03-01', '2019-07-31', 'JM', '%1')")
                 .arg(QString(note).replace(QLatin1Char('\''), QStringLiteral("''"))),
         }.join(QLatin1Char('\n'));
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()));
+        const QDir shots = screenshotDir(fixture.dir.path());
 
         QStringList shown;
         Ia::ScriptGuard script;

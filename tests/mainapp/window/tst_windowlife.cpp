@@ -10,7 +10,7 @@
 #include <mainapp/lesezeichenflyout.h>
 #include <mainapp/lotseview.h>
 
-#include <platform/core/casebookmarks.h>
+#include <platform/casefile/casebookmarks.h>
 #include <platform/core/translation.h>
 #include <platform/services/desktop.h>
 #include <platform/system/moduleinfo.h>

@@ -9,8 +9,8 @@
 #include <mainapp/lesezeichenflyout.h>
 #include <mainapp/lotseview.h>
 
-#include <platform/core/casebookmarks.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casebookmarks.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
@@ -170,8 +170,7 @@ private slots:
         QStringList planned;
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-            script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
+            expectSaveAs(script, target);
             ProgramRun run;
             run.then([&] {
                    auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;

@@ -4,7 +4,7 @@
 // seen on the next lookup.
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <tests/support/testmain.h>
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // due day of a regular booking is booked once, the standard templates and
 // the annual closing; a cash book of version 1 is taken up to version 2.
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/projektindex.h>
 #include <tests/support/testmain.h>

@@ -2,7 +2,7 @@
 // duplicate rule, all or nothing, kept inside the case file, and a
 // document it cannot read left untouched.
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <tests/support/testmain.h>
 
 #include <QSqlQuery>

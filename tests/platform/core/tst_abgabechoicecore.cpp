@@ -3,7 +3,7 @@
 
 #include "abgabefall.h"
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/optionsglobal.h>
 
 using KLT::AbgabeChoiceCore;

@@ -3,12 +3,13 @@
 #include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casefilewriter.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefilewriter.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,12 +201,27 @@ private slots:
     // and the open case stays.
     void overlongAttributeIsNotRead()
     {
+        // The writer refuses such a value, so the file is made from a saved
+        // one: the value grown past the bound, the checksum made anew.
         Steuer* s = smallCase(3);
-        s->GetDB(QStringLiteral("Ad_[M]"))
-            ->addVar(QStringLiteral("lang"))
-            ->setValue(QString(int(CaseFile::MaxAttributeSize) + 1, QLatin1Char('a')));
+        const QByteArray marker = QByteArrayLiteral("U:") + QByteArray(64, 'a');
+        s->GetDB(QStringLiteral("Ad_[M]"))->addVar(QStringLiteral("lang"))->setValue(QString::fromLatin1(marker.mid(2)));
         const QString file = path(QStringLiteral("attribut.quon"));
         QCOMPARE(KLT::global::kx_sichernDB(file, 3), DB_ERROR(0));
+        {
+            QByteArray bytes = readAll(file);
+            const int at = bytes.indexOf(marker);
+            QVERIFY(at > 0);
+            bytes.insert(at + 2, QByteArray(int(CaseFile::MaxAttributeSize), 'a'));
+            const int tag = bytes.lastIndexOf("<pruefsumme>");
+            const int tagEnd = bytes.indexOf("</pruefsumme>", tag);
+            QVERIFY(tag > 0 && tagEnd > tag);
+            const QByteArray digest = QCryptographicHash::hash(bytes.left(tag), QCryptographicHash::Sha256).toHex();
+            bytes.replace(tag + 12, tagEnd - tag - 12, digest);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
         kx_deleteAllSteuerPtr();
         smallCase(0);
         const long before = residentKiB();
@@ -217,6 +233,39 @@ private slots:
         // its bytes and as UTF-16; taken whole it would be many times that.
         QVERIFY2(grown < 6 * CaseFile::MaxAttributeSize / 1024, qPrintable(QString::number(grown)));
         QVERIFY(GetSteuerPtr(0)->findDB(QStringLiteral("Ad_[M]"))->getVar(QStringLiteral("name")));
+    }
+
+    // A value longer than the reader's bound is refused at saving, in the
+    // clear and in a protected case alike, with a German message; the old
+    // file stays as it was.
+    void overlongValueIsRefusedAtSaving_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain text") << QString(int(CaseFile::MaxAttributeSize) + 1, QLatin1Char('a'));
+        QTest::newRow("escaped: each '<' four bytes")
+            << QString(int(CaseFile::MaxAttributeSize / 4) + 1, QLatin1Char('<'));
+        QTest::newRow("not XML-safe: base64")
+            << QString(int(CaseFile::MaxAttributeSize / 2), QChar(0x1));
+    }
+    void overlongValueIsRefusedAtSaving()
+    {
+        QFETCH(QString, value);
+        Steuer* s = smallCase(3);
+        const QString file = path(QStringLiteral("lang.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 3), DB_ERROR(0));
+        const QByteArray before = readAll(file);
+        s->GetDB(QStringLiteral("Ad_[M]"))->addVar(QStringLiteral("lang"))->setValue(value);
+        QCOMPARE(KLT::global::kx_sichernDB(file, 3), DB_ERROR(CaseFile::ErrValueTooLong));
+        QCOMPARE(readAll(file), before);
+        QString why;
+        QCOMPARE(CaseFile::writeCase(file, *s, FilePropertiesDict(), &why), DB_ERROR(CaseFile::ErrValueTooLong));
+        QVERIFY2(why.contains(QStringLiteral("mehr als 8 MiB")) && why.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(why));
+        QCOMPARE(readAll(file), before);
+        // Just within the bound it is saved and read back whole.
+        s->GetDB(QStringLiteral("Ad_[M]"))->getVar(QStringLiteral("lang"))->setValue(QString(int(CaseFile::MaxAttributeSize) - 2, QLatin1Char('a')));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 3), DB_ERROR(0));
+        QCOMPARE(CaseFile::readCase(file).error, DB_ERROR(0));
     }
 
     // Invalid UTF-8 in the body of a small file: damaged, not foreign.

@@ -6,9 +6,9 @@
 #include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casepassword.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

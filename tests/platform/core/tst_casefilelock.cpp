@@ -4,9 +4,9 @@
 #include <tests/support/testmain.h>
 #include <tests/support/otherinstance.h>
 
-#include <platform/core/autosavestore.h>
-#include <platform/core/casefile.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/caselock.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
 

@@ -3,10 +3,10 @@
 // auto-save copy that is no real save.
 #include <tests/support/testmain.h>
 
-#include <platform/core/autosavestore.h>
-#include <platform/core/casefileroad.h>
-#include <platform/core/casefilewriter.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefileroad.h>
+#include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/caselock.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

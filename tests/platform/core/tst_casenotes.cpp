@@ -1,8 +1,8 @@
 // The notes of a case: one per page, kept with the case in its file.
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>

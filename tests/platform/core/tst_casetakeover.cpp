@@ -4,8 +4,8 @@
 // deletion of the spouse's data.
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/casetakeover.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>

@@ -3,7 +3,7 @@
 // carries an unreadable word is damaged.
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

@@ -1,7 +1,7 @@
 // Dumps, listings and checks of the data tree that the test harness
 // compares: stable lines, list-box order, empty records, consistency, and
 // the protocol's new fields through the case file.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>

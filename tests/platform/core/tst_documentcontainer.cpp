@@ -6,11 +6,11 @@
 
 #include <tests/support/casestate.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casepassword.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include <platform/core/boxitem.h>
 #include <platform/core/jsonreader.h>
-#include <platform/core/kltdateixml.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include <tests/support/testmain.h>
 
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserhooks.h>
-#include <platform/core/parserreplace.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserhooks.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 
 #include <QElapsedTimer>

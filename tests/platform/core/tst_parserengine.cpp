@@ -2,9 +2,9 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserhooks.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserhooks.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/translation.h>
 #include <platform/system/log.h>

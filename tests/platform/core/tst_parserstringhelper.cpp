@@ -1,7 +1,7 @@
 #include <tests/support/testmain.h>
 
-#include <platform/core/parserfunction.h>
-#include <platform/core/parserstringhelper.h>
+#include <platform/expressions/parserfunction.h>
+#include <platform/expressions/parserstringhelper.h>
 
 class TstParserStringHelper : public QObject
 {

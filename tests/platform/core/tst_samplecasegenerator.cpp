@@ -3,11 +3,11 @@
 // refused with a German text that names the fault, and changes nothing.
 #include <tests/support/testmain.h>
 
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/core/samplecasegenerator.h>
+#include <platform/casefile/samplecasegenerator.h>
 
 #include <QFile>
 #include <QJsonArray>

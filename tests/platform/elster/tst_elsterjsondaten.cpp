@@ -4,7 +4,7 @@
 // the filing agent's form models.
 #include <tests/support/testmain.h>
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 
 #include "elsterfixture.h"
 #include "elstertestpki.h"

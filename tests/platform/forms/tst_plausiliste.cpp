@@ -3,8 +3,8 @@
 #include <tests/support/testmain.h>
 #include <tests/platform/forms/plausifixture.h>
 
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>

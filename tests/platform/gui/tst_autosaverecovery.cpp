@@ -5,10 +5,10 @@
 #include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
-#include <platform/core/autosavestore.h>
-#include <platform/core/casefile.h>
-#include <platform/core/casefileroad.h>
-#include <platform/core/caselock.h>
+#include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefileroad.h>
+#include <platform/casefile/caselock.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -1,4 +1,4 @@
-#include <platform/core/autosavestore.h>
+#include <platform/casefile/autosavestore.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>

@@ -1,6 +1,6 @@
 #include <tests/support/testmain.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>

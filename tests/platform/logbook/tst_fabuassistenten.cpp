@@ -1,7 +1,7 @@
 // The logbook's exchange file and assistants: the reader's rules, the import
 // of a mobile logbook into a logbook that knows some of it already, and the
 // takeover of last year's logbook into a new one.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>

@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("8 % in Bavaria") << "80331" << qint64(856900) << qint64(68552);
         QTest::newRow("8 % in Baden-Wuerttemberg") << "70173" << qint64(856900) << qint64(68552);
         QTest::newRow("cents cut off") << "50667" << qint64(1111) << qint64(99);
+        QTest::newRow("mixed region, main town in Baden-Wuerttemberg") << "76131" << qint64(856900) << qint64(68552);
+        QTest::newRow("mixed region, main town in Bavaria") << "96047" << qint64(856900) << qint64(68552);
+        QTest::newRow("mixed region, main town in Hessen") << "64283" << qint64(856900) << qint64(77121);
+        QTest::newRow("postcode not in use: 9 %") << "05123" << qint64(856900) << qint64(77121);
     }
     void kirchensteuer()
     {

@@ -3,7 +3,7 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>

@@ -15,7 +15,7 @@
 // QUON_GATE_KEEP=<folder> keeps the run's folder there (references of a
 // changed program: copy faelle/Generiert/* after a run with
 // QUON_GATE_CREATE=1, which adds CreateReferenceIfNotExists).
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>

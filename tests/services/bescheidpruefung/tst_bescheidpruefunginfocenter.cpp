@@ -10,7 +10,7 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>

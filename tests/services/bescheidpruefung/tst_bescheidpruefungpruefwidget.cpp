@@ -9,7 +9,7 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/resources/kxxmldocument.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/accordionpart.h>

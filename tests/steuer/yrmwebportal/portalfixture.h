@@ -8,7 +8,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/core/secretstore.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>

@@ -2,7 +2,7 @@
 #include "portalfixture.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <tests/support/testmain.h>
 

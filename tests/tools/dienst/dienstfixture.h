@@ -3,7 +3,7 @@
 // test names (salted hashes, never a clear password on disk), a test
 // certificate authority and a server certificate made with OpenSSL at run
 // time, and the service started on a free port of 127.0.0.1.
-#include <platform/core/casepassword.h>
+#include <platform/casefile/casepassword.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // with its locks, stalled and dropped transfers, and the server certificate.
 #include "dienstfixture.h"
 
-#include <platform/core/casepassword.h>
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/cloudsecretstore.h>
-#include <platform/core/nimbrautils.h>
+#include <platform/casefile/casepassword.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/cloudsecretstore.h>
+#include <platform/cloud/nimbrautils.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 

@@ -3,7 +3,7 @@
 #include "dienstfixture.h"
 
 #include <platform/core/boxitem.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 

@@ -4,8 +4,8 @@
 // no feed, and keeps the user's read marks.
 #include "dienstfixture.h"
 
-#include <platform/core/cloudaccessmanager.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <tests/support/testmain.h>
 
 #include <QNetworkAccessManager>

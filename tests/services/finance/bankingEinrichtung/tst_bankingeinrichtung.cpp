@@ -9,7 +9,7 @@
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <services/finance/core/zorvaneplugin.h>

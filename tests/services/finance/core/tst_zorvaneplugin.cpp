@@ -3,8 +3,8 @@
 // from the stand-in service (a real peer on loopback).
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/casefile.h>
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainprogressbar.h>

@@ -7,7 +7,7 @@
 #include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
 #include <services/finance/kontoEinrichtung/kontoname.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/zwindialog.h>

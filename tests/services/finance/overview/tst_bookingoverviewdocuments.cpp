@@ -9,7 +9,7 @@
 #include <services/finance/overview/documentspage.h>
 #include <services/finance/overview/invoicepreviewwidget.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/bookingwidgetframe.h>
 #include <platform/gui/dokalodownloadmanager.h>
 #include <platform/services/desktop.h>

@@ -8,7 +8,7 @@
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingoverviewmainpage.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/services/interactiontest.h>

@@ -3,7 +3,7 @@
 // back to the picked account, the keys, and the pick into a dialog's field.
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/system/testflags.h>

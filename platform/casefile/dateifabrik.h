@@ -1,7 +1,7 @@
 #pragma once
 // Header readers of case files (they read the front of the file only) and
 // the collection a load reports to.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 
 namespace DateiFabrik {
 

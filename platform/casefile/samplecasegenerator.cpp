@@ -5,8 +5,8 @@
 #include "autosavestore.h"
 #include "casefile.h"
 #include "fallinfo.h"
-#include "optionsglobal.h"
-#include "project.h"
+#include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 
 #include <platform/system/log.h>
 

@@ -4,8 +4,8 @@
 #include "caselock.h"
 #include "casefilewriter.h"
 #include "dateifabrik.h"
-#include "documentcontainer.h"
-#include "project.h"
+#include <platform/core/documentcontainer.h>
+#include <platform/core/project.h>
 
 #include <platform/system/log.h>
 

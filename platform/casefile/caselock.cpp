@@ -1,6 +1,6 @@
 #include "caselock.h"
 
-#include "casefileformat.h"
+#include <platform/core/casefileformat.h>
 
 #include <platform/system/log.h>
 

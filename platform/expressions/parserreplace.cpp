@@ -1,7 +1,7 @@
 #include "parserreplace.h"
 
-#include <platform/core/parserexpression.h>
-#include <platform/core/parserhooks.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserhooks.h>
 #include <platform/system/log.h>
 
 #include <QMap>

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVector>
 
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 
 class DatenBase;
 class ReplaceDefBase;

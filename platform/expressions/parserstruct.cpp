@@ -1,6 +1,6 @@
 #include "parserstruct.h"
 
-#include <platform/core/parserhooks.h>
+#include <platform/expressions/parserhooks.h>
 
 void ErrorString::makeError(const DatenBase* object, const QString& text, const QString& message)
 {

@@ -4,7 +4,7 @@
 // "getPN(getBeideEintragen)". Grammar and semantics: docs/formats.md,
 // "Expressions and text macros".
 #include <platform/core/datentyp.h>
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "globalnewsmanager.h"
 
 #include "newsmanager.h"
-#include "parserstringhelper.h"
+#include <platform/expressions/parserstringhelper.h>
 
 #include <QFile>
 #include <QFileInfo>

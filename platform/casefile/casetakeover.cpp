@@ -1,10 +1,10 @@
 #include "casetakeover.h"
 
-#include "personenlist.h"
+#include <platform/core/personenlist.h>
 
 #include "fallinfo.h"
-#include "globalinst.h"
-#include "project.h"
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 
 #include <platform/system/log.h>
 

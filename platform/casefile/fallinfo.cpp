@@ -3,7 +3,7 @@
 #include "casefile.h"
 #include "casepassword.h"
 
-#include "optionsglobal.h"
+#include <platform/core/optionsglobal.h>
 
 #include <QFileInfo>
 #include <QUuid>

@@ -2,9 +2,9 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/parserhooks.h>
-#include <platform/core/parserstringhelper.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserhooks.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 

@@ -1,7 +1,7 @@
 #include "newsmanager.h"
 
 #include "cloudaccessmanager.h"
-#include "optionsglobal.h"
+#include <platform/core/optionsglobal.h>
 
 #include <platform/system/log.h>
 

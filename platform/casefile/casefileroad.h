@@ -6,7 +6,7 @@
 // no real save, and the lock taken before each save and kept after a real one. The window hands
 // in what is its own (reader and writer, what-if mode, status flags, the
 // auto-save timer) as hooks, so the road runs and is tested without it.
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 
 #include <functional>
 

@@ -3,11 +3,11 @@
 #include "autosavestore.h"
 #include "casefilewriter.h"
 #include "casepassword.h"
-#include "datenbaseregistry.h"
+#include <platform/core/datenbaseregistry.h>
 #include "dateifabrik.h"
 #include "fallinfo.h"
-#include "globalinst.h"
-#include "project.h"
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 
 #include <platform/system/log.h>
 
@@ -183,6 +183,30 @@ public:
     // into name64 as Base64 of its UTF-16LE form.
     void text(const char* name, const QString& value, const char* prefix = nullptr)
     {
+        if (value.size() <= 1024) {
+            textUnbounded(name, value, prefix);
+            return;
+        }
+        // A value no reader takes (MaxAttributeSize) is not written: the
+        // whole save is refused (tooLong) rather than leave a file that
+        // counts as damaged.
+        const size_t start = m_len;
+        textUnbounded(name, value, prefix);
+        const size_t valueBytes = m_len - start - std::strlen(name) - 4; // ' name="' (or 64=") and '"'
+        if (qint64(valueBytes) > CaseFile::MaxAttributeSize) {
+            m_len = start;
+            m_ok = false;
+            if (m_tooLong.isEmpty())
+                m_tooLong = m_lastName.isEmpty() ? QString::fromLatin1(name) : m_lastName;
+        }
+    }
+    // The name of the first value that was too long; empty when none.
+    QString tooLong() const { return m_tooLong; }
+    // The name of the variable or property being written, for tooLong.
+    void nameNext(const QString& name) { m_lastName = name; }
+
+    void textUnbounded(const char* name, const QString& value, const char* prefix)
+    {
         const ushort* src = value.utf16();
         const int n = value.size();
         // One pass tells the common case (plain ASCII, nothing to escape),
@@ -327,6 +351,8 @@ private:
     std::vector<char> m_store;
     size_t m_len = 0;
     bool m_ok = true;
+    QString m_tooLong;
+    QString m_lastName;
 };
 
 void writeKey(XmlOut& w, const DataPathSegment& k)
@@ -349,6 +375,7 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
         w.raw(indent);
         w.raw("<v");
         w.text("n", v->getName());
+        w.nameNext(v->getName());
         if (v->getIndex() != 0)
             w.attr("i", v->getIndex());
         if (!v->value().isNull())
@@ -493,6 +520,7 @@ void writeProps(XmlOut& w, const FilePropertiesDict& props, const char* indent)
         w.raw(indent);
         w.raw("<p");
         w.text("k", it.key());
+        w.nameNext(it.key());
         w.text("v", it.value().toStorageText());
         w.raw("/>\n");
     }
@@ -1317,12 +1345,27 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     if (sealed)
         front.raw(' '); // the indent of the encrypted part: the clear front ends where its tag begins
 
+    // A value longer than any reader takes refuses the whole save.
+    const auto tooLong = [&](const XmlOut& out) {
+        if (out.tooLong().isEmpty())
+            return false;
+        kx_logError(QStringLiteral("Falldatei %1: die Angabe %2 ist länger als %3 Bytes, nichts gespeichert")
+                        .arg(path, out.tooLong())
+                        .arg(CaseFile::MaxAttributeSize));
+        if (errorText)
+            *errorText = CaseFile::errorText(ErrValueTooLong);
+        return true;
+    };
+    if (tooLong(front))
+        return ErrValueTooLong;
     XmlOut w(&writer);
     const QByteArray frontBytes = front.collected();
     front.wipe();
     w.raw(frontBytes);
     if (!sealed) {
         writeData(w, steuer);
+        if (tooLong(w))
+            return ErrValueTooLong;
     } else {
         XmlOut plain(nullptr);
         plain.raw("<inhalt>\n<kopf>\n <personen>\n");
@@ -1332,6 +1375,8 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
         plain.raw(" </fileproperties>\n</kopf>\n");
         writeData(plain, steuer);
         plain.raw("</inhalt>\n");
+        if (tooLong(plain))
+            return ErrValueTooLong;
         QByteArray clear = plain.collected();
         const QByteArray box = CasePassword::seal(key, clear, sealedContextOfFront(frontBytes));
         clear.fill('\0');

@@ -1,6 +1,6 @@
 #include "autosavestore.h"
 
-#include "casefileformat.h"
+#include <platform/core/casefileformat.h>
 #include "caselock.h"
 
 #include <platform/system/log.h>

@@ -2,7 +2,7 @@
 
 #include <platform/core/optionsglobal.h>
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "dateifabrik.h"
 
-#include "project.h"
+#include <platform/core/project.h>
 
 namespace DateiFabrik {
 

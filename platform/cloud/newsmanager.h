@@ -5,7 +5,7 @@
 // fetch takes only https, or http on this computer. A failed or damaged
 // fetch keeps the file as it was. Which entries the user has read is kept
 // in the option store ("Private" / "NewsGelesen"). GUI thread only.
-#include <platform/core/globalnewsmanager.h>
+#include <platform/cloud/globalnewsmanager.h>
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

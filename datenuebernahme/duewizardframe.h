@@ -1,0 +1,70 @@
+#pragma once
+// DueWizardFrame: what the frames of the full and the partial takeover
+// wizard share: the frame's set-up and the pieces of the generated topic
+// pages (a paragraph per group, a toggle or text per topic, a layout row).
+#include "duwizzardtopics.h"
+
+#include <platform/gui/overlaywizard.h>
+#include <platform/services/guards.h>
+
+#include <memory>
+
+class DueWizardFrame : public kltOverlayWizzardDialog
+{
+    Q_OBJECT
+public:
+    DueWizardFrame(QWidget* parent, const QString& title);
+
+    // The header of a page: its caption as a heading.
+    static QString pageHeader(const QString& caption);
+    // Whether the topic texts may show the sums ("$GETSUMTEXT" known).
+    static bool withSums();
+    // The paragraph of a group of topics, as page XML.
+    static QString paragraphXml(const QString& para, const QString& group);
+    // A topic's text: icon, title (literal, escaped) and, with sums, its sum.
+    static QString topicText(const DUWizzardTopic& topic, bool withSum);
+    // A topic's toggle, as page XML.
+    static QString toggleXml(const QString& varName, int ctrlId, bool enabled, const QString& text);
+    // A static text, as page XML.
+    static QString staticTextXml(const QString& varName, int ctrlId, const QString& text);
+    // The layout row of one control.
+    static QString layoutRow(const QString& varName);
+
+protected:
+    // The frame's common set-up: no return from the last page, cancel there,
+    // at least 600 pixels high unless the screen is smaller.
+    void setUpFrame();
+};
+
+// What a takeover wizard's start does around the wizard, for as long as it
+// runs: the main window's caption set, the parent darkened, no wait cursor,
+// the open windows closed.
+class DueWizardStart
+{
+public:
+    explicit DueWizardStart(QWidget* parent);
+
+private:
+    static int setCaption();
+    int m_caption = setCaption(); // first, before the parent darkens
+    KltServices::DarkenWidgetRAII m_darken;
+    KltServices::NoWaitCursor m_noWait;
+};
+
+// The page of topics both wizards build: shown without flicker while its
+// many toggles are laid out, the first toggle that can be used in focus.
+class DueTopicPage : public kltOverlayWizzardPage
+{
+    Q_OBJECT
+public:
+    DueTopicPage(kltOverlayWizzardDialog* wizard, const zResId& resId);
+    void doBeforeShow() override;
+    void doAfterShow() override;
+
+protected:
+    // Reads the built page XML under the page's caption; the count line stays on one line.
+    bool readTopicXml(const QString& xml);
+
+private:
+    std::unique_ptr<KltServices::ScopedUpdateBlocker> m_blocker;
+};
