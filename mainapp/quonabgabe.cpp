@@ -2,7 +2,7 @@
 
 #include <platform/core/address.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>

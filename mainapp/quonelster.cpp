@@ -12,7 +12,7 @@
 #include <mainapp/backstage/kxlinkaction.h>
 #include <services/musterbriefe/patternletter.h>
 
-#include <platform/core/abgabechoicecore.h>
+#include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/bescheidfrist.h>
 #include <platform/cloud/cloudaccessmanager.h>

@@ -11,7 +11,7 @@
 #include <platform/imports/eurlines.h>
 #include <services/finance/core/zorvaneplugin.h>
 
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

@@ -26,7 +26,7 @@
 #include <platform/logbook/fabuassistenten.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxdialogfactory.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>

@@ -15,7 +15,7 @@
 #include <platform/core/casefileformat.h>
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/newsmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxfensterstack.h>

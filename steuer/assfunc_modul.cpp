@@ -4,7 +4,7 @@
 #include "assfunc_modul.h"
 
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/incomekindrecords.h>
 #include <platform/cloud/networksetup.h>
 #include <platform/cloud/nimbrautils.h>

@@ -10,7 +10,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/core/parserfunction.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 

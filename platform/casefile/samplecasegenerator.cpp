@@ -1,6 +1,6 @@
 #include "samplecasegenerator.h"
 
-#include "address.h"
+#include <platform/core/address.h>
 
 #include "autosavestore.h"
 #include "casefile.h"

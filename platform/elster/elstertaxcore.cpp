@@ -2,7 +2,7 @@
 
 #include "elstersettings.h"
 
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 
 #include "dokumentvorschau.h"
 #include "druckpakete.h"

@@ -7,7 +7,7 @@
 
 #include <mainapp/backstage/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 

@@ -10,12 +10,12 @@
 #include <mainapp/quonstartup.h>
 #include <mainapp/viewcommandids.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/parserstruct.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varlist.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>

@@ -2,7 +2,7 @@
 
 #include "zorvaneautokategorization.h"
 
-#include <platform/core/cloudaccessmanager.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/projektindex.h>

@@ -7,7 +7,7 @@
 // from last year gets the hint instead.
 #include <mainapp/eurvorjahr.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxevent.h>

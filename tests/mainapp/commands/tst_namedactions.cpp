@@ -8,7 +8,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/namedactions.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -4,7 +4,7 @@
 #include <mainapp/kxqvkmainwindow.h>
 #include <mainapp/toolrouting.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/parserreplace.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxdialogfactory.h>

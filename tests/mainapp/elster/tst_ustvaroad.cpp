@@ -8,7 +8,7 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>

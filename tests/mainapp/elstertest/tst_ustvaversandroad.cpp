@@ -8,7 +8,7 @@
 // keeps all three.
 #include <mainapp/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <tests/mainapp/elstertest/elsterrun.h>
 #include <tests/mainapp/eurcase.h>

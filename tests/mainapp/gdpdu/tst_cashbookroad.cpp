@@ -12,7 +12,7 @@
 #include <mainapp/cashbookview.h>
 #include <mainapp/eurstartassi.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/core/quonini.h>

@@ -9,8 +9,8 @@
 // again, the file opened: the form and the bookings behind it are as left.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/importdispatch.h>
-#include <platform/core/casefile.h>
-#include <platform/core/fallinfo.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/bookingoverviewdialogresult.h>
 #include <platform/gui/bookingoverviewshared.h>

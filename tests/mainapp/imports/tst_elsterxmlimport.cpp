@@ -7,7 +7,7 @@
 // importieren" with an encrypted export and its password into a new case,
 // the values on the personal-data page, saved and read back.
 #include <mainapp/elsterxmlimport.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/projektindex.h>

@@ -4,7 +4,7 @@
 // other modes (VAT, bookkeeping, income-surplus account) and the pages of a
 // spouse; adding an employer keeps the opened node and the chosen one.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>

@@ -16,9 +16,9 @@
 #include <platform/system/moduleinfo.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kxfontchecker.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/casenotes.h>
+#include <platform/casefile/casenotes.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/abgabepreviewbutton.h>

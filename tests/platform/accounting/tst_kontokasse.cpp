@@ -4,7 +4,7 @@
 // are open, the carry-forward balances in the balances, the VAT sums of a
 // period and the form functions' parser.
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/casefile.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
