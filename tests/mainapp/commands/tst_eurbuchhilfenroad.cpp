@@ -82,6 +82,8 @@ private slots:
         QVERIFY(writeCase(file, true));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         Interaction::ScriptGuard script;
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Rechnungen verbuchen"))
             .text(QStringLiteral("Eine bezahlte Rechnung ist noch nicht gebucht.")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Message).text(QStringLiteral("Es wurde eine Rechnung verbucht.")).answer(QStringLiteral("OK"));
@@ -145,6 +147,8 @@ private slots:
                                    {1237, 0x3220, "KONT[M]\\REBU0001"},        {1240, 0x3220, "KONT_PL[M]\\AA0001"},
                                    {1241, 0x3220, "KONT[M]\\STAMM001[0]"}};
         Interaction::ScriptGuard script;
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         ProgramRun run;
         QStringList seen;
         EurCase::open(run, file);
@@ -174,6 +178,8 @@ private slots:
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeCase(file, false));
         Interaction::ScriptGuard script;
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Kein Vorjahresvergleich möglich"))
             .text(QStringLiteral("durch Übernahme aus einem Vorjahresfall erzeugt")).answer(QStringLiteral("OK"));
         ProgramRun run;

@@ -81,6 +81,8 @@ private slots:
         };
 
         Interaction::ScriptGuard script;
+        // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
             .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2019 übernommen."))
             .answer(QStringLiteral("OK"));
