@@ -72,8 +72,12 @@ const char* const kToolSet = R"json({"format":"quon-formulare","version":1,
 // The window with that form set, its navigation tree and the dialog factory.
 struct ToolFixture : WindowFixture {
     kxNaviTree_ tree;
+    // The frames' status bar follows the program mode an earlier run chose;
+    // the tools run here under the income-tax mode's (with a status bar).
+    const bool statusbarBefore = kxDialogFactory::dlgFrameWithStatusbar();
     ToolFixture()
     {
+        kxDialogFactory::setDlgFrameWithStatusbar(true);
         auto read = FormSchema::fromJson(QByteArray(kToolSet));
         if (!read.schema)
             qFatal("%s", qPrintable(read.error));
@@ -84,6 +88,7 @@ struct ToolFixture : WindowFixture {
     }
     ~ToolFixture()
     {
+        kxDialogFactory::setDlgFrameWithStatusbar(statusbarBefore);
         GetFensterStack(1)->KillAll(nullptr);
         kxMainWidgetFactory::uninstall();
         kxNaviTree_::setTree(nullptr);
