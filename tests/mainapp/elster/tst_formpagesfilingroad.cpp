@@ -236,6 +236,27 @@ private slots:
                 shoot(w, QStringLiteral("lohnsteuerbescheinigung"));
             })
             .then([&] {
+                // What the return needs before it is sent: the tax number
+                // (the Berlin format) and the account for the refund.
+                kxQvkMainWindow* w = mainWindow();
+                for (const auto& [form, field, text] : QList<std::tuple<int, QString, QString>>{
+                         {2020, QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150")},
+                         {2021, QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Musterfrau")},
+                         {2021, QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00")}}) {
+                    FormularApp* app = openForm(w, form);
+                    run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(form));
+                    if (!app || app->formPages().isEmpty())
+                        continue;
+                    // The account is a repeated record: its first one by the form's button.
+                    if (form == 2021 && field == QLatin1String("Kontoinhaber"))
+                        QTest::keyClick(app->addButton(), Qt::Key_Space);
+                    if (focusedField().isEmpty())
+                        app->focusField();
+                    run.check(tabTo(field, nullptr), field);
+                    type(text);
+                }
+            })
+            .then([&] {
                 // Work expenses: Tab goes through the form in its order.
                 kxQvkMainWindow* w = mainWindow();
                 FormularApp* app = openForm(w, 2005);
