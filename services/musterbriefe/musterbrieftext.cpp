@@ -203,6 +203,10 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
     // The letter speaks for both when they are assessed together.
     if (a.zusammen)
         text.replace(QStringLiteral("hiermit lege ich"), QStringLiteral("hiermit legen wir"));
+    // The sample's spouse sentence names a wife; the filled one names the spouse.
+    if (a.namen.size() > 1)
+        text.replace(QStringLiteral("auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde."),
+                     QStringLiteral("auch im Namen von %1 eingelegt; wir werden zusammen veranlagt.").arg(rtf(a.namen.at(1))));
     return text;
 }
 

@@ -389,17 +389,19 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("Summe der Einkünfte")), qPrintable(text));
             QVERIFY2(text.contains(Begruendung), qPrintable(text));
             if (schreiben) {
-                // The letter read back: filled from the single taxpayer's case
-                // and the assessment, no placeholder, no spouse sentence.
+                // The letter read back: filled from the case (a joint
+                // assessment) and the assessment, no placeholder, both names.
                 const QString brief = pdfText(schreibenPdf);
                 QVERIFY2(!brief.contains(QLatin1Char('[')) && !brief.contains(QLatin1Char(']')), qPrintable(brief));
                 QVERIFY2(!brief.contains(QStringLiteral("Ehefrau")), qPrintable(brief));
                 QVERIFY2(!brief.contains(QStringLiteral("Erika Beispiel")), qPrintable(brief));
-                QVERIFY2(brief.startsWith(QStringLiteral("Erika Musterfrau")), qPrintable(brief));
-                QVERIFY2(brief.endsWith(QStringLiteral("Mit freundlichen Grüßen Erika Musterfrau")), qPrintable(brief));
-                QVERIFY2(brief.contains(QStringLiteral("Steuernummer: ")), qPrintable(brief));
+                const QString namen = QStringLiteral("Erika Musterfrau und Max Musterfrau");
+                QVERIFY2(brief.startsWith(namen), qPrintable(brief));
+                QVERIFY2(brief.endsWith(QStringLiteral("Mit freundlichen Grüßen ") + namen), qPrintable(brief));
+                QVERIFY2(brief.contains(QStringLiteral("auch im Namen von Max Musterfrau eingelegt")), qPrintable(brief));
+                QVERIFY2(brief.contains(QStringLiteral("Steuernummer: 21/815/08150")), qPrintable(brief));
                 QVERIFY2(brief.contains(QStringLiteral("- Summe der Einkünfte")), qPrintable(brief));
-                QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} lege ich Einspruch ein"))
+                QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} legen wir Einspruch ein"))
                              .match(brief).hasMatch(),
                          qPrintable(brief));
                 // The first page as the user sees it.

@@ -171,7 +171,8 @@ private slots:
         QVERIFY2(!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char(']')), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1Char('\\')), qPrintable(text));
         QVERIFY(!text.contains(Musterbriefe::signatureName()));
-        QCOMPARE(text.contains(QStringLiteral("im Namen meiner Ehefrau")), joint);
+        QCOMPARE(text.contains(QStringLiteral("im Namen")), joint);
+        QCOMPARE(text.contains(QStringLiteral("auch im Namen von Maria Muster eingelegt")), joint);
         const QString names = joint ? QStringLiteral("Max Muster und Maria Muster") : QStringLiteral("Max Muster");
         QVERIFY2(text.startsWith(names + QLatin1Char('\n')), qPrintable(text));
         QCOMPARE(text.trimmed().section(QLatin1Char('\n'), -1).trimmed(), names);
