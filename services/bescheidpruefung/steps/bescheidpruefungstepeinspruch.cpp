@@ -52,7 +52,9 @@
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QGuiApplication>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QPrinter>
@@ -647,7 +649,11 @@ bool BescheidpruefungStepEinspruch::writeLetterPdf(const QString& path) const
         pdf.setTitle(QStringLiteral("Einspruch"));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(BriefRaender, QPageLayout::Millimeter);
-        letter.setPageSize(pdf.pageLayout().paintRect(QPageLayout::Point).size());
+        // The page in the document's own pixels, so that the letter fills the
+        // page as laid out rather than spilling over to a second one.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        letter.setPageSize(pdf.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
         letter.print(&pdf);
     }
     // The old file goes only once the new one is complete.

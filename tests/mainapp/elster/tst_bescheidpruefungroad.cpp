@@ -404,7 +404,12 @@ private slots:
                 QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} legen wir Einspruch ein"))
                              .match(brief).hasMatch(),
                          qPrintable(brief));
-                // The first page as the user sees it.
+                // One page, signature and all.
+                QProcess info;
+                info.start(QStringLiteral("pdfinfo"), {schreibenPdf});
+                QVERIFY(info.waitForFinished(20000));
+                QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+                // The page as the user sees it.
                 QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
                                                                QStringLiteral("-singlefile"), schreibenPdf,
                                                                shots.filePath(QStringLiteral("einspruchsschreiben"))});
