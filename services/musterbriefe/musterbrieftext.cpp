@@ -3,6 +3,9 @@
 #include <platform/system/log.h>
 
 #include <QVariant>
+#include <QRegularExpression>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,7 +67,51 @@ int includedNumber(const QString& row)
 
 namespace {
 
-QString letterText(QSqlDatabase* db, int nr, QSet<int>& inProgress)
+// RTF-safe text of a value from the case.
+QString rtf(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('{'), QStringLiteral("\\{"))
+        .replace(QLatin1Char('}'), QStringLiteral("\\}"));
+    return out;
+}
+
+// The built-in blocks filled from the case; the optional requests (140, 160)
+// are left out of a filled letter.
+bool filledBlock(int number, const BriefAngaben& a, QString* text)
+{
+    QString block;
+    switch (number) {
+    case 80:
+        if (!a.steuernummer.isEmpty())
+            block += QStringLiteral("\\b Steuernummer: ") + rtf(a.steuernummer) + QStringLiteral("\\par\\b0");
+        for (const QString& idnr : a.idnr)
+            block += QStringLiteral("\\b IdNr.: ") + rtf(idnr) + QStringLiteral("\\par\\b0");
+        break;
+    case 105:
+        block = QStringLiteral("\\par gegen den Einkommensteuerbescheid und Bescheid über den Solidaritätszuschlag für "
+                               "%1 vom %2 %3 Einspruch ein.\\par\\par")
+                    .arg(rtf(a.jahr), rtf(a.bescheiddatum),
+                         a.zusammen ? QStringLiteral("legen wir") : QStringLiteral("lege ich"));
+        break;
+    case 110:
+        block = QStringLiteral("\\par Mit freundlichen Grüßen\\par\\par\\par\\par ") + rtf(a.namen.join(QStringLiteral(" und ")));
+        break;
+    case 140:
+    case 160:
+        break;
+    default:
+        return false;
+    }
+    if (text)
+        *text = block + QLatin1Char('\n');
+    return true;
+}
+
+// With facts, the rows for a joint assessment only when it is joint and the
+// built-in blocks filled from the facts; without, the sample as it stands.
+QString letterText(QSqlDatabase* db, int nr, QSet<int>& inProgress, const BriefAngaben* facts)
 {
     if (nr == 1 || nr == 10 || nr == 50 || nr == 70)
         return QString();
@@ -93,13 +140,17 @@ QString letterText(QSqlDatabase* db, int nr, QSet<int>& inProgress)
                 continue;
             if (!condition.isEmpty() && !condition.contains(QLatin1String("abgabeMann")))
                 continue;
+            if (facts && condition.contains(QLatin1String("abgabeMann")) && !facts->zusammen)
+                continue;
             if (row.startsWith(QLatin1String("$INCLUDE("))) {
                 const int included = includedNumber(row);
                 QString block;
-                if (builtInBlock(included, &block))
+                if (facts && filledBlock(included, *facts, &block))
+                    text += block;
+                else if (builtInBlock(included, &block))
                     text += block;
                 else
-                    text += letterText(db, included, inProgress);
+                    text += letterText(db, included, inProgress, facts);
             } else {
                 text += row + QLatin1Char('\n');
             }
@@ -115,5 +166,102 @@ QString letterText(QSqlDatabase* db, int nr, QSet<int>& inProgress)
 QString getMusterbriefText(QSqlDatabase* db, int& nr)
 {
     QSet<int> inProgress;
-    return Musterbriefe::letterText(db, nr, inProgress);
+    return Musterbriefe::letterText(db, nr, inProgress, nullptr);
 }
+
+namespace Musterbriefe {
+
+QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
+{
+    QSet<int> inProgress;
+    QString text = letterText(db, nr, inProgress, &a);
+    QString address = rtf(a.finanzamtStrasse);
+    if (!a.finanzamtPlzOrt.isEmpty())
+        address += (address.isEmpty() ? QString() : QStringLiteral("\\par ")) + rtf(a.finanzamtPlzOrt);
+    QString reasons;
+    for (const QString& point : a.punkte)
+        reasons += QStringLiteral("- ") + rtf(point) + QStringLiteral("\\par ");
+    if (reasons.isEmpty())
+        reasons = QStringLiteral("Die Begründung reiche ich nach.\\par ");
+    const QList<QPair<QString, QString>> fields = {
+        {QStringLiteral("[Vorname Name]"), rtf(a.namen.join(QStringLiteral(" und ")))},
+        {QStringLiteral("[Straße Hausnummer]"), rtf(a.strasse)},
+        {QStringLiteral("[Postleitzahl Ort]"), rtf(a.plzOrt)},
+        {QStringLiteral("[Finanzamt]"), rtf(a.finanzamt)},
+        {QStringLiteral("[Anschrift des Finanzamts]"), address},
+        {QStringLiteral("[Ort]"), rtf(a.ort)},
+        {QStringLiteral("[Datum]"), rtf(a.datum)},
+        {QStringLiteral("[Jahr]"), rtf(a.jahr)},
+        {QStringLiteral("[Datum des Bescheides]"), rtf(a.bescheiddatum)},
+        {QStringLiteral("[Steuernummer]"), rtf(a.steuernummer)},
+    };
+    for (const auto& field : fields)
+        text.replace(field.first, field.second);
+    // The reasons' hint becomes the points marked in the assessment check.
+    static const QRegularExpression hint(QStringLiteral("\\[Beschreiben Sie hier[^\\]]*\\]\\\\par"));
+    text.replace(hint, reasons);
+    // The letter speaks for both when they are assessed together.
+    if (a.zusammen)
+        text.replace(QStringLiteral("hiermit lege ich"), QStringLiteral("hiermit legen wir"));
+    // The sample's spouse sentence names a wife; the filled one names the spouse.
+    if (a.namen.size() > 1)
+        text.replace(QStringLiteral("auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde."),
+                     QStringLiteral("auch im Namen von %1 eingelegt; wir werden zusammen veranlagt.").arg(rtf(a.namen.at(1))));
+    return text;
+}
+
+QString rtfToHtml(const QString& text)
+{
+    QString html;
+    bool bold = false;
+    bool right = false;
+    QString line;
+    const auto endLine = [&]() {
+        html += right ? QStringLiteral("<p align=\"right\" style=\"margin:0\">") : QStringLiteral("<p style=\"margin:0\">");
+        html += line.isEmpty() ? QStringLiteral("&nbsp;") : line;
+        html += QStringLiteral("</p>");
+        line.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == QLatin1Char('\\') || next == QLatin1Char('{') || next == QLatin1Char('}')) {
+                line += QString(next).toHtmlEscaped();
+                ++i;
+                continue;
+            }
+            int end = i + 1;
+            while (end < text.size() && (text.at(end).isLetterOrNumber()))
+                ++end;
+            const QString word = text.mid(i + 1, end - i - 1);
+            if (end < text.size() && text.at(end) == QLatin1Char(' '))
+                ++end;
+            i = end - 1;
+            if (word == QLatin1String("par")) {
+                if (bold) line += QStringLiteral("</b>");
+                endLine();
+                if (bold) line += QStringLiteral("<b>");
+            } else if (word == QLatin1String("b")) {
+                bold = true;
+                line += QStringLiteral("<b>");
+            } else if (word == QLatin1String("b0")) {
+                bold = false;
+                line += QStringLiteral("</b>");
+            } else if (word == QLatin1String("qr")) {
+                right = true;
+            } else if (word == QLatin1String("pard")) {
+                right = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            continue;
+        line += QString(c).toHtmlEscaped();
+    }
+    if (!line.isEmpty())
+        endLine();
+    return html;
+}
+
+} // namespace Musterbriefe

@@ -5,6 +5,7 @@
 // only when it names abgabeMann, rows whose condition starts with "#" never.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The letter's text; empty for the letters 1, 10, 50 and 70, a missing letter
 // or a failed query. A letter that includes itself, directly or through
@@ -18,4 +19,22 @@ bool builtInBlock(int number, QString* text);
 int includedNumber(const QString& row);
 // The fictitious signature of block 110.
 QString signatureName();
+
+// What a letter is filled with: the taxpayer's (and the spouse's) name,
+// address, tax number, the tax office, the assessment and its points.
+struct BriefAngaben {
+    QStringList namen;  // "Vorname Name" of the taxpayer, then of the spouse
+    QString strasse, plzOrt, ort, datum;
+    QString finanzamt, finanzamtStrasse, finanzamtPlzOrt;
+    QString steuernummer;
+    QStringList idnr;
+    QString jahr, bescheiddatum;
+    QStringList punkte;  // the points the objection names
+    bool zusammen = false;  // joint assessment: the spouse sentence and "wir"
+};
+// Letter nr filled from the facts (RTF): no placeholder left, the rows for a
+// joint assessment only when it is joint, signed with the names.
+QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& facts);
+// The letter's RTF as HTML for a QTextDocument (paragraphs, bold, right alignment).
+QString rtfToHtml(const QString& rtf);
 } // namespace Musterbriefe

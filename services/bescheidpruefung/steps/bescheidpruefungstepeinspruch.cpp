@@ -8,6 +8,8 @@
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/documentcontainer.h>
@@ -49,6 +51,12 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPageLayout>
+#include <QPageSize>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QPrinter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -368,6 +376,7 @@ void BescheidpruefungStepEinspruch::forgetOptionWidgets()
     m_identifyTitle = nullptr;
     m_consentTitle = nullptr;
     m_recheckLink = nullptr;
+    m_letterPdfButton = nullptr;
     m_printerBox = nullptr;
     m_mailTypeBox = nullptr;
     m_certificateBox = nullptr;
@@ -604,7 +613,79 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
                           QStringLiteral("Unbekannte versandart"));
         break;
     }
+    // Whatever the way, the letter itself can be kept as a PDF.
+    m_letterPdfButton = new QPushButton(QStringLiteral("Einspruchsschreiben als PDF speichern …"), w);
+    m_letterPdfButton->setObjectName(QStringLiteral("einspruch-brief-pdf"));
+    connect(m_letterPdfButton, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::saveLetterPdf);
+    grid->addWidget(m_letterPdfButton, 100, 2, Qt::AlignLeft);
     return w;
+}
+
+QString BescheidpruefungStepEinspruch::letterHtml() const
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return QString();
+    QSqlDatabase db = Musterbriefe::database();
+    // Letter 200 has a reason; without a marked point the one that keeps the deadline.
+    const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
+    const int nr = facts.punkte.isEmpty() ? 20001 : 200;
+    return Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, nr, facts));
+}
+
+bool BescheidpruefungStepEinspruch::writeLetterPdf(const QString& path) const
+{
+    const QString html = letterHtml();
+    if (html.isEmpty()) {
+        kx_logError(QStringLiteral("Einspruchsschreiben: kein Brieftext (Musterbriefe nicht lesbar)"));
+        return false;
+    }
+    QTextDocument letter;
+    letter.setHtml(html);
+    const QString temp = path + QStringLiteral(".part");
+    QFile::remove(temp);
+    {
+        QPdfWriter pdf(temp);
+        pdf.setTitle(QStringLiteral("Einspruch"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(BriefRaender, QPageLayout::Millimeter);
+        // The page in the document's own pixels, so that the letter fills the
+        // page as laid out rather than spilling over to a second one.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        letter.setPageSize(pdf.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
+        letter.print(&pdf);
+    }
+    // The old file goes only once the new one is complete.
+    QFile::remove(path);
+    if (QFileInfo(temp).size() <= 0 || !QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        kx_logError(QStringLiteral("Einspruchsschreiben: %1 nicht zu schreiben").arg(path));
+        return false;
+    }
+    return true;
+}
+
+void BescheidpruefungStepEinspruch::saveLetterPdf()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    QString proposal = d->getEinspruchPdfDateiname(false, 0);
+    proposal.replace(QRegularExpression(QStringLiteral("\\.pdf$")), QStringLiteral(" - Schreiben.pdf"));
+    const QString target = KltServices::Interaction::getSaveFileName(
+        this, QStringLiteral("Einspruchsschreiben als PDF speichern"), proposal, QStringLiteral("*.pdf"));
+    if (target.isEmpty())
+        return;
+    if (!writeLetterPdf(target)) {
+        kltMessageError(this,
+                        QStringLiteral("Das Einspruchsschreiben konnte nicht als PDF gespeichert werden (%1).")
+                            .arg(target.toHtmlEscaped()),
+                        false, QStringLiteral("Fehler"));
+        return;
+    }
+    kltMessageHinweis(this, QStringLiteral("Das Einspruchsschreiben wurde als PDF gespeichert:<br>%1").arg(target.toHtmlEscaped()),
+                      false, QStringLiteral("Einspruchsschreiben gespeichert"));
 }
 
 void BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked()

@@ -74,6 +74,11 @@ public:
     QLabel* consentTitle() const { return m_consentTitle; }
     QLabel* consentText() const { return m_consentText; }
     QTextBrowser* previewPage() const { return m_page; }
+    // The objection letter filled from the case and the assessment (HTML)
+    // and its PDF; false with the reason logged when the file cannot be written.
+    QString letterHtml() const;
+    bool writeLetterPdf(const QString& path) const;
+    QPushButton* letterPdfButton() const { return m_letterPdfButton; }
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
@@ -98,6 +103,7 @@ private slots:
     void onShowPropertiesClicked();
     void processLinks(const QString& link);
     void savePDFFile();
+    void saveLetterPdf();
     void savePDFFileToAbgabedaten();
     void checkIdentificationState();
     void updateIdentificationState();
@@ -131,6 +137,7 @@ private:
     QLabel* m_identifyTitle = nullptr;
     QLabel* m_consentTitle = nullptr;
     QPushButton* m_recheckLink = nullptr;
+    QPushButton* m_letterPdfButton = nullptr;
     int m_versandart = 0;
     DocumentViewer* m_viewer = nullptr;
     QTextBrowser* m_page = nullptr;

@@ -565,4 +565,35 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     return map;
 }
 
+Musterbriefe::BriefAngaben BescheidpruefungWizardData::getBriefAngaben() const
+{
+    Musterbriefe::BriefAngaben a;
+    const PersonInfo stpfl = getPersonInfo(0);
+    const PersonInfo ehegatte = getPersonInfo(1);
+    a.zusammen = isZusammenveranlagung();
+    const auto voll = [](const PersonInfo& p) { return (p.vorname + QLatin1Char(' ') + p.name).trimmed(); };
+    if (!voll(stpfl).isEmpty())
+        a.namen << voll(stpfl);
+    if (a.zusammen && !voll(ehegatte).isEmpty())
+        a.namen << voll(ehegatte);
+    a.strasse = stpfl.strasse;
+    a.plzOrt = (stpfl.plz + QLatin1Char(' ') + stpfl.ort).trimmed();
+    a.ort = stpfl.ort;
+    a.datum = DateHelper::getString(DateHelper::today());
+    const FinanzamtInfo amt = getFinanzamtInfo();
+    a.finanzamt = amt.name;
+    a.finanzamtStrasse = amt.strasse;
+    a.finanzamtPlzOrt = (amt.plz + QLatin1Char(' ') + amt.ort).trimmed();
+    a.steuernummer = stpfl.steuernummer;
+    if (!stpfl.idnr.isEmpty())
+        a.idnr << stpfl.idnr;
+    if (a.zusammen && !ehegatte.idnr.isEmpty())
+        a.idnr << ehegatte.idnr;
+    a.jahr = QString::number(getBescheidjahr());
+    a.bescheiddatum = m_bescheiddatum.isValid() ? DateHelper::getString(m_bescheiddatum) : QString();
+    for (const auto& point : getSortierteEinsprueche())
+        a.punkte << point.second;
+    return a;
+}
+
 } // namespace KLT

@@ -11,6 +11,7 @@
 // its check records: marks, objection texts, letter places, letterhead,
 // introduction, closing, sender) and the recorded program value in the
 // file properties.
+#include <services/musterbriefe/musterbrieftext.h>
 #include "einspruchtextblock.h"
 
 #include <platform/core/eurotype.h>
@@ -187,6 +188,9 @@ public:
         QString name, strasse, plz, ort, telefon, fax, email, internet;
     };
     FinanzamtInfo getFinanzamtInfo() const;
+    // What the objection letter is filled with: names, address, tax number,
+    // tax office, assessment year and date, the points marked.
+    Musterbriefe::BriefAngaben getBriefAngaben() const;
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);

@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -210,12 +211,15 @@ private slots:
     void objection_data()
     {
         QTest::addColumn<int>("weg");
-        QTest::newRow("letter on the program's PDF printer") << 2;
-        QTest::newRow("ELSTER with the test certificate") << 1;
+        QTest::addColumn<bool>("schreiben");
+        QTest::newRow("letter on the program's PDF printer") << 2 << false;
+        QTest::newRow("ELSTER with the test certificate") << 1 << false;
+        QTest::newRow("letter, its text first saved as PDF") << 2 << true;
     }
     void objection()
     {
         QFETCH(int, weg);
+        QFETCH(bool, schreiben);
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
@@ -300,10 +304,21 @@ private slots:
             }
             frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-einspruch-%1.png").arg(weg)));
             QCoreApplication::processEvents();
+            // "Einspruchsschreiben als PDF speichern": the letter filled from the case.
+            if (schreiben) {
+                if (!page->letterPdfButton())
+                    return int(QDialog::Rejected);
+                page->letterPdfButton()->click();
+            }
             einspruchFrame = frame->size();
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
+        const QString schreibenPdf = fixture.dir.filePath(QStringLiteral("Einspruchsschreiben.pdf"));
+        if (schreiben) {
+            script.expect(Kind::FileSave).title(QStringLiteral("Einspruchsschreiben als PDF speichern")).answerValue(schreibenPdf);
+            script.expect(Kind::Message).text(QStringLiteral("als PDF gespeichert")).answer(QStringLiteral("OK"));
+        }
         if (weg == 2) {
             script.expect(Kind::FileSave).answerValue(pdf);
             script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
@@ -373,6 +388,32 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("Einspruch ein.")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("Summe der Einkünfte")), qPrintable(text));
             QVERIFY2(text.contains(Begruendung), qPrintable(text));
+            if (schreiben) {
+                // The letter read back: filled from the case (a joint
+                // assessment) and the assessment, no placeholder, both names.
+                const QString brief = pdfText(schreibenPdf);
+                QVERIFY2(!brief.contains(QLatin1Char('[')) && !brief.contains(QLatin1Char(']')), qPrintable(brief));
+                QVERIFY2(!brief.contains(QStringLiteral("Ehefrau")), qPrintable(brief));
+                QVERIFY2(!brief.contains(QStringLiteral("Erika Beispiel")), qPrintable(brief));
+                const QString namen = QStringLiteral("Erika Musterfrau und Max Musterfrau");
+                QVERIFY2(brief.startsWith(namen), qPrintable(brief));
+                QVERIFY2(brief.endsWith(QStringLiteral("Mit freundlichen Grüßen ") + namen), qPrintable(brief));
+                QVERIFY2(brief.contains(QStringLiteral("auch im Namen von Max Musterfrau eingelegt")), qPrintable(brief));
+                QVERIFY2(brief.contains(QStringLiteral("Steuernummer: 21/815/08150")), qPrintable(brief));
+                QVERIFY2(brief.contains(QStringLiteral("- Summe der Einkünfte")), qPrintable(brief));
+                QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} legen wir Einspruch ein"))
+                             .match(brief).hasMatch(),
+                         qPrintable(brief));
+                // One page, signature and all.
+                QProcess info;
+                info.start(QStringLiteral("pdfinfo"), {schreibenPdf});
+                QVERIFY(info.waitForFinished(20000));
+                QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+                // The page as the user sees it.
+                QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                               QStringLiteral("-singlefile"), schreibenPdf,
+                                                               shots.filePath(QStringLiteral("einspruchsschreiben"))});
+            }
             // After save and reopen: the objection record with its document.
             CaseFile::LoadResult loaded = CaseFile::readCase(copy);
             QVERIFY(loaded.steuer);

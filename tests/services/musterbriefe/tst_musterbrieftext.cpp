@@ -5,6 +5,9 @@
 
 #include <platform/system/log.h>
 
+#include <QStandardPaths>
+#include <QTextDocument>
+
 class TestMusterbriefText : public QObject
 {
     Q_OBJECT
@@ -121,6 +124,65 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("Mit freundlichen Grüßen")));
             QVERIFY(!text.contains(QStringLiteral("$INCLUDE")));
         }
+    }
+
+    // The objection letters filled from a case: no placeholder left, the
+    // spouse sentence and "wir" only when assessed jointly, signed with the
+    // taxpayers' names instead of the sample signature.
+    void filledLetter_data()
+    {
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<bool>("joint");
+        QTest::addColumn<QStringList>("points");
+        const QStringList one{QStringLiteral("Werbungskosten: Fahrten zur Arbeit")};
+        QTest::newRow("objection, single") << 200 << false << one;
+        QTest::newRow("objection, joint") << 200 << true << one;
+        QTest::newRow("deadline objection, single") << 20001 << false << QStringList();
+        QTest::newRow("deadline objection, joint") << 20001 << true << QStringList();
+    }
+    void filledLetter()
+    {
+        QFETCH(int, letter);
+        QFETCH(bool, joint);
+        QFETCH(QStringList, points);
+        QStandardPaths::setTestModeEnabled(true);
+        QSqlDatabase db = Musterbriefe::database();
+        QVERIFY(db.isOpen());
+        Musterbriefe::BriefAngaben a;
+        a.namen << QStringLiteral("Max Muster");
+        if (joint)
+            a.namen << QStringLiteral("Maria Muster");
+        a.zusammen = joint;
+        a.strasse = QStringLiteral("Lindenweg 3");
+        a.plzOrt = QStringLiteral("50667 Köln");
+        a.ort = QStringLiteral("Köln");
+        a.datum = QStringLiteral("16.12.2026");
+        a.finanzamt = QStringLiteral("Köln-Mitte");
+        a.finanzamtStrasse = QStringLiteral("Am Weidenbach 2");
+        a.finanzamtPlzOrt = QStringLiteral("50676 Köln");
+        a.steuernummer = QStringLiteral("214/5678/9012");
+        a.idnr << QStringLiteral("12345678901");
+        a.jahr = QStringLiteral("2018");
+        a.bescheiddatum = QStringLiteral("03.06.2019");
+        a.punkte = points;
+        QTextDocument doc;
+        doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, letter, a)));
+        const QString text = doc.toPlainText();
+        QVERIFY2(!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char(']')), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('\\')), qPrintable(text));
+        QVERIFY(!text.contains(Musterbriefe::signatureName()));
+        QCOMPARE(text.contains(QStringLiteral("im Namen")), joint);
+        QCOMPARE(text.contains(QStringLiteral("auch im Namen von Maria Muster eingelegt")), joint);
+        const QString names = joint ? QStringLiteral("Max Muster und Maria Muster") : QStringLiteral("Max Muster");
+        QVERIFY2(text.startsWith(names + QLatin1Char('\n')), qPrintable(text));
+        QCOMPARE(text.trimmed().section(QLatin1Char('\n'), -1).trimmed(), names);
+        for (const QString& part : {QStringLiteral("Lindenweg 3"), QStringLiteral("50667 Köln"), QStringLiteral("Finanzamt Köln-Mitte"),
+                                    QStringLiteral("Am Weidenbach 2"), QStringLiteral("Steuernummer: 214/5678/9012"),
+                                    QStringLiteral("vom 03.06.2019"), QStringLiteral("Köln, den 16.12.2026")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" fehlt in: ") + text));
+        for (const QString& point : points)
+            QVERIFY2(text.contains(QStringLiteral("- ") + point), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("lege ich")), !joint);
     }
 };
 
