@@ -160,6 +160,7 @@ private slots:
             enter("Wk_[M]\\Wk0001_", "Fortbildungskosten", 50000);
             enter("Vs_[M]\\Vs0001_", "Pflegeversicherung", 50000);
             enter("Vs_[M]\\Vs0001_", "Haftpflichtversicherung", 20000);
+            mainWindow()->grab().save(shot("weitere-werbungskosten.png"));
         });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
