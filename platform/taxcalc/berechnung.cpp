@@ -144,6 +144,8 @@ void rechne(TSteuer& t, const Einheit& u)
             const qint64 tage = zahl(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitstage", i));
             const qint64 fahrt = std::max<qint64>(0, km) * std::max<qint64>(0, tage) * 30;  // 0.30 € per km (§9(1) Nr. 4)
             wkTats = fahrt + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitsmittel", i))
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Fortbildungskosten", i))
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Kontofuehrung", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
             wkTats = std::max<qint64>(0, wkTats);
             // The lump sum of 1,000 € at least, but not beyond the wages (§9a Satz 2).
@@ -222,11 +224,20 @@ void rechne(TSteuer& t, const Einheit& u)
     // year's share, less the employer's tax-free share; basic health and care
     // insurance in full; other insurance only within the limit of §10(4),
     // which basic health insurance uses up first.
-    const qint64 altersvorsorge = rvAN + rvAG + std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Altersvorsorgebeitraege")));
+    // The provident-expense record: own pension and basic-pension contributions
+    // are old-age provision (§10(1) Nr. 2), care insurance is basic (Nr. 3),
+    // the rest is other insurance (Nr. 3a).
+    const qint64 eigeneAV = e1("Sonderausgaben.Eingabe.Altersvorsorgebeitraege") + e1("Vorsorge.Eingabe.Rentenversicherung")
+        + e1("Vorsorge.Eingabe.Ruerup");
+    const qint64 altersvorsorge = rvAN + rvAG + std::max<qint64>(0, teil(eigeneAV));
     const qint64 hoechstAV = jw.hoechstbetragAltersvorsorge * 100 * (u.splitting ? 2 : 1);
     const qint64 avAbzug = std::max<qint64>(0, std::min(altersvorsorge, hoechstAV) * jw.prozentAltersvorsorge / 100 - rvAG);
-    const qint64 kv = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung")));  // §10(1) Nr. 3
-    const qint64 weitere = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen")));
+    const qint64 kv = std::max<qint64>(
+        0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung") + e1("Vorsorge.Eingabe.Pflegeversicherung")));  // §10(1) Nr. 3
+    const qint64 weitere = std::max<qint64>(
+        0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen") + e1("Vorsorge.Eingabe.Arbeitslosenversicherung")
+                + e1("Vorsorge.Eingabe.Haftpflichtversicherung") + e1("Vorsorge.Eingabe.Unfallversicherung")
+                + e1("Vorsorge.Eingabe.Lebensversicherung")));
     const qint64 kvAbzug = std::max(kv, std::min(grenze10_4, kv + weitere));
     // §10(4a), up to 2019: the provident expenses by the law of 2004 (the
     // pre-deduction of the year, reduced by 16 % of the wages with an

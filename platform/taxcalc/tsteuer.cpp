@@ -327,6 +327,9 @@ EuroType TSteuer::SonderausgabenVerbleibenderVorwegabzug(EuroType& vorwegabzug, 
     vorsorge += std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.Krankenversicherung")).cents())
         + std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.WeitereVersicherungen")).cents())
         + std::max<qint64>(0, euro(QStringLiteral("Sonderausgaben.Eingabe.Altersvorsorgebeitraege")).cents());
+    for (const char* vs : {"Rentenversicherung", "Ruerup", "Pflegeversicherung", "Arbeitslosenversicherung",
+                           "Haftpflichtversicherung", "Unfallversicherung", "Lebensversicherung"})
+        vorsorge += std::max<qint64>(0, euro(QStringLiteral("Vorsorge.Eingabe.") + QLatin1String(vs)).cents());
     const qint64 kurz = std::min(vorweg, loehne * 16 / 100);
     const qint64 rest = vorweg - kurz;
     vorwegabzug = EuroType::fromCents(vorweg);

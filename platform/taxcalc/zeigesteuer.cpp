@@ -221,6 +221,17 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"So_[M]\\So0001_\\Altersvorsorgebeitraege", "Sonderausgaben.Eingabe.Altersvorsorgebeitraege"},
         {"So_[M]\\So0001_\\WeitereVersicherungen", "Sonderausgaben.Eingabe.WeitereVersicherungen"},
         {"Hh_[M]\\Hh0001_\\MiniJobs", "Par35a.Eingabe.MiniJobs"},
+        {"Wk_[M]\\Wk0001_\\Fortbildungskosten", "NichtselbstaendigeArbeit[0].Werbungskosten.Fortbildungskosten"},
+        {"Wk_[M]\\Wk0001_\\Kontofuehrung", "NichtselbstaendigeArbeit[0].Werbungskosten.Kontofuehrung"},
+        {"Wk_[F]\\Wk0001_\\Fortbildungskosten", "NichtselbstaendigeArbeit[1].Werbungskosten.Fortbildungskosten"},
+        {"Wk_[F]\\Wk0001_\\Kontofuehrung", "NichtselbstaendigeArbeit[1].Werbungskosten.Kontofuehrung"},
+        {"Vs_[M]\\Vs0001_\\Rentenversicherung", "Vorsorge.Eingabe.Rentenversicherung"},
+        {"Vs_[M]\\Vs0001_\\Ruerup", "Vorsorge.Eingabe.Ruerup"},
+        {"Vs_[M]\\Vs0001_\\Pflegeversicherung", "Vorsorge.Eingabe.Pflegeversicherung"},
+        {"Vs_[M]\\Vs0001_\\Arbeitslosenversicherung", "Vorsorge.Eingabe.Arbeitslosenversicherung"},
+        {"Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "Vorsorge.Eingabe.Haftpflichtversicherung"},
+        {"Vs_[M]\\Vs0001_\\Unfallversicherung", "Vorsorge.Eingabe.Unfallversicherung"},
+        {"Vs_[M]\\Vs0001_\\Lebensversicherung", "Vorsorge.Eingabe.Lebensversicherung"},
     };
     return table;
 }

@@ -2,7 +2,8 @@
 // program's own start-up. The single employee's sample case from the start
 // center; the donations tips page picked in the navigation; the info column
 // shows two sliders; the first set to 1,000 € shows the saving
-// docs/taxcalc.md works out by hand, while the case's own result stays.
+// docs/taxcalc.md works out by hand, while the case's own result stays;
+// entries in the training-cost and insurance lines move the result by hand.
 // Then the income-surplus mode's sample case: the "Kontenplan" tab lists the
 // shipped chart, and a double click on 8400 puts 8400 into the field being
 // edited in the open dialog.
@@ -130,6 +131,41 @@ private slots:
         QCOMPARE(resultBefore, -651.51);
         QCOMPARE(resultAfter, resultBefore);
         QCOMPARE(changedAfter, changedBefore);
+    }
+
+    // Entries in the further work-expense lines and the provident-expense
+    // record change the case's result as docs/taxcalc.md works it out for
+    // the single employee's sample case: training 500 € is work expenses
+    // +500 (−466.02), care insurance 500 € is basic and counts in full
+    // (−282.82), liability insurance finds the limit used up (no change).
+    void furtherExpenseLinesReachTheResult()
+    {
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;  // no question on this road
+        ProgramRun run;
+        QList<double> results;
+        run.thenOpenSample(1).then([&] {
+            Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+            ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+            run.check(fall && zeige, QStringLiteral("Fall und Steuerberechnung"));
+            if (!fall || !zeige)
+                return;
+            auto enter = [&](const char* record, const char* field, qint64 cents) {
+                fall->GetDB(QString::fromLatin1(record), true)
+                    ->getVar(QString::fromLatin1(field), QString(), true)
+                    ->setValue(EuroType::fromCents(cents));
+                TSteuer* t = zeige->SteuerBerechnung(true);
+                results.append(t ? t->ZahlungErstattungAbschlusszahlung() : 0);
+            };
+            enter("Wk_[M]\\Wk0001_", "Fortbildungskosten", 50000);
+            enter("Vs_[M]\\Vs0001_", "Pflegeversicherung", 50000);
+            enter("Vs_[M]\\Vs0001_", "Haftpflichtversicherung", 20000);
+            mainWindow()->grab().save(shot("weitere-werbungskosten.png"));
+        });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(results, (QList<double>{-466.02, -282.82, -282.82}));
     }
 
     void chartOfAccountsInTheCashBasisMode()

@@ -88,6 +88,21 @@ void vergleiche(TSteuer* t, const QString& erwartet)
     }
 }
 
+// A case from the fields of the current test row ("felder"), computed and
+// compared with "erwartet"; every field must be used.
+void fallAusFeldern()
+{
+    QFETCH(QString, felder);
+    QFETCH(QString, erwartet);
+    Steuer* fall = ledig(0);
+    setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+    setzeFelder(fall, felder);
+    TSteuer* t = rechne();
+    QVERIFY(t);
+    vergleiche(t, erwartet);
+    QVERIFY(t->nichtBeruecksichtigt().isEmpty());
+}
+
 qint64 ct(TSteuer* t, const char* name)
 {
     return t->euro(QString::fromLatin1(name)).cents();
@@ -446,18 +461,63 @@ private slots:
             << "EStVorausberechnung.Quartal1VorauszahlungESt=0;EStVorausberechnung.Quartal1VorauszahlungSolz=0;"
                "EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=0";
     }
-    void handWorkedCases()
+    void handWorkedCases() { fallAusFeldern(); }
+
+    // Hand-worked cases of docs/taxcalc.md ("Worked by hand: further work
+    // expenses and provident expenses"); single, Berlin, 2018.
+    void furtherWorkExpensesAndInsurance_data()
     {
-        QFETCH(QString, felder);
-        QFETCH(QString, erwartet);
-        Steuer* fall = ledig(0);
-        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
-        setzeFelder(fall, felder);
-        TSteuer* t = rechne();
-        QVERIFY(t);
-        vergleiche(t, erwartet);
-        QVERIFY(t->nichtBeruecksichtigt().isEmpty());
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        const QString lohn30 = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000;");
+        const QString rv = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:4000000;"
+                                          "Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAN=E:372000;"
+                                          "Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAG=E:372000;"
+                                          "So_[M]\\So0001_\\Krankenversicherung=E:120000;");
+        const QString vs = QStringLiteral("Vs_[M]\\Vs0001_\\");
+        QTest::newRow("training and account fees below the lump sum")
+            << lohn30 + "Wk_[M]\\Wk0001_\\Arbeitsmittel=E:20000;Wk_[M]\\Wk0001_\\Fortbildungskosten=E:30000;"
+                        "Wk_[M]\\Wk0001_\\Kontofuehrung=E:1600"
+            << "NichtselbstaendigeArbeit[0].SummeWerbungskosten=51600;NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=100000;"
+               "TariflicheEinkommensteuer=502900";
+        QTest::newRow("training and account fees above the lump sum")
+            << lohn30 + "Wk_[M]\\Wk0001_\\Arbeitsmittel=E:60000;Wk_[M]\\Wk0001_\\Fortbildungskosten=E:70000;"
+                        "Wk_[M]\\Wk0001_\\Kontofuehrung=E:1600"
+            << "NichtselbstaendigeArbeit[0].SummeWerbungskosten=131600;NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=131600;"
+               "NichtselbstaendigeArbeit[0].Einkuenfte=2868400;TariflicheEinkommensteuer=493300";
+        QTest::newRow("the spouse's training and account fees")
+            << lohn30 + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Max;"
+                        "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:2000000;"
+                        "Wk_[F]\\Wk0001_\\Fortbildungskosten=E:120000;Wk_[F]\\Wk0001_\\Kontofuehrung=E:1600"
+            << "NichtselbstaendigeArbeit[1].Werbungskosten.Abzug=121600;NichtselbstaendigeArbeit[1].Einkuenfte=1878400";
+        QTest::newRow("without the insurance record")
+            << rv
+            << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=120000;Sonderausgaben.Summe=391440;"
+               "TariflicheEinkommensteuer=698200";
+        QTest::newRow("other insurances within the limit")
+            << rv + vs + "Arbeitslosenversicherung=E:10000;" + vs + "Haftpflichtversicherung=E:15000;" + vs
+                   + "Unfallversicherung=E:5000;" + vs + "Lebensversicherung=E:20000"
+            << "Sonderausgaben.Aktuell.WeitereVersicherungen=50000;Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=170000;"
+               "Sonderausgaben.Summe=441440;Sonderausgaben.Aktuell.GuenstigerAltesRecht=0";
+        QTest::newRow("other insurances at the limit")
+            << rv + vs + "Haftpflichtversicherung=E:40000;" + vs + "Lebensversicherung=E:30000"
+            << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=190000;Sonderausgaben.Summe=461440;"
+               "TariflicheEinkommensteuer=675000";
+        QTest::newRow("other insurances beyond the limit")
+            << rv + vs + "Haftpflichtversicherung=E:40000;" + vs + "Lebensversicherung=E:30000;" + vs
+                   + "Unfallversicherung=E:50000"
+            << "Sonderausgaben.Aktuell.WeitereVersicherungen=120000;Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=190000;"
+               "Sonderausgaben.Summe=461440";
+        QTest::newRow("care insurance counts in full")
+            << rv + vs + "Pflegeversicherung=E:80000;" + vs + "Haftpflichtversicherung=E:30000"
+            << "Sonderausgaben.Aktuell.Krankenversicherung=200000;Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=200000;"
+               "Sonderausgaben.Summe=471440";
+        QTest::newRow("own pension and basic-pension contributions")
+            << rv + vs + "Rentenversicherung=E:100000;" + vs + "Ruerup=E:200000"
+            << "Sonderausgaben.Aktuell.Altersvorsorgeaufwendungen=1044000;"
+               "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen=525840;Sonderausgaben.Summe=649440";
     }
+    void furtherWorkExpensesAndInsurance() { fallAusFeldern(); }
 
     // Hand-worked cases of docs/taxcalc.md ("Worked by hand: families,
     // single parents, pensioners, mixed-faith couples"); Berlin.
