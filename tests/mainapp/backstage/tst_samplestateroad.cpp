@@ -11,7 +11,11 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 
 namespace Interaction = KltServices::Interaction;
 
@@ -21,6 +25,18 @@ QString bookingsTitle()
 {
     auto* title = mainWindow() ? mainWindow()->findChild<QLabel*>(QStringLiteral("BookingStarterTitle")) : nullptr;
     return title ? title->text() : QStringLiteral("<kein Buchungskasten>");
+}
+// The user picks an entry of the menu "Ansicht"; false when there is none.
+bool viewMenu(const QString& text)
+{
+    for (QAction* top : mainWindow()->menuBar()->actions())
+        if (top->menu() && top->text() == QLatin1String("&Ansicht"))
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text) {
+                    a->trigger();
+                    return true;
+                }
+    return false;
 }
 } // namespace
 
@@ -37,22 +53,34 @@ private slots:
     void unchangedSampleClosesWithoutQuestion_data()
     {
         QTest::addColumn<int>("number");
-        QTest::newRow("ledig") << 1;
-        QTest::newRow("verheiratet") << 2;
-        QTest::newRow("banking") << 3;
+        QTest::addColumn<bool>("computation"); // the computation looked at first
+        QTest::newRow("ledig") << 1 << false;
+        QTest::newRow("verheiratet") << 2 << false;
+        QTest::newRow("banking") << 3 << false;
+        QTest::newRow("verheiratet, Steuerberechnung") << 2 << true;
     }
     void unchangedSampleClosesWithoutQuestion()
     {
         QFETCH(int, number);
+        QFETCH(bool, computation);
         QuonFixture fixture;
         Interaction::ScriptGuard script; // no question on this road
         ProgramRun run;
         bool dirtyAfterOpen = true;
         run.thenOpenSample(number)
             .thenWhen([] { return mainWindow()->isVisible() && !startCenterShown() && FallInfo::isMusterfall(); },
-                      QStringLiteral("Musterfall im Hauptfenster"), [] {})
+                      QStringLiteral("Musterfall im Hauptfenster"), [&] {
+                          if (computation)
+                              run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Ansicht > Steuerberechnung"));
+                      })
             .then([] {})
             .then([&] {
+                // The computation's wide sheet keeps the window within the screen.
+                const QRect screen = mainWindow()->screen()->availableGeometry();
+                run.check(mainWindow()->width() <= screen.width() && mainWindow()->height() <= screen.height(),
+                          QStringLiteral("Fenster %1x%2 auf einem Bildschirm von %3x%4")
+                              .arg(mainWindow()->width()).arg(mainWindow()->height())
+                              .arg(screen.width()).arg(screen.height()));
                 const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
                 dirtyAfterOpen = !steuer || steuer->SichernNoetig();
                 run.check(triggerMenu(mainWindow(), cmd::Close), QStringLiteral("Datei > Schließen"));
@@ -70,23 +98,33 @@ private slots:
     void ownCaseAfterTheBankingSampleShowsItsOwnBookings()
     {
         QuonFixture fixture;
+        const QDir shots = screenshotDir(fixture.dir.path());
         Interaction::ScriptGuard script;
         ProgramRun run;
-        QString sampleTitle, ownTitle;
+        QString sampleTitle, ownTitle, ownCaption;
         run.thenOpenSample(3)
             .thenWhen([] { return mainWindow()->isVisible() && FallInfo::isMusterfall(); },
-                      QStringLiteral("Banking-Musterfall"), [&] { sampleTitle = bookingsTitle(); })
+                      QStringLiteral("Banking-Musterfall"), [&] {
+                          sampleTitle = bookingsTitle();
+                          mainWindow()->grab().save(shots.filePath(QStringLiteral("sample-banking.png")));
+                      })
             .then([&] { run.check(triggerMenu(mainWindow(), cmd::Close), QStringLiteral("Datei > Schließen")); })
             .thenWhen([] { return startCenterShown(); }, QStringLiteral("Startcenter"), [] {});
         newCaseFromStartCenter(run)
             .thenWhen([] { return mainWindow()->isVisible() && !startCenterShown(); },
                       QStringLiteral("neuer Fall im Hauptfenster"), [] {})
             .then([] {})
-            .then([&] { ownTitle = bookingsTitle(); });
+            .then([&] {
+                ownTitle = bookingsTitle();
+                ownCaption = mainWindow()->windowTitle();
+                run.check(!FallInfo::isMusterfall(), QStringLiteral("eigener Fall ohne Musterfall-Marke"));
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("own-case-after-sample.png")));
+            });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         qInfo("Musterfall: %s / eigener Fall: %s", qPrintable(sampleTitle), qPrintable(ownTitle));
+        QVERIFY2(!ownCaption.contains(QStringLiteral("Musterfall")), qPrintable(ownCaption));
         // The new case has no bookings at all.
         QVERIFY2(ownTitle.startsWith(QStringLiteral("Keine Belege und Buchungen")), qPrintable(ownTitle));
     }
