@@ -2,9 +2,11 @@
 // opened from the start center and left unchanged closes without a save
 // question, and the start center comes back with no sample mark left; the
 // info center of the user's own case after the banking sample shows that
-// case's bookings, not the sample's.
+// case's bookings, not the sample's; what-if data discarded leave the
+// computation view with the case's own result.
 #include <mainapp/commandids.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/gui/viewers.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -16,8 +18,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTextBrowser>
 
 namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
 
 namespace {
 // The title of the info center's bookings box as the user reads it.
@@ -36,6 +41,36 @@ bool viewMenu(const QString& text)
                     a->trigger();
                     return true;
                 }
+    return false;
+}
+
+FormularApp* shownForm()
+{
+    auto* host = qobject_cast<QStackedWidget*>(mainWindow()->centralWidget());
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+// The computation's result row as the computation view shows it.
+QString shownResult()
+{
+    FormularApp* form = shownForm();
+    if (!form)
+        return QStringLiteral("<kein Formular>");
+    for (const QString& r : form->getFormView()->rowTexts())
+        if (r.contains(QStringLiteral("\\ZahlungErstattungAbschlusszahlung = ")))
+            return r.section(QStringLiteral(" = "), 1);
+    return QStringLiteral("<keine Ergebniszeile>");
+}
+
+// The user types the gross wage into the wage-tax certificate's form.
+bool typeGrossWage(const QString& text)
+{
+    mainWindow()->showAnlage(2003);
+    FormularApp* form = shownForm();
+    kxFormView* view = form ? form->getFormView() : nullptr;
+    for (int r = 0; view && r < view->rowCount(); ++r)
+        if (view->fieldAt(r) == QLatin1String("Bruttoarbeitslohn"))
+            return view->setFieldText(r, text);
     return false;
 }
 } // namespace
@@ -127,6 +162,59 @@ private slots:
         QVERIFY2(!ownCaption.contains(QStringLiteral("Musterfall")), qPrintable(ownCaption));
         // The new case has no bookings at all.
         QVERIFY2(ownTitle.startsWith(QStringLiteral("Keine Belege und Buchungen")), qPrintable(ownTitle));
+    }
+
+    // What-if data discarded: the computation view shows the case's own
+    // result again (docs/taxcalc.md, the single employee's sample: 651.51 €
+    // to pay; 1,000 € more wages: 1,027.07 €).
+    void discardedWhatIfLeavesTheCasesOwnResult()
+    {
+        QuonFixture fixture;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Selection).title(QStringLiteral("Planspielmodus beenden"))
+            .answer(QStringLiteral("Verwerfen der Planspiel-Daten"));
+        ProgramRun run;
+        const QDir shots = screenshotDir(fixture.dir.path());
+        QString own, whatIf, afterDiscard, textAfterDiscard, shownAgain;
+        run.thenOpenSample(1)
+            .thenWhen([] { return mainWindow()->isVisible() && FallInfo::isMusterfall(); },
+                      QStringLiteral("Musterfall"), [&] {
+                          run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Steuerberechnung"));
+                      })
+            .then([&] {
+                own = shownResult();
+                run.check(triggerMenu(mainWindow(), cmd::PlanspielEin), QStringLiteral("Planspiel einschalten"));
+            })
+            .then([&] {
+                run.check(mainWindow()->isPlanspielModus(), QStringLiteral("Planspielmodus an"));
+                run.check(typeGrossWage(QStringLiteral("39.400,00")), QStringLiteral("Bruttoarbeitslohn eingegeben"));
+                run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Steuerberechnung im Planspiel"));
+            })
+            .then([&] {
+                whatIf = shownResult();
+                run.check(triggerMenu(mainWindow(), cmd::PlanspielAus), QStringLiteral("Planspiel ausschalten"));
+            })
+            .then([] {})
+            .then([&] {
+                run.check(!mainWindow()->isPlanspielModus(), QStringLiteral("Planspielmodus aus"));
+                afterDiscard = shownForm() ? shownResult() : QString();
+                auto* text = shownForm() ? shownForm()->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis")) : nullptr;
+                textAfterDiscard = text && text->isVisible() ? text->toPlainText() : QString();
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("whatif-discarded.png")));
+                run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Steuerberechnung danach"));
+            })
+            .then([&] { shownAgain = shownResult(); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(own, QStringLiteral("-651,51"));
+        QCOMPARE(whatIf, QStringLiteral("-1027,07"));
+        // A computation view still shown after the discard shows the case's result.
+        if (!afterDiscard.isEmpty() && afterDiscard != QLatin1String("<keine Ergebniszeile>"))
+            QCOMPARE(afterDiscard, own);
+        if (!textAfterDiscard.isEmpty())
+            QVERIFY2(textAfterDiscard.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(textAfterDiscard));
+        QCOMPARE(shownAgain, own);
     }
 };
 
