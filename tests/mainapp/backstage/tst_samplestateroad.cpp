@@ -73,6 +73,15 @@ bool typeGrossWage(const QString& text)
             return view->setFieldText(r, text);
     return false;
 }
+// The window within the screen, as the user sees it whole.
+QString outsideScreen()
+{
+    const QRect screen = mainWindow()->screen()->availableGeometry();
+    if (mainWindow()->width() <= screen.width() && mainWindow()->height() <= screen.height())
+        return QString();
+    return QStringLiteral("Fenster %1x%2 auf einem Bildschirm von %3x%4")
+        .arg(mainWindow()->width()).arg(mainWindow()->height()).arg(screen.width()).arg(screen.height());
+}
 } // namespace
 
 class TestSampleStateRoad : public QObject
@@ -111,11 +120,8 @@ private slots:
             .then([] {})
             .then([&] {
                 // The computation's wide sheet keeps the window within the screen.
-                const QRect screen = mainWindow()->screen()->availableGeometry();
-                run.check(mainWindow()->width() <= screen.width() && mainWindow()->height() <= screen.height(),
-                          QStringLiteral("Fenster %1x%2 auf einem Bildschirm von %3x%4")
-                              .arg(mainWindow()->width()).arg(mainWindow()->height())
-                              .arg(screen.width()).arg(screen.height()));
+                const QString outside = outsideScreen();
+                run.check(outside.isEmpty(), outside);
                 const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
                 dirtyAfterOpen = !steuer || steuer->SichernNoetig();
                 run.check(triggerMenu(mainWindow(), cmd::Close), QStringLiteral("Datei > Schließen"));
