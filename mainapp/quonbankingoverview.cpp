@@ -2,6 +2,7 @@
 // info column's booking starter; a booking the user closes it towards is
 // selected in the starter once the overview is gone.
 #include "kxqvkmainwindow.h"
+#include "quontaxcalc.h"
 
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingstarter.h>
@@ -30,6 +31,9 @@ void kxQvkMainWindow::rereadFormViews()
         for (kxFormView* view : top->findChildren<kxFormView*>())
             if (!isAncestorOf(view))
                 view->reread();
+    // The computation's result text above its sheet follows the values.
+    for (FormularApp* viewer : findChildren<FormularApp*>())
+        QuonTaxCalc::updateErgebnistext(viewer);
 }
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()

@@ -18,6 +18,7 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxautosave.h>
@@ -392,6 +393,9 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         handelModiSelection(99, 0, -1, 0);
         if (!KLT::Project::isModiActive(0x200))
             FallInfo::StoreIntoDict(QString(), 5, nullptr, ProjektIndex::activeIndex());
+        // The closed sample's marks go with it: no sample toolbar, save rule
+        // or caption of the sample is left for the next case.
+        SampleCaseGenerator::takeSampleMarks();
     }
 
     QWidget* main = kxCommonApplication::commonMainWidget();

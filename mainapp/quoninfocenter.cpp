@@ -109,6 +109,11 @@ void kx_refreshInfocenterForModes(kxQvkMainWindow* window)
     // The column's widgets follow the program mode of the opened case.
     if (window && window->infocenter() && builtModes() != quint32(KLT::Project::getCurrentModi()))
         window->initInfocenter();
+    // A column kept from the case before still lists that case's bookings:
+    // it reads the open case's.
+    if (window)
+        for (auto* starter : window->findChildren<KLT::BookingStarter*>())
+            starter->slotCheckVisibility();
     // The chart of accounts is the case's (its cash book's connection).
     kxDialogObserver::getDialogObserver()->announceChartChanged();
 }

@@ -248,6 +248,9 @@ bool kxQvkMainWindow::exitPlanspielModus()
         setMainCaption();
     }
     updateSteuerData();
+    // A view still shown (the computation's above all) read the what-if
+    // data: it shows the case's own values again.
+    rereadFormViews();
     const QString path = kxOptionsGlobal::getOptionData(QStringLiteral("planspielModusPfad"), sPrivate).toQString();
     if (!path.isEmpty())
         QMetaObject::invokeMethod(this, "openDialogNachPlanspiel", Qt::QueuedConnection, Q_ARG(QString, path));
