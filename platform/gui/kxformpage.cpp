@@ -111,10 +111,9 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             label->setFont(small);
             label->setFixedWidth(LineWidth);
         } else if (label->buddy()) {
+            // Wrapped between words, never cut within one: no fixed minimum
+            // width, so that its longest word is the least it takes.
             label->setWordWrap(true);
-            label->setMinimumWidth(90);
-        } else if (label->objectName().endsWith(QLatin1String(".meldung"))) {
-            label->setMinimumWidth(80);  // a long reason wraps rather than widen the page
         }
     }
     // Tab goes through the fields in the order the page shows them.
