@@ -345,6 +345,8 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
         column->addWidget(l);
     };
     auto place = [&](QGridLayout* grid, int row, Control* c, int from, int to) {
+        // The row's first column after the line: where its label (or field) starts.
+        const int first = c->label && from > 1 ? 1 : from;
         if (c->lineLabel && from > 0)
             grid->addWidget(c->lineLabel, row, 0);
         if (c->label && from > 1) {
@@ -358,14 +360,14 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
         // The unit follows the field in the next column.
         if (c->unitLabel)
             grid->addWidget(c->unitLabel, row, to + 1);
-        // A refusal lies below the field, in the row kept for it (empty
-        // rows take no room), and wraps there: however long, it moves no
-        // column of the grid.
+        // A refusal lies below the row, in the row kept for it (empty rows
+        // take no room), from the label to the unit, and wraps there:
+        // however long, it moves no column of the grid.
         if (c->messageLabel) {
             QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
             wraps.setHeightForWidth(true);
             c->messageLabel->setSizePolicy(wraps);
-            grid->addWidget(c->messageLabel, row + 1, from, 1, to - from + 2);
+            grid->addWidget(c->messageLabel, row + 1, first, 1, to + 2 - first);
         }
         c->placed = true;
     };

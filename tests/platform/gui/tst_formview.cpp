@@ -456,8 +456,8 @@ private slots:
         QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
     }
 
-    // A refusal, however long, lies below its field: the input column of its
-    // section stays where it was and in line with the other sections'.
+    // A refusal, however long, lies below its field's row: the input column
+    // of its section stays where it was and in line with the other sections'.
     void refusalMovesNoInputColumn_data()
     {
         QTest::addColumn<int>("width");
@@ -478,7 +478,7 @@ private slots:
         pages.deleteAll();
         app.resize(width, 600);
         app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(QTest::qWaitForWindowActive(&app));
         kxFormPage* page = app.formPages().first();
         const QStringList names{QStringLiteral("aa1_Vorname"), QStringLiteral("aa1_Geburtsdatum"),
                                 QStringLiteral("aa1_Einkommen")};
@@ -497,17 +497,25 @@ private slots:
         QTest::keyClicks(date, QStringLiteral("31.02.1980"));
         QTest::keyClick(date, Qt::Key_Return);
         QVERIFY(!page->controlMessage(QStringLiteral("aa1_Geburtsdatum")).isEmpty());
+        auto* message = page->findChild<QLabel*>(QStringLiteral("aa1_Geburtsdatum.meldung"));
+        QVERIFY(message);
+        // Shown whole below the field, once the page's layouts have followed the text.
+        auto shownWhole = [&] {
+            return message->isVisible() && message->height() >= message->heightForWidth(message->width())
+                   && message->geometry().top() >= date->geometry().bottom();
+        };
+        QTRY_VERIFY(shownWhole());
         QCOMPARE(columns(), before);
         // A reason of many words wraps below the field, within the page.
         const QString longReason = QStringLiteral("Dieser Wert passt nicht zu den übrigen Angaben der Erklärung, "
                                                   "bitte prüfen Sie das Geburtsdatum anhand des Personalausweises "
                                                   "und der Steueridentifikationsnummer noch einmal genau.");
         page->setControlMessage(QStringLiteral("aa1_Geburtsdatum"), longReason);
+        QTRY_VERIFY(shownWhole() && message->height() > message->fontMetrics().height());
         QCOMPARE(columns(), before);
-        auto* message = page->findChild<QLabel*>(QStringLiteral("aa1_Geburtsdatum.meldung"));
-        QVERIFY(message && message->isVisible());
-        QVERIFY(message->geometry().top() >= date->geometry().bottom());
         QVERIFY(message->mapTo(page, QPoint(message->width(), 0)).x() <= page->width());
+        if (const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR"); !keep.isEmpty())
+            app.grab().save(QDir(keep).filePath(QStringLiteral("formseite-meldung-%1.png").arg(width)));
     }
 
     // In the narrowest layout a label wraps between its words and shows each
