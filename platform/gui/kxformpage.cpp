@@ -249,7 +249,7 @@ bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
     if (focus && focus != QApplication::focusWidget() && focus->isVisible() && focus->window() == window())
         focus->setFocus(Qt::OtherFocusReason);
     if (!stored) {
-        // The view's message names the field; beside it the reason is enough.
+        // The view's message names the field; below it the reason is enough.
         QString why = m_view->message();
         const QString prefix = f->label + QStringLiteral(": ");
         if (why.startsWith(prefix))
