@@ -99,7 +99,13 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     for (QVBoxLayout* column : findChildren<QVBoxLayout*>())
         column->setContentsMargins(0, 0, 0, 0);
     for (QGridLayout* grid : findChildren<QGridLayout*>()) {
-        grid->setColumnMinimumWidth(0, LineWidth);
+        // A section without line numbers has an empty first column, which
+        // gets no spacing after it: it is widened by that spacing so that
+        // its labels stay in line with the other sections'.
+        bool lines = false;
+        for (int row = 0; row < grid->rowCount() && !lines; ++row)
+            lines = grid->itemAtPosition(row, 0) != nullptr;
+        grid->setColumnMinimumWidth(0, lines ? LineWidth : LineWidth + qMax(grid->horizontalSpacing(), 0));
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 0);
         grid->setColumnMinimumWidth(3, UnitWidth);

@@ -471,6 +471,7 @@ private slots:
         f.person.fields[0].section = QStringLiteral("Angaben zur Person");
         f.person.fields[1].section = QStringLiteral("Angaben zur Person");
         f.person.fields[2].section = QStringLiteral("Einkünfte");
+        f.person.fields[0].line = QStringLiteral("9");  // a section with line numbers, one without
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
         declSlist<Identifikator> pages;
         pages.append(new Identifikator(2001, 0, 3, 3, 0));
@@ -491,6 +492,13 @@ private slots:
         };
         const QList<int> before = columns();
         QCOMPARE(before.at(0), before.at(2));  // one column on every section
+        auto labelX = [page](const QString& field) {
+            for (QLabel* l : page->findChildren<QLabel*>())
+                if (l->buddy() == page->getControl(field))
+                    return l->mapTo(page, QPoint(0, 0)).x();
+            return -1;
+        };
+        QCOMPARE(labelX(QStringLiteral("aa1_Einkommen")), labelX(QStringLiteral("aa1_Vorname")));
         // Through the page: a date that does not exist.
         auto* date = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Geburtsdatum")));
         date->setFocus();
