@@ -94,7 +94,8 @@ void QuonLocalService::stop()
     delete p;
 }
 
-bool QuonLocalService::runOnce(const QStringList& arguments, const QByteArray& input, QString* why) const
+bool QuonLocalService::runOnce(const QStringList& arguments, const QByteArray& input, const QString& refused,
+                               QString* why) const
 {
     const QString exe = program();
     if (exe.isEmpty())
@@ -109,7 +110,7 @@ bool QuonLocalService::runOnce(const QStringList& arguments, const QByteArray& i
         const QString error = QString::fromUtf8(p.readAllStandardError()).trimmed().remove(m_tool + QStringLiteral(": "));
         p.kill();
         p.waitForFinished(5000);
-        return fail(why, error.isEmpty() ? QStringLiteral("%1 hat den Auftrag nicht ausgeführt.").arg(m_what) : error);
+        return fail(why, error.isEmpty() ? refused : error);
     }
     return true;
 }
@@ -162,7 +163,7 @@ bool issueCertificate(const QString& holder, const QString& pin, const QString& 
     const bool ok = office().runOnce({QStringLiteral("--ca"), QuonLocalServices::officeCaFile(), QStringLiteral("--data"),
                                       QuonLocalServices::officeDataDir(), QStringLiteral("--testzertifikat"), outPath,
                                       QStringLiteral("--inhaber"), holder},
-                                     line, why);
+                                     line, QStringLiteral("Das Finanzamt hat kein Testzertifikat ausgestellt."), why);
     line.fill('\0');
     if (ok)
         kx_logInfo(QStringLiteral("Testzertifikat ausgestellt: %1").arg(QFileInfo(outPath).fileName()));
@@ -258,7 +259,7 @@ bool dienstAccount(bool renew, QString* name, QString* password, QString* why)
     const bool ok = dienst().runOnce({QStringLiteral("--data"), data, QStringLiteral("--set-account"), *name,
                                       QStringLiteral("--account-id"), *name, QStringLiteral("--identity-status"),
                                       QStringLiteral("2")},
-                                     input, why);
+                                     input, QStringLiteral("Der Onlinedienst hat das Konto nicht angelegt."), why);
     input.fill('\0');
     if (!ok) {
         fresh.fill('\0');

@@ -41,8 +41,9 @@ public:
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
     void stop();
     // Runs it once to its end; input goes through its standard input (a PIN,
-    // a password: never onto a command line).
-    bool runOnce(const QStringList& arguments, const QByteArray& input, QString* why) const;
+    // a password: never onto a command line). refused: what why says when it
+    // failed without a word of its own.
+    bool runOnce(const QStringList& arguments, const QByteArray& input, const QString& refused, QString* why) const;
 
 private:
     bool fail(QString* why, const QString& text) const;
