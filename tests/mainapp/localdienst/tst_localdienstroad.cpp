@@ -240,6 +240,47 @@ private slots:
         QVERIFY(folderFree(data));
     }
 
+    // An address in the settings is the user's to serve, usable or not: the
+    // service on this computer is started only where none is set, and only
+    // by a call, not by asking whether the cloud is set up.
+    void anAddressSetIsTheUsersToServe_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("none: this computer's") << QString() << true << 1;
+        QTest::newRow("a service of the user's") << QStringLiteral("https://127.0.0.1:1") << true << 0;
+        QTest::newRow("an address the client refuses") << QStringLiteral("http://cloud.example.org") << false << 0;
+    }
+    void anAddressSetIsTheUsersToServe()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, configured);
+        QFETCH(int, starts);
+        QuonFixture fixture;
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        int started = 0;
+        cloud->setLocalService({[&started](QString* why) {
+                                    ++started;
+                                    *why = QStringLiteral("Der Onlinedienst auf diesem Rechner konnte nicht gestartet werden.");
+                                    return QUrl();
+                                },
+                                [](bool, QString*, QString*, QString*) { return true; }});
+        kxOptionsGlobal::updateOptionDataNotPersistent(address, QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        cloud->reloadOptions();
+        QCOMPARE(cloud->isConfigured(), configured);
+        QCOMPARE(cloud->usesLocalService(), address.isEmpty());
+        QCOMPARE(started, 0);
+        const kxCloudAccessManager::Error e = cloud->isServerAvailable();
+        QVERIFY(!e.isOk());
+        QCOMPARE(started, starts);
+        if (starts)
+            QCOMPARE(e.text(), QStringLiteral("Der Onlinedienst auf diesem Rechner konnte nicht gestartet werden."));
+        cloud->setLocalService({});
+        freshClient();
+        QVERIFY(!cloud->isConfigured());
+    }
+
     // Started with --with-parent, the service ends when its starter's pipe
     // closes, so that not even a program that ended without stopping it
     // leaves it behind.
