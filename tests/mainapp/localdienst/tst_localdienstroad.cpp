@@ -8,6 +8,7 @@
 // user runs on the folder is used and left running; a service that cannot
 // be set up says so in German.
 #include <mainapp/backstage/cloudflyout.h>
+#include <mainapp/cloudserverdlg.h>
 #include <mainapp/localservices.h>
 #include <mainapp/modiselection.h>
 #include <platform/cloud/cloudaccessmanager.h>
@@ -20,6 +21,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -279,6 +281,25 @@ private slots:
         cloud->setLocalService({});
         freshClient();
         QVERIFY(!cloud->isConfigured());
+    }
+
+    // The cloud settings without an address go back to the service on this computer.
+    void anEmptyAddressInTheSettingsMeansThisComputer()
+    {
+        QuonFixture fixture;
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->setLocalService({[](QString*) { return QUrl(); }, [](bool, QString*, QString*, QString*) { return true; }});
+        kxOptionsGlobal::updateOptionData(QStringLiteral("https://cloud.example.org"), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
+        cloud->reloadOptions();
+        QVERIFY(!cloud->usesLocalService());
+        kxCloudServerDlg dialog(nullptr);
+        dialog.addressEdit()->clear();
+        QString error;
+        QVERIFY2(dialog.apply(&error), qPrintable(error));
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("BaseUrl"), QStringLiteral("Cloud")).toQString().isEmpty());
+        QVERIFY(cloud->isConfigured() && cloud->usesLocalService());
+        cloud->setLocalService({});
+        freshClient();
     }
 
     // Started with --with-parent, the service ends when its starter's pipe
