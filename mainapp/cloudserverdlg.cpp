@@ -39,14 +39,15 @@ kxCloudServerDlg::kxCloudServerDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Cloud-Server"));
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral("Adresse und Zertifikat des Cloud-Dienstes. Neue Angaben werden erst "
-                                            "übernommen, wenn der Dienst mit ihnen antwortet."),
+                                            "übernommen, wenn der Dienst mit ihnen antwortet. Ohne Adresse nutzt "
+                                            "das Programm den Onlinedienst auf diesem Rechner."),
                              this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* form = new QFormLayout;
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("adresse"));
-    m_address->setPlaceholderText(QStringLiteral("z. B. cloud.example.org"));
+    m_address->setPlaceholderText(QStringLiteral("leer: der Onlinedienst auf diesem Rechner"));
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setRange(1, 65535);
@@ -118,6 +119,15 @@ bool kxCloudServerDlg::apply(QString* error)
         *error = QStringLiteral("Sie sind angemeldet. Melden Sie sich ab, um den Server zu ändern.");
         return false;
     }
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (m_address->text().trimmed().isEmpty()) {
+        // Back to the service the program runs itself.
+        setOption("BaseUrl", QString());
+        setOption("CaFile", QString());
+        cloud->reloadOptions();
+        kx_logInfo(QStringLiteral("Cloud: Onlinedienst auf diesem Rechner"));
+        return true;
+    }
     const QUrl url = urlFor(m_address->text(), m_port->value());
     if (!url.isValid()) {
         *error = QStringLiteral("Die Serveradresse „%1“ ist keine gültige Adresse.").arg(m_address->text().trimmed());
@@ -134,7 +144,6 @@ bool kxCloudServerDlg::apply(QString* error)
             return false;
         }
     }
-    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     const QString oldUrl = option("BaseUrl");
     const QString oldCa = option("CaFile");
     // Tried without keeping them: a failed try leaves the former settings.

@@ -72,6 +72,7 @@ void kxCloudAccessManager::reloadOptions()
     // TLS, or plain HTTP on this computer only: a token never travels in the clear.
     const bool usable = url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url)));
+    m_addressSet = !url.isEmpty();
     if (!url.isEmpty() && !usable)
         kx_logWarning(QStringLiteral("Cloud: Die Adresse des Dienstes wird nicht verwendet (nur https oder http auf diesem Rechner)."));
     m_baseUrl = usable ? url : QUrl();
@@ -94,7 +95,41 @@ void kxCloudAccessManager::reloadOptions()
 
 bool kxCloudAccessManager::isConfigured() const
 {
-    return m_baseUrl.isValid() && !m_baseUrl.isEmpty();
+    return (m_baseUrl.isValid() && !m_baseUrl.isEmpty()) || usesLocalService();
+}
+
+bool kxCloudAccessManager::usesLocalService() const
+{
+    return !m_addressSet && m_local.start && m_local.account;
+}
+
+void kxCloudAccessManager::setLocalService(const LocalService& service)
+{
+    if (m_baseUrl.isEmpty())
+        dropLogin();
+    m_local = service;
+    m_localUrl.clear();
+}
+
+kxCloudAccessManager::Error kxCloudAccessManager::loginLocal()
+{
+    if (!usesLocalService())
+        return Error(ErrorType::NotConfigured, QStringLiteral("Der Onlinedienst ist nicht eingerichtet."));
+    QString name, password, why;
+    Error error(ErrorType::WrongCredentials, QString());
+    if (!m_local.account(false, &name, &password, &why))
+        return Error(ErrorType::NotConfigured, why);
+    if (!password.isEmpty())
+        error = login(name, password);
+    // None kept, or another program gave the account a new one meanwhile.
+    if (error.type() == ErrorType::WrongCredentials) {
+        password.fill(QLatin1Char('\0'));
+        if (!m_local.account(true, &name, &password, &why))
+            return Error(ErrorType::NotConfigured, why);
+        error = login(name, password);
+    }
+    password.fill(QLatin1Char('\0'));
+    return error;
 }
 
 kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, const QString& call,
@@ -111,12 +146,22 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         answer.error = Error(ErrorType::NotLoggedIn, QStringLiteral("Sie sind nicht angemeldet."));
         return answer;
     }
+    const bool local = m_baseUrl.isEmpty();
+    if (local && m_localUrl.isEmpty()) {
+        QString why;
+        m_localUrl = m_local.start(&why);
+        if (m_localUrl.isEmpty()) {
+            answer.error = Error(ErrorType::NotConfigured, why);
+            return answer;
+        }
+    }
     if (m_clientId.isEmpty()) {
         m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         kxOptionsGlobal::updateOptionData(m_clientId, QStringLiteral("ClientId"), Section);
     }
-    QUrl url = m_baseUrl;
-    QString basePath = m_baseUrl.path();
+    const QUrl base = baseUrl();
+    QUrl url = base;
+    QString basePath = base.path();
     while (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);
     url.setPath(basePath + QStringLiteral("/api/v1") + call);
@@ -219,6 +264,12 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
         return answer;
     }
     if (netError != QNetworkReply::NoError || status == 0) {
+        // The service on this computer is gone (another program that ran it
+        // ended): the next call starts it anew.
+        if (local && status == 0) {
+            m_localUrl.clear();
+            dropLogin();
+        }
         answer.error = Error(ErrorType::Network,
                              QStringLiteral("Keine Verbindung zum Onlinedienst: %1").arg(netText), status);
         return answer;
@@ -456,7 +507,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::getDebugInformation(QString& t
 {
     const QString token = m_token.isEmpty() ? QStringLiteral("-") : QStringLiteral("****");
     text = QStringLiteral("Dienst: %1\nInstallation: %2\nAngemeldet: %3\nKonto: %4 (%5)\nToken: %6\nGültig bis: %7\n")
-               .arg(m_baseUrl.toString(), m_clientId, isLoggedIn() ? QStringLiteral("ja") : QStringLiteral("nein"),
+               .arg(baseUrl().toString(), m_clientId, isLoggedIn() ? QStringLiteral("ja") : QStringLiteral("nein"),
                     m_accountName, m_accountId, token, m_tokenExpires.toString(Qt::ISODate));
     return Error();
 }

@@ -9,6 +9,11 @@
 // transfer emits `timeout` (reply, timer); a receiver that restarts the
 // timer lets it wait another period, otherwise the transfer is aborted.
 //
+// Where no address is set, the service on this computer the program runs
+// itself (`LocalService`, filled at start-up) is used: it is started with
+// the first call, not before, and logged in with this installation's own
+// account there (`loginLocal`).
+//
 // The token lives in memory only and is never logged; the password is sent
 // once, as UTF-8, and kept nowhere.
 #include <platform/core/boxitem.h>
@@ -28,6 +33,8 @@
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <functional>
 
 class QNetworkReply;
 class QTimer;
@@ -93,16 +100,34 @@ public:
     explicit kxCloudAccessManager(QObject* parent = nullptr);
     ~kxCloudAccessManager() override;
 
+    // The service on this computer, for when no address is set.
+    struct LocalService {
+        // Starts it (or finds the one already serving this user): its
+        // address, or an empty one and in why what failed.
+        std::function<QUrl(QString* why)> start;
+        // This installation's account there: its name and password (empty
+        // when none is kept); renew gives it a new password first.
+        std::function<bool(bool renew, QString* name, QString* password, QString* why)> account;
+    };
+    // An empty one: none (the client is then unconfigured without an address).
+    void setLocalService(const LocalService& service);
+
     // Reads base URL, trusted authority and stall time from the options.
     void reloadOptions();
+    // An address is set, or the service on this computer can be started.
     bool isConfigured() const;
-    QUrl baseUrl() const { return m_baseUrl; }
+    // No address is set and the service on this computer is used instead.
+    bool usesLocalService() const;
+    // The set address, else that of the service on this computer once it runs.
+    QUrl baseUrl() const { return m_baseUrl.isEmpty() ? m_localUrl : m_baseUrl; }
     // This installation's id, sent with every call; made and kept in the
     // options with the first call (empty before).
     QString clientId() const { return m_clientId; }
 
     Error isServerAvailable();
     Error login(const QString& name, const QString& password);
+    // Logs in to the service on this computer with this installation's account.
+    Error loginLocal();
     Error logout();
     Error renewLogin();
     bool isLoggedIn() const;
@@ -228,6 +253,9 @@ private:
 
     QNetworkAccessManager m_network;
     QUrl m_baseUrl;
+    bool m_addressSet = false;  // an address is set, usable or not
+    LocalService m_local;
+    QUrl m_localUrl;            // the service on this computer, once started
     QList<QSslCertificate> m_extraCa;
     int m_stallMs = 30000;
     QString m_clientId;

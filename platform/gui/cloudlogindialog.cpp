@@ -24,11 +24,18 @@ kxCloudLoginWidget::kxCloudLoginWidget(int style, QWidget* parent) : QWidget(par
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(style == 1 ? 0 : 9, style == 1 ? 0 : 9, style == 1 ? 0 : 9, style == 1 ? 0 : 9);
-    auto* intro = new QLabel(QStringLiteral("Melden Sie sich mit Ihrem Benutzerkonto an, um Ihre Steuerfälle in der Cloud zu speichern und zu öffnen."), this);
+    const bool local = kxCloudAccessManager::getInstance()->usesLocalService();
+    auto* intro = new QLabel(local ? QStringLiteral("Ihre Steuerfälle und Belege liegen im Onlinedienst auf diesem Rechner. "
+                                                    "Sie werden mit dem Konto dieser Installation angemeldet.")
+                                   : QStringLiteral("Melden Sie sich mit Ihrem Benutzerkonto an, um Ihre Steuerfälle in der Cloud zu speichern und zu öffnen."),
+                             this);
+    intro->setObjectName(QStringLiteral("cloudIntro"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto* form = new QFormLayout;
+    auto* fields = new QWidget(this);
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("cloudName"));
     m_password = new QLineEdit(this);
@@ -36,11 +43,13 @@ kxCloudLoginWidget::kxCloudLoginWidget(int style, QWidget* parent) : QWidget(par
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Benutzername:"), m_name);
     form->addRow(QStringLiteral("Passwort:"), m_password);
-    layout->addLayout(form);
+    layout->addWidget(fields);
 
     m_store = new QCheckBox(QStringLiteral("Passwort im Schlüsselbund des Systems speichern"), this);
     m_store->setObjectName(QStringLiteral("cloudStorePassword"));
     layout->addWidget(m_store);
+    fields->setVisible(!local);
+    m_store->setVisible(!local);
 
     // Plain text: a service's message is never read as markup.
     m_message = new QLabel(this);
@@ -63,6 +72,10 @@ kxCloudLoginWidget::kxCloudLoginWidget(int style, QWidget* parent) : QWidget(par
         layout->addLayout(row);
     }
 
+    if (local) {
+        m_login->setFocus();
+        return;
+    }
     const QString last = kxOptionsGlobal::getOptionData(LastName, Section).toQString();
     m_name->setText(last);
     QString stored;
@@ -80,6 +93,17 @@ QString kxCloudLoginWidget::messageText() const
 
 void kxCloudLoginWidget::anmelden()
 {
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->usesLocalService()) {
+        m_login->setEnabled(false);
+        const kxCloudAccessManager::Error error = cloud->loginLocal();
+        m_login->setEnabled(true);
+        m_message->setText(error.isOk() ? QString() : error.text());
+        m_message->setVisible(!error.isOk());
+        if (error.isOk())
+            emit loggedIn();
+        return;
+    }
     const QString name = m_name->text().trimmed();
     const QString password = m_password->text();
     if (name.isEmpty() || password.isEmpty()) {
@@ -87,7 +111,6 @@ void kxCloudLoginWidget::anmelden()
         m_message->show();
         return;
     }
-    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!cloud->isConfigured()) {
         m_message->setText(QStringLiteral("Der Onlinedienst ist nicht eingerichtet."));
         m_message->show();
@@ -148,6 +171,13 @@ bool kxCloudLoginDialog::ensureLoggedIn(QWidget* parent)
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (cloud->isLoggedIn())
         return true;
+    if (cloud->usesLocalService()) {
+        const kxCloudAccessManager::Error error = cloud->loginLocal();
+        if (!error.isOk())
+            KltServices::Message::message(parent, kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr),
+                                          error.text());
+        return error.isOk();
+    }
     kxCloudLoginDialog dialog(parent);
     return KltServices::Interaction::execDialog(&dialog) == QDialog::Accepted && cloud->isLoggedIn();
 }

@@ -3,7 +3,9 @@
 // password in the desktop's secret store. The login itself is the cloud
 // client's; a failure is shown as plain text in the form, which stays open.
 // The form (kxCloudLoginWidget) stands alone on the open dialog's cloud page
-// and inside the login dialog.
+// and inside the login dialog. With the service on this computer (no
+// address set) there is nothing to enter: the installation's own account
+// there is logged in, without a dialog where one would be asked for.
 #include <QDialog>
 
 class QCheckBox;

@@ -99,7 +99,13 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     for (QVBoxLayout* column : findChildren<QVBoxLayout*>())
         column->setContentsMargins(0, 0, 0, 0);
     for (QGridLayout* grid : findChildren<QGridLayout*>()) {
-        grid->setColumnMinimumWidth(0, LineWidth);
+        // A section without line numbers has an empty first column, which
+        // gets no spacing after it: it is widened by that spacing so that
+        // its labels stay in line with the other sections'.
+        bool lines = false;
+        for (int row = 0; row < grid->rowCount() && !lines; ++row)
+            lines = grid->itemAtPosition(row, 0) != nullptr;
+        grid->setColumnMinimumWidth(0, lines ? LineWidth : LineWidth + qMax(grid->horizontalSpacing(), 0));
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 0);
         grid->setColumnMinimumWidth(3, UnitWidth);
@@ -111,10 +117,9 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             label->setFont(small);
             label->setFixedWidth(LineWidth);
         } else if (label->buddy()) {
+            // Wrapped between words, never cut within one: no fixed minimum
+            // width, so that its longest word is the least it takes.
             label->setWordWrap(true);
-            label->setMinimumWidth(90);
-        } else if (label->objectName().endsWith(QLatin1String(".meldung"))) {
-            label->setMinimumWidth(80);  // a long reason wraps rather than widen the page
         }
     }
     // Tab goes through the fields in the order the page shows them.
@@ -250,7 +255,7 @@ bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
     if (focus && focus != QApplication::focusWidget() && focus->isVisible() && focus->window() == window())
         focus->setFocus(Qt::OtherFocusReason);
     if (!stored) {
-        // The view's message names the field; beside it the reason is enough.
+        // The view's message names the field; below it the reason is enough.
         QString why = m_view->message();
         const QString prefix = f->label + QStringLiteral(": ");
         if (why.startsWith(prefix))

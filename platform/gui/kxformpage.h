@@ -9,7 +9,7 @@
 // active case (amounts with thousands separators) and hands what the user
 // enters to the form view's rows (kxFormView::setFieldText), which check,
 // store with undo and announce it; a refused value stays in its field with
-// the message beside it. Tab and Enter go from field to field in the form's
+// the message below it. Tab and Enter go from field to field in the form's
 // order; the focused field's help lies in its property zWinDialog::helpProperty.
 #include <platform/gui/zwindialog.h>
 

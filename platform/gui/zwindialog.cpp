@@ -10,7 +10,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -346,6 +345,8 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
         column->addWidget(l);
     };
     auto place = [&](QGridLayout* grid, int row, Control* c, int from, int to) {
+        // The row's first column after the line: where its label (or field) starts.
+        const int first = c->label && from > 1 ? 1 : from;
         if (c->lineLabel && from > 0)
             grid->addWidget(c->lineLabel, row, 0);
         if (c->label && from > 1) {
@@ -356,16 +357,17 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
             to = qMax(to, from);
         }
         grid->addWidget(c->widget, row, from, 1, to - from + 1);
-        if (c->unitLabel || c->messageLabel) {
-            // Unit and refusal follow the field, in the next column.
-            auto* beside = new QHBoxLayout;
-            if (c->unitLabel)
-                beside->addWidget(c->unitLabel);
-            if (c->messageLabel)
-                beside->addWidget(c->messageLabel, 1);
-            else
-                beside->addStretch(1);
-            grid->addLayout(beside, row, to + 1);
+        // The unit follows the field in the next column.
+        if (c->unitLabel)
+            grid->addWidget(c->unitLabel, row, to + 1);
+        // A refusal lies below the row, in the row kept for it (empty rows
+        // take no room), from the label to the unit, and wraps there:
+        // however long, it moves no column of the grid.
+        if (c->messageLabel) {
+            QSizePolicy wraps(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            wraps.setHeightForWidth(true);
+            c->messageLabel->setSizePolicy(wraps);
+            grid->addWidget(c->messageLabel, row + 1, first, 1, to + 2 - first);
         }
         c->placed = true;
     };
@@ -392,7 +394,7 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
                     const int from = ctrl.hasAttribute(QStringLiteral("fromcol"))
                         ? columnOf(ctrl.attribute(QStringLiteral("fromcol")), 1)
                         : (col == QLatin1String("max") ? (noindent ? 0 : 1) : to);
-                    place(grid, row, c, qMin(from, to), qMax(from, to));
+                    place(grid, 2 * row, c, qMin(from, to), qMax(from, to));
                 }
             }
         }
@@ -410,7 +412,7 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
         }
         for (Control* c : qAsConst(m_controls))
             if (c->varname == item.second && !c->placed)
-                place(rest, row++, c, 1, 3);
+                place(rest, 2 * row++, c, 1, 3);
     }
     column->addStretch(1);
     for (Control* c : qAsConst(m_controls))

@@ -82,7 +82,7 @@ public:
     // page order) and texts of shown plausibility boxes of importance "error".
     QStringList plausiFailures() const;
 
-    // A message beside the control (a refused value); empty removes it.
+    // A message below the control's row (a refused value); empty removes it.
     void setControlMessage(const QString& varname, const QString& text);
     QString controlMessage(const QString& varname) const;
     // With it, an edit field's text is stored when the user leaves the field

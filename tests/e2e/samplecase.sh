@@ -54,7 +54,9 @@ read -r _ dx dy dw dh _ <<<"$dialog"
 page=$(area_hash "$dx" "$dy" "$dw" "$dh")
 # The dialog is centred on the main window, which fills the screen's free
 # area: its parts are reached from the dialog's own corner.
-xdotool mousemove $((dx + 72)) $((dy + 60)) click 1   # page "Musterfälle"
+# The pages: "Computer", the cloud ("Tavirel", the service on this computer
+# where no address is set), "Musterfälle".
+xdotool mousemove $((dx + 72)) $((dy + 100)) click 1  # page "Musterfälle"
 wait_drawn "$dialog" "$page" || fail "the page \"Musterfälle\" does not show"
 shot 1-musterfaelle
 xdotool mousemove $((dx + 348)) $((dy + 108)) click 1 # tile "Ledig"

@@ -11,7 +11,13 @@
 // --lockout-seconds <n> (how long a name or a bank access stays locked
 // after repeated wrong passwords or PINs, default 300),
 // --stall-after <bytes> (file contents stop after that many bytes and the
-// connection hangs, so a client's time-out can be exercised).
+// connection hangs, so a client's time-out can be exercised),
+// --with-parent (it ends when its standard input closes: the program that
+// started it ended, even without stopping it).
+//
+// One service per data folder: a second one on the same folder ends with
+// code 3. The address served is kept in <data>/address while it runs, so
+// that a second program finds the service the first one started.
 //
 // Setting up an account instead of serving:
 //   dienst --data <dir> --set-account <name> --account-id <id> [--identity-status <n>]
@@ -21,13 +27,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
 
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -72,7 +83,9 @@ int main(int argc, char** argv)
     const QCommandLineOption lockout(QStringLiteral("lockout-seconds"),
                                      QStringLiteral("So lange bleibt ein Name oder Bankzugang nach Fehlversuchen gesperrt."),
                                      QStringLiteral("seconds"), QStringLiteral("300"));
-    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending, lockout});
+    const QCommandLineOption withParent(QStringLiteral("with-parent"),
+                                        QStringLiteral("Enden, sobald die Standardeingabe geschlossen wird."));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending, lockout, withParent});
     parser.process(app);
 
     if (parser.isSet(setName)) {
@@ -106,6 +119,13 @@ int main(int argc, char** argv)
     }
 
     Dienst::keepPrivate(parser.value(data));
+    // Two services on one folder would overwrite each other's store.
+    const QDir dataDir(parser.value(data));
+    QLockFile lock(dataDir.filePath(QStringLiteral("dienst.lock")));
+    if (!lock.tryLock(0)) {
+        err << "dienst: another service serves this folder\n";
+        return 3;
+    }
     Dienst::Options options;
     options.dataDir = parser.value(data);
     options.tokenLifetimeSeconds = lifetimeSeconds;
@@ -135,9 +155,25 @@ int main(int argc, char** argv)
     g_server = server.get();
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
-    out << "dienst listening on " << (tls ? "https" : "http") << "://127.0.0.1:" << bound << "\n";
+    const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(bound);
+    QSaveFile addressFile(dataDir.filePath(QStringLiteral("address")));
+    if (!addressFile.open(QIODevice::WriteOnly) || addressFile.write(address.toUtf8() + '\n') < 0 || !addressFile.commit()) {
+        err << "dienst: cannot write " << addressFile.fileName() << "\n";
+        return 1;
+    }
+    if (parser.isSet(withParent)) {
+        // Reads until the pipe closes; then the service ends like on SIGTERM.
+        std::thread([] {
+            char c;
+            while (std::cin.get(c)) {
+            }
+            onSignal(SIGTERM);
+        }).detach();
+    }
+    out << "dienst listening on " << address << "\n";
     out.flush();
     server->listen_after_bind();
     g_server = nullptr;
+    QFile::remove(dataDir.filePath(QStringLiteral("address")));
     return 0;
 }

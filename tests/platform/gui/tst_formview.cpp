@@ -456,6 +456,105 @@ private slots:
         QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2004, 0, 3, 3, 0)});
     }
 
+    // A refusal, however long, lies below its field's row: the input column
+    // of its section stays where it was and in line with the other sections'.
+    void refusalMovesNoInputColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 520;
+        QTest::newRow("wide") << 900;
+    }
+    void refusalMovesNoInputColumn()
+    {
+        QFETCH(int, width);
+        FormFixture f;
+        f.person.fields[0].section = QStringLiteral("Angaben zur Person");
+        f.person.fields[1].section = QStringLiteral("Angaben zur Person");
+        f.person.fields[2].section = QStringLiteral("Einkünfte");
+        f.person.fields[0].line = QStringLiteral("9");  // a section with line numbers, one without
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.resize(width, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        kxFormPage* page = app.formPages().first();
+        const QStringList names{QStringLiteral("aa1_Vorname"), QStringLiteral("aa1_Geburtsdatum"),
+                                QStringLiteral("aa1_Einkommen")};
+        auto columns = [&] {
+            QCoreApplication::processEvents();
+            QList<int> x;
+            for (const QString& name : names)
+                x << page->getControl(name)->mapTo(page, QPoint(0, 0)).x();
+            return x;
+        };
+        const QList<int> before = columns();
+        QCOMPARE(before.at(0), before.at(2));  // one column on every section
+        auto labelX = [page](const QString& field) {
+            for (QLabel* l : page->findChildren<QLabel*>())
+                if (l->buddy() == page->getControl(field))
+                    return l->mapTo(page, QPoint(0, 0)).x();
+            return -1;
+        };
+        QCOMPARE(labelX(QStringLiteral("aa1_Einkommen")), labelX(QStringLiteral("aa1_Vorname")));
+        // Through the page: a date that does not exist.
+        auto* date = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Geburtsdatum")));
+        date->setFocus();
+        QTest::keyClicks(date, QStringLiteral("31.02.1980"));
+        QTest::keyClick(date, Qt::Key_Return);
+        QVERIFY(!page->controlMessage(QStringLiteral("aa1_Geburtsdatum")).isEmpty());
+        auto* message = page->findChild<QLabel*>(QStringLiteral("aa1_Geburtsdatum.meldung"));
+        QVERIFY(message);
+        // Shown whole below the field, once the page's layouts have followed the text.
+        auto shownWhole = [&] {
+            return message->isVisible() && message->height() >= message->heightForWidth(message->width())
+                   && message->geometry().top() >= date->geometry().bottom();
+        };
+        QTRY_VERIFY(shownWhole());
+        QCOMPARE(columns(), before);
+        // A reason of many words wraps below the field, within the page.
+        const QString longReason = QStringLiteral("Dieser Wert passt nicht zu den übrigen Angaben der Erklärung, "
+                                                  "bitte prüfen Sie das Geburtsdatum anhand des Personalausweises "
+                                                  "und der Steueridentifikationsnummer noch einmal genau.");
+        page->setControlMessage(QStringLiteral("aa1_Geburtsdatum"), longReason);
+        QTRY_VERIFY(shownWhole() && message->height() > message->fontMetrics().height());
+        QCOMPARE(columns(), before);
+        QVERIFY(message->mapTo(page, QPoint(message->width(), 0)).x() <= page->width());
+        if (const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR"); !keep.isEmpty())
+            app.grab().save(QDir(keep).filePath(QStringLiteral("formseite-meldung-%1.png").arg(width)));
+    }
+
+    // In the narrowest layout a label wraps between its words and shows each
+    // word whole.
+    void longLabelWordsAreNotCut()
+    {
+        FormFixture f;
+        f.person.fields[0].label = QStringLiteral("Merkzeichen aG (außergewöhnlich gehbehindert)");
+        f.person.fields[1].label = QStringLiteral("Aufwendungen für außergewöhnliche Belastungen");
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(2001, 0, 3, 3, 0));
+        app.showPages(pages);
+        pages.deleteAll();
+        app.resize(200, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QCoreApplication::processEvents();
+        kxFormPage* page = app.formPages().first();
+        int checked = 0;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->buddy())
+                continue;
+            for (const QString& word : label->text().split(QLatin1Char(' ')))
+                QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(word),
+                         qPrintable(QStringLiteral("%1: %2 px für „%3“").arg(label->text()).arg(label->contentsRect().width()).arg(word)));
+            ++checked;
+        }
+        QCOMPARE(checked, 3);
+    }
+
     // The info column's help shows the focused field's help.
     void focusedFieldsHelpIsShownInTheInfoColumn()
     {
