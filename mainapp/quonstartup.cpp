@@ -703,6 +703,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
                             break;
                         }
                     kxCommonMainWindow::updateGui(0x100);
+                } else if (action == QLatin1String("OSS_Uebernahme")) {
+                    // The same road as Bearbeiten's takeover (1224).
+                    KLT::global::PostQtWmCommand(*elsterWindow, 1224, 0u);
                 } else if (action == QLatin1String("RechnungenVerbuchen")) {
                     QMetaObject::invokeMethod(elsterWindow, "slotRechnungenVerbuchen");
                     for (QWidget* w = row; w; w = w->parentWidget())

@@ -1,0 +1,108 @@
+// The logbook's pages from the program's own start-up: in the logbook mode
+// Bearbeiten's jumps (1242 vehicles, 1243 trips, 1244 costs, 1246 places and
+// routes, 1247 drivers) set the logbook's area and open its page, which
+// shows the logbook database's rows (the car with its last odometer
+// reading, the two trips, the fuel receipt, the places, the driver).
+#include <platform/core/globalinst.h>
+#include <platform/gui/kxevent.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/viewers.h>
+#include <platform/logbook/fabuglobal.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/platform/logbook/samplelogbook.h>
+#include <tests/support/testmain.h>
+
+#include <mainapp/backstage/klt_startcenter.h>
+
+#include <QPushButton>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+class TestFahrtenbuchRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+    }
+
+    void jumpsOpenTheLogbooksPages()
+    {
+        QuonFixture fixture;
+        struct Jump {
+            int id;
+            const char* page;
+            const char* row;  // a row the page shows
+        };
+        const QList<Jump> jumps = {
+            {1242, "FABU[M]\\FZG0001", "Fabu_[M]\\Fzg0001_{1}\\Kilometerstand = 12136 km"},
+            {1243, "FABU[M]\\FAHRT0001", "Fabu_[M]\\Fahrt0001_{2}\\Start = Kunde Lübeck"},
+            {1244, "FABU[M]\\KOST0001", "Fabu_[M]\\Kost0001_{1}\\Bezeichnung = Tanken"},
+            {1246, "FABU[M]\\ORT0001", "Fabu_[M]\\Ort0001_{3}\\Bezeichnung = Kunde Lübeck"},
+            {1247, "FABU[M]\\FAHRER0001", "Fabu_[M]\\Fahrer0001_{1}\\Name = Lina Berger"},
+        };
+        Interaction::ScriptGuard script;
+        ProgramRun run;
+        QStringList seen, rows;
+        run.then([&run] {
+               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+               run.check(center != nullptr, QStringLiteral("Startcenter"));
+               if (center)
+                   for (KLT_ModiButton* b : center->modeButtons())
+                       if (b->text().contains(QStringLiteral("Fahrtenbuch")))
+                           b->click();
+           })
+            .then([&run] {
+                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
+                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
+                if (neu)
+                    neu->click();
+            })
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x4000000); },
+                      QStringLiteral("Fahrtenbuch-Fall"),
+                      [&run] {
+                          // The user's logbook: the database the case uses.
+                          FabuGlobal* fabu = GetFabuGlobal(1);
+                          run.check(fabu && writeSampleLogbook(*fabu), QStringLiteral("Fahrtenbuch geschrieben"));
+                      });
+        for (const Jump& j : jumps)
+            run.then([&, j] {
+                   kxCommandEvt event(mainWindow(), quint16(j.id));
+                   mainWindow()->command(&event);
+               })
+                .then([&, j] {
+                    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+                    seen << QStringLiteral("%1 %2 %3")
+                                .arg(j.id)
+                                .arg(GlobalInst::instance().GetAktuellerBereich(), 0, 16)
+                                .arg(factory ? factory->lastDlgPath() : QString());
+                    auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                    const QStringList texts = page ? page->formView()->rowTexts() : QStringList();
+                    rows << (texts.contains(QLatin1String(j.row)) ? QString::fromUtf8(j.row) : texts.join(QLatin1Char('\n')));
+                    if (page && j.id == 1243) {
+                        page->window()->resize(1000, 700);
+                        page->window()->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("fahrtenbuch-fahrten.png")));
+                    }
+                });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QStringList expectedSeen, expectedRows;
+        for (const Jump& j : jumps) {
+            expectedSeen << QStringLiteral("%1 3600 %2").arg(j.id).arg(QLatin1String(j.page));
+            expectedRows << QString::fromUtf8(j.row);
+        }
+        QCOMPARE(seen, expectedSeen);
+        QCOMPARE(rows, expectedRows);
+    }
+};
+
+QUON_TEST(TestFahrtenbuchRoad)
+#include "tst_fahrtenbuchroad.moc"
