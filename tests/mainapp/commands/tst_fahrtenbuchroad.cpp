@@ -85,7 +85,7 @@ private slots:
                                 .arg(factory ? factory->lastDlgPath() : QString());
                     auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
                     const QStringList texts = page ? page->formView()->rowTexts() : QStringList();
-                    rows << (texts.contains(QLatin1String(j.row)) ? QString::fromUtf8(j.row) : texts.join(QLatin1Char('\n')));
+                    rows << (texts.contains(QString::fromUtf8(j.row)) ? QString::fromUtf8(j.row) : texts.join(QLatin1Char('|')));
                     if (page && j.id == 1243) {
                         page->window()->resize(1000, 700);
                         page->window()->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("fahrtenbuch-fahrten.png")));

@@ -16,8 +16,8 @@ private slots:
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QStringList>("lines");
-        const QString oss = QStringLiteral("Va_[M]\\Va0050_{1}\\oss_Land = AT");
-        const QString va = QStringLiteral("Va_[M]\\Va0010_{1}\\va10_Kz81 = 1000");
+        const QString oss = QStringLiteral("Va_\\Va0050_{1}\\oss_Land = U:AT");
+        const QString va = QStringLiteral("Va_\\Va0010_{1}\\va10_Kz81 = I:1000");
         QTest::newRow("one-stop shop") << "MOSS_Test" << QStringList{oss};
         QTest::newRow("recapitulative statement") << "ZM_Test" << QStringList{va, oss};
         QTest::newRow("no flag") << "" << QStringList{va, oss};
