@@ -1,10 +1,9 @@
 // The logbook's pages from the program's own start-up: in the logbook mode
-// Bearbeiten's jumps (1242 vehicles, 1243 trips, 1244 costs, 1246 places and
+// Bearbeiten's entries (1242 vehicles, 1243 trips, 1244 costs, 1246 places and
 // routes, 1247 drivers) set the logbook's area and open its page, which
 // shows the logbook database's rows (the car with its last odometer
 // reading, the two trips, the fuel receipt, the places, the driver).
 #include <platform/core/globalinst.h>
-#include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/logbook/fabuglobal.h>
@@ -14,9 +13,6 @@
 #include <tests/platform/logbook/samplelogbook.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/backstage/klt_startcenter.h>
-
-#include <QPushButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -50,21 +46,7 @@ private slots:
         Interaction::ScriptGuard script;
         ProgramRun run;
         QStringList seen, rows;
-        run.then([&run] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Fahrtenbuch")))
-                           b->click();
-           })
-            .then([&run] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        newCaseFromStartCenter(pickModeInStartCenter(run, QStringLiteral("Fahrtenbuch")))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x4000000); },
                       QStringLiteral("Fahrtenbuch-Fall"),
                       [&run] {
@@ -73,10 +55,14 @@ private slots:
                           run.check(fabu && writeSampleLogbook(*fabu), QStringLiteral("Fahrtenbuch geschrieben"));
                       });
         for (const Jump& j : jumps)
+            // Bearbeiten's entry, as the user picks it.
             run.then([&, j] {
-                   kxCommandEvt event(mainWindow(), quint16(j.id));
-                   mainWindow()->command(&event);
+                   auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(j.id));
+                   run.check(action && action->isEnabled(), QStringLiteral("Menüeintrag %1").arg(j.id));
+                   if (action)
+                       action->trigger();
                })
+                .then([] {})
                 .then([&, j] {
                     kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
                     seen << QStringLiteral("%1 %2 %3")
