@@ -49,9 +49,11 @@ private slots:
         newCaseFromStartCenter(pickModeInStartCenter(run, QStringLiteral("Fahrtenbuch")))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x4000000); },
                       QStringLiteral("Fahrtenbuch-Fall"),
-                      [&run] {
-                          // The user's logbook: the database the case uses.
+                      [&run, &fixture] {
+                          // The user's logbook, in the road's own folder.
                           FabuGlobal* fabu = GetFabuGlobal(1);
+                          if (fabu)
+                              fabu->setDatabasePath(fixture.dir.filePath(QStringLiteral("fabu19.mdb")));
                           run.check(fabu && writeSampleLogbook(*fabu), QStringLiteral("Fahrtenbuch geschrieben"));
                       });
         for (const Jump& j : jumps)
@@ -77,7 +79,21 @@ private slots:
                         page->window()->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("fahrtenbuch-fahrten.png")));
                     }
                 });
+        // A trip added since: the page opened from the navigation shows it.
+        QStringList reopened;
+        run.then([&] {
+               FabuGlobal* fabu = GetFabuGlobal(1);
+               FabuGlobal::Fahrt t = fabu->fahrten().value(0);
+               t.zweck = QStringLiteral("Messe Hannover");
+               run.check(fabu->add(t) > 0, QStringLiteral("dritte Fahrt"));
+               mainWindow()->openDialog(QStringLiteral("FABU[M]\\FAHRT0001"));
+           })
+            .then([&] {
+                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                reopened = page ? page->formView()->rowTexts().filter(QStringLiteral("Zweck")) : QStringList();
+            });
         QCOMPARE(run.run(), StillRunning);
+        GetFabuGlobal(1)->setDatabasePath(QString());
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QStringList expectedSeen, expectedRows;
@@ -87,6 +103,8 @@ private slots:
         }
         QCOMPARE(seen, expectedSeen);
         QCOMPARE(rows, expectedRows);
+        QCOMPARE(reopened.size(), 3);
+        QVERIFY2(reopened.last().endsWith(QStringLiteral("Zweck = Messe Hannover")), qPrintable(reopened.join('\n')));
     }
 };
 
