@@ -5,6 +5,7 @@
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
+#include <platform/accounting/ossmeldung.h>
 #include <platform/core/datehelper.h>
 #include <platform/services/message.h>
 
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -125,6 +127,21 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     row3->addWidget(m_text, 1);
     row3->addWidget(m_intervall);
     entry->addRow(QStringLiteral("Buchungstext:"), row3);
+
+    // Sales to consumers taxable in another member state (accounts of the
+    // one-stop shop) carry that state and its rate.
+    auto* row4 = new QHBoxLayout;
+    m_euLand = new QComboBox(this);
+    m_euLand->setObjectName(QStringLiteral("buchungEuLand"));
+    m_euLand->addItem(QStringLiteral("kein anderer Mitgliedstaat"), QString());
+    for (const QString& code : OssMeldung::mitgliedstaaten())
+        m_euLand->addItem(OssMeldung::landName(code) + QStringLiteral(" (") + code + QStringLiteral(")"), code);
+    m_euSatz = new QLineEdit(this);
+    m_euSatz->setObjectName(QStringLiteral("buchungEuSatz"));
+    m_euSatz->setPlaceholderText(QStringLiteral("Steuersatz, z. B. 20 oder 5,5"));
+    row4->addWidget(m_euLand, 2);
+    row4->addWidget(m_euSatz, 1);
+    entry->addRow(QStringLiteral("OSS-Mitgliedstaat, Satz:"), row4);
     layout->addLayout(entry);
 
     if (book) {
@@ -200,7 +217,8 @@ void CashBookView::reload()
         m_table->setItem(row, Konto, cell(b.konto));
         m_table->setItem(row, Bezeichnung, cell(m_book->kontoBezeichnung(b.konto)));
         m_table->setItem(row, Gegenkonto, cell(b.gegenkonto));
-        m_table->setItem(row, Steuer, cell(KontoGlobal::getSteuerschluesselBezeichnung(key, true)));
+        m_table->setItem(row, Steuer, cell(b.euLand.isEmpty() ? KontoGlobal::getSteuerschluesselBezeichnung(key, true)
+                                                             : QStringLiteral("OSS %1 %2").arg(b.euLand, OssMeldung::satzText(b.euSatz))));
         m_table->setItem(row, Beleg, cell(b.beleg));
         m_table->setItem(row, Text, cell(text));
         m_table->setItem(row, Betrag, cell(money(b.betrag), true));
@@ -254,7 +272,28 @@ bool CashBookView::buchen()
         kltMessageError(this, QStringLiteral("Bitte wählen Sie Konto und Gegenkonto."), false, Title);
         return false;
     }
+    // A sale of the one-stop shop needs its member state and rate; other
+    // bookings carry none.
+    const bool oss = m_book->kontoSteuerschluessel(konto) == OssMeldung::Steuerschluessel;
+    const QString land = oss ? m_euLand->currentData().toString() : QString();
+    int satz = 0;
+    if (oss) {
+        bool satzOk = false;
+        const double rate = QLocale(QLocale::German).toDouble(m_euSatz->text().trimmed(), &satzOk);
+        satz = satzOk ? int(qRound(rate * 100)) : 0;
+        if (land.isEmpty() || !satzOk || satz <= 0 || satz >= 10000) {
+            kltMessageError(this,
+                            QStringLiteral("Umsätze auf dem Konto %1 sind in einem anderen EU-Mitgliedstaat steuerpflichtig. "
+                                           "Bitte wählen Sie den Mitgliedstaat und geben Sie seinen Steuersatz ein, "
+                                           "z. B. 20 oder 5,5.")
+                                .arg(konto),
+                            false, Title);
+            return false;
+        }
+    }
     KontoBuchung b;
+    b.euLand = land;
+    b.euSatz = satz;
     b.datum = m_datum->date();
     b.betrag = m_art->currentIndex() == 1 ? amount : -amount;
     b.konto = konto;
@@ -263,6 +302,13 @@ bool CashBookView::buchen()
     b.beleg = m_beleg->text().trimmed();
     b.text = m_text->text().trimmed().isEmpty() ? m_book->kontoBezeichnung(konto) : m_text->text().trimmed();
     const int interval = m_intervall->currentData().toInt();
+    if (interval > 0 && oss) {
+        kltMessageError(this,
+                        QStringLiteral("Umsätze in anderen EU-Mitgliedstaaten werden einzeln gebucht, nicht als "
+                                       "regelmäßige Buchung."),
+                        false, Title);
+        return false;
+    }
     if (interval > 0) {
         // A regular booking: the template with its interval, then its due bookings so far.
         KontoVorlage v;

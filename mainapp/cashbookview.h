@@ -34,6 +34,9 @@ public:
     QLineEdit* betragEdit() const { return m_betrag; }
     QLineEdit* belegEdit() const { return m_beleg; }
     QLineEdit* textEdit() const { return m_text; }
+    // A sale taxable in another member state: its state and rate.
+    QComboBox* euLandBox() const { return m_euLand; }
+    QLineEdit* euSatzEdit() const { return m_euSatz; }
     QTableWidget* table() const { return m_table; }
     QLabel* summary() const { return m_summary; }
 
@@ -59,5 +62,7 @@ private:
     QLineEdit* m_betrag;
     QLineEdit* m_beleg;
     QLineEdit* m_text;
+    QComboBox* m_euLand;
+    QLineEdit* m_euSatz;
     QPushButton* m_umsaetze;
 };

@@ -6,6 +6,7 @@
 // Members still marked "for now" do the least their callers rely on. The
 // data takeover is in quoniov1.cpp, calendar and handbooks in quoncalendar.cpp.
 #include "eurvorjahr.h"
+#include "ossuebernahme.h"
 #include "rechnungsbuch.h"
 #include "kxqvkmainwindow.h"
 #include "cashbookactions.h"
@@ -25,6 +26,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/logbook/fabuassistenten.h>
 #include <platform/logbook/fabuglobal.h>
+#include <platform/logbook/fabuseiten.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
@@ -175,10 +177,13 @@ const Area Areas[] = {
 };
 
 // The navigation nodes of the accounting's areas: master data (0x3220),
-// the forms fed by the cash book (0x3300) and the reports (0x33b0). The
-// logbook's areas (0x3600) have no pages in the form set.
+// the forms fed by the cash book (0x3300) and the reports (0x33b0); the
+// logbook's pages (0x3600) are its own.
 QString areaDialogPath(int dialog)
 {
+    const QString logbook = FabuSeiten::dialogPath(dialog);
+    if (!logbook.isEmpty())
+        return logbook;
     switch (dialog) {
     case 0x3228:
         return QStringLiteral("KONT[M]\\STAMM001");
@@ -327,11 +332,14 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         GlobalInst::instance().SetAktuellerBereich(a.area);
         killAllOfStack();
         const QString path = areaDialogPath(a.dialog);
+        // The logbook's pages show its database as it is now.
+        if (a.area == 0x3600 && FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
+            updateNaviTree();
         const kxNaviTree_* tree = kxNaviTree_::getTree();
         if (!path.isEmpty() && tree && tree->findByPath(path))
             openDialog(path);
         else
-            kxNotAvailable::tell(this, QStringLiteral("Dieser Bereich der Buchhaltung"));
+            hint(QStringLiteral("Bitte öffnen Sie zuerst einen Fall."));
         return;
     }
     // 1250 and the others: nothing here; the platform's command follows.
@@ -448,8 +456,15 @@ void kxQvkMainWindow::uebernahmeAusEUR(int cmd, QString dlgpath, bool p_embeded)
 void kxQvkMainWindow::uebernahmeAusEURfuerMOSS()
 {
     killAllOfStack();
-    // The one-stop-shop declaration comes with a later accounting step.
-    kxNotAvailable::tell(this, QStringLiteral("Die Übernahme in die OSS-Erklärung"));
+    if (!kx_uebernahmeFuerMOSSErklaerungGUI())
+        return;
+    // The new lines are instances of the declaration: the tree shows them.
+    updateNaviTree();
+    if (auto* view = qobject_cast<kxNaviView*>(mainNaviView()))
+        view->refresh();
+    reloadHelp();
+    if (kxNaviTree_::getTree())
+        openDialog(QString::fromLatin1(OssUebernahme::DialogPath));
 }
 
 void kxQvkMainWindow::uebernahmeAusVorjahresEurFuerVorjahresvergleich()

@@ -38,6 +38,8 @@
 #include <steuer/assfunc.h>
 #include <steuer/assfunc_modul.h>
 #include <steuer/assfunc_navi.h>
+#include <platform/logbook/fabuglobal.h>
+#include <platform/logbook/fabuseiten.h>
 #include <platform/logbook/fabuparser.h>
 #include <platform/cloud/globalnewsmanager.h>
 #include <platform/core/musterbriefdirectory.h>
@@ -673,6 +675,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
     });
     kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
+        // A page of the logbook, however it is opened, shows its database as it is now.
+        if (dlgPath.startsWith(QLatin1String("FABU[M]")))
+            if (auto* page = qobject_cast<kxDlgPathDialog*>(parent))
+                if (FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
+                    page->formView()->reread();
         const FormSchema* schema = FormSchema::instance();
         // An instance's page ("...{2}") has the buttons of its list's node.
         const QString nodePath = dlgPath.section(QLatin1Char('{'), 0, 0);
@@ -703,6 +710,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
                             break;
                         }
                     kxCommonMainWindow::updateGui(0x100);
+                } else if (action == QLatin1String("OSS_Uebernahme")) {
+                    // The same road as Bearbeiten's takeover (1224).
+                    KLT::global::PostQtWmCommand(*elsterWindow, 1224, 0u);
                 } else if (action == QLatin1String("RechnungenVerbuchen")) {
                     QMetaObject::invokeMethod(elsterWindow, "slotRechnungenVerbuchen");
                     for (QWidget* w = row; w; w = w->parentWidget())

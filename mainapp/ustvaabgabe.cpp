@@ -23,7 +23,7 @@
 namespace UStVAAbgabe {
 
 const char* const RecordPath = "Va_[M]\\Va0010_";
-const char* const NodePath = "VA[M]\\VA0050";
+const char* const NodePath = "VA[M]\\VA0010";
 const char* const ZMRecordPath = "Va_[M]\\Va0040_";
 const char* const ZMNodePath = "VA[M]\\VA0040";
 const char* const LStARecordPath = "Va_[M]\\Lsta0001_";
@@ -257,7 +257,7 @@ DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath)
     const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(path), kxRepeat::Instance);
     if (records.isEmpty())
         return nullptr;
-    // "VA[M]\VA0050{2}": the second return of the case.
+    // "VA[M]\VA0010{2}": the second return of the case.
     const int open = dlgPath.lastIndexOf(QLatin1Char('{'));
     bool ok = false;
     const int n = open > 0 ? dlgPath.mid(open + 1).chopped(1).toInt(&ok) : 0;

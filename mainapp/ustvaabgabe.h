@@ -19,7 +19,7 @@ class kltElsterTaxData;
 namespace UStVAAbgabe {
 
 extern const char* const RecordPath;  // "Va_[M]\Va0010_"
-extern const char* const NodePath;    // "VA[M]\VA0050"
+extern const char* const NodePath;    // "VA[M]\VA0010"
 // The recapitulative statements ("Va_[M]\Va0040_{n}") are filed the same way.
 extern const char* const ZMRecordPath;  // "Va_[M]\Va0040_"
 extern const char* const ZMNodePath;    // "VA[M]\VA0040"

@@ -218,6 +218,10 @@ const NaviTopic kNaviTopics[] = {
     {0x33B0, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},
     {0x3600, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},
     {0x3300, Rule::Modes, 0x200},
+    // The logbook's pages.
+    {0x3610, Rule::Modes, 0x4000000},            {0x3620, Rule::Modes, 0x4000000},
+    {0x3630, Rule::Modes, 0x4000000},            {0x3640, Rule::Modes, 0x4000000},
+    {0x3650, Rule::Modes, 0x4000000},
     {0xBFB, Rule::Never, 0},  {0x2288, Rule::Never, 0}, {0x2290, Rule::Never, 0}, {0x2298, Rule::Never, 0},
     {0x2340, Rule::Never, 0}, {0x2348, Rule::Never, 0}, {0x2358, Rule::Never, 0}, {0x2360, Rule::Never, 0},
     {0x2368, Rule::Never, 0}, {0x2370, Rule::Never, 0}, {0x2640, Rule::Never, 0}, {0x2648, Rule::Never, 0},

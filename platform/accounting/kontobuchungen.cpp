@@ -27,17 +27,17 @@ const char* const ReadInfo = "SELECT Wert FROM eurInfo WHERE Schluessel = ?";
 const char* const WriteInfo = "INSERT OR REPLACE INTO eurInfo (Schluessel, Wert) VALUES (?, ?)";
 const char* const InsertBuchung =
     "INSERT INTO eurBuchung (Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, "
-    "Storniert, Erfasst, Beleg, Steuerschluessel, UmsatzID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)";
+    "Storniert, Erfasst, Beleg, Steuerschluessel, UmsatzID, EuLand, EuSatz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)";
 #define BUCHUNG_COLUMNS                                                                                        \
     "SELECT BuchungID, Datum, Betrag, Konto, Gegenkonto, Buchungstext, VorlageID, Faellig, StornoVon, Storniert, " \
-    "Beleg, Steuerschluessel, UmsatzID FROM eurBuchung "
+    "Beleg, Steuerschluessel, UmsatzID, EuLand, EuSatz FROM eurBuchung "
 const char* const SelectBuchungen = BUCHUNG_COLUMNS "ORDER BY BuchungID";
 const char* const SelectBuchungenVonBis = BUCHUNG_COLUMNS "WHERE Datum >= ? AND Datum <= ? ORDER BY Datum, BuchungID";
 const char* const SelectBuchung = BUCHUNG_COLUMNS "WHERE BuchungID = ?";
 #undef BUCHUNG_COLUMNS
 const char* const UpdateBuchung =
     "UPDATE eurBuchung SET Datum = ?, Betrag = ?, Konto = ?, Gegenkonto = ?, Buchungstext = ?, Beleg = ?, "
-    "Steuerschluessel = ? WHERE BuchungID = ?";
+    "Steuerschluessel = ?, EuLand = ?, EuSatz = ? WHERE BuchungID = ?";
 const char* const MarkStorniert = "UPDATE eurBuchung SET Storniert = 1 WHERE BuchungID = ?";
 const char* const DeleteBuchung = "DELETE FROM eurBuchung WHERE BuchungID = ?";
 const char* const Summen = "SELECT Konto, SUM(Betrag) FROM eurBuchung GROUP BY Konto ORDER BY Konto";
@@ -86,6 +86,8 @@ KontoBuchung buchungOf(const QSqlQuery& q)
     b.beleg = q.value(10).toString();
     b.steuerschluessel = q.value(11).toInt();
     b.umsatz = q.value(12).toULongLong();
+    b.euLand = q.value(13).toString();
+    b.euSatz = q.value(14).toInt();
     return b;
 }
 
@@ -279,7 +281,7 @@ int KontoGlobal::insertBuchung(const KontoBuchung& b)
     if (!KontoSql::run(q, InsertBuchung,
                        {iso(b.datum), b.betrag.cents(), text(b.konto), text(b.gegenkonto), text(b.text), b.vorlage,
                         iso(b.faellig), b.stornoVon, DateHelper::now().toQDateTime().toString(Qt::ISODate),
-                        text(b.beleg), b.steuerschluessel, qulonglong(b.umsatz)})) {
+                        text(b.beleg), b.steuerschluessel, qulonglong(b.umsatz), text(b.euLand), b.euSatz})) {
         fail(QStringLiteral("Eine Buchung ließ sich nicht speichern"), q.lastError().text());
         return -1;
     }
@@ -370,7 +372,8 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
         QSqlQuery u(m_db);
         if (!KontoSql::run(u, UpdateBuchung,
                            {iso(changed.datum), changed.betrag.cents(), text(changed.konto), text(changed.gegenkonto),
-                            text(changed.text), text(changed.beleg), changed.steuerschluessel, id})) {
+                            text(changed.text), text(changed.beleg), changed.steuerschluessel, text(changed.euLand),
+                            changed.euSatz, id})) {
             fail(QStringLiteral("Die Buchung %1 ließ sich nicht ändern").arg(id), u.lastError().text());
             m_db.rollback();
             return -1;

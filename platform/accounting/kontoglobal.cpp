@@ -95,6 +95,12 @@ const char* const SchemaStep3[] = {
     "ALTER TABLE eurBuchung ADD COLUMN UmsatzID INTEGER NOT NULL DEFAULT 0",
 };
 
+// Version 4: member state and rate of a one-stop-shop sale.
+const char* const SchemaStep4[] = {
+    "ALTER TABLE eurBuchung ADD COLUMN EuLand TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE eurBuchung ADD COLUMN EuSatz INTEGER NOT NULL DEFAULT 0",
+};
+
 const char* const ReadVersion = "SELECT Wert FROM eurInfo WHERE Schluessel = 'Schemaversion'";
 const char* const WriteVersion = "INSERT OR REPLACE INTO eurInfo (Schluessel, Wert) VALUES ('Schemaversion', ?)";
 const char* const MaxUmsatzKey = "SELECT MAX(UmsatzID) FROM eurUmsatz";
@@ -272,6 +278,8 @@ bool KontoGlobal::createSchema()
     if (version < 2 && !runStep(std::begin(SchemaStep2), std::end(SchemaStep2)))
         return false;
     if (version < 3 && !runStep(std::begin(SchemaStep3), std::end(SchemaStep3)))
+        return false;
+    if (version < 4 && !runStep(std::begin(SchemaStep4), std::end(SchemaStep4)))
         return false;
     q.prepare(QString::fromLatin1(WriteVersion));
     q.addBindValue(QString::number(SchemaVersion));

@@ -59,6 +59,11 @@ struct KontoBuchung {
     QString beleg;             // the receipt (its number or name), may be empty
     int steuerschluessel = 0;  // the VAT key of the chart; 0: the account's own
     unsigned long umsatz = 0;  // the turnover it books ("eurUmsatz"), 0 none
+    // A sale to a consumer taxable in another member state (one-stop shop):
+    // the member state (ISO code, "AT") and its VAT rate in hundredths of a
+    // per cent (2000: 20 %); empty and 0 for every other booking.
+    QString euLand;
+    int euSatz = 0;
 
     bool isValid() const { return datum.isValid() && !betrag.isNull(); }
 };
@@ -88,7 +93,7 @@ public:
     static const QString DocumentName;      // "Kassenbuch.sqlite", the case document
     static const QString DocumentId;        // its fixed id among the case's documents
     static const QString BuchungTable;      // "eurBuchung"
-    static constexpr int SchemaVersion = 3; // "eurInfo" row "Schemaversion"
+    static constexpr int SchemaVersion = 4; // "eurInfo" row "Schemaversion"
 
     // The cash book of the case in the slot, made from the case's document
     // on first use (an empty one when the case has none yet).

@@ -37,6 +37,14 @@ QStringList CompareTestBase::lines(const QHash<QString, QVariant>&) const
     return out;
 }
 
+QStringList VaTest::lines(const QHash<QString, QVariant>& params) const
+{
+    QStringList out = CompareTestBase::lines(params);
+    if (params.value(QStringLiteral("MOSS_Test")).toBool())
+        out = out.filter(QStringLiteral("\\Va0050_{"));
+    return out;
+}
+
 QStringList GehaltTest::lines(const QHash<QString, QVariant>& params) const
 {
     QStringList out;

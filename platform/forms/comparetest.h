@@ -57,8 +57,15 @@ QUON_CHECKER(EurTest)
 QUON_CHECKER(GstTest)
 QUON_CHECKER(UstTest)
 QUON_CHECKER(UstVaTest)
-QUON_CHECKER(VaTest)
 QUON_CHECKER(GefTest)
+// With "MOSS_Test" only the one-stop-shop declaration's lines
+// ("Va_[M]\Va0050_{n}") are compared.
+class VaTest : public CompareTestBase
+{
+public:
+    explicit VaTest(DatenBase* data) : CompareTestBase("VaTest", data) {}
+    QStringList lines(const QHash<QString, QVariant>& params) const override;
+};
 // "modus" = "detail" lists the empty variables too; the reference of each
 // mode is a file of its own.
 class GehaltTest : public CompareTestBase

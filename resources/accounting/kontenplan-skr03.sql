@@ -61,6 +61,8 @@ INSERT INTO eurKontenplan (Nummer, Kurzbezeichnung, Bezeichnung, Kategorie, Akti
   (8125, 'Steuerfreie ig. Lieferungen', 'Steuerfreie innergemeinschaftliche Lieferungen § 4 Nr. 1b UStG', 4200, 1, 1, 5, 0),
   (8195, 'Erlöse Kleinunternehmer', 'Erlöse als Kleinunternehmer § 19 Abs. 1 UStG', 4100, 1, 1, 0, 0),
   (8300, 'Erlöse 7 %', 'Erlöse 7 % USt', 4400, 1, 2, 2, 0),
+  (8320, 'Erlöse OSS Lieferungen', 'Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen (One-Stop-Shop)', 4200, 1, 1, 7, 0),
+  (8338, 'Erlöse OSS sonstige Leistungen', 'Erlöse aus im anderen EU-Land steuerpflichtigen sonstigen Leistungen (One-Stop-Shop)', 4200, 1, 1, 7, 0),
   (8400, 'Erlöse 19 %', 'Erlöse 19 % USt', 4400, 1, 2, 1, 0),
   (8800, 'Erlöse Anlagenverkäufe', 'Erlöse aus Verkäufen Sachanlagevermögen 19 % USt', 4700, 1, 2, 1, 0),
   (8910, 'Entnahme von Waren', 'Entnahme durch den Unternehmer für Zwecke außerhalb des Unternehmens (Waren) 19 % USt', 4900, 1, 2, 1, 0),

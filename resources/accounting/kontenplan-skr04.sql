@@ -27,6 +27,8 @@ INSERT INTO eurKontenplan (Nummer, Kurzbezeichnung, Bezeichnung, Kategorie, Akti
   (4125, 'Steuerfreie ig. Lieferungen', 'Steuerfreie innergemeinschaftliche Lieferungen § 4 Nr. 1b UStG', 4200, 1, 1, 5, 0),
   (4185, 'Erlöse Kleinunternehmer', 'Erlöse als Kleinunternehmer § 19 Abs. 1 UStG', 4100, 1, 1, 0, 0),
   (4300, 'Erlöse 7 %', 'Erlöse 7 % USt', 4400, 1, 2, 2, 0),
+  (4320, 'Erlöse OSS Lieferungen', 'Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen (One-Stop-Shop)', 4200, 1, 1, 7, 0),
+  (4331, 'Erlöse OSS sonstige Leistungen', 'Erlöse aus im anderen EU-Land steuerpflichtigen sonstigen Leistungen (One-Stop-Shop)', 4200, 1, 1, 7, 0),
   (4400, 'Erlöse 19 %', 'Erlöse 19 % USt', 4400, 1, 2, 1, 0),
   (4620, 'Entnahme von Waren', 'Entnahme durch den Unternehmer für Zwecke außerhalb des Unternehmens (Waren) 19 % USt', 4900, 1, 2, 1, 0),
   (4645, 'Private Kfz-Nutzung', 'Verwendung von Gegenständen für Zwecke außerhalb des Unternehmens (Kfz-Nutzung) 19 % USt', 4800, 1, 2, 1, 0),

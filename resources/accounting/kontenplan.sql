@@ -17,7 +17,9 @@
 -- eurKategorien: the categories; the thousands (4000 income, 5000 expenses)
 --   are the two sides of the form and carry no accounts.
 -- eurSteuerschluessel: the VAT keys with their rate in per cent; key 0 stands
---   for "no tax key" (journal lines of accounts without one).
+--   for "no tax key" (journal lines of accounts without one). Key 7 marks
+--   sales to consumers taxable in another member state (one-stop shop): the
+--   booking carries the member state and its rate (eurBuchung EuLand, EuSatz).
 PRAGMA user_version = 2;
 BEGIN;
 
@@ -57,7 +59,8 @@ INSERT INTO eurSteuerschluessel VALUES
   (3, 'Vorsteuer 19 %', 'VSt 19 %', 19),
   (4, 'Vorsteuer 7 %', 'VSt 7 %', 7),
   (5, 'Steuerfrei', 'steuerfrei', 0),
-  (6, 'Innergemeinschaftlicher Erwerb 19 %', 'igE 19 %', 19);
+  (6, 'Innergemeinschaftlicher Erwerb 19 %', 'igE 19 %', 19),
+  (7, 'Im anderen EU-Land steuerpflichtig (One-Stop-Shop)', 'OSS', 0);
 
 INSERT INTO eurKategorien VALUES
   (4000, 'Betriebseinnahmen'),

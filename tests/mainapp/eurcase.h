@@ -59,21 +59,7 @@ inline bool write(const QString& path, int year, const QList<Buchung>& buchungen
 inline void open(QuonProgramRun::ProgramRun& run, const QString& file)
 {
     using namespace QuonProgramRun;
-    run.then([&run] {
-           KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-           run.check(center != nullptr, QStringLiteral("Startcenter"));
-           if (center)
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-       })
-        .then([&run] {
-            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-            auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-            run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-            if (neu)
-                neu->click();
-        })
+    newCaseFromStartCenter(pickModeInStartCenter(run, QStringLiteral("Einnahmen")))
         .then([&run, file] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
         .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex())
                               && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },

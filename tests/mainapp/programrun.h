@@ -222,6 +222,19 @@ inline int runTestMode(const QStringList& arguments, int budgetMs = 60000)
     return kx_runApplication(hooks, StartupSupportOptions(QStringList{QStringLiteral("quon")} + arguments));
 }
 
+// In the start center the user picks the mode whose button names the text.
+inline ProgramRun& pickModeInStartCenter(ProgramRun& run, const QString& text)
+{
+    return run.then([&run, text] {
+        KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+        run.check(center != nullptr, QStringLiteral("Startcenter"));
+        if (center)
+            for (KLT_ModiButton* b : center->modeButtons())
+                if (b->text().contains(text))
+                    b->click();
+    });
+}
+
 // In the start center the user presses "Neu": a new case of the mode shown.
 inline ProgramRun& newCaseFromStartCenter(ProgramRun& run)
 {

@@ -402,6 +402,40 @@ private slots:
         DateHelper::resetClock();
     }
 
+    // A sale on an account of the one-stop shop needs its member state and
+    // rate; the booking keeps both and the list shows them.
+    void ossSaleEntry()
+    {
+        DateHelper::setToday(QDate(2018, 12, 1));
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR04")));
+        CashBookView view(book);
+        view.datumEdit()->setDate(QDate(2018, 5, 2));
+        view.artBox()->setCurrentIndex(1); // Einnahme
+        view.betragEdit()->setText(QStringLiteral("105,50"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("4331")));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).text(QStringLiteral("Bitte wählen Sie den Mitgliedstaat")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).text(QStringLiteral("Bitte wählen Sie den Mitgliedstaat")).answer(QStringLiteral("OK"));
+        QVERIFY(!view.buchen());
+        view.euLandBox()->setCurrentIndex(view.euLandBox()->findData(QStringLiteral("FR")));
+        view.euSatzEdit()->setText(QStringLiteral("100"));
+        QVERIFY(!view.buchen());
+        view.euSatzEdit()->setText(QStringLiteral("5,5"));
+        QVERIFY(view.buchen());
+        QVERIFY(script.verify());
+        QCOMPARE(book->buchungen().size(), 1);
+        QCOMPARE(book->buchungen().first().euLand, QStringLiteral("FR"));
+        QCOMPARE(book->buchungen().first().euSatz, 550);
+        QCOMPARE(view.table()->item(0, CashBookView::Steuer)->text(), QStringLiteral("OSS FR 5,5 %"));
+        // A sale at home carries no member state, whatever the field shows.
+        view.betragEdit()->setText(QStringLiteral("119,00"));
+        view.kontoBox()->setCurrentIndex(view.kontoBox()->findData(QStringLiteral("4400")));
+        QVERIFY(view.buchen());
+        QCOMPARE(book->buchungen().last().euLand, QString());
+        DateHelper::resetClock();
+    }
+
     void takeoverWithoutCaseOrForm()
     {
         kx_deleteAllSteuerPtr();
