@@ -295,7 +295,7 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     if (!spool.put(id, QJsonDocument(uebermittlung).toJson(QJsonDocument::Compact), &why))
         return fail(why);
     QJsonObject answer;
-    if (!spool.waitAnswer(id, antwortZeit(), answer, &why))
+    if (!spool.waitAnswer(id, antwortZeit(), answer, &why, m_progress))
         return fail(why);
     if (!ElsterSpool::accepted(answer, m_errors, QStringLiteral("Das Finanzamt hat die Übermittlung abgelehnt.")))
         return false;

@@ -139,6 +139,12 @@ QString BescheidpruefungStepBescheiddownload::infoText() const
                                   "Sie per Post erhalten.");
     if (!d->getAktuellerSteuerbescheid().getError().isEmpty())
         text.remove(QStringLiteral("erfolgreich "));
+    // Earlier assessments stay in the case; the latest is compared.
+    const int anzahl = d->getAnzahlBescheide();
+    if (anzahl > 1)
+        text += QStringLiteral("<br/><br/>Im Fall sind %1 Steuerbescheide gespeichert. Geprüft wird der neueste vom %2.")
+                    .arg(anzahl)
+                    .arg(d->getBescheiddatum().getString(QString()));
     return macro(text);
 }
 
@@ -328,8 +334,20 @@ void BescheidpruefungStepBescheiddownload::weitereHerunterladen()
                 QStringLiteral("ELSTER-Steuerbescheid herunterladen"));
         return;
     }
-    if (BescheidpruefungWizardData* d = data())
-        post(d->getBesitzer() == 2 ? 9336 : 9328);
+    BescheidpruefungWizardData* d = data();
+    QWidget* main = kxCommonApplication::commonMainWidget();
+    if (!d || !main)
+        return;
+    // The retrieval runs at once, so the step shows the latest assessment it brought.
+    if (KLT::global::SendQtWmCommand(*main, d->getBesitzer() == 2 ? 9336 : 9328, 0) != 1) {
+        Hinweis(this, QStringLiteral("<p>Es liegt kein neuer ELSTER - Steuerbescheid vor.</p>"),
+                QStringLiteral("ELSTER-Steuerbescheid herunterladen"));
+        return;
+    }
+    d->loadElsterBescheid();
+    rebuildContent();
+    if (m_info)
+        m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
 }
 
 void BescheidpruefungStepBescheiddownload::einstellungenAnzeigen()

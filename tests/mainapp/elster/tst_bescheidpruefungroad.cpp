@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -206,6 +207,132 @@ private slots:
         QVERIFY(abgerufen);
         QCOMPARE(nachher, vorher + 1);
         QVERIFY(wert.toEuro().isNull() || wert.isNull());
+    }
+
+    // A changed return filed a second time: opening the check fetches its
+    // assessment, the check compares it (not the first), and the case keeps
+    // both, also after it is saved and read back.
+    void changedReturnIsCheckedAgainstTheLatestAssessment()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString cert = office.pki(QStringLiteral("user.pfx"));
+
+        Interaction::ScriptGuard script;
+        auto file = [&] {
+            script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
+                auto* dialog = qobject_cast<kxPrintDialog*>(d);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
+                dialog->stpfl()->setChecked(true);
+                dialog->gatte()->setChecked(false);
+                dialog->okButton()->click();
+                return dialog->result();
+            });
+            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+                auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+                if (!wizard)
+                    return int(QDialog::Rejected);
+                wizard->forwardButton()->click();
+                wizard->zertifikatSchritt()->pfad()->setText(cert);
+                wizard->finishButton()->click();
+                return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+            });
+            script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+            script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        };
+        struct Seen {
+            qint64 festgesetzt = -1;
+            int anzahl = 0;
+            QString info;
+        };
+        QList<Seen> seen;
+        auto check = [&] {
+            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+                auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+                auto* data = wizard ? qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer()) : nullptr;
+                if (!data)
+                    return int(QDialog::Rejected);
+                auto* info = frame->findChild<QLabel*>(QStringLiteral("download-infobox"));
+                seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString()};
+                return int(QDialog::Rejected);
+            });
+        };
+        file();
+        check();
+        file();
+        check();
+
+        ProgramRun run;
+        auto openCheck = [&] {
+            auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+            run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+            if (action)
+                action->trigger();
+            QCoreApplication::processEvents();
+            kxDlgPathDialog* page = nullptr;
+            for (kxDlgPathDialog* p : mainWindow()->findChildren<kxDlgPathDialog*>())
+                if (p->dlgPath() == QLatin1String("NB[B]") && p->isVisible())
+                    page = p;
+            QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+            run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+            if (button)
+                button->click();
+        };
+        auto send = [&] {
+            kxCommandEvt event(mainWindow(), 3066);
+            event.setLParam(1);
+            mainWindow()->command(&event);
+        };
+        int nachher = 0, aktuell = -1;
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(office.spool()), QStringLiteral("ElsterSpool"),
+                                                              QStringLiteral("Printer"));
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+           })
+            .then(send)
+            .then(openCheck)
+            .then([&] {
+                // The return changed: 2,000 € more wage of the taxpayer.
+                DatenBase* lohn = GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true);
+                Variable* brutto = lohn->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true);
+                brutto->setValue(DatenTyp(EuroType::fromCents(brutto->toEuro().cents() + 200000)));
+            })
+            .then(send)
+            .then(openCheck)
+            .then([&] {
+                run.check(mainWindow()->saveProjectByPath(copy), QStringLiteral("gespeichert"));
+                CaseFile::LoadResult loaded = CaseFile::readCase(copy);
+                run.check(loaded.steuer != nullptr, QStringLiteral("gelesen"));
+                if (loaded.steuer) {
+                    const ElsterBDSListe_ liste(*loaded.steuer, 0);
+                    nachher = liste.count();
+                    aktuell = liste.GetAktuellerBescheidNr();
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).anzahl, 1);
+        QCOMPARE(seen.at(1).anzahl, 2);
+        // More wage, more tax: the second check shows the second assessment.
+        QVERIFY2(seen.at(1).festgesetzt != seen.at(0).festgesetzt,
+                 qPrintable(QStringLiteral("%1 / %2").arg(seen.at(0).festgesetzt).arg(seen.at(1).festgesetzt)));
+        QVERIFY2(seen.at(1).info.contains(QStringLiteral("Im Fall sind 2 Steuerbescheide gespeichert")), qPrintable(seen.at(1).info));
+        QVERIFY(!seen.at(0).info.contains(QStringLiteral("Steuerbescheide gespeichert")));
+        QCOMPARE(nachher, 2);
+        QCOMPARE(aktuell, 1);
     }
 
     void objection_data()

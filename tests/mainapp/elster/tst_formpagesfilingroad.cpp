@@ -4,8 +4,19 @@
 // corrected beside its field, the field's help in the info column, amounts
 // shown with thousands separators), filed with a test certificate the local
 // tax office issued, the office started by the program itself; the receipt
-// shown, the certificate kept for the next send, the assessment retrieved.
+// shown, the certificate kept for the next send. Before the return is
+// complete, the check of the submission names what is missing. The
+// transmission report saved as PDF from its window and read back; the
+// assessment retrieved through the assessment check, one point marked, the
+// objection letter saved as PDF and read back (a single taxpayer's letter).
 #include <mainapp/localservices.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/dokumentvorschau.h>
@@ -28,8 +39,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextBrowser>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -82,6 +97,24 @@ void type(const QString& text)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+template <typename T>
+T* stepOf(KLT::Wizard* wizard, int id)
+{
+    for (const KLT::WizardStep& s : wizard->steps())
+        if (s.id == id)
+            return qobject_cast<T*>(s.widget);
+    return nullptr;
+}
+
 QString shownText(FormularApp* app, const QString& field)
 {
     for (kxFormPage* page : app->formPages())
@@ -118,14 +151,35 @@ private slots:
             return dialog->result();
         };
         bool unsignedOffered = true, testButtonShown = false;
-        QString chosenCertificate;
+        QString chosenCertificate, incomplete, complete;
         Interaction::ScriptGuard script;
+        // A first try before tax number and account are typed: the check names them, the wizard is left.
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            auto* check = wizard ? frame->findChild<KLT::ElsterPruefSchritt*>() : nullptr;
+            if (!check)
+                return int(QDialog::Rejected);
+            frame->resize(900, 560);
+            frame->show();
+            QCoreApplication::processEvents();
+            incomplete = check->text()->toPlainText();
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("vollstaendigkeitspruefung.png")));
+            // Forward is refused while something is missing.
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepPruefen)
+                incomplete += QStringLiteral(" (weiter trotz Lücken)");
+            return int(QDialog::Rejected);
+        });
         script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
                 return int(QDialog::Rejected);
             frame->show();
+            if (auto* check = frame->findChild<KLT::ElsterPruefSchritt*>())
+                complete = check->text()->toPlainText();
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
@@ -145,6 +199,56 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("PIN für das Testzertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        // The transmission report saved from its window.
+        const QString reportPdf = fixture.dir.filePath(QStringLiteral("Sendebericht.pdf"));
+        script.expect(Kind::FileSave).title(QStringLiteral("Als PDF speichern")).answerValue(reportPdf);
+        // The assessment check, worked as the user does: one point marked, the letter saved as PDF.
+        const QString punkt = QStringLiteral("SummeDerEinkuenfte");
+        const QString begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
+        const QString letterPdf = fixture.dir.filePath(QStringLiteral("Einspruchsschreiben.pdf"));
+        const QString objectionPdf = fixture.dir.filePath(QStringLiteral("Einspruch.pdf"));
+        QStringList checkSteps;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->resize(1000, 640);
+            checkSteps << QString::number(wizard->currentStepId());
+            auto* data = qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer());
+            wizard->forwardButton()->click();
+            checkSteps << QString::number(wizard->currentStepId());
+            TBescheidWerte* w = data && data->getBds003() ? data->getBds003()->getWerte(punkt) : nullptr;
+            if (!w)
+                return int(QDialog::Rejected);
+            w->setEinspruch(TBescheidWerte::EinspruchJa);
+            w->setEinspruchText(QStringLiteral("<p>") + begruendung + QStringLiteral("</p>"));
+            w->setEinspruchPosition(0);
+            for (const QString& name : data->getBds003()->alleVariablenNamen())
+                data->getBds003()->getWerte(name)->setGelesen(true);
+            wizard->forwardButton()->click();
+            checkSteps << QString::number(wizard->currentStepId());
+            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
+            if (!result)
+                return int(QDialog::Rejected);
+            result->briefButton()->setChecked(true);
+            wizard->forwardButton()->click();
+            checkSteps << QString::number(wizard->currentStepId());
+            auto* page = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            if (!page || !page->letterPdfButton())
+                return int(QDialog::Rejected);
+            page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
+            frame->show();
+            QCoreApplication::processEvents();
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("einspruch-ledig.png")));
+            QTest::keyClick(page->letterPdfButton(), Qt::Key_Space);
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::FileSave).title(QStringLiteral("Einspruchsschreiben als PDF speichern")).answerValue(letterPdf);
+        script.expect(Kind::Message).text(QStringLiteral("als PDF gespeichert")).answer(QStringLiteral("OK"));
+        script.expect(Kind::FileSave).answerValue(objectionPdf);
+        script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
 
         // The window as a user sees it on a small and a common screen.
         auto shoot = [&keep](QWidget* w, const QString& name) {
@@ -162,8 +266,13 @@ private slots:
         bool officeAtStart = true, officeWhileFiling = false, first = false;
         int assessments = 0;
         QStringList reportTexts;
+        bool reportButtons = false;
+        QString checkPage;
         run.then([&] {
                officeAtStart = QuonLocalServices::officeRunning();
+               // The office will take the work equipment off (110 €): a point to object to.
+               run.check(TaxOfficeRun(ElsterSpool::current().root()).deviate(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), 11000),
+                         QStringLiteral("Abweichung des Finanzamts"));
                auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
                run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
                if (button)
@@ -236,6 +345,34 @@ private slots:
                 shoot(w, QStringLiteral("lohnsteuerbescheinigung"));
             })
             .then([&] {
+                // Work expenses: Tab goes through the form in its order.
+                kxQvkMainWindow* w = mainWindow();
+                FormularApp* app = openForm(w, 2005);
+                run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite Werbungskosten"));
+                if (!app)
+                    return;
+                if (focusedField().isEmpty())
+                    app->focusField();
+                wkOrder << focusedField();
+                type(QStringLiteral("24"));
+                wkOrder << focusedField();
+                type(QStringLiteral("220"));
+                wkOrder << focusedField();
+                type(QStringLiteral("110"));
+                wkOrder << focusedField();
+                shoot(w, QStringLiteral("werbungskosten"));
+                auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln (unvollständig)"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                if (script.asked().size() < 2) {  // the first try not over yet
+                    --run.played;
+                    return;
+                }
+            })
+            .then([&] {
                 // What the return needs before it is sent: the tax number
                 // (the Berlin format) and the account for the refund.
                 kxQvkMainWindow* w = mainWindow();
@@ -255,31 +392,13 @@ private slots:
                     run.check(tabTo(field, nullptr), field);
                     type(text);
                 }
-            })
-            .then([&] {
-                // Work expenses: Tab goes through the form in its order.
-                kxQvkMainWindow* w = mainWindow();
-                FormularApp* app = openForm(w, 2005);
-                run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite Werbungskosten"));
-                if (!app)
-                    return;
-                if (focusedField().isEmpty())
-                    app->focusField();
-                wkOrder << focusedField();
-                type(QStringLiteral("24"));
-                wkOrder << focusedField();
-                type(QStringLiteral("220"));
-                wkOrder << focusedField();
-                type(QStringLiteral("110"));
-                wkOrder << focusedField();
-                shoot(w, QStringLiteral("werbungskosten"));
                 auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
                 run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
                 if (action)
                     action->trigger();
             })
             .then([&] {
-                if (script.asked().size() < 6) {  // the receipt not shown yet
+                if (script.asked().size() < 8) {  // the receipt not shown yet
                     --run.played;
                     return;
                 }
@@ -293,12 +412,33 @@ private slots:
                 const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
                 run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
                 if (!previews.isEmpty()) {
-                    reportTexts = previews.first()->pageTexts();
-                    previews.first()->close();
+                    kxDokumentVorschau* report = previews.first();
+                    reportTexts = report->pageTexts();
+                    reportButtons = report->druckenButton()->isVisible() && report->speichernButton()->isVisible()
+                                    && report->schliessenButton()->isVisible();
+                    if (!keep.isEmpty())
+                        report->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
+                    QTest::keyClick(report->speichernButton(), Qt::Key_Space);
+                    QTest::keyClick(report->schliessenButton(), Qt::Key_Space);
                 }
-                kltElsterTaxGui gui(mainWindow());
-                kltElsterSteuerbescheidData abruf(BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({1, 8}, BESITZER_STPFL));
-                first = gui.download(abruf);
+                // Extras, "Steuerbescheid prüfen": the page whose button retrieves and checks.
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
+                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+                if (button)
+                    QTest::keyClick(button, Qt::Key_Space);
+            })
+            .then([&] {
+                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+                checkPage = factory ? factory->lastDlgPath() : QString();
+                first = AbgabeContainer().getLastAbgabe(kltAbgabeDaten::VorgangBescheidabruf, BESITZER_STPFL).isFilled();
                 assessments = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
             });
         QCOMPARE(run.run(), StillRunning);
@@ -334,10 +474,46 @@ private slots:
         QVERIFY(seen.value(QStringLiteral("signiert")).toBool());
         QCOMPARE(seen.value(QStringLiteral("unterzeichner")).toString(), QStringLiteral("Erika Musterfrau"));
         // Receipt and assessment.
-        QVERIFY2(script.asked().value(5).text.contains(QStringLiteral("Transferticket")), qPrintable(script.asked().value(5).text));
-        QVERIFY(reportTexts.join(QLatin1Char('\n')).contains(seen.value(QStringLiteral("ticket")).toString()));
+        QVERIFY2(script.asked().value(7).text.contains(QStringLiteral("Transferticket")), qPrintable(script.asked().value(7).text));
+        const QString ticket = seen.value(QStringLiteral("ticket")).toString();
+        QVERIFY(!ticket.isEmpty());
+        QVERIFY(reportTexts.join(QLatin1Char('\n')).contains(ticket));
+        // The completeness check: the tax number and the account named while missing, nothing once typed.
+        QVERIFY2(incomplete.contains(QStringLiteral("Die Steuernummer fehlt")), qPrintable(incomplete));
+        QVERIFY2(incomplete.contains(QStringLiteral("IBAN")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("weiter trotz")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("Identifikationsnummer")), qPrintable(incomplete));
+        QVERIFY2(complete.contains(QStringLiteral("keine Fehler")), qPrintable(complete));
+        // The transmission report, saved as PDF from its window and read back.
+        QVERIFY(reportButtons);
+        const QString report = pdfText(reportPdf);
+        QVERIFY2(report.contains(ticket), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("86095742719")), qPrintable(report));
+        QVERIFY2(QString(report).remove(QLatin1Char(' ')).contains(QStringLiteral("DE89370400440532013000")), qPrintable(report));
+        QVERIFY2(report.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(report));
+        // The assessment came through the check, which ran its four steps.
         QVERIFY(first);
         QCOMPARE(assessments, 1);
+        QCOMPARE(checkSteps, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(checkPage, QStringLiteral("NB[B]"));
+        // The letter of a single taxpayer, filled from the case and the assessment.
+        const QString brief = pdfText(letterPdf);
+        QVERIFY2(!brief.isEmpty(), qPrintable(letterPdf));
+        QVERIFY2(!brief.contains(QLatin1Char('[')) && !brief.contains(QLatin1Char(']')), qPrintable(brief));
+        QVERIFY2(!brief.contains(QStringLiteral("Ehefrau")) && !brief.contains(QStringLiteral("im Namen")), qPrintable(brief));
+        QVERIFY2(!brief.contains(QStringLiteral("Erika Beispiel")), qPrintable(brief));
+        QVERIFY2(brief.startsWith(QStringLiteral("Erika Musterfrau Lindenstraße 12 10115 Berlin")), qPrintable(brief));
+        QVERIFY2(brief.endsWith(QStringLiteral("Mit freundlichen Grüßen Erika Musterfrau")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("Steuernummer: 21/815/08150")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("86095742719")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("- Summe der Einkünfte")), qPrintable(brief));
+        QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} lege ich Einspruch ein"))
+                     .match(brief).hasMatch(),
+                 qPrintable(brief));
+        if (!keep.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                           QStringLiteral("-singlefile"), letterPdf,
+                                                           QDir(keep).filePath(QStringLiteral("einspruchsschreiben-ledig"))});
     }
 };
 
