@@ -376,6 +376,9 @@ private slots:
                 // What the return needs before it is sent: the tax number
                 // (the Berlin format) and the account for the refund.
                 kxQvkMainWindow* w = mainWindow();
+                // Back in the main window after the wizard.
+                w->activateWindow();
+                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster wieder aktiv"));
                 for (const auto& [form, field, text] : QList<std::tuple<int, QString, QString>>{
                          {2020, QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150")},
                          {2021, QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Musterfrau")},
@@ -478,9 +481,11 @@ private slots:
         const QString ticket = seen.value(QStringLiteral("ticket")).toString();
         QVERIFY(!ticket.isEmpty());
         QVERIFY(reportTexts.join(QLatin1Char('\n')).contains(ticket));
-        // The completeness check: the tax number and the account named while missing, nothing once typed.
+        // The completeness check: the tax number named while missing (the
+        // identification number was typed; this return brings no refund, so
+        // no account is asked for), nothing once it is typed.
         QVERIFY2(incomplete.contains(QStringLiteral("Die Steuernummer fehlt")), qPrintable(incomplete));
-        QVERIFY2(incomplete.contains(QStringLiteral("IBAN")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("IBAN")), qPrintable(incomplete));
         QVERIFY2(!incomplete.contains(QStringLiteral("weiter trotz")), qPrintable(incomplete));
         QVERIFY2(!incomplete.contains(QStringLiteral("Identifikationsnummer")), qPrintable(incomplete));
         QVERIFY2(complete.contains(QStringLiteral("keine Fehler")), qPrintable(complete));
