@@ -227,7 +227,7 @@ private slots:
         const QString cert = office.pki(QStringLiteral("user.pfx"));
 
         Interaction::ScriptGuard script;
-        auto file = [&] {
+        auto file = [&](bool erneut) {
             script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
                 auto* dialog = qobject_cast<kxPrintDialog*>(d);
                 if (!dialog)
@@ -238,6 +238,10 @@ private slots:
                 dialog->okButton()->click();
                 return dialog->result();
             });
+            // With an assessment in the case, sending again is a choice the user makes.
+            if (erneut)
+                script.expect(Kind::Selection).title(QStringLiteral("Steuererklärung erneut abgeben?"))
+                    .answer(QStringLiteral("Steuererklärung dennoch versenden"));
             script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
                 auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
                 if (!wizard)
@@ -267,9 +271,9 @@ private slots:
                 return int(QDialog::Rejected);
             });
         };
-        file();
+        file(false);
         check();
-        file();
+        file(true);
         check();
 
         ProgramRun run;
