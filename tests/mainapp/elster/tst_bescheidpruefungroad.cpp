@@ -24,6 +24,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/viewcontroller.h>
@@ -51,29 +52,12 @@
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
+using namespace FilingSteps;
 
 namespace {
 
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 const QString Punkt = QStringLiteral("SummeDerEinkuenfte");
 const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
-
-template <typename T>
-T* stepOf(KLT::Wizard* wizard, int id)
-{
-    for (const KLT::WizardStep& s : wizard->steps())
-        if (s.id == id)
-            return qobject_cast<T*>(s.widget);
-    return nullptr;
-}
 
 } // namespace
 
@@ -228,29 +212,12 @@ private slots:
 
         Interaction::ScriptGuard script;
         auto file = [&](bool erneut) {
-            script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
-                auto* dialog = qobject_cast<kxPrintDialog*>(d);
-                if (!dialog)
-                    return int(QDialog::Rejected);
-                dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-                dialog->stpfl()->setChecked(true);
-                dialog->gatte()->setChecked(false);
-                dialog->okButton()->click();
-                return dialog->result();
-            });
+            script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
             // With an assessment in the case, sending again is a choice the user makes.
             if (erneut)
                 script.expect(Kind::Selection).title(QStringLiteral("Steuererklärung erneut abgeben?"))
                     .answer(QStringLiteral("Steuererklärung dennoch versenden"));
-            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
-                auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
-                if (!wizard)
-                    return int(QDialog::Rejected);
-                wizard->forwardButton()->click();
-                wizard->zertifikatSchritt()->pfad()->setText(cert);
-                wizard->finishButton()->click();
-                return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
-            });
+            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
             script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
             script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         };
@@ -372,25 +339,8 @@ private slots:
         const QString cert = QDir(pki).filePath(QStringLiteral("user.pfx"));
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        });
-        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
-            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
-            if (!wizard)
-                return int(QDialog::Rejected);
-            wizard->forwardButton()->click();
-            wizard->zertifikatSchritt()->pfad()->setText(cert);
-            wizard->finishButton()->click();
-            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
-        });
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
 
@@ -403,27 +353,7 @@ private slots:
             if (!wizard)
                 return int(QDialog::Rejected);
             frame->resize(1000, 640);
-            steps << QString::number(wizard->currentStepId());
-            auto* data = qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer());
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            // The comparison widgets come later: the point is marked in the case.
-            TBescheidWerte* w = data && data->getBds003() ? data->getBds003()->getWerte(Punkt) : nullptr;
-            if (!w)
-                return int(QDialog::Rejected);
-            w->setEinspruch(TBescheidWerte::EinspruchJa);
-            w->setEinspruchText(QStringLiteral("<p>") + Begruendung + QStringLiteral("</p>"));
-            w->setEinspruchPosition(0);
-            // Every deviation looked at: leaving the check asks nothing.
-            for (const QString& name : data->getBds003()->alleVariablenNamen())
-                data->getBds003()->getWerte(name)->setGelesen(true);
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
-            (weg == 2 ? result->briefButton() : result->elsterButton())->setChecked(true);
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            auto* page = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            auto* page = toObjection(wizard, Punkt, Begruendung, weg == 2, steps);
             if (!page)
                 return int(QDialog::Rejected);
             vorschauText = page->previewPage()->toPlainText();

@@ -10,12 +10,9 @@
 // assessment retrieved through the assessment check, one point marked, the
 // objection letter saved as PDF and read back (a single taxpayer's letter).
 #include <mainapp/localservices.h>
-#include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/taxofficerun.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
@@ -39,9 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -97,24 +92,6 @@ void type(const QString& text)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-template <typename T>
-T* stepOf(KLT::Wizard* wizard, int id)
-{
-    for (const KLT::WizardStep& s : wizard->steps())
-        if (s.id == id)
-            return qobject_cast<T*>(s.widget);
-    return nullptr;
-}
-
 QString shownText(FormularApp* app, const QString& field)
 {
     for (kxFormPage* page : app->formPages())
@@ -140,21 +117,11 @@ private slots:
         const QString target = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
         const QString pin = QStringLiteral("482916");
 
-        auto printDialog = [](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        };
         bool unsignedOffered = true, testButtonShown = false;
         QString chosenCertificate, incomplete, complete;
         Interaction::ScriptGuard script;
         // A first try before tax number and account are typed: the check names them, the wizard is left.
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             auto* check = wizard ? frame->findChild<KLT::ElsterPruefSchritt*>() : nullptr;
@@ -172,7 +139,7 @@ private slots:
                 incomplete += QStringLiteral(" (weiter trotz Lücken)");
             return int(QDialog::Rejected);
         });
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
@@ -213,27 +180,7 @@ private slots:
             if (!wizard)
                 return int(QDialog::Rejected);
             frame->resize(1000, 640);
-            checkSteps << QString::number(wizard->currentStepId());
-            auto* data = qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer());
-            wizard->forwardButton()->click();
-            checkSteps << QString::number(wizard->currentStepId());
-            TBescheidWerte* w = data && data->getBds003() ? data->getBds003()->getWerte(punkt) : nullptr;
-            if (!w)
-                return int(QDialog::Rejected);
-            w->setEinspruch(TBescheidWerte::EinspruchJa);
-            w->setEinspruchText(QStringLiteral("<p>") + begruendung + QStringLiteral("</p>"));
-            w->setEinspruchPosition(0);
-            for (const QString& name : data->getBds003()->alleVariablenNamen())
-                data->getBds003()->getWerte(name)->setGelesen(true);
-            wizard->forwardButton()->click();
-            checkSteps << QString::number(wizard->currentStepId());
-            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
-            if (!result)
-                return int(QDialog::Rejected);
-            result->briefButton()->setChecked(true);
-            wizard->forwardButton()->click();
-            checkSteps << QString::number(wizard->currentStepId());
-            auto* page = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            auto* page = FilingSteps::toObjection(wizard, punkt, begruendung, true, checkSteps);
             if (!page || !page->letterPdfButton())
                 return int(QDialog::Rejected);
             page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
@@ -491,7 +438,7 @@ private slots:
         QVERIFY2(complete.contains(QStringLiteral("keine Fehler")), qPrintable(complete));
         // The transmission report, saved as PDF from its window and read back.
         QVERIFY(reportButtons);
-        const QString report = pdfText(reportPdf);
+        const QString report = FilingSteps::pdfText(reportPdf);
         QVERIFY2(report.contains(ticket), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("86095742719")), qPrintable(report));
         QVERIFY2(QString(report).remove(QLatin1Char(' ')).contains(QStringLiteral("DE89370400440532013000")), qPrintable(report));
@@ -502,7 +449,7 @@ private slots:
         QCOMPARE(checkSteps, (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(checkPage, QStringLiteral("NB[B]"));
         // The letter of a single taxpayer, filled from the case and the assessment.
-        const QString brief = pdfText(letterPdf);
+        const QString brief = FilingSteps::pdfText(letterPdf);
         QVERIFY2(!brief.isEmpty(), qPrintable(letterPdf));
         QVERIFY2(!brief.contains(QLatin1Char('[')) && !brief.contains(QLatin1Char(']')), qPrintable(brief));
         QVERIFY2(!brief.contains(QStringLiteral("Ehefrau")) && !brief.contains(QStringLiteral("im Namen")), qPrintable(brief));
