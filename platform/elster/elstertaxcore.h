@@ -239,6 +239,7 @@ public:
     static int antwortZeit();
     // Told while a transmission waits for the office's answer (may take it back).
     void setWaitProgress(const ElsterSpool::WaitProgress& progress) { m_progress = progress; }
+    bool hasWaitProgress() const { return bool(m_progress); }
 
 private:
     bool fail(const QString& text, int code = -1);
@@ -254,6 +255,9 @@ public:
 
     // Asks the PIN (when the certificate has none) and sends; shows the
     // errors on failure and, with zeigeErgebnis, the receipt on success.
+    // While the office's answer is awaited a progress window shows (its
+    // cancel takes the return back while the office has not taken it),
+    // unless setWaitProgress gave another.
     bool send(kltElsterTaxData& data, kltElsterCertificate& certificate, bool pinAbfrage = true,
               bool stapel = false, bool zeigeErgebnis = true);
     bool preview(kltElsterTaxData& data, int viewerKind = 15);

@@ -285,8 +285,6 @@ bool ElsterZertifikatSchritt::checkInput(WizardStepDirections direction)
     kltElsterCertificate cert;
     cert.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pfad), QString()));
     kltElsterTaxGui gui(this);
-    ElsterSendeFortschritt fortschritt(this);
-    gui.setWaitProgress(fortschritt.callback());
     d->gesendet = gui.send(d->data(), cert, true, false, true);
     if (d->gesendet)
         keepCertificate(pfad);

@@ -5,11 +5,13 @@
 
 #include <platform/gui/wizard.h>
 
+#include <QPointer>
+#include <QProgressDialog>
+
 #include <memory>
 
 class QCheckBox;
 class QLabel;
-class QProgressDialog;
 class QLineEdit;
 class QPushButton;
 class QTextBrowser;
@@ -29,7 +31,7 @@ public:
     QProgressDialog* dialog() const { return m_dialog; }
 
 private:
-    QProgressDialog* m_dialog;
+    QPointer<QProgressDialog> m_dialog; // gone with its parent
 };
 
 class ElsterWizardData : public WizardStepsDataInterface

@@ -234,6 +234,11 @@ private slots:
                 if (!data)
                     return int(QDialog::Rejected);
                 auto* info = frame->findChild<QLabel*>(QStringLiteral("download-infobox"));
+                frame->resize(1000, 640);
+                frame->show();
+                QCoreApplication::processEvents();
+                frame->grab().save(screenshotDir(fixture.dir.path())
+                                       .filePath(QStringLiteral("bescheiduebersicht-%1.png").arg(seen.size() + 1)));
                 seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString()};
                 return int(QDialog::Rejected);
             });

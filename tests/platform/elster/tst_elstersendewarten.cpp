@@ -120,6 +120,9 @@ private slots:
             if (!d->isVisible() || d->value() < 1)
                 return;
             shown = d->findChild<QLabel*>()->text();
+            const QString shots = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                d->grab().save(QDir(shots).filePath(QStringLiteral("sendefortschritt.png")));
             auto* cancel = d->findChild<QPushButton*>();
             cancelEnabled = cancel && cancel->isEnabled();
             if (cancel)
