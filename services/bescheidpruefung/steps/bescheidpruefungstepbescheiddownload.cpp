@@ -20,6 +20,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -174,6 +175,7 @@ void BescheidpruefungStepBescheiddownload::build()
         m_scroll->setWidget(m_content);
     m_scroll->setWidgetResizable(true);
     leftLayout->addWidget(m_scroll);
+    keepAmountsVisible();
     m_info = label(this, QString(), "download-infobox");
     m_info->setWordWrap(true);
     m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -311,6 +313,15 @@ void BescheidpruefungStepBescheiddownload::rebuildContent()
     m_content = createContent();
     if (m_scroll && m_content)
         m_scroll->setWidget(m_content);
+    keepAmountsVisible();
+}
+
+void BescheidpruefungStepBescheiddownload::keepAmountsVisible()
+{
+    // The pane never scrolls sideways: it is as wide as its amounts need,
+    // so none is cut off at the right.
+    if (m_left && m_scroll && m_content)
+        m_left->setMinimumWidth(m_content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void BescheidpruefungStepBescheiddownload::showWorkshop()

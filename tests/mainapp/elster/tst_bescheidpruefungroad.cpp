@@ -225,6 +225,7 @@ private slots:
             qint64 festgesetzt = -1;
             int anzahl = 0;
             QString info;
+            bool amountsShown = false;
         };
         QList<Seen> seen;
         auto check = [&] {
@@ -239,7 +240,14 @@ private slots:
                 QCoreApplication::processEvents();
                 frame->grab().save(screenshotDir(fixture.dir.path())
                                        .filePath(QStringLiteral("bescheiduebersicht-%1.png").arg(seen.size() + 1)));
-                seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString()};
+                // Every amount in full, none cut off at the pane's edge.
+                bool shown = true;
+                for (const char* name : {"download-bescheid", "download-programm", "download-differenz-wert"}) {
+                    auto* amount = frame->findChild<QLabel*>(QString::fromLatin1(name));
+                    shown = shown && amount && amount->width() >= amount->sizeHint().width();
+                }
+                seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString(),
+                             shown};
                 return int(QDialog::Rejected);
             });
         };
@@ -309,6 +317,7 @@ private slots:
         QVERIFY(!seen.at(0).info.contains(QStringLiteral("Steuerbescheide gespeichert")));
         QCOMPARE(nachher, 2);
         QCOMPARE(aktuell, 1);
+        QVERIFY(seen.at(0).amountsShown && seen.at(1).amountsShown);
     }
 
     void objection_data()
