@@ -244,7 +244,10 @@ private slots:
                 bool shown = true;
                 for (const char* name : {"download-bescheid", "download-programm", "download-differenz-wert"}) {
                     auto* amount = frame->findChild<QLabel*>(QString::fromLatin1(name));
-                    shown = shown && amount && amount->width() >= amount->sizeHint().width();
+                    // The pane's content sits in a scroll area's viewport that never scrolls sideways.
+                    QWidget* viewport = amount && amount->parentWidget() ? amount->parentWidget()->parentWidget() : nullptr;
+                    shown = shown && viewport && amount->width() >= amount->sizeHint().width()
+                            && amount->mapTo(viewport, QPoint(amount->width(), 0)).x() <= viewport->width();
                 }
                 seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString(),
                              shown};
