@@ -231,7 +231,7 @@ bool ElsterSpool::waitAnswer(const QString& id, int timeoutMs, QJsonObject& answ
                            .arg(dauer(2 * sekunden));
             return false;
         }
-        QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(20);
     }
     QByteArray bytes;

@@ -49,8 +49,8 @@ public:
     // time-out, a damaged or oversized answer, or a transmission taken back.
     // A transmission the office has not taken is taken back on time-out and
     // when progress asks for it; one it has taken is waited for up to twice
-    // the bound. With progress the caller shows a modal window, so user
-    // input is processed while waiting (its cancel button).
+    // the bound. User input waits meanwhile; a progress that shows a modal
+    // window processes it itself (its cancel button).
     bool waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why,
                     const WaitProgress& progress = WaitProgress()) const;
     // The office takes a transmission by renaming it to this suffix before

@@ -11,6 +11,7 @@
 #include <platform/services/message.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -88,7 +89,10 @@ ElsterSpool::WaitProgress ElsterSendeFortschritt::callback()
             cancel->setEnabled(!taken);
         if (elapsedMs >= 500 && !dialog->isVisible())
             dialog->show();
-        return !dialog->wasCanceled();
+        // The window is modal: of the user's input only its cancel button is taken.
+        if (dialog->isVisible())
+            QCoreApplication::processEvents();
+        return !dialog || !dialog->wasCanceled();
     };
 }
 
