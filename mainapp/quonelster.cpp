@@ -130,8 +130,17 @@ QWidget* kxQvkMainWindow::createWizzard(int kind, QString& name, BesitzerType pe
             openDialogPath(QStringLiteral("NB[B]"));
             return nullptr;
         }
-        // Without an assessment in the case a new one is fetched first.
-        if (!direct && !existBescheid(person)) {
+        // Without an assessment in the case, or with a return filed after the
+        // last retrieval (a changed return), a new one is fetched first: the
+        // check compares the latest assessment.
+        const AbgabeContainer abgaben;
+        const kltAbgabeDaten abgabe = abgaben.getLastAbgabe(QList<int>{1, 8}, person);
+        const kltAbgabeDaten abruf = abgaben.getLastAbgabe(kltAbgabeDaten::VorgangBescheidabruf, person);
+        // The office's time has whole seconds: a retrieval in the filing's second is no proof.
+        const bool neueAbgabe = abgabe.isFilled()
+                                && (!abruf.isFilled()
+                                    || abruf.getZeitpunkt().toSecsSinceEpoch() <= abgabe.getZeitpunkt().toSecsSinceEpoch());
+        if (!direct && (!existBescheid(person) || neueAbgabe)) {
             downloadSteuerbescheid(person == BESITZER_EHEGATTE ? 2 : 1);
             if (!existBescheid(person)) {
                 openDialogPath(QStringLiteral("NB[B]"));

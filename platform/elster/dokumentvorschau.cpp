@@ -1,15 +1,27 @@
 #include "dokumentvorschau.h"
 
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <poppler-qt5.h>
@@ -89,7 +101,9 @@ kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 700);
-    auto* layout = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout;
+    outer->addLayout(layout, 1);
     m_list = new QListWidget(this);
     m_list->setMaximumWidth(240);
     for (const PdfDokument& d : m_documents)
@@ -101,6 +115,22 @@ kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>
     layout->addWidget(m_pagesArea, 1);
     m_textView = new QTextBrowser(this);
     layout->addWidget(m_textView, 1);
+    // Print, save and close, as any document window has.
+    auto* buttons = new QHBoxLayout;
+    m_drucken = new QPushButton(QStringLiteral("Drucken..."), this);
+    m_drucken->setObjectName(QStringLiteral("vorschauDrucken"));
+    m_speichern = new QPushButton(QStringLiteral("Als PDF speichern..."), this);
+    m_speichern->setObjectName(QStringLiteral("vorschauSpeichern"));
+    m_schliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    m_schliessen->setObjectName(QStringLiteral("vorschauSchliessen"));
+    buttons->addWidget(m_drucken);
+    buttons->addWidget(m_speichern);
+    buttons->addStretch(1);
+    buttons->addWidget(m_schliessen);
+    outer->addLayout(buttons);
+    connect(m_drucken, &QPushButton::clicked, this, [this] { drucken(); });
+    connect(m_speichern, &QPushButton::clicked, this, [this] { alsPdfSpeichern(); });
+    connect(m_schliessen, &QPushButton::clicked, this, &QWidget::close);
     connect(m_list, &QListWidget::currentRowChanged, this, &kxDokumentVorschau::showDocument);
     previews().append(this);
     if (!m_documents.isEmpty())
@@ -136,6 +166,96 @@ QStringList kxDokumentVorschau::pageTexts() const
 int kxDokumentVorschau::currentDocument() const
 {
     return m_list->currentRow();
+}
+
+namespace {
+
+// A text page printed as plain text.
+void printText(const QString& text, QPrinter* printer)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    doc.print(printer);
+}
+
+} // namespace
+
+bool kxDokumentVorschau::drucken()
+{
+    const int index = currentDocument();
+    if (index < 0 || index >= m_documents.size())
+        return false;
+    const PdfDokument& d = m_documents.at(index);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(d.getTitel(2));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("%1 drucken").arg(d.getTitel(2)));
+    if (KltServices::Interaction::execDialog(&dialog, KltServices::Interaction::Kind::Print) != QDialog::Accepted)
+        return false;
+    if (d.isText()) {
+        printText(d.text(), &printer);
+        return true;
+    }
+    auto doc = load(d.data());
+    QPainter painter;
+    if (!doc || !painter.begin(&printer)) {
+        kltMessageError(this, QStringLiteral("Das Dokument „%1“ konnte nicht gedruckt werden.").arg(d.getTitel(2)), false,
+                        QStringLiteral("Drucken"));
+        return false;
+    }
+    doc->setRenderHint(Poppler::Document::Antialiasing);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing);
+    // Each page fills the printable area, its proportions kept.
+    const int dpi = qMin(printer.resolution(), 300);
+    for (int i = 0; i < doc->numPages(); ++i) {
+        std::unique_ptr<Poppler::Page> page(doc->page(i));
+        if (!page)
+            continue;
+        if (i > 0)
+            printer.newPage();
+        const QImage image = page->renderToImage(dpi, dpi);
+        const QRect area = painter.viewport();
+        QSize size = image.size();
+        size.scale(area.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(area.topLeft(), size), image);
+    }
+    painter.end();
+    return true;
+}
+
+bool kxDokumentVorschau::alsPdfSpeichern()
+{
+    const int index = currentDocument();
+    if (index < 0 || index >= m_documents.size())
+        return false;
+    const PdfDokument& d = m_documents.at(index);
+    QString name = d.getTitel(2);
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]+")), QStringLiteral(" "));
+    const QString path = KltServices::Interaction::getSaveFileName(
+        this, QStringLiteral("Als PDF speichern"), QDir::home().filePath(name.simplified() + QStringLiteral(".pdf")),
+        QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes = d.data();
+    if (d.isText()) {
+        // The text page as a PDF, written to a temporary file first.
+        QTemporaryDir dir;
+        const QString temp = dir.filePath(QStringLiteral("text.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp);
+        printText(d.text(), &printer);
+        QFile f(temp);
+        bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // An existing file is replaced only by a complete new one.
+    QSaveFile out(path);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        kltMessageError(this, QStringLiteral("Das Dokument konnte nicht als PDF gespeichert werden. [Datei:%1]").arg(path),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    return true;
 }
 
 void kxDokumentVorschau::showDocument(int index)

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QScrollArea;
 class QTextBrowser;
 
@@ -66,12 +67,24 @@ public:
     // The open previews, for tests and the program's windows menu.
     static QList<kxDokumentVorschau*> openPreviews();
 
+    // The current document: printed on a printer the user chooses, or saved
+    // as a PDF under a name the user chooses (a text page as a PDF of its
+    // text). False when cancelled or failed (the failure is told in German).
+    bool drucken();
+    bool alsPdfSpeichern();
+    QPushButton* druckenButton() const { return m_drucken; }
+    QPushButton* speichernButton() const { return m_speichern; }
+    QPushButton* schliessenButton() const { return m_schliessen; }
+
 private:
     QList<PdfDokument> m_documents;
     int m_viewerType;
     QListWidget* m_list;
     QScrollArea* m_pagesArea;
     QTextBrowser* m_textView;
+    QPushButton* m_drucken;
+    QPushButton* m_speichern;
+    QPushButton* m_schliessen;
 };
 
 // Plain text of an RTF report (control words and groups dropped, \line and

@@ -143,7 +143,16 @@ bool ElsterBDSListe_::append(const ElsterBDS& bds)
             ? ElsterAPI::Steuerbescheid(bds.getData(), bds.getError())
             : bds.getSteuerbescheid();
     m_record->addVar(QStringLiteral("BDS"), DatenTyp(), nr)->setValue(DatenTyp(QString::fromUtf8(stored.toJson())));
-    if (!hadCurrent && !bds.isFehlerhaft())
+    // The check compares the latest assessment: a clean entry dated no
+    // earlier than the current one takes its place (a later assessment of
+    // the same day too, as a changed return's is); the older ones stay.
+    // A copy of the current one leaves it as it is.
+    const ElsterBDS current = hadCurrent ? GetAktuellerBescheid() : ElsterBDS();
+    const QDate datum = current.getBescheiddatum();
+    const bool neuer = !hadCurrent
+                       || (!bds.isEmpty() && !(bds.getData() == current.getData())
+                           && (!datum.isValid() || bds.getBescheiddatum() >= datum));
+    if (!bds.isFehlerhaft() && neuer)
         SetAktuellerBescheidNr(nr);
     else if (!hadCurrent)
         SetAktuellerBescheidNr(-1);

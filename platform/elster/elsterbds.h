@@ -71,8 +71,10 @@ public:
     void SetAktuellerBescheidNr(int nr);
     ElsterBDS getBescheid(int nr) const;
     ElsterBDS GetAktuellerBescheid() const { return getBescheid(GetAktuellerBescheidNr()); }
-    // Appends an entry (its error is stored with it); it becomes current
-    // only when there was none and it is not faulty.
+    // Appends an entry (its error is stored with it, its assessment date in
+    // its data). A clean entry becomes current when there was none or when
+    // it is dated no earlier than the current one and differs from it; a
+    // faulty one never does.
     bool append(const ElsterBDS& bds);
     // An assessment with the same content is in the list.
     bool contains(const ElsterAPI::Steuerbescheid& bescheid) const;

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <limits>
+
 ElsterSpool::ElsterSpool(const QString& root) : m_root(root.isEmpty() ? QString() : QDir::cleanPath(root)) {}
 
 ElsterSpool ElsterSpool::current()
@@ -184,17 +186,49 @@ bool ElsterSpool::put(const QString& id, const QByteArray& json, QString* why) c
     return writeAtomically(ausgang(), id + QStringLiteral(".uebermittlung"), json, why);
 }
 
-bool ElsterSpool::waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why) const
+bool ElsterSpool::waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why,
+                             const WaitProgress& progress) const
 {
     const QString path = antworten() + QLatin1Char('/') + id + QStringLiteral(".antwort");
+    const QString outgoing = ausgang() + QLatin1Char('/') + id + QStringLiteral(".uebermittlung");
+    const int sekunden = qMax(1, (timeoutMs + 999) / 1000);
+    auto dauer = [](int n) { return n == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(n); };
     QElapsedTimer timer;
     timer.start();
+    bool taken = false;
+    struct Over {
+        const WaitProgress& progress;
+        const int& timeout;
+        const bool& taken;
+        ~Over()
+        {
+            if (progress)
+                progress(-1, timeout, taken);
+        }
+    } over{progress, timeoutMs, taken};
     while (!QFileInfo::exists(path)) {
-        if (timer.elapsed() > timeoutMs) {
-            // The transmission is taken back so that it is not processed later.
-            QFile::remove(ausgang() + QLatin1Char('/') + id + QStringLiteral(".uebermittlung"));
+        const int elapsed = int(qMin<qint64>(timer.elapsed(), std::numeric_limits<int>::max()));
+        taken = taken || !QFileInfo::exists(outgoing);
+        const bool cancel = progress && !progress(elapsed, timeoutMs, taken);
+        if ((cancel || elapsed > timeoutMs) && !taken) {
+            // Taken back unless the office took it in the meantime.
+            if (QFile::remove(outgoing)) {
+                if (why)
+                    *why = cancel ? QStringLiteral("Die Übermittlung wurde abgebrochen. Es wurde nichts übermittelt.")
+                                  : QStringLiteral("Das Finanzamt hat nicht innerhalb von %1 geantwortet. Die "
+                                                   "Übermittlung wurde zurückgenommen, es wurde nichts übermittelt. Bitte "
+                                                   "versuchen Sie es später noch einmal.")
+                                        .arg(dauer(sekunden));
+                return false;
+            }
+            taken = true;
+        }
+        if (taken && elapsed > 2 * qint64(timeoutMs)) {
             if (why)
-                *why = QStringLiteral("Das Finanzamt hat nicht geantwortet. Es wurde nichts übermittelt.");
+                *why = QStringLiteral("Das Finanzamt hat Ihre Übermittlung entgegengenommen, aber nicht innerhalb von %1 "
+                                      "geantwortet. Ob sie verarbeitet wurde, ist offen: bitte erkundigen Sie sich beim "
+                                      "Finanzamt, bevor Sie noch einmal senden.")
+                           .arg(dauer(2 * sekunden));
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);

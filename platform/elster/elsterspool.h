@@ -40,9 +40,23 @@ public:
 
     // An outgoing transmission under its id.
     bool put(const QString& id, const QByteArray& json, QString* why) const;
+    // Told while a transmission waits: the time waited, the bound, and
+    // whether the office has taken the transmission (then it can no longer
+    // be taken back). Answers false to take it back. Told once more with a
+    // negative time when the wait is over, whatever its outcome.
+    using WaitProgress = std::function<bool(int elapsedMs, int timeoutMs, bool taken)>;
     // Waits for the answer to id; removes it once read. False with why on
-    // time-out, a damaged or oversized answer.
-    bool waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why) const;
+    // time-out, a damaged or oversized answer, or a transmission taken back.
+    // A transmission the office has not taken is taken back on time-out and
+    // when progress asks for it; one it has taken is waited for up to twice
+    // the bound. User input waits meanwhile; a progress that shows a modal
+    // window processes it itself (its cancel button).
+    bool waitAnswer(const QString& id, int timeoutMs, QJsonObject& answer, QString* why,
+                    const WaitProgress& progress = WaitProgress()) const;
+    // The office takes a transmission by renaming it to this suffix before
+    // reading it; the program takes one back by removing it: whichever comes
+    // first wins, so a transmission is never both processed and taken back.
+    static QString takenSuffix() { return QStringLiteral(".inarbeit"); }
     // The assessment data sets placed for a retrieval key, oldest first.
     QList<QByteArray> assessmentsFor(const QString& keyId) const;
 

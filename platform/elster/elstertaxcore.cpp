@@ -10,6 +10,7 @@
 #include "elsterfelder.h"
 #include "elsterpdf.h"
 #include "elsterspool.h"
+#include "elsterwizard.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
@@ -295,7 +296,7 @@ bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& ce
     if (!spool.put(id, QJsonDocument(uebermittlung).toJson(QJsonDocument::Compact), &why))
         return fail(why);
     QJsonObject answer;
-    if (!spool.waitAnswer(id, antwortZeit(), answer, &why))
+    if (!spool.waitAnswer(id, antwortZeit(), answer, &why, m_progress))
         return fail(why);
     if (!ElsterSpool::accepted(answer, m_errors, QStringLiteral("Das Finanzamt hat die Übermittlung abgelehnt.")))
         return false;
@@ -592,7 +593,15 @@ bool kltElsterTaxGui::send(kltElsterTaxData& data, kltElsterCertificate& certifi
     if (!certificate.isEmpty() && !certificate.configuration().hasPin() && pinAbfrage
         && !askPin(m_parent, certificate))
         return false;
-    if (!m_core.send(data, certificate)) {
+    std::unique_ptr<KLT::ElsterSendeFortschritt> fortschritt;
+    if (!m_core.hasWaitProgress()) {
+        fortschritt = std::make_unique<KLT::ElsterSendeFortschritt>(m_parent);
+        m_core.setWaitProgress(fortschritt->callback());
+    }
+    const bool sent = m_core.send(data, certificate);
+    if (fortschritt)
+        m_core.setWaitProgress(ElsterSpool::WaitProgress());
+    if (!sent) {
         showError();
         return false;
     }

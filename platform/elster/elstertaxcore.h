@@ -6,6 +6,7 @@
 #include "abgabe.h"
 #include "elsterapi.h"
 #include "elsterkrypto.h"
+#include "elsterspool.h"
 #include "jahressteuerdata.h"
 
 #include <platform/core/projektindex.h>
@@ -236,11 +237,15 @@ public:
     // The answer time of the tax office (option "ElsterAntwortZeit" of
     // section "Printer", milliseconds).
     static int antwortZeit();
+    // Told while a transmission waits for the office's answer (may take it back).
+    void setWaitProgress(const ElsterSpool::WaitProgress& progress) { m_progress = progress; }
+    bool hasWaitProgress() const { return bool(m_progress); }
 
 private:
     bool fail(const QString& text, int code = -1);
     bool transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload);
     ElsterErrorList m_errors;
+    ElsterSpool::WaitProgress m_progress;
 };
 
 class kltElsterTaxGui
@@ -250,6 +255,9 @@ public:
 
     // Asks the PIN (when the certificate has none) and sends; shows the
     // errors on failure and, with zeigeErgebnis, the receipt on success.
+    // While the office's answer is awaited a progress window shows (its
+    // cancel takes the return back while the office has not taken it),
+    // unless setWaitProgress gave another.
     bool send(kltElsterTaxData& data, kltElsterCertificate& certificate, bool pinAbfrage = true,
               bool stapel = false, bool zeigeErgebnis = true);
     bool preview(kltElsterTaxData& data, int viewerKind = 15);
@@ -264,6 +272,7 @@ public:
     bool exportElsterPDF(kltElsterTaxData& data);
     void showError() const;
     const kltElsterTaxCore& core() const { return m_core; }
+    void setWaitProgress(const ElsterSpool::WaitProgress& progress) { m_core.setWaitProgress(progress); }
     // The PIN question; false when cancelled.
     static bool askPin(QWidget* parent, kltElsterCertificate& certificate);
 

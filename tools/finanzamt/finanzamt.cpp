@@ -46,9 +46,13 @@ int Finanzamt::processPending()
         QDir(spool.ausgang()).entryInfoList({QStringLiteral("*.uebermittlung")}, QDir::Files, QDir::Time | QDir::Reversed);
     int n = 0;
     for (const QFileInfo& fi : files) {
+        // Taken by renaming first: one the program took back is skipped.
+        const QString taken = fi.absoluteFilePath() + ElsterSpool::takenSuffix();
+        if (!QFile::rename(fi.absoluteFilePath(), taken))
+            continue;
         QByteArray bytes;
-        const bool read = ElsterSpool::readBounded(fi.absoluteFilePath(), ElsterSpool::MaxFile, bytes);
-        QFile::remove(fi.absoluteFilePath());
+        const bool read = ElsterSpool::readBounded(taken, ElsterSpool::MaxFile, bytes);
+        QFile::remove(taken);
         const QString id = fi.completeBaseName();
         if (!ElsterSpool::isSafeName(id))
             continue;

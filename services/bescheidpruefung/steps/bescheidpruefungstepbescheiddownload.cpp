@@ -20,6 +20,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -139,6 +140,12 @@ QString BescheidpruefungStepBescheiddownload::infoText() const
                                   "Sie per Post erhalten.");
     if (!d->getAktuellerSteuerbescheid().getError().isEmpty())
         text.remove(QStringLiteral("erfolgreich "));
+    // Earlier assessments stay in the case; the latest is compared.
+    const int anzahl = d->getAnzahlBescheide();
+    if (anzahl > 1)
+        text += QStringLiteral("<br/><br/>Im Fall sind %1 Steuerbescheide gespeichert. Geprüft wird der neueste vom %2.")
+                    .arg(anzahl)
+                    .arg(d->getBescheiddatum().getString(QString()));
     return macro(text);
 }
 
@@ -168,6 +175,7 @@ void BescheidpruefungStepBescheiddownload::build()
         m_scroll->setWidget(m_content);
     m_scroll->setWidgetResizable(true);
     leftLayout->addWidget(m_scroll);
+    keepAmountsVisible();
     m_info = label(this, QString(), "download-infobox");
     m_info->setWordWrap(true);
     m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -305,6 +313,15 @@ void BescheidpruefungStepBescheiddownload::rebuildContent()
     m_content = createContent();
     if (m_scroll && m_content)
         m_scroll->setWidget(m_content);
+    keepAmountsVisible();
+}
+
+void BescheidpruefungStepBescheiddownload::keepAmountsVisible()
+{
+    // The pane never scrolls sideways: it is as wide as its amounts need,
+    // so none is cut off at the right.
+    if (m_left && m_scroll && m_content)
+        m_left->setMinimumWidth(m_content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void BescheidpruefungStepBescheiddownload::showWorkshop()
@@ -328,8 +345,20 @@ void BescheidpruefungStepBescheiddownload::weitereHerunterladen()
                 QStringLiteral("ELSTER-Steuerbescheid herunterladen"));
         return;
     }
-    if (BescheidpruefungWizardData* d = data())
-        post(d->getBesitzer() == 2 ? 9336 : 9328);
+    BescheidpruefungWizardData* d = data();
+    QWidget* main = kxCommonApplication::commonMainWidget();
+    if (!d || !main)
+        return;
+    // The retrieval runs at once, so the step shows the latest assessment it brought.
+    if (KLT::global::SendQtWmCommand(*main, d->getBesitzer() == 2 ? 9336 : 9328, 0) != 1) {
+        Hinweis(this, QStringLiteral("<p>Es liegt kein neuer ELSTER - Steuerbescheid vor.</p>"),
+                QStringLiteral("ELSTER-Steuerbescheid herunterladen"));
+        return;
+    }
+    d->loadElsterBescheid();
+    rebuildContent();
+    if (m_info)
+        m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
 }
 
 void BescheidpruefungStepBescheiddownload::einstellungenAnzeigen()

@@ -49,6 +49,7 @@ private:
     void build();
     QWidget* createContent();
     void rebuildContent();
+    void keepAmountsVisible();
     QString infoText() const;
 
     QWidget* m_content = nullptr;

@@ -78,12 +78,17 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
     }
     blocks.append(block);
 
-    block.key = QStringLiteral("Begin");
-    block.text = getEinleitung(&block.templates);
-    block.type = EinspruchTextblock::Standard;
-    block.editorTitle = QStringLiteral("Betreff und Anrede");
-    block.templateTitle = QStringLiteral("Textbausteine");
-    blocks.append(block);
+    // The opening and the closing: standard paragraphs with their text modules.
+    using Text = QString (BescheidpruefungWizardData::*)(QVector<QPair<QString, QString>>*);
+    const auto standard = [this, &blocks, &block](const QString& key, const QString& editorTitle, Text text) {
+        block.key = key;
+        block.text = (this->*text)(&block.templates);
+        block.type = EinspruchTextblock::Standard;
+        block.editorTitle = editorTitle;
+        block.templateTitle = QStringLiteral("Textbausteine");
+        blocks.append(block);
+    };
+    standard(QStringLiteral("Begin"), QStringLiteral("Betreff und Anrede"), &BescheidpruefungWizardData::getEinleitung);
 
     const QString adv = getAdVText();
     if (!adv.isEmpty()) {
@@ -92,6 +97,17 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
         blocks.append(block);
     }
 
+    // A reason paragraph of a point; without text a new reason to write.
+    const auto grundBlock = [this](const QString& key, const QString& title, const QString& teil) {
+        EinspruchTextblock grund;
+        grund.key = key;
+        grund.title = title;
+        grund.templates = getMusterbriefBausteine(key);
+        grund.type = teil.simplified().isEmpty() ? EinspruchTextblock::NeuerGrund : EinspruchTextblock::Grund;
+        if (grund.type == EinspruchTextblock::Grund)
+            grund.text = teil;
+        return grund;
+    };
     bool gefunden = false;
     if (werte)
         *werte = nullptr;
@@ -103,17 +119,9 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
             klt_logAssert(SourceFile, __LINE__, variableNichtGefunden(pair.first));
             continue;
         }
-        for (const QString& teil : w->einspruchText().split(Separator)) {
-            if (teil.simplified().isEmpty())
-                continue;
-            EinspruchTextblock grund;
-            grund.key = pair.first;
-            grund.title = pair.second;
-            grund.text = teil;
-            grund.type = EinspruchTextblock::Grund;
-            grund.templates = getMusterbriefBausteine(pair.first);
-            blocks.append(grund);
-        }
+        for (const QString& teil : w->einspruchText().split(Separator))
+            if (!teil.simplified().isEmpty())
+                blocks.append(grundBlock(pair.first, pair.second, teil));
         if (!variable.isEmpty() && pair.first == variable) {
             if (werte)
                 *werte = w;
@@ -125,28 +133,12 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
         if (!w)
             klt_logAssert(SourceFile, __LINE__, variableNichtGefunden(variable));
         *werte = w;
-        if (w) {
-            const QString erster = w->einspruchText().split(Separator).value(0);
-            EinspruchTextblock grund;
-            grund.key = variable;
-            grund.title = text;
-            grund.templates = getMusterbriefBausteine(variable);
-            if (!erster.simplified().isEmpty()) {
-                grund.text = erster;
-                grund.type = EinspruchTextblock::Grund;
-            } else {
-                grund.type = EinspruchTextblock::NeuerGrund;
-            }
-            blocks.append(grund);
-        }
+        // The point being edited, with its first reason or as a new one.
+        if (w)
+            blocks.append(grundBlock(variable, text, w->einspruchText().split(Separator).value(0)));
     }
 
-    block.key = QStringLiteral("End");
-    block.text = getGrussformel(&block.templates);
-    block.type = EinspruchTextblock::Standard;
-    block.editorTitle = QStringLiteral("Grußformel");
-    block.templateTitle = QStringLiteral("Textbausteine");
-    blocks.append(block);
+    standard(QStringLiteral("End"), QStringLiteral("Grußformel"), &BescheidpruefungWizardData::getGrussformel);
     return blocks;
 }
 

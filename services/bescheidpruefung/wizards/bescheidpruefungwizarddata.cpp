@@ -195,6 +195,12 @@ ElsterAPI::Steuerbescheid BescheidpruefungWizardData::getAktuellerSteuerbescheid
     return nr >= 0 ? liste.getBescheid(nr).getSteuerbescheid() : ElsterAPI::Steuerbescheid();
 }
 
+int BescheidpruefungWizardData::getAnzahlBescheide() const
+{
+    Steuer* s = steuer();
+    return s ? ElsterBDSListe_(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0).count() : 0;
+}
+
 namespace {
 // The paper form of an ELSTER tax number as the case shows it: the state's
 // prefix and the district left out where the ELSTER form has thirteen digits

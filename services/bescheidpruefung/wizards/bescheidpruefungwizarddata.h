@@ -131,6 +131,8 @@ public:
     Bds003_* getBds003() const;
     bool existBescheid() const;
     ElsterAPI::Steuerbescheid getAktuellerSteuerbescheid() const;
+    // How many assessments of the person the case keeps (the current one among them).
+    int getAnzahlBescheide() const;
     void loadElsterBescheid();
     void loescheElsterBescheide();
     void calcProgrammwerte();

@@ -325,10 +325,10 @@ private slots:
         CaseFixture f(true);
         if (abschnitt) {
             ElsterBDSListe_ mann(ProjektIndex::activeIndex(), 0, true);
-            mann.append(bescheid({{"Kirchensteuer", ""}, {"Steuer", "0.00"}, {"Soli", "0"}, {"Zuschlag", " 0"}, {"Summe", "5"}}));
-            // An older entry that is no longer the current one.
+            // An older entry, no longer the current one once the later came.
             mann.append(bescheid({{"Alt", "0"}}, QStringLiteral("11/000/00001")));
-            QCOMPARE(mann.GetAktuellerBescheidNr(), 0);
+            mann.append(bescheid({{"Kirchensteuer", ""}, {"Steuer", "0.00"}, {"Soli", "0"}, {"Zuschlag", " 0"}, {"Summe", "5"}}));
+            QCOMPARE(mann.GetAktuellerBescheidNr(), 1);
             ElsterBDSListe_(ProjektIndex::activeIndex(), 1, true).append(bescheid({{"Zinsen", "0"}, {"Erlaeuterung001", ""}}));
         }
         QCOMPARE(kx_falscheBescheidwerte(ProjektIndex::activeIndex()), zeilen);

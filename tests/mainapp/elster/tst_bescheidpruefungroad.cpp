@@ -24,6 +24,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/viewcontroller.h>
@@ -39,6 +40,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -50,29 +52,12 @@
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
+using namespace FilingSteps;
 
 namespace {
 
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 const QString Punkt = QStringLiteral("SummeDerEinkuenfte");
 const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
-
-template <typename T>
-T* stepOf(KLT::Wizard* wizard, int id)
-{
-    for (const KLT::WizardStep& s : wizard->steps())
-        if (s.id == id)
-            return qobject_cast<T*>(s.widget);
-    return nullptr;
-}
 
 } // namespace
 
@@ -208,6 +193,136 @@ private slots:
         QVERIFY(wert.toEuro().isNull() || wert.isNull());
     }
 
+    // A changed return filed a second time: opening the check fetches its
+    // assessment, the check compares it (not the first), and the case keeps
+    // both, also after it is saved and read back.
+    void changedReturnIsCheckedAgainstTheLatestAssessment()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString cert = office.pki(QStringLiteral("user.pfx"));
+
+        Interaction::ScriptGuard script;
+        auto file = [&](bool erneut) {
+            script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
+            // With an assessment in the case, sending again is a choice the user makes.
+            if (erneut)
+                script.expect(Kind::Selection).title(QStringLiteral("Steuererklärung erneut abgeben?"))
+                    .answer(QStringLiteral("Steuererklärung dennoch versenden"));
+            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
+            script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+            script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        };
+        struct Seen {
+            qint64 festgesetzt = -1;
+            int anzahl = 0;
+            QString info;
+            bool amountsShown = false;
+        };
+        QList<Seen> seen;
+        auto check = [&] {
+            script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+                auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+                auto* data = wizard ? qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer()) : nullptr;
+                if (!data)
+                    return int(QDialog::Rejected);
+                auto* info = frame->findChild<QLabel*>(QStringLiteral("download-infobox"));
+                frame->resize(1000, 640);
+                frame->show();
+                QCoreApplication::processEvents();
+                frame->grab().save(screenshotDir(fixture.dir.path())
+                                       .filePath(QStringLiteral("bescheiduebersicht-%1.png").arg(seen.size() + 1)));
+                // Every amount in full, none cut off at the pane's edge.
+                bool shown = true;
+                for (const char* name : {"download-bescheid", "download-programm", "download-differenz-wert"}) {
+                    auto* amount = frame->findChild<QLabel*>(QString::fromLatin1(name));
+                    // The pane's content sits in a scroll area's viewport that never scrolls sideways.
+                    QWidget* viewport = amount && amount->parentWidget() ? amount->parentWidget()->parentWidget() : nullptr;
+                    shown = shown && viewport && amount->width() >= amount->sizeHint().width()
+                            && amount->mapTo(viewport, QPoint(amount->width(), 0)).x() <= viewport->width();
+                }
+                seen << Seen{data->getFestsetzungsbetrag().cents(), data->getAnzahlBescheide(), info ? info->text() : QString(),
+                             shown};
+                return int(QDialog::Rejected);
+            });
+        };
+        file(false);
+        check();
+        file(true);
+        check();
+
+        ProgramRun run;
+        auto openCheck = [&] {
+            auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+            run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+            if (action)
+                action->trigger();
+            QCoreApplication::processEvents();
+            kxDlgPathDialog* page = nullptr;
+            for (kxDlgPathDialog* p : mainWindow()->findChildren<kxDlgPathDialog*>())
+                if (p->dlgPath() == QLatin1String("NB[B]") && p->isVisible())
+                    page = p;
+            QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+            run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+            if (button)
+                button->click();
+        };
+        auto send = [&] {
+            kxCommandEvt event(mainWindow(), 3066);
+            event.setLParam(1);
+            mainWindow()->command(&event);
+        };
+        int nachher = 0, aktuell = -1;
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(office.spool()), QStringLiteral("ElsterSpool"),
+                                                              QStringLiteral("Printer"));
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+                         QStringLiteral("Fall geöffnet"));
+           })
+            .then(send)
+            .then(openCheck)
+            .then([&] {
+                // The return changed: 2,000 € more wage of the taxpayer.
+                DatenBase* lohn = GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true);
+                Variable* brutto = lohn->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true);
+                brutto->setValue(DatenTyp(EuroType::fromCents(brutto->toEuro().cents() + 200000)));
+            })
+            .then(send)
+            .then(openCheck)
+            .then([&] {
+                run.check(mainWindow()->saveProjectByPath(copy), QStringLiteral("gespeichert"));
+                CaseFile::LoadResult loaded = CaseFile::readCase(copy);
+                run.check(loaded.steuer != nullptr, QStringLiteral("gelesen"));
+                if (loaded.steuer) {
+                    const ElsterBDSListe_ liste(*loaded.steuer, 0);
+                    nachher = liste.count();
+                    aktuell = liste.GetAktuellerBescheidNr();
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).anzahl, 1);
+        QCOMPARE(seen.at(1).anzahl, 2);
+        // More wage, more tax: the second check shows the second assessment.
+        QVERIFY2(seen.at(1).festgesetzt != seen.at(0).festgesetzt,
+                 qPrintable(QStringLiteral("%1 / %2").arg(seen.at(0).festgesetzt).arg(seen.at(1).festgesetzt)));
+        QVERIFY2(seen.at(1).info.contains(QStringLiteral("Im Fall sind 2 Steuerbescheide gespeichert")), qPrintable(seen.at(1).info));
+        QVERIFY(!seen.at(0).info.contains(QStringLiteral("Steuerbescheide gespeichert")));
+        QCOMPARE(nachher, 2);
+        QCOMPARE(aktuell, 1);
+        QVERIFY(seen.at(0).amountsShown && seen.at(1).amountsShown);
+    }
+
     void objection_data()
     {
         QTest::addColumn<int>("weg");
@@ -241,25 +356,8 @@ private slots:
         const QString cert = QDir(pki).filePath(QStringLiteral("user.pfx"));
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        });
-        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
-            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
-            if (!wizard)
-                return int(QDialog::Rejected);
-            wizard->forwardButton()->click();
-            wizard->zertifikatSchritt()->pfad()->setText(cert);
-            wizard->finishButton()->click();
-            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
-        });
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
 
@@ -272,27 +370,7 @@ private slots:
             if (!wizard)
                 return int(QDialog::Rejected);
             frame->resize(1000, 640);
-            steps << QString::number(wizard->currentStepId());
-            auto* data = qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer());
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            // The comparison widgets come later: the point is marked in the case.
-            TBescheidWerte* w = data && data->getBds003() ? data->getBds003()->getWerte(Punkt) : nullptr;
-            if (!w)
-                return int(QDialog::Rejected);
-            w->setEinspruch(TBescheidWerte::EinspruchJa);
-            w->setEinspruchText(QStringLiteral("<p>") + Begruendung + QStringLiteral("</p>"));
-            w->setEinspruchPosition(0);
-            // Every deviation looked at: leaving the check asks nothing.
-            for (const QString& name : data->getBds003()->alleVariablenNamen())
-                data->getBds003()->getWerte(name)->setGelesen(true);
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
-            (weg == 2 ? result->briefButton() : result->elsterButton())->setChecked(true);
-            wizard->forwardButton()->click();
-            steps << QString::number(wizard->currentStepId());
-            auto* page = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            auto* page = toObjection(wizard, Punkt, Begruendung, weg == 2, steps);
             if (!page)
                 return int(QDialog::Rejected);
             vorschauText = page->previewPage()->toPlainText();

@@ -4,8 +4,16 @@
 // corrected beside its field, the field's help in the info column, amounts
 // shown with thousands separators), filed with a test certificate the local
 // tax office issued, the office started by the program itself; the receipt
-// shown, the certificate kept for the next send, the assessment retrieved.
+// shown, the certificate kept for the next send. Before the return is
+// complete, the check of the submission names what is missing. The
+// transmission report saved as PDF from its window and read back; the
+// assessment retrieved through the assessment check, one point marked, the
+// objection letter saved as PDF and read back (a single taxpayer's letter).
 #include <mainapp/localservices.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/dokumentvorschau.h>
@@ -29,7 +37,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextBrowser>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -107,25 +117,36 @@ private slots:
         const QString target = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
         const QString pin = QStringLiteral("482916");
 
-        auto printDialog = [](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        };
         bool unsignedOffered = true, testButtonShown = false;
-        QString chosenCertificate;
+        QString chosenCertificate, incomplete, complete;
         Interaction::ScriptGuard script;
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog);
+        // A first try before tax number and account are typed: the check names them, the wizard is left.
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            auto* check = wizard ? frame->findChild<KLT::ElsterPruefSchritt*>() : nullptr;
+            if (!check)
+                return int(QDialog::Rejected);
+            frame->resize(900, 560);
+            frame->show();
+            QCoreApplication::processEvents();
+            incomplete = check->text()->toPlainText();
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("vollstaendigkeitspruefung.png")));
+            // Forward is refused while something is missing.
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepPruefen)
+                incomplete += QStringLiteral(" (weiter trotz Lücken)");
+            return int(QDialog::Rejected);
+        });
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
                 return int(QDialog::Rejected);
             frame->show();
+            if (auto* check = frame->findChild<KLT::ElsterPruefSchritt*>())
+                complete = check->text()->toPlainText();
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
@@ -145,6 +166,36 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("PIN für das Testzertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        // The transmission report saved from its window.
+        const QString reportPdf = fixture.dir.filePath(QStringLiteral("Sendebericht.pdf"));
+        script.expect(Kind::FileSave).title(QStringLiteral("Als PDF speichern")).answerValue(reportPdf);
+        // The assessment check, worked as the user does: one point marked, the letter saved as PDF.
+        const QString punkt = QStringLiteral("SummeDerEinkuenfte");
+        const QString begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
+        const QString letterPdf = fixture.dir.filePath(QStringLiteral("Einspruchsschreiben.pdf"));
+        const QString objectionPdf = fixture.dir.filePath(QStringLiteral("Einspruch.pdf"));
+        QStringList checkSteps;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->resize(1000, 640);
+            auto* page = FilingSteps::toObjection(wizard, punkt, begruendung, true, checkSteps);
+            if (!page || !page->letterPdfButton())
+                return int(QDialog::Rejected);
+            page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
+            frame->show();
+            QCoreApplication::processEvents();
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("einspruch-ledig.png")));
+            QTest::keyClick(page->letterPdfButton(), Qt::Key_Space);
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::FileSave).title(QStringLiteral("Einspruchsschreiben als PDF speichern")).answerValue(letterPdf);
+        script.expect(Kind::Message).text(QStringLiteral("als PDF gespeichert")).answer(QStringLiteral("OK"));
+        script.expect(Kind::FileSave).answerValue(objectionPdf);
+        script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
 
         // The window as a user sees it on a small and a common screen.
         auto shoot = [&keep](QWidget* w, const QString& name) {
@@ -162,8 +213,13 @@ private slots:
         bool officeAtStart = true, officeWhileFiling = false, first = false;
         int assessments = 0;
         QStringList reportTexts;
+        bool reportButtons = false;
+        QString checkPage;
         run.then([&] {
                officeAtStart = QuonLocalServices::officeRunning();
+               // The office will take the work equipment off (110 €): a point to object to.
+               run.check(TaxOfficeRun(ElsterSpool::current().root()).deviate(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), 11000),
+                         QStringLiteral("Abweichung des Finanzamts"));
                auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
                run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
                if (button)
@@ -236,27 +292,6 @@ private slots:
                 shoot(w, QStringLiteral("lohnsteuerbescheinigung"));
             })
             .then([&] {
-                // What the return needs before it is sent: the tax number
-                // (the Berlin format) and the account for the refund.
-                kxQvkMainWindow* w = mainWindow();
-                for (const auto& [form, field, text] : QList<std::tuple<int, QString, QString>>{
-                         {2020, QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150")},
-                         {2021, QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Musterfrau")},
-                         {2021, QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00")}}) {
-                    FormularApp* app = openForm(w, form);
-                    run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(form));
-                    if (!app || app->formPages().isEmpty())
-                        continue;
-                    // The account is a repeated record: its first one by the form's button.
-                    if (form == 2021 && field == QLatin1String("Kontoinhaber"))
-                        QTest::keyClick(app->addButton(), Qt::Key_Space);
-                    if (focusedField().isEmpty())
-                        app->focusField();
-                    run.check(tabTo(field, nullptr), field);
-                    type(text);
-                }
-            })
-            .then([&] {
                 // Work expenses: Tab goes through the form in its order.
                 kxQvkMainWindow* w = mainWindow();
                 FormularApp* app = openForm(w, 2005);
@@ -274,12 +309,46 @@ private slots:
                 wkOrder << focusedField();
                 shoot(w, QStringLiteral("werbungskosten"));
                 auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln (unvollständig)"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                if (script.asked().size() < 2) {  // the first try not over yet
+                    --run.played;
+                    return;
+                }
+            })
+            .then([&] {
+                // What the return needs before it is sent: the tax number
+                // (the Berlin format) and the account for the refund.
+                kxQvkMainWindow* w = mainWindow();
+                // Back in the main window after the wizard.
+                w->activateWindow();
+                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster wieder aktiv"));
+                for (const auto& [form, field, text] : QList<std::tuple<int, QString, QString>>{
+                         {2020, QStringLiteral("ad31_Steuernummer.Beide"), QStringLiteral("21/815/08150")},
+                         {2021, QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Musterfrau")},
+                         {2021, QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00")}}) {
+                    FormularApp* app = openForm(w, form);
+                    run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(form));
+                    if (!app || app->formPages().isEmpty())
+                        continue;
+                    // The account is a repeated record: its first one by the form's button.
+                    if (form == 2021 && field == QLatin1String("Kontoinhaber"))
+                        QTest::keyClick(app->addButton(), Qt::Key_Space);
+                    if (focusedField().isEmpty())
+                        app->focusField();
+                    run.check(tabTo(field, nullptr), field);
+                    type(text);
+                }
+                auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
                 run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
                 if (action)
                     action->trigger();
             })
             .then([&] {
-                if (script.asked().size() < 6) {  // the receipt not shown yet
+                if (script.asked().size() < 8) {  // the receipt not shown yet
                     --run.played;
                     return;
                 }
@@ -293,12 +362,33 @@ private slots:
                 const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
                 run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
                 if (!previews.isEmpty()) {
-                    reportTexts = previews.first()->pageTexts();
-                    previews.first()->close();
+                    kxDokumentVorschau* report = previews.first();
+                    reportTexts = report->pageTexts();
+                    reportButtons = report->druckenButton()->isVisible() && report->speichernButton()->isVisible()
+                                    && report->schliessenButton()->isVisible();
+                    if (!keep.isEmpty())
+                        report->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
+                    QTest::keyClick(report->speichernButton(), Qt::Key_Space);
+                    QTest::keyClick(report->schliessenButton(), Qt::Key_Space);
                 }
-                kltElsterTaxGui gui(mainWindow());
-                kltElsterSteuerbescheidData abruf(BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({1, 8}, BESITZER_STPFL));
-                first = gui.download(abruf);
+                // Extras, "Steuerbescheid prüfen": the page whose button retrieves and checks.
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
+                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+                if (button)
+                    QTest::keyClick(button, Qt::Key_Space);
+            })
+            .then([&] {
+                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+                checkPage = factory ? factory->lastDlgPath() : QString();
+                first = AbgabeContainer().getLastAbgabe(kltAbgabeDaten::VorgangBescheidabruf, BESITZER_STPFL).isFilled();
                 assessments = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
             });
         QCOMPARE(run.run(), StillRunning);
@@ -334,10 +424,48 @@ private slots:
         QVERIFY(seen.value(QStringLiteral("signiert")).toBool());
         QCOMPARE(seen.value(QStringLiteral("unterzeichner")).toString(), QStringLiteral("Erika Musterfrau"));
         // Receipt and assessment.
-        QVERIFY2(script.asked().value(5).text.contains(QStringLiteral("Transferticket")), qPrintable(script.asked().value(5).text));
-        QVERIFY(reportTexts.join(QLatin1Char('\n')).contains(seen.value(QStringLiteral("ticket")).toString()));
+        QVERIFY2(script.asked().value(7).text.contains(QStringLiteral("Transferticket")), qPrintable(script.asked().value(7).text));
+        const QString ticket = seen.value(QStringLiteral("ticket")).toString();
+        QVERIFY(!ticket.isEmpty());
+        QVERIFY(reportTexts.join(QLatin1Char('\n')).contains(ticket));
+        // The completeness check: the tax number named while missing (the
+        // identification number was typed; this return brings no refund, so
+        // no account is asked for), nothing once it is typed.
+        QVERIFY2(incomplete.contains(QStringLiteral("Die Steuernummer fehlt")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("IBAN")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("weiter trotz")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("Identifikationsnummer")), qPrintable(incomplete));
+        QVERIFY2(complete.contains(QStringLiteral("keine Fehler")), qPrintable(complete));
+        // The transmission report, saved as PDF from its window and read back.
+        QVERIFY(reportButtons);
+        const QString report = FilingSteps::pdfText(reportPdf);
+        QVERIFY2(report.contains(ticket), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("86095742719")), qPrintable(report));
+        QVERIFY2(QString(report).remove(QLatin1Char(' ')).contains(QStringLiteral("DE89370400440532013000")), qPrintable(report));
+        QVERIFY2(report.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(report));
+        // The assessment came through the check, which ran its four steps.
         QVERIFY(first);
         QCOMPARE(assessments, 1);
+        QCOMPARE(checkSteps, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(checkPage, QStringLiteral("NB[B]"));
+        // The letter of a single taxpayer, filled from the case and the assessment.
+        const QString brief = FilingSteps::pdfText(letterPdf);
+        QVERIFY2(!brief.isEmpty(), qPrintable(letterPdf));
+        QVERIFY2(!brief.contains(QLatin1Char('[')) && !brief.contains(QLatin1Char(']')), qPrintable(brief));
+        QVERIFY2(!brief.contains(QStringLiteral("Ehefrau")) && !brief.contains(QStringLiteral("im Namen")), qPrintable(brief));
+        QVERIFY2(!brief.contains(QStringLiteral("Erika Beispiel")), qPrintable(brief));
+        QVERIFY2(brief.startsWith(QStringLiteral("Erika Musterfrau Lindenstraße 12 10115 Berlin")), qPrintable(brief));
+        QVERIFY2(brief.endsWith(QStringLiteral("Mit freundlichen Grüßen Erika Musterfrau")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("Steuernummer: 21/815/08150")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("86095742719")), qPrintable(brief));
+        QVERIFY2(brief.contains(QStringLiteral("- Summe der Einkünfte")), qPrintable(brief));
+        QVERIFY2(QRegularExpression(QStringLiteral("für 2018 vom \\d\\d\\.\\d\\d\\.\\d{4} lege ich Einspruch ein"))
+                     .match(brief).hasMatch(),
+                 qPrintable(brief));
+        if (!keep.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                           QStringLiteral("-singlefile"), letterPdf,
+                                                           QDir(keep).filePath(QStringLiteral("einspruchsschreiben-ledig"))});
     }
 };
 

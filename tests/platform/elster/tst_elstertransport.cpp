@@ -205,6 +205,8 @@ private slots:
         QVERIFY(core.download(abruf2));
         QCOMPARE(ElsterBDSListe_(0, 0).count(), 2);
         QVERIFY(ElsterBDSListe_(0, 0).getBescheid(1).getFestgesetzt() < normal);
+        // The check compares the changed return's assessment, the first is kept.
+        QCOMPARE(ElsterBDSListe_(0, 0).GetAktuellerBescheidNr(), 1);
     }
 
     void preparedAssessmentIsServed()
@@ -296,7 +298,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("none") << QByteArray() << "nicht geantwortet";
+        // Taken by the office, never answered: not claimed as "nothing sent".
+        QTest::newRow("none") << QByteArray() << "entgegengenommen, aber nicht innerhalb von 4 Sekunden geantwortet";
         QTest::newRow("damaged") << QByteArray("{\"id\": \"") << "beschädigt";
         QTest::newRow("oversized") << QByteArray(ElsterSpool::MaxFile + 10, ' ') << "beschädigt";
         QTest::newRow("accepted without ticket") << QByteArray("{\"status\":\"angenommen\"}") << "beschädigt";

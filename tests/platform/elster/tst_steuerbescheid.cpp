@@ -1,11 +1,14 @@
 // An assessment reads back exactly from its JSON and its data-set form;
 // damaged input is refused with an error; the person's assessment list in
-// the case keeps entries and its current one.
+// the case keeps every entry with its date, the latest as the current one,
+// also through the case file.
 #include <tests/support/testmain.h>
 
 #include "elsterfixture.h"
 
+#include <platform/casefile/casefile.h>
 #include <platform/elster/elsterbds.h>
+#include <QTemporaryDir>
 
 namespace {
 ElsterAPI::SteuerbescheidData sample()
@@ -77,11 +80,59 @@ private slots:
         other.ticket = QStringLiteral("FA2");
         QVERIFY(liste.append(ElsterBDS(ElsterAPI::Steuerbescheid(other))));
         QCOMPARE(liste.count(), 2);
-        QCOMPARE(liste.GetAktuellerBescheidNr(), 0); // a new entry does not replace the current one
         QVERIFY(liste.contains(ElsterAPI::Steuerbescheid(other)));
         QCOMPARE(ElsterBDSListe_(0, 1).getBescheid(1).getData().ticket, QStringLiteral("FA2"));
         QVERIFY(GetSteuerPtr(0)->GetDB(QStringLiteral("Losst_[M]\\ElsterBDSListe_[1]")));
         QVERIFY(ElsterBDSListe_(0, 1).getBescheid(5).isEmpty());
+    }
+
+    // Every assessment is kept; the check compares the latest: an entry
+    // dated no earlier than the current one becomes current (a changed
+    // return's assessment of the same day too), an older or faulty one not.
+    void latestIsCurrent_data()
+    {
+        QTest::addColumn<QList<QDate>>("daten");
+        QTest::addColumn<QList<bool>>("fehlerhaft");
+        QTest::addColumn<int>("aktuell");
+        const QDate juni(2019, 6, 1), juli(2019, 7, 15);
+        QTest::newRow("a later one") << QList<QDate>{juni, juli} << QList<bool>{false, false} << 1;
+        QTest::newRow("a second of the same day") << QList<QDate>{juni, juni} << QList<bool>{false, false} << 1;
+        QTest::newRow("an older one retrieved later") << QList<QDate>{juli, juni} << QList<bool>{false, false} << 0;
+        QTest::newRow("a faulty later one") << QList<QDate>{juni, juli} << QList<bool>{false, true} << 0;
+        QTest::newRow("a faulty first, a clean second") << QList<QDate>{juni, juni} << QList<bool>{true, false} << 1;
+        QTest::newRow("three, the middle the latest") << QList<QDate>{juni, QDate(2019, 8, 1), juli}
+                                                      << QList<bool>{false, false, false} << 1;
+    }
+    void latestIsCurrent()
+    {
+        QFETCH(QList<QDate>, daten);
+        QFETCH(QList<bool>, fehlerhaft);
+        QFETCH(int, aktuell);
+        QTemporaryDir dir;
+        Steuer* fall = ElsterTest::fillSampleCase();
+        ElsterBDSListe_ liste(0, 0, true);
+        for (int i = 0; i < daten.size(); ++i) {
+            ElsterAPI::SteuerbescheidData d = sample();
+            d.bescheiddatum = daten.at(i);
+            d.ticket = QStringLiteral("FA%1").arg(i);
+            QVERIFY(liste.append(ElsterBDS(ElsterAPI::Steuerbescheid(d), {}, {},
+                                           fehlerhaft.at(i) ? QStringLiteral("Zeile 3 unlesbar") : QString())));
+        }
+        QCOMPARE(liste.count(), daten.size());
+        QCOMPARE(liste.GetAktuellerBescheidNr(), aktuell);
+        // In the case file and read back: every entry with its date, the same current one.
+        const QString file = dir.filePath(QStringLiteral("bescheide.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *fall, FilePropertiesDict()), DB_ERROR(0));
+        CaseFile::LoadResult back = CaseFile::readCase(file);
+        QVERIFY(back.steuer);
+        const ElsterBDSListe_ gelesen(*back.steuer, 0);
+        QCOMPARE(gelesen.count(), daten.size());
+        for (int i = 0; i < daten.size(); ++i) {
+            QCOMPARE(gelesen.getBescheid(i).getBescheiddatum(), daten.at(i));
+            QCOMPARE(gelesen.getBescheid(i).getData().ticket, QStringLiteral("FA%1").arg(i));
+            QCOMPARE(gelesen.getBescheid(i).isFehlerhaft(), fehlerhaft.at(i));
+        }
+        QCOMPARE(gelesen.GetAktuellerBescheidNr(), aktuell);
     }
 };
 
