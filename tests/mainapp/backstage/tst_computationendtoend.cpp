@@ -8,6 +8,7 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
+#include <platform/forms/formschema.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -56,6 +57,20 @@ QString row(FormularApp* form, const QString& field)
     return QStringLiteral("<keine Zeile>");
 }
 
+// The steps table as the user reads it: each row's field, title and value.
+struct Zeile {
+    QString field, label, value;
+};
+QList<Zeile> steps(FormularApp* form)
+{
+    QList<Zeile> out;
+    kxFormView* view = form ? form->getFormView() : nullptr;
+    for (int r = 0; view && r < view->rowCount(); ++r)
+        if (view->recordPathAt(r) == QLatin1String("Stb_\\Stb2553_"))
+            out << Zeile{view->fieldAt(r), view->item(r, 1)->text(), view->item(r, 2)->text()};
+    return out;
+}
+
 QString resultText(FormularApp* form)
 {
     auto* text = form ? form->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis")) : nullptr;
@@ -82,6 +97,7 @@ private slots:
         KltServices::Interaction::ScriptGuard script;  // no question on this road
         ProgramRun run;
         QString ergebnis, text, ergebnisNachher, textNachher, formulare;
+        QList<Zeile> schritte;
         run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -93,7 +109,10 @@ private slots:
                 FormularApp* form = shownForm(w);
                 ergebnis = row(form, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
                 text = resultText(form);
-                run.check(w->grab().save(fixture.dir.filePath(QStringLiteral("steuerberechnung.png"))), QStringLiteral("Bild der Ansicht"));
+                schritte = steps(form);
+                w->resize(1000, 760);
+                run.check(w->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("steuerberechnung.png"))),
+                          QStringLiteral("Bild der Ansicht"));
                 // The user raises the gross wage by 1,000 € in the wage-tax certificate's form.
                 w->showAnlage(2003);
                 FormularApp* lohn = shownForm(w);
@@ -123,6 +142,34 @@ private slots:
 
         // docs/taxcalc.md, "Worked by hand: the single employee's sample case".
         QCOMPARE(ergebnis, QStringLiteral("-651,51"));
+        // The steps carry the form set's titles and formatted values, never
+        // the computation's own names or a data path.
+        QVERIFY(schritte.size() > 10);
+        QMap<QString, Zeile> nachName;
+        const kxRecordSchema* blatt = FormSchema::instance() ? FormSchema::instance()->recordFor(QStringLiteral("Stb_\\Stb2553_")) : nullptr;
+        QVERIFY(blatt);
+        for (const Zeile& z : schritte) {
+            const kxFieldSchema* feld = blatt->field(z.field.section(QLatin1Char('['), 0, 0));
+            QVERIFY2(feld, qPrintable(z.field));
+            QCOMPARE(z.label, feld->label);
+            QVERIFY2(!z.label.contains(QLatin1Char('_')), qPrintable(z.label));
+            QVERIFY2(!z.value.contains(QLatin1Char('\\')), qPrintable(z.label + QStringLiteral(": ") + z.value));
+            nachName.insert(z.field, z);
+        }
+        const struct { const char* field; const char* label; const char* value; } erwartet[] = {
+            {"Bruttoarbeitslohn_Stpfl", "Bruttoarbeitslohn (steuerpflichtige Person)", "38.400,00"},
+            {"ZuVersteuerndesEinkommen", "Zu versteuerndes Einkommen", nullptr},
+            {"ZahlungErstattungAbschlusszahlung", "Erstattung (+) / Nachzahlung (−)", "-651,51"},
+            {"Veranlagungsart", "Veranlagungsart", "Grundtabelle"},
+        };
+        for (const auto& e : erwartet) {
+            const Zeile z = nachName.value(QString::fromLatin1(e.field));
+            QCOMPARE(z.label, QString::fromUtf8(e.label));
+            if (e.value)
+                QCOMPARE(z.value, QString::fromUtf8(e.value));
+        }
+        // No line of a previous year the case does not have.
+        QVERIFY2(!text.contains(QStringLiteral("Vorjahr")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("6.326,00 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Steuervorauszahlungen für 2019")), qPrintable(text));
@@ -133,7 +180,7 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("7,82 €")), 4);
         QCOMPARE(text.count(QStringLiteral("162,87 €")), 4);
         // 1,000 € more wages: 375.56 € more to pay.
-        QCOMPARE(ergebnisNachher, QStringLiteral("-1027,07"));
+        QCOMPARE(ergebnisNachher, QStringLiteral("-1.027,07"));
         QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 1.027,07 €")), qPrintable(textNachher));
         QCOMPARE(formulare, QStringLiteral("<kein Ergebnistext>"));
     }

@@ -170,6 +170,39 @@ private slots:
         QVERIFY2(ownTitle.startsWith(QStringLiteral("Keine Belege und Buchungen")), qPrintable(ownTitle));
     }
 
+    // The married couple's sample and its computation: the window keeps
+    // to the screen (the info center and the next wizard stay on it).
+    void marriedSampleComputationKeepsTheWindowOnTheScreen()
+    {
+        QuonFixture fixture;
+        const QDir shots = screenshotDir(fixture.dir.path());
+        Interaction::ScriptGuard script;
+        ProgramRun run;
+        QSize before, after, hint;
+        QRect screen;
+        run.thenOpenSample(2)
+            .thenWhen([] { return mainWindow()->isVisible() && FallInfo::isMusterfall(); },
+                      QStringLiteral("Musterfall Verheiratete"), [&] {
+                          screen = mainWindow()->screen()->availableGeometry();
+                          before = mainWindow()->size();
+                          run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Steuerberechnung"));
+                      })
+            .then([] {})
+            .then([&] {
+                after = mainWindow()->size();
+                hint = mainWindow()->minimumSizeHint();
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("married-computation.png")));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        qInfo("Bildschirm %dx%d, vorher %dx%d, nachher %dx%d, kleinste %dx%d", screen.width(), screen.height(),
+              before.width(), before.height(), after.width(), after.height(), hint.width(), hint.height());
+        QVERIFY(after.width() <= screen.width());
+        QVERIFY(after.height() <= screen.height());
+        QCOMPARE(after, before);
+    }
+
     // What-if data discarded: the computation view shows the case's own
     // result again (docs/taxcalc.md, the single employee's sample: 651.51 €
     // to pay; 1,000 € more wages: 1,027.07 €).
@@ -214,7 +247,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(own, QStringLiteral("-651,51"));
-        QCOMPARE(whatIf, QStringLiteral("-1027,07"));
+        QCOMPARE(whatIf, QStringLiteral("-1.027,07"));
         // A computation view still shown after the discard shows the case's result.
         if (!afterDiscard.isEmpty() && afterDiscard != QLatin1String("<keine Ergebniszeile>"))
             QCOMPARE(afterDiscard, own);
