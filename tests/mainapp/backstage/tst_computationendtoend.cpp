@@ -8,6 +8,7 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
+#include <platform/elster/druckpakete.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
@@ -98,6 +99,7 @@ private slots:
         ProgramRun run;
         QString ergebnis, text, ergebnisNachher, textNachher, formulare;
         QList<Zeile> schritte;
+        QString druck;
         run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -110,6 +112,7 @@ private slots:
                 ergebnis = row(form, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
                 text = resultText(form);
                 schritte = steps(form);
+                druck = kltPrintCollection::steuerberechnungHtml(ProjektIndex::activeIndex());
                 w->resize(1000, 760);
                 run.check(w->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("steuerberechnung.png"))),
                           QStringLiteral("Bild der Ansicht"));
@@ -168,6 +171,10 @@ private slots:
             if (e.value)
                 QCOMPARE(z.value, QString::fromUtf8(e.value));
         }
+        // The print of the steps says the same.
+        QVERIFY2(druck.contains(QStringLiteral("<td>Zu versteuerndes Einkommen</td>")), qPrintable(druck));
+        QVERIFY2(druck.contains(QStringLiteral("<td>-651,51</td>")), qPrintable(druck));
+        QVERIFY2(!druck.contains(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qPrintable(druck));
         // No line of a previous year the case does not have.
         QVERIFY2(!text.contains(QStringLiteral("Vorjahr")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(text));
