@@ -42,6 +42,8 @@ private slots:
                           wizard->setAttribute(Qt::WA_DeleteOnClose);
                           wizard->addPage(new QWizardPage);
                           wizard->show();
+                          // As a window manager gives the new window the keyboard.
+                          wizard->activateWindow();
                       })
             .thenWhen([&] { return wizard && QApplication::activeWindow() == wizard; }, QStringLiteral("Assistent aktiv"),
                       [&] { wizard->reject(); })
@@ -52,6 +54,7 @@ private slots:
                                                     QStringLiteral("Die Daten wurden übernommen."), QMessageBox::Ok);
                           message->setAttribute(Qt::WA_DeleteOnClose);
                           message->show();
+                          message->activateWindow();
                       })
             .thenWhen([&] { return message && QApplication::activeWindow() == message; }, QStringLiteral("Meldung aktiv"),
                       [&] { message->accept(); })
