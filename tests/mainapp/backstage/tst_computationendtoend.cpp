@@ -104,6 +104,11 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
+                // An entry the computation does not take: the steps name it as the forms do.
+                if (Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex()))
+                    fall->GetDB(QStringLiteral("So_[M]\\So0001_"), true)
+                        ->getVar(QStringLiteral("KirchensteuerErstattet"), QString(), true)
+                        ->setValue(DatenTyp(EuroType::fromCents(5000)));
                 run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
@@ -171,6 +176,14 @@ private slots:
             if (e.value)
                 QCOMPARE(z.value, QString::fromUtf8(e.value));
         }
+        QStringList beiseite;
+        for (const Zeile& z : schritte)
+            if (z.field.startsWith(QLatin1String("NichtBeruecksichtigt")))
+                beiseite << z.value;
+        QVERIFY2(beiseite.contains(QStringLiteral("Sonderausgaben – Erstattete Kirchensteuer: 50,00")),
+                 qPrintable(beiseite.join('|')));
+        // Master data (the tax office and its number) are no input left aside.
+        QVERIFY2(!beiseite.join('|').contains(QStringLiteral("Steuernummer")), qPrintable(beiseite.join('|')));
         // The print of the steps says the same.
         QVERIFY2(druck.contains(QStringLiteral("<td>Zu versteuerndes Einkommen</td>")), qPrintable(druck));
         QVERIFY2(druck.contains(QStringLiteral("<td>-651,51</td>")), qPrintable(druck));
