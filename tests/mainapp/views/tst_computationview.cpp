@@ -5,6 +5,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/viewers.h>
@@ -109,6 +110,14 @@ private slots:
         QVERIFY2(text.contains(kept->value().toEuro().getText(2, 8)), qPrintable(text));
         // Another year's result is not this case's previous year.
         QVERIFY(!kx_vorjahresergebnis(f.fall, 2016, QStringLiteral("ZahlungErstattungAbschlusszahlung")));
+        // It stays with the case in its file.
+        const QString file = f.dir.filePath(QStringLiteral("uebernommen.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *f.fall, FilePropertiesDict()), DB_ERROR(0));
+        const CaseFile::LoadResult read = CaseFile::readCase(file);
+        QVERIFY(read.steuer);
+        const Variable* again = kx_vorjahresergebnis(read.steuer.get(), 2017, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
+        QVERIFY(again);
+        QCOMPARE(again->value().toEuro().cents(), kept->value().toEuro().cents());
     }
 };
 
