@@ -125,7 +125,7 @@ QVector<FormRecord> formTable()
     QVector<FormRecord> table;
     if (const FormSchema* schema = formSchema())
         for (const auto& record : schema->records())
-            if (record->formNr && !record->fields.isEmpty())
+            if (record->formNr && record->editable())
                 table.append({record->formNr, record->path, record->title});
     return table;
 }

@@ -3,11 +3,13 @@
 // changed.
 #include "quontaxcalc.h"
 
+#include <platform/casefile/casetakeover.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/elster/ericdatacontainer.h>
+#include <platform/gui/kxformfield.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -16,6 +18,8 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 namespace QuonTaxCalc {
 
@@ -27,6 +31,19 @@ void registerSteuerberechnung()
         [](ProjektIndex slot) { return kltERiCDataContainer::ofCase(slot).werteNachPfad(); });
     // The computation view shows the sheet the computation writes.
     kxFormPaths::registerForm(2553, kx_steuerberechnungBlattPfad());
+    // Entries the computation leaves aside are named as the forms name them.
+    ZeigeSteuer::setFeldTitelHook([](const QString& pfad, const DatenTyp& wert) {
+        QString record, field;
+        Varlist::SeparatePath(pfad, record, field, QLatin1Char('\\'), true);
+        const kxRecordSchema* schema = kxFormSchemas::schemaFor(record);
+        const kxFieldSchema* f = schema ? schema->field(field) : nullptr;
+        if (!f)
+            return QString();
+        return QStringLiteral("%1 – %2: %3").arg(schema->title, f->label, kxFieldCheck::formatDisplay(*f, wert));
+    });
+    // A takeover of last year's case keeps that year's result for the
+    // comparison with the previous year.
+    kx_setVorjahresHook([](Steuer* fall) { ZeigeSteuer::merkeVorjahresergebnis(fall); });
 }
 
 void markBerechnungNoetig()
@@ -64,8 +81,19 @@ QString ergebnistext()
     QFile file(QStringLiteral(":/quon/steuerberechnung_ergebnis.html"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    QString vorlage = QString::fromUtf8(file.readAll());
+    // The lines of the previous year show only when the case keeps its
+    // result (from the takeover of last year's case).
+    const int jahr = fall->getSteuerjahr() ? fall->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+    if (!kx_vorjahresergebnis(fall, jahr - 1, QStringLiteral("ZahlungErstattungAbschlusszahlung"))) {
+        QStringList zeilen = vorlage.split(QLatin1Char('\n'));
+        zeilen.erase(std::remove_if(zeilen.begin(), zeilen.end(),
+                                    [](const QString& z) { return z.contains(QLatin1String("$GETVORJAHR(")); }),
+                     zeilen.end());
+        vorlage = zeilen.join(QLatin1Char('\n'));
+    }
     parseStruct ps(fall);
-    return kx_macroPlain(kx_replaceMacroText(QString::fromUtf8(file.readAll()), &ps, nullptr));
+    return kx_macroPlain(kx_replaceMacroText(vorlage, &ps, nullptr));
 }
 
 void updateErgebnistext(FormularApp* viewer)

@@ -37,6 +37,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -102,8 +103,16 @@ void kxQvkMainWindow::init()
     }
     if (kx_isAnyTest() || (viewController() && viewController()->currentViewerType() != 17)) {
         createMainNaviView();
-        if (mainNaviView())
+        // Made anew while the window has its navigation panel (a case or a
+        // mode ended): the new one takes the former's place in it, else the
+        // panel stays empty for the next case.
+        auto* dock = findChild<QDockWidget*>(QStringLiteral("kxNaviDock"));
+        if (dock && mainNaviView() && dock->widget() != mainNaviView()) {
+            dock->setWidget(mainNaviView());
+            mainNaviView()->show();
+        } else if (mainNaviView() && !dock) {
             mainNaviView()->hide();
+        }
     }
     m_filterReset = 0;
     m_initialised = false;

@@ -118,8 +118,7 @@ void RepStrFuncSpGetSteuer(RepNode* node, const QString& parameter)
         TSteuer* cur = aktuelleBerechnung(index);
         t = cur ? cur->naechstesJahr() : nullptr;
     }
-    // Earlier years' computations come with a data takeover; the case
-    // carries none yet, so there is nothing to read for them.
+    // Earlier years: only what the case keeps from a takeover (below).
     if (t && k >= 0 && k < 5) {
         if (t->MultiSteuerPtr[std::size_t(k)])
             t = t->MultiSteuerPtr[std::size_t(k)];
@@ -130,6 +129,19 @@ void RepStrFuncSpGetSteuer(RepNode* node, const QString& parameter)
     if (!t && offset == 0 && GetSteuerPtr(index))
         logAssert(__LINE__, QStringLiteral("st || jahrDelta Steuerzeiger darf höchstens in Vorjahren gleich Null sein"));
     node->clearDest();
+    // An earlier year's result the case keeps from the takeover of that
+    // year's case; nothing to read without one.
+    if (!t && offset > 0) {
+        const Variable* kept = kx_vorjahresergebnis(GetSteuerPtr(index), jahr, name);
+        if (!kept)
+            return;
+        const int stellen = format.isEmpty() ? 2 : EuroType::calcNachkommastellen(format);
+        const double x = kept->toDouble();
+        node->setDestLiteral(EuroType(x).getText(stellen, 8));
+        setzeZustand(node, x == 0 ? ReplaceDefBase::STATE_NULL
+                                  : x > 0 ? ReplaceDefBase::STATE_POSITIV : ReplaceDefBase::STATE_NEGATIV);
+        return;
+    }
     if (!t)
         return;
     Variable* v = t->getVar(name, QString(), false);

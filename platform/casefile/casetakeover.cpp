@@ -70,7 +70,18 @@ void hashesToPreviousYear(DatenBase* record)
         hashesToPreviousYear(child);
 }
 
+std::function<void(Steuer*)>& vorjahresHook()
+{
+    static std::function<void(Steuer*)> hook;
+    return hook;
+}
+
 } // namespace
+
+void kx_setVorjahresHook(std::function<void(Steuer*)> hook)
+{
+    vorjahresHook() = std::move(hook);
+}
 
 bool kx_convertVorjahresdaten(Steuer* steuer)
 {
@@ -79,6 +90,8 @@ bool kx_convertVorjahresdaten(Steuer* steuer)
     const int programYear = GlobalInst::instance().getSteuerjahr();
     if (!steuer->isVorjahresdaten() && !(programYear > 0 && steuer->getSteuerjahr() < programYear))
         return false;
+    if (vorjahresHook())
+        vorjahresHook()(steuer);
     if (steuer->getDatenuebernahmeVeranlagungsjahr() == 0)
         steuer->setDatenuebernahmeVeranlagungsjahr(steuer->getSteuerjahr());
     if (programYear > 0)

@@ -14,11 +14,17 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/zdate.h>
 
+#include <functional>
+
 // Turns previous-year data (a case of an earlier tax year) into a case of
 // the program's tax year in the current program mode; the case remembers
 // the year it came from (Steuer::getDatenuebernahmeVeranlagungsjahr).
 // Answers whether it was previous-year data.
 bool kx_convertVorjahresdaten(Steuer* steuer);
+// Told of previous-year data just before kx_convertVorjahresdaten turns
+// them into this year's case, while they still hold that year's inputs
+// (the program keeps that year's result in the case). Set at start-up.
+void kx_setVorjahresHook(std::function<void(Steuer*)> hook);
 
 // Copies the whole case of `from` into `to` (replacing it), with its
 // FileProperties, protocol and documents. Into the default slot, the slot

@@ -1,5 +1,7 @@
 #include "druckpakete.h"
 
+#include <platform/gui/kxformfield.h>
+
 #include "druck.h"
 #include "elsterpdf.h"
 
@@ -60,9 +62,14 @@ QString kltPrintCollection::steuerberechnungHtml(ProjektIndex caseIndex)
     Steuer* steuer = GetSteuerPtr(caseIndex);
     const DatenBase* blatt = steuer ? steuer->GetDB(QStringLiteral("Stb_\\Stb2553_")) : nullptr;
     if (blatt && !blatt->variables().empty()) {
-        for (const Variable* v : blatt->variables())
+        // Titled and formatted as the computation view shows them.
+        const kxRecordSchema* schema = kxFormSchemas::schemaFor(blatt->GetPath());
+        for (const Variable* v : blatt->variables()) {
+            const kxFieldSchema* f = schema ? schema->field(v->getName()) : nullptr;
             html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                        .arg(v->getName().toHtmlEscaped(), v->toQString().toHtmlEscaped());
+                        .arg((f ? f->label : v->getName()).toHtmlEscaped(),
+                             (f ? kxFieldCheck::formatDisplay(*f, v->value()) : v->toQString()).toHtmlEscaped());
+        }
     } else {
         html += QStringLiteral("<tr><td>Die Steuerberechnung des Falls wurde noch nicht durchgeführt.</td></tr>");
     }

@@ -240,6 +240,7 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
             else if (!repeat.isEmpty() && repeat != QLatin1String("none"))
                 throw Fault{QStringLiteral("%1: unbekannte Wiederholung \"%2\"").arg(where, repeat)};
             r.repeatLabel = text(o, "repeatLabel", where, false);
+            r.computed = o.value(QLatin1String("computed")).toBool(false);
             int j = 0;
             for (const QJsonValue& f : o.value(QLatin1String("fields")).toArray()) {
                 r.fields << readField(f, QStringLiteral("%1.fields[%2]").arg(where).arg(j++));

@@ -12,12 +12,14 @@
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QLocale>
 #include <QMetaObject>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -87,6 +89,42 @@ public:
         if (event->isAccepted())
             kx_quitOrHideApplication();
         return true;
+    }
+};
+
+// When a dialog or wizard of the program closes and leaves no window of it
+// active (a desktop without a window manager, a dialog without a parent),
+// the window below takes the keyboard again: the modal dialog still open,
+// else the closed window's parent, else the main window. Without this the
+// window's shortcuts (Strg+S) go nowhere until the user clicks into it.
+class ActivationKeeper : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto* closed = static_cast<QWidget*>(watched);
+        if (!closed->isWindow() || closed == kxCommonApplication::commonMainWidget()
+            || (closed->windowType() != Qt::Dialog && closed->windowType() != Qt::Window
+                && closed->windowType() != Qt::Sheet))
+            return false;
+        QPointer<QWidget> parent = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        QTimer::singleShot(0, this, [parent] { activateBelow(parent); });
+        return false;
+    }
+
+    static void activateBelow(QWidget* parent)
+    {
+        if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+            return;
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next && parent && parent->isVisible())
+            next = parent;
+        if (QWidget* main = kxCommonApplication::commonMainWidget(); !next && main && main->isVisible())
+            next = main;
+        if (next)
+            next->activateWindow();
     }
 };
 
@@ -191,8 +229,11 @@ int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& op
         QGuiApplication::setQuitOnLastWindowClosed(false);
         MainWidgetCloseWatcher closeWatcher;
         widget->installEventFilter(&closeWatcher);
+        ActivationKeeper activation;
+        qApp->installEventFilter(&activation);
         logStep("exec");
         exitCode = QApplication::exec();
+        qApp->removeEventFilter(&activation);
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->removeEventFilter(&closeWatcher);
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);

@@ -1,7 +1,14 @@
 #include "kxformfield.h"
 
+#include <platform/system/log.h>
+
 #include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QVector>
 
 const kxFieldSchema* kxRecordSchema::field(const QString& name) const
 {
@@ -9,6 +16,41 @@ const kxFieldSchema* kxRecordSchema::field(const QString& name) const
         if (f.name == name)
             return &f;
     return nullptr;
+}
+
+// The states' tax-number formats, shipped as resources/steuernummern/
+// laender.json (docs/formats.md): the letter's form and the 13-digit ELSTER
+// form, whose first digits are the state's office numbers.
+struct TaxNumberStates {
+    QString name;
+    QString letter;
+    QString elster;
+};
+
+// Q_INIT_RESOURCE declares its function in the scope it is used in.
+static QVector<TaxNumberStates> readStateFormats()
+{
+    Q_INIT_RESOURCE(steuernummern);
+    QVector<TaxNumberStates> table(17);
+    QFile file(QStringLiteral(":/steuernummern/laender.json"));
+    const QJsonObject root = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    for (const QJsonValue& v : root.value(QLatin1String("states")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const int state = o.value(QLatin1String("state")).toInt();
+        if (state >= 1 && state <= 16)
+            table[state] = {o.value(QLatin1String("name")).toString(), o.value(QLatin1String("letter")).toString(),
+                            o.value(QLatin1String("elster")).toString()};
+    }
+    for (int state = 1; state <= 16; ++state)
+        if (table.at(state).letter.isEmpty() || table.at(state).elster.size() != 13)
+            kx_logError(QStringLiteral("Steuernummern-Tabelle: Bundesland %1 fehlt oder ist unvollständig").arg(state));
+    return table;
+}
+
+static const TaxNumberStates& stateFormat(int state)
+{
+    static const QVector<TaxNumberStates> table = readStateFormats();
+    return table.at(state >= 1 && state <= 16 ? state : 0);
 }
 
 namespace {
@@ -165,20 +207,16 @@ kxFieldCheck::Result parseBic(const QString& text)
     return accepted(DatenTyp(bic));
 }
 
-const char* const kStateNames[] = {"",         "Baden-Württemberg", "Bayern",       "Berlin",          "Brandenburg",
-                                   "Bremen",   "Hamburg",           "Hessen",       "Mecklenburg-Vorpommern",
-                                   "Niedersachsen", "Nordrhein-Westfalen", "Rheinland-Pfalz", "Saarland", "Sachsen",
-                                   "Sachsen-Anhalt", "Schleswig-Holstein", "Thüringen"};
-
 kxFieldCheck::Result parseTaxNumber(const QString& text, int state)
 {
     const QString t = text.trimmed();
     if (!kxFieldCheck::isValidTaxNumber(t, state)) {
         if (state >= 1 && state <= 16)
             return rejected(QStringLiteral("Die Steuernummer passt nicht zum Bundesland %1: dort hat sie die Form %2.")
-                                .arg(QString::fromUtf8(kStateNames[state]), kxFieldCheck::taxNumberFormat(state)));
+                                .arg(stateFormat(state).name, kxFieldCheck::taxNumberFormat(state)));
         return rejected(QStringLiteral("Die Steuernummer ist ungültig: sie hat 10 oder 11 Ziffern, getrennt durch "
-                                       "Schrägstriche oder Leerzeichen, wie auf dem Schreiben des Finanzamts."));
+                                       "Schrägstriche oder Leerzeichen, wie auf dem Schreiben des Finanzamts, "
+                                       "oder 13 Ziffern im bundeseinheitlichen Format."));
     }
     return accepted(DatenTyp(t));
 }
@@ -187,25 +225,12 @@ kxFieldCheck::Result parseTaxNumber(const QString& text, int state)
 
 QString kxFieldCheck::taxNumberFormat(int state)
 {
-    // As the states write them on their letters.
-    static const char* const formats[] = {"",
-                                          "FFBBB/UUUUP",   // Baden-Württemberg
-                                          "FFF/BBB/UUUUP", // Bayern
-                                          "FF/BBB/UUUUP",  // Berlin
-                                          "0FF/BBB/UUUUP", // Brandenburg
-                                          "FF BBB UUUUP",  // Bremen
-                                          "FF/BBB/UUUUP",  // Hamburg
-                                          "0FF BBB UUUUP", // Hessen
-                                          "0FF/BBB/UUUUP", // Mecklenburg-Vorpommern
-                                          "FF/BBB/UUUUP",  // Niedersachsen
-                                          "FFF/BBBB/UUUP", // Nordrhein-Westfalen
-                                          "FF/BBB/UUUU/P", // Rheinland-Pfalz
-                                          "0FF/BBB/UUUUP", // Saarland
-                                          "2FF/BBB/UUUUP", // Sachsen
-                                          "1FF/BBB/UUUUP", // Sachsen-Anhalt
-                                          "FF/BBB/UUUUP",  // Schleswig-Holstein
-                                          "1FF/BBB/UUUUP"}; // Thüringen
-    return state >= 1 && state <= 16 ? QString::fromLatin1(formats[state]) : QString();
+    return stateFormat(state).letter;
+}
+
+QString kxFieldCheck::elsterTaxNumberFormat(int state)
+{
+    return stateFormat(state).elster;
 }
 
 bool kxFieldCheck::isValidTaxNumber(const QString& text, int state)
@@ -240,10 +265,13 @@ bool kxFieldCheck::isValidTaxNumber(const QString& text, int state)
         given.replace(QLatin1Char(' '), QLatin1Char('/'));
         return loose == given;
     };
+    // The 13 digits of the ELSTER form: they begin with one of the state's
+    // office numbers and a 0.
+    const auto fitsEither = [&fits](int s) { return fits(taxNumberFormat(s)) || fits(elsterTaxNumberFormat(s)); };
     if (state >= 1 && state <= 16)
-        return fits(taxNumberFormat(state));
+        return fitsEither(state);
     for (int s = 1; s <= 16; ++s)
-        if (fits(taxNumberFormat(s)))
+        if (fitsEither(s))
             return true;
     return false;
 }

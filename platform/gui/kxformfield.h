@@ -64,9 +64,12 @@ struct kxRecordSchema {
     kxRepeat repeat = kxRepeat::None;
     QString repeatLabel;  // "Kind", "Arbeitgeber", "Konto"
     QList<kxFieldSchema> fields;
+    // Written by the program (the computation's sheet): its fields only name
+    // and format what it shows, nobody types into it.
+    bool computed = false;
 
     const kxFieldSchema* field(const QString& name) const;
-    bool editable() const { return !fields.isEmpty(); }
+    bool editable() const { return !fields.isEmpty() && !computed; }
 };
 
 namespace kxFieldCheck {
@@ -95,6 +98,12 @@ bool isValidBic(const QString& bic);
 // office's letters, "FFF/BBB/UUUUP": F office, B district, U number, P check
 // digit; empty for another number.
 QString taxNumberFormat(int state);
+// The same number's 13-digit ELSTER form in the state, "9FFF0BBBUUUUP": the
+// state's four-digit office number (fixed digits where all the state's
+// offices share them), a 0, district, number and check digit. A field of
+// type TaxNumber takes it as well. Both forms come from
+// resources/steuernummern/laender.json.
+QString elsterTaxNumberFormat(int state);
 // Whether the text is a tax number in the state's format (blanks and
 // slashes as the state writes them or left out); state 0: in any state's.
 bool isValidTaxNumber(const QString& text, int state);

@@ -460,7 +460,10 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             row.fieldSchema = nullptr;
             for (const Variable* var : record->variables()) {
                 row.field = var->getFullName();
-                addRow(row, title, row.field, var->value().toQString());
+                // A written record's fields give the titles and the formats.
+                const kxFieldSchema* f = own ? own->field(var->getName()) : nullptr;
+                addRow(row, title, f ? f->label : row.field,
+                       f ? kxFieldCheck::formatDisplay(*f, var->value()) : var->value().toQString());
             }
         }
     }

@@ -35,7 +35,33 @@ std::map<int, std::unique_ptr<TSteuer>>& gemerkt()
 bool istStammdatensatz(const QString& path)
 {
     return path.startsWith(QLatin1String("Aa_")) || path.startsWith(QLatin1String("Ki_"))
-        || path.startsWith(QLatin1String("Stb_"));
+        || path.startsWith(QLatin1String("Stb_")) || path.startsWith(QLatin1String("Vj_"))
+        || path.contains(QLatin1String("\\Ad0031_"));
+}
+
+const char* const kVorjahr = "Vj_\\Vj0001_";
+
+ZeigeSteuer::FeldTitelHook& feldTitelHook()
+{
+    static ZeigeSteuer::FeldTitelHook hook;
+    return hook;
+}
+
+// What the steps table says of an entry the computation leaves aside: the
+// form's and the field's titles with the value, the data path without them.
+QString nichtBeruecksichtigtText(const Steuer* fall, const QString& pfad)
+{
+    QString record, field;
+    Varlist::SeparatePath(pfad, record, field, QLatin1Char('\\'), true);
+    const DatenBase* db = fall ? fall->findDB(record) : nullptr;
+    const Variable* v = db ? db->getVar(field) : nullptr;
+    const DatenTyp wert = v ? v->value() : DatenTyp();
+    if (feldTitelHook()) {
+        const QString text = feldTitelHook()(pfad, wert);
+        if (!text.isEmpty())
+            return text;
+    }
+    return pfad + QStringLiteral(": ") + wert.toQString();
 }
 
 void sammleUnbenutzte(const DatenBase* db, const QStringList& benutzt, QStringList& out)
@@ -108,7 +134,7 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     const QStringList offen = t.nichtBeruecksichtigt();
     for (int i = 0; i < offen.size(); ++i)
         blatt->addVar(QStringLiteral("NichtBeruecksichtigt"), DatenTyp(), i)
-            ->setValue(DatenTyp(QStringLiteral("nicht berücksichtigt: ") + offen.at(i)));
+            ->setValue(DatenTyp(nichtBeruecksichtigtText(fall, offen.at(i))));
     // The sheet is derived from the case: writing it is no change of its own.
     if (!warMarkiert)
         fall->ClearSichernNoetig();
@@ -254,7 +280,11 @@ QString kx_steuerberechnungBlattPfad()
 
 void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
 {
-    Steuer* fall = GetSteuerPtr(m_slot);
+    aufsammeln(GetSteuerPtr(m_slot), &m_slot, t);
+}
+
+void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
+{
     t.Grunddaten().setJahr(fall && fall->getSteuerjahr() ? fall->getSteuerjahr() : 2018);
     if (!fall)
         return;
@@ -263,8 +293,8 @@ void ZeigeSteuer::SteuerDatenAufsammeln(TSteuer& t) const
     // "UseEDC" 1: the inputs the ELSTER data set carries come from it.
     QMap<QString, DatenTyp> elster;
     const bool useEdc = kxOptionsGlobal::getOptionData(QStringLiteral("UseEDC"), QStringLiteral("Private")).toInt() == 1;
-    if (useEdc && elsterWerteHook())
-        elster = elsterWerteHook()(m_slot);
+    if (useEdc && elsterWerteHook() && slot)
+        elster = elsterWerteHook()(*slot);
     for (const SteuerEingabe& row : steuerEingaben()) {
         const QString path = QString::fromUtf8(row.datenpfad);
         benutzt.append(path);
@@ -370,6 +400,42 @@ TSteuer* ZeigeSteuer::SteuerBerechnung(bool berechnen)
 void ZeigeSteuer::setElsterWerteHook(ElsterWerteHook hook)
 {
     elsterWerteHook() = std::move(hook);
+}
+
+void ZeigeSteuer::setFeldTitelHook(FeldTitelHook hook)
+{
+    feldTitelHook() = std::move(hook);
+}
+
+bool ZeigeSteuer::merkeVorjahresergebnis(Steuer* fall)
+{
+    if (!fall || !fall->getSteuerjahr())
+        return false;
+    TSteuer t;
+    aufsammeln(fall, nullptr, t);
+    if (t.Grunddaten().IstLeer())
+        return false;
+    t.Steuerberechnung();
+    const bool warMarkiert = fall->SichernNoetig();
+    DatenBase* vj = fall->GetDB(QString::fromLatin1(kVorjahr), true, true, false);
+    if (!vj)
+        return false;
+    vj->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(fall->getSteuerjahr()));
+    for (const char* name : {"ZahlungErstattungAbschlusszahlung", "FestzusetzendeEinkommensteuer", "ZuVersteuerndesEinkommen"})
+        vj->getVar(QString::fromLatin1(name), QString(), true)->setValue(DatenTyp(t.euro(QString::fromLatin1(name))));
+    if (!warMarkiert)
+        fall->ClearSichernNoetig();
+    return true;
+}
+
+const Variable* kx_vorjahresergebnis(const Steuer* fall, int jahr, const QString& variable)
+{
+    const DatenBase* vj = fall ? fall->findDB(QString::fromLatin1(kVorjahr)) : nullptr;
+    const Variable* j = vj ? vj->getVar(QStringLiteral("Jahr")) : nullptr;
+    if (!j || j->toInt() != jahr)
+        return nullptr;
+    const Variable* v = vj->getVar(variable);
+    return v && v->isNotEmptyValue() ? v : nullptr;
 }
 
 TSteuer* TSteuerListe_::getJahr(int year) const

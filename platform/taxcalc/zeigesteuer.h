@@ -53,6 +53,20 @@ public:
     using ElsterWerteHook = std::function<QMap<QString, DatenTyp>(ProjektIndex)>;
     static void setElsterWerteHook(ElsterWerteHook hook);
 
+    // How the steps table names an entry of the case the computation leaves
+    // aside: the form's and the field's titles and the value as the forms
+    // show them ("Finanzamt und Steuernummer – Finanzamt: Musterstadt").
+    // Empty answer or no hook: the data path and the plain value. Set at
+    // start-up from the form set.
+    using FeldTitelHook = std::function<QString(const QString& datenpfad, const DatenTyp& wert)>;
+    static void setFeldTitelHook(FeldTitelHook hook);
+
+    // Keeps the result of the case's own year in the case (record
+    // "Vj_\Vj0001_": year, refund or back payment, income tax, taxable
+    // income), before a takeover makes it next year's case; false for an
+    // empty case.
+    static bool merkeVorjahresergebnis(Steuer* fall);
+
     // The computation of a slot; made on first use.
     static ZeigeSteuer* fuerSlot(ProjektIndex slot);
     // Registers the computation with the case slots (ProjektIndex::
@@ -60,6 +74,9 @@ public:
     static void install();
 
 private:
+    // `slot` null: a case outside the slots (its ELSTER data set not read).
+    static void aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t);
+
     ProjektIndex m_slot;
     std::unique_ptr<TSteuer> m_steuer;
     std::unique_ptr<TSteuerListe_> m_liste;
@@ -79,6 +96,10 @@ const QList<SteuerEingabe>& steuerEingaben();
 QString kx_mapSteuerVar2DataPath(const QString& variable);
 // The sheet record path of the computation view.
 QString kx_steuerberechnungBlattPfad();
+
+// A result of the year `jahr` the case keeps from before its takeover
+// (ZeigeSteuer::merkeVorjahresergebnis); null when it keeps none of that year.
+const Variable* kx_vorjahresergebnis(const Steuer* fall, int jahr, const QString& variable);
 
 // The remembered computation of a slot (a deep copy), null when none.
 TSteuer* kx_getGemerkteSteuerberechnung(ProjektIndex slot);

@@ -545,6 +545,8 @@ void BescheidpruefungPruefwidget::createTitleGroup(const QDomElement& group, QWi
         m_printLines.append({PrintLineKind::GroupTitle, QString(), groupText, QString(), QString(), QString()});
     };
 
+    // A line of the group's own value is its sum: no second row of it.
+    bool sumAsLine = false;
     for (const QDomElement& line : descendants(lines, QStringLiteral("line"))) {
         QString variable, text, finanzamt, programm, differenz, icon;
         bool status = false, keineRelevanz = false, gelesen = true;
@@ -552,6 +554,7 @@ void BescheidpruefungPruefwidget::createTitleGroup(const QDomElement& group, QWi
         if (!getLineValues(line, variable, text, finanzamt, programm, differenz, icon, status, keineRelevanz,
                            einspruch, gelesen))
             continue;
+        sumAsLine = sumAsLine || variable == groupVar;
         if (status && !keineRelevanz && !m_overview) {
             ensureBlock(false);
             BescheidpruefungPruefAccordion* part =
@@ -572,7 +575,7 @@ void BescheidpruefungPruefwidget::createTitleGroup(const QDomElement& group, QWi
     }
     if (!groupLayout)
         return;
-    if (m_segment == 3) {
+    if (m_segment == 3 && !sumAsLine) {
         auto* sum = new Label(parent);
         sum->setObjectName(QStringLiteral("bescheidpruefwidgetTitlegroupTitle"));
         sum->setText(SumFormat.arg(sumText, groupFa, groupPr, groupDiff,

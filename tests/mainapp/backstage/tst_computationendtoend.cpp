@@ -8,6 +8,8 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
+#include <platform/elster/druckpakete.h>
+#include <platform/forms/formschema.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -56,6 +58,20 @@ QString row(FormularApp* form, const QString& field)
     return QStringLiteral("<keine Zeile>");
 }
 
+// The steps table as the user reads it: each row's field, title and value.
+struct Zeile {
+    QString field, label, value;
+};
+QList<Zeile> steps(FormularApp* form)
+{
+    QList<Zeile> out;
+    kxFormView* view = form ? form->getFormView() : nullptr;
+    for (int r = 0; view && r < view->rowCount(); ++r)
+        if (view->recordPathAt(r) == QLatin1String("Stb_\\Stb2553_"))
+            out << Zeile{view->fieldAt(r), view->item(r, 1)->text(), view->item(r, 2)->text()};
+    return out;
+}
+
 QString resultText(FormularApp* form)
 {
     auto* text = form ? form->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis")) : nullptr;
@@ -82,10 +98,17 @@ private slots:
         KltServices::Interaction::ScriptGuard script;  // no question on this road
         ProgramRun run;
         QString ergebnis, text, ergebnisNachher, textNachher, formulare;
+        QList<Zeile> schritte;
+        QString druck;
         run.thenOpenSample(1)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
+                // An entry the computation does not take: the steps name it as the forms do.
+                if (Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex()))
+                    fall->GetDB(QStringLiteral("So_[M]\\So0001_"), true)
+                        ->getVar(QStringLiteral("KirchensteuerErstattet"), QString(), true)
+                        ->setValue(DatenTyp(EuroType::fromCents(5000)));
                 run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
@@ -93,7 +116,11 @@ private slots:
                 FormularApp* form = shownForm(w);
                 ergebnis = row(form, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
                 text = resultText(form);
-                run.check(w->grab().save(fixture.dir.filePath(QStringLiteral("steuerberechnung.png"))), QStringLiteral("Bild der Ansicht"));
+                schritte = steps(form);
+                druck = kltPrintCollection::steuerberechnungHtml(ProjektIndex::activeIndex());
+                w->resize(1000, 760);
+                run.check(w->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("steuerberechnung.png"))),
+                          QStringLiteral("Bild der Ansicht"));
                 // The user raises the gross wage by 1,000 € in the wage-tax certificate's form.
                 w->showAnlage(2003);
                 FormularApp* lohn = shownForm(w);
@@ -123,6 +150,46 @@ private slots:
 
         // docs/taxcalc.md, "Worked by hand: the single employee's sample case".
         QCOMPARE(ergebnis, QStringLiteral("-651,51"));
+        // The steps carry the form set's titles and formatted values, never
+        // the computation's own names or a data path.
+        QVERIFY(schritte.size() > 10);
+        QMap<QString, Zeile> nachName;
+        const kxRecordSchema* blatt = FormSchema::instance() ? FormSchema::instance()->recordFor(QStringLiteral("Stb_\\Stb2553_")) : nullptr;
+        QVERIFY(blatt);
+        for (const Zeile& z : schritte) {
+            const kxFieldSchema* feld = blatt->field(z.field.section(QLatin1Char('['), 0, 0));
+            QVERIFY2(feld, qPrintable(z.field));
+            QCOMPARE(z.label, feld->label);
+            QVERIFY2(!z.label.contains(QLatin1Char('_')), qPrintable(z.label));
+            QVERIFY2(!z.value.contains(QLatin1Char('\\')), qPrintable(z.label + QStringLiteral(": ") + z.value));
+            nachName.insert(z.field, z);
+        }
+        const struct { const char* field; const char* label; const char* value; } erwartet[] = {
+            {"Bruttoarbeitslohn_Stpfl", "Bruttoarbeitslohn (steuerpflichtige Person)", "38.400,00"},
+            {"ZuVersteuerndesEinkommen", "Zu versteuerndes Einkommen", nullptr},
+            {"ZahlungErstattungAbschlusszahlung", "Erstattung (+) / Nachzahlung (−)", "-651,51"},
+            {"Veranlagungsart", "Veranlagungsart", "Grundtabelle"},
+        };
+        for (const auto& e : erwartet) {
+            const Zeile z = nachName.value(QString::fromLatin1(e.field));
+            QCOMPARE(z.label, QString::fromUtf8(e.label));
+            if (e.value)
+                QCOMPARE(z.value, QString::fromUtf8(e.value));
+        }
+        QStringList beiseite;
+        for (const Zeile& z : schritte)
+            if (z.field.startsWith(QLatin1String("NichtBeruecksichtigt")))
+                beiseite << z.value;
+        QVERIFY2(beiseite.contains(QStringLiteral("Sonderausgaben – Erstattete Kirchensteuer: 50,00")),
+                 qPrintable(beiseite.join('|')));
+        // Master data (the tax office and its number) are no input left aside.
+        QVERIFY2(!beiseite.join('|').contains(QStringLiteral("Steuernummer")), qPrintable(beiseite.join('|')));
+        // The print of the steps says the same.
+        QVERIFY2(druck.contains(QStringLiteral("<td>Zu versteuerndes Einkommen</td>")), qPrintable(druck));
+        QVERIFY2(druck.contains(QStringLiteral("<td>-651,51</td>")), qPrintable(druck));
+        QVERIFY2(!druck.contains(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qPrintable(druck));
+        // No line of a previous year the case does not have.
+        QVERIFY2(!text.contains(QStringLiteral("Vorjahr")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("6.326,00 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Steuervorauszahlungen für 2019")), qPrintable(text));
@@ -133,7 +200,7 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("7,82 €")), 4);
         QCOMPARE(text.count(QStringLiteral("162,87 €")), 4);
         // 1,000 € more wages: 375.56 € more to pay.
-        QCOMPARE(ergebnisNachher, QStringLiteral("-1027,07"));
+        QCOMPARE(ergebnisNachher, QStringLiteral("-1.027,07"));
         QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 1.027,07 €")), qPrintable(textNachher));
         QCOMPARE(formulare, QStringLiteral("<kein Ergebnistext>"));
     }

@@ -143,9 +143,9 @@ private slots:
                               {2004, 0, "ki1_Vorname", "Lina"},
                               {2004, 0, "ki1_KindHaushaltzuhoerig", "Ja"},
                               {2003, 0, "Bruttoarbeitslohn", "40.000,00"}}
-            << QStringList{"Entlastungsbetrag_24b=1908,00", "GesamtbetragDerEinkuenfte=37092,00",
-                           "Kinderfreibetraege=3714,00", "ZuVersteuerndesEinkommen=33342,00",
-                           "TariflicheEinkommensteuer=6409,00", "FestzusetzendeEinkommensteuer=7573,00",
+            << QStringList{"Entlastungsbetrag_24b=1.908,00", "GesamtbetragDerEinkuenfte=37.092,00",
+                           "Kinderfreibetraege=3.714,00", "ZuVersteuerndesEinkommen=33.342,00",
+                           "TariflicheEinkommensteuer=6.409,00", "FestzusetzendeEinkommensteuer=7.573,00",
                            "Solidaritaetszuschlag=352,49", "Kirchensteuer=0,00"};
         QTest::newRow("mixed-faith couple")
             << "glaubensverschieden"
@@ -155,9 +155,9 @@ private slots:
                               {2002, -1, "aa6_Vorname", "Max"},
                               {2003, 0, "Bruttoarbeitslohn", "70.000,00"},
                               {2013, 0, "Bruttoarbeitslohn", "20.000,00"}}
-            << QStringList{"Veranlagungsart=Zusammenveranlagung", "TariflicheEinkommensteuer=20216,00",
-                           "Solidaritaetszuschlag=1111,88", "Kirchensteuer_Stpfl=1641,77",
-                           "Kirchensteuer_Ehegatte=0,00", "Kirchensteuer=1641,77"};
+            << QStringList{"Veranlagungsart=Zusammenveranlagung", "TariflicheEinkommensteuer=20.216,00",
+                           "Solidaritaetszuschlag=1.111,88", "Kirchensteuer_Stpfl=1.641,77",
+                           "Kirchensteuer_Ehegatte=0,00", "Kirchensteuer=1.641,77"};
     }
     void neuerFall()
     {

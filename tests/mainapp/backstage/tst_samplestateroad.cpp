@@ -6,6 +6,9 @@
 // computation view with the case's own result.
 #include <mainapp/commandids.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/gui/bookingfactory.h>
+#include <platform/gui/kxnaviview.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
@@ -20,6 +23,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -30,6 +35,23 @@ QString bookingsTitle()
 {
     auto* title = mainWindow() ? mainWindow()->findChild<QLabel*>(QStringLiteral("BookingStarterTitle")) : nullptr;
     return title ? title->text() : QStringLiteral("<kein Buchungskasten>");
+}
+// The bookings the program holds for the open case (the booking module's
+// list the info center's box reads); -1 without the module.
+int heldBookings()
+{
+    auto* zorvane = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+    return zorvane ? int(zorvane->peekBoxItems().size()) : -1;
+}
+// The navigation's nodes the user sees.
+int shownNodes()
+{
+    auto* navi = mainWindow() ? qobject_cast<kxNaviView*>(mainWindow()->mainNaviView()) : nullptr;
+    int n = 0;
+    for (QTreeWidgetItemIterator it(navi ? navi->treeWidget() : nullptr); navi && *it; ++it)
+        n += (*it)->isHidden() ? 0 : 1;
+    // Nodes of a tree the user does not see are none.
+    return navi && navi->isVisible() ? n : 0;
 }
 // The user picks an entry of the menu "Ansicht"; false when there is none.
 bool viewMenu(const QString& text)
@@ -143,10 +165,12 @@ private slots:
         Interaction::ScriptGuard script;
         ProgramRun run;
         QString sampleTitle, ownTitle, ownCaption;
-        run.thenOpenSample(3)
+        int sampleBookings = -1, ownBookings = -1;
+        run.thenOpenSample(5)
             .thenWhen([] { return mainWindow()->isVisible() && FallInfo::isMusterfall(); },
                       QStringLiteral("Banking-Musterfall"), [&] {
                           sampleTitle = bookingsTitle();
+                          sampleBookings = heldBookings();
                           mainWindow()->grab().save(shots.filePath(QStringLiteral("sample-banking.png")));
                       })
             .then([&] { run.check(triggerMenu(mainWindow(), cmd::Close), QStringLiteral("Datei > Schließen")); })
@@ -154,9 +178,10 @@ private slots:
         newCaseFromStartCenter(run)
             .thenWhen([] { return mainWindow()->isVisible() && !startCenterShown(); },
                       QStringLiteral("neuer Fall im Hauptfenster"), [] {})
-            .then([] {})
+            .thenWhen([] { return shownNodes() > 0; }, QStringLiteral("Navigation des neuen Falls"), [] {})
             .then([&] {
                 ownTitle = bookingsTitle();
+                ownBookings = heldBookings();
                 ownCaption = mainWindow()->windowTitle();
                 run.check(!FallInfo::isMusterfall(), QStringLiteral("eigener Fall ohne Musterfall-Marke"));
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("own-case-after-sample.png")));
@@ -164,10 +189,47 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        qInfo("Musterfall: %s / eigener Fall: %s", qPrintable(sampleTitle), qPrintable(ownTitle));
+        qInfo("Musterfall: %s (%d) / eigener Fall: %s (%d)", qPrintable(sampleTitle), sampleBookings, qPrintable(ownTitle),
+              ownBookings);
+        // The sample's bookings were there, and went with it.
+        QVERIFY(sampleBookings > 0);
+        QCOMPARE(ownBookings, 0);
         QVERIFY2(!ownCaption.contains(QStringLiteral("Musterfall")), qPrintable(ownCaption));
         // The new case has no bookings at all.
         QVERIFY2(ownTitle.startsWith(QStringLiteral("Keine Belege und Buchungen")), qPrintable(ownTitle));
+    }
+
+    // The married couple's sample and its computation: the window keeps
+    // to the screen (the info center and the next wizard stay on it).
+    void marriedSampleComputationKeepsTheWindowOnTheScreen()
+    {
+        QuonFixture fixture;
+        const QDir shots = screenshotDir(fixture.dir.path());
+        Interaction::ScriptGuard script;
+        ProgramRun run;
+        QSize before, after, hint;
+        QRect screen;
+        run.thenOpenSample(2)
+            .thenWhen([] { return mainWindow()->isVisible() && FallInfo::isMusterfall(); },
+                      QStringLiteral("Musterfall Verheiratete"), [&] {
+                          screen = mainWindow()->screen()->availableGeometry();
+                          before = mainWindow()->size();
+                          run.check(viewMenu(QStringLiteral("&Steuerberechnung")), QStringLiteral("Steuerberechnung"));
+                      })
+            .then([] {})
+            .then([&] {
+                after = mainWindow()->size();
+                hint = mainWindow()->minimumSizeHint();
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("married-computation.png")));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        qInfo("Bildschirm %dx%d, vorher %dx%d, nachher %dx%d, kleinste %dx%d", screen.width(), screen.height(),
+              before.width(), before.height(), after.width(), after.height(), hint.width(), hint.height());
+        QVERIFY(after.width() <= screen.width());
+        QVERIFY(after.height() <= screen.height());
+        QCOMPARE(after, before);
     }
 
     // What-if data discarded: the computation view shows the case's own
@@ -214,7 +276,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(own, QStringLiteral("-651,51"));
-        QCOMPARE(whatIf, QStringLiteral("-1027,07"));
+        QCOMPARE(whatIf, QStringLiteral("-1.027,07"));
         // A computation view still shown after the discard shows the case's result.
         if (!afterDiscard.isEmpty() && afterDiscard != QLatin1String("<keine Ergebniszeile>"))
             QCOMPARE(afterDiscard, own);

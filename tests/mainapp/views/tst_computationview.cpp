@@ -5,6 +5,9 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casetakeover.h>
+#include <platform/core/globalinst.h>
 #include <platform/gui/viewers.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
@@ -80,6 +83,41 @@ private slots:
         setze(f.fall, "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn", EuroType::fromCents(4335000));
         f.window->updateSteuerData();
         QCOMPARE(f.resultRow(), QStringLiteral("-7793,50"));
+    }
+
+    // The result text names the previous year's refund only when the case
+    // keeps it: the takeover of last year's case keeps it, a case typed
+    // anew has none, and the line is then left out instead of empty.
+    void previousYearLineOnlyWithTheTakenOverResult()
+    {
+        ComputationFixture f;
+        GlobalInst::instance().setSteuerjahr(2018);
+        QVERIFY(QuonTaxCalc::computeActiveCase());
+        QVERIFY(!QuonTaxCalc::ergebnistext().isEmpty());
+        QVERIFY2(!QuonTaxCalc::ergebnistext().contains(QStringLiteral("Vorjahr")), qPrintable(QuonTaxCalc::ergebnistext()));
+
+        // Last year's case taken over: its result is kept before it becomes this year's.
+        f.fall->setSteuerjahr(2017);
+        f.fall->setVorjahresdaten(true);
+        QVERIFY(kx_convertVorjahresdaten(f.fall));
+        QCOMPARE(f.fall->getSteuerjahr(), 2018);
+        const Variable* kept = kx_vorjahresergebnis(f.fall, 2017, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
+        QVERIFY(kept);
+        QVERIFY(kept->value().toEuro().cents() != 0);
+        ZeigeSteuer::fuerSlot(ProjektIndex::activeIndex())->setBerechnungNoetig(true);
+        const QString text = QuonTaxCalc::ergebnistext();
+        QVERIFY2(text.contains(QStringLiteral("im Vorjahr 2017")), qPrintable(text));
+        QVERIFY2(text.contains(kept->value().toEuro().getText(2, 8)), qPrintable(text));
+        // Another year's result is not this case's previous year.
+        QVERIFY(!kx_vorjahresergebnis(f.fall, 2016, QStringLiteral("ZahlungErstattungAbschlusszahlung")));
+        // It stays with the case in its file.
+        const QString file = f.dir.filePath(QStringLiteral("uebernommen.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *f.fall, FilePropertiesDict()), DB_ERROR(0));
+        const CaseFile::LoadResult read = CaseFile::readCase(file);
+        QVERIFY(read.steuer);
+        const Variable* again = kx_vorjahresergebnis(read.steuer.get(), 2017, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
+        QVERIFY(again);
+        QCOMPARE(again->value().toEuro().cents(), kept->value().toEuro().cents());
     }
 };
 

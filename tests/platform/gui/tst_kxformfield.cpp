@@ -95,6 +95,24 @@ private slots:
         QCOMPARE(kxFieldCheck::parse(f, shown).value, r.value);
     }
 
+    // The shipped table gives every state both forms of its tax number, of
+    // the same digits: the letter's 10 or 11 and the 13 of the ELSTER form.
+    void everyStateHasBothForms()
+    {
+        for (int state = 1; state <= 16; ++state) {
+            QString letter = kxFieldCheck::taxNumberFormat(state);
+            const QString elster = kxFieldCheck::elsterTaxNumberFormat(state);
+            letter.remove(QLatin1Char('/')).remove(QLatin1Char(' '));
+            QVERIFY2(letter.size() == 10 || letter.size() == 11, qPrintable(QString::number(state)));
+            QCOMPARE(elster.size(), 13);
+            QVERIFY2(elster.at(0).isDigit() && elster.at(4) == QLatin1Char('0'), qPrintable(elster));
+            // District, number and check digit stand the same in both.
+            QCOMPARE(elster.right(8).count(QLatin1Char('B')), letter.count(QLatin1Char('B')));
+        }
+        QVERIFY(kxFieldCheck::taxNumberFormat(0).isEmpty());
+        QVERIFY(kxFieldCheck::elsterTaxNumberFormat(17).isEmpty());
+    }
+
     // The tax number in the state's format, the BIC and a bounded count.
     void entryChecks_data()
     {
@@ -121,6 +139,19 @@ private slots:
         QTest::newRow("Hessen starts with 0") << kxFieldType::TaxNumber << 7 << "113 815 08153" << false
                                               << "Die Steuernummer passt nicht zum Bundesland Hessen";
         QTest::newRow("Rheinland-Pfalz") << kxFieldType::TaxNumber << 11 << "22/815/0815/4" << true << "";
+        // The 13-digit ELSTER form: the state's office number, a 0, the rest.
+        QTest::newRow("Bayern ELSTER form") << kxFieldType::TaxNumber << 2 << "9181081508155" << true << "";
+        QTest::newRow("Berlin ELSTER form") << kxFieldType::TaxNumber << 3 << "1121081508150" << true << "";
+        QTest::newRow("ELSTER form any state") << kxFieldType::TaxNumber << 0 << "2893081508152" << true << "";
+        QTest::newRow("ELSTER form of Berlin in Bayern") << kxFieldType::TaxNumber << 2 << "1121081508150" << false
+                                                         << "Die Steuernummer passt nicht zum Bundesland Bayern";
+        QTest::newRow("Brandenburg office 30xx") << kxFieldType::TaxNumber << 4 << "3048081508155" << true << "";
+        QTest::newRow("Sachsen-Anhalt office in Brandenburg") << kxFieldType::TaxNumber << 4 << "3148081508155" << false
+                                                              << "Die Steuernummer passt nicht zum Bundesland Brandenburg";
+        QTest::newRow("ELSTER form without its 0") << kxFieldType::TaxNumber << 2 << "9181181508155" << false
+                                                   << "Die Steuernummer passt nicht zum Bundesland Bayern";
+        QTest::newRow("ELSTER form with slashes") << kxFieldType::TaxNumber << 2 << "9181/0815/08155" << false
+                                                  << "Die Steuernummer passt nicht zum Bundesland Bayern";
         QTest::newRow("bic") << kxFieldType::Bic << 0 << "cobadeffxxx" << true << "";
         QTest::newRow("bic eight") << kxFieldType::Bic << 0 << "MARKDEF1" << true << "";
         QTest::newRow("bic too short") << kxFieldType::Bic << 0 << "XYZ" << false << "Die BIC ist ungültig";

@@ -179,8 +179,10 @@ private slots:
         DatenBase* blatt = fall->GetDB(kx_steuerberechnungBlattPfad());
         QVERIFY(blatt);
         QCOMPARE(blatt->getVar("ZahlungErstattungAbschlusszahlung")->toEuro().cents(), qint64(-746434));
+        // Without the form set's titles (the program gives them at start-up):
+        // the data path and the value.
         QCOMPARE(blatt->getVar("NichtBeruecksichtigt")->toQString(),
-                 QStringLiteral("nicht berücksichtigt: Vm_[M]\\Vm0001_\\Mieteinnahmen"));
+                 QStringLiteral("Vm_[M]\\Vm0001_\\Mieteinnahmen: 1200,00"));
         QVERIFY(!fall->SichernNoetig());
 
         // The sheet is computed, never saved: the written case has no trace of it.

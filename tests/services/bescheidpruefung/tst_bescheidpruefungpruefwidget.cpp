@@ -285,6 +285,14 @@ private slots:
         BescheidpruefungPruefwidget w(3, &fall.data, false);
         QVERIFY2(PruefFall::asserts().isEmpty(), qPrintable(PruefFall::asserts().join('\n')));
         QVERIFY(w.printLines().size() >= kx_bescheidVariablen().size() - 1);
+        // Each value has one row: a group's sum shown as one of its lines
+        // has no sum row besides.
+        QMap<QString, int> rows;
+        for (const PrintLine& line : w.printLines())
+            if (line.kind != PrintLineKind::GroupTitle)
+                ++rows[line.text];
+        QCOMPARE(rows.value(QStringLiteral("Zu versteuerndes Einkommen")), 1);
+        QCOMPARE(rows.value(QStringLiteral("Summe der Einkünfte")), 1);
     }
 };
 
