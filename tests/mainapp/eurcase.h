@@ -59,22 +59,8 @@ inline bool write(const QString& path, int year, const QList<Buchung>& buchungen
 inline void open(QuonProgramRun::ProgramRun& run, const QString& file)
 {
     using namespace QuonProgramRun;
-    run.then([&run] {
-           KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-           run.check(center != nullptr, QStringLiteral("Startcenter"));
-           if (center)
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-       })
-        .then([&run] {
-            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-            auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-            run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-            if (neu)
-                neu->click();
-        })
-        .then([&run, file] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+    run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
+        .thenOpenCaseFile(file)
         .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex())
                               && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },
                   QStringLiteral("Fall geladen"), [&run] {

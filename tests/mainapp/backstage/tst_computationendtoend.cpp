@@ -10,6 +10,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -40,20 +41,11 @@ bool menuSteuerberechnung(kxQvkMainWindow* w)
     return false;
 }
 
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
 QString row(FormularApp* form, const QString& field)
 {
     if (!form)
         return QStringLiteral("<kein Formular>");
-    for (const QString& r : form->getFormView()->rowTexts())
-        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
-            return r.section(QStringLiteral(" = "), 1);
-    return QStringLiteral("<keine Zeile>");
+    return valueOfRow(form->getFormView()->rowTexts(), field);
 }
 
 QString resultText(FormularApp* form)
@@ -68,11 +60,7 @@ class TestComputationEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { DateHelper::resetClock(); }
 
     void sampleCaseResultAndWageRaise()

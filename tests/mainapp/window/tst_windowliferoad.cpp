@@ -155,11 +155,7 @@ class TestWindowLifeRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void interviewThroughThreePagesSavedAndOpenedAgain()
     {
@@ -172,12 +168,7 @@ private slots:
             Interaction::ScriptGuard script;
             expectSaveAs(script, target);
             ProgramRun run;
-            run.then([&] {
-                   auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-                   run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-                   if (button)
-                       button->click();
-               })
+            newCaseFromStartCenter(run)
                 .then([&] {
                     run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
                     run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
@@ -204,8 +195,7 @@ private slots:
                 });
             }
             run.thenWhen([&] { return topPath() == planned.value(3); }, QStringLiteral("vierte Seite"), [&] {
-                   kxCommandEvt saveAs(mainWindow(), 3064);
-                   mainWindow()->command(&saveAs);
+                   runCommand(3064);
                })
                 .then([&] { mainWindow()->close(); });
             QCOMPARE(run.run(), 0);
@@ -231,10 +221,7 @@ private slots:
             Interaction::ScriptGuard script;
             script.expect(Kind::FileOpen).answerValue(target);
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse nach dem Öffnen"), [&] {
                     LotseView* view = mainWindow()->lotseView();
                     for (const LotsePlan::Page& p : view->plan().pages())
@@ -283,10 +270,7 @@ private slots:
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Hinweis 2018.quon")), QStringLiteral("Max"),
                                        QStringLiteral("Lindenweg"));
         auto openAndCheck = [&](ProgramRun& run) {
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
                     run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
                                         QStringLiteral("Prüfung der Eingaben (&Tipps und Hinweise)")),
@@ -310,8 +294,7 @@ private slots:
                    list->list()->topLevelItem(row)->setCheckState(3, Qt::Checked);
                    readInList = list->isRowRead(row);
                    otherRead = list->isRowRead(rowContaining(list, QStringLiteral("IBAN")));
-                   kxCommandEvt save(mainWindow(), cmd::Save);
-                   mainWindow()->command(&save);
+                   runCommand(cmd::Save);
                })
                 .then([&] { mainWindow()->close(); });
             QCOMPARE(run.run(), 0);
@@ -375,10 +358,7 @@ private slots:
             script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).answer(QStringLiteral("Ja"));
             script.expect(Kind::Message).text(QStringLiteral("wurde wiederhergestellt"));
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
                     before = firstName();
                     run.check(menuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
