@@ -167,16 +167,7 @@ struct Road {
     // The sign-in the refresh asks for, and its message.
     void expectLoginAndRefresh(Interaction::ScriptGuard& script)
     {
-        script.expect(Kind::Dialog).onDialog([this](QDialog* dialog) {
-            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->nameField()->setText(QStringLiteral("jana"));
-            login->passwordField()->setText(password);
-            login->storeBox()->setChecked(false);
-            login->anmelden();
-            return login->result();
-        });
+        expectCloudLogin(script, QStringLiteral("jana"), password);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich aktualisiert")).answerIndex(0);
     }
 
@@ -212,11 +203,7 @@ class TestBookingOverviewRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // "Beleg hinzufügen" in the overview: the file goes to the service's
     // document box, and the box's refresh brings the new receipt into the case.
@@ -268,8 +255,7 @@ private slots:
             })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
                       [&] {
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -388,8 +374,7 @@ private slots:
                       [&] {
                           auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                           selectedInStarter = starter ? starter->selectedBookingId() : QString();
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -485,8 +470,7 @@ private slots:
             .then([&] { overview()->close(); })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
                       [&] {
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
