@@ -4,6 +4,7 @@
 // the office's data in "finanzamt" (an assessment's deviations among them),
 // and the office process started on them. Each step answers false when it
 // failed, for the test to QVERIFY.
+#include <platform/core/optionsglobal.h>
 #include <platform/elster/elsterfelder.h>
 #include <tests/platform/elster/elstertestpki.h>
 
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 class TaxOfficeRun
 {
@@ -40,6 +42,31 @@ public:
                && f.write(content) == content.size();
     }
     bool start() { return m_office.start(spool(), pki(QStringLiteral("ca.pem")), data()); }
+    // The program hands its transmissions to the office's spool (for this
+    // run, not stored), signed with the user's certificate when asked.
+    void useInProgram(bool signWithUserCertificate = false) const
+    {
+        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool()), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+        if (signWithUserCertificate)
+            kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(pki(QStringLiteral("user.pfx"))), QStringLiteral("ElsterSigPath"),
+                                                           QStringLiteral("Printer"));
+    }
+
+    // What the office received, a line of JSON per transmission, and the first one.
+    QStringList protocol() const
+    {
+        QFile f(data(QStringLiteral("protokoll.jsonl")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QJsonObject firstReceived() const { return QJsonDocument::fromJson(protocol().value(0).toUtf8()).object(); }
+    // The next test starts without what the office received and deviated before.
+    void forget() const
+    {
+        QFile::remove(data(QStringLiteral("protokoll.jsonl")));
+        QFile::remove(data(QStringLiteral("abweichungen.json")));
+    }
 
     QString pki(const QString& name = QString()) const { return path(QStringLiteral("pki"), name); }
     QString spool() const { return m_dir.filePath(QStringLiteral("spool")); }

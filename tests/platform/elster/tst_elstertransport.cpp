@@ -7,6 +7,7 @@
 
 #include "elsterfixture.h"
 #include "elstertestpki.h"
+#include "taxofficerun.h"
 
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/elsterbds.h>
@@ -36,13 +37,6 @@ kltElsterCertificate certificate(const QString& path, const QString& pin)
     return c;
 }
 
-QStringList protocol(const QString& data)
-{
-    QFile f(data + QStringLiteral("/protokoll.jsonl"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 } // namespace
 
@@ -50,27 +44,18 @@ class TestElsterTransport : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_pki, m_spool, m_data;
-    ElsterTestPki::FinanzamtProcess m_amt;
+    TaxOfficeRun m_office{m_dir.path()};
+    const QString m_pki = m_office.pki(), m_spool = m_office.spool(), m_data = m_office.data();
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_pki = m_dir.filePath(QStringLiteral("pki"));
-        m_spool = m_dir.filePath(QStringLiteral("spool"));
-        m_data = m_dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(m_pki));
-        QVERIFY(ElsterTestPki::make(m_pki));
-        QVERIFY(m_amt.start(m_spool, QDir(m_pki).filePath(QStringLiteral("ca.pem")), m_data));
+        QVERIFY(m_dir.isValid() && m_office.prepare() && m_office.start());
     }
-    void cleanupTestCase() { m_amt.stop(); }
+    void cleanupTestCase() { m_office.process().stop(); }
     void init()
     {
-        ElsterTest::fillSampleCase();
-        ElsterTest::setSpool(m_spool);
-        QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
-        QFile::remove(m_data + QStringLiteral("/abweichungen.json"));
+        ElsterTest::freshCaseFor(m_office);
     }
 
     void signedSendFilesRecordAndReport()
@@ -85,7 +70,7 @@ private slots:
         QVERIFY(r.ticket.startsWith(QLatin1String("FA")));
         QVERIFY(r.authentifiziert);
 
-        const QStringList proto = protocol(m_data);
+        const QStringList proto = m_office.protocol();
         QCOMPARE(proto.size(), 1);
         const QJsonObject seen = QJsonDocument::fromJson(proto.first().toUtf8()).object();
         QCOMPARE(seen.value(QStringLiteral("ticket")).toString(), r.ticket);
@@ -154,7 +139,7 @@ private slots:
         kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
         kltElsterTaxCore core;
         const bool sent = core.send(data, cert);
-        const QStringList proto = protocol(m_data);
+        const QStringList proto = m_office.protocol();
         if (ort.isEmpty()) {
             QVERIFY(!sent);
             QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("Mitwirkung")));
@@ -267,7 +252,7 @@ private slots:
                  qPrintable(core.getErrorList().first().getFehlertext()));
         QVERIFY(!cert.configuration().hasPin());
         QVERIFY(QDir(ElsterSpool(m_spool).ausgang()).entryList(QDir::Files).isEmpty());
-        QVERIFY(protocol(m_data).isEmpty());
+        QVERIFY(m_office.protocol().isEmpty());
         QVERIFY(AbgabeContainer().getAbgabeList().isEmpty());
     }
 
@@ -387,7 +372,7 @@ private slots:
         QVERIFY(pv.open(QIODevice::ReadOnly));
         const QString text = ElsterTestPki::pdfText(pv.readAll(), m_dir.path());
         QVERIFY2(text.contains(QStringLiteral("Vorschau")) && text.contains(QStringLiteral("Erika")), qPrintable(text));
-        QVERIFY(protocol(m_data).isEmpty()); // a preview sends nothing
+        QVERIFY(m_office.protocol().isEmpty()); // a preview sends nothing
 
         kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
         QVERIFY(core.send(data, none));
@@ -416,7 +401,7 @@ private slots:
         QVERIFY(core.stack(a));
         kltElsterJahressteuerData b(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
         QVERIFY(core.stack(b));
-        QVERIFY(protocol(m_data).isEmpty());
+        QVERIFY(m_office.protocol().isEmpty());
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(m_pki).filePath(QStringLiteral("user.pfx"))),
                                                        QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
         {
@@ -431,7 +416,7 @@ private slots:
             script.expect(Kind::Message).text(QStringLiteral("1 Einträge")).answer(QStringLiteral("OK"));
             dlg.sendButton()->click();
             QVERIFY(script.verify());
-            QCOMPARE(protocol(m_data).size(), 1);
+            QCOMPARE(m_office.protocol().size(), 1);
             QVERIFY(AbgabeContainer().get(a.getAbgabe().getId()).isGesendet());
             QVERIFY(!AbgabeContainer().getLastAbgabe(1, BESITZER_BEIDE).isEmpty());
             kltElsterStapelDlg notSent(nullptr, QStringLiteral("selectNotSent"));
