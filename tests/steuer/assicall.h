@@ -10,7 +10,7 @@
 
 class parseStruct;
 
-namespace AssiCall {
+namespace AssiTest {
 
 struct Call {
     QString result = QStringLiteral("unverändert");
@@ -34,4 +34,4 @@ inline QStringList asserts()
     return out;
 }
 
-} // namespace AssiCall
+} // namespace AssiTest

@@ -89,7 +89,7 @@ void installFormSet()
     });
 }
 
-using AssiCall::asserts;
+using AssiTest::asserts;
 
 } // namespace
 

@@ -17,8 +17,9 @@ namespace {
 
 using TaxTestCase::setze;
 
-using AssiCall::asserts;
-using AssiCall::call;
+using AssiTest::asserts;
+using AssiTest::Call;
+using AssiTest::call;
 
 // A married couple in Bayern (taxpayer) whose spouse lives in Berlin, one
 // child born 1 March 2002.

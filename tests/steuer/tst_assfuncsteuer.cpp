@@ -52,8 +52,9 @@ QString zahlung(const TSteuer* t)
     return plain(t->ZahlungErstattungAbschlusszahlung());
 }
 
-using AssiCall::asserts;
-using AssiCall::call;
+using AssiTest::asserts;
+using AssiTest::Call;
+using AssiTest::call;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
+#include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
 namespace ReportState {

@@ -44,7 +44,7 @@ Steuer* pflichtfall()
     return fall;
 }
 
-using AssiCall::asserts;
+using AssiTest::asserts;
 
 } // namespace
 

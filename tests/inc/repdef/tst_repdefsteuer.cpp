@@ -51,7 +51,7 @@ Run run(kxReplaceHandler handler, int action, const QString& param, parseStruct*
     return {node.getDestPlain(), table.getState()};
 }
 
-using AssiCall::asserts;
+using AssiTest::asserts;
 
 // Answers getBescheid(name) with the value the test gives the name.
 class BescheidStandIn : public kxParserfunction

@@ -89,6 +89,17 @@ void showForm(FormularApp& app, int nr)
     pages.deleteAll();
 }
 
+// The form shown as the developer's table of every row, the table focused.
+kxFormView* showTable(FormularApp& app, int nr)
+{
+    showForm(app, nr);
+    app.setDeveloperView(true);
+    app.show();
+    kxFormView* view = app.getFormView();
+    view->setFocus();
+    return view;
+}
+
 // The table's cell made current and its editor opened; null when none opens.
 QLineEdit* editCell(kxFormView* view, int row, int column)
 {
@@ -253,11 +264,7 @@ private slots:
     {
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
-        showForm(app, 2001);
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
+        kxFormView* view = showTable(app, 2001);
         view->setCurrentCell(0, 2);
         QTRY_VERIFY(view->isEditing());
         auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
@@ -292,11 +299,7 @@ private slots:
     {
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
-        showForm(app, 2001);
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
+        kxFormView* view = showTable(app, 2001);
         auto* editor = editCell(view, 0, 2);
         QVERIFY(editor);
         editor->setText(QStringLiteral("Nicht verloren"));
@@ -312,11 +315,7 @@ private slots:
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
         declSlist<Identifikator> pages;
-        showForm(app, 2001);
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
+        kxFormView* view = showTable(app, 2001);
         auto* editor = editCell(view, 1, 2);
         QVERIFY(editor);
         editor->setText(QStringLiteral("17.13.1980"));
@@ -413,6 +412,7 @@ private slots:
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
         showForm(app, 2001);
+        declSlist<Identifikator> pages;
         app.show();
         QVERIFY(QTest::qWaitForWindowActive(&app));
         kxFormPage* page = app.formPages().first();
@@ -431,7 +431,6 @@ private slots:
         QCOMPARE(date->text(), QStringLiteral("31.02.1980"));
         QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
         // Another form is refused while the value waits; nothing is lost.
-        pages.deleteAll();
         pages.append(new Identifikator(2004, 0, 3, 3, 0));
         app.showPages(pages);
         QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2001, 0, 3, 3, 0)});
