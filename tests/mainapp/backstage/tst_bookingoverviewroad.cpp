@@ -34,6 +34,7 @@
 #include <services/finance/overview/boxitemuploaddialog.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/dropwidget.h>
+#include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -176,18 +177,7 @@ struct Road {
     ProgramRun& newCaseRefreshedAndOverview(ProgramRun& run)
     {
         return run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
-            .then([&run] {
-                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
-                if (!plugin)
-                    return;
-                KLT::BookingAccounts accounts;
-                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
-                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
-                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
-                          QStringLiteral("sichtbare Konten"));
-                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
-            })
+            .then([&run] { showTwoAccountsAndRefresh(run); })
             .then([&run] {
                 QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
                 run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));

@@ -15,6 +15,7 @@
 #include <platform/services/interactiontest.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -98,20 +99,7 @@ private slots:
                mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
            })
             .thenClickSample(1)
-            .then([&] {
-                // The case as the banking set-up leaves it: two visible accounts.
-                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
-                if (!plugin)
-                    return;
-                KLT::BookingAccounts accounts;
-                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
-                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
-                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
-                          QStringLiteral("sichtbare Konten"));
-                // As the overview's refresh calls it.
-                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
-            })
+            .then([&] { showTwoAccountsAndRefresh(run); })
             .then([&] {
                 auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                 run.check(starter != nullptr, QStringLiteral("Buchungsstarter in der Infospalte"));

@@ -69,6 +69,16 @@ struct LohnFixture : QuonFixture {
     }
 };
 
+// The computation view shown, its rows read; null when it is not shown.
+FormularApp* computationRows(QuonProgramRun::ProgramRun& run, kxQvkMainWindow* w, QStringList& rows)
+{
+    FormularApp* form = QuonProgramRun::shownForm(w);
+    run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+    if (form)
+        rows = form->getFormView()->rowTexts();
+    return form;
+}
+
 // Ansicht > Steuerberechnung, as the user chooses it.
 void viewComputation(QuonProgramRun::ProgramRun& run, kxQvkMainWindow* w)
 {
@@ -166,11 +176,9 @@ private slots:
             })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
-                FormularApp* form = QuonProgramRun::shownForm(w);
-                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                FormularApp* form = computationRows(run, w, rows);
                 if (!form)
                     return;
-                rows = form->getFormView()->rowTexts();
                 png = fixture.dir.filePath(QStringLiteral("lohnsteuer.png"));
                 w->grab().save(png);
                 const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
@@ -221,11 +229,9 @@ private slots:
             })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
-                FormularApp* form = QuonProgramRun::shownForm(w);
-                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                FormularApp* form = computationRows(run, w, rows);
                 if (!form)
                     return;
-                rows = form->getFormView()->rowTexts();
                 // The income-tax result text does not stand above the wage tax.
                 auto* result = form->findChild<QWidget*>(QStringLiteral("steuerergebnis"));
                 run.check(!result || result->isHidden(), QStringLiteral("kein Einkommensteuer-Ergebnis über der Lohnsteuer"));
