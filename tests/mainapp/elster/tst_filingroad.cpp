@@ -13,6 +13,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
+#include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -81,16 +82,7 @@ private slots:
         QVERIFY(office.prepare() && office.start());
         const QString shot = qEnvironmentVariable("QUON_FILING_SCREENSHOT");
 
-        auto printDialog = [](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        };
+        const auto printDialog = answerPrintDialog();
         QString checkText;
         bool forwardRefused = false;
         Interaction::ScriptGuard script;
