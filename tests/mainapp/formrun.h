@@ -1,13 +1,16 @@
 #pragma once
-// The form pages of a road: the form the main window shows, a form opened
-// by its id as the view controller's form list opens it, and the entries of
-// the navigation a user sees.
+// What a road sees of the main window: the form it shows, a form opened by
+// its id as the view controller's form list opens it, the entries of the
+// navigation, and a menu entry chosen by its texts.
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QStackedWidget>
 #include <QStringList>
@@ -84,6 +87,22 @@ inline QStringList shownNaviEntries(kxQvkMainWindow* w, bool withParents = false
             out << (withParents ? path.join(QLatin1Char('/')) : (*it)->text(0));
     }
     return out;
+}
+
+// The entry of the menu bar's menu chosen as the user chooses it ("&Ansicht",
+// "&Steuerberechnung"); false when it is not there or disabled.
+inline bool chooseMenuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
+{
+    for (QAction* top : w->menuBar()->actions()) {
+        if (!top->menu() || top->text() != menu)
+            continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == entry && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+    }
+    return false;
 }
 
 } // namespace QuonProgramRun

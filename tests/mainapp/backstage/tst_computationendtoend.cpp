@@ -26,20 +26,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// The user picks "Steuerberechnung" in the menu "Ansicht".
-bool menuSteuerberechnung(kxQvkMainWindow* w)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != QLatin1String("&Ansicht"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("&Steuerberechnung")) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
 
 QString row(FormularApp* form, const QString& field)
 {
@@ -74,7 +60,8 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
-                run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -95,7 +82,8 @@ private slots:
                     return;
                 run.check(view->setFieldText(zeile, QStringLiteral("39.400,00")),
                           QStringLiteral("Bruttoarbeitslohn eingegeben: ") + view->message());
-                run.check(menuSteuerberechnung(w), QStringLiteral("Steuerberechnung erneut"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Steuerberechnung erneut"));
             })
             .then([&] {
                 FormularApp* form = shownForm(mainWindow());

@@ -57,20 +57,6 @@ void vergleiche(const QStringList& rows, const QStringList& erwartet)
     }
 }
 
-bool menuSteuerberechnung(kxQvkMainWindow* w)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != QLatin1String("&Ansicht"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("&Steuerberechnung")) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
-
 
 } // namespace
 
@@ -125,7 +111,8 @@ private slots:
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
                 tippe(run, w, eingaben);
-                run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();

@@ -19,6 +19,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -43,19 +44,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-bool menuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != menu)
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == entry && a->isEnabled()) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
 
 kxDlgPathDialog* topDialog()
 {
@@ -171,7 +159,7 @@ private slots:
             newCaseFromStartCenter(run)
                 .then([&] {
                     run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse"));
                 });
             for (int page = 0; page < 3; ++page) {
@@ -230,10 +218,10 @@ private slots:
                     topPathAfter = topPath();
                     for (const Typed& t : typed)
                         run.check(valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), t) == t.text, t.field);
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"),
                                         QStringLiteral("Lesezeichen für diese Seite &setzen/entfernen")),
                               QStringLiteral("Menü Lesezeichen setzen"));
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Lesezeichen")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Lesezeichen")),
                               QStringLiteral("Menü Lesezeichen"));
                 })
                 .then([&] {
@@ -272,7 +260,7 @@ private slots:
         auto openAndCheck = [&](ProgramRun& run) {
             run.thenCommand(3061)
                 .then([&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"),
                                         QStringLiteral("Prüfung der Eingaben (&Tipps und Hinweise)")),
                               QStringLiteral("Menü Tipps und Hinweise"));
                 });
@@ -361,7 +349,7 @@ private slots:
             run.thenCommand(3061)
                 .then([&] {
                     before = firstName();
-                    run.check(menuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
                               QStringLiteral("Menü Sicherung wiederherstellen"));
                     after = firstName();
                 });
@@ -422,7 +410,7 @@ private slots:
             });
             ProgramRun run;
             run.thenWhen([&] { return QFileInfo(home).isFile(); }, QStringLiteral("Neuigkeiten abgerufen"), [&] {
-                run.check(menuEntry(mainWindow(), QStringLiteral("&Hilfe"), QStringLiteral("&Neuigkeiten...")),
+                run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Hilfe"), QStringLiteral("&Neuigkeiten...")),
                           QStringLiteral("Menü Neuigkeiten"));
             });
             QCOMPARE(run.run(), StillRunning);
@@ -448,7 +436,7 @@ private slots:
             ProgramRun run;
             newCaseFromStartCenter(run)
                 .then([&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse ein"));
                 })
                 .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse an"), [&] {
@@ -459,7 +447,7 @@ private slots:
                         navi->treeWidget()->setCurrentItem(nullptr);
                 })
                 .thenWhen([&] { return !topDialog(); }, QStringLiteral("Dialoge zu"), [&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse aus"));
                 })
                 .thenWhen([&] { return topDialog() != nullptr; }, QStringLiteral("Seite nach dem Lotsen"), [&] {
