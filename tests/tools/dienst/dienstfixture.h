@@ -4,6 +4,7 @@
 // certificate authority and a server certificate made with OpenSSL at run
 // time, and the service started on a free port of 127.0.0.1.
 #include <platform/casefile/casepassword.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QDir>
@@ -19,6 +20,18 @@
 #include <QtTest>
 
 #include <memory>
+
+// The cloud client's error types in data tables, printed as their numbers.
+using ErrorType = kxCloudAccessManager::Error::ErrorType;
+Q_DECLARE_METATYPE(ErrorType)
+
+namespace QTest {
+template <>
+inline char* toString(const ErrorType& type)
+{
+    return qstrdup(QByteArray::number(int(type)).constData());
+}
+} // namespace QTest
 
 struct DienstAccount {
     QString id;

@@ -25,17 +25,6 @@
 
 #include <sys/stat.h>
 
-using ErrorType = kxCloudAccessManager::Error::ErrorType;
-Q_DECLARE_METATYPE(ErrorType)
-
-namespace QTest {
-template <>
-inline char* toString(const ErrorType& type)
-{
-    return qstrdup(QByteArray::number(int(type)).constData());
-}
-} // namespace QTest
-
 class tst_CloudAccessManager : public QObject
 {
     Q_OBJECT

@@ -14,17 +14,6 @@
 
 #include <memory>
 
-using ErrorType = kxCloudAccessManager::Error::ErrorType;
-Q_DECLARE_METATYPE(ErrorType)
-
-namespace QTest {
-template <>
-inline char* toString(const ErrorType& type)
-{
-    return qstrdup(QByteArray::number(int(type)).constData());
-}
-} // namespace QTest
-
 namespace {
 
 QJsonObject receipt(const QString& id, const QString& documentId, const QString& title, bool thumbnail)
