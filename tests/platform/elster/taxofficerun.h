@@ -6,6 +6,7 @@
 // failed, for the test to QVERIFY.
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/elsterfelder.h>
+#include <platform/elster/elsterkrypto.h>
 #include <tests/platform/elster/elstertestpki.h>
 
 #include <QDir>
@@ -52,6 +53,15 @@ public:
                                                            QStringLiteral("Printer"));
     }
 
+    // A certificate of the office's folder with its PIN, as the transport
+    // signs with it; the user's (user.pfx) unless named.
+    kltElsterCertificate certificate(const QString& file = QStringLiteral("user.pfx"),
+                                     const QString& pin = QStringLiteral("123456")) const
+    {
+        kltElsterCertificate c;
+        c.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pki(file)), pin));
+        return c;
+    }
     // What the office received, a line of JSON per transmission, and the first one.
     QStringList protocol() const
     {

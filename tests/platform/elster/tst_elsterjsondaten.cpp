@@ -54,15 +54,12 @@ class TestElsterJsonDaten : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TaxOfficeRun m_office{m_dir.path()};
-    const QString m_pki = m_office.pki(), m_spool = m_office.spool(), m_data = m_office.data();
+    const QString m_data = m_office.data();
 
     // The test user's certificate: the office takes only signed returns.
     kltElsterCertificate testCertificate() const
     {
-        kltElsterCertificate c;
-        c.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
-        return c;
+        return m_office.certificate();
     }
 
 private slots:

@@ -30,12 +30,6 @@ using namespace KltServices::Interaction;
 
 namespace {
 
-kltElsterCertificate certificate(const QString& path, const QString& pin)
-{
-    kltElsterCertificate c;
-    c.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(path), pin));
-    return c;
-}
 
 
 } // namespace
@@ -62,7 +56,7 @@ private slots:
     {
         KltPlatformApi::LogCapture log;
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest(true));
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QVERIFY(!cert.configuration().hasPin()); // wiped after use
@@ -136,7 +130,7 @@ private slots:
         kltElsterSettings::setMitwirkender(QStringLiteral("PLZ"), QStringLiteral("12345"));
         kltElsterSettings::setMitwirkender(QStringLiteral("Ort"), ort);
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest(true));
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         const bool sent = core.send(data, cert);
         const QStringList proto = m_office.protocol();
@@ -172,7 +166,7 @@ private slots:
     void deviationIsTakenOff()
     {
         kltElsterJahressteuerData first(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.send(first, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {first.getAbgabe()});
@@ -184,7 +178,7 @@ private slots:
         f.write("{\"0200101\": 1000000}");
         f.close();
         kltElsterJahressteuerData second(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate again = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate again = m_office.certificate();
         QVERIFY2(core.send(second, again), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         kltElsterSteuerbescheidData abruf2(BESITZER_BEIDE, {second.getAbgabe()});
         QVERIFY(core.download(abruf2));
@@ -207,7 +201,7 @@ private slots:
         f.write(ElsterAPI::Steuerbescheid(d).toJson());
         f.close();
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.send(data, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {data.getAbgabe()});
@@ -244,7 +238,7 @@ private slots:
         QFETCH(QString, pin);
         QFETCH(QString, fragment);
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(file), pin);
+        kltElsterCertificate cert = m_office.certificate(file, pin);
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, cert));
         QCOMPARE(core.getErrorList().size(), 1);
@@ -259,7 +253,7 @@ private slots:
     void foreignCertificateIsRefusedByTheOffice()
     {
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("foreign.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate(QStringLiteral("foreign.pfx"));
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, cert));
         QVERIFY(core.getErrorList().first().getFehlertext().contains(QStringLiteral("Signatur")));
@@ -347,7 +341,7 @@ private slots:
     {
         kltElsterEinspruchData data(BESITZER_STPFL, QStringLiteral("13/815/08150"), QDate(2019, 6, 1),
                                     {{QStringLiteral("Werbungskosten"), QStringLiteral("Die Fahrtkosten fehlen.")}}, true);
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.preview(data));
         QCOMPARE(data.getPreviewPDFItemList().size(), 1);
@@ -374,7 +368,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Vorschau")) && text.contains(QStringLiteral("Erika")), qPrintable(text));
         QVERIFY(m_office.protocol().isEmpty()); // a preview sends nothing
 
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         QVERIFY(core.send(data, none));
         kltElsterPrintOptions options;
         options.pdfDatei = m_dir.filePath(QStringLiteral("druck.pdf"));

@@ -48,7 +48,7 @@ class TestUStVA : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TaxOfficeRun m_office{m_dir.path()};
-    const QString m_pki = m_office.pki(), m_spool = m_office.spool(), m_data = m_office.data();
+    const QString m_data = m_office.data();
 
 private slots:
     void initTestCase()
@@ -152,9 +152,7 @@ private slots:
     {
         kltElsterUStVAData data(41, QStringLiteral("21/815/08150"), kz(100000, 50000, 5000));
         QCOMPARE(data.titel(), QStringLiteral("Umsatzsteuer-Voranmeldung 1. Quartal 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         const ElsterAPI::SendingResponseData r = data.getSendingResponse();
@@ -217,9 +215,7 @@ private slots:
         kltElsterZMData data(42, QStringLiteral("de 123456789"),
                              {{QStringLiteral("FR12345678901"), 150000, 0}, {QStringLiteral("ATU12345678"), 20000, 2}});
         QCOMPARE(data.titel(), QStringLiteral("Zusammenfassende Meldung 2. Quartal 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QCOMPARE(data.getSendingResponse().hinweis,
@@ -262,9 +258,7 @@ private slots:
         QMap<QString, qint64> k{{"86", 2}, {"42", 123456}, {"49", 6790}, {"47", 9876}};
         kltElsterLStAData data(3, QStringLiteral("21/815/08150"), k);
         QCOMPARE(data.titel(), QStringLiteral("Lohnsteuer-Anmeldung März 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QCOMPARE(data.getSendingResponse().hinweis,
@@ -277,9 +271,7 @@ private slots:
     void annualPrintKeepsToItsKind()
     {
         kltElsterUStVAData va(41, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(va, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         kltElsterJahressteuerData est(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
@@ -298,9 +290,7 @@ private slots:
     // the office refuses an unsigned one.
     void refusedReturns()
     {
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         kltElsterUStVAData ohneNummer(42, QString(), kz(100000, 0, 0));
         QVERIFY(!core.send(ohneNummer, cert));

@@ -52,6 +52,26 @@ QJsonObject account(const QString& id, const QString& type, const QString& iban,
                        {"Type", type}, {"IsInZelvanto", inProduct}};
 }
 
+// The accounts page of the set-up dialog with its data.
+struct AccountsPage {
+    KontoEinrichtungDialog dialog{nullptr};
+    KontoEinrichtungDialog_* data = new KontoEinrichtungDialog_;
+    KontoEinrichtungPage5* page = nullptr;
+    AccountsPage()
+    {
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
+        dialog.appendPage(page);
+    }
+    // The service's giro account taken over into the page.
+    bool withGiro()
+    {
+        return data->importZelvantoAccounts(
+            R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])");
+    }
+};
+
 // The stand-in service with jana's account and the banks given, the cloud
 // client pointed at it and jana logged in; at the end logged out and
 // pointed at no service again.
@@ -455,13 +475,10 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, asks);
-        KontoEinrichtungDialog dialog(nullptr);
-        auto* data = new KontoEinrichtungDialog_;
-        dialog.setEditDaten(data);
-        dialog.setData(data);
-        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
-        dialog.appendPage(page);
-        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        AccountsPage accounts;
+        QVERIFY(accounts.withGiro());
+        KontoEinrichtungDialog_* data = accounts.data;
+        KontoEinrichtungPage5* page = accounts.page;
         QCOMPARE(data->acckontentable.rowCount(), 2);
         KltServices::Interaction::ScriptGuard script;
         if (asks)
@@ -475,13 +492,9 @@ private slots:
     // would refuse it, so the user is told and nothing is sent.
     void automaticRetrievalWithoutPinIsRefused()
     {
-        KontoEinrichtungDialog dialog(nullptr);
-        auto* data = new KontoEinrichtungDialog_;
-        dialog.setEditDaten(data);
-        dialog.setData(data);
-        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
-        dialog.appendPage(page);
-        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        AccountsPage accounts;
+        QVERIFY(accounts.withGiro());
+        KontoEinrichtungPage5* page = accounts.page;
         KltServices::Interaction::ScriptGuard script;
         script.expect(KltServices::Interaction::Kind::Login).title("Buchungen automatisch abrufen").answerLogin("", "");
         script.expect(KltServices::Interaction::Kind::Message)
@@ -551,7 +564,6 @@ private slots:
             {"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77ZZZ"},
             {"BankCode":"7600000","BankName":"Kurze Bank","Bic":"KURZDE"},
             {"BankCode":"76010085","BankName":"Postbank","Bic":"PBNKDEFF"}]})"));
-        const QString& dataDir = bankService.data;
 
         KontoEinrichtungDialog_ data;
         // A duplicate keeps the first BIC.
