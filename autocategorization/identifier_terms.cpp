@@ -1,5 +1,6 @@
 #include "identifier_terms.h"
 
+#include <autocategorization/inputs.h>
 #include <autocategorization/patterns.h>
 #include <autocategorization/textutil.h>
 
@@ -47,16 +48,12 @@ QUON_AC_CONSTANT(cash_terminal, true)
 
 account_data::~account_data() = default;
 
-std::uint32_t account_data::evaluate(const std::string&, const string_list&, const std::string&,
-                                     const string_list&, const std::string&, const string_list&,
-                                     const std::string&, const std::string&, const std::string& bankCode,
-                                     const std::string& account, std::uint32_t, std::uint32_t,
-                                     term_match& match) const
+std::uint32_t account_data::evaluate(const inputs& in, term_match& match) const
 {
-    std::string number = text_util::to_upper(account);
+    std::string number = text_util::to_upper(in.account);
     number.erase(0, number.find_first_not_of('0') == std::string::npos ? number.size()
                                                                        : number.find_first_not_of('0'));
-    const std::string withBank = bankCode + ";" + number;
+    const std::string withBank = in.bankCode + ";" + number;
     const std::string alone = ";" + number;
     for (const term_value& v : values) {
         if (v.text != withBank && v.text != alone)

@@ -376,25 +376,79 @@ category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
     return indexed && !index.empty() ? evaluateIndexed(mask, in) : evaluateLinear(mask, in);
 }
 
+void manager::resetTemplateRules()
+{
+    for (auto& entry : *templateRules) {
+        if (entry.second) {
+            entry.second->setEvaluationState(0);
+            entry.second->setBestValue(0);
+        }
+    }
+}
+
+template <class At, class IsOn, class Off>
+category_result manager::walkRules(std::uint32_t mask, const inputs& in, std::size_t n, At at, IsOn isOn, Off off)
+{
+    const types::rule_list& list = *rules;
+    const std::size_t count = list.size();
+    const bool logging = logger->enabled(log::DEBUG);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = at(k);
+        const rule& r = list[i];
+        if (!r.getFinal() || !isOn(i))
+            continue;
+        category_result result = r.evaluate(mask, in);
+        if (result.getId() > 0) {
+            result.setText(ruleLogText(i, r, result.getId()));
+            if (logging)
+                logger->debug("RULE_LOGGING: 1;" + result.getText());
+            return result;
+        }
+    }
+
+    std::vector<category_result> found;
+    std::set<std::uint32_t> closedGroups;
+    std::uint32_t best = 0;
+    const auto inGroup = [&](const category_result& c) {
+        return c.getId() > 0 && groupMemberIds.count(static_cast<std::uint32_t>(c.getId())) != 0;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = at(k);
+        const rule& r = list[i];
+        if (r.getFinal() || !isOn(i))
+            continue;
+        if (r.getMaxScore() <= best && !inGroup(r.getPrimaryCategory()) && !inGroup(r.getSecondCategory())
+            && !inGroup(r.getThirdCategory()))
+            continue;
+        if (r.getExclusionGroup() != 0 && closedGroups.count(r.getExclusionGroup()))
+            continue;
+        category_result result = r.evaluate(mask, in);
+        if (result.getId() <= 0)
+            continue;
+        for (std::uint32_t seq : r.getSuppressedRules())
+            if (seq >= 1 && seq <= count)
+                off(seq - 1);
+        result.setText(ruleLogText(i, r, result.getId()));
+        if (logging)
+            logger->debug("RULE_LOGGING: 1;" + result.getText());
+        if (result.getValue() > 100)
+            return result;
+        best = std::max(best, result.getValue());
+        found.push_back(result);
+        if (r.getExclusionGroup() != 0 && result.getValue() > 80)
+            closedGroups.insert(r.getExclusionGroup());
+    }
+    return decide(found, logging);
+}
+
 category_result manager::evaluateLinear(std::uint32_t mask, const inputs& in)
 {
     try {
-        category_result result(0);
-        for (auto& entry : *templateRules) {
-            if (entry.second) {
-                entry.second->setEvaluationState(0);
-                entry.second->setBestValue(0);
-            }
-        }
+        resetTemplateRules();
         types::rule_list& list = *rules;
         const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i)
             list[i].setState(0);
-
-        const auto switchOff = [&](std::uint32_t sequence) {
-            if (sequence >= 1 && sequence <= count)
-                list[sequence - 1].setState(1);
-        };
 
         for (std::size_t l = 0; l < templateTermLists.size(); ++l) {
             terms::term_match match;
@@ -408,52 +462,9 @@ category_result manager::evaluateLinear(std::uint32_t mask, const inputs& in)
             }
         }
 
-        const bool logging = logger->enabled(log::DEBUG);
-        for (std::size_t i = 0; i < count; ++i) {
-            const rule& r = list[i];
-            if (!r.getFinal() || !r.isActive())
-                continue;
-            result = r.evaluate(mask, in);
-            if (result.getId() > 0) {
-                result.setText(ruleLogText(i, r, result.getId()));
-                if (logging)
-                    logger->debug("RULE_LOGGING: 1;" + result.getText());
-                return result;
-            }
-        }
-
-        std::vector<category_result> found;
-        std::set<std::uint32_t> closedGroups;
-        std::uint32_t best = 0;
-        const auto inGroup = [&](const category_result& c) {
-            return c.getId() > 0 && groupMemberIds.count(static_cast<std::uint32_t>(c.getId())) != 0;
-        };
-        for (std::size_t i = 0; i < count; ++i) {
-            const rule& r = list[i];
-            if (r.getFinal() || !r.isActive())
-                continue;
-            if (r.getMaxScore() <= best && !inGroup(r.getPrimaryCategory()) && !inGroup(r.getSecondCategory())
-                && !inGroup(r.getThirdCategory()))
-                continue;
-            if (r.getExclusionGroup() != 0 && closedGroups.count(r.getExclusionGroup()))
-                continue;
-            result = r.evaluate(mask, in);
-            if (result.getId() <= 0)
-                continue;
-            for (std::uint32_t seq : r.getSuppressedRules())
-                switchOff(seq);
-            result.setText(ruleLogText(i, r, result.getId()));
-            if (logging)
-                logger->debug("RULE_LOGGING: 1;" + result.getText());
-            if (result.getValue() > 100)
-                return result;
-            best = std::max(best, result.getValue());
-            found.push_back(result);
-            if (r.getExclusionGroup() != 0 && result.getValue() > 80)
-                closedGroups.insert(r.getExclusionGroup());
-        }
-
-        return decide(found, logging);
+        return walkRules(
+            mask, in, count, [](std::size_t k) { return k; }, [&](std::size_t i) { return list[i].isActive(); },
+            [&](std::size_t i) { list[i].setState(1); });
     } catch (const std::exception&) {
         logger->error("Error while calculating category id for booking\n");
         return category_result(-1);
@@ -463,20 +474,11 @@ category_result manager::evaluateLinear(std::uint32_t mask, const inputs& in)
 category_result manager::evaluateIndexed(std::uint32_t mask, const inputs& in)
 {
     try {
-        category_result result(0);
-        for (auto& entry : *templateRules) {
-            if (entry.second) {
-                entry.second->setEvaluationState(0);
-                entry.second->setBestValue(0);
-            }
-        }
-        const types::rule_list& list = *rules;
-        const std::size_t count = list.size();
+        resetTemplateRules();
         if (++offMark == 0) {
             std::fill(switchedOff.begin(), switchedOff.end(), 0);
             offMark = 1;
         }
-        const auto isOn = [&](std::uint32_t i) { return switchedOff[i] != offMark; };
 
         // The template term lists first, as in the walk: their terms may
         // evaluate template rules, whose cached outcome later terms see.
@@ -490,52 +492,9 @@ category_result manager::evaluateIndexed(std::uint32_t mask, const inputs& in)
         }
         index.candidates(in, listMatchSets, candidates);
 
-        const bool logging = logger->enabled(log::DEBUG);
-        for (std::uint32_t i : candidates) {
-            const rule& r = list[i];
-            if (!r.getFinal())
-                continue;
-            result = r.evaluate(mask, in);
-            if (result.getId() > 0) {
-                result.setText(ruleLogText(i, r, result.getId()));
-                if (logging)
-                    logger->debug("RULE_LOGGING: 1;" + result.getText());
-                return result;
-            }
-        }
-
-        std::vector<category_result> found;
-        std::set<std::uint32_t> closedGroups;
-        std::uint32_t best = 0;
-        const auto inGroup = [&](const category_result& c) {
-            return c.getId() > 0 && groupMemberIds.count(static_cast<std::uint32_t>(c.getId())) != 0;
-        };
-        for (std::uint32_t i : candidates) {
-            const rule& r = list[i];
-            if (r.getFinal() || !isOn(i))
-                continue;
-            if (r.getMaxScore() <= best && !inGroup(r.getPrimaryCategory()) && !inGroup(r.getSecondCategory())
-                && !inGroup(r.getThirdCategory()))
-                continue;
-            if (r.getExclusionGroup() != 0 && closedGroups.count(r.getExclusionGroup()))
-                continue;
-            result = r.evaluate(mask, in);
-            if (result.getId() <= 0)
-                continue;
-            for (std::uint32_t seq : r.getSuppressedRules())
-                if (seq >= 1 && seq <= count)
-                    switchedOff[seq - 1] = offMark;
-            result.setText(ruleLogText(i, r, result.getId()));
-            if (logging)
-                logger->debug("RULE_LOGGING: 1;" + result.getText());
-            if (result.getValue() > 100)
-                return result;
-            best = std::max(best, result.getValue());
-            found.push_back(result);
-            if (r.getExclusionGroup() != 0 && result.getValue() > 80)
-                closedGroups.insert(r.getExclusionGroup());
-        }
-        return decide(found, logging);
+        return walkRules(
+            mask, in, candidates.size(), [&](std::size_t k) { return std::size_t(candidates[k]); },
+            [&](std::size_t i) { return switchedOff[i] != offMark; }, [&](std::size_t i) { switchedOff[i] = offMark; });
     } catch (const std::exception&) {
         logger->error("Error while calculating category id for booking\n");
         return category_result(-1);

@@ -105,6 +105,13 @@ private:
     category_result evaluateRules(std::uint32_t mask, const inputs& in);
     category_result evaluateLinear(std::uint32_t mask, const inputs& in);
     category_result evaluateIndexed(std::uint32_t mask, const inputs& in);
+    void resetTemplateRules();
+    // The rules at(0) … at(n - 1) of the main list in that order, those isOn
+    // answers true for: the first final rule with a category decides, else
+    // decide() over the others' categories; off(i) switches rule i off for
+    // the booking when another rule suppresses it.
+    template <class At, class IsOn, class Off>
+    category_result walkRules(std::uint32_t mask, const inputs& in, std::size_t n, At at, IsOn isOn, Off off);
     category_result decide(std::vector<category_result>& found, bool logging) const;
     category_result applyGroup(const category_group& g, std::vector<category_result>& results) const;
     std::string ruleLogText(std::size_t index, const rule& r, std::int32_t id) const;

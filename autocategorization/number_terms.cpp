@@ -174,20 +174,13 @@ struct nesting_guard {
 
 } // namespace
 
-std::uint32_t template_rule::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
-                                      const std::string& purposeText, const string_list& purposeWords,
-                                      const std::string& secondTextInput, const string_list& secondTextWords,
-                                      const std::string& amount, const std::string& codeText,
-                                      const std::string& bankCode, const std::string& account,
-                                      std::uint32_t infoNumber, std::uint32_t historyCount, term_match&) const
+std::uint32_t template_rule::evaluate(const inputs& in, term_match&) const
 {
     std::uint32_t best = 0;
     const std::shared_ptr<template_rule_map> map = templates.lock();
     if (!map || map->empty())
         return 0;
     try {
-        inputs in;
-        bool prepared = false;
         for (const term_value& v : values) {
             std::uint32_t id = 0;
             if (!parse_template_id(v.text, id))
@@ -198,11 +191,6 @@ std::uint32_t template_rule::evaluate(const std::string& counterparty, const str
             types::rule_list& list = *found->second;
             if (list.getEvaluationState() == not_evaluated && nesting < max_nesting) {
                 const nesting_guard guard;
-                if (!prepared) {
-                    in = inputs{counterparty, counterpartyWords, purposeText, purposeWords, secondTextInput,
-                                secondTextWords, amount, codeText, bankCode, account, infoNumber, historyCount};
-                    prepared = true;
-                }
                 // The list's outcome is cached for every later term of this
                 // booking, so it is found without this term's bound: only the
                 // list's own best so far prunes.

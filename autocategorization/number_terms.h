@@ -46,14 +46,7 @@ public:
     template_rule(const std::shared_ptr<template_rule_map>& map, std::int32_t weight, std::uint8_t negate,
                   const value_list& values, const value_list& placeholderValues);
     ~template_rule() override;
-    using base::evaluate;
-    std::uint32_t evaluate(const std::string& counterparty, const string_list& counterpartyWords,
-                           const std::string& purposeText, const string_list& purposeWords,
-                           const std::string& secondTextInput, const string_list& secondTextWords,
-                           const std::string& amount, const std::string& codeText,
-                           const std::string& bankCode, const std::string& account,
-                           std::uint32_t infoNumber, std::uint32_t historyCount,
-                           term_match& match) const override;
+    std::uint32_t evaluate(const inputs& in, term_match& match) const override;
 
 private:
     std::weak_ptr<template_rule_map> templates;

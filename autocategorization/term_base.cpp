@@ -62,20 +62,7 @@ value_list base::resolvePlaceholders(const std::string& bankCode, const std::str
 
 std::uint32_t base::evaluate(const inputs& in, term_match& match) const
 {
-    return evaluate(in.counterparty, in.counterpartyWords, in.purposeText, in.purposeWords,
-                    in.secondTextInput, in.secondTextWords, in.amount, in.codeText, in.bankCode,
-                    in.account, in.infoNumber, in.historyCount, match);
-}
-
-std::uint32_t base::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
-                             const std::string& purposeText, const string_list& purposeWords,
-                             const std::string& secondTextInput, const string_list& secondTextWords,
-                             const std::string& amount, const std::string& codeText,
-                             const std::string& bankCode, const std::string& account,
-                             std::uint32_t infoNumber, std::uint32_t historyCount,
-                             term_match& match) const
-{
-    const value_list resolved = resolvePlaceholders(bankCode, account);
+    const value_list resolved = resolvePlaceholders(in.bankCode, in.account);
 
     // Candidates point into the inputs (or into `owned` for texts made here),
     // so long booking texts are not copied per term.
@@ -116,32 +103,32 @@ std::uint32_t base::evaluate(const std::string& counterparty, const string_list&
 
     string_list lines;
     switch (selector) {
-    case selector::code_text: candidates.push_back(&codeText); break;
-    case selector::amount: candidates.push_back(&amount); break;
-    case selector::counterparty: candidates.push_back(&counterparty); break;
-    case selector::counterparty_words: keepFrom(counterpartyWords); break;
-    case selector::purpose_text: candidates.push_back(&purposeText); break;
-    case selector::purpose_words: keepFrom(purposeWords); break;
+    case selector::code_text: candidates.push_back(&in.codeText); break;
+    case selector::amount: candidates.push_back(&in.amount); break;
+    case selector::counterparty: candidates.push_back(&in.counterparty); break;
+    case selector::counterparty_words: keepFrom(in.counterpartyWords); break;
+    case selector::purpose_text: candidates.push_back(&in.purposeText); break;
+    case selector::purpose_words: keepFrom(in.purposeWords); break;
     case selector::purpose_lines: {
         std::size_t from = 0;
-        for (std::size_t at; (at = purposeText.find('\n', from)) != std::string::npos; from = at + 1)
-            lines.push_back(purposeText.substr(from, at - from));
-        lines.push_back(purposeText.substr(from));
+        for (std::size_t at; (at = in.purposeText.find('\n', from)) != std::string::npos; from = at + 1)
+            lines.push_back(in.purposeText.substr(from, at - from));
+        lines.push_back(in.purposeText.substr(from));
         byLineIndex(lines);
         break;
     }
     case selector::counterparty_and_purpose:
-        candidates.push_back(&counterparty);
-        candidates.push_back(&purposeText);
+        candidates.push_back(&in.counterparty);
+        candidates.push_back(&in.purposeText);
         break;
     case selector::counterparty_and_purpose_words:
-        byLineIndex(counterpartyWords);
-        byLineIndex(purposeWords);
+        byLineIndex(in.counterpartyWords);
+        byLineIndex(in.purposeWords);
         break;
-    case selector::info_number: addOwned(std::to_string(infoNumber)); break;
-    case selector::history_count: addOwned(std::to_string(historyCount)); break;
-    case selector::second_text: candidates.push_back(&secondTextInput); break;
-    case selector::second_text_words: keepFrom(secondTextWords); break;
+    case selector::info_number: addOwned(std::to_string(in.infoNumber)); break;
+    case selector::history_count: addOwned(std::to_string(in.historyCount)); break;
+    case selector::second_text: candidates.push_back(&in.secondTextInput); break;
+    case selector::second_text_words: keepFrom(in.secondTextWords); break;
     default: break; // 7, 12 and unknown selectors read nothing
     }
     if (noCandidates)

@@ -38,15 +38,9 @@ public:
     virtual ~base();
 
     virtual bool isTemplateListTerm() const;
-    // The twelve inputs in their fixed order; answers 100 for a match, else 0
+    // Evaluates the twelve inputs of a booking; answers 100 for a match, else 0
     // (the template-rule term answers a score).
-    virtual std::uint32_t evaluate(const std::string& counterparty, const string_list& counterpartyWords,
-                                   const std::string& purposeText, const string_list& purposeWords,
-                                   const std::string& secondTextInput, const string_list& secondTextWords,
-                                   const std::string& amount, const std::string& codeText,
-                                   const std::string& bankCode, const std::string& account,
-                                   std::uint32_t infoNumber, std::uint32_t historyCount,
-                                   term_match& match) const;
+    virtual std::uint32_t evaluate(const inputs& in, term_match& match) const;
     virtual bool matchesStart(const std::string& input, const value_list& resolved, term_match& match) const;
     virtual bool matchesEnd(const std::string& input, const value_list& resolved, term_match& match) const;
     virtual bool matchesInside(const std::string& input, const value_list& resolved, term_match& match) const;
@@ -57,9 +51,6 @@ public:
     virtual bool isLess(const std::string& input, const value_list& resolved, term_match& match) const;
     virtual bool isBetween(const std::string& input, const value_list& resolved, term_match& match) const;
     virtual bool isEqual(const std::string& input, const value_list& resolved, term_match& match) const;
-
-    // The same evaluation with the inputs as one record.
-    std::uint32_t evaluate(const inputs& in, term_match& match) const;
 
     std::int32_t getSelector() const { return selector; }
     std::int32_t getMode() const { return mode; }

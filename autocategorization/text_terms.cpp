@@ -1,5 +1,6 @@
 #include "text_terms.h"
 
+#include <autocategorization/inputs.h>
 #include <autocategorization/constants.h>
 #include <autocategorization/textutil.h>
 
@@ -125,12 +126,7 @@ regular_expression::regular_expression(std::int32_t selector, std::int32_t mode,
 
 regular_expression::~regular_expression() = default;
 
-std::uint32_t regular_expression::evaluate(const std::string& counterparty, const string_list& counterpartyWords,
-                                           const std::string& purposeText, const string_list& purposeWords,
-                                           const std::string& secondTextInput,
-                                           const string_list& secondTextWords, const std::string& amount,
-                                           const std::string&, const std::string&, const std::string&,
-                                           std::uint32_t, std::uint32_t, term_match&) const
+std::uint32_t regular_expression::evaluate(const inputs& in, term_match&) const
 {
     // Whole texts are cut before copying: a pattern would not see more anyway.
     // The lines of selector 6 are cut one by one when matched.
@@ -139,8 +135,8 @@ std::uint32_t regular_expression::evaluate(const std::string& counterparty, cons
         std::replace(copy.begin(), copy.end(), '\n', ' ');
         return copy;
     };
-    const std::string purpose = flat(purposeText, selector != selector::purpose_lines);
-    const std::string party = flat(counterparty, true);
+    const std::string purpose = flat(in.purposeText, selector != selector::purpose_lines);
+    const std::string party = flat(in.counterparty, true);
 
     string_list candidates;
     const auto byLineIndex = [&](const string_list& list) {
@@ -154,11 +150,11 @@ std::uint32_t regular_expression::evaluate(const std::string& counterparty, cons
     };
 
     switch (selector) {
-    case selector::amount: candidates.push_back(amount); break;
+    case selector::amount: candidates.push_back(in.amount); break;
     case selector::counterparty: candidates.push_back(party); break;
-    case selector::counterparty_words: byLineIndex(counterpartyWords); break;
+    case selector::counterparty_words: byLineIndex(in.counterpartyWords); break;
     case selector::purpose_text: candidates.push_back(purpose); break;
-    case selector::purpose_words: byLineIndex(purposeWords); break;
+    case selector::purpose_words: byLineIndex(in.purposeWords); break;
     case selector::purpose_lines: {
         string_list tokens;
         std::size_t from = 0;
@@ -179,11 +175,11 @@ std::uint32_t regular_expression::evaluate(const std::string& counterparty, cons
         candidates.push_back(purpose);
         break;
     case selector::counterparty_and_purpose_words:
-        byLineIndex(counterpartyWords);
-        byLineIndex(purposeWords);
+        byLineIndex(in.counterpartyWords);
+        byLineIndex(in.purposeWords);
         break;
-    case selector::second_text: candidates.push_back(secondTextInput); break;
-    case selector::second_text_words: byLineIndex(secondTextWords); break;
+    case selector::second_text: candidates.push_back(in.secondTextInput); break;
+    case selector::second_text_words: byLineIndex(in.secondTextWords); break;
     default: break;
     }
 

@@ -242,27 +242,14 @@ AssiHooks& assiHooks()
 
 namespace {
 
-// Logs the check's source text, and once more as an error when it fails.
-#define QUON_UNIT_CHECK(expr)                                                     \
-    do {                                                                          \
-        kx_logInfo(QStringLiteral("test %1").arg(QStringLiteral(#expr), 0, QLatin1Char(' '))); \
-        if (!(expr))                                                              \
-            kx_logError(QStringLiteral(#expr));                                   \
-    } while (false)
-#define KltSL(text) QStringLiteral(text)
-
-class parseTestEx : public kxUnitTestBase, public IUnitTestExtension
+class parseTestEx : public kxScratchCaseTest
 {
 public:
-    parseTestEx() { setTexts("UNITTEST", "parseTestEx", __FILE__, "T3000"); }
-    ~parseTestEx() override = default;
-    void run(int) override { kx_runUnitTestExtension(*this); }
-    void doTest() override
+    parseTestEx() : kxScratchCaseTest("parseTestEx", __FILE__) {}
+
+protected:
+    void checks() override
     {
-        // A scratch case: the user's case never gets the test's birth date.
-        const kxScratchCase scratch;
-        if (!scratch.isValid())
-            return;
         QUON_UNIT_CHECK(kx_execute( QString( KltSL( "set(Aa_[M]\\Aa0001_\\aa1_Geburtsdatum,%1)" ) ).arg( KltSL( "23.11.1956" ) ) ));
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
             steuer->UpdateAll();

@@ -183,25 +183,14 @@ QString kontDbConnectionId(const QString&, bool, int& resultType)
 
 namespace {
 
-#define QUON_UNIT_CHECK(expr)                                                     \
-    do {                                                                          \
-        kx_logInfo(QStringLiteral("test %1").arg(QStringLiteral(#expr), 0, QLatin1Char(' '))); \
-        if (!(expr))                                                              \
-            kx_logError(QStringLiteral(#expr));                                   \
-    } while (false)
-#define KltSL(text) QStringLiteral(text)
-
-class ReplaceDefVarkelTest : public kxUnitTestBase, public IUnitTestExtension
+class ReplaceDefVarkelTest : public kxScratchCaseTest
 {
 public:
-    ReplaceDefVarkelTest() { setTexts("UNITTEST", "ReplaceDefVarkelTest", __FILE__, "T3000"); }
-    ~ReplaceDefVarkelTest() override = default;
-    void run(int) override { kx_runUnitTestExtension(*this); }
-    void doTest() override
+    ReplaceDefVarkelTest() : kxScratchCaseTest("ReplaceDefVarkelTest", __FILE__) {}
+
+protected:
+    void checks() override
     {
-        const kxScratchCase scratch;
-        if (!scratch.isValid())
-            return;
         QUON_UNIT_CHECK(kx_execute( QString( KltSL( "set(Aa_[M]\\Aa0001_\\aa1_Geburtsdatum,%1)" ) ).arg( KltSL( "05.07.1967" ) ) ));
         parseStruct ps(QStringLiteral("Aa_[M]\\Aa0001_"), nullptr, nullptr, 2, QString());
         const QString testStr = kx_replaceMacroText(QStringLiteral("$DBTITEL"), &ps, nullptr);

@@ -62,5 +62,33 @@ private:
     int m_previous = 0;
 };
 
+// A test of the "-TEST=UNITTEST" group that checks on a scratch case, so
+// the user's case never gets what the checks write; nothing runs when no
+// slot is free.
+class kxScratchCaseTest : public kxUnitTestBase, public IUnitTestExtension
+{
+public:
+    kxScratchCaseTest(const char* name, const char* source) { setTexts("UNITTEST", name, source, "T3000"); }
+    void run(int) override { kx_runUnitTestExtension(*this); }
+    void doTest() override
+    {
+        const kxScratchCase scratch;
+        if (scratch.isValid())
+            checks();
+    }
+
+protected:
+    virtual void checks() = 0;
+};
+
+// Logs the check's source text, and once more as an error when it fails.
+#define QUON_UNIT_CHECK(expr)                                                                   \
+    do {                                                                                        \
+        kx_logInfo(QStringLiteral("test %1").arg(QStringLiteral(#expr), 0, QLatin1Char(' '))); \
+        if (!(expr))                                                                            \
+            kx_logError(QStringLiteral(#expr));                                                 \
+    } while (false)
+#define KltSL(text) QStringLiteral(text)
+
 // Runs every registered test with the argument 0; answers how many ran.
 int kx_runUnitTests();

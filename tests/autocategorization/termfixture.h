@@ -3,6 +3,7 @@
 // and terms with plain text values.
 #include <autocategorization/booking.h>
 #include <autocategorization/inputs.h>
+#include <autocategorization/log.h>
 #include <autocategorization/term_base.h>
 #include <autocategorization/textutil.h>
 
@@ -17,6 +18,15 @@ namespace AcFixture {
 namespace ac = autocategorization_manager;
 
 inline std::string s(const QString& q) { return q.toStdString(); }
+
+// The logger keeps what comes at the level and above in its buffer, without
+// headers, for the test to read back.
+inline void keepLog(ac::log::logger& log, std::uint32_t level = ac::log::ERROR)
+{
+    log.setLevel(level);
+    log.setToBuffer(true);
+    log.setWithHeader(false);
+}
 
 inline ac::terms::value_list values(const QStringList& texts)
 {

@@ -172,9 +172,7 @@ private slots:
     void failureKeepsThePerson()
     {
         ac::log::logger log;
-        log.setLevel(ac::log::ERROR);
-        log.setToBuffer(true);
-        log.setWithHeader(false);
+        keepLog(log);
         const auto b = bookingOf(" Billpay GmbH", "RECHNUNG SEPADDDD12");
         QCOMPARE(QString::fromStdString(counterpartyOf(b, log)), QString(" Billpay GmbH"));
         QCOMPARE(QString::fromStdString(log.getBuffer()), QString("Error while extracting person from purpose\n\n\n"));
@@ -264,9 +262,7 @@ private slots:
     void splitFailureIsLogged()
     {
         ac::log::logger log;
-        log.setLevel(ac::log::ERROR);
-        log.setToBuffer(true);
-        log.setWithHeader(false);
+        keepLog(log);
         const auto c = splitInputs("AUSZAHLUNG MIT KUNDENENTGELT", "GAA 1\nBERLIN\nENTGELT 2,50EUR\nX", "-1,00");
         QVERIFY(ac::recognize_split(ac::split_request::cash_fee, ac::category_id::cash_withdrawal, 7, c.in, c.lines,
                                     log, nullptr).empty());
@@ -276,9 +272,7 @@ private slots:
     void splitByRegex()
     {
         ac::log::logger log;
-        log.setLevel(ac::log::ERROR);
-        log.setToBuffer(true);
-        log.setWithHeader(false);
+        keepLog(log);
         const ac::pattern re(R"re(.*?((\d+)\s(\w+)\s([\d.]+),(\d\d)\s?).*)re");
         // A booking amount of 0 keeps the parts whatever they add up to.
         const auto parts = ac::split_by_regex("1 KFZ 1.234,50 2 HAUS 0,99", re, "{3} ({2})", 4, 5, 0, log);

@@ -59,8 +59,8 @@ inline bool write(const QString& path, int year, const QList<Buchung>& buchungen
 inline void open(QuonProgramRun::ProgramRun& run, const QString& file)
 {
     using namespace QuonProgramRun;
-    newCaseFromStartCenter(pickModeInStartCenter(run, QStringLiteral("Einnahmen")))
-        .then([&run, file] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+    run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
+        .thenOpenCaseFile(file)
         .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex())
                               && GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("KONT[M]\\STAMM001")); },
                   QStringLiteral("Fall geladen"), [&run] {

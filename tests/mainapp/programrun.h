@@ -9,6 +9,7 @@
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxevent.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
 
@@ -56,6 +58,12 @@ inline QString sampleCase()
 inline bool copySampleCase(const QString& to)
 {
     return QFile::copy(sampleCase(), to);
+}
+// The main window's command of that id, as its menu entry or key runs it.
+inline void runCommand(quint16 id)
+{
+    kxCommandEvt event(mainWindow(), id);
+    mainWindow()->command(&event);
 }
 // Clicks the button of that object name below the widget; false when there is none.
 inline bool clickChild(QWidget* in, const QString& name)
@@ -155,6 +163,59 @@ struct ProgramRun {
                     tile->click();
         });
     }
+    // In the start center the user picks the mode whose button reads text
+    // ("Einnahmen", "Fahrtenbuch").
+    ProgramRun& thenPickMode(const QString& text)
+    {
+        return then([this, text] {
+            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+            check(center != nullptr, QStringLiteral("Startcenter"));
+            if (center)
+                for (KLT_ModiButton* b : center->modeButtons())
+                    if (b->text().contains(text))
+                        b->click();
+        });
+    }
+    // The start center's button of that name pressed ("Neu", "Datenübernahme").
+    ProgramRun& thenPressCenterButton(const QString& name)
+    {
+        return then([this, name] {
+            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
+            auto* button = center ? center->findChild<QPushButton*>(name) : nullptr;
+            check(button != nullptr, QStringLiteral("Schalter ") + name);
+            if (button)
+                button->click();
+        });
+    }
+    // The mode picked in the start center, then "Neu": a new case of it.
+    ProgramRun& thenNewCaseOfMode(const QString& text)
+    {
+        thenPickMode(text);
+        return thenPressCenterButton(QStringLiteral("Neu"));
+    }
+    // A step that runs the main window's command of that id.
+    ProgramRun& thenCommand(quint16 id)
+    {
+        return then([id] { runCommand(id); });
+    }
+    // The last used file clicked in the start center.
+    ProgramRun& thenClickRecentFile()
+    {
+        return then([this] {
+            const QList<kxFileButton*> buttons =
+                startCenter() ? startCenter()->startCenterWidget()->recentButtons() : QList<kxFileButton*>{};
+            check(!buttons.isEmpty(), QStringLiteral("zuletzt verwendete Datei im Startcenter"));
+            if (!buttons.isEmpty())
+                QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        });
+    }
+    // The case file opened as Datei > Öffnen opens a chosen file.
+    ProgramRun& thenOpenCaseFile(const QString& file)
+    {
+        return then([this, file] {
+            check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet"));
+        });
+    }
     void check(bool ok, const QString& what)
     {
         if (!ok)
@@ -220,19 +281,6 @@ inline int runTestMode(const QStringList& arguments, int budgetMs = 60000)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(98); });
     guard.start(budgetMs);
     return kx_runApplication(hooks, StartupSupportOptions(QStringList{QStringLiteral("quon")} + arguments));
-}
-
-// In the start center the user picks the mode whose button names the text.
-inline ProgramRun& pickModeInStartCenter(ProgramRun& run, const QString& text)
-{
-    return run.then([&run, text] {
-        KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-        run.check(center != nullptr, QStringLiteral("Startcenter"));
-        if (center)
-            for (KLT_ModiButton* b : center->modeButtons())
-                if (b->text().contains(text))
-                    b->click();
-    });
 }
 
 // In the start center the user presses "Neu": a new case of the mode shown.

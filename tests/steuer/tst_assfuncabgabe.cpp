@@ -1,5 +1,6 @@
 // The filing functions of the form texts: filing records, the submission
 // count, the filing choice and the deadline, each answered from the case.
+#include <tests/steuer/assicall.h>
 #include <tests/support/testmain.h>
 
 #include <steuer/assfunc.h>
@@ -88,13 +89,7 @@ void installFormSet()
     });
 }
 
-QStringList asserts()
-{
-    QStringList out;
-    for (const auto& a : KltPlatformApi::LogCapture::asserts())
-        out << a.text;
-    return out;
-}
+using AssiTest::asserts;
 
 } // namespace
 

@@ -25,14 +25,7 @@ QString call(const QString& name, const QString& args, parseStruct* ps)
     return type == 1 ? result : QStringLiteral("Typ %1").arg(type);
 }
 
-Steuer* neuerFall()
-{
-    kx_deleteAllSteuerPtr();
-    ProjektIndex::setActiveIndex(0);
-    Steuer* s = kx_neuesProjekt(0);
-    s->setSteuerjahr(2018);
-    return s;
-}
+using TaxTestCase::neuerFall;
 
 // Topics by letter: W wages of the taxpayer, w of the spouse, K capital of
 // the spouse, G trade, R pensions of the taxpayer.

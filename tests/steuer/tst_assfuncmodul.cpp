@@ -29,14 +29,7 @@ QString call(const QString& name, const QString& args = QString(), int* type = n
     return result;
 }
 
-Steuer* neuerFall()
-{
-    kx_deleteAllSteuerPtr();
-    ProjektIndex::setActiveIndex(0);
-    Steuer* s = kx_neuesProjekt(0);
-    s->setSteuerjahr(2018);
-    return s;
-}
+using TaxTestCase::neuerFall;
 
 void fill(Steuer* s, const QString& records)
 {

@@ -11,32 +11,15 @@
 #include <platform/taxcalc/lohnberechnung.h>
 
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/steuer/assicall.h>
 
 namespace {
 
 using TaxTestCase::setze;
 
-struct Call {
-    QString result = QStringLiteral("unverändert");
-    int type = 0;
-    int handled = 0;
-};
-
-Call call(const QString& name, const QString& args, parseStruct* ps = nullptr)
-{
-    AssiUserParserfunction f;
-    Call c;
-    c.handled = f.parse(name, args, c.result, c.type, ps);
-    return c;
-}
-
-QStringList asserts()
-{
-    QStringList out;
-    for (const auto& a : KltPlatformApi::LogCapture::asserts())
-        out << a.text;
-    return out;
-}
+using AssiTest::asserts;
+using AssiTest::Call;
+using AssiTest::call;
 
 // A married couple in Bayern (taxpayer) whose spouse lives in Berlin, one
 // child born 1 March 2002.

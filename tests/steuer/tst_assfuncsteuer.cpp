@@ -15,6 +15,7 @@
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/steuer/assicall.h>
 
 #include <QTemporaryDir>
 
@@ -51,27 +52,9 @@ QString zahlung(const TSteuer* t)
     return plain(t->ZahlungErstattungAbschlusszahlung());
 }
 
-struct Call {
-    QString result = QStringLiteral("unverändert");
-    int type = 0;
-    int handled = 0;
-};
-
-Call call(const QString& name, const QString& args, parseStruct* ps = nullptr)
-{
-    AssiUserParserfunction f;
-    Call c;
-    c.handled = f.parse(name, args, c.result, c.type, ps);
-    return c;
-}
-
-QStringList asserts()
-{
-    QStringList out;
-    for (const auto& a : KltPlatformApi::LogCapture::asserts())
-        out << a.text;
-    return out;
-}
+using AssiTest::asserts;
+using AssiTest::Call;
+using AssiTest::call;
 
 } // namespace
 

@@ -25,6 +25,14 @@ struct Registrar {
 // The source tree, for fixtures and resources that tests read.
 QString sourceDir();
 
+// For a test class's init(): the test is skipped when it runs outside ctest,
+// without the source tree (QtTest then leaves the test function out).
+inline void skipWithoutSourceTree()
+{
+    if (sourceDir().isEmpty())
+        QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+}
+
 } // namespace QuonTest
 
 #define QUON_TEST(Class) \

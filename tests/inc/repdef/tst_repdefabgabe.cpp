@@ -1,5 +1,6 @@
 // The filing deadline, filing choice, case id, ELSTER field and filing
 // property macros, expanded as form texts meet them.
+#include <tests/steuer/assicall.h>
 #include <tests/support/testmain.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -43,13 +44,7 @@ Steuer* pflichtfall()
     return fall;
 }
 
-QStringList asserts()
-{
-    QStringList out;
-    for (const auto& a : KltPlatformApi::LogCapture::asserts())
-        out << a.text;
-    return out;
-}
+using AssiTest::asserts;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The case data macros that read the case's numbers, persons and
 // computation, the letter folders, and the title of the last dialog.
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/support/testmain.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -33,14 +34,7 @@ QString expand(const QString& text, parseStruct* ps = nullptr)
     return kx_macroPlain(kx_replaceMacroText(text, ps, nullptr));
 }
 
-Steuer* neuerFall()
-{
-    kx_deleteAllSteuerPtr();
-    ProjektIndex::setActiveIndex(0);
-    Steuer* s = kx_neuesProjekt(0);
-    s->setSteuerjahr(2018);
-    return s;
-}
+using TaxTestCase::neuerFall;
 
 // A parse context of a page of the person (1 taxpayer, 2 spouse).
 struct PageOf {
@@ -70,17 +64,8 @@ private slots:
             if (!factory->getFunction(QStringLiteral("AssiUserFunc"), 3))
                 factory->addFunction(QStringLiteral("AssiUserFunc"), new AssiUserParserfunction, 3);
     }
-    void init()
-    {
-        KLT::Project::setCurrentModi(1);
-        GlobalInst::instance().setSteuerjahr(2018);
-        KltPlatformApi::LogCapture::clear();
-    }
-    void cleanup()
-    {
-        kx_deleteAllSteuerPtr();
-        KLT::Project::setCurrentModi(0);
-    }
+    void init() { ReportState::begin(); }
+    void cleanup() { ReportState::end(); }
 
     void steuernummer_data()
     {

@@ -1,5 +1,6 @@
 // Title, icon, case data, summary and truncation macros, and the logbook's
 // values, as texts expand them.
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/support/testmain.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -94,17 +95,8 @@ private slots:
             factory->removeFunction(QStringLiteral("AssiUserFunc"), 3);
     }
 
-    void init()
-    {
-        KLT::Project::setCurrentModi(1);
-        GlobalInst::instance().setSteuerjahr(2018);
-        KltPlatformApi::LogCapture::clear();
-    }
-    void cleanup()
-    {
-        kx_deleteAllSteuerPtr();
-        KLT::Project::setCurrentModi(0);
-    }
+    void init() { ReportState::begin(); }
+    void cleanup() { ReportState::end(); }
 
     void dbTitel()
     {

@@ -1,3 +1,4 @@
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/support/testmain.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -43,17 +44,8 @@ class TstRepdefPerson : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        KLT::Project::setCurrentModi(1);
-        GlobalInst::instance().setSteuerjahr(2018);
-        KltPlatformApi::LogCapture::clear();
-    }
-    void cleanup()
-    {
-        kx_deleteAllSteuerPtr();
-        KLT::Project::setCurrentModi(0);
-    }
+    void init() { ReportState::begin(); }
+    void cleanup() { ReportState::end(); }
 
     void grammar_data()
     {

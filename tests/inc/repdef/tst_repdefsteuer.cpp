@@ -1,3 +1,4 @@
+#include <tests/steuer/assicall.h>
 #include <tests/support/testmain.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -50,13 +51,7 @@ Run run(kxReplaceHandler handler, int action, const QString& param, parseStruct*
     return {node.getDestPlain(), table.getState()};
 }
 
-QStringList asserts()
-{
-    QStringList out;
-    for (const auto& a : KltPlatformApi::LogCapture::asserts())
-        out << a.text;
-    return out;
-}
+using AssiTest::asserts;
 
 // Answers getBescheid(name) with the value the test gives the name.
 class BescheidStandIn : public kxParserfunction

@@ -34,11 +34,7 @@ class TestBankingRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void setUpFromExtras()
     {
@@ -47,20 +43,13 @@ private slots:
         const QString password = QStringLiteral("Zorvane 2018!");
         ServiceRoad road(fixture.dir.path(), password);
         QVERIFY(road.prepare({QStringLiteral("banking")}));
-        const QString data = road.dataPath();
-        const auto booking = [](const char* id, const char* account, const char* cents) {
-            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"Vermieter","accountId":"%2","category":"2010256","categoryName":"Miete"})")
-                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents));
+        using namespace ServiceData;
+        const auto rent = [](const char* id, const char* account, const char* cents) {
+            return bankBooking(id, account, "2018-03-01", cents, "Vermieter", "2010256", "Miete");
         };
-        const auto account = [](const char* id, const char* name, const QString& bookings) {
-            return QStringLiteral(R"({"pk":{"bookingSource":"ZELVANTO","globalId":"%1"},"name":"%2","bankName":"Testbank Süd","iban":"DE0%1","isAutobanking":false,"bookings":[%3]})")
-                .arg(QLatin1String(id), QLatin1String(name), bookings);
-        };
-        QFile state(data + QStringLiteral("/banking/1001.json"));
-        QVERIFY(state.open(QIODevice::WriteOnly));
-        state.write(("{\"accounts\":[" + account("giro", "Girokonto", booking("b1", "giro", "-75000") + "," + booking("b2", "giro", "-75000"))
-                     + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "1250")) + "]}").toUtf8());
-        state.close();
+        QVERIFY(road.writeData(QStringLiteral("banking/1001.json"),
+                               bankAccounts({bankAccount("giro", "Girokonto", rent("b1", "giro", "-75000") + "," + rent("b2", "giro", "-75000")),
+                                             bankAccount("tagesgeld", "Tagesgeld", rent("b3", "tagesgeld", "1250"))})));
         QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Zorvane 2018.quon"));
         const QDir shots = screenshotDir(fixture.dir.path());
@@ -107,15 +96,13 @@ private slots:
                 run.check(mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(cmd::ZorvaneEinrichten))
                               || mainWindow()->findChild<QToolButton*>(QStringLiteral("ribbon_%1").arg(cmd::ZorvaneEinrichten)),
                           QStringLiteral("Eintrag Zorvane einrichten"));
-                kxCommandEvt start(mainWindow(), cmd::ZorvaneEinrichten);
-                mainWindow()->command(&start);
+                runCommand(cmd::ZorvaneEinrichten);
             })
             .then([&] {
                 // The case has online accounts now: "Importe verwalten" is not offered.
                 if (QAction* imports = mainWindow()->findChild<QAction*>(QStringLiteral("menu_%1").arg(cmd::ImporteVerwalten)))
                     run.check(!imports->isVisible(), QStringLiteral("Importe verwalten ausgeblendet"));
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             })
             .then([&] { mainWindow()->close(); });
         const int ended = run.run();
@@ -138,7 +125,7 @@ private slots:
         online.sort();
         QCOMPARE(online, (QStringList{"b1", "b2"}));
 
-        QFile log(data + QStringLiteral("/calls.log"));
+        QFile log(road.dataPath(QStringLiteral("calls.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString calls = QString::fromUtf8(log.readAll());
         QVERIFY2(calls.contains(QStringLiteral("GET /api/v1/banking/accounts")), qPrintable(calls));

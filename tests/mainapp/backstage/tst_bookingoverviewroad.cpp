@@ -34,6 +34,7 @@
 #include <services/finance/overview/boxitemuploaddialog.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/dropwidget.h>
+#include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -167,16 +168,7 @@ struct Road {
     // The sign-in the refresh asks for, and its message.
     void expectLoginAndRefresh(Interaction::ScriptGuard& script)
     {
-        script.expect(Kind::Dialog).onDialog([this](QDialog* dialog) {
-            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->nameField()->setText(QStringLiteral("jana"));
-            login->passwordField()->setText(password);
-            login->storeBox()->setChecked(false);
-            login->anmelden();
-            return login->result();
-        });
+        expectCloudLogin(script, QStringLiteral("jana"), password);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich aktualisiert")).answerIndex(0);
     }
 
@@ -185,18 +177,7 @@ struct Road {
     ProgramRun& newCaseRefreshedAndOverview(ProgramRun& run)
     {
         return run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
-            .then([&run] {
-                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
-                if (!plugin)
-                    return;
-                KLT::BookingAccounts accounts;
-                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
-                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
-                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
-                          QStringLiteral("sichtbare Konten"));
-                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
-            })
+            .then([&run] { showTwoAccountsAndRefresh(run); })
             .then([&run] {
                 QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
                 run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
@@ -212,11 +193,7 @@ class TestBookingOverviewRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // "Beleg hinzufügen" in the overview: the file goes to the service's
     // document box, and the box's refresh brings the new receipt into the case.
@@ -268,8 +245,7 @@ private slots:
             })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
                       [&] {
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -388,8 +364,7 @@ private slots:
                       [&] {
                           auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                           selectedInStarter = starter ? starter->selectedBookingId() : QString();
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -485,8 +460,7 @@ private slots:
             .then([&] { overview()->close(); })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
                       [&] {
-                          kxCommandEvt saveAs(mainWindow(), 3064);
-                          mainWindow()->command(&saveAs);
+                          runCommand(3064);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);

@@ -15,6 +15,7 @@
 #include <platform/services/interactiontest.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -57,11 +58,7 @@ class TestBookingRefreshRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void refreshStoresItemsAndThumbnails()
     {
@@ -76,8 +73,7 @@ private slots:
                 .arg(QLatin1String(id), QLatin1String(date), QLatin1String(cents));
         };
         const auto booking = [](const char* id, const char* account, const char* cents, const char* person) {
-            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"2018-03-01","amountCents":"%3","person":"%4","accountId":"%2","category":"2010256","categoryName":"Miete"})")
-                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(cents), QLatin1String(person));
+            return ServiceData::bankBooking(id, account, "2018-03-01", cents, person, "2010256", "Miete");
         };
         QVERIFY(writeFile(data + QStringLiteral("/box/1001.json"),
                           ("{\"items\":[" + receipt("beleg1", "2018-04-02", "-4999") + "," + receipt("beleg2", "2018-05-06", "-12000") + "]}").toUtf8()));
@@ -92,16 +88,7 @@ private slots:
         const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
-        script.expect(Kind::Dialog).onDialog([&](QDialog* dialog) {
-            auto* login = qobject_cast<kxCloudLoginDialog*>(dialog);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->nameField()->setText(QStringLiteral("jana"));
-            login->passwordField()->setText(password);
-            login->storeBox()->setChecked(false);
-            login->anmelden();
-            return login->result();
-        });
+        road.expectLogin(script);
         script.expect(Kind::Message).text(QStringLiteral("Ihre Belege und Buchungen wurden erfolgreich aktualisiert.")).answerIndex(0);
         expectSaveAs(script, target);
 
@@ -112,20 +99,7 @@ private slots:
                mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
            })
             .thenClickSample(1)
-            .then([&] {
-                // The case as the banking set-up leaves it: two visible accounts.
-                auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
-                run.check(plugin != nullptr, QStringLiteral("Buchungs-Plug-in registriert"));
-                if (!plugin)
-                    return;
-                KLT::BookingAccounts accounts;
-                accounts << KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro"))
-                         << KLT::BookingAccount(QStringLiteral("DE02"), QStringLiteral("Tagesgeld"));
-                run.check(plugin->setVisibleBookingAccounts(QStringLiteral("1001"), QStringLiteral("jana"), accounts),
-                          QStringLiteral("sichtbare Konten"));
-                // As the overview's refresh calls it.
-                QMetaObject::invokeMethod(mainWindow(), "getBookingsFromZelvanto", Qt::DirectConnection);
-            })
+            .then([&] { showTwoAccountsAndRefresh(run); })
             .then([&] {
                 auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                 run.check(starter != nullptr, QStringLiteral("Buchungsstarter in der Infospalte"));
@@ -136,8 +110,7 @@ private slots:
                         starterRows << starter->list()->item(i)->text();
                 }
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("bookingrefresh.png")));
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);

@@ -32,11 +32,7 @@ class TestBoxRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void setUpFromExtras()
     {
@@ -45,14 +41,10 @@ private slots:
         const QString password = QStringLiteral("Beleg-Box 9");
         ServiceRoad road(fixture.dir.path(), password);
         QVERIFY(road.prepare({QStringLiteral("box")}));
-        const QString data = road.dataPath();
         // The smartphone app has made the account's box and put two receipts in it.
-        {
-            QFile box(QDir(data).filePath(QStringLiteral("box/1001.json")));
-            QVERIFY(box.open(QIODevice::WriteOnly));
-            box.write(R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Handwerker","category":"0"},)"
-                      R"({"id":"beleg2","type":2,"source":"COOPERATION","date":"2018-05-06","amountCents":"-12000","bookingText":"Spende","category":"0"}]})");
-        }
+        QVERIFY(road.writeData(QStringLiteral("box/1001.json"),
+                               R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Handwerker","category":"0"},)"
+                               R"({"id":"beleg2","type":2,"source":"COOPERATION","date":"2018-05-06","amountCents":"-12000","bookingText":"Spende","category":"0"}]})"));
         const QString target = fixture.dir.filePath(QStringLiteral("Belege Box.quon"));
         QVERIFY(road.start());
         // The case marks go back to unset after this test.
@@ -105,14 +97,12 @@ private slots:
             .then([&] {
                 // A case of the user's own: the sample's prepared-banking mark is taken away.
                 kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
-                kxCommandEvt box(mainWindow(), cmd::BoxEinrichtung); // Extras > Dokalo einrichten
-                mainWindow()->command(&box);
+                runCommand(cmd::BoxEinrichtung); // Extras > Dokalo einrichten
             })
             .then([&] {
                 run.check(BoxCaseSettings::isDokaloEingerichtet(), QStringLiteral("Dokalo eingerichtet"));
                 run.check(BoxCaseSettings::isDokaloAktiv(), QStringLiteral("Dokalo aktiv"));
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -137,7 +127,7 @@ private slots:
         bool active = false;
         QVERIFY(cloud->loadDokaloStatus(active).isOk());
         QVERIFY(active);
-        QFile log(QDir(data).filePath(QStringLiteral("calls.log")));
+        QFile log(road.dataPath(QStringLiteral("calls.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString calls = QString::fromUtf8(log.readAll());
         QVERIFY2(calls.contains(QStringLiteral("GET /api/v1/box/status")), qPrintable(calls));
@@ -181,10 +171,7 @@ private slots:
         });
         script.expect(Kind::Message).title(QStringLiteral("Einrichtung fehlgeschlagen")).text(QStringLiteral("Smartphone")).answerIndex(0);
         ProgramRun run;
-        run.then([&] {
-            kxCommandEvt box(mainWindow(), cmd::BoxEinrichtung);
-            mainWindow()->command(&box);
-        });
+        run.thenCommand(cmd::BoxEinrichtung);
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());

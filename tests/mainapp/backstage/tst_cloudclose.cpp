@@ -37,11 +37,7 @@ class TestCloudClose : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // Moving into the backup folder: an earlier backup goes only once the
     // new copy stands in its place.
@@ -86,14 +82,10 @@ private slots:
         QuonFixture fixture;
         const QString password = QStringLiteral("Weiß-Grün 7");
         ServiceRoad road(fixture.dir.path(), password);
-        QVERIFY(road.prepare());
-        const QString data = road.dataPath();
-        QVERIFY(road.start());
+        QVERIFY(road.prepare() && road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
-        const QString work = kxNimbraUtils::cloudFileDirectory(false);
-        const QString copy = QDir(work).filePath(QStringLiteral("Julia Schließen 2018.quon"));
-        QFile::remove(copy);
+        const QString copy = freshCloudWorkingCopy(QStringLiteral("Julia Schließen 2018.quon"));
         const QDir shots = screenshotDir(fixture.dir.path());
 
         Interaction::ScriptGuard script;
@@ -111,8 +103,7 @@ private slots:
            })
             .thenClickSample(1)
             .then([&] {
-                kxCommandEvt saveAs(mainWindow(), 3064); // the working copy in the cloud folder
-                mainWindow()->command(&saveAs);
+                runCommand(3064); // the working copy in the cloud folder
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -124,19 +115,12 @@ private slots:
                 kxCloudFileInfo info;
                 info.fileId = fileId;
                 run.check(cloud->lockFile(info).isOk(), QStringLiteral("gesperrt"));
-                kltDateiXmlEntry entry = kltDateiXml::instance()->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path));
-                if (!entry.isValid())
-                    entry = kltDateiXmlEntry(path, 1);
-                entry.setCloudFileId(fileId);
-                entry.setCloudAccountName(QStringLiteral("jana"));
-                kltDateiXml::instance()->addEntry(entry);
+                recordCloudEntry(path, fileId, QStringLiteral("jana"));
                 local = fileBytes(path);
                 backup = QDir(kxNimbraUtils::cloudBackupFileDirectory(false))
                              .filePath(kxCloudHooks::sicherungsFileName(path, fileId));
                 QFile::remove(backup);
-                // "Schließen" in the file menu.
-                kxCommandEvt close(w, 3079);
-                w->command(&close);
+                runCommand(3079); // "Schließen" in the file menu
             })
             .then([&] {
                 caption = mainWindow()->windowTitle();
@@ -151,9 +135,8 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QVERIFY(!local.isEmpty());
-        QCOMPARE(fileBytes(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), local);
-        const QJsonObject index = QJsonDocument::fromJson(fileBytes(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
-        const QJsonObject stored = index.value(QStringLiteral("files")).toArray().first().toObject();
+        QCOMPARE(road.storedContent(fileId), local);
+        const QJsonObject stored = road.firstStoredRecord();
         QCOMPARE(stored.value(QStringLiteral("fileId")).toInt(), fileId);
         QVERIFY(!stored.contains(QStringLiteral("lock")));
         QCOMPARE(fileBytes(backup), local);

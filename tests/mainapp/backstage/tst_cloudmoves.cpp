@@ -48,10 +48,8 @@ class TestCloudMoves : public QObject
 
 private:
     std::unique_ptr<QuonFixture> m_fixture;
-    QTemporaryDir m_certDir;
-    std::unique_ptr<DienstCertificates> m_certs;
-    std::unique_ptr<DienstProcess> m_service;
-    std::unique_ptr<CloudClientRun> m_client;
+    SharedCertificates m_certs;
+    std::unique_ptr<ServiceRoad> m_road;
     const QString m_password = QStringLiteral("Weiß-Grün 7");
 
     kxCloudAccessManager* cloud() const { return kxCloudAccessManager::getInstance(); }
@@ -60,12 +58,9 @@ private:
     {
         m_fixture = std::make_unique<QuonFixture>();
         GlobalInst::instance().setSteuerjahr(2018);
-        const QString data = m_fixture->dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), m_password, 2}});
-        m_service = std::make_unique<DienstProcess>();
-        QVERIFY(m_service->start(data, m_certs->path("server.pem"), m_certs->path("server.key"), extra));
-        m_client = std::make_unique<CloudClientRun>(m_service->baseUrl(), m_certs->path("ca.pem"));
+        m_road = std::make_unique<ServiceRoad>(m_fixture->dir.path(), m_password, m_certs.get());
+        QVERIFY(m_road->prepare());
+        QVERIFY(m_road->start(extra));
         QVERIFY(cloud()->login(QStringLiteral("jana"), m_password).isOk());
     }
 
@@ -105,18 +100,13 @@ private:
 private slots:
     void init()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonTest::skipWithoutSourceTree();
         QStandardPaths::setTestModeEnabled(true);
-        if (!m_certs) {
-            m_certs = std::make_unique<DienstCertificates>();
-            QVERIFY(m_certs->make(m_certDir.path()));
-        }
+        QVERIFY(m_certs.ready());
     }
     void cleanup()
     {
-        m_client.reset();
-        m_service.reset();
+        m_road.reset();
         kx_deleteAllSteuerPtr();
         m_fixture.reset();
     }
@@ -149,7 +139,7 @@ private slots:
         else if (failure == QLatin1String("logout"))
             QVERIFY(cloud()->logout().isOk());
         else if (failure == QLatin1String("service"))
-            m_service->stop();
+            m_road->service().stop();
 
         Interaction::ScriptGuard script;
         if (moved)
@@ -211,7 +201,7 @@ private slots:
         // The tax type follows the mode the case is open in.
         KLT::Project::setCurrentModi(PROGRAM_MODE(mode));
         if (serviceGone)
-            m_service->stop();
+            m_road->service().stop();
 
         Interaction::ScriptGuard script;
         if (moved)
@@ -272,7 +262,7 @@ private slots:
         f.close();
         QVERIFY(cloud()->getFileId(id, named, QStringLiteral("EST"), true).isOk());
         QVERIFY(cloud()->upload(id, named).isOk());
-        setCloudOptions(m_service->baseUrl(), m_certs->path("ca.pem"), 300, cloud()->clientId());
+        setCloudOptions(m_road->service().baseUrl(), m_road->caFile(), 300, cloud()->clientId());
         cloud()->reloadOptions();
 
         Interaction::ScriptGuard script;
@@ -296,7 +286,7 @@ private slots:
         QCOMPARE(error.type(), ErrorType::Aborted);
         QVERIFY(!QFile::exists(target));
         QVERIFY(clock.elapsed() < 20000);
-        setCloudOptions(m_service->baseUrl(), m_certs->path("ca.pem"), 30000, cloud()->clientId());
+        setCloudOptions(m_road->service().baseUrl(), m_road->caFile(), 30000, cloud()->clientId());
         cloud()->reloadOptions();
     }
 };

@@ -25,22 +25,6 @@ namespace Kind = Interaction::Kind;
 
 namespace {
 
-// A step that waits: while ready answers false it plays again, a turn of
-// the loop later (at most about 10 s), then the run goes on.
-std::function<void()> untilThen(ProgramRun& run, std::function<bool()> ready, const QString& what,
-                                std::shared_ptr<int> turns = std::make_shared<int>(0))
-{
-    return [&run, ready, what, turns] {
-        if (ready())
-            return;
-        if (++*turns > 330) {
-            run.check(false, QStringLiteral("gewartet auf: ") + what);
-            return;
-        }
-        run.steps.insert(run.played, untilThen(run, ready, what, turns));
-    };
-}
-
 const QString Private = QStringLiteral("Private");
 
 } // namespace
@@ -51,10 +35,8 @@ class TestCloudOpenCommands : public QObject
 
 private:
     std::unique_ptr<QuonFixture> m_fixture;
-    QTemporaryDir m_certDir;
-    std::unique_ptr<DienstCertificates> m_certs;
-    std::unique_ptr<DienstProcess> m_service;
-    std::unique_ptr<CloudClientRun> m_client;
+    SharedCertificates m_certs;
+    std::unique_ptr<ServiceRoad> m_road;
     const QString m_password = QStringLiteral("Weiß-Grün 7");
     QByteArray m_stored;
     int m_fileId = -1;
@@ -66,12 +48,9 @@ private:
     void startService()
     {
         m_fixture = std::make_unique<QuonFixture>();
-        const QString data = m_fixture->dir.filePath(QStringLiteral("dienst"));
-        QVERIFY(QDir().mkpath(data));
-        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), m_password, 2}});
-        m_service = std::make_unique<DienstProcess>();
-        QVERIFY(m_service->start(data, m_certs->path("server.pem"), m_certs->path("server.key")));
-        m_client = std::make_unique<CloudClientRun>(m_service->baseUrl(), m_certs->path("ca.pem"));
+        m_road = std::make_unique<ServiceRoad>(m_fixture->dir.path(), m_password, m_certs.get());
+        QVERIFY(m_road->prepare());
+        QVERIFY(m_road->start());
         const QString sample = sampleCase();
         m_stored = fileBytes(sample);
         QVERIFY(!m_stored.isEmpty());
@@ -159,18 +138,13 @@ private:
 private slots:
     void init()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonTest::skipWithoutSourceTree();
         QStandardPaths::setTestModeEnabled(true);
-        if (!m_certs) {
-            m_certs = std::make_unique<DienstCertificates>();
-            QVERIFY(m_certs->make(m_certDir.path()));
-        }
+        QVERIFY(m_certs.ready());
     }
     void cleanup()
     {
-        m_client.reset();
-        m_service.reset();
+        m_road.reset();
         m_fixture.reset();
     }
 
@@ -238,7 +212,7 @@ private slots:
         else if (situation == QLatin1String("logout"))
             QVERIFY(cloud()->logout().isOk());
         else if (situation == QLatin1String("service"))
-            m_service->stop();
+            m_road->service().stop();
 
         Interaction::ScriptGuard script;
         ProgramRun run;
@@ -252,12 +226,8 @@ private slots:
                    run.check(!mainWindow()->property("CloudFileFromOpenDialog").isValid(),
                              QStringLiteral("Auswahl des Öffnen-Dialogs verbraucht"));
            })
-            .then(untilThen(
-                run,
-                [&] {
-                    return opened ? QDir::fromNativeSeparators(mainWindow()->getFName()) == working() : startCenterShown();
-                },
-                opened ? QStringLiteral("Fall geöffnet") : QStringLiteral("Startcenter wieder gezeigt")))
+            .thenWhen([&] { return opened ? QDir::fromNativeSeparators(mainWindow()->getFName()) == working() : startCenterShown(); },
+                      opened ? QStringLiteral("Fall geöffnet") : QStringLiteral("Startcenter wieder gezeigt"), [] {})
             .then([&] { startCenterAgain = startCenterShown(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -338,7 +308,7 @@ private slots:
         else if (situation.startsWith(QLatin1String("offline"))) {
             if (situation == QLatin1String("offline"))
                 QVERIFY(copySampleCase(working()));
-            m_service->stop();
+            m_road->service().stop();
         }
         if (argument == QLatin1String("hash"))
             argument = hash;
@@ -354,10 +324,8 @@ private slots:
                mainWindow()->nimbraAction(QStringLiteral("Backstage.Nimbra.Modi(1).openlastproject(%1)").arg(argument));
                loggedInAfter = cloud()->isLoggedIn();
            })
-            .then(untilThen(
-                run,
-                [&] { return !opened || QDir::fromNativeSeparators(mainWindow()->getFName()) == working(); },
-                QStringLiteral("Fall geöffnet")))
+            .thenWhen([&] { return !opened || QDir::fromNativeSeparators(mainWindow()->getFName()) == working(); },
+                      QStringLiteral("Fall geöffnet"), [] {})
             .then([&] { startCenterAgain = startCenterShown(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -407,7 +375,7 @@ private slots:
         else if (situation == QLatin1String("gone"))
             QVERIFY(cloud()->deleteFile(m_fileId).isOk());
         else if (situation == QLatin1String("service"))
-            m_service->stop();
+            m_road->service().stop();
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DUE_FROM_NIMBRA"), Private);
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("NIMBRA_DUE_PATH"), Private);
 
@@ -431,7 +399,7 @@ private slots:
             dueFlag = kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_FROM_NIMBRA"), Private);
         })
             // The takeover starts a few turns of the loop later.
-            .then(untilThen(run, [&] { return script.pending() == 0; }, QStringLiteral("Datenübernahme gestartet")))
+            .thenWhen([&] { return script.pending() == 0; }, QStringLiteral("Datenübernahme gestartet"), [] {})
             // The end of a takeover clears the downloaded source away.
             .then([&] { mainWindow()->dueFromCloudFolder(); });
         QCOMPARE(run.run(), StillRunning);

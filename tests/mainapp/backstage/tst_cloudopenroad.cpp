@@ -39,22 +39,6 @@ namespace Kind = Interaction::Kind;
 
 namespace {
 
-// A step that waits: while ready answers false it plays again, a turn of
-// the loop later (at most about 10 s), then the run goes on.
-std::function<void()> untilThen(ProgramRun& run, std::function<bool()> ready, const QString& what,
-                                std::shared_ptr<int> turns = std::make_shared<int>(0))
-{
-    return [&run, ready, what, turns] {
-        if (ready())
-            return;
-        if (++*turns > 330) {
-            run.check(false, QStringLiteral("gewartet auf: ") + what);
-            return;
-        }
-        run.steps.insert(run.played, untilThen(run, ready, what, turns));
-    };
-}
-
 KLT::CloudRibbonFlyout* visibleFlyout()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -69,11 +53,7 @@ class TestCloudOpenRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void openFromCloudPage()
     {
@@ -148,8 +128,7 @@ private slots:
                     tile->click();
             })
             // The open runs through the mode switch a few turns of the loop later.
-            .then(untilThen(run, [&] { return QDir::fromNativeSeparators(mainWindow()->getFName()) == working; },
-                            QStringLiteral("Fall geöffnet")))
+            .thenWhen([&] { return QDir::fromNativeSeparators(mainWindow()->getFName()) == working; }, QStringLiteral("Fall geöffnet"), [] {})
             .then([&] {
                 openedAfterOpen = QDir::fromNativeSeparators(mainWindow()->getFName());
                 workingBytes = fileBytes(working);
@@ -189,7 +168,7 @@ private slots:
                 move->click();
             })
             // The move is done when the program has said so.
-            .then(untilThen(run, [&] { return script.pending() == 0; }, QStringLiteral("Verschieben beendet")))
+            .thenWhen([&] { return script.pending() == 0; }, QStringLiteral("Verschieben beendet"), [] {})
             .then([&] {
                 openedAfterMove = QDir::fromNativeSeparators(mainWindow()->getFName());
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("cloud-moved-local.png")));

@@ -57,11 +57,7 @@ class TestCloudRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void loginUploadDownloadLogout()
     {
@@ -69,14 +65,10 @@ private slots:
         QuonFixture fixture;
         const QString password = QStringLiteral("Weiß-Grün 7");
         ServiceRoad road(fixture.dir.path(), password);
-        QVERIFY(road.prepare());
-        const QString data = road.dataPath();
-        QVERIFY(road.start());
+        QVERIFY(road.prepare() && road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
-        const QString work = kxNimbraUtils::cloudFileDirectory(false);
-        const QString copy = QDir(work).filePath(QStringLiteral("Julia Cloud 2018.quon"));
-        QFile::remove(copy);
+        const QString copy = freshCloudWorkingCopy(QStringLiteral("Julia Cloud 2018.quon"));
         // What the user sees, as pictures (kept where QUON_SCREENSHOT_DIR says).
         const QDir shots = screenshotDir(fixture.dir.path());
 
@@ -123,8 +115,7 @@ private slots:
             .then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog")); })
             .thenClickSample(1)
             .then([&] {
-                kxCommandEvt saveAs(mainWindow(), 3064); // the open case into the working folder
-                mainWindow()->command(&saveAs);
+                runCommand(3064); // the open case into the working folder
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -141,13 +132,7 @@ private slots:
                 e = cloud->upload(fileId, path);
                 run.check(e.isOk(), QStringLiteral("hochgeladen: ") + e.text());
                 uploaded = readFile(path);
-                kltDateiXmlEntry entry = kltDateiXml::instance()->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path));
-                if (!entry.isValid())
-                    entry = kltDateiXmlEntry(path, 1);
-                entry.setCloudFileId(fileId);
-                entry.setCloudAccountName(cloud->accountName());
-                entry.setCloudFileDisplayText(QStringLiteral("Julia in der Cloud"));
-                kltDateiXml::instance()->addEntry(entry);
+                recordCloudEntry(path, fileId, cloud->accountName(), QStringLiteral("Julia in der Cloud"));
                 w->setMainCaption();
                 caption = w->windowTitle();
 
@@ -158,7 +143,7 @@ private slots:
                 run.check(cloud->getLastFileList(1, 2).size() == 1 && cloud->getLastFileList(2, 1).isEmpty(),
                           QStringLiteral("letzte Liste je Filter"));
                 // Down again into the working folder, beside the open copy.
-                const QString back = QDir(work).filePath(QStringLiteral("zurück.quon"));
+                const QString back = QFileInfo(copy).dir().filePath(QStringLiteral("zurück.quon"));
                 e = list.isEmpty() ? kxCloudAccessManager::Error() : cloud->download(list.first(), back);
                 run.check(e.isOk() && readFile(back) == uploaded, QStringLiteral("heruntergeladen, Byte für Byte"));
                 QFile::remove(back);
@@ -177,13 +162,12 @@ private slots:
 
         // In the data folder: the file byte for byte, unlocked.
         QVERIFY(!uploaded.isEmpty());
-        QCOMPARE(readFile(QDir(data).filePath(QStringLiteral("store/%1.bin").arg(fileId))), uploaded);
-        const QJsonObject index = QJsonDocument::fromJson(readFile(QDir(data).filePath(QStringLiteral("store/index.json")))).object();
-        const QJsonObject stored = index.value(QStringLiteral("files")).toArray().first().toObject();
+        QCOMPARE(road.storedContent(fileId), uploaded);
+        const QJsonObject stored = road.firstStoredRecord();
         QCOMPARE(stored.value(QStringLiteral("fileId")).toInt(), fileId);
         QVERIFY(!stored.contains(QStringLiteral("lock")));
         // A log of the calls, without password or token.
-        const QString calls = QString::fromUtf8(readFile(QDir(data).filePath(QStringLiteral("calls.log"))));
+        const QString calls = QString::fromUtf8(readFile(road.dataPath(QStringLiteral("calls.log"))));
         for (const QString& call : {QStringLiteral("POST /api/v1/login"), QStringLiteral("POST /api/v1/files/%1/lock").arg(fileId),
                                     QStringLiteral("PUT /api/v1/files/%1/content").arg(fileId),
                                     QStringLiteral("GET /api/v1/files/%1/content").arg(fileId),

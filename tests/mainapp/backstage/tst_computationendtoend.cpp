@@ -12,6 +12,7 @@
 #include <platform/forms/formschema.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -27,35 +28,12 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// The user picks "Steuerberechnung" in the menu "Ansicht".
-bool menuSteuerberechnung(kxQvkMainWindow* w)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != QLatin1String("&Ansicht"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("&Steuerberechnung")) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
-
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
 
 QString row(FormularApp* form, const QString& field)
 {
     if (!form)
         return QStringLiteral("<kein Formular>");
-    for (const QString& r : form->getFormView()->rowTexts())
-        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
-            return r.section(QStringLiteral(" = "), 1);
-    return QStringLiteral("<keine Zeile>");
+    return valueOfRow(form->getFormView()->rowTexts(), field);
 }
 
 // The steps table as the user reads it: each row's field, title and value.
@@ -84,11 +62,7 @@ class TestComputationEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { DateHelper::resetClock(); }
 
     void sampleCaseResultAndWageRaise()
@@ -109,7 +83,8 @@ private slots:
                     fall->GetDB(QStringLiteral("So_[M]\\So0001_"), true)
                         ->getVar(QStringLiteral("KirchensteuerErstattet"), QString(), true)
                         ->setValue(DatenTyp(EuroType::fromCents(5000)));
-                run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -134,7 +109,8 @@ private slots:
                     return;
                 run.check(view->setFieldText(zeile, QStringLiteral("39.400,00")),
                           QStringLiteral("Bruttoarbeitslohn eingegeben: ") + view->message());
-                run.check(menuSteuerberechnung(w), QStringLiteral("Steuerberechnung erneut"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Steuerberechnung erneut"));
             })
             .then([&] {
                 FormularApp* form = shownForm(mainWindow());

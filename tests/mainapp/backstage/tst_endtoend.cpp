@@ -39,11 +39,7 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void sampleCaseSavedAndOpenedAgain()
     {
@@ -90,13 +86,7 @@ private slots:
             Interaction::ScriptGuard script; // no question on this road
             ProgramRun run;
             QString shown;
-            run.then([&] {
-                   const QList<kxFileButton*> buttons =
-                       startCenter() ? startCenter()->startCenterWidget()->recentButtons() : QList<kxFileButton*>{};
-                   run.check(!buttons.isEmpty(), QStringLiteral("zuletzt verwendete Datei im Startcenter"));
-                   if (!buttons.isEmpty())
-                       QTest::mouseClick(buttons.first(), Qt::LeftButton);
-               })
+            run.thenClickRecentFile()
                 .then([] {})
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();

@@ -10,6 +10,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -33,52 +34,6 @@ struct Eingabe {
     QString typed;
 };
 
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    return shownForm(w);
-}
-
-// The row of the field in the shown form; a missing instance of a repeated
-// record is added with the form's button, as the user does.
-int zeile(FormularApp* app, const Eingabe& e)
-{
-    kxFormView* view = app->getFormView();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int seen = -1;
-        QString last;
-        for (int row = 0; row < view->rowCount(); ++row) {
-            if (view->fieldAt(row) != e.field)
-                continue;
-            if (view->recordPathAt(row) != last) {
-                last = view->recordPathAt(row);
-                ++seen;
-            }
-            if (e.instance < 0 || seen == e.instance)
-                return row;
-        }
-        view->setCurrentCell(0, 2);
-        app->addButton()->click();
-    }
-    return -1;
-}
-
-QString wert(const QStringList& rows, const QString& field)
-{
-    for (const QString& r : rows)
-        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
-            return r.section(QStringLiteral(" = "), 1);
-    return QStringLiteral("<keine Zeile>");
-}
-
 // Types the entries into their forms as the user does.
 void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Eingabe>& eingaben)
 {
@@ -87,7 +42,7 @@ void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Eingabe>& eingaben)
         run.check(app != nullptr, QStringLiteral("Formular %1").arg(e.form));
         if (!app)
             return;
-        const int row = zeile(app, e);
+        const int row = rowOfField(app, e.field, e.instance);
         run.check(row >= 0 && app->getFormView()->setFieldText(row, e.typed),
                   QStringLiteral("%1 eingegeben: %2").arg(e.field, app->getFormView()->message()));
     }
@@ -98,22 +53,8 @@ void vergleiche(const QStringList& rows, const QStringList& erwartet)
 {
     for (const QString& paar : erwartet) {
         const QString feld = paar.section(QLatin1Char('='), 0, 0);
-        QCOMPARE(feld + QLatin1Char('=') + wert(rows, feld), paar);
+        QCOMPARE(feld + QLatin1Char('=') + valueOfRow(rows, feld), paar);
     }
-}
-
-bool menuSteuerberechnung(kxQvkMainWindow* w)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != QLatin1String("&Ansicht"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("&Steuerberechnung")) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
 }
 
 
@@ -125,11 +66,7 @@ class TestFamiliesRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void neuerFall_data()
     {
@@ -169,17 +106,13 @@ private slots:
         ProgramRun run;
         QStringList rows;
         QString png;
-        run.then([&] {
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   button->click();
-           })
+        newCaseFromStartCenter(run)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
                 tippe(run, w, eingaben);
-                run.check(menuSteuerberechnung(w), QStringLiteral("Ansicht > Steuerberechnung im Menü"));
+                run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                          QStringLiteral("Ansicht > Steuerberechnung im Menü"));
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();

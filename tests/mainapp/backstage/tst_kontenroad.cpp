@@ -84,11 +84,7 @@ class TestKontenRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void setUpAccountFromExtras()
     {
@@ -199,10 +195,7 @@ private slots:
                 else if (ribbon)
                     ribbon->click();
             })
-            .then([&] {
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
-            })
+            .thenCommand(3064)
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

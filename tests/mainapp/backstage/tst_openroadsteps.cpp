@@ -257,8 +257,7 @@ private slots:
             run.check(writeCashBasisCase(file), QStringLiteral("EÜR-Fall geschrieben"));
             run.check(mainWindow()->switchModeTo(PROGRAM_MODE(0x200), 0), QStringLiteral("EÜR-Modus"));
             if (openCommand) {
-                kxCommandEvt open(mainWindow(), 3061);
-                mainWindow()->command(&open);
+                runCommand(3061);
             } else {
                 mainWindow()->openCaseFile(file, 0, false);
             }

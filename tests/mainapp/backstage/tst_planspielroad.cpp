@@ -43,8 +43,7 @@ class TestPlanspielRoad : public QObject
 private slots:
     void init()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonTest::skipWithoutSourceTree();
         QFile::remove(kxQvkMainWindow::planspielTempFile());
     }
 

@@ -11,6 +11,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -24,33 +25,11 @@
 
 using namespace QuonProgramRun;
 
-namespace {
-
-bool menuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != menu)
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == entry && a->isEnabled()) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
-
-} // namespace
-
 class TestPlausiRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { DateHelper::resetClock(); }
 
     void sampleCaseEntryCheckOpensTheFirstMessage()
@@ -67,7 +46,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
-                run.check(menuEntry(w, QStringLiteral("E&xtras"), QStringLiteral("&Prüfung der Eingaben")),
+                run.check(chooseMenuEntry(w, QStringLiteral("E&xtras"), QStringLiteral("&Prüfung der Eingaben")),
                           QStringLiteral("Extras > Prüfung der Eingaben im Menü"));
             })
             .then([&] {

@@ -105,11 +105,7 @@ class TestTakeoverRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // Datei > "Datenübernahme...", then "Datei jetzt speichern".
     void takeoverSavedAsNewFile()

@@ -4,25 +4,13 @@
 #include <mainapp/lastprojects.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/postedcommands.h>
 #include <tests/support/testmain.h>
 
 using namespace KltServices::Interaction;
 
 namespace {
 // Takes the command events posted to the window and keeps their ids.
-class PostedCommands : public QObject
-{
-public:
-    QList<quint16> ids;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != kxCommandEvt::EventType)
-            return false;
-        ids << static_cast<kxCommandEvt*>(e)->getCommandId();
-        return true;
-    }
-};
-
 const QString Record = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString Vorname = QStringLiteral("aa1_Vorname");
 

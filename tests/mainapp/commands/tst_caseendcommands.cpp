@@ -1,6 +1,7 @@
 // The commands that end the current case: close with and without the cloud
 // flag, a new file in the cash-basis mode twice, back to client management
 // and the client-management mode switch.
+#include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/quonfixture.h>
 
 #include <mainapp/commandids.h>
@@ -34,26 +35,11 @@ void setRibbon(bool on)
 Steuer* steuer() { return GetSteuerPtr(ProjektIndex::activeIndex()); }
 
 // Counts the commands of an id that reach the window through its event loop.
-class PostedCommands : public QObject
-{
-public:
-    QList<int> ids;
-    QList<qint64> params;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == kxCommandEvt::EventType) {
-            ids << static_cast<kxCommandEvt*>(e)->getCommandId();
-            params << qint64(static_cast<kxCommandEvt*>(e)->getLParam());
-        }
-        return false;
-    }
-};
-
 struct Window {
     QuonFixture fixture;
     kxQvkMainWindow window{nullptr, Qt::WindowFlags()};
     QSignalSpy platform{&window, &kxSteuerMainWindow::commandNotHandled};
-    PostedCommands posted;
+    PostedCommands posted{true}; // seen, and handled as the window handles them
     Window()
     {
         kx_neuesProjekt(ProjektIndex::activeIndex());

@@ -69,11 +69,7 @@ class TestEurBuchhilfenRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void invoicesBookedAndYearsCompared()
     {
@@ -154,8 +150,7 @@ private slots:
         EurCase::open(run, file);
         run.then([&] {
             for (const Jump& j : jumps) {
-                kxCommandEvt event(mainWindow(), quint16(j.id));
-                mainWindow()->command(&event);
+                runCommand(quint16(j.id));
                 QCoreApplication::processEvents();
                 kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
                 seen << QStringLiteral("%1 %2 %3")

@@ -46,7 +46,7 @@ private slots:
         Interaction::ScriptGuard script;
         ProgramRun run;
         QStringList seen, rows;
-        newCaseFromStartCenter(pickModeInStartCenter(run, QStringLiteral("Fahrtenbuch")))
+        run.thenNewCaseOfMode(QStringLiteral("Fahrtenbuch"))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x4000000); },
                       QStringLiteral("Fahrtenbuch-Fall"),
                       [&run, &fixture] {

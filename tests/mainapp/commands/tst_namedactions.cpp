@@ -17,6 +17,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/assfunc.h>
+#include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
@@ -32,19 +33,6 @@
 namespace {
 
 using namespace KltServices::Interaction;
-
-class PostedCommands : public QObject
-{
-public:
-    QList<int> ids;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != kxCommandEvt::EventType)
-            return false;
-        ids << static_cast<kxCommandEvt*>(event)->getCommandId();
-        return true;
-    }
-};
 
 // The window as the program's main widget with its factory; the dialogs it
 // is asked to open are read from the log (the fixture has no navigation tree).

@@ -14,6 +14,7 @@
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
@@ -37,19 +38,6 @@ public:
 };
 
 // Takes the commands posted to the window instead of running them.
-class PostedCommands : public QObject
-{
-public:
-    QList<int> ids;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != kxCommandEvt::EventType)
-            return false;
-        ids << static_cast<kxCommandEvt*>(event)->getCommandId();
-        return true;
-    }
-};
-
 int route(kxQvkMainWindow& window, quint16 id, qintptr param = 0)
 {
     kxCommandEvt event(&window, id);

@@ -47,19 +47,13 @@ class TestDevBatchCollectRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        KLT::global::kx_setTestFlags(0);
-    }
+    void init() { DeveloperMenu::startRoad(); }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
 
     void collectTheTreeFromTheDeveloperMenu()
     {
         QuonFixture fixture;
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
+        DeveloperMenu::flagsInIni();
         const QString samples = QuonTest::sourceDir() + QStringLiteral("/resources/samples/");
         const QString tree = fixture.dir.filePath(QStringLiteral("faelle"));
         const QString gemeinsam = tree + QStringLiteral("/2018/gemeinsam.quon");

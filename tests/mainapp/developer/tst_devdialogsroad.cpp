@@ -37,56 +37,18 @@ namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
-namespace {
-
-QString writeCase(const QString& path)
-{
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Max")));
-    fall.getVar(QStringLiteral("Bruttoarbeitslohn"), QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true)
-        ->setValue(EuroType::fromCents(4235000));
-    QString error;
-    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
-        qWarning() << error;
-    return path;
-}
-
-QMenu* dialogGroup(kxQvkMainWindow* w)
-{
-    QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
-    QMenu* developer = bar ? bar->findChild<QMenu*>(QStringLiteral("menuEntwickler"), Qt::FindDirectChildrenOnly) : nullptr;
-    return developer ? developer->findChild<QMenu*>(QStringLiteral("menuEntwicklerDialoge")) : nullptr;
-}
-
-QAction* entry(kxQvkMainWindow* w, int id)
-{
-    QMenu* group = dialogGroup(w);
-    return group ? group->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id)) : nullptr;
-}
-
-// The dialog as the user sees it, kept when a folder is named.
-} // namespace
-
 class TestDevDialogsRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        KLT::global::kx_setTestFlags(0);
-    }
+    void init() { DeveloperMenu::startRoad(); }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
 
     void dialogsFromTheDeveloperMenu()
     {
         QuonFixture fixture;
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
-        const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
+        DeveloperMenu::flagsInIni();
+        const QString file = DeveloperMenu::writeMaxCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
         QStringList groupEntries, frameButtons, printPages;
         QString groupTitle, frameTitle, overviewTitle, overviewFirst;
         int themeRows = -1;
@@ -171,28 +133,28 @@ private slots:
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
-               if (QMenu* group = dialogGroup(w)) {
+               if (QMenu* group = DeveloperMenu::dialogGroup(w)) {
                    groupTitle = group->title();
                    for (int id : {97, 98, 103, 104, 110})
-                       if (entry(w, id))
+                       if (DeveloperMenu::dialogEntry(w, id))
                            groupEntries << QString::number(id);
                }
-               if (QAction* a = entry(w, 98))
+               if (QAction* a = DeveloperMenu::dialogEntry(w, 98))
                    a->trigger();
            })
             .then([&] {
-                if (QAction* a = entry(mainWindow(), 104))
+                if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 104))
                     a->trigger();
             })
             .then([&] {
-                if (QAction* a = entry(mainWindow(), 103))
+                if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 103))
                     a->trigger();
             })
-            .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+            .thenOpenCaseFile(file)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall aktiv"),
                       [&] {
                           filterSignal = std::make_unique<QSignalSpy>(mainWindow(), &kxQvkMainWindow::filterChanged);
-                          if (QAction* a = entry(mainWindow(), 110))
+                          if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 110))
                               a->trigger();
                           filterAfter = themeFilterStoredMainFilter(ProjektIndex::activeIndex());
                       });

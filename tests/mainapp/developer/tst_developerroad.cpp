@@ -21,21 +21,7 @@ using namespace QuonProgramRun;
 
 namespace {
 
-QString writeCase(const QString& path)
-{
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    fall.getVar(QStringLiteral("aa1_Vorname"), QStringLiteral("Aa_[M]\\Aa0001_"), true)->setValue(DatenTyp(QStringLiteral("Max")));
-    fall.getVar(QStringLiteral("Bruttoarbeitslohn"), QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true)
-        ->setValue(EuroType::fromCents(4235000));
-    QString error;
-    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
-        qWarning() << error;
-    return path;
-}
-
-// The developer menu's entry of a command number: in the menu bar, else on the ribbon.
+// The variable-list window shown, if any.
 VarlistHtmlDlg* varlistWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -51,21 +37,14 @@ class TestDeveloperRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        KLT::global::kx_setTestFlags(0);
-    }
+    void init() { DeveloperMenu::startRoad(); }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
 
     void developerMenuFromTheIniFlags()
     {
         QuonFixture fixture;
-        // The program's section of its ini, as the start-up chooses it.
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
-        const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
+        DeveloperMenu::flagsInIni();
+        const QString file = DeveloperMenu::writeMaxCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
         QString menuTitle, storedAfter, captionsShown, pageText;
         bool entryThere = false;
         Interaction::ScriptGuard script;

@@ -72,8 +72,7 @@ private slots:
         QVERIFY(d.mkpath("pki") && ElsterTestPki::make(d.filePath("pki")));
         ElsterTestPki::FinanzamtProcess amt;
         QVERIFY(amt.start(d.filePath("spool"), d.filePath("pki/ca.pem"), d.filePath("finanzamt")));
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
+        DeveloperMenu::flagsInIni();
         kxOptionsGlobal::updateOptionData(DatenTyp(d.filePath("spool")), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
         kxOptionsGlobal::updateOptionData(DatenTyp(20000), QStringLiteral("ElsterAntwortZeit"), QStringLiteral("Printer"));
         // The user's certificate: the office takes only signed transmissions.

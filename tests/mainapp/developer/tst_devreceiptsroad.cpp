@@ -83,19 +83,13 @@ class TestDevReceiptsRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        KLT::global::kx_setTestFlags(0);
-    }
+    void init() { DeveloperMenu::startRoad(); }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
 
     void exportThenDeleteTheFilingListsThroughTheMenu()
     {
         QuonFixture fixture;
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
+        DeveloperMenu::flagsInIni();
         const QString file = fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon"));
         const QStringList uuids = writeCase(file);
         const QString exportDir = fixture.dir.filePath(QStringLiteral("export"));

@@ -65,15 +65,7 @@ bool writeCase(const QString& path)
     return ok;
 }
 
-QAction* entry(kxQvkMainWindow* w, int id)
-{
-    QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
-    QMenu* developer = bar ? bar->findChild<QMenu*>(QStringLiteral("menuEntwickler"), Qt::FindDirectChildrenOnly) : nullptr;
-    QMenu* group = developer ? developer->findChild<QMenu*>(QStringLiteral("menuEntwicklerDialoge")) : nullptr;
-    return group ? group->findChild<QAction*>(QStringLiteral("menu_debug_%1").arg(id)) : nullptr;
-}
-
-// The window as the user sees it, kept when a folder is named.
+// The purposes of the turnovers in a copied cash book.
 QStringList texts(const QString& file)
 {
     QStringList out;
@@ -98,19 +90,13 @@ class TestDevSmallDialogsRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-        KLT::global::kx_setTestFlags(0);
-    }
+    void init() { DeveloperMenu::startRoad(); }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
 
     void monthsAndCopyFromTheDeveloperMenu()
     {
         QuonFixture fixture;
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
-        QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
+        DeveloperMenu::flagsInIni();
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeCase(file));
         const QString target = fixture.dir.filePath(QStringLiteral("kassenbuch-kopie.sqlite"));
@@ -141,9 +127,9 @@ private slots:
         ProgramRun run;
         run.then([&] {
                for (int id : {75, 76})
-                   if (entry(mainWindow(), id))
+                   if (DeveloperMenu::dialogEntry(mainWindow(), id))
                        entries << QString::number(id);
-               if (QAction* a = entry(mainWindow(), 75))
+               if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 75))
                    a->trigger();
                if (months()) {
                    first = months();
@@ -152,31 +138,17 @@ private slots:
                }
            })
             .then([&] {
-                if (QAction* a = entry(mainWindow(), 75))
+                if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 75))
                     a->trigger();
                 if (months())
                     visibility << (months()->isVisible() ? "sichtbar" : "verborgen");
             })
             // The user picks the cash-basis accounting in the start center, then opens the case.
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                run.check(center != nullptr, QStringLiteral("Startcenter"));
-                if (center)
-                    for (KLT_ModiButton* b : center->modeButtons())
-                        if (b->text().contains(QStringLiteral("Einnahmen")))
-                            b->click();
-            })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
-            .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+            .thenNewCaseOfMode(QStringLiteral("Einnahmen"))
+            .thenOpenCaseFile(file)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall aktiv"),
                       [&] {
-                          if (QAction* a = entry(mainWindow(), 75))
+                          if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 75))
                               a->trigger();
                           kxMonateSteuerjahrDebugDlg* d = months();
                           if (!d)
@@ -191,7 +163,7 @@ private slots:
                           DeveloperMenu::keepShown(d, QStringLiteral("entwickler-monate-steuerjahr.png"));
                       })
             .then([&] {
-                if (QAction* a = entry(mainWindow(), 76))
+                if (QAction* a = DeveloperMenu::dialogEntry(mainWindow(), 76))
                     a->trigger();
             });
         QCOMPARE(run.run(), StillRunning);

@@ -35,6 +35,7 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -134,16 +135,7 @@ struct Versand {
     void expectSending(Interaction::ScriptGuard& script) const
     {
         const QString cert = fixture.dir.filePath(QStringLiteral("pki/user.pfx"));
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        });
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(answerPrintDialog());
         script.expect(Kind::Dialog).onDialog([cert](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)

@@ -12,6 +12,7 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -52,20 +53,8 @@ private slots:
 
         const QString pdf = fixture.dir.filePath(QStringLiteral("ausdruck.pdf"));
         const QString reportShot = fixture.dir.filePath(QStringLiteral("sendebericht.png"));
-        auto printDialog = [](int kind, bool spouse) {
-            return [kind, spouse](QDialog* d) {
-                auto* dialog = qobject_cast<kxPrintDialog*>(d);
-                if (!dialog)
-                    return int(QDialog::Rejected);
-                dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(kind));
-                dialog->stpfl()->setChecked(true);
-                dialog->gatte()->setChecked(spouse);
-                dialog->okButton()->click();
-                return dialog->result();
-            };
-        };
         Interaction::ScriptGuard script;
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog(2, false));
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(answerPrintDialog(2, false));
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
             if (!wizard)
@@ -84,7 +73,7 @@ private slots:
         });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(printDialog(1, true));
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(answerPrintDialog(1, true));
 
         ProgramRun run;
         kltAbgabeDaten record;

@@ -22,6 +22,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/overviewbutton.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/support/testmain.h>
@@ -37,20 +38,6 @@ using namespace KltServices::Interaction;
 
 const QString kStpfl = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString kGatte = QStringLiteral("Aa_[M]\\Aa0006_");
-
-class PostedCommands : public QObject
-{
-public:
-    QList<QPair<int, qintptr>> posted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != kxCommandEvt::EventType)
-            return false;
-        auto* command = static_cast<kxCommandEvt*>(event);
-        posted << qMakePair(int(command->getCommandId()), command->getLParam());
-        return true;
-    }
-};
 
 // The window as the program's main widget with its factory. Dialog paths
 // that name no node of the (absent) navigation tree are read from the log.

@@ -12,8 +12,11 @@
 #include <platform/elster/elsterwizard.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
+#include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
@@ -38,15 +41,6 @@ struct Entry {
     const char* field;
     const char* typed;
 };
-
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
 
 // Types the entries into their forms; a repeated record gets its first
 // instance with the form's button.
@@ -84,25 +78,11 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(ElsterTestPki::make(pki));
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare() && office.start());
         const QString shot = qEnvironmentVariable("QUON_FILING_SCREENSHOT");
 
-        auto printDialog = [](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        };
+        const auto printDialog = answerPrintDialog();
         QString checkText;
         bool forwardRefused = false;
         Interaction::ScriptGuard script;
@@ -133,7 +113,7 @@ private slots:
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
-            wizard->zertifikatSchritt()->pfad()->setText(QDir(pki).filePath(QStringLiteral("user.pfx")));
+            wizard->zertifikatSchritt()->pfad()->setText(office.pki(QStringLiteral("user.pfx")));
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
@@ -145,13 +125,8 @@ private slots:
         QString assessedNumber;
         bool assessed = false;
         ProgramRun run;
-        run.then([&] {
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   button->click();
-           })
+        run.then([&] { office.useInProgram(); });
+        newCaseFromStartCenter(run)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"),
                       [&] {
                           type(run, {{2001, "aa1_Vorname", "Jonas"},
@@ -204,7 +179,7 @@ private slots:
         QVERIFY2(checkText.contains(QStringLiteral("es fehlt die IBAN")), qPrintable(checkText));
         QVERIFY2(!checkText.contains(QStringLiteral("Identifikationsnummer")), qPrintable(checkText));
         // What the office received: the numbers as the case holds them.
-        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QFile proto(office.data(QStringLiteral("protokoll.jsonl")));
         QVERIFY(proto.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = proto.readAll().split('\n');
         QCOMPARE(lines.count(QByteArray()) + 1, lines.size()); // one line and its end

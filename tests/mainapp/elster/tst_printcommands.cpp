@@ -16,6 +16,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -27,20 +28,6 @@ namespace {
 using namespace KltServices::Interaction;
 
 const QString kPrinter = QStringLiteral("Printer");
-
-class PostedCommands : public QObject
-{
-public:
-    QList<QPair<int, qintptr>> posted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != kxCommandEvt::EventType)
-            return false;
-        auto* command = static_cast<kxCommandEvt*>(event);
-        posted << qMakePair(int(command->getCommandId()), command->getLParam());
-        return true;
-    }
-};
 
 struct PrintFixture : QuonFixture {
     std::unique_ptr<kxQvkMainWindow> window;

@@ -20,6 +20,7 @@
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
@@ -64,13 +65,8 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(ElsterTestPki::make(pki));
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare() && office.start());
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeCase(file));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
@@ -99,9 +95,7 @@ private slots:
         zDate lock;
         EurCase::open(run, file);
         run.then([&] {
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(pki).filePath(QStringLiteral("user.pfx"))),
-                                                              QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
+               office.useInProgram(true);
            })
             .then([&] {
                 // The page of the advance returns: one added, its period and
@@ -191,7 +185,7 @@ private slots:
         QVERIFY2(rows.contains(QStringLiteral("va10_Kz66 = 38,00")), qPrintable(rows));
         // What the tax office checked and kept: the quarter, the tax number
         // and the payment (190 € + 14 € - 38 €), signed by the certificate's holder.
-        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QFile proto(office.data(QStringLiteral("protokoll.jsonl")));
         QVERIFY(proto.open(QIODevice::ReadOnly));
         const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
         QCOMPARE(seen.value("datenart").toInt(), 2);
@@ -240,13 +234,8 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString pki = fixture.dir.filePath(QStringLiteral("pki"));
-        const QString spool = fixture.dir.filePath(QStringLiteral("spool"));
-        const QString amtData = fixture.dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(ElsterTestPki::make(pki));
-        ElsterTestPki::FinanzamtProcess amt;
-        QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare() && office.start());
         Interaction::ScriptGuard script;
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
@@ -257,26 +246,10 @@ private slots:
         script.expect(Kind::Message).text(QStringLiteral("Lohnsteuer-Anmeldung für März 2019 ist eingegangen")).answer(QStringLiteral("OK"));
         ProgramRun run;
         bool vatMode = false;
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Umsatzsteuer-Voranmeldung")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Umsatzsteuer-Voranmeldung"))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"), [&] {
                 vatMode = KLT::Project::isModiActive(0x20000) && !KLT::Project::isModiActive(0x200);
-                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(pki).filePath(QStringLiteral("user.pfx"))),
-                                                               QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
+                office.useInProgram(true);
                 kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
                     QString::fromLatin1(UStVAAbgabe::NodePath));
                 kxFormView* view = page ? page->formView() : nullptr;
@@ -327,7 +300,7 @@ private slots:
         QVERIFY(script.verify());
         QVERIFY(vatMode);
         // 19 % of 5.000 € less 120,50 € input tax.
-        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QFile proto(office.data(QStringLiteral("protokoll.jsonl")));
         QVERIFY(proto.open(QIODevice::ReadOnly));
         const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
         QCOMPARE(seen.value("zeitraum").toInt(), 3);

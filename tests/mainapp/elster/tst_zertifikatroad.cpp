@@ -17,6 +17,7 @@
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -154,16 +155,7 @@ private slots:
             return d->result();
         });
         // The return, sent with the chosen certificate.
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<kxPrintDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
-            dialog->stpfl()->setChecked(true);
-            dialog->gatte()->setChecked(false);
-            dialog->okButton()->click();
-            return dialog->result();
-        });
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(answerPrintDialog());
         QString prefilled;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();

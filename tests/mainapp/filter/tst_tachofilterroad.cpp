@@ -87,8 +87,7 @@ class TestTachoFilterRoad : public QObject
 private slots:
     void init()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonTest::skipWithoutSourceTree();
         QFile::remove(kxQvkMainWindow::planspielTempFile());
     }
     void cleanup() { QFile::remove(kxQvkMainWindow::planspielTempFile()); }

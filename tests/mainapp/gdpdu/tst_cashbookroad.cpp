@@ -121,11 +121,7 @@ class TestCashBookRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void fiftyTurnoversBookedExportedAndClosed()
     {
@@ -203,21 +199,7 @@ private slots:
         QString tachoText;
         QString cashBookFile;
         int bookedByImport = -1;
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Einnahmen")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .thenWhen([&] { return script.asked().size() >= 2 && KLT::Project::isModiActive(0x200); },
                       QStringLiteral("Startassistent beendet"),
                       [&] {
@@ -263,10 +245,7 @@ private slots:
                 run.check(triggerFlyoutEntry("showEURAbschlussFlyout", QStringLiteral("Jahresabschluss durchführen")),
                           QStringLiteral("Abschluss > Jahresabschluss durchführen"));
             })
-            .then([&] {
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
-            })
+            .thenCommand(3064)
             .then([&] { mainWindow()->close(); });
         const int ended = run.run();
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

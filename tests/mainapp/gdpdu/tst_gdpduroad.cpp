@@ -46,11 +46,7 @@ class TestGdpduRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { DateHelper::resetClock(); }
 
     void exportFromTheFileMenu()
@@ -95,22 +91,8 @@ private slots:
         ProgramRun run;
         QString cashBook;
         QDate locked;
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Einnahmen")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
-            .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
+            .thenOpenCaseFile(file)
             .then([] {})
             .then([&] {
                 // Datei > Export für den Datenzugriff der Finanzverwaltung...
@@ -136,8 +118,7 @@ private slots:
                 const QString back = GdpduTest::readBackProblems(out, cashBook, QString(), 0);
                 run.check(back.isEmpty(), QStringLiteral("Rücklesen: ") + back);
                 // The lock date changed the case: saved before the window closes.
-                kxCommandEvt save(mainWindow(), 3063);
-                mainWindow()->command(&save);
+                runCommand(3063);
             })
             .then([&] { mainWindow()->close(); });
         const int ended = run.run();

@@ -62,11 +62,7 @@ class TestCalcRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // Written and compared in one run: equal. The case with one changed
     // amount fails the next run, which names the tree.
@@ -185,10 +181,7 @@ private slots:
         script.expect(Kind::Message).text("EUR_Test NICHT fehlerfrei durchlaufen").answer("OK");
         script.expect(Kind::Message).text("Referenzdaten und generierte Daten unterscheiden sich nicht.").answer("OK");
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(QMetaObject::invokeMethod(w, "formularTestPrepare"), "formularTestPrepare");

@@ -67,11 +67,7 @@ class TestCsvImportCheck : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // What the reader made of each file, as the references hold it.
     void dumps_data()

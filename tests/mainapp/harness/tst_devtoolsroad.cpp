@@ -77,11 +77,7 @@ class TestDevToolsRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup()
     {
         kx_setStyle(0);
@@ -153,8 +149,7 @@ private slots:
                 LogCapture::clear();
                 resourcesChecked = developer(mainWindow(), QStringLiteral("menu_checkResourcen"));
                 resourceErrors = LogCapture::texts(LogLevel::Error);
-                kxCommandEvt open(mainWindow(), 3061);
-                mainWindow()->command(&open);
+                runCommand(3061);
             })
             .then([&] {
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));

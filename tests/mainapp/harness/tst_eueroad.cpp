@@ -115,8 +115,7 @@ class TestEueRoad : public QObject
 private slots:
     void init()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonTest::skipWithoutSourceTree();
         KLT::global::kx_setTestFlags(0);
     }
     void cleanup() { KLT::global::kx_setTestFlags(0); }
@@ -199,24 +198,9 @@ private slots:
         QString summary;
         bool entryThere = false;
         ProgramRun run;
-        run.then([&] {
-               // In the start center the user picks the cash-basis accounting.
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Einnahmen")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             // Then Datei > Öffnen with the case file.
-            .then([&] { run.check(mainWindow()->openCaseFile(file, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+            .thenOpenCaseFile(file)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr
                                   && mainWindow()->findChild<QAction*>(QStringLiteral("menu_verifyBuchungen")) != nullptr; },
                       QStringLiteral("Entwickler > Buchhaltung"), [&] {

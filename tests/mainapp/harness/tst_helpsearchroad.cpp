@@ -79,10 +79,7 @@ private slots:
         }
         script.expect(Kind::Message).title("Fertig").text("Referenzsuchergebnis wurde erstellt.").answer("OK");
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 if (!given.isEmpty())
                     return;

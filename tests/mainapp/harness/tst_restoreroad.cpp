@@ -33,11 +33,7 @@ class TestRestoreRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void reopensTheLastDialog_data()
     {

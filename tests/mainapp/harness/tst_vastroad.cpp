@@ -70,11 +70,7 @@ class TestVaStRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // Prepared, compared unchanged, then one case changed: the run fails
     // and names the variable; the generated file holds the new listing.

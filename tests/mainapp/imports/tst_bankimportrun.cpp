@@ -43,20 +43,6 @@ QByteArray bankExport()
     return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
 }
 
-QAction* importAction(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
-        for (QAction* a : menu->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    // Without a menu bar the ribbon's "Importieren" button holds the entries.
-    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
-        for (QAction* a : button->menu()->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    return nullptr;
-}
-
 // The start center's sample case "ledig" of the income tax, as the user opens it.
 ProgramRun& openSingleSample(ProgramRun& run)
 {
@@ -84,11 +70,7 @@ class TestBankImportRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void csvExportImportedTwice()
     {
@@ -127,7 +109,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(QDir::fromNativeSeparators(w->getFName()) == target, QStringLiteral("eigener Name"));
-                QAction* csvImport = importAction(w, 1355);
+                QAction* csvImport = importMenuAction(w, 1355);
                 run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
                 if (csvImport)
                     csvImport->trigger();
@@ -147,7 +129,7 @@ private slots:
                     imports->adjustSize();
                     imports->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-menu.png")));
                 }
-                if (QAction* csvImport = importAction(w, 1355))
+                if (QAction* csvImport = importMenuAction(w, 1355))
                     csvImport->trigger();
             })
             .then([] {})
@@ -206,7 +188,7 @@ private slots:
         openSingleSample(run)
             .then([&] {
                 before = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
-                QAction* csvImport = importAction(mainWindow(), 1355);
+                QAction* csvImport = importMenuAction(mainWindow(), 1355);
                 run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
                 if (csvImport)
                     csvImport->trigger();

@@ -30,6 +30,7 @@
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -67,19 +68,6 @@ QByteArray bankExport()
         "\"30.03.2018\";\"30.03.2018\";\"ACME Maschinenbau GmbH\";\"LOHN / GEHALT 03/2018\";\"\";\"3.412,55\"\r\n"
         "\"31.03.2018\";\"31.03.2018\";\"Café Zentral\";\"Frühstück\";\"\";\"-12,00\"\r\n");
     return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
-}
-
-QAction* importAction(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
-        for (QAction* a : menu->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
-        for (QAction* a : button->menu()->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    return nullptr;
 }
 
 KLT::BankingOverview* overview()
@@ -122,12 +110,6 @@ QString idOf(const QString& person)
     return QString();
 }
 
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
 // The form's value rows of the special expenses ("record\field = value").
 QStringList formRows(kxQvkMainWindow* w)
 {
@@ -163,11 +145,7 @@ class TestBookingFormRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void importedBookingsFiledIntoTheForm()
     {
@@ -218,8 +196,7 @@ private slots:
                 auto* ribbon = mainWindow()->findChild<QToolButton*>(QStringLiteral("ribbon_showCloudServerConfig"));
                 run.check((server && server->isEnabled()) || ribbon, QStringLiteral("Extras > Onlinedienst einstellen"));
                 // The personal data first, as the import asks for them.
-                kxCommandEvt open(mainWindow(), 2001);
-                mainWindow()->command(&open);
+                runCommand(2001);
                 QCoreApplication::processEvents();
                 FormularApp* app = shownForm(mainWindow());
                 run.check(app != nullptr, QStringLiteral("Formular Allgemeine Angaben"));
@@ -233,11 +210,10 @@ private slots:
                     const int row = view->rowOf(QStringLiteral("Aa_[M]\\Aa0001_"), e.first);
                     run.check(row >= 0 && view->setFieldText(row, e.second), e.first);
                 }
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             })
             .then([&] {
-                QAction* csvImport = importAction(mainWindow(), 1355);
+                QAction* csvImport = importMenuAction(mainWindow(), 1355);
                 run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
                 if (csvImport)
                     csvImport->trigger();
@@ -324,8 +300,7 @@ private slots:
                       [&] {
                           afterRefile = formRows(mainWindow());
                           after = Computed::now();
-                          kxCommandEvt save(mainWindow(), 3063);
-                          mainWindow()->command(&save);
+                          runCommand(3063);
                       })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
@@ -370,18 +345,9 @@ private slots:
             Interaction::ScriptGuard again;
             ProgramRun second;
             second
-                .then([&] {
-                    const QList<kxFileButton*> buttons =
-                        startCenter() ? startCenter()->startCenterWidget()->recentButtons() : QList<kxFileButton*>{};
-                    second.check(!buttons.isEmpty(), QStringLiteral("zuletzt verwendete Datei"));
-                    if (!buttons.isEmpty())
-                        QTest::mouseClick(buttons.first(), Qt::LeftButton);
-                })
+                .thenClickRecentFile()
                 .then([] {})
-                .then([&] {
-                    kxCommandEvt open(mainWindow(), 2006);
-                    mainWindow()->command(&open);
-                })
+                .thenCommand(2006)
                 .then([&] {
                     reopened = formRows(mainWindow());
                     if (auto* starter = mainWindow()->findChild<KLT::BookingStarter*>())

@@ -71,11 +71,7 @@ class TestCashBookImportRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void csvExportIntoTheCashBookTwice()
     {
@@ -111,22 +107,7 @@ private slots:
         int afterFirst = -1;
         int afterSecond = -1;
         QString savedAs;
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (!center)
-                   return;
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));

@@ -78,11 +78,7 @@ class TestElsterXmlImport : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void takenIntoTheCase_data()
     {
@@ -218,8 +214,7 @@ private slots:
                 d->grab().save(shot);
                 const Variable* v = GetSteuerPtr(ProjektIndex::activeIndex())->getVar(QStringLiteral("aa1_Name"), QStringLiteral("Aa_[M]\\Aa0001_"));
                 nameShown = v ? v->toQString() : QString();
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

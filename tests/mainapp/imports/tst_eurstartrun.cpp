@@ -64,11 +64,7 @@ class TestEurStartRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void wizardAnswersLandInTheOpenedCase()
     {
@@ -101,22 +97,8 @@ private slots:
         QString fileName = QStringLiteral("unset");
         quint32 mode = 0;
         QStringList answers;
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (!center)
-                   return;
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* due = center ? center->findChild<QPushButton*>(QStringLiteral("Datenübernahme")) : nullptr;
-                run.check(due != nullptr, QStringLiteral("Schalter Datenübernahme"));
-                if (due)
-                    due->click();
-            })
+        run.thenPickMode(QStringLiteral("Einnahmen"))
+            .thenPressCenterButton(QStringLiteral("Datenübernahme"))
             .then([] {}) // queued work after the switch
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();

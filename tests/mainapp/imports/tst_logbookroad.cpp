@@ -55,21 +55,7 @@ QString shotPath(const QString& name)
 // In the start center the user picks the logbook and a new one.
 void newLogbook(ProgramRun& run)
 {
-    run.then([&run] {
-           KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-           run.check(center != nullptr, QStringLiteral("Startcenter"));
-           if (center)
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Fahrtenbuch")))
-                       b->click();
-       })
-        .then([&run] {
-            KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-            auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-            run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-            if (neu)
-                neu->click();
-        })
+    run.thenNewCaseOfMode(QStringLiteral("Fahrtenbuch"))
         .then([] {})
         .then([&run] { run.check(KLT::Project::isModiActive(0x4000000), QStringLiteral("Fahrtenbuch aktiv")); });
 }
@@ -85,11 +71,7 @@ class TestLogbookRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { GetFabuGlobal(1)->setDatabasePath(QString()); }
 
     void mobileLogbookIntoTheLogbook()

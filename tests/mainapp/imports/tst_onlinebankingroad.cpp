@@ -29,19 +29,6 @@ namespace Kind = Interaction::Kind;
 
 namespace {
 
-QAction* importEntry(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
-        for (QAction* a : menu->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
-        for (QAction* a : button->menu()->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    return nullptr;
-}
-
 // The cash book kept in a case file: its turnovers (account, cents) and its
 // settings, read with a connection of our own.
 struct SavedBook {
@@ -69,11 +56,7 @@ class TestOnlineBankingRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void bookingsIntoTheCashBook()
     {
@@ -82,24 +65,12 @@ private slots:
         const QString password = QStringLiteral("Zorvane 2018!");
         ServiceRoad road(fixture.dir.path(), password);
         QVERIFY(road.prepare({QStringLiteral("banking")}));
-        const QString data = road.dataPath();
-        const auto booking = [](const char* id, const char* account, const char* day, const char* cents) {
-            return QStringLiteral(R"({"id":"%1","type":1,"source":"ZELVANTO","date":"%3","amountCents":"%4","person":"Kunde","accountId":"%2"})")
-                .arg(QLatin1String(id), QLatin1String(account), QLatin1String(day), QLatin1String(cents));
-        };
-        const auto account = [](const char* id, const char* name, const QString& bookings) {
-            return QStringLiteral(R"({"pk":{"bookingSource":"ZELVANTO","globalId":"%1"},"name":"%2","bankName":"Testbank Süd","iban":"DE0%1","isAutobanking":false,"bookings":[%3]})")
-                .arg(QLatin1String(id), QLatin1String(name), bookings);
-        };
-        QFile state(data + QStringLiteral("/banking/1001.json"));
-        QVERIFY(state.open(QIODevice::WriteOnly));
-        state.write(("{\"accounts\":["
-                     + account("giro", "Geschäftskonto",
-                               booking("b1", "giro", "2018-03-01", "119000") + ","
-                                   + booking("b2", "giro", "2018-03-05", "-4500"))
-                     + "," + account("tagesgeld", "Tagesgeld", booking("b3", "tagesgeld", "2018-03-31", "1250")) + "]}")
-                        .toUtf8());
-        state.close();
+        using namespace ServiceData;
+        QVERIFY(road.writeData(QStringLiteral("banking/1001.json"),
+                               bankAccounts({bankAccount("giro", "Geschäftskonto",
+                                                         bankBooking("b1", "giro", "2018-03-01", "119000", "Kunde") + ","
+                                                             + bankBooking("b2", "giro", "2018-03-05", "-4500", "Kunde")),
+                                             bankAccount("tagesgeld", "Tagesgeld", bankBooking("b3", "tagesgeld", "2018-03-31", "1250", "Kunde"))})));
         QVERIFY(road.start());
         const QString target = fixture.dir.filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("onlinebanking.png"));
@@ -118,27 +89,12 @@ private slots:
         int afterFirst = -1;
         int afterSecond = -1;
         const auto trigger = [&] {
-            QAction* a = importEntry(mainWindow(), 1370);
+            QAction* a = importMenuAction(mainWindow(), 1370);
             run.check(a != nullptr, QStringLiteral("Datei > Importieren > Zelvanto-Import"));
             if (a)
                 a->trigger();
         };
-        run.then([&] {
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (!center)
-                   return;
-               for (KLT_ModiButton* b : center->modeButtons())
-                   if (b->text().contains(QStringLiteral("Einnahmen")))
-                       b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .then([&] {
                 run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
                 run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), password).isOk(),
@@ -157,8 +113,7 @@ private slots:
             .thenWhen([&] { return script.asked().size() >= 3; }, QStringLiteral("zweiter Import gemeldet"), [&] {
                 KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
                 afterSecond = book ? book->umsaetze().size() : -1;
-                kxCommandEvt saveAs(mainWindow(), 3064);
-                mainWindow()->command(&saveAs);
+                runCommand(3064);
             })
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);

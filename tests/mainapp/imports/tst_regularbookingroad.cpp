@@ -80,11 +80,7 @@ class TestRegularBookingRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
     void cleanup() { DateHelper::resetClock(); }
 
     void dueTwiceBookedOnceAndDeadlineSaved()
@@ -117,22 +113,7 @@ private slots:
         bool calendarShown = false;
         QString person;
         QStringList listed;
-        run.then([&] {
-               // In the start center the user picks the cash-basis accounting.
-               KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-               run.check(center != nullptr, QStringLiteral("Startcenter"));
-               if (center)
-                   for (KLT_ModiButton* b : center->modeButtons())
-                       if (b->text().contains(QStringLiteral("Einnahmen")))
-                           b->click();
-           })
-            .then([&] {
-                KLT_StartCenterWidget* center = startCenter() ? startCenter()->startCenterWidget() : nullptr;
-                auto* neu = center ? center->findChild<QPushButton*>(QStringLiteral("Neu")) : nullptr;
-                run.check(neu != nullptr, QStringLiteral("Schalter Neu"));
-                if (neu)
-                    neu->click();
-            })
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .then([&] {
                 // The case file opened as Datei > Öffnen opens a chosen file.
                 runsBefore = afterLoadRuns();
@@ -145,13 +126,11 @@ private slots:
                 afterOpen = all.size();
                 for (const KontoBuchung& b : all)
                     days << b.datum.toString(Qt::ISODate);
-                kxCommandEvt save(mainWindow(), 3063);
-                mainWindow()->command(&save);
+                runCommand(3063);
             })
             .then([&] {
                 // Datei > Schließen, then the same file again.
-                kxCommandEvt close(mainWindow(), 3079);
-                mainWindow()->command(&close);
+                runCommand(3079);
             })
             .then([] {})
             .then([&] {
@@ -189,8 +168,7 @@ private slots:
                     dialog->grab().save(shot);
                 }
                 mainWindow()->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-fenster.png")));
-                kxCommandEvt save(mainWindow(), 3063);
-                mainWindow()->command(&save);
+                runCommand(3063);
             })
             .then([&] { mainWindow()->close(); });
         const int ended = run.run();

@@ -39,19 +39,6 @@ QString fixturePath(const QString& name)
     return QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/") + name;
 }
 
-QAction* menuAction(kxQvkMainWindow* w, int id)
-{
-    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("menuImportieren")))
-        for (QAction* a : menu->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    if (auto* button = w->findChild<QToolButton*>(QStringLiteral("ribbonImportieren")))
-        for (QAction* a : button->menu()->actions())
-            if (a->objectName() == QStringLiteral("import_%1").arg(id))
-                return a;
-    return nullptr;
-}
-
 KLT::BankingOverview* overview()
 {
     kxQvkMainWindow* w = mainWindow();
@@ -85,11 +72,7 @@ class TestStatementImportRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void qifAndCamtThroughTheMenu()
     {
@@ -127,7 +110,7 @@ private slots:
         int afterAll = -1;
         QStringList listed;
         const auto trigger = [&](int id) {
-            QAction* a = menuAction(mainWindow(), id);
+            QAction* a = importMenuAction(mainWindow(), id);
             run.check(a != nullptr, QStringLiteral("Datei > Importieren > %1").arg(id));
             if (a)
                 a->trigger();

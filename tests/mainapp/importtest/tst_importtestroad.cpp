@@ -123,11 +123,7 @@ class TestImportTestRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // One good export: the first run writes the computation's reference (and
     // fails for it), the second passes; the program PDF is made once; the

@@ -110,11 +110,7 @@ class TestPortalRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     // Without the component the program offers no portal entries.
     void noEntriesWithoutTheComponent()
@@ -127,10 +123,7 @@ private slots:
         Ia::ScriptGuard script;
         script.expect(Ia::Kind::FileOpen).answerValue(file);
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 entries = portalEntries();
                 mainWindow()->close();
@@ -192,10 +185,7 @@ private slots:
             .text(QStringLiteral("Die Daten des Mitgliedes wurden aktualisiert.")).answer(QStringLiteral("OK"));
 
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 entries = portalEntries();
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("portal-hauptfenster.png")));
@@ -214,17 +204,13 @@ private slots:
             })
             .then([&] {
                 // The reference number made the case changed: it is saved first.
-                kxCommandEvt save(mainWindow(), cmd::Save);
-                mainWindow()->command(&save);
+                runCommand(cmd::Save);
             })
             .then([&] {
                 run.check(!GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(), QStringLiteral("Fall gespeichert"));
                 run.check(choosePortalEntry(QStringLiteral("exportYRMWebPortal")), QStringLiteral("Eintrag „Mitglied exportieren“"));
             })
-            .then([&] {
-                kxCommandEvt save(mainWindow(), cmd::Save);
-                mainWindow()->command(&save);
-            })
+            .thenCommand(cmd::Save)
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

@@ -6,6 +6,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -85,44 +86,13 @@ const QList<Entry>& entries()
     return list;
 }
 
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
-// Opens the form as its form id does (the form list of the view controller).
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    return shownForm(w);
-}
-
-// The row of the entry's field in the shown form: the instance's rows in
-// their order; a missing instance is added with the form's button.
+// The row of the entry's field in the shown form (see rowOfField).
 int rowOfEntry(ProgramRun& run, FormularApp* app, const Entry& e)
 {
-    kxFormView* view = app->getFormView();
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        int seen = -1;
-        QString last;
-        for (int row = 0; row < view->rowCount(); ++row) {
-            if (view->fieldAt(row) != QLatin1String(e.field))
-                continue;
-            if (view->recordPathAt(row) != last) {
-                last = view->recordPathAt(row);
-                ++seen;
-            }
-            if (e.instance < 0 || seen == e.instance)
-                return row;
-        }
-        view->setCurrentCell(0, 2);
-        app->addButton()->click();
-    }
-    run.check(false, QStringLiteral("Feld %1 in Formular %2").arg(QLatin1String(e.field)).arg(e.form));
-    return -1;
+    const int row = rowOfField(app, QLatin1String(e.field), e.instance);
+    if (row < 0)
+        run.check(false, QStringLiteral("Feld %1 in Formular %2").arg(QLatin1String(e.field)).arg(e.form));
+    return row;
 }
 
 // What every form shows, form by form.
@@ -145,11 +115,7 @@ class TestFormEntry : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void returnEnteredInTheFormsIsSavedAndOpenedAgain()
     {
@@ -162,12 +128,7 @@ private slots:
             Interaction::ScriptGuard script;
             expectSaveAs(script, target);
             ProgramRun run;
-            run.then([&] {
-                   auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-                   run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-                   if (button)
-                       button->click();
-               })
+            newCaseFromStartCenter(run)
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();
                     run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
@@ -229,13 +190,7 @@ private slots:
         {
             Interaction::ScriptGuard script;
             ProgramRun run;
-            run.then([&] {
-                   const QList<kxFileButton*> buttons =
-                       startCenter() ? startCenter()->startCenterWidget()->recentButtons() : QList<kxFileButton*>{};
-                   run.check(!buttons.isEmpty(), QStringLiteral("zuletzt verwendete Datei"));
-                   if (!buttons.isEmpty())
-                       QTest::mouseClick(buttons.first(), Qt::LeftButton);
-               })
+            run.thenClickRecentFile()
                 .then([] {})
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();

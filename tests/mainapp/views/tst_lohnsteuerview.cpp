@@ -5,6 +5,7 @@
 #include <mainapp/quontaxcalc.h>
 #include <mainapp/viewcommandids.h>
 #include <mainapp/viewcontroller.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -45,14 +46,6 @@ QStringList berechnungZeigen(kxQvkMainWindow* w)
     return form ? form->getFormView()->rowTexts() : QStringList();
 }
 
-QString wert(const QStringList& rows, const QString& feld)
-{
-    for (const QString& row : rows)
-        if (row.contains(QLatin1Char('\\') + feld + QStringLiteral(" = ")))
-            return row.section(QStringLiteral(" = "), 1);
-    return QStringLiteral("<fehlt>");
-}
-
 struct LohnFixture : QuonFixture {
     std::unique_ptr<kxQvkMainWindow> window;
     Steuer* fall = nullptr;
@@ -76,6 +69,25 @@ struct LohnFixture : QuonFixture {
     }
 };
 
+// The computation view shown, its rows read; null when it is not shown.
+FormularApp* computationRows(QuonProgramRun::ProgramRun& run, kxQvkMainWindow* w, QStringList& rows)
+{
+    FormularApp* form = QuonProgramRun::shownForm(w);
+    run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+    if (form)
+        rows = form->getFormView()->rowTexts();
+    return form;
+}
+
+// Ansicht > Steuerberechnung, as the user chooses it.
+void viewComputation(QuonProgramRun::ProgramRun& run, kxQvkMainWindow* w)
+{
+    QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
+    run.check(action && action->isVisible() && action->isEnabled(), QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
+    if (action)
+        action->trigger();
+}
+
 } // namespace
 
 class TestLohnsteuerView : public QObject
@@ -93,15 +105,15 @@ private slots:
         QFETCH(quint32, mode);
         LohnFixture f(mode);
         const QStringList rows = berechnungZeigen(f.window.get());
-        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
-        QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,40"));
-        QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("38,29"));
-        QCOMPARE(wert(rows, "Nettolohn_Stpfl"), QStringLiteral("1901,56"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,40"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Kirchensteuer_Stpfl"), QStringLiteral("38,29"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Nettolohn_Stpfl"), QStringLiteral("1901,56"));
         // The rows are those of the wage-tax sheet.
         QVERIFY2(rows.first().startsWith(kx_lohnsteuerBlattPfad() + QLatin1Char('\\')), qPrintable(rows.first()));
         // A changed wage shows on the next view.
         setze(f.fall, "Lst_[M]\\Lst0001_\\lst1_Bruttolohn", EuroType::fromCents(800000));
-        QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("2250,00"));
+        QCOMPARE(QuonProgramRun::valueOfRow(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("2250,00"));
     }
 
     // In the income-tax mode the view stays that of the income tax.
@@ -109,8 +121,8 @@ private slots:
     {
         LohnFixture f(0x1);
         const QStringList rows = berechnungZeigen(f.window.get());
-        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("<fehlt>"));
-        QVERIFY(wert(rows, "ZahlungErstattungAbschlusszahlung") != QLatin1String("<fehlt>"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Lohnsteuer_Stpfl"), QStringLiteral("<keine Zeile>"));
+        QVERIFY(QuonProgramRun::valueOfRow(rows, "ZahlungErstattungAbschlusszahlung") != QLatin1String("<keine Zeile>"));
     }
 
     // Command 3251 makes a fresh wage-tax computation object.
@@ -123,7 +135,7 @@ private slots:
         kxCommandEvt renew(f.window.get(), viewcmd::RenewComputation);
         QCOMPARE(f.window->viewController()->command(&renew), 1);
         QCOMPARE(KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex())->berechnungen(), 0);
-        QCOMPARE(wert(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
+        QCOMPARE(QuonProgramRun::valueOfRow(berechnungZeigen(f.window.get()), "Lohnsteuer_Stpfl"), QStringLiteral("425,50"));
     }
 
     // From the program's own start-up: a new case of the mode from the start
@@ -160,21 +172,13 @@ private slots:
                 if (!fall)
                     return;
                 fuelle(fall);
-                // Ansicht > Steuerberechnung, as the user chooses it.
-                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
-                run.check(action && action->isVisible() && action->isEnabled(),
-                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
-                if (action)
-                    action->trigger();
+                viewComputation(run, w);
             })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
-                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-                auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                FormularApp* form = computationRows(run, w, rows);
                 if (!form)
                     return;
-                rows = form->getFormView()->rowTexts();
                 png = fixture.dir.filePath(QStringLiteral("lohnsteuer.png"));
                 w->grab().save(png);
                 const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
@@ -184,10 +188,10 @@ private slots:
         QCOMPARE(run.run(), QuonProgramRun::StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        QTEST(wert(rows, "Jahr"), "jahr");
-        QTEST(wert(rows, "Lohnsteuer_Stpfl"), "lohnsteuer");
-        QTEST(wert(rows, "Solidaritaetszuschlag_Stpfl"), "soli");
-        QTEST(wert(rows, "Kirchensteuer_Stpfl"), "kirche");
+        QTEST(QuonProgramRun::valueOfRow(rows, "Jahr"), "jahr");
+        QTEST(QuonProgramRun::valueOfRow(rows, "Lohnsteuer_Stpfl"), "lohnsteuer");
+        QTEST(QuonProgramRun::valueOfRow(rows, "Solidaritaetszuschlag_Stpfl"), "soli");
+        QTEST(QuonProgramRun::valueOfRow(rows, "Kirchensteuer_Stpfl"), "kirche");
         QVERIFY(QFileInfo(png).size() > 0);
     }
 
@@ -206,11 +210,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
                 run.check(KLT::Project::isModiActive(2), QStringLiteral("Modus Lohnsteuer-Ermäßigung"));
-                kxCommandEvt open(w, 2030);  // the form of the wage-tax items
-                w->command(&open);
-                QCoreApplication::processEvents();
-                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-                auto* app = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+                FormularApp* app = QuonProgramRun::openForm(w, 2030); // the form of the wage-tax items
                 run.check(app != nullptr, QStringLiteral("Formular 2030"));
                 if (!app)
                     return;
@@ -225,20 +225,13 @@ private slots:
                     run.check(row >= 0 && view->setFieldText(row, t.second),
                               QStringLiteral("%1 eingegeben: %2").arg(t.first, view->message()));
                 }
-                QAction* action = w->findChild<QAction*>(QStringLiteral("menu_8800"));
-                run.check(action && action->isVisible() && action->isEnabled(),
-                          QStringLiteral("Menüpunkt Steuerberechnung angeboten"));
-                if (action)
-                    action->trigger();
+                viewComputation(run, w);
             })
             .then([&] {
                 kxQvkMainWindow* w = QuonProgramRun::mainWindow();
-                auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-                auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-                run.check(form != nullptr, QStringLiteral("Berechnungsansicht"));
+                FormularApp* form = computationRows(run, w, rows);
                 if (!form)
                     return;
-                rows = form->getFormView()->rowTexts();
                 // The income-tax result text does not stand above the wage tax.
                 auto* result = form->findChild<QWidget*>(QStringLiteral("steuerergebnis"));
                 run.check(!result || result->isHidden(), QStringLiteral("kein Einkommensteuer-Ergebnis über der Lohnsteuer"));
@@ -250,11 +243,11 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         // 2019, class I, 3,000 € a month, no church (docs/taxcalc.md).
-        QCOMPARE(wert(rows, "Jahr"), QStringLiteral("2019"));
-        QCOMPARE(wert(rows, "Steuerklasse_Stpfl"), QStringLiteral("1"));
-        QCOMPARE(wert(rows, "Lohnsteuer_Stpfl"), QStringLiteral("418,91"));
-        QCOMPARE(wert(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,04"));
-        QCOMPARE(wert(rows, "Kirchensteuer_Stpfl"), QStringLiteral("0,00"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Jahr"), QStringLiteral("2019"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Steuerklasse_Stpfl"), QStringLiteral("1"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Lohnsteuer_Stpfl"), QStringLiteral("418,91"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Solidaritaetszuschlag_Stpfl"), QStringLiteral("23,04"));
+        QCOMPARE(QuonProgramRun::valueOfRow(rows, "Kirchensteuer_Stpfl"), QStringLiteral("0,00"));
     }
 };
 

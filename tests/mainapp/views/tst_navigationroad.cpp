@@ -9,6 +9,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -30,26 +31,6 @@ kxNaviView* navigation(kxQvkMainWindow* w)
     return w ? qobject_cast<kxNaviView*>(w->mainNaviView()) : nullptr;
 }
 
-// The titles the user sees: top-level nodes as they are, nodes below with
-// their parent ("Arbeitnehmer/Lohnsteuerbescheinigung").
-QStringList shownNodes(kxQvkMainWindow* w)
-{
-    QStringList out;
-    kxNaviView* navi = navigation(w);
-    if (!navi)
-        return {QStringLiteral("<keine Navigation>")};
-    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
-        bool hidden = false;
-        QStringList path;
-        for (QTreeWidgetItem* i = *it; i; i = i->parent()) {
-            hidden = hidden || i->isHidden();
-            path.prepend(i->text(0));
-        }
-        if (!hidden)
-            out << path.join(QLatin1Char('/'));
-    }
-    return out;
-}
 
 QTreeWidgetItem* itemOf(kxQvkMainWindow* w, const QString& path)
 {
@@ -69,12 +50,6 @@ QString currentPath(kxQvkMainWindow* w)
     QTreeWidgetItem* item = navi ? navi->treeWidget()->currentItem() : nullptr;
     const kxNaviNode* n = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
     return n ? n->path : QString();
-}
-
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
 }
 
 // What a new case of a single employee must show, and must not.
@@ -121,11 +96,7 @@ class TestNavigationRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void newCaseShowsItsTopicsAndKeepsTheChosenNode()
     {
@@ -134,16 +105,11 @@ private slots:
         QString chosenBefore, chosenAfter;
         bool expandedAfter = false;
         ProgramRun run;
-        run.then([&] {
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   button->click();
-           })
+        newCaseFromStartCenter(run)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"),
                       [&] {
                           kxQvkMainWindow* w = mainWindow();
-                          before = shownNodes(w);
+                          before = shownNaviEntries(w, true);
                           w->window()->resize(1000, 700);
                           const QString shot = qEnvironmentVariable("QUON_NAVIGATION_SCREENSHOT");
                           if (!shot.isEmpty())
@@ -168,7 +134,7 @@ private slots:
                       })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
-                after = shownNodes(w);
+                after = shownNaviEntries(w, true);
                 chosenAfter = currentPath(w);
                 QTreeWidgetItem* employee = itemOf(w, QStringLiteral("AN[M]"));
                 expandedAfter = employee && employee->isExpanded();
@@ -199,12 +165,9 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(file);
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("Fall offen"),
-                      [&] { shown = shownNodes(mainWindow()); });
+                      [&] { shown = shownNaviEntries(mainWindow(), true); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());

@@ -15,8 +15,10 @@
 #include <platform/gui/kxnotesoverview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
 #include <QPlainTextEdit>
@@ -30,32 +32,15 @@ using namespace QuonProgramRun;
 
 namespace {
 
-void setze(Steuer& fall, const char* record, const char* field, const DatenTyp& value)
-{
-    fall.getVar(QString::fromLatin1(field), QString::fromLatin1(record), true)->setValue(value);
-}
-
 QString writeFamily(const QString& path)
 {
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_IdentifikationsnummerString", QStringLiteral("12345678901"));
-    setze(fall, "Ad_[M]\\Ad0031_", "ad31_Steuernummer.Beide", QStringLiteral("21/815/08150"));
-    setze(fall, "Ad_[M]\\Ad0031_", "ad31_SteuernummerOk.Beide", 1);
-    setze(fall, "Ki_[M]\\Ki0000_\\Ki0001_{1}", "ki1_Vorname", QStringLiteral("Lina"));
-    QString error;
-    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
-        qWarning() << error;
-    return path;
-}
-
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+    return WrittenCase::write(path,
+                              {{"Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max")},
+                               {"Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster")},
+                               {"Aa_[M]\\Aa0001_", "aa1_IdentifikationsnummerString", QStringLiteral("12345678901")},
+                               {"Ad_[M]\\Ad0031_", "ad31_Steuernummer.Beide", QStringLiteral("21/815/08150")},
+                               {"Ad_[M]\\Ad0031_", "ad31_SteuernummerOk.Beide", 1},
+                               {"Ki_[M]\\Ki0000_\\Ki0001_{1}", "ki1_Vorname", QStringLiteral("Lina")}});
 }
 
 // Opens the child's page as a click in the navigation does.
@@ -83,11 +68,7 @@ class TestNotesRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void noteWrittenSavedAndPrinted()
     {
@@ -106,10 +87,7 @@ private slots:
                 return int(QDialog::Accepted);
             });
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();
                     FormularApp* app = openChild(run, w);
@@ -154,10 +132,7 @@ private slots:
                 return int(QDialog::Rejected);
             });
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
                     kxQvkMainWindow* w = mainWindow();
                     FormularApp* app = openChild(run, w);

@@ -11,8 +11,10 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>
@@ -26,28 +28,17 @@ using namespace QuonProgramRun;
 
 namespace {
 
-void setze(Steuer& fall, const char* record, const char* field, const DatenTyp& value)
-{
-    fall.getVar(QString::fromLatin1(field), QString::fromLatin1(record), true)->setValue(value);
-}
-
 QString writeCouple(const QString& path)
 {
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Anrede", 1);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Familienstand", 1);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008"));
-    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva"));
-    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Anrede", 2);
-    fall.setThemenfilter(0x1); // the return has the employment topic
-    QString error;
-    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
-        qWarning() << error;
-    return path;
+    return WrittenCase::write(path,
+                              {{"Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max")},
+                               {"Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster")},
+                               {"Aa_[M]\\Aa0001_", "aa1_Anrede", 1},
+                               {"Aa_[M]\\Aa0001_", "aa1_Familienstand", 1},
+                               {"Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008")},
+                               {"Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva")},
+                               {"Aa_[M]\\Aa0006_", "aa6_Anrede", 2}},
+                              0x1); // the return has the employment topic
 }
 
 // The couple with the husband's wages (employer's share of pension
@@ -55,39 +46,20 @@ QString writeCouple(const QString& path)
 // said it is still pending.
 QString writeCoupleWithWagesAndSending(const QString& path)
 {
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Familienstand", 1);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008"));
-    setze(fall, "Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva"));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", EuroType::fromCents(4235000));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_", "RentenversicherungAG", EuroType::fromCents(393855));
     kltAbgabeDaten sending(kltAbgabeDaten::VorgangSendedienst, BESITZER_BEIDE);
     sending.setZeitpunkt(QDateTime(QDate(2019, 4, 2), QTime(9, 0)));
     sending.setTicket(QStringLiteral("versand-1"));
     sending.setSendedienstStatus(kltAbgabeDaten::SendedienstAusstehend);
     FilePropertiesDict properties;
     properties.insert(QStringLiteral("AbgabeAbgabeliste"), DatenTyp(QString::fromUtf8(sending.toJson())));
-    QString error;
-    if (CaseFile::writeCase(path, fall, properties, &error) != 0)
-        qWarning() << error;
-    return path;
-}
-
-FormularApp* shownForm(kxQvkMainWindow* w)
-{
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    return shownForm(w);
+    return WrittenCase::write(path,
+                              {{"Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max")},
+                               {"Aa_[M]\\Aa0001_", "aa1_Familienstand", 1},
+                               {"Aa_[M]\\Aa0001_", "aa1_VerheiratetSeit", QStringLiteral("12.06.2008")},
+                               {"Aa_[M]\\Aa0006_", "aa6_Vorname", QStringLiteral("Eva")},
+                               {"Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", EuroType::fromCents(4235000)},
+                               {"Ad_[M]\\Sts0000_\\Sts0003_", "RentenversicherungAG", EuroType::fromCents(393855)}},
+                              Steuer::KeinThemenfilter, properties);
 }
 
 QString formTitle(FormularApp* app)
@@ -96,22 +68,6 @@ QString formTitle(FormularApp* app)
     return label ? label->text() : QStringLiteral("<kein Titel>");
 }
 
-// The titles of the navigation's entries a user sees.
-QStringList shownEntries(kxQvkMainWindow* w)
-{
-    QStringList out;
-    auto* navi = qobject_cast<kxNaviView*>(w->mainNaviView());
-    if (!navi)
-        return {QStringLiteral("<keine Navigation>")};
-    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
-        bool hidden = false;
-        for (QTreeWidgetItem* i = *it; i; i = i->parent())
-            hidden = hidden || i->isHidden();
-        if (!hidden)
-            out << (*it)->text(0);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -119,11 +75,7 @@ class TestPersonPagesRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void marriedCoupleThenSingle()
     {
@@ -134,10 +86,7 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(file);
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
@@ -145,7 +94,7 @@ private slots:
                 run.check(pn && pn->DarfDatenDesEhegattenEintragen(), QStringLiteral("Ehegatte eintragbar"));
                 FormularApp* app = openForm(w, 2001);
                 titleMarried = formTitle(app);
-                entriesMarried = shownEntries(w);
+                entriesMarried = shownNaviEntries(w);
                 w->window()->resize(1000, 640);
                 run.check(w->window()->grab().save(fixture.dir.filePath(QStringLiteral("verheiratet.png"))),
                           QStringLiteral("Bild verheiratet"));
@@ -165,7 +114,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 titleSingle = formTitle(openForm(w, 2001));
-                entriesSingle = shownEntries(w);
+                entriesSingle = shownNaviEntries(w);
                 const QString shot = qEnvironmentVariable("QUON_PERSON_SCREENSHOT");
                 if (!shot.isEmpty())
                     w->window()->grab().save(shot + QStringLiteral("-ledig.png"));
@@ -196,10 +145,7 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(file);
         ProgramRun run;
-        run.then([&] {
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
-           })
+        run.thenCommand(3061)
             .then([&] {
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
                 kxParserfunction* assi =

@@ -12,8 +12,10 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
 #include <QTreeWidget>
@@ -25,42 +27,16 @@ using namespace QuonProgramRun;
 
 namespace {
 
-void setze(Steuer& fall, const char* record, const char* field, const DatenTyp& value)
-{
-    fall.getVar(QString::fromLatin1(field), QString::fromLatin1(record), true)->setValue(value);
-}
-
 QString writeFamily(const QString& path)
 {
-    Steuer fall;
-    fall.setModi(0x1);
-    fall.setSteuerjahr(2018);
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max"));
-    setze(fall, "Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster"));
-    setze(fall, "Ki_[M]\\Ki0000_\\Ki0001_{1}", "ki1_Vorname", QStringLiteral("Lina"));
-    setze(fall, "Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", EuroType::fromCents(4235000));
-    fall.setThemenfilter(0x2000 | 0x1); // children and employment
-    QString error;
-    if (CaseFile::writeCase(path, fall, FilePropertiesDict(), &error) != 0)
-        qWarning() << error;
-    return path;
+    return WrittenCase::write(path,
+                              {{"Aa_[M]\\Aa0001_", "aa1_Vorname", QStringLiteral("Max")},
+                               {"Aa_[M]\\Aa0001_", "aa1_Name", QStringLiteral("Muster")},
+                               {"Ki_[M]\\Ki0000_\\Ki0001_{1}", "ki1_Vorname", QStringLiteral("Lina")},
+                               {"Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", EuroType::fromCents(4235000)}},
+                              0x2000 | 0x1); // children and employment
 }
 
-QStringList shownEntries(kxQvkMainWindow* w)
-{
-    QStringList out;
-    auto* navi = qobject_cast<kxNaviView*>(w->mainNaviView());
-    if (!navi)
-        return {QStringLiteral("<keine Navigation>")};
-    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
-        bool hidden = false;
-        for (QTreeWidgetItem* i = *it; i; i = i->parent())
-            hidden = hidden || i->isHidden();
-        if (!hidden)
-            out << (*it)->text(0);
-    }
-    return out;
-}
 
 QString execute(const QString& expression)
 {
@@ -74,11 +50,7 @@ class TestThemeFilterRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void childAndWagesThenRental()
     {
@@ -95,13 +67,12 @@ private slots:
                KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
                bankingPlugin = assiHooks().zorvanePlugin && getZorvanePlugin(0) == plugin ? QStringLiteral("da")
                                                                                           : QStringLiteral("fehlt");
-               kxCommandEvt open(mainWindow(), 3061);
-               mainWindow()->command(&open);
+               runCommand(3061);
            })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("Fall geöffnet"));
-                before = shownEntries(w);
+                before = shownNaviEntries(w);
                 mainFilter = execute(QStringLiteral("isMainFilter(KI)"));
                 inactive = execute(QStringLiteral("countInactiveFilterEntries()"));
                 w->window()->resize(1000, 640);
@@ -115,7 +86,7 @@ private slots:
             })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
-                after = shownEntries(w);
+                after = shownNaviEntries(w);
                 rentalNode = execute(QStringLiteral("isFilterNode(5632)"));
                 const QString shot = qEnvironmentVariable("QUON_THEMEFILTER_SCREENSHOT");
                 if (!shot.isEmpty())

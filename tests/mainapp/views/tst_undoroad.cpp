@@ -7,6 +7,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -15,15 +16,6 @@
 #include <QStackedWidget>
 
 namespace {
-
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
 
 QString vorname()
 {

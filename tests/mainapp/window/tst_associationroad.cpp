@@ -403,13 +403,9 @@ private slots:
                // No case of the user's is open: the empty start case has nothing to keep.
                run.check(!GetSteuerPtr(ProjektIndex::activeIndex()) || !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(),
                          QStringLiteral("Startfall ohne Änderungen"));
-               kxCommandEvt batch(mainWindow(), 1339);
-               mainWindow()->command(&batch);
+               runCommand(1339);
            })
-            .then([&] {
-                kxCommandEvt exit(mainWindow(), 3068);
-                mainWindow()->command(&exit);
-            });
+            .thenCommand(3068);
         QCOMPARE(run.run({QStringLiteral("quon"), QStringLiteral("-EKV=%1").arg(platform.process.processId())}), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -479,8 +475,7 @@ private slots:
                 mainWindow()->grab().save(QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path()))
                                               .filePath(QStringLiteral("ekv-membercase.png")));
                 // Zurück zur EKV-Plattform.
-                kxCommandEvt back(mainWindow(), 1306);
-                mainWindow()->command(&back);
+                runCommand(1306);
             });
         const int ended = run.run({QStringLiteral("quon"), QStringLiteral("-EKV=%1").arg(platform.process.processId())});
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

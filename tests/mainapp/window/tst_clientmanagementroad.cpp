@@ -153,8 +153,7 @@ private slots:
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("mv-unknown-codes.png")));
                 asserts = KltPlatformApi::LogCapture::asserts();
                 warnings = KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Warning);
-                kxCommandEvt exit(mainWindow(), 3068);
-                mainWindow()->command(&exit);
+                runCommand(3068);
             });
         const int ended = run.run(clientManagementStart);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -188,8 +187,7 @@ private slots:
                 mainWindow()->grab().save(
                     QDir(qEnvironmentVariable("QUON_SCREENSHOT_DIR", fixture.dir.path())).filePath(QStringLiteral("mvexit-before.png")));
                 // Datei > Beenden.
-                kxCommandEvt exit(mainWindow(), 3068);
-                mainWindow()->command(&exit);
+                runCommand(3068);
                 told = peer.logged(QStringLiteral("received WM_COMMAND wparam=2018 lparam=1"));
             });
         const int ended = run.run(clientManagementStart);
@@ -269,8 +267,7 @@ private slots:
            })
             .then([&] {
                 // Speichern.
-                kxCommandEvt save(mainWindow(), 3063);
-                mainWindow()->command(&save);
+                runCommand(3063);
                 readySeen = peer.waitLogged(QStringLiteral("send read 200:"));
                 run.check(readySeen, QStringLiteral("Statuswort gelesen"));
                 // The info center's client page, as a user looks at it after the save.
@@ -280,10 +277,7 @@ private slots:
                             tabs->setCurrentIndex(i);
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("mvimport-saved.png")));
             })
-            .then([&] {
-                kxCommandEvt exit(mainWindow(), 3068);
-                mainWindow()->command(&exit);
-            });
+            .thenCommand(3068);
         const int ended = run.run(clientManagementStart);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(ended, 0);

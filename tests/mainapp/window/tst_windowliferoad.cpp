@@ -19,6 +19,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -43,19 +44,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-bool menuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
-{
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != menu)
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == entry && a->isEnabled()) {
-                a->trigger();
-                return true;
-            }
-    }
-    return false;
-}
 
 kxDlgPathDialog* topDialog()
 {
@@ -155,11 +143,7 @@ class TestWindowLifeRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void interviewThroughThreePagesSavedAndOpenedAgain()
     {
@@ -172,15 +156,10 @@ private slots:
             Interaction::ScriptGuard script;
             expectSaveAs(script, target);
             ProgramRun run;
-            run.then([&] {
-                   auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-                   run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-                   if (button)
-                       button->click();
-               })
+            newCaseFromStartCenter(run)
                 .then([&] {
                     run.check(GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr, QStringLiteral("neuer Fall"));
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse"));
                 });
             for (int page = 0; page < 3; ++page) {
@@ -204,8 +183,7 @@ private slots:
                 });
             }
             run.thenWhen([&] { return topPath() == planned.value(3); }, QStringLiteral("vierte Seite"), [&] {
-                   kxCommandEvt saveAs(mainWindow(), 3064);
-                   mainWindow()->command(&saveAs);
+                   runCommand(3064);
                })
                 .then([&] { mainWindow()->close(); });
             QCOMPARE(run.run(), 0);
@@ -231,10 +209,7 @@ private slots:
             Interaction::ScriptGuard script;
             script.expect(Kind::FileOpen).answerValue(target);
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse nach dem Öffnen"), [&] {
                     LotseView* view = mainWindow()->lotseView();
                     for (const LotsePlan::Page& p : view->plan().pages())
@@ -243,10 +218,10 @@ private slots:
                     topPathAfter = topPath();
                     for (const Typed& t : typed)
                         run.check(valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), t) == t.text, t.field);
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"),
                                         QStringLiteral("Lesezeichen für diese Seite &setzen/entfernen")),
                               QStringLiteral("Menü Lesezeichen setzen"));
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Lesezeichen")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Lesezeichen")),
                               QStringLiteral("Menü Lesezeichen"));
                 })
                 .then([&] {
@@ -283,12 +258,9 @@ private slots:
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Hinweis 2018.quon")), QStringLiteral("Max"),
                                        QStringLiteral("Lindenweg"));
         auto openAndCheck = [&](ProgramRun& run) {
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"),
                                         QStringLiteral("Prüfung der Eingaben (&Tipps und Hinweise)")),
                               QStringLiteral("Menü Tipps und Hinweise"));
                 });
@@ -310,8 +282,7 @@ private slots:
                    list->list()->topLevelItem(row)->setCheckState(3, Qt::Checked);
                    readInList = list->isRowRead(row);
                    otherRead = list->isRowRead(rowContaining(list, QStringLiteral("IBAN")));
-                   kxCommandEvt save(mainWindow(), cmd::Save);
-                   mainWindow()->command(&save);
+                   runCommand(cmd::Save);
                })
                 .then([&] { mainWindow()->close(); });
             QCOMPARE(run.run(), 0);
@@ -375,13 +346,10 @@ private slots:
             script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).answer(QStringLiteral("Ja"));
             script.expect(Kind::Message).text(QStringLiteral("wurde wiederhergestellt"));
             ProgramRun run;
-            run.then([&] {
-                   kxCommandEvt open(mainWindow(), 3061);
-                   mainWindow()->command(&open);
-               })
+            run.thenCommand(3061)
                 .then([&] {
                     before = firstName();
-                    run.check(menuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("Sicherung wieder&herstellen...")),
                               QStringLiteral("Menü Sicherung wiederherstellen"));
                     after = firstName();
                 });
@@ -442,7 +410,7 @@ private slots:
             });
             ProgramRun run;
             run.thenWhen([&] { return QFileInfo(home).isFile(); }, QStringLiteral("Neuigkeiten abgerufen"), [&] {
-                run.check(menuEntry(mainWindow(), QStringLiteral("&Hilfe"), QStringLiteral("&Neuigkeiten...")),
+                run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Hilfe"), QStringLiteral("&Neuigkeiten...")),
                           QStringLiteral("Menü Neuigkeiten"));
             });
             QCOMPARE(run.run(), StillRunning);
@@ -468,7 +436,7 @@ private slots:
             ProgramRun run;
             newCaseFromStartCenter(run)
                 .then([&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse ein"));
                 })
                 .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse an"), [&] {
@@ -479,7 +447,7 @@ private slots:
                         navi->treeWidget()->setCurrentItem(nullptr);
                 })
                 .thenWhen([&] { return !topDialog(); }, QStringLiteral("Dialoge zu"), [&] {
-                    run.check(menuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
+                    run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("Lo&tse ein/aus")),
                               QStringLiteral("Menü Lotse aus"));
                 })
                 .thenWhen([&] { return topDialog() != nullptr; }, QStringLiteral("Seite nach dem Lotsen"), [&] {

@@ -1,6 +1,7 @@
 #pragma once
 // A case like the sample case (2018, a married couple, one child) in the
 // active slot, and the options that point the transport at a test spool.
+#include <tests/platform/elster/taxofficerun.h>
 #include <tests/support/casestate.h>
 
 #include <platform/core/datenbase.h>
@@ -45,6 +46,15 @@ inline void setSpool(const QString& spool, int answerMs = 20000)
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(answerMs), QStringLiteral("ElsterAntwortZeit"),
                                                    QStringLiteral("Printer"));
+}
+
+// The start of each test against the local tax office: the case above
+// fresh, the transport on the office's spool, nothing received before.
+inline void freshCaseFor(const TaxOfficeRun& office)
+{
+    fillSampleCase();
+    setSpool(office.spool());
+    office.forget();
 }
 
 } // namespace ElsterTest

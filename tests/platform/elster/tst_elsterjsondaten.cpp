@@ -53,41 +53,28 @@ class TestElsterJsonDaten : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_spool, m_data;
-    ElsterTestPki::FinanzamtProcess m_amt;
-    QString m_pki;
+    TaxOfficeRun m_office{m_dir.path()};
+    const QString m_data = m_office.data();
 
     // The test user's certificate: the office takes only signed returns.
     kltElsterCertificate testCertificate() const
     {
-        kltElsterCertificate c;
-        c.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
-        return c;
+        return m_office.certificate();
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        const QString pki = m_dir.filePath(QStringLiteral("pki"));
-        m_pki = pki;
-        m_spool = m_dir.filePath(QStringLiteral("spool"));
-        m_data = m_dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(pki));
-        QVERIFY(ElsterTestPki::make(pki));
-        QVERIFY(m_amt.start(m_spool, QDir(pki).filePath(QStringLiteral("ca.pem")), m_data));
+        QVERIFY(m_dir.isValid() && m_office.prepare() && m_office.start());
     }
     void cleanupTestCase()
     {
-        m_amt.stop();
+        m_office.process().stop();
         KLT::AbgabeAgent::kill();
     }
     void init()
     {
-        ElsterTest::fillSampleCase();
-        ElsterTest::setSpool(m_spool);
-        QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
+        ElsterTest::freshCaseFor(m_office);
     }
 
     // The office's texts reach a message as they are: a "$" in them starts

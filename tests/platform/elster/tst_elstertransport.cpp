@@ -7,6 +7,7 @@
 
 #include "elsterfixture.h"
 #include "elstertestpki.h"
+#include "taxofficerun.h"
 
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/elsterbds.h>
@@ -29,20 +30,7 @@ using namespace KltServices::Interaction;
 
 namespace {
 
-kltElsterCertificate certificate(const QString& path, const QString& pin)
-{
-    kltElsterCertificate c;
-    c.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(path), pin));
-    return c;
-}
 
-QStringList protocol(const QString& data)
-{
-    QFile f(data + QStringLiteral("/protokoll.jsonl"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 } // namespace
 
@@ -50,34 +38,25 @@ class TestElsterTransport : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_pki, m_spool, m_data;
-    ElsterTestPki::FinanzamtProcess m_amt;
+    TaxOfficeRun m_office{m_dir.path()};
+    const QString m_pki = m_office.pki(), m_spool = m_office.spool(), m_data = m_office.data();
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_pki = m_dir.filePath(QStringLiteral("pki"));
-        m_spool = m_dir.filePath(QStringLiteral("spool"));
-        m_data = m_dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(m_pki));
-        QVERIFY(ElsterTestPki::make(m_pki));
-        QVERIFY(m_amt.start(m_spool, QDir(m_pki).filePath(QStringLiteral("ca.pem")), m_data));
+        QVERIFY(m_dir.isValid() && m_office.prepare() && m_office.start());
     }
-    void cleanupTestCase() { m_amt.stop(); }
+    void cleanupTestCase() { m_office.process().stop(); }
     void init()
     {
-        ElsterTest::fillSampleCase();
-        ElsterTest::setSpool(m_spool);
-        QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
-        QFile::remove(m_data + QStringLiteral("/abweichungen.json"));
+        ElsterTest::freshCaseFor(m_office);
     }
 
     void signedSendFilesRecordAndReport()
     {
         KltPlatformApi::LogCapture log;
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest(true));
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QVERIFY(!cert.configuration().hasPin()); // wiped after use
@@ -85,7 +64,7 @@ private slots:
         QVERIFY(r.ticket.startsWith(QLatin1String("FA")));
         QVERIFY(r.authentifiziert);
 
-        const QStringList proto = protocol(m_data);
+        const QStringList proto = m_office.protocol();
         QCOMPARE(proto.size(), 1);
         const QJsonObject seen = QJsonDocument::fromJson(proto.first().toUtf8()).object();
         QCOMPARE(seen.value(QStringLiteral("ticket")).toString(), r.ticket);
@@ -151,10 +130,10 @@ private slots:
         kltElsterSettings::setMitwirkender(QStringLiteral("PLZ"), QStringLiteral("12345"));
         kltElsterSettings::setMitwirkender(QStringLiteral("Ort"), ort);
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest(true));
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         const bool sent = core.send(data, cert);
-        const QStringList proto = protocol(m_data);
+        const QStringList proto = m_office.protocol();
         if (ort.isEmpty()) {
             QVERIFY(!sent);
             QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("Mitwirkung")));
@@ -187,7 +166,7 @@ private slots:
     void deviationIsTakenOff()
     {
         kltElsterJahressteuerData first(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.send(first, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {first.getAbgabe()});
@@ -199,7 +178,7 @@ private slots:
         f.write("{\"0200101\": 1000000}");
         f.close();
         kltElsterJahressteuerData second(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate again = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate again = m_office.certificate();
         QVERIFY2(core.send(second, again), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         kltElsterSteuerbescheidData abruf2(BESITZER_BEIDE, {second.getAbgabe()});
         QVERIFY(core.download(abruf2));
@@ -224,7 +203,7 @@ private slots:
         f.write(ElsterAPI::Steuerbescheid(d).toJson());
         f.close();
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.send(data, none));
         kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {data.getAbgabe()});
@@ -261,7 +240,7 @@ private slots:
         QFETCH(QString, pin);
         QFETCH(QString, fragment);
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(file), pin);
+        kltElsterCertificate cert = m_office.certificate(file, pin);
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, cert));
         QCOMPARE(core.getErrorList().size(), 1);
@@ -269,14 +248,14 @@ private slots:
                  qPrintable(core.getErrorList().first().getFehlertext()));
         QVERIFY(!cert.configuration().hasPin());
         QVERIFY(QDir(ElsterSpool(m_spool).ausgang()).entryList(QDir::Files).isEmpty());
-        QVERIFY(protocol(m_data).isEmpty());
+        QVERIFY(m_office.protocol().isEmpty());
         QVERIFY(AbgabeContainer().getAbgabeList().isEmpty());
     }
 
     void foreignCertificateIsRefusedByTheOffice()
     {
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("foreign.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate(QStringLiteral("foreign.pfx"));
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, cert));
         QVERIFY(core.getErrorList().first().getFehlertext().contains(QStringLiteral("Signatur")));
@@ -365,7 +344,7 @@ private slots:
     {
         kltElsterEinspruchData data(BESITZER_STPFL, QStringLiteral("13/815/08150"), QDate(2019, 6, 1),
                                     {{QStringLiteral("Werbungskosten"), QStringLiteral("Die Fahrtkosten fehlen.")}}, true);
-        kltElsterCertificate cert = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY(core.preview(data));
         QCOMPARE(data.getPreviewPDFItemList().size(), 1);
@@ -390,9 +369,9 @@ private slots:
         QVERIFY(pv.open(QIODevice::ReadOnly));
         const QString text = ElsterTestPki::pdfText(pv.readAll(), m_dir.path());
         QVERIFY2(text.contains(QStringLiteral("Vorschau")) && text.contains(QStringLiteral("Erika")), qPrintable(text));
-        QVERIFY(protocol(m_data).isEmpty()); // a preview sends nothing
+        QVERIFY(m_office.protocol().isEmpty()); // a preview sends nothing
 
-        kltElsterCertificate none = certificate(QDir(m_pki).filePath(QStringLiteral("user.pfx")), QStringLiteral("123456"));
+        kltElsterCertificate none = m_office.certificate();
         QVERIFY(core.send(data, none));
         kltElsterPrintOptions options;
         options.pdfDatei = m_dir.filePath(QStringLiteral("druck.pdf"));
@@ -419,7 +398,7 @@ private slots:
         QVERIFY(core.stack(a));
         kltElsterJahressteuerData b(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
         QVERIFY(core.stack(b));
-        QVERIFY(protocol(m_data).isEmpty());
+        QVERIFY(m_office.protocol().isEmpty());
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QDir(m_pki).filePath(QStringLiteral("user.pfx"))),
                                                        QStringLiteral("ElsterSigPath"), QStringLiteral("Printer"));
         {
@@ -434,7 +413,7 @@ private slots:
             script.expect(Kind::Message).text(QStringLiteral("1 Einträge")).answer(QStringLiteral("OK"));
             dlg.sendButton()->click();
             QVERIFY(script.verify());
-            QCOMPARE(protocol(m_data).size(), 1);
+            QCOMPARE(m_office.protocol().size(), 1);
             QVERIFY(AbgabeContainer().get(a.getAbgabe().getId()).isGesendet());
             QVERIFY(!AbgabeContainer().getLastAbgabe(1, BESITZER_BEIDE).isEmpty());
             kltElsterStapelDlg notSent(nullptr, QStringLiteral("selectNotSent"));

@@ -7,6 +7,7 @@
 
 #include "elsterfixture.h"
 #include "elstertestpki.h"
+#include "taxofficerun.h"
 
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/ustvadata.h>
@@ -46,26 +47,18 @@ class TestUStVA : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_pki, m_spool, m_data;
-    ElsterTestPki::FinanzamtProcess m_amt;
+    TaxOfficeRun m_office{m_dir.path()};
+    const QString m_data = m_office.data();
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_pki = m_dir.filePath(QStringLiteral("pki"));
-        m_spool = m_dir.filePath(QStringLiteral("spool"));
-        m_data = m_dir.filePath(QStringLiteral("finanzamt"));
-        QVERIFY(QDir().mkpath(m_pki));
-        QVERIFY(ElsterTestPki::make(m_pki));
-        QVERIFY(m_amt.start(m_spool, QDir(m_pki).filePath(QStringLiteral("ca.pem")), m_data));
+        QVERIFY(m_dir.isValid() && m_office.prepare() && m_office.start());
     }
-    void cleanupTestCase() { m_amt.stop(); }
+    void cleanupTestCase() { m_office.process().stop(); }
     void init()
     {
-        ElsterTest::fillSampleCase();
-        ElsterTest::setSpool(m_spool);
-        QFile::remove(m_data + QStringLiteral("/protokoll.jsonl"));
+        ElsterTest::freshCaseFor(m_office);
     }
 
     void periods_data()
@@ -159,17 +152,14 @@ private slots:
     {
         kltElsterUStVAData data(41, QStringLiteral("21/815/08150"), kz(100000, 50000, 5000));
         QCOMPARE(data.titel(), QStringLiteral("Umsatzsteuer-Voranmeldung 1. Quartal 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         const ElsterAPI::SendingResponseData r = data.getSendingResponse();
         QCOMPARE(r.hinweis, QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für 1. Quartal 2018 ist eingegangen. "
                                            "Vorauszahlung: 175,00 €."));
-        QFile proto(m_data + QStringLiteral("/protokoll.jsonl"));
-        QVERIFY(proto.open(QIODevice::ReadOnly));
-        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QVERIFY(!m_office.protocol().isEmpty());
+        const QJsonObject seen = m_office.firstReceived();
         QCOMPARE(seen.value("datenart").toInt(), 2);
         QCOMPARE(seen.value("zeitraum").toInt(), 41);
         QCOMPARE(seen.value("steuernummer").toString(), QStringLiteral("21/815/08150"));
@@ -225,16 +215,13 @@ private slots:
         kltElsterZMData data(42, QStringLiteral("de 123456789"),
                              {{QStringLiteral("FR12345678901"), 150000, 0}, {QStringLiteral("ATU12345678"), 20000, 2}});
         QCOMPARE(data.titel(), QStringLiteral("Zusammenfassende Meldung 2. Quartal 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QCOMPARE(data.getSendingResponse().hinweis,
                  QStringLiteral("Ihre Zusammenfassende Meldung für 2. Quartal 2018 ist eingegangen: 2 Zeilen, zusammen 1.700,00 €."));
-        QFile proto(m_data + QStringLiteral("/protokoll.jsonl"));
-        QVERIFY(proto.open(QIODevice::ReadOnly));
-        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QVERIFY(!m_office.protocol().isEmpty());
+        const QJsonObject seen = m_office.firstReceived();
         QCOMPARE(seen.value("datenart").toInt(), 8);
         QCOMPARE(seen.value("ustidnr").toString(), QStringLiteral("DE123456789"));
         QCOMPARE(seen.value("zeilen").toArray().size(), 2);
@@ -271,9 +258,7 @@ private slots:
         QMap<QString, qint64> k{{"86", 2}, {"42", 123456}, {"49", 6790}, {"47", 9876}};
         kltElsterLStAData data(3, QStringLiteral("21/815/08150"), k);
         QCOMPARE(data.titel(), QStringLiteral("Lohnsteuer-Anmeldung März 2018"));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QCOMPARE(data.getSendingResponse().hinweis,
@@ -286,9 +271,7 @@ private slots:
     void annualPrintKeepsToItsKind()
     {
         kltElsterUStVAData va(41, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         QVERIFY2(core.send(va, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         kltElsterJahressteuerData est(BESITZER_STPFL, false, false, ElsterAPI::SteuerbescheidRequest());
@@ -307,9 +290,7 @@ private slots:
     // the office refuses an unsigned one.
     void refusedReturns()
     {
-        kltElsterCertificate cert;
-        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
-            ElsterAPI::CertificateMedium(QDir(m_pki).filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
         kltElsterUStVAData ohneNummer(42, QString(), kz(100000, 0, 0));
         QVERIFY(!core.send(ohneNummer, cert));

@@ -80,6 +80,33 @@ QList<Identifikator> form(int nr)
     return {Identifikator(nr, 0, 3, 3, 0)};
 }
 
+// The form of the number shown, as the navigation shows one.
+void showForm(FormularApp& app, int nr)
+{
+    declSlist<Identifikator> pages;
+    pages.append(new Identifikator(nr, 0, 3, 3, 0));
+    app.showPages(pages);
+    pages.deleteAll();
+}
+
+// The form shown as the developer's table of every row, the table focused.
+kxFormView* showTable(FormularApp& app, int nr)
+{
+    showForm(app, nr);
+    app.setDeveloperView(true);
+    app.show();
+    kxFormView* view = app.getFormView();
+    view->setFocus();
+    return view;
+}
+
+// The table's cell made current and its editor opened; null when none opens.
+QLineEdit* editCell(kxFormView* view, int row, int column)
+{
+    view->setCurrentCell(row, column);
+    return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+}
+
 } // namespace
 
 class TestFormView : public QObject
@@ -237,14 +264,7 @@ private slots:
     {
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
-        declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app.showPages(pages);
-        pages.deleteAll();
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
+        kxFormView* view = showTable(app, 2001);
         view->setCurrentCell(0, 2);
         QTRY_VERIFY(view->isEditing());
         auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
@@ -261,8 +281,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);  // confirmed from the event loop
         QTRY_COMPARE(f.value(f.person.path, "aa1_Geburtsdatum"), DatenTyp(zDate(2, 3, 1981)));
         // Bad input: the message line says why, the value stays.
-        view->setCurrentCell(2, 2);
-        editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        editor = editCell(view, 2, 2);
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("viel"));
         QTest::keyClick(editor, Qt::Key_Return);
@@ -280,22 +299,12 @@ private slots:
     {
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
-        declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app.showPages(pages);
-        pages.deleteAll();
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
-        view->setCurrentCell(0, 2);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        kxFormView* view = showTable(app, 2001);
+        auto* editor = editCell(view, 0, 2);
         QVERIFY(editor);
         editor->setText(QStringLiteral("Nicht verloren"));
         // Another form chosen while the entry is open.
-        pages.append(new Identifikator(2004, 0, 3, 3, 0));
-        app.showPages(pages);
-        pages.deleteAll();
+        showForm(app, 2004);
         QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Nicht verloren"));
         QVERIFY(app.addButton()->isVisible());
         QCOMPARE(app.addButton()->text(), QStringLiteral("Kind hinzufügen"));
@@ -306,15 +315,8 @@ private slots:
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
         declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app.showPages(pages);
-        pages.deleteAll();
-        app.setDeveloperView(true);  // the table of every row
-        app.show();
-        kxFormView* view = app.getFormView();
-        view->setFocus();
-        view->setCurrentCell(1, 2);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        kxFormView* view = showTable(app, 2001);
+        auto* editor = editCell(view, 1, 2);
         QVERIFY(editor);
         editor->setText(QStringLiteral("17.13.1980"));
         pages.append(new Identifikator(2004, 0, 3, 3, 0));
@@ -348,10 +350,7 @@ private slots:
         f.person.fields.last().unit = QStringLiteral("km");
         f.steuer->getVar(QStringLiteral("aa1_Einkommen"), f.person.path, true)->setValue(DatenTyp(EuroType::fromCents(4500000)));
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
-        declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app.showPages(pages);
-        pages.deleteAll();
+        showForm(app, 2001);
         QCOMPARE(app.formPages().size(), 1);
         kxFormPage* page = app.formPages().first();
         // Sections in the order of their first field; a field without one stays in the one before.
@@ -412,9 +411,8 @@ private slots:
     {
         FormFixture f;
         FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        showForm(app, 2001);
         declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app.showPages(pages);
         app.show();
         QVERIFY(QTest::qWaitForWindowActive(&app));
         kxFormPage* page = app.formPages().first();
@@ -433,7 +431,6 @@ private slots:
         QCOMPARE(date->text(), QStringLiteral("31.02.1980"));
         QVERIFY(f.value(f.person.path, "aa1_Geburtsdatum").isNull());
         // Another form is refused while the value waits; nothing is lost.
-        pages.deleteAll();
         pages.append(new Identifikator(2004, 0, 3, 3, 0));
         app.showPages(pages);
         QCOMPARE(app.getLastPages(), QList<Identifikator>{Identifikator(2001, 0, 3, 3, 0)});
@@ -566,10 +563,7 @@ private slots:
         auto* help = new KLT::InfocenterTooltipp(&window);
         layout->addWidget(app);
         layout->addWidget(help);
-        declSlist<Identifikator> pages;
-        pages.append(new Identifikator(2001, 0, 3, 3, 0));
-        app->showPages(pages);
-        pages.deleteAll();
+        showForm(*app, 2001);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         app->formPages().first()->getControl(QStringLiteral("aa1_Geburtsdatum"))->setFocus();

@@ -13,6 +13,16 @@ inline void setze(Steuer* fall, const QString& path, const DatenTyp& value)
     fall->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
 }
 
+// A new, empty case of 2018 in slot 0, the active one; the cases before are gone.
+inline Steuer* neuerFall()
+{
+    kx_deleteAllSteuerPtr();
+    ProjektIndex::setActiveIndex(0);
+    Steuer* s = kx_neuesProjekt(0);
+    s->setSteuerjahr(2018);
+    return s;
+}
+
 // The married couple of docs/taxcalc.md ("the sample case") in the slot: they
 // may choose, so the computation holds [0] joint and [3], [4] separate; joint
 // result -7,464.34 €, prepayments of 1,799.14 € income tax and 66.94 €

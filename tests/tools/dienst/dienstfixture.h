@@ -4,6 +4,7 @@
 // certificate authority and a server certificate made with OpenSSL at run
 // time, and the service started on a free port of 127.0.0.1.
 #include <platform/casefile/casepassword.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QDir>
@@ -14,8 +15,23 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+// The cloud client's error types in data tables, printed as their numbers.
+using ErrorType = kxCloudAccessManager::Error::ErrorType;
+Q_DECLARE_METATYPE(ErrorType)
+
+namespace QTest {
+template <>
+inline char* toString(const ErrorType& type)
+{
+    return qstrdup(QByteArray::number(int(type)).constData());
+}
+} // namespace QTest
 
 struct DienstAccount {
     QString id;
@@ -147,3 +163,61 @@ inline void setCloudOptions(const QString& baseUrl, const QString& caFile, int s
     kxOptionsGlobal::updateOptionDataNotPersistent(stallMs, QStringLiteral("StallTimeoutMs"), section);
     kxOptionsGlobal::updateOptionDataNotPersistent(clientId, QStringLiteral("ClientId"), section);
 }
+
+// The shared ground of the service's own tests: a scratch root holding the
+// option store and the certificates (made once per test class), a fresh
+// data folder per test, files written there and read back.
+namespace DienstBench {
+
+// For initTestCase: standard paths in test mode, the option store in the root, the certificates made.
+inline bool prepareRoot(const QTemporaryDir& root, DienstCertificates& certs)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (!root.isValid())
+        return false;
+    kxOptionsGlobal::setStorePath(QDir(root.path()).filePath(QStringLiteral("options.ini")));
+    return certs.make(root.path());
+}
+
+// For init: a data folder of its own below the root ("data1", "data2", …) holding the accounts.
+inline QString freshData(const QTemporaryDir& root, const QList<DienstAccount>& accounts,
+                         const QString& prefix = QStringLiteral("data"))
+{
+    static int run = 0;
+    const QString data = QDir(root.path()).filePath(prefix + QString::number(++run));
+    if (!QDir().mkpath(data))
+        return QString();
+    DienstProcess::writeAccounts(data, accounts);
+    return data;
+}
+
+// The service started on the data, the cloud options pointed at it for
+// anna's installation "pc-anna".
+inline bool start(std::unique_ptr<DienstProcess>& service, const QString& data, const DienstCertificates& certs,
+                  const QStringList& extra = {}, int stallMs = 5000)
+{
+    service = std::make_unique<DienstProcess>();
+    if (!service->start(data, certs.path("server.pem"), certs.path("server.key"), extra))
+        return false;
+    setCloudOptions(service->baseUrl(), certs.path("ca.pem"), stallMs, QStringLiteral("pc-anna"));
+    return true;
+}
+
+// A file of the root with the bytes; its path, empty when it could not be written.
+inline QString writeFile(const QTemporaryDir& root, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(root.path()).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace DienstBench

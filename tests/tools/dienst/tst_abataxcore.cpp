@@ -32,20 +32,8 @@ private:
     std::unique_ptr<DienstProcess> m_service;
 
     kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = QDir(m_root.path()).filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return DienstBench::writeFile(m_root, name, bytes); }
+    static QByteArray readFile(const QString& path) { return DienstBench::readFile(path); }
     kltABAEinspruchData objection(const QByteArray& pdf)
     {
         kltABAEinspruchData data(1, QStringLiteral("21/815/08150"), QDate(2019, 6, 3),
@@ -55,24 +43,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_root.isValid());
-        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
-        QVERIFY(m_certs.make(m_root.path()));
-    }
+    void initTestCase() { QVERIFY(DienstBench::prepareRoot(m_root, m_certs)); }
     void init()
     {
-        static int run = 0;
-        m_data = QDir(m_root.path()).filePath(QStringLiteral("data%1").arg(++run));
-        QVERIFY(QDir().mkpath(m_data));
-        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2},
-                                              {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
-        m_service = std::make_unique<DienstProcess>();
-        QVERIFY(m_service->start(m_data, m_certs.path("server.pem"), m_certs.path("server.key"),
-                                 {QStringLiteral("--pending-ms"), QStringLiteral("500")}));
-        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 5000, QStringLiteral("pc-anna"));
+        m_data = DienstBench::freshData(m_root, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2},
+                                                 {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        QVERIFY(!m_data.isEmpty());
+        QVERIFY(DienstBench::start(m_service, m_data, m_certs, {QStringLiteral("--pending-ms"), QStringLiteral("500")}));
         cloud()->reloadOptions();
     }
     void cleanup()

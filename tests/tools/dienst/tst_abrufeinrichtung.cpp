@@ -39,11 +39,7 @@ private:
     std::unique_ptr<DienstProcess> m_service;
 
     kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return DienstBench::readFile(path); }
     QString letter(int person) const
     {
         return QDir(m_data).filePath(QStringLiteral("retrieval/1001-brief-%1.txt").arg(person));
@@ -81,22 +77,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_root.isValid());
-        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
-        QVERIFY(m_certs.make(m_root.path()));
-    }
+    void initTestCase() { QVERIFY(DienstBench::prepareRoot(m_root, m_certs)); }
     void init()
     {
-        static int run = 0;
-        m_data = QDir(m_root.path()).filePath(QStringLiteral("abruf%1").arg(++run));
-        QVERIFY(QDir().mkpath(m_data));
-        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2}});
-        m_service = std::make_unique<DienstProcess>();
-        QVERIFY(m_service->start(m_data, m_certs.path("server.pem"), m_certs.path("server.key")));
-        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 5000, QStringLiteral("pc-anna"));
+        m_data = DienstBench::freshData(m_root, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2}},
+                                         QStringLiteral("abruf"));
+        QVERIFY(!m_data.isEmpty());
+        QVERIFY(DienstBench::start(m_service, m_data, m_certs));
         cloud()->reloadOptions();
         QVERIFY(cloud()->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
         openCase();

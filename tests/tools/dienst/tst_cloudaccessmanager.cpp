@@ -25,17 +25,6 @@
 
 #include <sys/stat.h>
 
-using ErrorType = kxCloudAccessManager::Error::ErrorType;
-Q_DECLARE_METATYPE(ErrorType)
-
-namespace QTest {
-template <>
-inline char* toString(const ErrorType& type)
-{
-    return qstrdup(QByteArray::number(int(type)).constData());
-}
-} // namespace QTest
-
 class tst_CloudAccessManager : public QObject
 {
     Q_OBJECT
@@ -59,20 +48,8 @@ private:
         setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), stallMs, clientId);
         return std::make_unique<kxCloudAccessManager>();
     }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = QDir(m_root.path()).filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return DienstBench::writeFile(m_root, name, bytes); }
+    static QByteArray readFile(const QString& path) { return DienstBench::readFile(path); }
     // Anna's file with content, locked by her installation "pc-anna".
     int lockedFileOfAnna(kxCloudAccessManager& anna, const QByteArray& content)
     {
@@ -99,20 +76,12 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_root.isValid());
-        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
-        QVERIFY(m_certs.make(m_root.path()));
-    }
+    void initTestCase() { QVERIFY(DienstBench::prepareRoot(m_root, m_certs)); }
     void init()
     {
-        static int run = 0;
-        m_data = QDir(m_root.path()).filePath(QStringLiteral("data%1").arg(++run));
-        QVERIFY(QDir().mkpath(m_data));
-        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), annaPassword, 2},
-                                              {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        m_data = DienstBench::freshData(m_root, {{QStringLiteral("1001"), QStringLiteral("anna"), annaPassword, 2},
+                                                 {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        QVERIFY(!m_data.isEmpty());
     }
     void cleanup() { m_service.reset(); }
     void cleanupTestCase() { kxOptionsGlobal::setStorePath(QString()); }

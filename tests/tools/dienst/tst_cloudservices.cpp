@@ -14,17 +14,6 @@
 
 #include <memory>
 
-using ErrorType = kxCloudAccessManager::Error::ErrorType;
-Q_DECLARE_METATYPE(ErrorType)
-
-namespace QTest {
-template <>
-inline char* toString(const ErrorType& type)
-{
-    return qstrdup(QByteArray::number(int(type)).constData());
-}
-} // namespace QTest
-
 namespace {
 
 QJsonObject receipt(const QString& id, const QString& documentId, const QString& title, bool thumbnail)
@@ -80,11 +69,7 @@ void writeJson(const QString& path, const QJsonObject& object)
     f.write(QJsonDocument(object).toJson());
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using DienstBench::readFile;
 
 QJsonObject parse(const QByteArray& bytes)
 {
@@ -108,21 +93,11 @@ private:
 
     void start(const QStringList& extra = {})
     {
-        m_service = std::make_unique<DienstProcess>();
-        QVERIFY(m_service->start(m_data, m_certs.path("server.pem"), m_certs.path("server.key"), extra));
-        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 5000, QStringLiteral("pc-anna"));
+        QVERIFY(DienstBench::start(m_service, m_data, m_certs, extra));
         m_cloud = std::make_unique<kxCloudAccessManager>();
         QVERIFY(m_cloud->login(QStringLiteral("anna"), QStringLiteral("anna-pw")).isOk());
     }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = QDir(m_root.path()).filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return DienstBench::writeFile(m_root, name, bytes); }
     // Runs the set-up requests in order; the last answer page is returned.
     QJsonObject setUp(const QString& credentials, const QList<QByteArray>& steps, QString* transaction = nullptr)
     {
@@ -143,20 +118,12 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_root.isValid());
-        kxOptionsGlobal::setStorePath(QDir(m_root.path()).filePath(QStringLiteral("options.ini")));
-        QVERIFY(m_certs.make(m_root.path()));
-    }
+    void initTestCase() { QVERIFY(DienstBench::prepareRoot(m_root, m_certs)); }
     void init()
     {
-        static int run = 0;
-        m_data = QDir(m_root.path()).filePath(QStringLiteral("data%1").arg(++run));
-        QVERIFY(QDir().mkpath(m_data));
-        DienstProcess::writeAccounts(m_data, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2},
-                                              {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        m_data = DienstBench::freshData(m_root, {{QStringLiteral("1001"), QStringLiteral("anna"), QStringLiteral("anna-pw"), 2},
+                                                 {QStringLiteral("1002"), QStringLiteral("bert"), QStringLiteral("bert-pw"), 0}});
+        QVERIFY(!m_data.isEmpty());
         writeJson(QDir(m_data).filePath("banks.json"), QJsonObject{{"banks", QJsonArray{sparkasse()}}});
         writeJson(QDir(m_data).filePath("box/1001.json"),
                   QJsonObject{{"items", QJsonArray{receipt("r1", "d1", "Quittung Handwerker.pdf", true),

@@ -52,6 +52,61 @@ QJsonObject account(const QString& id, const QString& type, const QString& iban,
                        {"Type", type}, {"IsInZelvanto", inProduct}};
 }
 
+// The accounts page of the set-up dialog with its data.
+struct AccountsPage {
+    KontoEinrichtungDialog dialog{nullptr};
+    KontoEinrichtungDialog_* data = new KontoEinrichtungDialog_;
+    KontoEinrichtungPage5* page = nullptr;
+    AccountsPage()
+    {
+        dialog.setEditDaten(data);
+        dialog.setData(data);
+        page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
+        dialog.appendPage(page);
+    }
+    // The service's giro account taken over into the page.
+    bool withGiro()
+    {
+        return data->importZelvantoAccounts(
+            R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])");
+    }
+};
+
+// The stand-in service with jana's account and the banks given, the cloud
+// client pointed at it and jana logged in; at the end logged out and
+// pointed at no service again.
+struct BankService {
+    QTemporaryDir root;
+    DienstCertificates certs;
+    DienstProcess service;
+    QString data = root.filePath("dienst");
+
+    bool start(const QByteArray& banks)
+    {
+        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
+        if (!certs.make(root.path()) || !QDir().mkpath(data))
+            return false;
+        DienstProcess::writeAccounts(data, {{"1001", "jana", "pw-jana-1", 2}});
+        QFile file(QDir(data).filePath("banks.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(banks) != banks.size())
+            return false;
+        file.close();
+        if (!service.start(data, certs.path("server.pem"), certs.path("server.key")))
+            return false;
+        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
+        kxCloudAccessManager::getInstance()->reloadOptions();
+        return kxCloudAccessManager::getInstance()->login("jana", "pw-jana-1").isOk();
+    }
+    ~BankService()
+    {
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->logout();
+        setCloudOptions(QString(), QString(), 5000, QString());
+        cloud->reloadOptions();
+        kxOptionsGlobal::setStorePath(QString());
+    }
+};
+
 } // namespace
 
 class TestKontoEinrichtung : public QObject
@@ -420,13 +475,10 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, asks);
-        KontoEinrichtungDialog dialog(nullptr);
-        auto* data = new KontoEinrichtungDialog_;
-        dialog.setEditDaten(data);
-        dialog.setData(data);
-        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
-        dialog.appendPage(page);
-        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        AccountsPage accounts;
+        QVERIFY(accounts.withGiro());
+        KontoEinrichtungDialog_* data = accounts.data;
+        KontoEinrichtungPage5* page = accounts.page;
         QCOMPARE(data->acckontentable.rowCount(), 2);
         KltServices::Interaction::ScriptGuard script;
         if (asks)
@@ -440,13 +492,9 @@ private slots:
     // would refuse it, so the user is told and nothing is sent.
     void automaticRetrievalWithoutPinIsRefused()
     {
-        KontoEinrichtungDialog dialog(nullptr);
-        auto* data = new KontoEinrichtungDialog_;
-        dialog.setEditDaten(data);
-        dialog.setData(data);
-        auto* page = new KontoEinrichtungPage5(&dialog, zResId(KontoEinrichtungDialog::Page5), data);
-        dialog.appendPage(page);
-        QVERIFY(data->importZelvantoAccounts(R"([{"pk":{"bookingSource":"ZELVANTO","globalId":"g1"},"name":"Giro","bankName":"Bank","iban":"DE1"}])"));
+        AccountsPage accounts;
+        QVERIFY(accounts.withGiro());
+        KontoEinrichtungPage5* page = accounts.page;
         KltServices::Interaction::ScriptGuard script;
         script.expect(KltServices::Interaction::Kind::Login).title("Buchungen automatisch abrufen").answerLogin("", "");
         script.expect(KltServices::Interaction::Kind::Message)
@@ -461,25 +509,11 @@ private slots:
     // transaction at the service; the bank page stays the one page 2.
     void backToTheBankPageStartsAgain()
     {
-        QTemporaryDir root;
-        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
-        DienstCertificates certs;
-        QVERIFY(certs.make(root.path()));
-        const QString dataDir = root.filePath("dienst");
-        QVERIFY(QDir().mkpath(dataDir));
-        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
-        QFile banks(QDir(dataDir).filePath("banks.json"));
-        QVERIFY(banks.open(QIODevice::WriteOnly));
-        banks.write(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX",
+        BankService bankService;
+        QVERIFY(bankService.start(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX",
             "fields":[{"Id":"USERNAME","Label":"Anmeldename"},{"Id":"PIN","Label":"PIN","IsSecurityField":true,"SecurityKey":"PIN"}],
-            "credentials":{"USERNAME":"u","PIN":"p"}}]})");
-        banks.close();
-        DienstProcess service;
-        QVERIFY(service.start(dataDir, certs.path("server.pem"), certs.path("server.key")));
-        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
-        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        QVERIFY(cloud->login("jana", "pw-jana-1").isOk());
+            "credentials":{"USERNAME":"u","PIN":"p"}}]})"));
+        const QString& dataDir = bankService.data;
 
         QString firstTransaction, secondTransaction;
         int bankPages = 0;
@@ -520,35 +554,16 @@ private slots:
         QFile calls(QDir(dataDir).filePath("calls.log"));
         QVERIFY(calls.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(calls.readAll()).endsWith("POST /api/v1/banking/logout account=1001 status=200\n"));
-        cloud->logout();
-        setCloudOptions(QString(), QString(), 5000, QString());
-        cloud->reloadOptions();
-        kxOptionsGlobal::setStorePath(QString());
     }
 
     void bankSearchOnTheService()
     {
-        QTemporaryDir root;
-        kxOptionsGlobal::setStorePath(root.filePath("options.ini"));
-        DienstCertificates certs;
-        QVERIFY(certs.make(root.path()));
-        const QString dataDir = root.filePath("dienst");
-        QVERIFY(QDir().mkpath(dataDir));
-        DienstProcess::writeAccounts(dataDir, {{"1001", "jana", "pw-jana-1", 2}});
-        QFile banks(QDir(dataDir).filePath("banks.json"));
-        QVERIFY(banks.open(QIODevice::WriteOnly));
-        banks.write(R"({"banks":[
+        BankService bankService;
+        QVERIFY(bankService.start(R"({"banks":[
             {"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX"},
             {"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77ZZZ"},
             {"BankCode":"7600000","BankName":"Kurze Bank","Bic":"KURZDE"},
-            {"BankCode":"76010085","BankName":"Postbank","Bic":"PBNKDEFF"}]})");
-        banks.close();
-        DienstProcess service;
-        QVERIFY(service.start(dataDir, certs.path("server.pem"), certs.path("server.key")));
-        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, "test-client");
-        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        cloud->reloadOptions();
-        QVERIFY(cloud->login("jana", "pw-jana-1").isOk());
+            {"BankCode":"76010085","BankName":"Postbank","Bic":"PBNKDEFF"}]})"));
 
         KontoEinrichtungDialog_ data;
         // A duplicate keeps the first BIC.
@@ -568,10 +583,6 @@ private slots:
         QCOMPARE(list.columnToVariable.value(1), QString("bankleitzahl"));
         QVERIFY(list.autoOpen);
         QVERIFY(data.getWhisperList("bic").isEmpty());
-        cloud->logout();
-        setCloudOptions(QString(), QString(), 5000, QString());
-        cloud->reloadOptions();
-        kxOptionsGlobal::setStorePath(QString());
     }
 };
 

@@ -1,0 +1,108 @@
+#pragma once
+// What a road sees of the main window: the form it shows, a form opened by
+// its id as the view controller's form list opens it, the entries of the
+// navigation, and a menu entry chosen by its texts.
+#include <mainapp/kxqvkmainwindow.h>
+#include <platform/gui/kxevent.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace QuonProgramRun {
+
+inline FormularApp* shownForm(kxQvkMainWindow* w)
+{
+    auto* host = w ? qobject_cast<QStackedWidget*>(w->centralWidget()) : nullptr;
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+inline FormularApp* openForm(kxQvkMainWindow* w, int form)
+{
+    kxCommandEvt event(w, quint16(form));
+    w->command(&event);
+    QCoreApplication::processEvents();
+    return shownForm(w);
+}
+
+// The value the form view's row texts ("record\\field = value") show for
+// the field; "<keine Zeile>" when no row has it.
+inline QString valueOfRow(const QStringList& rows, const QString& field)
+{
+    for (const QString& r : rows)
+        if (r.contains(QLatin1Char('\\') + field + QStringLiteral(" = ")))
+            return r.section(QStringLiteral(" = "), 1);
+    return QStringLiteral("<keine Zeile>");
+}
+
+// The row of the field in the shown form, in the instance of a repeated
+// record (-1 for a single record); a missing instance is added with the
+// form's button, as the user adds one. -1 when the field is not there.
+inline int rowOfField(FormularApp* app, const QString& field, int instance)
+{
+    kxFormView* view = app->getFormView();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int seen = -1;
+        QString last;
+        for (int row = 0; row < view->rowCount(); ++row) {
+            if (view->fieldAt(row) != field)
+                continue;
+            if (view->recordPathAt(row) != last) {
+                last = view->recordPathAt(row);
+                ++seen;
+            }
+            if (instance < 0 || seen == instance)
+                return row;
+        }
+        view->setCurrentCell(0, 2);
+        app->addButton()->click();
+    }
+    return -1;
+}
+
+// The titles of the navigation's entries not hidden, with their parents'
+// before them when asked ("Arbeitnehmer/Lohnsteuerbescheinigung").
+inline QStringList shownNaviEntries(kxQvkMainWindow* w, bool withParents = false)
+{
+    QStringList out;
+    auto* navi = w ? qobject_cast<kxNaviView*>(w->mainNaviView()) : nullptr;
+    if (!navi)
+        return {QStringLiteral("<keine Navigation>")};
+    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it) {
+        bool hidden = false;
+        QStringList path;
+        for (QTreeWidgetItem* i = *it; i; i = i->parent()) {
+            hidden = hidden || i->isHidden();
+            path.prepend(i->text(0));
+        }
+        if (!hidden)
+            out << (withParents ? path.join(QLatin1Char('/')) : (*it)->text(0));
+    }
+    return out;
+}
+
+// The entry of the menu bar's menu chosen as the user chooses it ("&Ansicht",
+// "&Steuerberechnung"); false when it is not there or disabled.
+inline bool chooseMenuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
+{
+    for (QAction* top : w->menuBar()->actions()) {
+        if (!top->menu() || top->text() != menu)
+            continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == entry && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace QuonProgramRun
