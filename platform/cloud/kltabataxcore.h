@@ -144,11 +144,17 @@ private:
     void log(const QString& line) const;
     kltABATaxCoreResult failed(const QString& message) const;
     bool loggedInAs(const QString& userId, kltABATaxCoreResult* result) const;
-    // Hands a submission of kind ("returns", "objections") with its PDFs to
-    // the service; false with result filled when it failed or another
-    // account owns the case.
-    bool submit(const QString& kind, const QJsonObject& values, const QList<kltABAPdfItem>& items, const QString& what,
-                const QString& otherAccountText, kltABATaxCoreResult& result, QString& id) const;
+    // Hands a submission of kind ("returns", "objections") with its PDFs
+    // (items; none is refused with noPdfText) to the service for the user
+    // logged in as userId. sent and sendingId are cleared first and hold the
+    // submission's PDFs and id when it went through; false with result filled
+    // when it failed or another account owns the case.
+    bool submit(const QString& userId, const QString& kind, const QJsonObject& values,
+                const QList<kltABAPdfItem>& items, const QString& noPdfText, const QString& what,
+                const QString& otherAccountText, QList<kltABAPdfItem>& sent, QString& sendingId,
+                kltABATaxCoreResult& result) const;
+    // The objection's fields the service knows it by, for the person.
+    static QJsonObject objectionValues(const kltABAEinspruchData& data, int person);
 
     QString m_appId;
     QString m_logFilePath;
