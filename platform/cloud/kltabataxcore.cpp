@@ -69,20 +69,19 @@ kltABATaxCoreResult kltABATaxCore::failed(const QString& message) const
 }
 
 bool kltABATaxCore::submit(const QString& userId, const QString& kind, const QJsonObject& values,
-                           const QList<kltABAPdfItem>& items, const QString& noPdfText, const QString& what,
-                           const QString& otherAccountText, QList<kltABAPdfItem>& sent, QString& sendingId,
-                           kltABATaxCoreResult& result) const
+                           const QString& noPdfText, const QString& what, const QString& otherAccountText,
+                           kltABASendingData& data, kltABATaxCoreResult& result) const
 {
-    sent.clear();
-    sendingId.clear();
+    data.m_sent.clear();
+    data.m_sendingId.clear();
     if (!loggedInAs(userId, &result))
         return false;
-    if (items.isEmpty()) {
+    if (data.m_pdfs.isEmpty()) {
         result = failed(noPdfText);
         return false;
     }
     QList<kxCloudAccessManager::SendingPdf> pdfs;
-    for (const kltABAPdfItem& item : items)
+    for (const kltABAPdfItem& item : data.m_pdfs)
         pdfs.append({item.title, item.path});
     int status = -1;
     QString id;
@@ -100,8 +99,8 @@ bool kltABATaxCore::submit(const QString& userId, const QString& kind, const QJs
         log(what + QStringLiteral(" abgelehnt: anderes Konto"));
         return false;
     }
-    sendingId = id;
-    sent = items;
+    data.m_sendingId = id;
+    data.m_sent = data.m_pdfs;
     return true;
 }
 
@@ -138,9 +137,9 @@ kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString&
     values.insert(QStringLiteral("caseAccountId"), caseAccountId);
     values.insert(QStringLiteral("appId"), m_appId);
     kltABATaxCoreResult result;
-    if (submit(userId, QStringLiteral("objections"), values, data.m_pdfs,
-               QStringLiteral("Zum Einspruch gehört mindestens ein PDF."), QStringLiteral("Einspruch"),
-               QStringLiteral("Der Steuerfall gehört zu einem anderen Konto."), data.m_sent, data.m_sendingId, result))
+    if (submit(userId, QStringLiteral("objections"), values, QStringLiteral("Zum Einspruch gehört mindestens ein PDF."),
+               QStringLiteral("Einspruch"), QStringLiteral("Der Steuerfall gehört zu einem anderen Konto."), data,
+               result))
         log(QStringLiteral("Einspruch %1 übergeben, Status %2").arg(data.m_sendingId).arg(result.m_status));
     return result;
 }
@@ -206,10 +205,9 @@ kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString&
                              {QStringLiteral("caseAccountId"), caseAccountId},
                              {QStringLiteral("appId"), m_appId}};
     kltABATaxCoreResult result;
-    if (submit(userId, QStringLiteral("returns"), values, data.m_pdfs,
-               QStringLiteral("Zur Steuererklärung gehört mindestens ein PDF."), QStringLiteral("Steuererklärung"),
-               QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet."), data.m_sent,
-               data.m_sendingId, result))
+    if (submit(userId, QStringLiteral("returns"), values, QStringLiteral("Zur Steuererklärung gehört mindestens ein PDF."),
+               QStringLiteral("Steuererklärung"),
+               QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet."), data, result))
         log(QStringLiteral("Steuererklärung %1 (Person %2, %3) übergeben, Status %4")
                 .arg(data.m_sendingId, personText)
                 .arg(data.m_taxYear)
