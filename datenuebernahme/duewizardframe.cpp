@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegExp>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -160,6 +161,14 @@ DueWizardStart::DueWizardStart(QWidget* parent) : m_darken(parent)
 {
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
+}
+
+void DueWizardFrame::fillTopicXml(QString& xml, const QString& controls, const QString& layout)
+{
+    static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
+    static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
+    xml.replace(controlsMarker, controls);
+    xml.replace(layoutMarker, layout);
 }
 
 // ---------------------------------------------------------------- first page

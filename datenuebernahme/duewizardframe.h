@@ -32,6 +32,9 @@ public:
     static QString staticTextXml(const QString& varName, int ctrlId, const QString& text);
     // The layout row of one control.
     static QString layoutRow(const QString& varName);
+    // Puts the built controls and layout rows into the page XML at its
+    // markers DYNAMISCHECONTROLS and DYNAMISCHESLAYOUT.
+    static void fillTopicXml(QString& xml, const QString& controls, const QString& layout);
 
 protected:
     // The frame's common set-up: no return from the last page, cancel there,

@@ -363,10 +363,7 @@ QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
         }
         m_data->setNumber("due_NoOfToogles", counted);
         m_data->setNumber("due_NoOfChoosedToogles", counted);
-        static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
-        static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
-        xml.replace(controlsMarker, c);
-        xml.replace(layoutMarker, l);
+        DueWizardFrame::fillTopicXml(xml, c, l);
     }
     wizard->setTopics(table);
     return xml;

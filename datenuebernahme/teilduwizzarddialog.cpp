@@ -544,10 +544,7 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
     }
     m_data->setNumber("due_NoOfToogles", all);
     m_data->setNumber("due_NoOfChoosedToogles", chosen);
-    static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
-    static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
-    xml.replace(controlsMarker, c);
-    xml.replace(layoutMarker, l);
+    DueWizardFrame::fillTopicXml(xml, c, l);
     return xml;
 }
 
