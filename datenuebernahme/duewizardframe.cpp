@@ -1,5 +1,10 @@
 #include "duewizardframe.h"
 
+#include "duewizardrecord.h"
+
+#include <platform/casefile/fallinfo.h>
+#include <platform/services/message.h>
+
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -7,7 +12,9 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegExp>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -154,4 +161,51 @@ DueWizardStart::DueWizardStart(QWidget* parent) : m_darken(parent)
 {
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
+}
+
+void DueWizardFrame::fillTopicXml(QString& xml, const QString& controls, const QString& layout)
+{
+    static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
+    static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
+    xml.replace(controlsMarker, controls);
+    xml.replace(layoutMarker, layout);
+}
+
+// ---------------------------------------------------------------- first page
+
+DueFirstPage::DueFirstPage(kltOverlayWizzardDialog* wizard, const zResId& resId, bool readableOnly)
+    : kltOverlayWizzardPage(wizard, resId, 0), m_record(dynamic_cast<DueWizardRecord*>(wizard->GetEditDaten())),
+      m_readableOnly(readableOnly)
+{
+    SetEditDaten(m_record);
+}
+
+bool DueFirstPage::readWithChoices(const QString& boxName, QWidget*& box, QVBoxLayout*& column)
+{
+    const bool ok = kltOverlayWizzardPage::tryToReadXml();
+    setWindowTitle(DueWizardFrame::pageHeader(getOrgCaption()));
+    box = new QWidget(this);
+    box->setObjectName(boxName);
+    column = new QVBoxLayout(box);
+    if (layout())
+        layout()->addWidget(box);
+    return ok;
+}
+
+void DueFirstPage::postEditGui(const QString& varName)
+{
+    if (m_record)
+        m_record->postEditDB(varName);
+    followEdit(varName);
+    kltOverlayWizzardPage::postEditGui(varName);
+}
+
+void DueFirstPage::slot_doLink(const QString& link)
+{
+    if (link.toLower() != QLatin1String("dateiinfo") || !m_record)
+        return;
+    FilePropertiesDict props;
+    if (FallInfo::StoreIntoDictExt(m_record->text("due_fallpath"), &props) <= 0 && m_readableOnly)
+        return;
+    KltServices::Message::message(this, QStringLiteral("Eigenschaften der Datei"), m_record->text("due_DateiInfo"));
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class DueWizardRecord;
+class QVBoxLayout;
+
 class DueWizardFrame : public kltOverlayWizzardDialog
 {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
     static QString staticTextXml(const QString& varName, int ctrlId, const QString& text);
     // The layout row of one control.
     static QString layoutRow(const QString& varName);
+    // Puts the built controls and layout rows into the page XML at its
+    // markers DYNAMISCHECONTROLS and DYNAMISCHESLAYOUT.
+    static void fillTopicXml(QString& xml, const QString& controls, const QString& layout);
 
 protected:
     // The frame's common set-up: no return from the last page, cancel there,
@@ -67,4 +73,28 @@ protected:
 
 private:
     std::unique_ptr<KltServices::ScopedUpdateBlocker> m_blocker;
+};
+
+// The first page both wizards start with: a box of choices under the page's
+// header, the record told of every edit first, the source file's information
+// behind the link "dateiinfo".
+class DueFirstPage : public kltOverlayWizzardPage
+{
+    Q_OBJECT
+public slots:
+    void slot_doLink(const QString& link) override;
+
+protected:
+    // readableOnly: the information shows only for a file read as a case.
+    DueFirstPage(kltOverlayWizzardDialog* wizard, const zResId& resId, bool readableOnly);
+    // Reads the page XML under its header and adds the box of choices (the
+    // object name) to the page; answers whether the XML was read.
+    bool readWithChoices(const QString& boxName, QWidget*& box, QVBoxLayout*& column);
+    void postEditGui(const QString& varName) override;
+    // What the page follows of an edit, after the record and before the frame.
+    virtual void followEdit(const QString& varName) = 0;
+
+private:
+    DueWizardRecord* m_record;
+    bool m_readableOnly;
 };

@@ -20,6 +20,8 @@ public:
     // "n von m ausgewählt" from the counts.
     void Rechnung() override;
     int beforePostEditDB() { return 0; }
+    // Follows an edit of the pages in the record's own variables.
+    virtual int postEditDB(const QString&) { return 1; }
 
     // Typed access.
     QString text(const char* name) const;

@@ -20,7 +20,7 @@ public:
     int initVars();
     // After a change of a variable: keeps the person switches exclusive
     // while the couple separated in the source year. Answers 1.
-    int postEditDB(const QString& varName);
+    int postEditDB(const QString& varName) override;
 
     // Person switches from the source case in the default slot.
     void initPersonen();

@@ -234,21 +234,18 @@ ProjektIndex DUWizzardDialog::copyCase(bool ownProgress)
 // ---------------------------------------------------------------- scope page
 
 DUWizzardPage01::DUWizzardPage01(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
+    : DueFirstPage(wizard, resId, false), m_data(dynamic_cast<DUWizzardData*>(wizard->GetEditDaten()))
 {
-    SetEditDaten(m_data);
     if (m_data)
         m_data->initDateiInfo();
 }
 
 bool DUWizzardPage01::tryToReadXml()
 {
-    const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    setWindowTitle(DueWizardFrame::pageHeader(getOrgCaption()));
     // The three scopes: chosen topics (0), everything (1), nothing (2).
-    auto* box = new QWidget(this);
-    box->setObjectName(QStringLiteral("due_UmfangAuswahl"));
-    auto* column = new QVBoxLayout(box);
+    QWidget* box = nullptr;
+    QVBoxLayout* column = nullptr;
+    const bool ok = readWithChoices(QStringLiteral("due_UmfangAuswahl"), box, column);
     m_scope = new QButtonGroup(box);
     const struct {
         const char* name;
@@ -271,8 +268,6 @@ bool DUWizzardPage01::tryToReadXml()
         m_data->setUmfang(scope);
         postEditGui(QStringLiteral("radio10%1").arg(scope == 1 ? 1 : scope == 0 ? 0 : 2));
     });
-    if (layout())
-        layout()->addWidget(box);
     return ok;
 }
 
@@ -296,14 +291,11 @@ void DUWizzardPage01::initBeforeShow()
     setFirstFocusWidget(QStringLiteral("due_Umfang"));
 }
 
-void DUWizzardPage01::postEditGui(const QString& varName)
+void DUWizzardPage01::followEdit(const QString& varName)
 {
-    if (m_data)
-        m_data->postEditDB(varName);
     if (varName == QLatin1String("radio100") || varName == QLatin1String("radio101")
         || varName == QLatin1String("radio102"))
         applyScope();
-    kltOverlayWizzardPage::postEditGui(varName);
 }
 
 bool DUWizzardPage01::eingabeOk()
@@ -316,16 +308,6 @@ bool DUWizzardPage01::eingabeOk()
         wizard->runTakeover();
     }
     return ok;
-}
-
-void DUWizzardPage01::slot_doLink(const QString& link)
-{
-    if (link.toLower() != QLatin1String("dateiinfo") || !m_data)
-        return;
-    FilePropertiesDict props;
-    if (FallInfo::StoreIntoDictExt(m_data->text("due_fallpath"), &props) < 0)
-        return;
-    KltServices::Message::message(this, QStringLiteral("Eigenschaften der Datei"), m_data->text("due_DateiInfo"));
 }
 
 // ---------------------------------------------------------------- topic page
@@ -381,10 +363,7 @@ QString DUWizzardPage02::buildPageXml(const QString& resourceXml)
         }
         m_data->setNumber("due_NoOfToogles", counted);
         m_data->setNumber("due_NoOfChoosedToogles", counted);
-        static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
-        static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
-        xml.replace(controlsMarker, c);
-        xml.replace(layoutMarker, l);
+        DueWizardFrame::fillTopicXml(xml, c, l);
     }
     wizard->setTopics(table);
     return xml;

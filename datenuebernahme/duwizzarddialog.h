@@ -54,7 +54,7 @@ private:
     bool m_ownProgress = false;
 };
 
-class DUWizzardPage01 : public kltOverlayWizzardPage
+class DUWizzardPage01 : public DueFirstPage
 {
     Q_OBJECT
 public:
@@ -64,11 +64,8 @@ public:
     bool eingabeOk() override;
     QButtonGroup* scopeButtons() const { return m_scope; }
 
-public slots:
-    void slot_doLink(const QString& link) override;
-
 protected:
-    void postEditGui(const QString& varName) override;
+    void followEdit(const QString& varName) override;
 
 private:
     void applyScope();

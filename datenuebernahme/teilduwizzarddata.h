@@ -23,7 +23,7 @@ public:
     void Clear(int mode = 0) override;
     int initVars();
     // A new path rebuilds the file information. Answers 1.
-    int postEditDB(const QString& varName);
+    int postEditDB(const QString& varName) override;
 
     // The information about the chosen file (due_fallpath): its persons,
     // when it was changed and submitted, where it lies, and whether it may

@@ -294,18 +294,15 @@ bool TeilDUWizzardDialog::runTakeover(ProjektIndex backup)
 // ---------------------------------------------------------------- file choice
 
 TeilDUWizzardPage01::TeilDUWizzardPage01(kltOverlayWizzardDialog* wizard, const zResId& resId)
-    : kltOverlayWizzardPage(wizard, resId, 0), m_data(dynamic_cast<TeilDUWizzardData*>(wizard->GetEditDaten()))
+    : DueFirstPage(wizard, resId, true), m_data(dynamic_cast<TeilDUWizzardData*>(wizard->GetEditDaten()))
 {
-    SetEditDaten(m_data);
 }
 
 bool TeilDUWizzardPage01::tryToReadXml()
 {
-    const bool ok = kltOverlayWizzardPage::tryToReadXml();
-    setWindowTitle(DueWizardFrame::pageHeader(getOrgCaption()));
-    auto* box = new QWidget(this);
-    box->setObjectName(QStringLiteral("due_Dateiauswahl"));
-    auto* column = new QVBoxLayout(box);
+    QWidget* box = nullptr;
+    QVBoxLayout* column = nullptr;
+    const bool ok = readWithChoices(QStringLiteral("due_Dateiauswahl"), box, column);
     const int year = GlobalInst::instance().getSteuerjahr();
     m_previous = new QRadioButton(QStringLiteral("Eine Datei des Vorjahres (%1)").arg(year - 1), box);
     m_previous->setObjectName(QStringLiteral("radio100"));
@@ -350,8 +347,6 @@ bool TeilDUWizzardPage01::tryToReadXml()
         if (!file.isEmpty())
             m_path->setText(file);
     });
-    if (layout())
-        layout()->addWidget(box);
     showInfo();
     return ok;
 }
@@ -381,29 +376,16 @@ void TeilDUWizzardPage01::showInfo()
         next->setEnabled(ok);
 }
 
-void TeilDUWizzardPage01::postEditGui(const QString& varName)
+void TeilDUWizzardPage01::followEdit(const QString& varName)
 {
-    if (m_data)
-        m_data->postEditDB(varName);
     if (varName == QLatin1String("radio100") || varName == QLatin1String("radio101"))
         updateDateiauswahl();
     showInfo();
-    kltOverlayWizzardPage::postEditGui(varName);
 }
 
 int TeilDUWizzardPage01::progressAllowed(int)
 {
     return m_data && m_data->flag("due_dateiIstOK") ? 4 : 2;
-}
-
-void TeilDUWizzardPage01::slot_doLink(const QString& link)
-{
-    if (link.toLower() != QLatin1String("dateiinfo") || !m_data)
-        return;
-    FilePropertiesDict props;
-    if (FallInfo::StoreIntoDictExt(m_data->text("due_fallpath"), &props) <= 0)
-        return;
-    KltServices::Message::message(this, QStringLiteral("Eigenschaften der Datei"), m_data->text("due_DateiInfo"));
 }
 
 bool TeilDUWizzardPage01::eingabeOk()
@@ -562,10 +544,7 @@ QString TeilDUWizzardPage03::buildPageXml(const QString& resourceXml)
     }
     m_data->setNumber("due_NoOfToogles", all);
     m_data->setNumber("due_NoOfChoosedToogles", chosen);
-    static const QRegExp controlsMarker(QStringLiteral("<\\!--\\s*DYNAMISCHECONTROLS\\s*-->"));
-    static const QRegExp layoutMarker(QStringLiteral("<\\!--\\s*DYNAMISCHESLAYOUT\\s*-->"));
-    xml.replace(controlsMarker, c);
-    xml.replace(layoutMarker, l);
+    DueWizardFrame::fillTopicXml(xml, c, l);
     return xml;
 }
 

@@ -78,7 +78,7 @@ private:
     kltOverlayWizzardPage* m_topicPage = nullptr;
 };
 
-class TeilDUWizzardPage01 : public kltOverlayWizzardPage
+class TeilDUWizzardPage01 : public DueFirstPage
 {
     Q_OBJECT
 public:
@@ -92,11 +92,8 @@ public:
     QLineEdit* pathEdit() const { return m_path; }
     QLabel* infoLabel() const { return m_info; }
 
-public slots:
-    void slot_doLink(const QString& link) override;
-
 protected:
-    void postEditGui(const QString& varName) override;
+    void followEdit(const QString& varName) override;
 
 private:
     void showInfo();

@@ -7,23 +7,34 @@
 
 namespace ClientDatabase {
 
-ClientNumberText readClientNumberText(const QSqlDatabase& db, int clientNumber)
+namespace {
+// Runs the statement on the client's row (its number bound); false with the
+// error text when the database is not connected or the statement fails.
+bool selectClient(QSqlQuery& q, const QSqlDatabase& db, const char* sql, int clientNumber, QString& error)
 {
-    ClientNumberText r;
     if (!db.isOpen()) {
-        r.error = QStringLiteral("Die Mandantendatenbank ist nicht verbunden.");
-        return r;
+        error = QStringLiteral("Die Mandantendatenbank ist nicht verbunden.");
+        return false;
     }
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT aa1_Mandantennummer FROM PersData WHERE MandantNr = ?"))) {
-        r.error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
-        return r;
+    if (!q.prepare(QString::fromLatin1(sql))) {
+        error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
+        return false;
     }
     q.addBindValue(clientNumber);
     if (!q.exec()) {
-        r.error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
-        return r;
+        error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
+        return false;
     }
+    return true;
+}
+} // namespace
+
+ClientNumberText readClientNumberText(const QSqlDatabase& db, int clientNumber)
+{
+    ClientNumberText r;
+    QSqlQuery q(db);
+    if (!selectClient(q, db, "SELECT aa1_Mandantennummer FROM PersData WHERE MandantNr = ?", clientNumber, r.error))
+        return r;
     if (q.next()) {
         r.found = true;
         r.text = q.value(0).toString();
@@ -34,20 +45,9 @@ ClientNumberText readClientNumberText(const QSqlDatabase& db, int clientNumber)
 ClientRow readClientRow(const QSqlDatabase& db, int clientNumber)
 {
     ClientRow r;
-    if (!db.isOpen()) {
-        r.error = QStringLiteral("Die Mandantendatenbank ist nicht verbunden.");
-        return r;
-    }
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT * FROM PersData WHERE MandantNr = ?"))) {
-        r.error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
+    if (!selectClient(q, db, "SELECT * FROM PersData WHERE MandantNr = ?", clientNumber, r.error))
         return r;
-    }
-    q.addBindValue(clientNumber);
-    if (!q.exec()) {
-        r.error = QStringLiteral("Die Mandantendaten können nicht gelesen werden: %1").arg(q.lastError().text());
-        return r;
-    }
     if (!q.next())
         return r;
     const QSqlRecord record = q.record();

@@ -21,7 +21,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
 #include <platform/elster/belegabruf.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elstersignaturedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -50,7 +50,8 @@
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/abgabeagent.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
+#include <platform/elster/druckpakete.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -190,6 +191,8 @@ void registerForms()
         const FormSchema* schema = FormSchema::instance();
         return schema ? schema->recordFor(path) : nullptr;
     });
+    // The print packages show the form pages as the form viewer does.
+    kltPrintCollection::setFormPagesHtml(&kx_formPagesHtml);
     // A value entered in a form: the computation runs again, and the
     // navigation follows a repeated record (a child added or named).
     kxFormSchemas::setChangeHook([](const QString& path) {

@@ -15,7 +15,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -456,29 +456,43 @@ KLT::OverviewButton* sourceButton(QWidget* page, const QString& title, const QSt
     return button;
 }
 
-void startTakeover(QWidget* page, PROGRAM_MODE mode, const char* property, unsigned long command)
+} // namespace
+
+TakeoverSourcePage::TakeoverSourcePage(PROGRAM_MODE mode, QWidget* parent, const char* property, unsigned long command)
+    : QWidget(parent), m_mode(mode), m_property(property), m_command(command)
+{
+}
+
+QVBoxLayout* TakeoverSourcePage::buildPage(const QString& title, const QString& explanation, const QString& startTitle,
+                                           const QString& startIcon)
+{
+    QVBoxLayout* layout = sourceLayout(this, title, explanation);
+    auto* start = sourceButton(this, startTitle, startIcon);
+    connect(start, &QPushButton::clicked, this, &TakeoverSourcePage::startTakeover);
+    layout->addWidget(start);
+    return layout;
+}
+
+void TakeoverSourcePage::startTakeover()
 {
     QWidget* main = mainWindow();
     if (!main)
         return;
-    main->setProperty(property, true);
+    main->setProperty(m_property, true);
     GetFensterStack(1)->KillAll(nullptr);
-    requestModeSwitch(main, mode, command, Qt::DirectConnection);
-    Q_UNUSED(page)
+    requestModeSwitch(main, m_mode, m_command, Qt::DirectConnection);
+    emit canClose();
 }
-} // namespace
 
-VelmoPage::VelmoPage(PROGRAM_MODE mode, QWidget* parent) : QWidget(parent), m_mode(mode)
+VelmoPage::VelmoPage(PROGRAM_MODE mode, QWidget* parent) : TakeoverSourcePage(mode, parent, "VelmoStart", 1335)
 {
     const QString explanation = kx_replaceMacroText(
         QStringLiteral("<p>Haben Sie im letzten Jahr für die Steuererklärung noch ElsterFormular verwendet?</p>"
                        "<p>Dann übernehmen Sie Ihre Daten jetzt einfach und bequem in $TR(den_PROGNAMENJAHR).</p>"),
         nullptr, nullptr);
-    QVBoxLayout* layout = sourceLayout(this, QStringLiteral("Daten aus ElsterFormular übernehmen"), explanation);
-    auto* start = sourceButton(this, QStringLiteral("Datenübernahme aus ElsterFormular starten"),
-                               QStringLiteral("ICON_DATENUEBERNAHME_ANDERE_STEUERPROGRAMME"));
-    connect(start, &QPushButton::clicked, this, &VelmoPage::dueVelmoStart);
-    layout->addWidget(start);
+    QVBoxLayout* layout = buildPage(QStringLiteral("Daten aus ElsterFormular übernehmen"), explanation,
+                                    QStringLiteral("Datenübernahme aus ElsterFormular starten"),
+                                    QStringLiteral("ICON_DATENUEBERNAHME_ANDERE_STEUERPROGRAMME"));
     if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_COMP_WORKSHOP_VELMO"))) {
         layout->addSpacing(10);
         auto* workshop = sourceButton(this, QStringLiteral("Workshop: So übernehmen Sie Daten aus ElsterFormular"),
@@ -489,20 +503,12 @@ VelmoPage::VelmoPage(PROGRAM_MODE mode, QWidget* parent) : QWidget(parent), m_mo
     layout->addStretch();
 }
 
-void VelmoPage::dueVelmoStart()
-{
-    if (!mainWindow())
-        return;
-    startTakeover(this, m_mode, "VelmoStart", 1335);
-    emit canClose();
-}
-
 void VelmoPage::showWorkshopVelmo()
 {
     kxLinkAction::getSingleInstanz()->doLinkAction(kx_translate(QStringLiteral("WORKSHOP_VELMO_ONLINE_LINK")));
 }
 
-LiraboPage::LiraboPage(PROGRAM_MODE mode, QWidget* parent) : QWidget(parent), m_mode(mode)
+LiraboPage::LiraboPage(PROGRAM_MODE mode, QWidget* parent) : TakeoverSourcePage(mode, parent, "LiraboStart", 1334)
 {
     const QString explanation = kx_replaceMacroText(
         QStringLiteral("<p>Sie haben für die Steuererklärung $Y(-1) Lirabo verwendet oder bereits die Arbeit an der "
@@ -510,19 +516,9 @@ LiraboPage::LiraboPage(PROGRAM_MODE mode, QWidget* parent) : QWidget(parent), m_
                        "<p>Dann übernehmen Sie einfach und bequem Ihre Daten aus Lirabo in $TR(den_PROGNAMEN) "
                        "$TR(PROGJAHR).</p>"),
         nullptr, nullptr);
-    QVBoxLayout* layout = sourceLayout(this, QStringLiteral("Daten aus Lirabo übernehmen"), explanation);
-    auto* start = sourceButton(this, QStringLiteral("Datenübernahme starten"), QStringLiteral("ICON_LIRABO"));
-    connect(start, &QPushButton::clicked, this, &LiraboPage::dueLiraboStart);
-    layout->addWidget(start);
-    layout->addStretch();
-}
-
-void LiraboPage::dueLiraboStart()
-{
-    if (!mainWindow())
-        return;
-    startTakeover(this, m_mode, "LiraboStart", 1334);
-    emit canClose();
+    buildPage(QStringLiteral("Daten aus Lirabo übernehmen"), explanation, QStringLiteral("Datenübernahme starten"),
+              QStringLiteral("ICON_LIRABO"))
+        ->addStretch();
 }
 
 StapelPage::StapelPage(QWidget* parent) : QWidget(parent)

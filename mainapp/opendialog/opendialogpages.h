@@ -96,33 +96,46 @@ private:
     PROGRAM_MODE m_mode;
 };
 
-class VelmoPage : public QWidget
+// The page of one takeover source: title, explanation and the start button,
+// which switches the main window to the source's takeover (the main window's
+// property set, then the command) and closes the dialog.
+class TakeoverSourcePage : public QWidget
+{
+    Q_OBJECT
+signals:
+    void canClose();
+public slots:
+    void startTakeover();
+
+protected:
+    TakeoverSourcePage(PROGRAM_MODE mode, QWidget* parent, const char* property, unsigned long command);
+    // Lays out the page; answers the layout for what the source adds.
+    QVBoxLayout* buildPage(const QString& title, const QString& explanation, const QString& startTitle,
+                           const QString& startIcon);
+
+private:
+    PROGRAM_MODE m_mode;
+    const char* m_property;
+    unsigned long m_command;
+};
+
+class VelmoPage : public TakeoverSourcePage
 {
     Q_OBJECT
 public:
     VelmoPage(PROGRAM_MODE mode, QWidget* parent);
-signals:
-    void canClose();
 public slots:
-    void dueVelmoStart();
+    void dueVelmoStart() { startTakeover(); }
     void showWorkshopVelmo();
-
-private:
-    PROGRAM_MODE m_mode;
 };
 
-class LiraboPage : public QWidget
+class LiraboPage : public TakeoverSourcePage
 {
     Q_OBJECT
 public:
     LiraboPage(PROGRAM_MODE mode, QWidget* parent);
-signals:
-    void canClose();
 public slots:
-    void dueLiraboStart();
-
-private:
-    PROGRAM_MODE m_mode;
+    void dueLiraboStart() { startTakeover(); }
 };
 
 class StapelPage : public QWidget

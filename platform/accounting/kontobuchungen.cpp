@@ -91,6 +91,30 @@ KontoBuchung buchungOf(const QSqlQuery& q)
     return b;
 }
 
+KontoVorlage vorlageOf(const QSqlQuery& q)
+{
+    KontoVorlage v;
+    v.id = q.value(0).toInt();
+    v.bezeichnung = q.value(1).toString();
+    v.konto = q.value(2).toString();
+    v.gegenkonto = q.value(3).toString();
+    v.betrag = EuroType::fromCents(q.value(4).toLongLong());
+    v.text = q.value(5).toString();
+    v.intervall = q.value(6).toInt();
+    v.beginn = fromIso(q.value(7));
+    v.ende = fromIso(q.value(8));
+    v.erinnerung = q.value(9).toInt() != 0;
+    v.standard = q.value(10).toInt() != 0;
+    return v;
+}
+
+void addSumme(QMap<QString, EuroType>& out, const QSqlQuery& q)
+{
+    out.insert(q.value(0).toString(), EuroType::fromCents(q.value(1).toLongLong()));
+}
+
+const QString BuchungenUnlesbar = QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar");
+
 // The standard templates of the two charts the start wizard offers.
 struct Standard {
     const char* bezeichnung;
@@ -288,6 +312,48 @@ int KontoGlobal::insertBuchung(const KontoBuchung& b)
     return q.lastInsertId().toInt();
 }
 
+bool KontoGlobal::beginChange()
+{
+    if (m_db.transaction())
+        return true;
+    fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    return false;
+}
+
+bool KontoGlobal::changeableBuchung(int id, KontoBuchung& old)
+{
+    if (!open())
+        return false;
+    QSqlQuery q(m_db);
+    if (!KontoSql::run(q, SelectBuchung, {id}) || !q.next()) {
+        fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
+        return false;
+    }
+    old = buchungOf(q);
+    if (old.storniert || old.stornoVon != 0) {
+        fail(QStringLiteral("Die Buchung %1 ist storniert oder eine Stornobuchung").arg(id), QString());
+        return false;
+    }
+    return true;
+}
+
+bool KontoGlobal::stornieren(const KontoBuchung& old)
+{
+    KontoBuchung reversal = old;
+    reversal.betrag = EuroType::fromCents(-old.betrag.cents());
+    reversal.text = QStringLiteral("Storno: ") + old.text;
+    reversal.vorlage = 0;
+    reversal.faellig = QDate();
+    reversal.stornoVon = old.id;
+    if (insertBuchung(reversal) < 0)
+        return false;
+    QSqlQuery mark(m_db);
+    if (KontoSql::run(mark, MarkStorniert, {old.id}))
+        return true;
+    fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(old.id), mark.lastError().text());
+    return false;
+}
+
 int KontoGlobal::addBuchung(const KontoBuchung& b)
 {
     m_lastError.clear();
@@ -302,10 +368,8 @@ int KontoGlobal::addBuchung(const KontoBuchung& b)
              QString());
         return -1;
     }
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return -1;
-    }
     const int id = insertBuchung(b);
     if (id < 0) {
         m_db.rollback();
@@ -321,19 +385,9 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
         fail(QStringLiteral("Die Buchung hat kein gültiges Datum oder keinen Betrag"), QString());
         return -1;
     }
-    if (!open())
+    KontoBuchung old;
+    if (!changeableBuchung(id, old))
         return -1;
-    QSqlQuery q(m_db);
-    if (!KontoSql::run(q, SelectBuchung, {id}) || !q.next()) {
-        fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
-        return -1;
-    }
-    const KontoBuchung old = buchungOf(q);
-    q.finish();
-    if (old.storniert || old.stornoVon != 0) {
-        fail(QStringLiteral("Die Buchung %1 ist storniert oder eine Stornobuchung").arg(id), QString());
-        return -1;
-    }
     const bool locked = isFestgeschrieben(old.datum);
     if (!locked && isFestgeschrieben(changed.datum)) {
         fail(QStringLiteral("Der %1 liegt im festgeschriebenen Zeitraum")
@@ -341,30 +395,18 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
              QString());
         return -1;
     }
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return -1;
-    }
     int result = id;
     if (locked) {
         // The locked booking stays as it is: reversed, and the change is a new booking.
         // Reversal and new booking are entries of their own (with the day
         // they were made), so the locked entry and the correction both stay.
-        KontoBuchung reversal = old;
-        reversal.betrag = EuroType::fromCents(-old.betrag.cents());
-        reversal.text = QStringLiteral("Storno: ") + old.text;
-        reversal.vorlage = 0;
-        reversal.faellig = QDate();
-        reversal.stornoVon = id;
         KontoBuchung fresh = changed;
         fresh.vorlage = 0;
         fresh.faellig = QDate();
         fresh.stornoVon = 0;
-        QSqlQuery mark(m_db);
-        if (insertBuchung(reversal) < 0 || !KontoSql::run(mark, MarkStorniert, {id})
-            || (result = insertBuchung(fresh)) < 0) {
-            if (m_lastError.isEmpty())
-                fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), mark.lastError().text());
+        if (!stornieren(old) || (result = insertBuchung(fresh)) < 0) {
             m_db.rollback();
             return -1;
         }
@@ -385,38 +427,18 @@ int KontoGlobal::changeBuchung(int id, const KontoBuchung& changed)
 bool KontoGlobal::deleteBuchung(int id)
 {
     m_lastError.clear();
-    if (!open())
+    KontoBuchung old;
+    if (!changeableBuchung(id, old))
         return false;
-    QSqlQuery q(m_db);
-    if (!KontoSql::run(q, SelectBuchung, {id}) || !q.next()) {
-        fail(QStringLiteral("Die Buchung %1 gibt es nicht").arg(id), q.lastError().text());
+    if (!beginChange())
         return false;
-    }
-    const KontoBuchung old = buchungOf(q);
-    q.finish();
-    if (old.storniert || old.stornoVon != 0) {
-        fail(QStringLiteral("Die Buchung %1 ist storniert oder eine Stornobuchung").arg(id), QString());
-        return false;
-    }
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
-        return false;
-    }
-    QSqlQuery d(m_db);
     if (isFestgeschrieben(old.datum)) {
-        KontoBuchung reversal = old;
-        reversal.betrag = EuroType::fromCents(-old.betrag.cents());
-        reversal.text = QStringLiteral("Storno: ") + old.text;
-        reversal.vorlage = 0;
-        reversal.faellig = QDate();
-        reversal.stornoVon = id;
-        if (insertBuchung(reversal) < 0 || !KontoSql::run(d, MarkStorniert, {id})) {
-            if (m_lastError.isEmpty())
-                fail(QStringLiteral("Die Buchung %1 ließ sich nicht stornieren").arg(id), d.lastError().text());
+        if (!stornieren(old)) {
             m_db.rollback();
             return false;
         }
     } else {
+        QSqlQuery d(m_db);
         if (!KontoSql::run(d, DeleteBuchung, {id})) {
             fail(QStringLiteral("Die Buchung %1 ließ sich nicht löschen").arg(id), d.lastError().text());
             m_db.rollback();
@@ -429,64 +451,30 @@ bool KontoGlobal::deleteBuchung(int id)
 QList<KontoBuchung> KontoGlobal::buchungen()
 {
     QList<KontoBuchung> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(SelectBuchungen))) {
-        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << buchungOf(q);
+    readRows(SelectBuchungen, {}, BuchungenUnlesbar,
+             [&out](const QSqlQuery& q) { out << buchungOf(q); });
     return out;
 }
 
 QList<KontoBuchung> KontoGlobal::buchungen(const QDate& von, const QDate& bis)
 {
     QList<KontoBuchung> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!KontoSql::run(q, SelectBuchungenVonBis, {iso(von), iso(bis)})) {
-        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << buchungOf(q);
+    readRows(SelectBuchungenVonBis, {iso(von), iso(bis)}, BuchungenUnlesbar,
+             [&out](const QSqlQuery& q) { out << buchungOf(q); });
     return out;
 }
 
 QMap<QString, EuroType> KontoGlobal::kontenSummen(const QDate& von, const QDate& bis)
 {
     QMap<QString, EuroType> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!KontoSql::run(q, SummenVonBis, {iso(von), iso(bis)})) {
-        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out.insert(q.value(0).toString(), EuroType::fromCents(q.value(1).toLongLong()));
+    readRows(SummenVonBis, {iso(von), iso(bis)}, BuchungenUnlesbar, [&out](const QSqlQuery& q) { addSumme(out, q); });
     return out;
 }
 
 QMap<QString, EuroType> KontoGlobal::kontenSummen()
 {
     QMap<QString, EuroType> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(Summen))) {
-        fail(QStringLiteral("Die Buchungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out.insert(q.value(0).toString(), EuroType::fromCents(q.value(1).toLongLong()));
+    readRows(Summen, {}, BuchungenUnlesbar, [&out](const QSqlQuery& q) { addSumme(out, q); });
     return out;
 }
 
@@ -513,29 +501,8 @@ int KontoGlobal::addVorlage(const KontoVorlage& v)
 QList<KontoVorlage> KontoGlobal::vorlagen()
 {
     QList<KontoVorlage> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(SelectVorlagen))) {
-        fail(QStringLiteral("Die Vorlagen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next()) {
-        KontoVorlage v;
-        v.id = q.value(0).toInt();
-        v.bezeichnung = q.value(1).toString();
-        v.konto = q.value(2).toString();
-        v.gegenkonto = q.value(3).toString();
-        v.betrag = EuroType::fromCents(q.value(4).toLongLong());
-        v.text = q.value(5).toString();
-        v.intervall = q.value(6).toInt();
-        v.beginn = fromIso(q.value(7));
-        v.ende = fromIso(q.value(8));
-        v.erinnerung = q.value(9).toInt() != 0;
-        v.standard = q.value(10).toInt() != 0;
-        out << v;
-    }
+    readRows(SelectVorlagen, {}, QStringLiteral("Die Vorlagen des Kassenbuchs sind nicht lesbar"),
+             [&out](const QSqlQuery& q) { out << vorlageOf(q); });
     return out;
 }
 
@@ -551,10 +518,8 @@ int KontoGlobal::regelmaessigBuchen(int kind, int)
     const QList<KontoVorlage> all = vorlagen();
     if (!m_lastError.isEmpty())
         return 0;
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return 0;
-    }
     int made = 0;
     int skipped = 0;
     for (const KontoVorlage& v : all) {
@@ -641,16 +606,8 @@ bool KontoGlobal::hasDueData(bool reminders)
 QList<QPair<int, QDate>> KontoGlobal::erinnerungen()
 {
     QList<QPair<int, QDate>> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(SelectErinnerungen))) {
-        fail(QStringLiteral("Die Erinnerungen des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << qMakePair(q.value(0).toInt(), fromIso(q.value(1)));
+    readRows(SelectErinnerungen, {}, QStringLiteral("Die Erinnerungen des Kassenbuchs sind nicht lesbar"),
+             [&out](const QSqlQuery& q) { out << qMakePair(q.value(0).toInt(), fromIso(q.value(1))); });
     return out;
 }
 

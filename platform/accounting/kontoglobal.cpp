@@ -170,6 +170,22 @@ void KontoGlobal::fail(const QString& what, const QString& detail)
     kx_logError(QStringLiteral("Kassenbuch: %1").arg(m_lastError));
 }
 
+bool KontoGlobal::readRows(const char* sql, std::initializer_list<QVariant> values, const QString& what,
+                           const std::function<void(const QSqlQuery&)>& each)
+{
+    if (!open())
+        return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!KontoSql::run(q, sql, values)) {
+        fail(what, q.lastError().text());
+        return false;
+    }
+    while (q.next())
+        each(q);
+    return true;
+}
+
 void KontoGlobal::Clear()
 {
     if (m_db.isValid()) {
@@ -350,10 +366,8 @@ unsigned long KontoGlobal::updateUmsatz(unsigned long startKey, QList<STBStruct>
                            q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString())];
     }
 
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return startKey;
-    }
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
     QSqlQuery insert(m_db);
     insert.prepare(QString::fromLatin1(InsertUmsatz));
@@ -432,16 +446,8 @@ bool KontoGlobal::storeIntoCase()
 QList<STBStruct> KontoGlobal::umsaetze()
 {
     QList<STBStruct> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(AllUmsaetze))) {
-        fail(QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << KontoSql::umsatzOf(q);
+    readRows(AllUmsaetze, {}, QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"),
+             [&out](const QSqlQuery& q) { out << KontoSql::umsatzOf(q); });
     return out;
 }
 

@@ -22,6 +22,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
+
+class QSqlQuery;
+class QVariant;
+
 // One turnover of the cash book: a bank booking taken over from an import,
 // waiting to be booked onto the accounts.
 struct STBStruct {
@@ -339,9 +345,19 @@ private:
     QString info(const QString& key);
     bool setInfo(const QString& key, const QString& value);
     int insertBuchung(const KontoBuchung& booking);
+    bool beginChange();
     bool commitChange();
+    // The booking id as stored, for a change or a deletion; false (noted) when
+    // it does not exist or is a reversed booking or a reversal.
+    bool changeableBuchung(int id, KontoBuchung& old);
+    // Books the reversal of old and marks old reversed, inside the open change.
+    bool stornieren(const KontoBuchung& old);
     bool storeIntoCase();
     void fail(const QString& what, const QString& detail);
+    // Runs a reading statement on the open cash book and hands each row to
+    // each; false, with the failure noted as what, when it cannot run.
+    bool readRows(const char* sql, std::initializer_list<QVariant> values, const QString& what,
+                  const std::function<void(const QSqlQuery&)>& each);
 
     ProjektIndex m_slot;
     quint64 m_caseSerial = 0;

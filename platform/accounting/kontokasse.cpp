@@ -277,16 +277,8 @@ bool KontoGlobal::getUstPflicht()
 QList<STBStruct> KontoGlobal::offeneUmsaetze()
 {
     QList<STBStruct> out;
-    if (!open())
-        return out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!KontoSql::run(q, OffeneUmsaetze)) {
-        fail(QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << KontoSql::umsatzOf(q);
+    readRows(OffeneUmsaetze, {}, QStringLiteral("Die Umsätze des Kassenbuchs sind nicht lesbar"),
+             [&out](const QSqlQuery& q) { out << KontoSql::umsatzOf(q); });
     return out;
 }
 
@@ -296,10 +288,8 @@ int KontoGlobal::umsatzVerbuchen(unsigned long key, const QString& konto, const 
     m_lastError.clear();
     if (!open())
         return -1;
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return -1;
-    }
     QSqlQuery q(m_db);
     if (!KontoSql::run(q, OffenerUmsatz, {qulonglong(key)}) || !q.next()) {
         fail(QStringLiteral("Der Umsatz %1 ist unbekannt oder schon verbucht").arg(key), q.lastError().text());
@@ -382,10 +372,8 @@ int KontoGlobal::verbucheOffeneUmsaetze()
         }
     const QStringList suggested = vorschlagHook() ? vorschlagHook()(rows) : QStringList();
     const QString bank = bankKonto();
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return -1;
-    }
     int n = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const STBStruct& row = rows.at(i);
@@ -613,10 +601,8 @@ int KontoGlobal::importKassenbuchungen(const QString& file)
             ++stored[bookingKey(QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toLongLong(),
                                 q.value(2).toString(), q.value(3).toString(), q.value(4).toString())];
     }
-    if (!m_db.transaction()) {
-        fail(QStringLiteral("Das Kassenbuch lässt sich nicht ändern"), m_db.lastError().text());
+    if (!beginChange())
         return -1;
-    }
     int added = 0;
     QHash<QString, int> brought;
     for (const KontoBuchung& b : rows) {

@@ -68,14 +68,23 @@ kltABATaxCoreResult kltABATaxCore::failed(const QString& message) const
     return result;
 }
 
-bool kltABATaxCore::submit(const QString& kind, const QJsonObject& values, const QList<kltABAPdfItem>& items,
-                           const QString& what, const QString& otherAccountText, kltABATaxCoreResult& result,
-                           QString& id) const
+bool kltABATaxCore::submit(const QString& userId, const QString& kind, const QJsonObject& values,
+                           const QString& noPdfText, const QString& what, const QString& otherAccountText,
+                           kltABASendingData& data, kltABATaxCoreResult& result) const
 {
+    data.m_sent.clear();
+    data.m_sendingId.clear();
+    if (!loggedInAs(userId, &result))
+        return false;
+    if (data.m_pdfs.isEmpty()) {
+        result = failed(noPdfText);
+        return false;
+    }
     QList<kxCloudAccessManager::SendingPdf> pdfs;
-    for (const kltABAPdfItem& item : items)
+    for (const kltABAPdfItem& item : data.m_pdfs)
         pdfs.append({item.title, item.path});
     int status = -1;
+    QString id;
     const kxCloudAccessManager::Error error =
         kxCloudAccessManager::getInstance()->abaSubmit(kind, values, pdfs, id, status);
     if (!error.isOk()) {
@@ -90,7 +99,21 @@ bool kltABATaxCore::submit(const QString& kind, const QJsonObject& values, const
         log(what + QStringLiteral(" abgelehnt: anderes Konto"));
         return false;
     }
+    data.m_sendingId = id;
+    data.m_sent = data.m_pdfs;
     return true;
+}
+
+QJsonObject kltABATaxCore::objectionValues(const kltABAEinspruchData& data, int person)
+{
+    QJsonArray reasons;
+    for (const auto& r : data.m_reasons)
+        reasons.append(QJsonObject{{QStringLiteral("title"), r.first}, {QStringLiteral("text"), r.second}});
+    return QJsonObject{{QStringLiteral("person"), person},
+                       {QStringLiteral("taxNumber"), data.m_taxNumber},
+                       {QStringLiteral("assessmentDate"), data.m_assessmentDate.toString(Qt::ISODate)},
+                       {QStringLiteral("reasons"), reasons},
+                       {QStringLiteral("suspension"), data.m_suspension}};
 }
 
 bool kltABATaxCore::loggedInAs(const QString& userId, kltABATaxCoreResult* result) const
@@ -110,30 +133,14 @@ bool kltABATaxCore::loggedInAs(const QString& userId, kltABATaxCoreResult* resul
 kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString& caseAccountId,
                                            const QString& personText, kltABAEinspruchData& data)
 {
-    data.m_sent.clear();
-    data.m_sendingId.clear();
+    QJsonObject values = objectionValues(data, personText.toInt());
+    values.insert(QStringLiteral("caseAccountId"), caseAccountId);
+    values.insert(QStringLiteral("appId"), m_appId);
     kltABATaxCoreResult result;
-    if (!loggedInAs(userId, &result))
-        return result;
-    if (data.m_pdfs.isEmpty())
-        return failed(QStringLiteral("Zum Einspruch gehört mindestens ein PDF."));
-    QJsonArray reasons;
-    for (const auto& r : data.m_reasons)
-        reasons.append(QJsonObject{{QStringLiteral("title"), r.first}, {QStringLiteral("text"), r.second}});
-    const QJsonObject values{{QStringLiteral("person"), personText.toInt()},
-                             {QStringLiteral("taxNumber"), data.m_taxNumber},
-                             {QStringLiteral("assessmentDate"), data.m_assessmentDate.toString(Qt::ISODate)},
-                             {QStringLiteral("reasons"), reasons},
-                             {QStringLiteral("suspension"), data.m_suspension},
-                             {QStringLiteral("caseAccountId"), caseAccountId},
-                             {QStringLiteral("appId"), m_appId}};
-    QString id;
-    if (!submit(QStringLiteral("objections"), values, data.m_pdfs, QStringLiteral("Einspruch"),
-                QStringLiteral("Der Steuerfall gehört zu einem anderen Konto."), result, id))
-        return result;
-    data.m_sendingId = id;
-    data.m_sent = data.m_pdfs;
-    log(QStringLiteral("Einspruch %1 übergeben, Status %2").arg(id).arg(result.m_status));
+    if (submit(userId, QStringLiteral("objections"), values, QStringLiteral("Zum Einspruch gehört mindestens ein PDF."),
+               QStringLiteral("Einspruch"), QStringLiteral("Der Steuerfall gehört zu einem anderen Konto."), data,
+               result))
+        log(QStringLiteral("Einspruch %1 übergeben, Status %2").arg(data.m_sendingId).arg(result.m_status));
     return result;
 }
 
@@ -167,15 +174,8 @@ kltABATaxCoreResult kltABATaxCore::abaEinspruchResult(const QString& userId, int
     kltABATaxCoreResult result;
     if (!loggedInAs(userId, &result))
         return result;
-    QJsonArray reasons;
-    for (const auto& r : data.m_reasons)
-        reasons.append(QJsonObject{{QStringLiteral("title"), r.first}, {QStringLiteral("text"), r.second}});
-    const QJsonObject values{{QStringLiteral("person"), person},
-                             {QStringLiteral("taxNumber"), data.m_taxNumber},
-                             {QStringLiteral("assessmentDate"), data.m_assessmentDate.toString(Qt::ISODate)},
-                             {QStringLiteral("reasons"), reasons},
-                             {QStringLiteral("suspension"), data.m_suspension},
-                             {QStringLiteral("appId"), m_appId}};
+    QJsonObject values = objectionValues(data, person);
+    values.insert(QStringLiteral("appId"), m_appId);
     int status = -1;
     const kxCloudAccessManager::Error error = kxCloudAccessManager::getInstance()->abaObjectionResult(values, status);
     if (!error.isOk())
@@ -200,27 +200,18 @@ kltABATaxCoreResult kltABATaxCore::abaEinspruchStatus(const QString& sendingId)
 kltABATaxCoreResult kltABATaxCore::abaSend(const QString& userId, const QString& caseAccountId,
                                            const QString& personText, kltABAAbgabeData& data)
 {
-    data.m_sent.clear();
-    data.m_sendingId.clear();
-    kltABATaxCoreResult result;
-    if (!loggedInAs(userId, &result))
-        return result;
-    if (data.m_pdfs.isEmpty())
-        return failed(QStringLiteral("Zur Steuererklärung gehört mindestens ein PDF."));
     const QJsonObject values{{QStringLiteral("person"), personText.toInt()},
                              {QStringLiteral("taxYear"), data.m_taxYear},
                              {QStringLiteral("caseAccountId"), caseAccountId},
                              {QStringLiteral("appId"), m_appId}};
-    QString id;
-    if (!submit(QStringLiteral("returns"), values, data.m_pdfs, QStringLiteral("Steuererklärung"),
-                QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet."), result, id))
-        return result;
-    data.m_sendingId = id;
-    data.m_sent = data.m_pdfs;
-    log(QStringLiteral("Steuererklärung %1 (Person %2, %3) übergeben, Status %4")
-            .arg(id, personText)
-            .arg(data.m_taxYear)
-            .arg(result.m_status));
+    kltABATaxCoreResult result;
+    if (submit(userId, QStringLiteral("returns"), values, QStringLiteral("Zur Steuererklärung gehört mindestens ein PDF."),
+               QStringLiteral("Steuererklärung"),
+               QStringLiteral("Die Steuererklärung dieses Falls wurde über ein anderes Konto versendet."), data, result))
+        log(QStringLiteral("Steuererklärung %1 (Person %2, %3) übergeben, Status %4")
+                .arg(data.m_sendingId, personText)
+                .arg(data.m_taxYear)
+                .arg(result.m_status));
     return result;
 }
 

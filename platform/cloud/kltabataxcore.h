@@ -19,10 +19,28 @@ struct kltABAPdfItem {
     QString title;
 };
 
+// What a submission to the sending service carries and keeps: its PDFs, and
+// after a send the service took, the documents as sent and the service's id
+// of the sending (empty before).
+class kltABASendingData
+{
+public:
+    void setPDFItemList(const QList<kltABAPdfItem>& items) { m_pdfs = items; }
+    QList<kltABAPdfItem> getPDFItemList() const { return m_pdfs; }
+    QList<kltABAPdfItem> getSendingPDFItemList() const { return m_sent; }
+    QString sendingId() const { return m_sendingId; }
+
+private:
+    friend class kltABATaxCore;
+    QList<kltABAPdfItem> m_pdfs;
+    QList<kltABAPdfItem> m_sent;
+    QString m_sendingId;
+};
+
 // An objection as the sending service takes it: the person, the tax number
 // and date of the assessment objected to, the reasons (title, text) and
 // whether suspension of enforcement is asked for; with the objection's PDFs.
-class kltABAEinspruchData
+class kltABAEinspruchData : public kltABASendingData
 {
 public:
     kltABAEinspruchData(int person, const QString& taxNumber, const QDate& assessmentDate,
@@ -34,13 +52,6 @@ public:
     QList<QPair<QString, QString>> reasons() const { return m_reasons; }
     bool suspension() const { return m_suspension; }
 
-    // The objection's documents to send.
-    void setPDFItemList(const QList<kltABAPdfItem>& items) { m_pdfs = items; }
-    QList<kltABAPdfItem> getPDFItemList() const { return m_pdfs; }
-    // After a send the service confirmed: the documents as sent; empty before.
-    QList<kltABAPdfItem> getSendingPDFItemList() const { return m_sent; }
-    QString sendingId() const { return m_sendingId; }
-
 private:
     friend class kltABATaxCore;
     int m_person;
@@ -48,34 +59,22 @@ private:
     QDate m_assessmentDate;
     QList<QPair<QString, QString>> m_reasons;
     bool m_suspension;
-    QList<kltABAPdfItem> m_pdfs;
-    QList<kltABAPdfItem> m_sent;
-    QString m_sendingId;
 };
 
 // A tax return as the sending service takes it: the person, the tax year
 // and the return's PDFs (the forms as filled in).
-class kltABAAbgabeData
+class kltABAAbgabeData : public kltABASendingData
 {
 public:
     kltABAAbgabeData(int person, int taxYear) : m_person(person), m_taxYear(taxYear) {}
 
     int person() const { return m_person; }
     int taxYear() const { return m_taxYear; }
-    void setPDFItemList(const QList<kltABAPdfItem>& items) { m_pdfs = items; }
-    QList<kltABAPdfItem> getPDFItemList() const { return m_pdfs; }
-    // After a send the service took: the documents as sent and the
-    // service's id of the sending; empty before.
-    QList<kltABAPdfItem> getSendingPDFItemList() const { return m_sent; }
-    QString sendingId() const { return m_sendingId; }
 
 private:
     friend class kltABATaxCore;
     int m_person;
     int m_taxYear;
-    QList<kltABAPdfItem> m_pdfs;
-    QList<kltABAPdfItem> m_sent;
-    QString m_sendingId;
 };
 
 class kltABATaxCoreResult
@@ -144,11 +143,16 @@ private:
     void log(const QString& line) const;
     kltABATaxCoreResult failed(const QString& message) const;
     bool loggedInAs(const QString& userId, kltABATaxCoreResult* result) const;
-    // Hands a submission of kind ("returns", "objections") with its PDFs to
-    // the service; false with result filled when it failed or another
-    // account owns the case.
-    bool submit(const QString& kind, const QJsonObject& values, const QList<kltABAPdfItem>& items, const QString& what,
-                const QString& otherAccountText, kltABATaxCoreResult& result, QString& id) const;
+    // Hands a submission of kind ("returns", "objections") with its PDFs
+    // (none is refused with noPdfText) to the service for the user logged in
+    // as userId. What was sent is cleared first and holds the submission's
+    // PDFs and id when it went through; false with result filled when it
+    // failed or another account owns the case.
+    bool submit(const QString& userId, const QString& kind, const QJsonObject& values, const QString& noPdfText,
+                const QString& what, const QString& otherAccountText, kltABASendingData& data,
+                kltABATaxCoreResult& result) const;
+    // The objection's fields the service knows it by, for the person.
+    static QJsonObject objectionValues(const kltABAEinspruchData& data, int person);
 
     QString m_appId;
     QString m_logFilePath;

@@ -12,6 +12,17 @@
 
 namespace {
 
+kltPrintCollection::FormPagesHtml& formPagesRenderer()
+{
+    static kltPrintCollection::FormPagesHtml render;
+    return render;
+}
+
+QString formPagesHtml(const QList<Identifikator>& pages)
+{
+    return formPagesRenderer() ? formPagesRenderer()(pages) : QString();
+}
+
 QList<Identifikator> selectedPages(const kxFviewTreeNode* tree)
 {
     QList<Identifikator> ids;
@@ -56,6 +67,11 @@ bool eigeneUnterlagen()
 
 } // namespace
 
+void kltPrintCollection::setFormPagesHtml(FormPagesHtml render)
+{
+    formPagesRenderer() = std::move(render);
+}
+
 QString kltPrintCollection::steuerberechnungHtml(ProjektIndex caseIndex)
 {
     QString html = QStringLiteral("<h2>Steuerberechnung</h2><table>");
@@ -84,7 +100,7 @@ bool kltPrintCollection::addAkteEigeneUnterlagen(kltAbgabeDaten& record, const k
     return put(record, docs, kltAbgabeDaten::DokFormulareUndAnlagenEigeneUnterlagen,
                QStringLiteral("Eigene Unterlagen"),
                QStringLiteral("<h2>Formulare und Anlagen für Ihre Unterlagen</h2>")
-                   + kx_formPagesHtml(selectedPages(tree)));
+                   + formPagesHtml(selectedPages(tree)));
 }
 
 bool kltPrintCollection::addAkteFinanzamt(kltAbgabeDaten& record, const kxFviewTreeNode* tree, DocumentContainer& docs)
@@ -93,7 +109,7 @@ bool kltPrintCollection::addAkteFinanzamt(kltAbgabeDaten& record, const kxFviewT
     const Steuer* steuer = GetSteuerPtr(slot);
     const int jahr = steuer && steuer->getSteuerjahr() ? steuer->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
     bool ok = put(record, docs, kltAbgabeDaten::DokFormulareUndAnlagen, QStringLiteral("Formulare und Anlagen"),
-                  QStringLiteral("<h2>Formulare und Anlagen</h2>") + kx_formPagesHtml(selectedPages(tree)));
+                  QStringLiteral("<h2>Formulare und Anlagen</h2>") + formPagesHtml(selectedPages(tree)));
     ok = put(record, docs, kltAbgabeDaten::DokBegleitschreiben, QStringLiteral("Begleitschreiben"),
              ElsterPdf::begleitschreibenHtml(name(slot), jahr))
          && ok;

@@ -6,7 +6,12 @@
 
 #include <platform/core/projektindex.h>
 
+#include <platform/core/identifikator.h>
+
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class DocumentContainer;
 class kxFviewTreeNode;
@@ -24,4 +29,10 @@ public:
     // The computation sheet of the case as rich text (escaped), or a line
     // that it was not computed yet.
     static QString steuerberechnungHtml(ProjektIndex caseIndex);
+
+    // The selected form pages as rich text, as the form viewer shows them
+    // (kx_formPagesHtml above this library); the program sets it at start-up.
+    // Without it the packages hold their headings alone.
+    using FormPagesHtml = std::function<QString(const QList<Identifikator>& pages)>;
+    static void setFormPagesHtml(FormPagesHtml render);
 };

@@ -14,6 +14,7 @@
 // active case on demand and drops it when the data changed.
 #include <platform/core/identifikator.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/formpaths.h>
 #include <platform/gui/kxformfield.h>
 
 #include <QList>
@@ -43,18 +44,6 @@ constexpr int FormularErfassung = 19;// form entry
 
 // A node of the form tree a viewer may be opened for; kept for the callers' form.
 class kxFviewTreeNode;
-
-// A printed page: the form page and its title.
-class DruckSeite
-{
-public:
-    DruckSeite() = default;
-    explicit DruckSeite(const Identifikator& id) : m_id(id) {}
-    const Identifikator& id() const { return m_id; }
-
-private:
-    Identifikator m_id;
-};
 
 // The general annexes of one person: form pages added on top of the case's own.
 class FormularSeite
@@ -94,24 +83,6 @@ public:
 private:
     FormularSeite m_anlagen[3];
 };
-
-// The data path of a form number; forms register theirs.
-namespace kxFormPaths {
-void registerForm(int formNr, const QString& path);
-// The page's name when it has one, else the registered path of its form number
-// (empty when none is registered).
-QString pathFor(const Identifikator& id);
-// The records of a path in the case: the record itself, or, when the last
-// segment names no instance, every instance of a repeated record (a child's
-// record carries its number, "Ki0001_{1}").
-QList<class DatenBase*> recordsOf(class DatenBase* root, const QString& path);
-// The instances of a repeated record kind (`path` without instance or
-// index) in their order; for an indexed kind the plain record is the first.
-QList<class DatenBase*> instancesOf(class DatenBase* root, const QString& path, kxRepeat repeat);
-// The path of the next instance of a repeated kind ("Ki0001_{3}", "Sts0003_[2]").
-QString nextInstancePath(class DatenBase* root, const QString& path, kxRepeat repeat);
-void reset();
-} // namespace kxFormPaths
 
 // The table of a form viewer: one row per field of each shown page. Fields
 // the form set describes are edited in the value column (Tab moves to the

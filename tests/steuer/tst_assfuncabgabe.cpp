@@ -12,7 +12,7 @@
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxformfield.h>

@@ -113,7 +113,7 @@ bool CheckAutomaticAccounts::store(int function, const QString& accountId, const
 // ---------------------------------------------------------------- record
 
 BankingEinrichtungWizard_::BankingEinrichtungWizard_()
-    : DatenBase(QStringLiteral("BankingEinrichtungWizard_"), QStringLiteral("BankingEinrichtungWizard_"))
+    : kxCloudSetupRecord_(QStringLiteral("BankingEinrichtungWizard_"))
 {
     initVars();
     Clear(0);
@@ -155,10 +155,6 @@ void BankingEinrichtungWizard_::Clear(int mode)
 
 int BankingEinrichtungWizard_::startType() const { return getVar(QStringLiteral("startType"))->toInt(); }
 void BankingEinrichtungWizard_::setStartType(int type) { getVar(QStringLiteral("startType"))->setValue(DatenTyp(type)); }
-QString BankingEinrichtungWizard_::userGlobalId() const { return getVar(QStringLiteral("userGlobalId"))->toQString(); }
-void BankingEinrichtungWizard_::setUserGlobalId(const QString& id) { getVar(QStringLiteral("userGlobalId"))->setValue(DatenTyp(id)); }
-QString BankingEinrichtungWizard_::tamrikkonto() const { return getVar(QStringLiteral("tamrikkonto"))->toQString(); }
-void BankingEinrichtungWizard_::setTamrikkonto(const QString& name) { getVar(QStringLiteral("tamrikkonto"))->setValue(DatenTyp(name)); }
 unsigned int BankingEinrichtungWizard_::count(const char* name) const { return getVar(QLatin1String(name))->toUInt(); }
 void BankingEinrichtungWizard_::setCount(const char* name, unsigned int value) { getVar(QLatin1String(name))->setValue(DatenTyp(value)); }
 bool BankingEinrichtungWizard_::alreadyConfigured() const { return getVar(QStringLiteral("alreadyConfigured"))->toBool(); }
@@ -234,14 +230,10 @@ void BankingEinrichtungWizard_::cancelLoadBankingAccounts()
 // ---------------------------------------------------------------- frame
 
 BankingEinrichtungWizard::BankingEinrichtungWizard(QWidget* parent)
-    : kltOverlayWizzardDialog(parent, macros(QStringLiteral("$TR(ZORVANE) einrichten")), {}, 0,
-                              QStringLiteral("dofertig"))
+    : kxCloudSetupWizard(parent, QStringLiteral("$TR(ZORVANE) einrichten"))
 {
-    showProgress(false);
     setNextText(QStringLiteral("doweiter"));
     setFinishText(QStringLiteral("OK"));
-    setFixedWidth(780);
-    setMinimumHeight(690);
 }
 
 BankingEinrichtungWizard::~BankingEinrichtungWizard() = default;
@@ -249,22 +241,6 @@ BankingEinrichtungWizard::~BankingEinrichtungWizard() = default;
 BankingEinrichtungWizard_* BankingEinrichtungWizard::record() const
 {
     return dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
-}
-
-void BankingEinrichtungWizard::setNextText(const QString& text)
-{
-    if (nextButton())
-        nextButton()->setText(buttonLabel(text));
-}
-void BankingEinrichtungWizard::setFinishText(const QString& text)
-{
-    if (finishButton())
-        finishButton()->setText(buttonLabel(text));
-}
-void BankingEinrichtungWizard::setNextWidth(int width)
-{
-    if (nextButton())
-        nextButton()->setFixedWidth(width);
 }
 
 void BankingEinrichtungWizard::initDialog()
@@ -327,12 +303,10 @@ bool loadAccountsWithProgress(QWidget* parent, BankingEinrichtungWizard_* data)
 
 void BankingEinrichtungWizard::start(QWidget* parent, int startTyp)
 {
-    if (kxOptionsGlobal::getBoolOption(QStringLiteral("BankingFall"), Section)) {
-        KltServices::Message::message(parent, macros(QStringLiteral("$TR(ZORVANE)")),
-                                      macros(QStringLiteral("In diesem Musterfall ist $TR(ZORVANE) bereits vorbereitet. "
-                                                            "Eine Einrichtung ist nicht notwendig.")));
+    if (refuseInSampleCase(parent, QStringLiteral("$TR(ZORVANE)"),
+                           QStringLiteral("In diesem Musterfall ist $TR(ZORVANE) bereits vorbereitet. "
+                                          "Eine Einrichtung ist nicht notwendig.")))
         return;
-    }
     auto* plugin = KLT::ZorvanePlugin::instance();
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     const bool import = startTyp == int(BankingEinrichtungWizardType::Import);
@@ -347,25 +321,16 @@ void BankingEinrichtungWizard::start(QWidget* parent, int startTyp)
         return;
     }
     auto wizard = std::make_unique<BankingEinrichtungWizard>(parent);
-    auto* data = dynamic_cast<BankingEinrichtungWizard_*>(
-        kxDialogFactory::buildDatenBasePtr(wizard.get(), QStringLiteral("BankingEinrichtungWizard_")));
-    if (!data) {
-        KLT_LOG_ASSERT(QStringLiteral("BankingEinrichtungWizard_ nicht erzeugt"));
+    auto* data = buildRecord<BankingEinrichtungWizard_>(wizard.get(), QStringLiteral("BankingEinrichtungWizard_"));
+    if (!data)
         return;
-    }
     data->setStartType(startTyp);
 
     if (!import) {
-        QString ownerId, ownerName;
-        if (cloudCaseOwner() && cloudCaseOwner()(ownerId, ownerName)) {
-            data->setUserGlobalId(ownerId);
-            data->setTamrikkonto(ownerName);
-            if (cloud->isLoggedIn())
-                data->finanzenStatus = FinanzenStatus::fromManager();
-        } else if (cloud->isLoggedIn()) {
-            data->setUserGlobalId(cloud->accountId());
-            data->setTamrikkonto(cloud->accountName());
+        const CaseAccount account = takeCaseAccount(cloudCaseOwner(), data);
+        if (account != CaseAccount::None && cloud->isLoggedIn())
             data->finanzenStatus = FinanzenStatus::fromManager();
+        if (account == CaseAccount::LoggedIn) {
             bool withEmail = false, bound = false;
             for (const auto& e : KLT::CheckAutomaticAccounts::check()) {
                 if (e.getFunction() != 2)
@@ -381,8 +346,7 @@ void BankingEinrichtungWizard::start(QWidget* parent, int startTyp)
                 data->finanzenStatus = FinanzenStatus();
             }
         }
-        if (!data->userGlobalId().isEmpty() && cloud->isLoggedIn() && cloud->accountId() != data->userGlobalId())
-            cloud->logout();
+        logoutOtherAccount(data);
     }
 
     wizard->appendPage(new BankingEinrichtungPage1(wizard.get(), zResId(21531, QString())));
@@ -407,15 +371,7 @@ void BankingEinrichtungWizard::start(QWidget* parent, int startTyp)
         }
     }
 
-    QWidget* behind = parent ? parent->window() : nullptr;
-    if (behind)
-        KltServices::DarkenWidget::turnOn(behind);
-    wizard->showCancelOnLastPage(true);
-    wizard->noReturnFromLastPage(true);
-    wizard->showWizzard(StateRunning);
-    if (behind)
-        KltServices::DarkenWidget::turnOff(behind);
-    if (wizard->getState() != StateFinished)
+    if (!wizard->runOver(parent))
         return;
 
     if (!plugin) {

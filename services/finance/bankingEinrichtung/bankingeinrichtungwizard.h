@@ -5,8 +5,7 @@
 // imports. The record BankingEinrichtungWizard_ holds what the pages show.
 #include <platform/core/bookingaccount.h>
 #include <platform/core/boxitem.h>
-#include <platform/core/datenbase.h>
-#include <platform/gui/overlaywizard.h>
+#include <services/finance/boxEinrichtung/cloudeinrichtung.h>
 
 #include <QList>
 #include <QObject>
@@ -57,7 +56,7 @@ public:
 };
 } // namespace KLT
 
-class BankingEinrichtungWizard_ : public QObject, public DatenBase
+class BankingEinrichtungWizard_ : public kxCloudSetupRecord_
 {
     Q_OBJECT
 public:
@@ -72,10 +71,6 @@ public:
 
     int startType() const;
     void setStartType(int type);
-    QString userGlobalId() const;
-    void setUserGlobalId(const QString& id);
-    QString tamrikkonto() const;
-    void setTamrikkonto(const QString& name);
     unsigned int count(const char* name) const;
     void setCount(const char* name, unsigned int value);
     bool alreadyConfigured() const;
@@ -97,7 +92,7 @@ public slots:
     void cancelLoadBankingAccounts();
 };
 
-class BankingEinrichtungWizard : public kltOverlayWizzardDialog
+class BankingEinrichtungWizard : public kxCloudSetupWizard
 {
     Q_OBJECT
 public:
@@ -111,9 +106,6 @@ public:
 
     // Registers the pages' resources and checks the record's registration; once, at start-up.
     static void registerAtStartup();
-    // For a case of the cloud store: the account it belongs to (id, name);
-    // false for another case.
-    using CloudCaseOwner = std::function<bool(QString& accountId, QString& accountName)>;
     static void setCloudCaseOwner(CloudCaseOwner query);
     // After a finished set-up: command bars, booking starter, help page.
     static void setAfterSetup(std::function<void()> refresh);
@@ -123,10 +115,6 @@ public:
 
     // The finish message's text by the number of bookings added.
     static QString successText(unsigned int buchungencount);
-
-    void setNextText(const QString& text);
-    void setFinishText(const QString& text);
-    void setNextWidth(int width);
 
 protected:
     void initDialog() override;

@@ -81,7 +81,7 @@ bool isBankingFall() { return kxOptionsGlobal::getBoolOption(QStringLiteral("Ban
 // ---------------------------------------------------------------- record
 
 BoxEinrichtungWizard_::BoxEinrichtungWizard_()
-    : DatenBase(QStringLiteral("BoxEinrichtungWizard_"), QStringLiteral("BoxEinrichtungWizard_"))
+    : kxCloudSetupRecord_(QStringLiteral("BoxEinrichtungWizard_"))
 {
     initVars();
     Clear(0);
@@ -110,10 +110,6 @@ void BoxEinrichtungWizard_::Clear(int mode)
     setBoxAktivieren(BoxCaseSettings::isDokaloAktiv());
 }
 
-QString BoxEinrichtungWizard_::userGlobalId() const { return getVar(QStringLiteral("userGlobalId"))->toQString(); }
-void BoxEinrichtungWizard_::setUserGlobalId(const QString& id) { getVar(QStringLiteral("userGlobalId"))->setValue(DatenTyp(id)); }
-QString BoxEinrichtungWizard_::tamrikkonto() const { return getVar(QStringLiteral("tamrikkonto"))->toQString(); }
-void BoxEinrichtungWizard_::setTamrikkonto(const QString& name) { getVar(QStringLiteral("tamrikkonto"))->setValue(DatenTyp(name)); }
 bool BoxEinrichtungWizard_::boxAktivieren() const { return getVar(QStringLiteral("boxAktivieren"))->toBool(); }
 void BoxEinrichtungWizard_::setBoxAktivieren(bool on) { getVar(QStringLiteral("boxAktivieren"))->setValue(DatenTyp(on)); }
 unsigned int BoxEinrichtungWizard_::belegecount() const { return getVar(QStringLiteral("belegecount"))->toUInt(); }
@@ -174,20 +170,16 @@ void BoxEinrichtungWizard_::updateNetworking(qint64, qint64)
 // ---------------------------------------------------------------- frame
 
 BoxEinrichtungWizard::BoxEinrichtungWizard(QWidget* parent)
-    : kltOverlayWizzardDialog(parent, macros(QStringLiteral("$TR(DOKALO) einrichten")), {}, 0,
-                              QStringLiteral("dofertig"))
+    : kxCloudSetupWizard(parent, QStringLiteral("$TR(DOKALO) einrichten"))
 {
-    showProgress(false);
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (cloud->isLoggedIn()) {
-        nextButton()->setText(buttonLabel(QStringLiteral("doweiter")));
+        setNextText(QStringLiteral("doweiter"));
         if (record())
             record()->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
     } else {
-        nextButton()->setText(buttonLabel(QStringLiteral("doanmelden")));
+        setNextText(QStringLiteral("doanmelden"));
     }
-    setFixedWidth(780);
-    setMinimumHeight(690);
 }
 
 BoxEinrichtungWizard::~BoxEinrichtungWizard() = default;
@@ -227,49 +219,25 @@ QString BoxEinrichtungWizard::successText(bool withAccounts)
 
 void BoxEinrichtungWizard::start(QWidget* parent)
 {
-    if (BoxCaseSettings::isBankingFall()) {
-        KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO)")),
-                                      macros(QStringLiteral("In diesem Musterfall ist die Einrichtung von $TR(DOKALO) nicht möglich.")));
+    if (refuseInSampleCase(parent, QStringLiteral("$TR(DOKALO)"),
+                           QStringLiteral("In diesem Musterfall ist die Einrichtung von $TR(DOKALO) nicht möglich.")))
         return;
-    }
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!cloud->isConfigured()) {
         kx_logInfo(QStringLiteral("Dokalo: kein Cloud-Dienst eingerichtet"));
         return;
     }
     auto wizard = std::make_unique<BoxEinrichtungWizard>(parent);
-    auto* data = dynamic_cast<BoxEinrichtungWizard_*>(kxDialogFactory::buildDatenBasePtr(wizard.get(), QStringLiteral("BoxEinrichtungWizard_")));
-    if (!data) {
-        KLT_LOG_ASSERT(QStringLiteral("BoxEinrichtungWizard_ nicht erzeugt"));
+    auto* data = buildRecord<BoxEinrichtungWizard_>(wizard.get(), QStringLiteral("BoxEinrichtungWizard_"));
+    if (!data)
         return;
-    }
-    QString ownerId, ownerName;
-    if (cloudCaseOwner() && cloudCaseOwner()(ownerId, ownerName)) {
-        // A case of the cloud store belongs to the account that stored it.
-        data->setUserGlobalId(ownerId);
-        data->setTamrikkonto(ownerName);
-        if (cloud->isLoggedIn())
-            data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
-    } else if (cloud->isLoggedIn()) {
-        // A local case: the account logged in now.
-        data->setUserGlobalId(cloud->accountId());
-        data->setTamrikkonto(cloud->accountName());
+    if (takeCaseAccount(cloudCaseOwner(), data) != CaseAccount::None && cloud->isLoggedIn())
         data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));
-    }
-    if (!data->userGlobalId().isEmpty() && cloud->isLoggedIn() && cloud->accountId() != data->userGlobalId())
-        cloud->logout();
+    logoutOtherAccount(data);
     wizard->appendPage(new BoxEinrichtungPage1(wizard.get(), zResId(21536, QString())));
     wizard->appendPage(new BoxEinrichtungPage2(wizard.get(), zResId(21537, QString())));
 
-    QWidget* behind = parent ? parent->window() : nullptr;
-    if (behind)
-        KltServices::DarkenWidget::turnOn(behind);
-    wizard->showCancelOnLastPage(true);
-    wizard->noReturnFromLastPage(true);
-    wizard->showWizzard(StateRunning);
-    if (behind)
-        KltServices::DarkenWidget::turnOff(behind);
-    if (wizard->getState() != StateFinished)
+    if (!wizard->runOver(parent))
         return;
 
     auto* plugin = KLT::ZorvanePlugin::instance();

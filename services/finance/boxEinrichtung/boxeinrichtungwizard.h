@@ -8,8 +8,7 @@
 // What lies above this library (the case's file name, the receipt download
 // of the booking plug-in, the command bars) comes through hooks the program
 // fills at start-up (registerAtStartup and the setters below).
-#include <platform/core/datenbase.h>
-#include <platform/gui/overlaywizard.h>
+#include "cloudeinrichtung.h"
 
 #include <QObject>
 #include <QString>
@@ -41,7 +40,7 @@ void setDokaloAktiv(bool on);
 bool isBankingFall();
 } // namespace BoxCaseSettings
 
-class BoxEinrichtungWizard_ : public QObject, public DatenBase
+class BoxEinrichtungWizard_ : public kxCloudSetupRecord_
 {
     Q_OBJECT
 public:
@@ -54,10 +53,6 @@ public:
     void Clear(int mode = 0) override;
     int initVars();
 
-    QString userGlobalId() const;
-    void setUserGlobalId(const QString& id);
-    QString tamrikkonto() const;
-    void setTamrikkonto(const QString& name);
     bool boxAktivieren() const;
     void setBoxAktivieren(bool on);
     unsigned int belegecount() const;
@@ -82,7 +77,7 @@ private:
     DokaloStatus m_status;
 };
 
-class BoxEinrichtungWizard : public kltOverlayWizzardDialog
+class BoxEinrichtungWizard : public kxCloudSetupWizard
 {
     Q_OBJECT
 public:
@@ -100,9 +95,6 @@ public:
     static void setCaseFileQuery(std::function<QString()> query);
     // After a finished set-up: the command bars and the help page follow.
     static void setAfterSetup(std::function<void()> refresh);
-    // For a case of the cloud store: the account it belongs to (id, name);
-    // false for another case.
-    using CloudCaseOwner = std::function<bool(QString& accountId, QString& accountName)>;
     static void setCloudCaseOwner(CloudCaseOwner query);
     // Binds the case's document box to the account (its automatic-retrieval entry).
     static void setBindingStore(std::function<void(const QString& accountId, const QString& accountName)> store);

@@ -284,12 +284,18 @@ bool KontoEinrichtungDialog::back()
 
 // ---------------------------------------------------------------- page 1
 
-KontoEinrichtungPage1::KontoEinrichtungPage1(KontoEinrichtungDialog* dialog, const zResId& resId,
-                                             KontoEinrichtungDialog_* data)
+KontoEinrichtungPage::KontoEinrichtungPage(KontoEinrichtungDialog* dialog, const zResId& resId,
+                                           KontoEinrichtungDialog_* data, const QString& title)
     : kltOverlayWizzardPage(dialog, resId, 0), m_dialog(dialog), m_data(data)
 {
-    setWindowTitle(QStringLiteral("Anmelden"));
+    setWindowTitle(title);
     SetEditDaten(data);
+}
+
+KontoEinrichtungPage1::KontoEinrichtungPage1(KontoEinrichtungDialog* dialog, const zResId& resId,
+                                             KontoEinrichtungDialog_* data)
+    : KontoEinrichtungPage(dialog, resId, data, QStringLiteral("Anmelden"))
+{
     addLoginShortcuts(dialog ? static_cast<QWidget*>(dialog) : this, this, [this] { runCloudLogin(); });
 }
 
@@ -365,10 +371,8 @@ bool KontoEinrichtungPage1::eingabeOk()
 
 KontoEinrichtungPage2::KontoEinrichtungPage2(KontoEinrichtungDialog* dialog, const zResId& resId,
                                              KontoEinrichtungDialog_* data)
-    : kltOverlayWizzardPage(dialog, resId, 0), m_dialog(dialog), m_data(data)
+    : KontoEinrichtungPage(dialog, resId, data, QStringLiteral("Bank auswählen"))
 {
-    setWindowTitle(QStringLiteral("Bank auswählen"));
-    SetEditDaten(data);
 }
 
 QLineEdit* KontoEinrichtungPage2::field() const
@@ -497,10 +501,8 @@ bool KontoEinrichtungPage2::eingabeOk()
 
 KontoEinrichtungPage3::KontoEinrichtungPage3(KontoEinrichtungDialog* dialog, const zResId& resId,
                                              KontoEinrichtungDialog_* data)
-    : kltOverlayWizzardPage(dialog, resId, 0), m_dialog(dialog), m_data(data)
+    : KontoEinrichtungPage(dialog, resId, data, QStringLiteral("Bank auswählen"))
 {
-    setWindowTitle(QStringLiteral("Bank auswählen"));
-    SetEditDaten(data);
 }
 
 QString KontoEinrichtungPage3::buildXml(const KontoEinrichtungDialog_& data, bool* offersSavePin)
@@ -845,10 +847,8 @@ bool KontoEinrichtungPage3::eingabeOk()
 
 KontoEinrichtungPage4::KontoEinrichtungPage4(KontoEinrichtungDialog* dialog, const zResId& resId,
                                              KontoEinrichtungDialog_* data)
-    : kltOverlayWizzardPage(dialog, resId, 0), m_dialog(dialog), m_data(data)
+    : KontoEinrichtungPage(dialog, resId, data, QStringLiteral("Konto auswählen"))
 {
-    setWindowTitle(QStringLiteral("Konto auswählen"));
-    SetEditDaten(data);
 }
 
 bool KontoEinrichtungPage4::tryToReadXml()

@@ -68,7 +68,20 @@ bool kontoCloudFailed(QWidget* parent, const kxCloudAccessManager::Error& error)
 // What the user is told when the bank wants the PIN and none was given.
 QString pinMissingText();
 
-class KontoEinrichtungPage1 : public kltOverlayWizzardPage
+// A page of the account set-up: the frame and the record it works on, its
+// window title the page's heading.
+class KontoEinrichtungPage : public kltOverlayWizzardPage
+{
+    Q_OBJECT
+protected:
+    KontoEinrichtungPage(KontoEinrichtungDialog* dialog, const zResId& resId, KontoEinrichtungDialog_* data,
+                         const QString& title);
+
+    KontoEinrichtungDialog* m_dialog;
+    KontoEinrichtungDialog_* m_data;
+};
+
+class KontoEinrichtungPage1 : public KontoEinrichtungPage
 {
     Q_OBJECT
 public:
@@ -81,12 +94,10 @@ public slots:
     void runCloudLogin();
     void showVideo();
 private:
-    KontoEinrichtungDialog* m_dialog;
-    KontoEinrichtungDialog_* m_data;
     kxBoxCloudLoginWidget* m_login = nullptr;
 };
 
-class KontoEinrichtungPage2 : public kltOverlayWizzardPage
+class KontoEinrichtungPage2 : public KontoEinrichtungPage
 {
     Q_OBJECT
 public:
@@ -101,14 +112,12 @@ public slots:
     void completionActivated(const QString& row, const QString& second = QString());
 private:
     QLineEdit* field() const;
-    KontoEinrichtungDialog* m_dialog;
-    KontoEinrichtungDialog_* m_data;
     QCompleter* m_completer = nullptr;
     QStandardItemModel* m_completions = nullptr;
     bool m_connected = false;
 };
 
-class KontoEinrichtungPage3 : public kltOverlayWizzardPage
+class KontoEinrichtungPage3 : public KontoEinrichtungPage
 {
     Q_OBJECT
 public:
@@ -131,15 +140,13 @@ signals:
     void sendWeiter();
 
 private:
-    KontoEinrichtungDialog* m_dialog;
-    KontoEinrichtungDialog_* m_data;
     bool m_offersSavePin = false;
     QList<ContactSetupField> m_savedFields;
     QList<ContactSetupButton> m_savedButtons;
     QString m_savedTransactionId;
 };
 
-class KontoEinrichtungPage4 : public kltOverlayWizzardPage
+class KontoEinrichtungPage4 : public KontoEinrichtungPage
 {
     Q_OBJECT
 public:
@@ -151,7 +158,5 @@ public:
     QTableWidget* table() const { return m_table; }
 private:
     void fill();
-    KontoEinrichtungDialog* m_dialog;
-    KontoEinrichtungDialog_* m_data;
     QTableWidget* m_table = nullptr;
 };

@@ -91,11 +91,11 @@ void IconButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 KontoEinrichtungPage5::KontoEinrichtungPage5(KontoEinrichtungDialog* dialog, const zResId& resId,
                                              KontoEinrichtungDialog_* data)
-    : kltOverlayWizzardPage(dialog, resId, 0), m_dialog(dialog), m_data(data)
+    : KontoEinrichtungPage(dialog, resId, data,
+                           data && data->flag(QStringLiteral("isBackstage"))
+                               ? QStringLiteral("Konten aktualisieren und verwalten")
+                               : QStringLiteral("Konten für Ihre Steuererklärung"))
 {
-    setWindowTitle(data && data->flag(QStringLiteral("isBackstage")) ? QStringLiteral("Konten aktualisieren und verwalten")
-                                                                      : QStringLiteral("Konten für Ihre Steuererklärung"));
-    SetEditDaten(data);
 }
 
 bool KontoEinrichtungPage5::tryToReadXml()

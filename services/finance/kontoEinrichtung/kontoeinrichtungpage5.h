@@ -4,13 +4,10 @@
 // account (automatic retrieval on or off, removal from the product), links
 // to a further bank contact and to the account-name dialog. Finishing hands
 // the accounts shown in the tax return to the booking plug-in.
-#include "kontoeinrichtungdaten.h"
-
-#include <platform/gui/overlaywizard.h>
+#include "kontoeinrichtungdialog.h"
 
 #include <QStyledItemDelegate>
 
-class KontoEinrichtungDialog;
 class QStandardItemModel;
 class QTableView;
 
@@ -29,7 +26,7 @@ signals:
     void clicked(const QString& link, const QString& second);
 };
 
-class KontoEinrichtungPage5 : public kltOverlayWizzardPage
+class KontoEinrichtungPage5 : public KontoEinrichtungPage
 {
     Q_OBJECT
 public:
@@ -59,8 +56,6 @@ private:
     bool reloadAccounts(int source);
     void switchAutomatic(const ZelvantoAccount& account, bool on);
 
-    KontoEinrichtungDialog* m_dialog;
-    KontoEinrichtungDialog_* m_data;
     QTableView* m_view = nullptr;
     QStandardItemModel* m_model = nullptr;
     bool m_filling = false;

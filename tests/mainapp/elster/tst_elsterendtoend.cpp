@@ -8,7 +8,7 @@
 #include <mainapp/commandids.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/dokumentvorschau.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/services/interactiontest.h>

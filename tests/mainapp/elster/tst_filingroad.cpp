@@ -7,7 +7,7 @@
 // the office assesses it under the case's tax number.
 #include <mainapp/commandids.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/gui/viewers.h>

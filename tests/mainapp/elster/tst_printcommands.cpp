@@ -7,7 +7,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxformfield.h>
 #include <platform/resources/resourcemodule.h>

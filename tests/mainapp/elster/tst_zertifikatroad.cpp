@@ -9,7 +9,7 @@
 // retrieval settings; the changed choice is there again after a restart.
 #include <mainapp/commandids.h>
 #include <platform/core/optiongroup.h>
-#include <platform/elster/druck.h>
+#include <platform/elster/druckdialog.h>
 #include <platform/elster/elsterwizard.h>
 #include <platform/elster/elstereinstellungen.h>
 #include <platform/elster/elstersignaturedialog.h>
