@@ -15,7 +15,7 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterstapel.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -5,7 +5,7 @@
 #include "viewcontroller.h"
 
 #include <platform/elster/abgabeagent.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckauftrag.h>
 #include <platform/elster/einspruchdata.h>
 #include <platform/elster/elsterkrypto.h>

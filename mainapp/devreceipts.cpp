@@ -5,7 +5,7 @@
 
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
-#include <platform/elster/belegabrufassistent.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/elster/vastbelegxml.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>

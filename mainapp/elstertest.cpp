@@ -5,7 +5,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/system/log.h>

@@ -5,7 +5,7 @@
 
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>

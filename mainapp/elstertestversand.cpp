@@ -11,7 +11,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>
 

@@ -8,7 +8,7 @@
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/imports/aescrypt.h>
 #include <platform/imports/velmo.h>
 #include <platform/services/interaction.h>

@@ -12,7 +12,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/core/project.h>
-#include <platform/elster/belegabrufassistent.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>

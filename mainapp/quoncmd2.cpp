@@ -14,13 +14,13 @@
 #include <mainapp/opendialog/opendialog.h>
 #include <mandverw/mvlink.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/elster/elstereinstellungen.h>
+#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/core/translation.h>
-#include <platform/elster/elsterstapeldlg.h>
+#include <platform/elstergui/elsterstapeldlg.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>

@@ -8,7 +8,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

@@ -27,13 +27,13 @@
 #include <platform/core/personenlist.h>
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/translation.h>
-#include <platform/elster/abawizard.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>

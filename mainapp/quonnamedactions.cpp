@@ -21,8 +21,8 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
 #include <platform/elster/belegabruf.h>
-#include <platform/elster/druckdialog.h>
-#include <platform/elster/elstersignaturedialog.h>
+#include <platform/elstergui/druckdialog.h>
+#include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/appcontext.h>

@@ -12,7 +12,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>

@@ -50,7 +50,7 @@
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/abgabeagent.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>

@@ -9,7 +9,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/elster/ericdatacontainer.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>

@@ -15,11 +15,11 @@
 #include <platform/core/personenlist.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 

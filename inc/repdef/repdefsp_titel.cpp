@@ -8,7 +8,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserstringhelper.h>
 #include <platform/core/personenlist.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>

@@ -10,7 +10,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>

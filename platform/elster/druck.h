@@ -10,7 +10,7 @@
 // name) or "DruckDatei" (a PDF file to print into).
 #include <platform/core/datentyp.h>
 #include <platform/core/identifikator.h>
-#include <platform/gui/formpaths.h>
+#include <platform/core/formpaths.h>
 
 #include <QList>
 #include <QPair>

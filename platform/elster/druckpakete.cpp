@@ -1,6 +1,6 @@
 #include "druckpakete.h"
 
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 
 #include "druck.h"
 #include "elsterpdf.h"

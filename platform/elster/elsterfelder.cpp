@@ -1,7 +1,7 @@
 #include "elsterfelder.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 
 #include <QJsonArray>
 

@@ -10,7 +10,7 @@
 #include "elsterfelder.h"
 #include "elsterpdf.h"
 #include "elsterspool.h"
-#include "elsterwizard.h"
+#include "sendefortschritt.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>

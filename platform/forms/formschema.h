@@ -8,7 +8,7 @@
 // both persons ("persons": "MF") is one kind per person. The schema is read
 // once at start-up and installed; its records stay where they are until the
 // next install, so the form views may keep pointers to them.
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "bookingoverviewdialogresult.h"
 
 #include "bookingfactory.h"
-#include "kxformfield.h"
+#include <platform/core/kxformfield.h>
 #include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
 

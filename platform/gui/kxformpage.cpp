@@ -1,6 +1,6 @@
 #include "kxformpage.h"
 
-#include "kxformfield.h"
+#include <platform/core/kxformfield.h>
 #include "viewers.h"
 
 #include <platform/core/datenbase.h>

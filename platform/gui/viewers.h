@@ -14,8 +14,8 @@
 // active case on demand and drops it when the data changed.
 #include <platform/core/identifikator.h>
 #include <platform/gui/kxevent.h>
-#include <platform/gui/formpaths.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/formpaths.h>
+#include <platform/core/kxformfield.h>
 
 #include <QList>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // the road tests: the print dialog answered "ELSTER, the taxpayer", the
 // submission wizard sent with a certificate file, the assessment check
 // worked up to its objection step with one point marked, and a PDF's text.
-#include <platform/elster/druck.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/druckdialog.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>

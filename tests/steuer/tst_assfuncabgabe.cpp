@@ -12,10 +12,10 @@
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/forms/formschema.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>

@@ -1,7 +1,7 @@
 #include "bescheidpruefungstepeinspruch.h"
 
-#include <platform/elster/elstereinstellungen.h>
-#include <platform/elster/elstersignaturedialog.h>
+#include <platform/elstergui/elstereinstellungen.h>
+#include <platform/elstergui/elstersignaturedialog.h>
 
 #include "bescheidpruefungmessages.h"
 

@@ -13,7 +13,7 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/imports/sks0001.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/gui/kxprogressdialog.h>

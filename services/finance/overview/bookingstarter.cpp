@@ -1,7 +1,7 @@
 #include "bookingstarter.h"
 
 #include <platform/gui/bookingfactory.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
-#include <platform/elster/abawizard.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/services/interactiontest.h>

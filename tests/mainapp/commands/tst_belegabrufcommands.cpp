@@ -10,7 +10,7 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/elster/belegabruf.h>
-#include <platform/elster/belegabrufassistent.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxupdate.h>
 #include <platform/gui/kxwmcommand.h>

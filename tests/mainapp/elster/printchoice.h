@@ -2,7 +2,7 @@
 // The print dialog "Drucken und Abgabe" as the user answers it for a
 // filing: the kind of transmission (2: ELSTER), the taxpayer ticked, the
 // spouse when asked, then OK.
-#include <platform/elster/druck.h>
+#include <platform/elstergui/druckdialog.h>
 
 #include <QCheckBox>
 #include <QComboBox>

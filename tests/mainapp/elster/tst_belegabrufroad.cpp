@@ -5,7 +5,7 @@
 // Bescheinigungen" lists it.
 #include <mainapp/commandids.h>
 #include <platform/elster/belegabruf.h>
-#include <platform/elster/belegabrufassistent.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/ribbon.h>
 #include <tests/mainapp/programrun.h>

@@ -14,8 +14,8 @@
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/elster/elstersignaturedialog.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elstersignaturedialog.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>

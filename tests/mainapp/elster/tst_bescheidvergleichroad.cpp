@@ -12,9 +12,9 @@
 //  - report: with one relevant deviation left unread, forward asks to go on
 //    checking and stays; "Drucken" under "Alles" opens the preview, which is
 //    printed into a PDF file.
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/casefile/casefile.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxformularpreview.h>

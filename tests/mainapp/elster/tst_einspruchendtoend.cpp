@@ -15,7 +15,7 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>

@@ -8,9 +8,9 @@
 #include <mainapp/commandids.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/dokumentvorschau.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/programrun.h>

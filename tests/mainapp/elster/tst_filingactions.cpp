@@ -9,11 +9,11 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/casefile/samplecasegenerator.h>
-#include <platform/elster/abawizard.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>
-#include <platform/elster/elstereinstellungen.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elstereinstellungen.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>

@@ -7,9 +7,9 @@
 // the office assesses it under the case's tax number.
 #include <mainapp/commandids.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>

@@ -20,7 +20,7 @@
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterspool.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>

@@ -1,7 +1,7 @@
 // The record form of the older submission list and the print option bits.
 #include <mainapp/sendeberichtvorjahr.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

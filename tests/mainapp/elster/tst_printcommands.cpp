@@ -7,9 +7,9 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/forms/formschema.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>

@@ -4,7 +4,7 @@
 // who helped with the return, refuses an incomplete entry with its reason
 // and keeps a complete one in the options.
 #include <mainapp/commandids.h>
-#include <platform/elster/elstereinstellungen.h>
+#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elster/elstersettings.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxfensterstack.h>

@@ -9,10 +9,10 @@
 // retrieval settings; the changed choice is there again after a restart.
 #include <mainapp/commandids.h>
 #include <platform/core/optiongroup.h>
-#include <platform/elster/druckdialog.h>
-#include <platform/elster/elsterwizard.h>
-#include <platform/elster/elstereinstellungen.h>
-#include <platform/elster/elstersignaturedialog.h>
+#include <platform/elstergui/druckdialog.h>
+#include <platform/elstergui/elsterwizard.h>
+#include <platform/elstergui/elstereinstellungen.h>
+#include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>

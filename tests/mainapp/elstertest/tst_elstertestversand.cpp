@@ -9,7 +9,7 @@
 #include <mainapp/elstertestversand.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/system/testflags.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elsterfixture.h>

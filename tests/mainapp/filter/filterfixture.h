@@ -8,7 +8,7 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>

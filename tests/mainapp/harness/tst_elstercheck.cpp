@@ -10,7 +10,7 @@
 #include <mainapp/viewcontroller.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/imports/aescrypt.h>
 #include <platform/services/interactiontest.h>

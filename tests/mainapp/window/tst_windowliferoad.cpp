@@ -14,7 +14,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>

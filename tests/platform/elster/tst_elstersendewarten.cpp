@@ -8,7 +8,7 @@
 
 #include <platform/elster/elsterspool.h>
 #include <platform/elster/elstertaxcore.h>
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/services/interactiontest.h>
 
 #include <QDir>

@@ -10,7 +10,7 @@
 
 #include <platform/core/optiongroup.h>
 #include <platform/elster/elsterkrypto.h>
-#include <platform/elster/elstersignaturedialog.h>
+#include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/elster/elstersignaturelist.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/services/interactiontest.h>

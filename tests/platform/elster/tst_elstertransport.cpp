@@ -13,7 +13,7 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstersettings.h>
 #include <platform/elster/elsterspool.h>
-#include <platform/elster/elsterstapeldlg.h>
+#include <platform/elstergui/elsterstapeldlg.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>

@@ -4,7 +4,7 @@
 
 #include "elsterfixture.h"
 
-#include <platform/elster/elsterwizard.h>
+#include <platform/elstergui/elsterwizard.h>
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/elster/druckdialog.h>
+#include <platform/elstergui/druckdialog.h>
 
 #include <QBuffer>
 #include <QPageLayout>

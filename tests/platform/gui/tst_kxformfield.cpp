@@ -1,6 +1,6 @@
 #include <tests/support/testmain.h>
 
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 
 namespace {
 kxFieldSchema field(kxFieldType type, int decimals = 0)

@@ -1,8 +1,8 @@
 #include "abawizard.h"
 
-#include "abgabe.h"
-#include "belegabruf.h"
-#include "elsterpdf.h"
+#include <platform/elster/abgabe.h>
+#include <platform/elster/belegabruf.h>
+#include <platform/elster/elsterpdf.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>

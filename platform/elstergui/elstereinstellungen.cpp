@@ -1,6 +1,6 @@
 #include "elstereinstellungen.h"
 
-#include "elstersettings.h"
+#include <platform/elster/elstersettings.h>
 #include "elstersignaturedialog.h"
 
 #include <platform/core/optionsglobal.h>

@@ -1,6 +1,6 @@
 #include "belegabrufassistent.h"
 
-#include "elstertaxcore.h"
+#include <platform/elster/elstertaxcore.h>
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>

@@ -3,7 +3,7 @@
 // its own name or its form number's registered path, and the records of a
 // path in a case; the printed page of a print.
 #include <platform/core/identifikator.h>
-#include <platform/gui/kxformfield.h>
+#include <platform/core/kxformfield.h>
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "druckdialog.h"
 
-#include "elsterpdf.h"
+#include <platform/elster/elsterpdf.h>
 
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>

@@ -3,7 +3,7 @@
 // (EPA_) with its print and submission dialog, the form alignment, the page
 // tree built from the form content, and the rendering of form pages onto a
 // QPrinter (a PDF file or a real printer) as the form viewer shows them.
-#include "druck.h"
+#include <platform/elster/druck.h>
 
 #include <platform/gui/viewers.h>
 

@@ -4,7 +4,7 @@
 // and the takeover of the chosen ones into the case. Kinds 0 and 1 list
 // every certificate retrieved, kinds 2 and 3 (the automatic retrieval) only
 // those the case does not hold yet.
-#include "belegabruf.h"
+#include <platform/elster/belegabruf.h>
 
 #include <platform/gui/wizard.h>
 

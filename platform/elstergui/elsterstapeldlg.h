@@ -3,7 +3,7 @@
 // kind 5), listed with whether they were printed and sent; the marked ones
 // are sent or removed. The preselection marks those not printed
 // ("selectNotPrinted"), not sent ("selectNotSent") or none ("selectNone").
-#include "abgabe.h"
+#include <platform/elster/abgabe.h>
 
 #include <platform/core/projektindex.h>
 

@@ -1,12 +1,10 @@
 #pragma once
 // The ELSTER submission wizard (check, certificate, send) and the batch
 // wizard (check, put on the ELSTER stack), on the platform's step wizard.
-#include "elstertaxcore.h"
+#include <platform/elster/elstertaxcore.h>
+#include <platform/elster/sendefortschritt.h>
 
 #include <platform/gui/wizard.h>
-
-#include <QPointer>
-#include <QProgressDialog>
 
 #include <memory>
 
@@ -17,22 +15,6 @@ class QPushButton;
 class QTextBrowser;
 
 namespace KLT {
-
-// The progress of a transmission: a modal window with the seconds waited,
-// shown once the wait lasts beyond half a second. "Abbrechen" takes the
-// transmission back while the tax office has not taken it; once the office
-// works on it, the button is disabled (the answer is waited for).
-class ElsterSendeFortschritt
-{
-public:
-    explicit ElsterSendeFortschritt(QWidget* parent);
-    ~ElsterSendeFortschritt();
-    ElsterSpool::WaitProgress callback();
-    QProgressDialog* dialog() const { return m_dialog; }
-
-private:
-    QPointer<QProgressDialog> m_dialog; // gone with its parent
-};
 
 class ElsterWizardData : public WizardStepsDataInterface
 {

@@ -5,7 +5,7 @@
 // the dialog of one certificate (its file and the PIN that opens it to read
 // holder, kind and validity; the PIN is wiped and never kept). Both run
 // through the interaction seam.
-#include "elstersignaturelist.h"
+#include <platform/elster/elstersignaturelist.h>
 
 #include <QDialog>
 
