@@ -17,6 +17,19 @@ const BookingOverviewItem* nodeOf(const QModelIndex& sourceIndex)
     return sourceIndex.isValid() ? static_cast<const BookingOverviewItem*>(sourceIndex.internalPointer()) : nullptr;
 }
 
+// A text with half of a surrogate pair alone: its UTF-8 would not search
+// as its UTF-16 does, so it is not searched for as plain text.
+bool hasUnpairedSurrogate(const QString& text)
+{
+    for (int k = 0; k < text.size(); ++k) {
+        if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate())
+            ++k;
+        else if (text.at(k).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -52,8 +65,11 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
     m_plainNeedle = !pattern.isEmpty() && !body.contains(QLatin1Char('*')) && !body.contains(QLatin1Char('?'))
                             && !p_newfilter.contains(QLatin1Char('[')) && !p_newfilter.contains(QLatin1Char(']'))
                             && !p_newfilter.contains(QLatin1Char('\\')) && !p_newfilter.contains(QLatin1Char(';'))
+                            && !hasUnpairedSurrogate(p_newfilter)
                         ? p_newfilter.toCaseFolded()
                         : QString();
+    // The bookings' folded texts are UTF-8: the needle is folded the same way.
+    m_plainMatcher.setPattern(m_plainNeedle.isEmpty() ? QByteArray() : foldedUtf8(p_newfilter));
     m_parentMatches.clear();
     m_lastParent = nullptr;
     m_stamp = nextStamp();
@@ -114,6 +130,25 @@ bool BookingOverviewFilterModel::passesSettings(const BoxItem& item) const
     }
 }
 
+bool BookingOverviewFilterModel::plainMatch(const QByteArray& folded) const
+{
+    return !m_plainNeedle.isEmpty() && m_plainMatcher.indexIn(folded.constData(), folded.size()) >= 0;
+}
+
+void BookingOverviewFilterModel::answerAll() const
+{
+    m_answeredStamp = m_stamp;
+    m_answeredModel = sourceModel();
+    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    if (!model)
+        return;
+    model->forEachSearchState([this](const BoxItem& item, BookingOverviewItem::SearchText& state) {
+        state.stamp = m_stamp;
+        state.passes = passesSettings(item);
+        state.matches = state.passes && !m_plainNeedle.isEmpty() && plainMatch(state.foldedOf(item));
+    });
+}
+
 bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     // Below a node its child is read directly: this runs for every row of
@@ -126,13 +161,15 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (node->type() != ItemData::BookingData)
         return true;
     BookingOverviewItem::SearchText* state = node->searchState();
+    if (state && state->stamp != m_stamp && (m_answeredStamp != m_stamp || m_answeredModel != sourceModel()))
+        answerAll();
     bool passes = false, matches = false;
     if (state && state->stamp == m_stamp) {
         passes = state->passes;
         matches = state->matches;
     } else {
         passes = passesSettings(node->item());
-        matches = passes && !m_plainNeedle.isEmpty() && node->foldedSearchText().contains(m_plainNeedle);
+        matches = passes && plainMatch(node->foldedSearchUtf8());
         if (state) {
             state->stamp = m_stamp;
             state->passes = passes;
@@ -141,7 +178,7 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     }
     if (!passes)
         return false;
-    if (m_pattern.pattern().isEmpty())
+    if (m_pattern.isEmpty())
         return true;
     const QRegExp& re = m_pattern;
     const BookingOverviewItem* parent = node->parentItem();

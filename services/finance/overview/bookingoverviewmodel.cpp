@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QSize>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -103,9 +105,58 @@ BoxItem& BookingOverviewItem::ownItem()
 
 namespace {
 
+// The search text written as plain text.
+struct PlainSink
+{
+    QString& t;
+    void ascii(char c) { t += QLatin1Char(c); }
+    void text(QStringView s) { t += s; }
+};
+
+// The search text written case-folded (each code point as
+// QString::toCaseFolded folds it) in UTF-8, in one pass without
+// temporaries. Unpaired surrogates get three bytes of their own, so a
+// search in valid UTF-8 never finds a part of them.
+struct FoldedSink
+{
+    QVarLengthArray<char, 512> b;
+    void ascii(char c) { b.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c); }
+    void text(QStringView s)
+    {
+        const QChar* p = s.data();
+        const qsizetype n = s.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            uint c = p[k].unicode();
+            if (c < 0x80) {
+                ascii(char(c));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && k + 1 < n && p[k + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(ushort(c), p[++k].unicode());
+            c = QChar::toCaseFolded(c);
+            if (c < 0x80) {
+                b.append(char(c));
+            } else if (c < 0x800) {
+                b.append(char(0xC0 | (c >> 6)));
+                b.append(char(0x80 | (c & 0x3F)));
+            } else if (c < 0x10000) {
+                b.append(char(0xE0 | (c >> 12)));
+                b.append(char(0x80 | ((c >> 6) & 0x3F)));
+                b.append(char(0x80 | (c & 0x3F)));
+            } else {
+                b.append(char(0xF0 | (c >> 18)));
+                b.append(char(0x80 | ((c >> 12) & 0x3F)));
+                b.append(char(0x80 | ((c >> 6) & 0x3F)));
+                b.append(char(0x80 | (c & 0x3F)));
+            }
+        }
+    }
+};
+
 // "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
 // without its temporaries: it is made for every booking.
-void appendAmount(QString& t, const EuroType& amount)
+template <typename Sink>
+void writeAmount(Sink& t, const EuroType& amount)
 {
     if (amount.isNull())
         return;
@@ -120,66 +171,86 @@ void appendAmount(QString& t, const EuroType& amount)
         rest /= 10;
     } while (rest > 0);
     if (c < 0)
-        t += QLatin1Char('-');
+        t.ascii('-');
     for (int i = n - 1; i >= 0; --i) {
-        t += QLatin1Char(digits[i]);
+        t.ascii(digits[i]);
         if (i > 0 && i % 3 == 0)
-            t += QLatin1Char('.');
+            t.ascii('.');
     }
-    t += QLatin1Char(',');
-    t += QLatin1Char(char('0' + cents / 10));
-    t += QLatin1Char(char('0' + cents % 10));
-    t += QStringLiteral(" \u20AC");
+    t.ascii(',');
+    t.ascii(char('0' + cents / 10));
+    t.ascii(char('0' + cents % 10));
+    t.text(u" \u20AC");
 }
 
 // Date, amount, purpose, person and category name, each followed by ";;;".
-QString makeSearchText(const BoxItem& i)
+template <typename Sink>
+void writeSearchText(Sink& t, const BoxItem& i)
 {
     const QDate d = i.getDate();
-    const QStringList purpose = i.getPurpose();
-    const QString person = i.getPerson();
-    const QString category = i.getCategoryName();
-    QString t;
-    int size = 10 + 24 + person.size() + category.size() + 5 * 3;
-    for (const QString& line : purpose)
-        size += line.size() + 1;
-    t.reserve(size);
     if (d.isValid()) {
         const auto two = [&t](int n) {
-            t += QLatin1Char(char('0' + n / 10));
-            t += QLatin1Char(char('0' + n % 10));
+            t.ascii(char('0' + n / 10));
+            t.ascii(char('0' + n % 10));
         };
         int y = 0, m = 0, day = 0;
         d.getDate(&y, &m, &day);
         two(day);
-        t += QLatin1Char('.');
+        t.ascii('.');
         two(m);
-        t += QLatin1Char('.');
+        t.ascii('.');
         if (y >= 0 && y <= 9999) {
             two(y / 100);
             two(y % 100);
         } else {
-            t += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+            t.text(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
         }
     }
-    const QLatin1String sep(";;;");
-    t += sep;
-    appendAmount(t, i.getAmount());
-    t += sep;
+    const auto sep = [&t] {
+        t.ascii(';');
+        t.ascii(';');
+        t.ascii(';');
+    };
+    sep();
+    writeAmount(t, i.getAmount());
+    sep();
+    const QStringList purpose = i.getPurpose();
     for (int k = 0; k < purpose.size(); ++k) {
         if (k > 0)
-            t += QLatin1Char(' ');
-        t += purpose.at(k);
+            t.ascii(' ');
+        t.text(purpose.at(k));
     }
-    t += sep;
-    t += person;
-    t += sep;
-    t += category;
-    t += sep;
+    sep();
+    t.text(i.getPerson());
+    sep();
+    t.text(i.getCategoryName());
+    sep();
+}
+
+QString makeSearchText(const BoxItem& i)
+{
+    QString t;
+    t.reserve(128);
+    PlainSink sink{t};
+    writeSearchText(sink, i);
     return t;
 }
 
+QByteArray makeFoldedSearchText(const BoxItem& i)
+{
+    FoldedSink sink;
+    writeSearchText(sink, i);
+    return QByteArray(sink.b.constData(), int(sink.b.size()));
+}
+
 } // namespace
+
+QByteArray foldedUtf8(QStringView text)
+{
+    FoldedSink sink;
+    sink.text(text);
+    return QByteArray(sink.b.constData(), int(sink.b.size()));
+}
 
 const QString& BookingOverviewItem::searchText() const
 {
@@ -191,18 +262,22 @@ const QString& BookingOverviewItem::searchText() const
     return m_searchText->text;
 }
 
-const QString& BookingOverviewItem::foldedSearchText() const
+const QByteArray& BookingOverviewItem::foldedSearchUtf8() const
 {
-    static const QString none;
+    static const QByteArray none;
     if (!m_searchText)
         return none;
-    if (m_searchText->folded.isEmpty()) {
-        // A plain search needs the folded text only: folded in place.
-        m_searchText->folded = m_searchText->text.isEmpty() ? makeSearchText(*m_item).toCaseFolded()
-                                                            : m_searchText->text.toCaseFolded();
-    }
-    return m_searchText->folded;
+    return m_searchText->foldedOf(*m_item);
 }
+
+const QByteArray& BookingOverviewItem::SearchText::foldedOf(const BoxItem& item)
+{
+    if (folded.isEmpty())
+        folded = makeFoldedSearchText(item);
+    return folded;
+}
+
+QString BookingOverviewItem::foldedSearchText() const { return QString::fromUtf8(foldedSearchUtf8()); }
 
 QVariant BookingOverviewItem::data(int role) const
 {
@@ -348,6 +423,13 @@ void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOve
     // Deeper categories count for the first-level entry, as their parents do.
     for (const BookingTaxCategory& deeper : s.subCategories)
         addSecondLevel(group, entry, s, deeper, receiptsOnly);
+}
+
+void BookingOverviewModel::forEachSearchState(
+    const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const
+{
+    for (size_t i = 0; i < m_searchTexts.size(); ++i)
+        visit(m_items.at(int(i)).item, m_searchTexts[i]);
 }
 
 BookingOverviewItem* BookingOverviewModel::itemOf(const QModelIndex& index) const

@@ -7,10 +7,13 @@
 #include <platform/core/eurotype.h>
 
 #include <QAbstractItemModel>
+#include <QByteArray>
+#include <QStringView>
 #include <QHash>
 #include <QList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,21 +68,27 @@ public:
     // Date, amount, purpose, person and category name, each followed by
     // ";;;", made on first use, once for all nodes of one booking.
     const QString& searchText() const;
-    // The search text case-folded, for a plain case-insensitive search.
-    const QString& foldedSearchText() const;
+    // The search text case-folded (as QString::toCaseFolded folds) in
+    // UTF-8, for a plain case-insensitive search with a folded needle;
+    // made on first use like the search text, but on its own.
+    const QByteArray& foldedSearchUtf8() const;
+    // The same folded text as a string (for a look at it).
+    QString foldedSearchText() const;
 
     // The search text of one booking, shared by its nodes until one of
     // them changes its item's category.
     struct SearchText
     {
         QString text;
-        QString folded;
+        QByteArray folded;
         // What the filter that asked last found for the booking: stamp of
         // its settings, whether account, type and usage fit, whether the
         // booking's own text holds the plain search text.
         quint64 stamp = 0;
         bool passes = false;
         bool matches = false;
+        // The folded text of the booking item, made on first use.
+        const QByteArray& foldedOf(const BoxItem& item);
     };
     // The booking's search text and filter answer; null for other nodes.
     SearchText* searchState() const { return m_searchText; }
@@ -112,6 +121,10 @@ private:
     ItemData::Type m_type = ItemData::Root;
     bool m_flag = false;
 };
+
+// A text case-folded and in UTF-8 as the folded search texts are: the
+// needle for a plain search in them.
+QByteArray foldedUtf8(QStringView text);
 
 class BookingOverviewModel : public QAbstractItemModel
 {
@@ -167,6 +180,12 @@ public:
 
     BookingOverviewItem* itemOf(const QModelIndex& index) const;
 
+    // Each booking with the search state its unchanged nodes share, in the
+    // order the bookings were given: a filter answers for all of them in
+    // one pass over memory that the rows of the tree would visit scattered.
+    // Nodes whose booking was changed through setData hold their own state.
+    void forEachSearchState(const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const;
+
 signals:
     void dataChangedBooking(KLT::BoxItem booking);
 
@@ -183,7 +202,7 @@ private:
     const QList<ItemData> m_items;
     const QVector<BookingTaxCategory> m_categories;
     // One search text per booking, made when a filter first asks.
-    std::vector<BookingOverviewItem::SearchText> m_searchTexts;
+    mutable std::vector<BookingOverviewItem::SearchText> m_searchTexts;
     BookingOverviewItem* m_root;
     QHash<QString, BookingOverviewItem*> m_keys;
     mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;

@@ -87,6 +87,10 @@ private slots:
     void bracketsAreLiteral();
     void plainTextIgnoresCase_data();
     void plainTextIgnoresCase();
+    void plainTextFolding_data();
+    void plainTextFolding();
+    void foldedTextOfEveryCharacter();
+    void changedBookingIsFilteredOnItsOwn();
     void usageAndAccount();
     void groupsAndCategoriesOrder_data();
     void groupsAndCategoriesOrder();
@@ -275,6 +279,93 @@ void TestBookingOverviewModel::plainTextIgnoresCase()
     f.setSourceModel(&m);
     f.updateTextFilter(text);
     QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
+}
+
+// Letter case is folded one character at a time as QString::toCaseFolded
+// does: umlauts and the capital sharp s fold, nothing is transliterated.
+void TestBookingOverviewModel::plainTextFolding_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("umlaut, upper case typed") << QStringLiteral("Müller") << QStringLiteral("MÜLLER") << 1;
+    QTest::newRow("umlaut, upper case stored") << QStringLiteral("MÜLLER GMBH") << QStringLiteral("müller") << 1;
+    QTest::newRow("mixed case inside") << QStringLiteral("Bäckerei Özdemir") << QStringLiteral("REI öZ") << 1;
+    QTest::newRow("umlaut not transliterated") << QStringLiteral("Müller") << QStringLiteral("mueller") << 0;
+    QTest::newRow("umlaut is not its base letter") << QStringLiteral("Müller") << QStringLiteral("muller") << 0;
+    QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRAßE") << 1;
+    QTest::newRow("capital sharp s") << QStringLiteral("Straße") << QStringLiteral("STRAẞE") << 1;
+    QTest::newRow("capital sharp s stored") << QStringLiteral("GROẞHANDEL") << QStringLiteral("großhandel") << 1;
+    QTest::newRow("sharp s is not ss") << QStringLiteral("Straße") << QStringLiteral("strasse") << 0;
+    QTest::newRow("euro sign of the amount") << QStringLiteral("Kiosk") << QStringLiteral("3,00 €") << 1;
+    QTest::newRow("greek final sigma") << QStringLiteral("ΟΔΟΣ") << QStringLiteral("οδος") << 1;
+    QTest::newRow("beyond the basic plane") << QStringLiteral("Firma \U00010400") << QStringLiteral("\U00010428") << 1;
+    QTest::newRow("half of a surrogate pair") << QStringLiteral("Firma \U00010400") << QString(QChar(0xD801)) << 1;
+}
+
+void TestBookingOverviewModel::plainTextFolding()
+{
+    QFETCH(QString, person);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QList<ItemData> data = twoItems();
+    BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
+    k.setPerson(person);
+    data << ItemData(ItemData::BookingData, k, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateTextFilter(text);
+    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
+}
+
+// The folded search text is the search text folded by QString::toCaseFolded,
+// for every character there is.
+void TestBookingOverviewModel::foldedTextOfEveryCharacter()
+{
+    QString all;
+    for (uint c = 0x20; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c) || c == ';')
+            continue;
+        if (QChar::requiresSurrogates(c)) {
+            all += QChar(QChar::highSurrogate(c));
+            all += QChar(QChar::lowSurrogate(c));
+        } else {
+            all += QChar(c);
+        }
+    }
+    BoxItem b = item(BoxItem::TypeBooking, "x", "2060000", "Bank", 100, QDate(2018, 1, 2));
+    b.setPurpose({all});
+    const BookingOverviewModel m({ItemData(ItemData::BookingData, b, {})}, categories());
+    const QModelIndex i = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"), ItemData::BookingData);
+    const BookingOverviewItem* node = m.itemOf(i);
+    QVERIFY(node);
+    QVERIFY(node->foldedSearchText() == node->searchText().toCaseFolded());
+}
+
+// A booking changed through one of its rows is searched with its own
+// category and use; its other rows keep the booking as it came.
+void TestBookingOverviewModel::changedBookingIsFilteredOnItsOwn()
+{
+    BookingOverviewModel m(twoItems(), categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const QModelIndex alle = group(m, GROUP_ALLE_BUCHUNGEN);
+    const QModelIndex direct = child(m, alle, QStringLiteral("2010000"), ItemData::BookingData);
+    QCOMPARE(direct.data(279).toString(), QStringLiteral("b1"));
+    f.updateTextFilter(QStringLiteral("bank"));
+    QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 0);
+    QVERIFY(m.setData(direct, QStringList{QStringLiteral("2060000"), QStringLiteral("Bank")}, 278));
+    f.updateTextFilter(QStringLiteral("BANK"));
+    QCOMPARE(ids(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN))), QStringList{QStringLiteral("b1")});
+    const QModelIndex wohnen = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"));
+    QCOMPARE(f.bookingCount(wohnen), 0);
+    // Used only through the changed row: only that row passes "used".
+    f.updateTextFilter(QString());
+    QVERIFY(m.setData(direct, true, 270));
+    f.setUsageFilter(0);
+    QCOMPARE(ids(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN))), QStringList{QStringLiteral("b1")});
+    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"))), 0);
 }
 
 void TestBookingOverviewModel::usageAndAccount()
