@@ -71,6 +71,19 @@ QStringList ids(const QList<QModelIndex>& list)
     return out;
 }
 
+// The bookings found by a search under the "Bank" entry of all bookings,
+// with one booking of that category beside the two-item fixture.
+int bankBookingsFound(const BoxItem& bank, const QString& text)
+{
+    QList<ItemData> data = twoItems();
+    data << ItemData(ItemData::BookingData, bank, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateTextFilter(text);
+    return f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000")));
+}
+
 } // namespace
 
 class TestBookingOverviewModel : public QObject
@@ -270,15 +283,9 @@ void TestBookingOverviewModel::plainTextIgnoresCase()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
-    QList<ItemData> data = twoItems();
     BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
     k.setPurpose({QStringLiteral("Gebühr Juni")});
-    data << ItemData(ItemData::BookingData, k, {});
-    BookingOverviewModel m(data, categories());
-    BookingOverviewFilterModel f;
-    f.setSourceModel(&m);
-    f.updateTextFilter(text);
-    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
+    QCOMPARE(bankBookingsFound(k, text), count);
 }
 
 // Letter case is folded one character at a time as QString::toCaseFolded
@@ -308,15 +315,9 @@ void TestBookingOverviewModel::plainTextFolding()
     QFETCH(QString, person);
     QFETCH(QString, text);
     QFETCH(int, count);
-    QList<ItemData> data = twoItems();
     BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
     k.setPerson(person);
-    data << ItemData(ItemData::BookingData, k, {});
-    BookingOverviewModel m(data, categories());
-    BookingOverviewFilterModel f;
-    f.setSourceModel(&m);
-    f.updateTextFilter(text);
-    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
+    QCOMPARE(bankBookingsFound(k, text), count);
 }
 
 // The folded search text is the search text folded by QString::toCaseFolded,
