@@ -1,6 +1,7 @@
 // The booking overview's model and filter proxy on 100,000 generated
 // bookings and receipts: the model build, a text filter, usage and account
-// filters and a sort by amount, each walked to every row, and the count of
+// filters and a sort by amount, then the filters cleared and a text filter
+// again under that sort, each walked to every row, and the count of
 // every navigation row. Times are CPU times of the thread, which a busy
 // machine does not inflate. Beside ours, in the same run, two baselines: a
 // plain QSortFilterProxyModel over our model filtering the purpose role with
@@ -195,17 +196,29 @@ int main(int argc, char** argv)
                 "", "", flatBuild, "", buildWall);
     ok &= build < 500;
 
+    // Shown: the proxy over the model, every row of it visited once.
+    cpu = cpuMs();
     BookingOverviewFilterModel proxy;
     proxy.setSourceModel(&model);
+    const int shownRows = walk(proxy);
+    const double shown = cpuMs() - cpu;
+    cpu = cpuMs();
     QSortFilterProxyModel baseline;
     baseline.setSourceModel(&model);
     // Parents of matching rows stay, so the baseline walks a tree as ours does.
     baseline.setRecursiveFilteringEnabled(true);
+    const int baseShownRows = walk(baseline);
+    const double baseShown = cpuMs() - cpu;
+    cpu = cpuMs();
     QSortFilterProxyModel flatProxy;
     flatProxy.setSourceModel(&flat);
-    walk(proxy);
-    walk(baseline);
-    walk(flatProxy);
+    const int flatShownRows = walk(flatProxy);
+    const double flatShown = cpuMs() - cpu;
+    std::printf("%-28s %9.1f %7d | %9.1f %7d | %9.1f %7d\n", "proxy, first walk", shown, shownRows, baseShown,
+                baseShownRows, flatShown, flatShownRows);
+    std::printf("%-28s %9.1f %7s | %9.1f %7s | %9.1f %7s  (target < 500)\n", "shown (build + first walk)",
+                build + shown, "", baseShown + build, "", flatBuild + flatShown, "");
+    ok &= build + shown < 500;
 
     struct Step {
         const char* name;

@@ -8,9 +8,9 @@
 
 #include <QAbstractItemModel>
 #include <QByteArray>
-#include <QStringView>
 #include <QHash>
 #include <QList>
+#include <QStringView>
 #include <QVector>
 
 #include <functional>
