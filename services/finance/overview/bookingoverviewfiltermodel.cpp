@@ -235,12 +235,13 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     case SortPerson: return strings(li.getPerson(), ri.getPerson());
     case SortPurpose: return strings(li.getPurpose().join(QString()), ri.getPurpose().join(QString()));
     case SortCategory: return strings(li.getCategoryName(), ri.getCategoryName());
+    // Amount and date are read from the nodes: a sort compares each row many times.
     case SortAmount: {
-        const qint64 a = li.getAmount().cents(), b = ri.getAmount().cents();
+        const qint64 a = l->cents(), b = r->cents();
         return a == b ? tie : a < b;
     }
     case SortDate: {
-        const QDate a = li.getDate(), b = ri.getDate();
+        const QDate a = l->date(), b = r->date();
         return a == b ? tie : a < b;
     }
     }

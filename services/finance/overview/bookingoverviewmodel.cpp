@@ -48,7 +48,8 @@ ItemData::ItemData(Type t, const BookingTaxCategory& c) : type(t), item(itemOfCa
 ItemData::ItemData(Type t, const BoxItem& i, const BookingTaxCategory& c) : type(t), item(i), category(c) {}
 
 BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent)
-    : m_own(std::make_unique<Own>(Own{data, {}})), m_parent(parent), m_type(data.type), m_flag(data.flag)
+    : m_own(std::make_unique<Own>(Own{data, {}})), m_parent(parent), m_cents(data.item.getAmount().cents()),
+      m_date(data.item.getDate()), m_type(data.type), m_flag(data.flag)
 {
     m_item = &m_own->data.item;
     m_category = &m_own->data.category;
@@ -57,7 +58,8 @@ BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewIt
 
 BookingOverviewItem::BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
                                          BookingOverviewItem* parent)
-    : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_type(ItemData::BookingData)
+    : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_cents(item->getAmount().cents()),
+      m_date(item->getDate()), m_type(ItemData::BookingData)
 {
     setLevel();
 }
@@ -439,7 +441,9 @@ BookingOverviewItem* BookingOverviewModel::itemOf(const QModelIndex& index) cons
 
 QModelIndex BookingOverviewModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // hasIndex without its two virtual calls: the proxy asks for an index at
+    // every comparison of a sort.
+    if (column != 0 || parent.column() > 0)
         return QModelIndex();
     BookingOverviewItem* p = parent.isValid() ? itemOf(parent) : m_root;
     BookingOverviewItem* c = p->child(row);

@@ -61,6 +61,10 @@ public:
     // The category the node stands for or, for a booking, is filed under.
     const BookingTaxCategory& category() const { return *m_category; }
     int level() const { return m_level; }
+    // The booking's amount in cents and its date, kept in the node for
+    // sorting (no change through setData touches them).
+    qint64 cents() const { return m_cents; }
+    QDate date() const { return m_date; }
     int bookingCount() const { return m_bookingCount; }
     bool flag() const { return m_flag; }
     // Children that are categories (groups count their own categories).
@@ -114,6 +118,8 @@ private:
     std::unique_ptr<Own> m_own;
     QVector<BookingOverviewItem*> m_children;
     BookingOverviewItem* m_parent = nullptr;
+    qint64 m_cents = 0;
+    QDate m_date;
     int m_row = 0;
     int m_level = 0;
     int m_bookingCount = 0;
