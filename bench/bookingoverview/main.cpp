@@ -263,6 +263,10 @@ int main(int argc, char** argv)
          [&] { baseline.setFilterRegExp(QString()); }, [&] { flatProxy.setFilterRegExp(QString()); }},
         {"text filter \"miete\", sorted", [&] { proxy.updateTextFilter(QStringLiteral("miete")); },
          [&] { baseline.setFilterRegExp(wildcard()); }, [&] { flatProxy.setFilterRegExp(wildcard()); }},
+        {"sort by purpose", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::AscendingOrder); },
+         [&] { baseline.setSortRole(267); }, [&] { flatProxy.setSortRole(267); }},
+        {"filters off, by purpose", [&] { proxy.updateTextFilter(QString()); },
+         [&] { baseline.setFilterRegExp(QString()); }, [&] { flatProxy.setFilterRegExp(QString()); }},
     };
     // QUON_BENCH_NUR_UNSERE: the baselines are left out (for a profiler).
     const bool oursOnly = qEnvironmentVariableIsSet("QUON_BENCH_NUR_UNSERE");

@@ -30,6 +30,37 @@ bool hasUnpairedSurrogate(const QString& text)
     return false;
 }
 
+// The purpose lines of two bookings compared as QString compares them
+// joined (by UTF-16 code unit), without joining them: a sort compares each
+// row many times. Below 0, 0 or above 0.
+int compareJoined(const QStringList& a, const QStringList& b)
+{
+    int la = 0, lb = 0, pa = 0, pb = 0;
+    for (;;) {
+        while (la < a.size() && pa == a.at(la).size()) {
+            ++la;
+            pa = 0;
+        }
+        while (lb < b.size() && pb == b.at(lb).size()) {
+            ++lb;
+            pb = 0;
+        }
+        const bool endA = la == a.size(), endB = lb == b.size();
+        if (endA || endB)
+            return int(endB) - int(endA);
+        const QString& x = a.at(la);
+        const QString& y = b.at(lb);
+        const int n = qMin(x.size() - pa, y.size() - pb);
+        const QChar* px = x.constData() + pa;
+        const QChar* py = y.constData() + pb;
+        for (int k = 0; k < n; ++k)
+            if (px[k] != py[k])
+                return px[k].unicode() < py[k].unicode() ? -1 : 1;
+        pa += n;
+        pb += n;
+    }
+}
+
 } // namespace
 
 BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -233,7 +264,10 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
     switch (m_sort) {
     case SortPerson: return strings(li.getPerson(), ri.getPerson());
-    case SortPurpose: return strings(li.getPurpose().join(QString()), ri.getPurpose().join(QString()));
+    case SortPurpose: {
+        const int c = compareJoined(li.getPurpose(), ri.getPurpose());
+        return c == 0 ? tie : c < 0;
+    }
     case SortCategory: return strings(li.getCategoryName(), ri.getCategoryName());
     // Amount and date are read from the nodes: a sort compares each row many times.
     case SortAmount: {

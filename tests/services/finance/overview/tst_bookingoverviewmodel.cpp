@@ -108,6 +108,7 @@ private slots:
     void groupsAndCategoriesOrder_data();
     void groupsAndCategoriesOrder();
     void equalAmountsStable();
+    void purposeSortsAsJoined();
     void allEntryTitle();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
@@ -449,6 +450,38 @@ void TestBookingOverviewModel::equalAmountsStable()
     QCOMPARE(bookings(), (QStringList{"e1", "e2", "e3", "big"}));
     f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder);
     QCOMPARE(bookings(), (QStringList{"big", "e3", "e2", "e1"}));
+}
+
+// Sorted by purpose, the purpose lines count as one text: where one line
+// ends does not matter, equal texts keep the model order, and a text sorts
+// before its longer continuations.
+void TestBookingOverviewModel::purposeSortsAsJoined()
+{
+    const QList<QPair<const char*, QStringList>> purposes{
+        {"abd", {"a", "bd"}}, {"ab-c", {"ab", "c"}}, {"a-bc", {"a", "bc"}}, {"abc", {"abc"}},
+        {"ab", {"ab"}},       {"none", {}},          {"Abc", {"Abc"}},      {"a-b-c-", {"a", "b", "c", ""}},
+        {"umlaut", {"ä"}},
+    };
+    QList<ItemData> data;
+    for (const auto& p : purposes) {
+        BoxItem b = item(BoxItem::TypeBooking, QString::fromLatin1(p.first), "2060000", "Bank", -500, QDate(2018, 1, 1));
+        b.setPurpose(p.second);
+        data << ItemData(ItemData::BookingData, b, {});
+    }
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const auto bookings = [&] {
+        QStringList out;
+        const QModelIndex bank = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"));
+        for (int r = 0; r < f.rowCount(bank); ++r)
+            out << f.index(r, 0, bank).data(279).toString();
+        return out;
+    };
+    f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::AscendingOrder);
+    QCOMPARE(bookings(), (QStringList{"none", "Abc", "ab", "ab-c", "a-bc", "abc", "a-b-c-", "abd", "umlaut"}));
+    f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::DescendingOrder);
+    QCOMPARE(bookings(), (QStringList{"umlaut", "abd", "a-b-c-", "abc", "a-bc", "ab-c", "ab", "Abc", "none"}));
 }
 
 void TestBookingOverviewModel::allEntryTitle()
