@@ -8,6 +8,10 @@
 
 #include <QRegExp>
 
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 namespace KLT {
 
 namespace {
@@ -244,6 +248,63 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     return accepted;
 }
 
+namespace {
+
+// A node's place in the order of the ranks: categories and groups have
+// neither person nor purpose, the smallest key.
+int rankOf(const std::vector<int>& ranks, const BookingOverviewItem* node)
+{
+    const int i = node->bookingIndex();
+    return i >= 0 && size_t(i) < ranks.size() ? ranks[size_t(i)] : 0;
+}
+
+} // namespace
+
+const std::vector<int>* BookingOverviewFilterModel::sortRanks() const
+{
+    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    if (!model)
+        return nullptr;
+    if (m_ranksModel == model && m_ranksKey == m_sort)
+        return &m_ranks;
+    // Person and purpose stay as the bookings came (no change through the
+    // model touches them): the order of all bookings by the key, found once,
+    // answers every comparison of the rows. Equal keys share a rank; an
+    // empty key has rank 0, as the rows of categories.
+    const int n = model->bookingTotal();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    const auto rank = [&](const auto& key, const auto& compare) {
+        using Key = std::decay_t<decltype(key(0))>;
+        const Key empty;
+        std::vector<Key> keys;
+        keys.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            keys.push_back(key(i));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
+        m_ranks.assign(size_t(n), 0);
+        for (int k = 0; k < n; ++k) {
+            const size_t i = size_t(order[size_t(k)]);
+            if (compare(keys[i], empty) == 0)
+                m_ranks[i] = 0;
+            else if (k > 0 && compare(keys[size_t(order[size_t(k - 1)])], keys[i]) == 0)
+                m_ranks[i] = m_ranks[size_t(order[size_t(k - 1)])];
+            else
+                m_ranks[i] = k + 1;
+        }
+    };
+    if (m_sort == SortPerson)
+        rank([model](int i) { return model->booking(i).getPerson(); },
+             [](const QString& a, const QString& b) { return a == b ? 0 : (a < b ? -1 : 1); });
+    else
+        rank([model](int i) { return model->booking(i).getPurpose(); }, compareJoined);
+    m_ranksModel = model;
+    m_ranksKey = m_sort;
+    return &m_ranks;
+}
+
 bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const BookingOverviewItem* l = nodeOf(left);
@@ -263,11 +324,18 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     const BoxItem& ri = r->item();
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
     switch (m_sort) {
-    case SortPerson: return strings(li.getPerson(), ri.getPerson());
-    case SortPurpose: {
-        const int c = compareJoined(li.getPurpose(), ri.getPurpose());
-        return c == 0 ? tie : c < 0;
-    }
+    case SortPerson:
+    case SortPurpose:
+        if (const std::vector<int>* ranks = sortRanks()) {
+            const int a = rankOf(*ranks, l), b = rankOf(*ranks, r);
+            return a == b ? tie : a < b;
+        }
+        if (m_sort == SortPerson)
+            return strings(li.getPerson(), ri.getPerson());
+        {
+            const int c = compareJoined(li.getPurpose(), ri.getPurpose());
+            return c == 0 ? tie : c < 0;
+        }
     case SortCategory: return strings(li.getCategoryName(), ri.getCategoryName());
     // Amount and date are read from the nodes: a sort compares each row many times.
     case SortAmount: {

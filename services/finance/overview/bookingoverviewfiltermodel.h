@@ -10,6 +10,8 @@
 #include <QRegExp>
 #include <QSortFilterProxyModel>
 
+#include <vector>
+
 namespace KLT {
 
 class BookingOverviewFilterModel : public QSortFilterProxyModel
@@ -69,6 +71,9 @@ private:
     // The answer for every booking of the source model under the current
     // stamp, in one pass over the bookings: made when the first row asks.
     void answerAll() const;
+    // For a sort by person or purpose: each booking's rank in the order of
+    // all bookings by that key; null without the overview's own model.
+    const std::vector<int>* sortRanks() const;
     Sort m_sort = SortDate;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_usageFilter = 2;
@@ -89,6 +94,9 @@ private:
     // this stamp, holds for all its rows (a booking has up to six).
     static quint64 nextStamp();
     quint64 m_stamp = nextStamp();
+    mutable std::vector<int> m_ranks;
+    mutable const QAbstractItemModel* m_ranksModel = nullptr;
+    mutable int m_ranksKey = -1;
     mutable quint64 m_answeredStamp = 0;
     mutable const QAbstractItemModel* m_answeredModel = nullptr;
 };

@@ -56,10 +56,10 @@ BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewIt
     setLevel();
 }
 
-BookingOverviewItem::BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
-                                         BookingOverviewItem* parent)
+BookingOverviewItem::BookingOverviewItem(int booking, const BoxItem* item, const BookingTaxCategory* category,
+                                         SearchText* search, BookingOverviewItem* parent)
     : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_cents(item->getAmount().cents()),
-      m_date(item->getDate()), m_type(ItemData::BookingData)
+      m_date(item->getDate()), m_booking(booking), m_type(ItemData::BookingData)
 {
     setLevel();
 }
@@ -390,8 +390,8 @@ void BookingOverviewModel::addBookings(BookingOverviewItem* group, BookingOvervi
         if (receiptsOnly && (d.item.getType() != BoxItem::TypeReceipt || d.item.isDocumentChecked()))
             continue;
         BookingOverviewItem::SearchText* search = &m_searchTexts[size_t(i)];
-        auto* filed = new BookingOverviewItem(&d.item, &c, search, entry);
-        auto* direct = new BookingOverviewItem(&d.item, &d.category, search, group);
+        auto* filed = new BookingOverviewItem(i, &d.item, &c, search, entry);
+        auto* direct = new BookingOverviewItem(i, &d.item, &d.category, search, group);
         filed->m_flag = direct->m_flag = d.flag;
         entry->appendChild(filed);
         group->appendChild(direct);

@@ -65,6 +65,9 @@ public:
     // sorting (no change through setData touches them).
     qint64 cents() const { return m_cents; }
     QDate date() const { return m_date; }
+    // The booking's place in the model's list of bookings; -1 for the nodes
+    // of categories and groups.
+    int bookingIndex() const { return m_booking; }
     int bookingCount() const { return m_bookingCount; }
     bool flag() const { return m_flag; }
     // Children that are categories (groups count their own categories).
@@ -100,7 +103,7 @@ public:
 private:
     friend class BookingOverviewModel;
     // A booking's node over the model's copy of the booking.
-    BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
+    BookingOverviewItem(int booking, const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
                         BookingOverviewItem* parent);
     void setLevel();
     // The node's own copy of its booking, made on the first change.
@@ -120,6 +123,7 @@ private:
     BookingOverviewItem* m_parent = nullptr;
     qint64 m_cents = 0;
     QDate m_date;
+    int m_booking = -1;
     int m_row = 0;
     int m_level = 0;
     int m_bookingCount = 0;
@@ -190,6 +194,9 @@ public:
     // order the bookings were given: a filter answers for all of them in
     // one pass over memory that the rows of the tree would visit scattered.
     // Nodes whose booking was changed through setData hold their own state.
+    // The bookings as given, by their index.
+    int bookingTotal() const { return m_items.size(); }
+    const BoxItem& booking(int index) const { return m_items.at(index).item; }
     void forEachSearchState(const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const;
 
 signals:

@@ -109,6 +109,7 @@ private slots:
     void groupsAndCategoriesOrder();
     void equalAmountsStable();
     void purposeSortsAsJoined();
+    void personSortsByCodeUnit();
     void allEntryTitle();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
@@ -482,6 +483,44 @@ void TestBookingOverviewModel::purposeSortsAsJoined()
     QCOMPARE(bookings(), (QStringList{"none", "Abc", "ab", "ab-c", "a-bc", "abc", "a-b-c-", "abd", "umlaut"}));
     f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::DescendingOrder);
     QCOMPARE(bookings(), (QStringList{"umlaut", "abd", "a-b-c-", "abc", "a-bc", "ab-c", "ab", "Abc", "none"}));
+}
+
+// Sorted by person: by UTF-16 code unit (upper case first), equal names in
+// row order, a booking without a person and the sub-category's row too.
+void TestBookingOverviewModel::personSortsByCodeUnit()
+{
+    QList<ItemData> data;
+    const QList<QPair<const char*, QString>> people{{"p1", QStringLiteral("Bäcker")}, {"p2", QStringLiteral("Apotheke")},
+                                                    {"p3", QString()},                {"p4", QStringLiteral("apotheke")},
+                                                    {"p5", QStringLiteral("Apotheke")}};
+    for (const auto& p : people) {
+        BoxItem b = item(BoxItem::TypeBooking, QString::fromLatin1(p.first), "2010000", "Wohnen", -500, QDate(2018, 1, 1));
+        b.setPerson(p.second);
+        data << ItemData(ItemData::BookingData, b, {});
+    }
+    // First in the model, but filed under a category that comes later.
+    BoxItem bank = item(BoxItem::TypeBooking, QStringLiteral("b0"), "2060000", "Bank", -500, QDate(2018, 1, 1));
+    bank.setPerson(QStringLiteral("Apotheke"));
+    data.prepend(ItemData(ItemData::BookingData, bank, {}));
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const auto rows = [&] {
+        QStringList out;
+        const QModelIndex wohnen = child(f, group(f, GROUP_FUER_MEINE_STEUER), QStringLiteral("2010000"));
+        for (int r = 0; r < f.rowCount(wohnen); ++r) {
+            const QModelIndex i = f.index(r, 0, wohnen);
+            out << (i.data(257).toInt() == ItemData::BookingData ? i.data(279).toString() : i.data(259).toString());
+        }
+        return out;
+    };
+    f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::AscendingOrder);
+    QCOMPARE(rows(), (QStringList{"p3", "Miete", "p2", "p5", "p1", "p4"}));
+    // Directly under the group the rows come category by category.
+    QCOMPARE(ids(reversedIndexes(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN)))),
+             (QStringList{"p3", "p2", "p5", "b0", "p1", "p4"}));
+    f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::DescendingOrder);
+    QCOMPARE(rows(), (QStringList{"p4", "p1", "p5", "p2", "Miete", "p3"}));
 }
 
 void TestBookingOverviewModel::allEntryTitle()
