@@ -74,6 +74,11 @@ BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortF
     connect(this, &QAbstractItemModel::rowsInserted, this, &BookingOverviewFilterModel::modelChanged);
     connect(this, &QAbstractItemModel::rowsMoved, this, &BookingOverviewFilterModel::modelChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &BookingOverviewFilterModel::modelChanged);
+    // What was found for the bookings of one model holds for that model only.
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
+        m_ranksModel = nullptr;
+        m_answeredModel = nullptr;
+    });
 }
 
 QString BookingOverviewFilterModel::patternFor(const QString& text)
