@@ -1,7 +1,8 @@
 // The booking overview's model and filter proxy on 100,000 generated
 // bookings and receipts: the model build, a text filter, usage and account
 // filters and a sort by amount, then the filters cleared and a text filter
-// again under that sort, each walked to every row, and the count of
+// again under that sort, a sort by purpose and the filters cleared under it,
+// each walked to every row, and the count of
 // every navigation row. Times are CPU times of the thread, which a busy
 // machine does not inflate. Beside ours, in the same run, two baselines: a
 // plain QSortFilterProxyModel over our model filtering the purpose role with
