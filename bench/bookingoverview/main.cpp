@@ -1,6 +1,8 @@
 // The booking overview's model and filter proxy on 100,000 generated
 // bookings and receipts: the model build, a text filter, usage and account
-// filters and a sort by amount, each walked to every row, and the count of
+// filters and a sort by amount, then the filters cleared and a text filter
+// again under that sort, a sort by purpose and the filters cleared under it,
+// each walked to every row, and the count of
 // every navigation row. Times are CPU times of the thread, which a busy
 // machine does not inflate. Beside ours, in the same run, two baselines: a
 // plain QSortFilterProxyModel over our model filtering the purpose role with
@@ -30,6 +32,7 @@
 #include <QAbstractListModel>
 
 #include <cstdio>
+#include <sched.h>
 #include <ctime>
 #include <functional>
 
@@ -182,22 +185,41 @@ int main(int argc, char** argv)
     cpu = cpuMs();
     FlatModel flat(data);
     const double flatBuild = cpuMs() - cpu;
-    std::printf("                          CPU ms\n");
-    std::printf("model build:             %8.1f (%.1f wall; target < 500); baseline flat list model %8.1f\n", build,
-                buildWall, flatBuild);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int allowed = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
+    std::printf("%d bookings; CPU ms of this thread; %d CPUs allowed (taskset -c 0,1 for two)\n", n, allowed);
+    std::printf("Baselines in the same run: \"tree\" a plain QSortFilterProxyModel (recursive filtering) over our\n"
+                "model, filtering the purpose role with the same wildcard and sorting by the amount role; \"flat\"\n"
+                "the same over a flat list model of the same bookings.\n\n");
+    std::printf("%-28s %9s %7s | %9s %7s | %9s %7s\n", "", "ours", "rows", "tree", "rows", "flat", "rows");
+    std::printf("%-28s %9.1f %7s | %9s %7s | %9.1f %7s  (target < 500; %.1f wall)\n", "model build", build, "",
+                "", "", flatBuild, "", buildWall);
     ok &= build < 500;
 
+    // Shown: the proxy over the model, every row of it visited once.
+    cpu = cpuMs();
     BookingOverviewFilterModel proxy;
     proxy.setSourceModel(&model);
+    const int shownRows = walk(proxy);
+    const double shown = cpuMs() - cpu;
+    cpu = cpuMs();
     QSortFilterProxyModel baseline;
     baseline.setSourceModel(&model);
     // Parents of matching rows stay, so the baseline walks a tree as ours does.
     baseline.setRecursiveFilteringEnabled(true);
+    const int baseShownRows = walk(baseline);
+    const double baseShown = cpuMs() - cpu;
+    cpu = cpuMs();
     QSortFilterProxyModel flatProxy;
     flatProxy.setSourceModel(&flat);
-    walk(proxy);
-    walk(baseline);
-    walk(flatProxy);
+    const int flatShownRows = walk(flatProxy);
+    const double flatShown = cpuMs() - cpu;
+    std::printf("%-28s %9.1f %7d | %9.1f %7d | %9.1f %7d\n", "proxy, first walk", shown, shownRows, baseShown,
+                baseShownRows, flatShown, flatShownRows);
+    std::printf("%-28s %9.1f %7s | %9.1f %7s | %9.1f %7s  (target < 500)\n", "shown (build + first walk)",
+                build + shown, "", baseShown + build, "", flatBuild + flatShown, "");
+    ok &= build + shown < 500;
 
     struct Step {
         const char* name;
@@ -234,6 +256,18 @@ int main(int argc, char** argv)
              flatProxy.setSortRole(273);
              flatProxy.sort(0, Qt::AscendingOrder);
          }},
+        {"filters off, sorted", [&] {
+             proxy.setAccountFilter(QString());
+             proxy.setUsageFilter(2);
+             proxy.updateTextFilter(QString());
+         },
+         [&] { baseline.setFilterRegExp(QString()); }, [&] { flatProxy.setFilterRegExp(QString()); }},
+        {"text filter \"miete\", sorted", [&] { proxy.updateTextFilter(QStringLiteral("miete")); },
+         [&] { baseline.setFilterRegExp(wildcard()); }, [&] { flatProxy.setFilterRegExp(wildcard()); }},
+        {"sort by purpose", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::AscendingOrder); },
+         [&] { baseline.setSortRole(267); }, [&] { flatProxy.setSortRole(267); }},
+        {"filters off, by purpose", [&] { proxy.updateTextFilter(QString()); },
+         [&] { baseline.setFilterRegExp(QString()); }, [&] { flatProxy.setFilterRegExp(QString()); }},
     };
     // QUON_BENCH_NUR_UNSERE: the baselines are left out (for a profiler).
     const bool oursOnly = qEnvironmentVariableIsSet("QUON_BENCH_NUR_UNSERE");
@@ -255,8 +289,8 @@ int main(int argc, char** argv)
         const int rows = walk(proxy);
         const double ours = cpuMs() - cpu;
         const bool met = ours < 100 && ours <= 2 * base;
-        std::printf("%-26s %8.1f, %6d rows; baseline tree %8.1f, %6d rows; flat %8.1f, %6d rows %s\n", s.name, ours,
-                    rows, base, baseRows, flatTime, flatRows, met ? "" : "  MISSED");
+        std::printf("%-28s %9.1f %7d | %9.1f %7d | %9.1f %7d  (target < 100, <= 2x tree)%s\n", s.name, ours, rows,
+                    base, baseRows, flatTime, flatRows, met ? "" : "  MISSED");
         ok &= met;
     }
 

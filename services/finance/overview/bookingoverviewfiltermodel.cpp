@@ -8,6 +8,10 @@
 
 #include <QRegExp>
 
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 namespace KLT {
 
 namespace {
@@ -15,6 +19,50 @@ namespace {
 const BookingOverviewItem* nodeOf(const QModelIndex& sourceIndex)
 {
     return sourceIndex.isValid() ? static_cast<const BookingOverviewItem*>(sourceIndex.internalPointer()) : nullptr;
+}
+
+// A text with half of a surrogate pair alone: its UTF-8 would not search
+// as its UTF-16 does, so it is not searched for as plain text.
+bool hasUnpairedSurrogate(const QString& text)
+{
+    for (int k = 0; k < text.size(); ++k) {
+        if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate())
+            ++k;
+        else if (text.at(k).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The purpose lines of two bookings compared as QString compares them
+// joined (by UTF-16 code unit), without joining them: a sort compares each
+// row many times. Below 0, 0 or above 0.
+int compareJoined(const QStringList& a, const QStringList& b)
+{
+    int la = 0, lb = 0, pa = 0, pb = 0;
+    for (;;) {
+        while (la < a.size() && pa == a.at(la).size()) {
+            ++la;
+            pa = 0;
+        }
+        while (lb < b.size() && pb == b.at(lb).size()) {
+            ++lb;
+            pb = 0;
+        }
+        const bool endA = la == a.size(), endB = lb == b.size();
+        if (endA || endB)
+            return int(endB) - int(endA);
+        const QString& x = a.at(la);
+        const QString& y = b.at(lb);
+        const int n = qMin(x.size() - pa, y.size() - pb);
+        const QChar* px = x.constData() + pa;
+        const QChar* py = y.constData() + pb;
+        for (int k = 0; k < n; ++k)
+            if (px[k] != py[k])
+                return px[k].unicode() < py[k].unicode() ? -1 : 1;
+        pa += n;
+        pb += n;
+    }
 }
 
 } // namespace
@@ -26,6 +74,11 @@ BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortF
     connect(this, &QAbstractItemModel::rowsInserted, this, &BookingOverviewFilterModel::modelChanged);
     connect(this, &QAbstractItemModel::rowsMoved, this, &BookingOverviewFilterModel::modelChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &BookingOverviewFilterModel::modelChanged);
+    // What was found for the bookings of one model holds for that model only.
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
+        m_ranksModel = nullptr;
+        m_answeredModel = nullptr;
+    });
 }
 
 QString BookingOverviewFilterModel::patternFor(const QString& text)
@@ -52,8 +105,11 @@ void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
     m_plainNeedle = !pattern.isEmpty() && !body.contains(QLatin1Char('*')) && !body.contains(QLatin1Char('?'))
                             && !p_newfilter.contains(QLatin1Char('[')) && !p_newfilter.contains(QLatin1Char(']'))
                             && !p_newfilter.contains(QLatin1Char('\\')) && !p_newfilter.contains(QLatin1Char(';'))
+                            && !hasUnpairedSurrogate(p_newfilter)
                         ? p_newfilter.toCaseFolded()
                         : QString();
+    // The bookings' folded texts are UTF-8: the needle is folded the same way.
+    m_plainMatcher.setPattern(m_plainNeedle.isEmpty() ? QByteArray() : foldedUtf8(p_newfilter));
     m_parentMatches.clear();
     m_lastParent = nullptr;
     m_stamp = nextStamp();
@@ -114,6 +170,25 @@ bool BookingOverviewFilterModel::passesSettings(const BoxItem& item) const
     }
 }
 
+bool BookingOverviewFilterModel::plainMatch(const QByteArray& folded) const
+{
+    return !m_plainNeedle.isEmpty() && m_plainMatcher.indexIn(folded.constData(), folded.size()) >= 0;
+}
+
+void BookingOverviewFilterModel::answerAll() const
+{
+    m_answeredStamp = m_stamp;
+    m_answeredModel = sourceModel();
+    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    if (!model)
+        return;
+    model->forEachSearchState([this](const BoxItem& item, BookingOverviewItem::SearchText& state) {
+        state.stamp = m_stamp;
+        state.passes = passesSettings(item);
+        state.matches = state.passes && !m_plainNeedle.isEmpty() && plainMatch(state.foldedOf(item));
+    });
+}
+
 bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     // Below a node its child is read directly: this runs for every row of
@@ -126,13 +201,15 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (node->type() != ItemData::BookingData)
         return true;
     BookingOverviewItem::SearchText* state = node->searchState();
+    if (state && state->stamp != m_stamp && (m_answeredStamp != m_stamp || m_answeredModel != sourceModel()))
+        answerAll();
     bool passes = false, matches = false;
     if (state && state->stamp == m_stamp) {
         passes = state->passes;
         matches = state->matches;
     } else {
         passes = passesSettings(node->item());
-        matches = passes && !m_plainNeedle.isEmpty() && node->foldedSearchText().contains(m_plainNeedle);
+        matches = passes && plainMatch(node->foldedSearchUtf8());
         if (state) {
             state->stamp = m_stamp;
             state->passes = passes;
@@ -141,7 +218,7 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     }
     if (!passes)
         return false;
-    if (m_pattern.pattern().isEmpty())
+    if (m_pattern.isEmpty())
         return true;
     const QRegExp& re = m_pattern;
     const BookingOverviewItem* parent = node->parentItem();
@@ -176,6 +253,63 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     return accepted;
 }
 
+namespace {
+
+// A node's place in the order of the ranks: categories and groups have
+// neither person nor purpose, the smallest key.
+int rankOf(const std::vector<int>& ranks, const BookingOverviewItem* node)
+{
+    const int i = node->bookingIndex();
+    return i >= 0 && size_t(i) < ranks.size() ? ranks[size_t(i)] : 0;
+}
+
+} // namespace
+
+const std::vector<int>* BookingOverviewFilterModel::sortRanks() const
+{
+    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    if (!model)
+        return nullptr;
+    if (m_ranksModel == model && m_ranksKey == m_sort)
+        return &m_ranks;
+    // Person and purpose stay as the bookings came (no change through the
+    // model touches them): the order of all bookings by the key, found once,
+    // answers every comparison of the rows. Equal keys share a rank; an
+    // empty key has rank 0, as the rows of categories.
+    const int n = model->bookingTotal();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    const auto rank = [&](const auto& key, const auto& compare) {
+        using Key = std::decay_t<decltype(key(0))>;
+        const Key empty;
+        std::vector<Key> keys;
+        keys.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            keys.push_back(key(i));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
+        m_ranks.assign(size_t(n), 0);
+        for (int k = 0; k < n; ++k) {
+            const size_t i = size_t(order[size_t(k)]);
+            if (compare(keys[i], empty) == 0)
+                m_ranks[i] = 0;
+            else if (k > 0 && compare(keys[size_t(order[size_t(k - 1)])], keys[i]) == 0)
+                m_ranks[i] = m_ranks[size_t(order[size_t(k - 1)])];
+            else
+                m_ranks[i] = k + 1;
+        }
+    };
+    if (m_sort == SortPerson)
+        rank([model](int i) { return model->booking(i).getPerson(); },
+             [](const QString& a, const QString& b) { return a == b ? 0 : (a < b ? -1 : 1); });
+    else
+        rank([model](int i) { return model->booking(i).getPurpose(); }, compareJoined);
+    m_ranksModel = model;
+    m_ranksKey = m_sort;
+    return &m_ranks;
+}
+
 bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const BookingOverviewItem* l = nodeOf(left);
@@ -195,15 +329,26 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
     const BoxItem& ri = r->item();
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };
     switch (m_sort) {
-    case SortPerson: return strings(li.getPerson(), ri.getPerson());
-    case SortPurpose: return strings(li.getPurpose().join(QString()), ri.getPurpose().join(QString()));
+    case SortPerson:
+    case SortPurpose:
+        if (const std::vector<int>* ranks = sortRanks()) {
+            const int a = rankOf(*ranks, l), b = rankOf(*ranks, r);
+            return a == b ? tie : a < b;
+        }
+        if (m_sort == SortPerson)
+            return strings(li.getPerson(), ri.getPerson());
+        {
+            const int c = compareJoined(li.getPurpose(), ri.getPurpose());
+            return c == 0 ? tie : c < 0;
+        }
     case SortCategory: return strings(li.getCategoryName(), ri.getCategoryName());
+    // Amount and date are read from the nodes: a sort compares each row many times.
     case SortAmount: {
-        const qint64 a = li.getAmount().cents(), b = ri.getAmount().cents();
+        const qint64 a = l->cents(), b = r->cents();
         return a == b ? tie : a < b;
     }
     case SortDate: {
-        const QDate a = li.getDate(), b = ri.getDate();
+        const QDate a = l->date(), b = r->date();
         return a == b ? tie : a < b;
     }
     }

@@ -4,10 +4,13 @@
 // categories always stay, in a fixed order.
 #include <platform/core/boxitem.h>
 
+#include <QByteArrayMatcher>
 #include <QHash>
 #include <QPixmap>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
+
+#include <vector>
 
 namespace KLT {
 
@@ -63,6 +66,14 @@ protected:
 private:
     // Account, type and usage filters.
     bool passesSettings(const BoxItem& item) const;
+    // Whether a booking's folded text holds the plain search text.
+    bool plainMatch(const QByteArray& folded) const;
+    // The answer for every booking of the source model under the current
+    // stamp, in one pass over the bookings: made when the first row asks.
+    void answerAll() const;
+    // For a sort by person or purpose: each booking's rank in the order of
+    // all bookings by that key; null without the overview's own model.
+    const std::vector<int>* sortRanks() const;
     Sort m_sort = SortDate;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_usageFilter = 2;
@@ -72,6 +83,7 @@ private:
     QPixmap m_allEntryIcon;
     QString m_text;        // the search text as typed
     QString m_plainNeedle; // the folded text when the pattern is a plain "contains"
+    QByteArrayMatcher m_plainMatcher; // the same text folded in UTF-8, for the bookings' texts
     // Whether a category's name holds the plain text, found once per search.
     mutable QHash<const void*, bool> m_parentMatches;
     mutable const void* m_lastParent = nullptr;
@@ -82,6 +94,11 @@ private:
     // this stamp, holds for all its rows (a booking has up to six).
     static quint64 nextStamp();
     quint64 m_stamp = nextStamp();
+    mutable std::vector<int> m_ranks;
+    mutable const QAbstractItemModel* m_ranksModel = nullptr;
+    mutable int m_ranksKey = -1;
+    mutable quint64 m_answeredStamp = 0;
+    mutable const QAbstractItemModel* m_answeredModel = nullptr;
 };
 
 } // namespace KLT

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QSize>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -46,16 +48,18 @@ ItemData::ItemData(Type t, const BookingTaxCategory& c) : type(t), item(itemOfCa
 ItemData::ItemData(Type t, const BoxItem& i, const BookingTaxCategory& c) : type(t), item(i), category(c) {}
 
 BookingOverviewItem::BookingOverviewItem(const ItemData& data, BookingOverviewItem* parent)
-    : m_own(std::make_unique<Own>(Own{data, {}})), m_parent(parent), m_type(data.type), m_flag(data.flag)
+    : m_own(std::make_unique<Own>(Own{data, {}})), m_parent(parent), m_cents(data.item.getAmount().cents()),
+      m_date(data.item.getDate()), m_type(data.type), m_flag(data.flag)
 {
     m_item = &m_own->data.item;
     m_category = &m_own->data.category;
     setLevel();
 }
 
-BookingOverviewItem::BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
-                                         BookingOverviewItem* parent)
-    : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_type(ItemData::BookingData)
+BookingOverviewItem::BookingOverviewItem(int booking, const BoxItem* item, const BookingTaxCategory* category,
+                                         SearchText* search, BookingOverviewItem* parent)
+    : m_item(item), m_category(category), m_searchText(search), m_parent(parent), m_cents(item->getAmount().cents()),
+      m_date(item->getDate()), m_booking(booking), m_type(ItemData::BookingData)
 {
     setLevel();
 }
@@ -103,9 +107,58 @@ BoxItem& BookingOverviewItem::ownItem()
 
 namespace {
 
+// The search text written as plain text.
+struct PlainSink
+{
+    QString& t;
+    void ascii(char c) { t += QLatin1Char(c); }
+    void text(QStringView s) { t += s; }
+};
+
+// The search text written case-folded (each code point as
+// QString::toCaseFolded folds it) in UTF-8, in one pass without
+// temporaries. Unpaired surrogates get three bytes of their own, so a
+// search in valid UTF-8 never finds a part of them.
+struct FoldedSink
+{
+    QVarLengthArray<char, 512> b;
+    void ascii(char c) { b.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c); }
+    void text(QStringView s)
+    {
+        const QChar* p = s.data();
+        const qsizetype n = s.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            uint c = p[k].unicode();
+            if (c < 0x80) {
+                ascii(char(c));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && k + 1 < n && p[k + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(ushort(c), p[++k].unicode());
+            c = QChar::toCaseFolded(c);
+            if (c < 0x80) {
+                b.append(char(c));
+            } else if (c < 0x800) {
+                b.append(char(0xC0 | (c >> 6)));
+                b.append(char(0x80 | (c & 0x3F)));
+            } else if (c < 0x10000) {
+                b.append(char(0xE0 | (c >> 12)));
+                b.append(char(0x80 | ((c >> 6) & 0x3F)));
+                b.append(char(0x80 | (c & 0x3F)));
+            } else {
+                b.append(char(0xF0 | (c >> 18)));
+                b.append(char(0x80 | ((c >> 12) & 0x3F)));
+                b.append(char(0x80 | ((c >> 6) & 0x3F)));
+                b.append(char(0x80 | (c & 0x3F)));
+            }
+        }
+    }
+};
+
 // "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
 // without its temporaries: it is made for every booking.
-void appendAmount(QString& t, const EuroType& amount)
+template <typename Sink>
+void writeAmount(Sink& t, const EuroType& amount)
 {
     if (amount.isNull())
         return;
@@ -120,66 +173,86 @@ void appendAmount(QString& t, const EuroType& amount)
         rest /= 10;
     } while (rest > 0);
     if (c < 0)
-        t += QLatin1Char('-');
+        t.ascii('-');
     for (int i = n - 1; i >= 0; --i) {
-        t += QLatin1Char(digits[i]);
+        t.ascii(digits[i]);
         if (i > 0 && i % 3 == 0)
-            t += QLatin1Char('.');
+            t.ascii('.');
     }
-    t += QLatin1Char(',');
-    t += QLatin1Char(char('0' + cents / 10));
-    t += QLatin1Char(char('0' + cents % 10));
-    t += QStringLiteral(" \u20AC");
+    t.ascii(',');
+    t.ascii(char('0' + cents / 10));
+    t.ascii(char('0' + cents % 10));
+    t.text(u" \u20AC");
 }
 
 // Date, amount, purpose, person and category name, each followed by ";;;".
-QString makeSearchText(const BoxItem& i)
+template <typename Sink>
+void writeSearchText(Sink& t, const BoxItem& i)
 {
     const QDate d = i.getDate();
-    const QStringList purpose = i.getPurpose();
-    const QString person = i.getPerson();
-    const QString category = i.getCategoryName();
-    QString t;
-    int size = 10 + 24 + person.size() + category.size() + 5 * 3;
-    for (const QString& line : purpose)
-        size += line.size() + 1;
-    t.reserve(size);
     if (d.isValid()) {
         const auto two = [&t](int n) {
-            t += QLatin1Char(char('0' + n / 10));
-            t += QLatin1Char(char('0' + n % 10));
+            t.ascii(char('0' + n / 10));
+            t.ascii(char('0' + n % 10));
         };
         int y = 0, m = 0, day = 0;
         d.getDate(&y, &m, &day);
         two(day);
-        t += QLatin1Char('.');
+        t.ascii('.');
         two(m);
-        t += QLatin1Char('.');
+        t.ascii('.');
         if (y >= 0 && y <= 9999) {
             two(y / 100);
             two(y % 100);
         } else {
-            t += QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+            t.text(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
         }
     }
-    const QLatin1String sep(";;;");
-    t += sep;
-    appendAmount(t, i.getAmount());
-    t += sep;
+    const auto sep = [&t] {
+        t.ascii(';');
+        t.ascii(';');
+        t.ascii(';');
+    };
+    sep();
+    writeAmount(t, i.getAmount());
+    sep();
+    const QStringList purpose = i.getPurpose();
     for (int k = 0; k < purpose.size(); ++k) {
         if (k > 0)
-            t += QLatin1Char(' ');
-        t += purpose.at(k);
+            t.ascii(' ');
+        t.text(purpose.at(k));
     }
-    t += sep;
-    t += person;
-    t += sep;
-    t += category;
-    t += sep;
+    sep();
+    t.text(i.getPerson());
+    sep();
+    t.text(i.getCategoryName());
+    sep();
+}
+
+QString makeSearchText(const BoxItem& i)
+{
+    QString t;
+    t.reserve(128);
+    PlainSink sink{t};
+    writeSearchText(sink, i);
     return t;
 }
 
+QByteArray makeFoldedSearchText(const BoxItem& i)
+{
+    FoldedSink sink;
+    writeSearchText(sink, i);
+    return QByteArray(sink.b.constData(), int(sink.b.size()));
+}
+
 } // namespace
+
+QByteArray foldedUtf8(QStringView text)
+{
+    FoldedSink sink;
+    sink.text(text);
+    return QByteArray(sink.b.constData(), int(sink.b.size()));
+}
 
 const QString& BookingOverviewItem::searchText() const
 {
@@ -191,18 +264,22 @@ const QString& BookingOverviewItem::searchText() const
     return m_searchText->text;
 }
 
-const QString& BookingOverviewItem::foldedSearchText() const
+const QByteArray& BookingOverviewItem::foldedSearchUtf8() const
 {
-    static const QString none;
+    static const QByteArray none;
     if (!m_searchText)
         return none;
-    if (m_searchText->folded.isEmpty()) {
-        // A plain search needs the folded text only: folded in place.
-        m_searchText->folded = m_searchText->text.isEmpty() ? makeSearchText(*m_item).toCaseFolded()
-                                                            : m_searchText->text.toCaseFolded();
-    }
-    return m_searchText->folded;
+    return m_searchText->foldedOf(*m_item);
 }
+
+const QByteArray& BookingOverviewItem::SearchText::foldedOf(const BoxItem& item)
+{
+    if (folded.isEmpty())
+        folded = makeFoldedSearchText(item);
+    return folded;
+}
+
+QString BookingOverviewItem::foldedSearchText() const { return QString::fromUtf8(foldedSearchUtf8()); }
 
 QVariant BookingOverviewItem::data(int role) const
 {
@@ -313,8 +390,8 @@ void BookingOverviewModel::addBookings(BookingOverviewItem* group, BookingOvervi
         if (receiptsOnly && (d.item.getType() != BoxItem::TypeReceipt || d.item.isDocumentChecked()))
             continue;
         BookingOverviewItem::SearchText* search = &m_searchTexts[size_t(i)];
-        auto* filed = new BookingOverviewItem(&d.item, &c, search, entry);
-        auto* direct = new BookingOverviewItem(&d.item, &d.category, search, group);
+        auto* filed = new BookingOverviewItem(i, &d.item, &c, search, entry);
+        auto* direct = new BookingOverviewItem(i, &d.item, &d.category, search, group);
         filed->m_flag = direct->m_flag = d.flag;
         entry->appendChild(filed);
         group->appendChild(direct);
@@ -350,6 +427,13 @@ void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOve
         addSecondLevel(group, entry, s, deeper, receiptsOnly);
 }
 
+void BookingOverviewModel::forEachSearchState(
+    const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const
+{
+    for (size_t i = 0; i < m_searchTexts.size(); ++i)
+        visit(m_items.at(int(i)).item, m_searchTexts[i]);
+}
+
 BookingOverviewItem* BookingOverviewModel::itemOf(const QModelIndex& index) const
 {
     return index.isValid() ? static_cast<BookingOverviewItem*>(index.internalPointer()) : nullptr;
@@ -357,7 +441,9 @@ BookingOverviewItem* BookingOverviewModel::itemOf(const QModelIndex& index) cons
 
 QModelIndex BookingOverviewModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // hasIndex without its two virtual calls: the proxy asks for an index at
+    // every comparison of a sort.
+    if (column != 0 || parent.column() > 0)
         return QModelIndex();
     BookingOverviewItem* p = parent.isValid() ? itemOf(parent) : m_root;
     BookingOverviewItem* c = p->child(row);

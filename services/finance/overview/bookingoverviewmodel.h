@@ -7,10 +7,13 @@
 #include <platform/core/eurotype.h>
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QStringView>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +61,13 @@ public:
     // The category the node stands for or, for a booking, is filed under.
     const BookingTaxCategory& category() const { return *m_category; }
     int level() const { return m_level; }
+    // The booking's amount in cents and its date, kept in the node for
+    // sorting (no change through setData touches them).
+    qint64 cents() const { return m_cents; }
+    QDate date() const { return m_date; }
+    // The booking's place in the model's list of bookings; -1 for the nodes
+    // of categories and groups.
+    int bookingIndex() const { return m_booking; }
     int bookingCount() const { return m_bookingCount; }
     bool flag() const { return m_flag; }
     // Children that are categories (groups count their own categories).
@@ -65,21 +75,27 @@ public:
     // Date, amount, purpose, person and category name, each followed by
     // ";;;", made on first use, once for all nodes of one booking.
     const QString& searchText() const;
-    // The search text case-folded, for a plain case-insensitive search.
-    const QString& foldedSearchText() const;
+    // The search text case-folded (as QString::toCaseFolded folds) in
+    // UTF-8, for a plain case-insensitive search with a folded needle;
+    // made on first use like the search text, but on its own.
+    const QByteArray& foldedSearchUtf8() const;
+    // The same folded text as a string (for a look at it).
+    QString foldedSearchText() const;
 
     // The search text of one booking, shared by its nodes until one of
     // them changes its item's category.
     struct SearchText
     {
         QString text;
-        QString folded;
+        QByteArray folded;
         // What the filter that asked last found for the booking: stamp of
         // its settings, whether account, type and usage fit, whether the
         // booking's own text holds the plain search text.
         quint64 stamp = 0;
         bool passes = false;
         bool matches = false;
+        // The folded text of the booking item, made on first use.
+        const QByteArray& foldedOf(const BoxItem& item);
     };
     // The booking's search text and filter answer; null for other nodes.
     SearchText* searchState() const { return m_searchText; }
@@ -87,7 +103,7 @@ public:
 private:
     friend class BookingOverviewModel;
     // A booking's node over the model's copy of the booking.
-    BookingOverviewItem(const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
+    BookingOverviewItem(int booking, const BoxItem* item, const BookingTaxCategory* category, SearchText* search,
                         BookingOverviewItem* parent);
     void setLevel();
     // The node's own copy of its booking, made on the first change.
@@ -105,6 +121,9 @@ private:
     std::unique_ptr<Own> m_own;
     QVector<BookingOverviewItem*> m_children;
     BookingOverviewItem* m_parent = nullptr;
+    qint64 m_cents = 0;
+    QDate m_date;
+    int m_booking = -1;
     int m_row = 0;
     int m_level = 0;
     int m_bookingCount = 0;
@@ -112,6 +131,10 @@ private:
     ItemData::Type m_type = ItemData::Root;
     bool m_flag = false;
 };
+
+// A text case-folded and in UTF-8 as the folded search texts are: the
+// needle for a plain search in them.
+QByteArray foldedUtf8(QStringView text);
 
 class BookingOverviewModel : public QAbstractItemModel
 {
@@ -167,6 +190,15 @@ public:
 
     BookingOverviewItem* itemOf(const QModelIndex& index) const;
 
+    // Each booking with the search state its unchanged nodes share, in the
+    // order the bookings were given: a filter answers for all of them in
+    // one pass over memory that the rows of the tree would visit scattered.
+    // Nodes whose booking was changed through setData hold their own state.
+    // The bookings as given, by their index.
+    int bookingTotal() const { return m_items.size(); }
+    const BoxItem& booking(int index) const { return m_items.at(index).item; }
+    void forEachSearchState(const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const;
+
 signals:
     void dataChangedBooking(KLT::BoxItem booking);
 
@@ -183,7 +215,7 @@ private:
     const QList<ItemData> m_items;
     const QVector<BookingTaxCategory> m_categories;
     // One search text per booking, made when a filter first asks.
-    std::vector<BookingOverviewItem::SearchText> m_searchTexts;
+    mutable std::vector<BookingOverviewItem::SearchText> m_searchTexts;
     BookingOverviewItem* m_root;
     QHash<QString, BookingOverviewItem*> m_keys;
     mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;

@@ -71,6 +71,19 @@ QStringList ids(const QList<QModelIndex>& list)
     return out;
 }
 
+// The bookings found by a search under the "Bank" entry of all bookings,
+// with one booking of that category beside the two-item fixture.
+int bankBookingsFound(const BoxItem& bank, const QString& text)
+{
+    QList<ItemData> data = twoItems();
+    data << ItemData(ItemData::BookingData, bank, {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateTextFilter(text);
+    return f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000")));
+}
+
 } // namespace
 
 class TestBookingOverviewModel : public QObject
@@ -87,10 +100,16 @@ private slots:
     void bracketsAreLiteral();
     void plainTextIgnoresCase_data();
     void plainTextIgnoresCase();
+    void plainTextFolding_data();
+    void plainTextFolding();
+    void foldedTextOfEveryCharacter();
+    void changedBookingIsFilteredOnItsOwn();
     void usageAndAccount();
     void groupsAndCategoriesOrder_data();
     void groupsAndCategoriesOrder();
     void equalAmountsStable();
+    void purposeSortsAsJoined();
+    void personSortsByCodeUnit();
     void allEntryTitle();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
@@ -266,15 +285,90 @@ void TestBookingOverviewModel::plainTextIgnoresCase()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
-    QList<ItemData> data = twoItems();
     BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
     k.setPurpose({QStringLiteral("Gebühr Juni")});
-    data << ItemData(ItemData::BookingData, k, {});
-    BookingOverviewModel m(data, categories());
+    QCOMPARE(bankBookingsFound(k, text), count);
+}
+
+// Letter case is folded one character at a time as QString::toCaseFolded
+// does: umlauts and the capital sharp s fold, nothing is transliterated.
+void TestBookingOverviewModel::plainTextFolding_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("umlaut, upper case typed") << QStringLiteral("Müller") << QStringLiteral("MÜLLER") << 1;
+    QTest::newRow("umlaut, upper case stored") << QStringLiteral("MÜLLER GMBH") << QStringLiteral("müller") << 1;
+    QTest::newRow("mixed case inside") << QStringLiteral("Bäckerei Özdemir") << QStringLiteral("REI öZ") << 1;
+    QTest::newRow("umlaut not transliterated") << QStringLiteral("Müller") << QStringLiteral("mueller") << 0;
+    QTest::newRow("umlaut is not its base letter") << QStringLiteral("Müller") << QStringLiteral("muller") << 0;
+    QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRAßE") << 1;
+    QTest::newRow("capital sharp s") << QStringLiteral("Straße") << QStringLiteral("STRAẞE") << 1;
+    QTest::newRow("capital sharp s stored") << QStringLiteral("GROẞHANDEL") << QStringLiteral("großhandel") << 1;
+    QTest::newRow("sharp s is not ss") << QStringLiteral("Straße") << QStringLiteral("strasse") << 0;
+    QTest::newRow("euro sign of the amount") << QStringLiteral("Kiosk") << QStringLiteral("3,00 €") << 1;
+    QTest::newRow("greek final sigma") << QStringLiteral("ΟΔΟΣ") << QStringLiteral("οδος") << 1;
+    QTest::newRow("beyond the basic plane") << QStringLiteral("Firma \U00010400") << QStringLiteral("\U00010428") << 1;
+    QTest::newRow("half of a surrogate pair") << QStringLiteral("Firma \U00010400") << QString(QChar(0xD801)) << 1;
+}
+
+void TestBookingOverviewModel::plainTextFolding()
+{
+    QFETCH(QString, person);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    BoxItem k = item(BoxItem::TypeBooking, "k1", "2060000", "Konto", -300, QDate(2018, 6, 1));
+    k.setPerson(person);
+    QCOMPARE(bankBookingsFound(k, text), count);
+}
+
+// The folded search text is the search text folded by QString::toCaseFolded,
+// for every character there is.
+void TestBookingOverviewModel::foldedTextOfEveryCharacter()
+{
+    QString all;
+    for (uint c = 0x20; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c) || c == ';')
+            continue;
+        if (QChar::requiresSurrogates(c)) {
+            all += QChar(QChar::highSurrogate(c));
+            all += QChar(QChar::lowSurrogate(c));
+        } else {
+            all += QChar(c);
+        }
+    }
+    BoxItem b = item(BoxItem::TypeBooking, "x", "2060000", "Bank", 100, QDate(2018, 1, 2));
+    b.setPurpose({all});
+    const BookingOverviewModel m({ItemData(ItemData::BookingData, b, {})}, categories());
+    const QModelIndex i = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"), ItemData::BookingData);
+    const BookingOverviewItem* node = m.itemOf(i);
+    QVERIFY(node);
+    QVERIFY(node->foldedSearchText() == node->searchText().toCaseFolded());
+}
+
+// A booking changed through one of its rows is searched with its own
+// category and use; its other rows keep the booking as it came.
+void TestBookingOverviewModel::changedBookingIsFilteredOnItsOwn()
+{
+    BookingOverviewModel m(twoItems(), categories());
     BookingOverviewFilterModel f;
     f.setSourceModel(&m);
-    f.updateTextFilter(text);
-    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))), count);
+    const QModelIndex alle = group(m, GROUP_ALLE_BUCHUNGEN);
+    const QModelIndex direct = child(m, alle, QStringLiteral("2010000"), ItemData::BookingData);
+    QCOMPARE(direct.data(279).toString(), QStringLiteral("b1"));
+    f.updateTextFilter(QStringLiteral("bank"));
+    QCOMPARE(f.bookingCount(group(f, GROUP_ALLE_BUCHUNGEN)), 0);
+    QVERIFY(m.setData(direct, QStringList{QStringLiteral("2060000"), QStringLiteral("Bank")}, 278));
+    f.updateTextFilter(QStringLiteral("BANK"));
+    QCOMPARE(ids(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN))), QStringList{QStringLiteral("b1")});
+    const QModelIndex wohnen = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"));
+    QCOMPARE(f.bookingCount(wohnen), 0);
+    // Used only through the changed row: only that row passes "used".
+    f.updateTextFilter(QString());
+    QVERIFY(m.setData(direct, true, 270));
+    f.setUsageFilter(0);
+    QCOMPARE(ids(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN))), QStringList{QStringLiteral("b1")});
+    QCOMPARE(f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"))), 0);
 }
 
 void TestBookingOverviewModel::usageAndAccount()
@@ -357,6 +451,76 @@ void TestBookingOverviewModel::equalAmountsStable()
     QCOMPARE(bookings(), (QStringList{"e1", "e2", "e3", "big"}));
     f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder);
     QCOMPARE(bookings(), (QStringList{"big", "e3", "e2", "e1"}));
+}
+
+// Sorted by purpose, the purpose lines count as one text: where one line
+// ends does not matter, equal texts keep the model order, and a text sorts
+// before its longer continuations.
+void TestBookingOverviewModel::purposeSortsAsJoined()
+{
+    const QList<QPair<const char*, QStringList>> purposes{
+        {"abd", {"a", "bd"}}, {"ab-c", {"ab", "c"}}, {"a-bc", {"a", "bc"}}, {"abc", {"abc"}},
+        {"ab", {"ab"}},       {"none", {}},          {"Abc", {"Abc"}},      {"a-b-c-", {"a", "b", "c", ""}},
+        {"umlaut", {"ä"}},
+    };
+    QList<ItemData> data;
+    for (const auto& p : purposes) {
+        BoxItem b = item(BoxItem::TypeBooking, QString::fromLatin1(p.first), "2060000", "Bank", -500, QDate(2018, 1, 1));
+        b.setPurpose(p.second);
+        data << ItemData(ItemData::BookingData, b, {});
+    }
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const auto bookings = [&] {
+        QStringList out;
+        const QModelIndex bank = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"));
+        for (int r = 0; r < f.rowCount(bank); ++r)
+            out << f.index(r, 0, bank).data(279).toString();
+        return out;
+    };
+    f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::AscendingOrder);
+    QCOMPARE(bookings(), (QStringList{"none", "Abc", "ab", "ab-c", "a-bc", "abc", "a-b-c-", "abd", "umlaut"}));
+    f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::DescendingOrder);
+    QCOMPARE(bookings(), (QStringList{"umlaut", "abd", "a-b-c-", "abc", "a-bc", "ab-c", "ab", "Abc", "none"}));
+}
+
+// Sorted by person: by UTF-16 code unit (upper case first), equal names in
+// row order, a booking without a person and the sub-category's row too.
+void TestBookingOverviewModel::personSortsByCodeUnit()
+{
+    QList<ItemData> data;
+    const QList<QPair<const char*, QString>> people{{"p1", QStringLiteral("Bäcker")}, {"p2", QStringLiteral("Apotheke")},
+                                                    {"p3", QString()},                {"p4", QStringLiteral("apotheke")},
+                                                    {"p5", QStringLiteral("Apotheke")}};
+    for (const auto& p : people) {
+        BoxItem b = item(BoxItem::TypeBooking, QString::fromLatin1(p.first), "2010000", "Wohnen", -500, QDate(2018, 1, 1));
+        b.setPerson(p.second);
+        data << ItemData(ItemData::BookingData, b, {});
+    }
+    // First in the model, but filed under a category that comes later.
+    BoxItem bank = item(BoxItem::TypeBooking, QStringLiteral("b0"), "2060000", "Bank", -500, QDate(2018, 1, 1));
+    bank.setPerson(QStringLiteral("Apotheke"));
+    data.prepend(ItemData(ItemData::BookingData, bank, {}));
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    const auto rows = [&] {
+        QStringList out;
+        const QModelIndex wohnen = child(f, group(f, GROUP_FUER_MEINE_STEUER), QStringLiteral("2010000"));
+        for (int r = 0; r < f.rowCount(wohnen); ++r) {
+            const QModelIndex i = f.index(r, 0, wohnen);
+            out << (i.data(257).toInt() == ItemData::BookingData ? i.data(279).toString() : i.data(259).toString());
+        }
+        return out;
+    };
+    f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::AscendingOrder);
+    QCOMPARE(rows(), (QStringList{"p3", "Miete", "p2", "p5", "p1", "p4"}));
+    // Directly under the group the rows come category by category.
+    QCOMPARE(ids(reversedIndexes(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN)))),
+             (QStringList{"p3", "p2", "p5", "b0", "p1", "p4"}));
+    f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::DescendingOrder);
+    QCOMPARE(rows(), (QStringList{"p4", "p1", "p5", "p2", "Miete", "p3"}));
 }
 
 void TestBookingOverviewModel::allEntryTitle()
