@@ -363,8 +363,14 @@ std::unique_ptr<Varlist> DatenBase::makeChild(const DataPathSegment& key)
     std::unique_ptr<DatenBase> made;
     if (DatenBaseRegistry::isRegistered(key.name))
         made.reset(DatenBaseRegistry::create(key.name));
-    if (!made)
-        made = std::make_unique<DatenBase>(key.name, key.name);
+    if (!made) {
+        // a record of a table takes name and class from the one before it
+        QString name = key.name;
+        if (const Varlist* last = childAt(childCount() - 1))
+            if (last->getName() == name)
+                name = last->getName();
+        made = std::make_unique<DatenBase>(name, name);
+    }
     // only records made without a save mark are candidates for the clean-up
     if (g_quietCreation > 0) {
         made->m_cachedOnDemand = true;
