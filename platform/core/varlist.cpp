@@ -227,12 +227,79 @@ size_t Varlist::SegmentHash::operator()(const DataPathSegment& s) const
     return h * 31u + size_t(s.variante);
 }
 
+Varlist* Varlist::ChildIndex::find(const DataPathSegment& key) const
+{
+    const size_t mask = cells.size() - 1;
+    for (size_t i = SegmentHash()(key) & mask;; i = (i + 1) & mask) {
+        Varlist* at = cells[i];
+        if (!at || at->m_key == key)
+            return at;
+    }
+}
+
+void Varlist::ChildIndex::grow(size_t size)
+{
+    std::vector<Varlist*> old(size, nullptr);
+    old.swap(cells);
+    const size_t mask = cells.size() - 1;
+    for (Varlist* c : old) {
+        if (!c)
+            continue;
+        size_t i = SegmentHash()(c->m_key) & mask;
+        while (cells[i])
+            i = (i + 1) & mask;
+        cells[i] = c;
+    }
+}
+
+void Varlist::ChildIndex::insert(Varlist* child)
+{
+    // at most three quarters full, so a probe ends soon
+    if ((count + 1) * 4 > cells.size() * 3)
+        grow(std::max<size_t>(16, cells.size() * 2));
+    const size_t mask = cells.size() - 1;
+    size_t i = SegmentHash()(child->m_key) & mask;
+    while (cells[i])
+        i = (i + 1) & mask;
+    cells[i] = child;
+    ++count;
+}
+
+void Varlist::ChildIndex::replace(Varlist* former, Varlist* now)
+{
+    const size_t mask = cells.size() - 1;
+    for (size_t i = SegmentHash()(now->m_key) & mask; cells[i]; i = (i + 1) & mask)
+        if (cells[i] == former) {
+            cells[i] = now;
+            return;
+        }
+}
+
+void Varlist::ChildIndex::erase(const DataPathSegment& key, Varlist* child)
+{
+    const size_t mask = cells.size() - 1;
+    size_t i = SegmentHash()(key) & mask;
+    while (cells[i] && cells[i] != child)
+        i = (i + 1) & mask;
+    if (!cells[i])
+        return;
+    // Linear probing without tombstones: the entries after the gap that
+    // would no longer be found move into it.
+    for (size_t j = (i + 1) & mask; cells[j]; j = (j + 1) & mask) {
+        const size_t home = SegmentHash()(cells[j]->m_key) & mask;
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            cells[i] = cells[j];
+            i = j;
+        }
+    }
+    cells[i] = nullptr;
+    --count;
+}
+
 Varlist* Varlist::findChild(const DataPathSegment& key) const
 {
-    if (!m_childIndex)
-        return firstChildOf(key);
-    const auto it = m_childIndex->find(key);
-    return it == m_childIndex->end() ? nullptr : it->second;
+    return m_childIndex ? m_childIndex->find(key) : firstChildOf(key);
 }
 
 Varlist* Varlist::firstChildOf(const DataPathSegment& key) const
@@ -247,12 +314,9 @@ Varlist* Varlist::firstChildOf(const DataPathSegment& key) const
 // which of them comes first.
 void Varlist::reindexKey(const DataPathSegment& key)
 {
-    if (!m_childIndex)
-        return;
-    if (Varlist* first = firstChildOf(key))
-        (*m_childIndex)[key] = first;
-    else
-        m_childIndex->erase(key);
+    if (m_childIndex)
+        if (Varlist* first = firstChildOf(key))
+            m_childIndex->insert(first);
 }
 
 void Varlist::rebuildChildIndex()
@@ -261,26 +325,32 @@ void Varlist::rebuildChildIndex()
         m_childIndex.reset();
         return;
     }
-    if (!m_childIndex)
-        m_childIndex = std::make_unique<ChildIndex>();
-    m_childIndex->clear();
-    m_childIndex->reserve(m_children.size());
+    m_childIndex = std::make_unique<ChildIndex>();
+    size_t size = 16;
+    while (size * 3 < m_children.size() * 4 + 4)
+        size *= 2;
+    m_childIndex->grow(size);
     for (const auto& c : m_children)
-        m_childIndex->emplace(c->m_key, c.get());  // the first of a key stays
+        if (!m_childIndex->find(c->m_key))  // the first of a key stays
+            m_childIndex->insert(c.get());
 }
 
 void Varlist::childKeyChanged(Varlist* child, const DataPathSegment& old)
 {
     if (!m_childIndex)
         return;
-    const auto it = m_childIndex->find(old);
-    if (it != m_childIndex->end() && it->second == child)
+    if (m_childIndex->find(old) == child) {
+        m_childIndex->erase(old, child);
         reindexKey(old);
-    const auto now = m_childIndex->find(child->m_key);
-    if (now == m_childIndex->end())
-        m_childIndex->emplace(child->m_key, child);
-    else if (now->second != child)
-        reindexKey(child->m_key);
+    }
+    Varlist* indexed = m_childIndex->find(child->m_key);
+    if (!indexed) {
+        m_childIndex->insert(child);
+    } else if (indexed != child) {
+        Varlist* first = firstChildOf(child->m_key);
+        if (first != indexed)
+            m_childIndex->replace(indexed, first);
+    }
 }
 
 void Varlist::setKey(const DataPathSegment& key)
@@ -317,14 +387,14 @@ Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
                                  [former](const auto& c) { return c.get() == former; });
         *same = std::move(child);
         if (m_childIndex)
-            (*m_childIndex)[raw->m_key] = raw;
+            m_childIndex->replace(former, raw);
     } else {
         // a record of a table shares its name with the one before it
         if (!m_children.empty() && m_children.back()->m_key.name == raw->m_key.name)
             raw->m_key.name = m_children.back()->m_key.name;
         m_children.push_back(std::move(child));
         if (m_childIndex)
-            m_childIndex->emplace(raw->m_key, raw);
+            m_childIndex->insert(raw);
         else if (m_children.size() > ChildIndexFrom)
             rebuildChildIndex();
     }
@@ -340,10 +410,9 @@ std::unique_ptr<Varlist> Varlist::takeChild(Varlist* child)
         return nullptr;
     std::unique_ptr<Varlist> out = std::move(*it);
     m_children.erase(it);
-    if (m_childIndex) {
-        const auto indexed = m_childIndex->find(out->m_key);
-        if (indexed != m_childIndex->end() && indexed->second == out.get())
-            reindexKey(out->m_key);
+    if (m_childIndex && m_childIndex->find(out->m_key) == out.get()) {
+        m_childIndex->erase(out->m_key, out.get());
+        reindexKey(out->m_key);
     }
     out->m_parent = nullptr;
     childrenChanged();

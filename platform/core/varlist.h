@@ -163,6 +163,7 @@ private:
     };
     // The first child (in order) of each key; kept in step with m_children.
     Varlist* firstChildOf(const DataPathSegment& key) const;
+    // After the indexed child of key left the index: its next child of that key takes its place.
     void reindexKey(const DataPathSegment& key);
     void rebuildChildIndex();
     void childKeyChanged(Varlist* child, const DataPathSegment& old);
@@ -174,7 +175,20 @@ private:
     void deleteVars();
 
     using VarIndex = std::unordered_map<VarKey, Variable*, VarKeyHash>;
-    using ChildIndex = std::unordered_map<DataPathSegment, Varlist*, SegmentHash>;
+    // The first child of each key: an open table of the children themselves
+    // (the key is the child's own), about 11 bytes per child.
+    struct ChildIndex {
+        std::vector<Varlist*> cells;  // a power of two; null is free
+        size_t count = 0;
+        Varlist* find(const DataPathSegment& key) const;
+        // A child whose key is not indexed yet.
+        void insert(Varlist* child);
+        // former's place to now (the same key).
+        void replace(Varlist* former, Varlist* now);
+        // child out, looked up from the hash of key (its key when it was indexed).
+        void erase(const DataPathSegment& key, Varlist* child);
+        void grow(size_t size);
+    };
 
     DataPathSegment m_key;
     Varlist* m_parent = nullptr;
