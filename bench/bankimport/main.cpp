@@ -13,7 +13,8 @@
 // it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
-// from disk and imported into an empty case in a fresh process, its peak
+// from disk (the reading given back once its box items are made, as the
+// import dialog does) and imported into an empty case in a fresh process, its peak
 // memory against the file's size (target under 4x) and what the case keeps
 // of it; the whole run ends with that measurement too.
 #include <platform/core/projektindex.h>
@@ -137,10 +138,18 @@ int main(int argc, char** argv)
         Steuer steuer;
         int first = 0, second = 0, third = 0;
         {
-            const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
-            if (!read.ok())
-                return 1;
-            Sks0001_(&steuer).setBookingsFromCSV(read.account, read.boxItems(), first, second, third);
+            // As the program's import dialog hands them on: the bookings as
+            // box items, the reading (file bytes and rows) given back.
+            QList<KLT::BoxItem> items;
+            KLT::BookingAccount account;
+            {
+                const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
+                if (!read.ok())
+                    return 1;
+                items = read.boxItems();
+                account = read.account;
+            }
+            Sks0001_(&steuer).setBookingsFromCSV(account, items, first, second, third);
         }
         const long grown = peakKiB() - before;
         // What stays: the case with its booking table, the file and the

@@ -675,6 +675,9 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);
+    // the room reserved for short rows is given back: the bookings stay
+    // while the case takes them
+    result.bookings.squeeze();
     if (progress)
         progress(size, size);
     return result;

@@ -180,7 +180,9 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         record->addVar(Names::Betrag)->setValue(b->getAmount());
         setText(record, Names::Gegenpartei, b->getPerson());
         setText(record, Names::Iban, b->getIBAN());
-        setText(record, Names::Zweck, b->getPurpose().join(QLatin1Char('\n')));
+        // one line (the most) is the booking's own text, not a copy
+        const QStringList purpose = b->getPurpose();
+        setText(record, Names::Zweck, purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')));
         setText(record, Names::Kategorie, b->getCategory());
         ++second;
     }
