@@ -239,6 +239,7 @@ int main(int argc, char** argv)
 
     // The memory of one import, in a fresh process (this one has held
     // several readings and two imports).
+    std::fflush(stdout);
     QProcess fresh;
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
     fresh.start(QCoreApplication::applicationFilePath(), {QString::number(rows), QStringLiteral("speicher")});
