@@ -13,8 +13,10 @@
 // it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
-// from disk and imported into an empty case in a fresh process, its peak
-// memory against the file's size (target under 4x).
+// from disk (the reading given back once its box items are made, as the
+// import dialog does) and imported into an empty case in a fresh process, its peak
+// memory against the file's size (target under 4x) and what the case keeps
+// of it; the whole run ends with that measurement too.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -130,19 +133,34 @@ int main(int argc, char** argv)
         }
         malloc_trim(0);
         const long before = residentKiB();
+        const size_t heapBefore = mallinfo2().uordblks;
         resetPeak();
         Steuer steuer;
         int first = 0, second = 0, third = 0;
         {
-            const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
-            if (!read.ok())
-                return 1;
-            Sks0001_(&steuer).setBookingsFromCSV(read.account, read.boxItems(), first, second, third);
+            // As the program's import dialog hands them on: the bookings as
+            // box items, the reading (file bytes and rows) given back.
+            QList<KLT::BoxItem> items;
+            KLT::BookingAccount account;
+            {
+                const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
+                if (!read.ok())
+                    return 1;
+                items = read.boxItems();
+                account = read.account;
+            }
+            Sks0001_(&steuer).setBookingsFromCSV(account, items, first, second, third);
         }
         const long grown = peakKiB() - before;
+        // What stays: the case with its booking table, the file and the
+        // bookings read given back.
+        const double kept = double(mallinfo2().uordblks - heapBefore);
         std::printf("bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x the file "
                     "(target under 4)\n",
                     rows, second, size / 1048576.0, grown / 1024.0, grown * 1024.0 / double(size));
+        std::printf("kept in the case after the import: %.1f MB = %.2f x the file, %.0f bytes per booking "
+                    "(the file: %.0f bytes per booking)\n",
+                    kept / 1048576.0, kept / double(size), kept / std::max(1, second), double(size) / rows);
         return 0;
     }
     const QByteArray bytes = generated(rows);
@@ -218,5 +236,13 @@ int main(int argc, char** argv)
                 int(error));
     std::printf("target import again (< 2000 ms): %s\n", againCpu < 2000 ? "met" : "MISSED");
     std::printf("peak memory:             %7ld KiB\n", peakKiB());
-    return 0;
+
+    // The memory of one import, in a fresh process (this one has held
+    // several readings and two imports).
+    std::fflush(stdout);
+    QProcess fresh;
+    fresh.setProcessChannelMode(QProcess::ForwardedChannels);
+    fresh.start(QCoreApplication::applicationFilePath(), {QString::number(rows), QStringLiteral("speicher")});
+    fresh.waitForFinished(-1);
+    return fresh.exitCode();
 }

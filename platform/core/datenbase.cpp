@@ -58,6 +58,39 @@ DatenBase::~DatenBase()
         onDemandCache().remove(this);
 }
 
+namespace {
+const QStringList NoHashes;
+}
+
+const QStringList& DatenBase::getVaStBelegHashList() const
+{
+    return m_belegHashes ? m_belegHashes->year : NoHashes;
+}
+
+const QStringList& DatenBase::getVaStBelegHashVorjahrList() const
+{
+    return m_belegHashes ? m_belegHashes->previousYear : NoHashes;
+}
+
+DatenBase::BelegHashes& DatenBase::belegHashes()
+{
+    if (!m_belegHashes)
+        m_belegHashes = std::make_unique<BelegHashes>();
+    return *m_belegHashes;
+}
+
+void DatenBase::setVaStBelegHashList(const QStringList& hashes)
+{
+    if (m_belegHashes || !hashes.isEmpty())
+        belegHashes().year = hashes;
+}
+
+void DatenBase::setVaStBelegHashVorjahrList(const QStringList& hashes)
+{
+    if (m_belegHashes || !hashes.isEmpty())
+        belegHashes().previousYear = hashes;
+}
+
 QString DatenBase::getClassName() const
 {
     if (!m_className.isEmpty())
@@ -246,7 +279,7 @@ void DatenBase::clearFlagAllChilds(quint32 flags, int depth)
 
 void DatenBase::collectVaStBelegHashesVorjahr(QStringList& hashes) const
 {
-    for (const QString& h : m_vaStBelegHashesVorjahr)
+    for (const QString& h : getVaStBelegHashVorjahrList())
         if (!hashes.contains(h))
             hashes << h;
     for (const DatenBase* child : GetChildlist())
@@ -298,8 +331,8 @@ std::unique_ptr<DatenBase> DatenBase::clone() const
     copy->m_className = m_className;
     copy->m_flags = m_flags;
     copy->m_editingStatus = m_editingStatus;
-    copy->m_vaStBelegHashes = m_vaStBelegHashes;
-    copy->m_vaStBelegHashesVorjahr = m_vaStBelegHashesVorjahr;
+    if (m_belegHashes)
+        copy->m_belegHashes = std::make_unique<BelegHashes>(*m_belegHashes);
     copy->m_isAssistent = m_isAssistent;
     copy->copyContentFrom(*this);
     copy->m_sichernNoetig = m_sichernNoetig;
@@ -324,8 +357,7 @@ void DatenBase::KopiereDatenBase(const DatenBase& source)
     }
     m_flags = source.m_flags;
     m_editingStatus = source.m_editingStatus;
-    m_vaStBelegHashes = source.m_vaStBelegHashes;
-    m_vaStBelegHashesVorjahr = source.m_vaStBelegHashesVorjahr;
+    m_belegHashes.reset(source.m_belegHashes ? new BelegHashes(*source.m_belegHashes) : nullptr);
     m_isAssistent = source.m_isAssistent;
     copyContentFrom(source);
     SetSichernNoetig();
@@ -363,8 +395,14 @@ std::unique_ptr<Varlist> DatenBase::makeChild(const DataPathSegment& key)
     std::unique_ptr<DatenBase> made;
     if (DatenBaseRegistry::isRegistered(key.name))
         made.reset(DatenBaseRegistry::create(key.name));
-    if (!made)
-        made = std::make_unique<DatenBase>(key.name, key.name);
+    if (!made) {
+        // a record of a table takes name and class from the one before it
+        QString name = key.name;
+        if (const Varlist* last = childAt(childCount() - 1))
+            if (last->getName() == name)
+                name = last->getName();
+        made = std::make_unique<DatenBase>(name, name);
+    }
     // only records made without a save mark are candidates for the clean-up
     if (g_quietCreation > 0) {
         made->m_cachedOnDemand = true;

@@ -100,10 +100,10 @@ public:
 
     // Hashes of the pre-filled receipts that fed this record (tax year and
     // previous year).
-    const QStringList& getVaStBelegHashList() const { return m_vaStBelegHashes; }
-    const QStringList& getVaStBelegHashVorjahrList() const { return m_vaStBelegHashesVorjahr; }
-    void setVaStBelegHashList(const QStringList& hashes) { m_vaStBelegHashes = hashes; }
-    void setVaStBelegHashVorjahrList(const QStringList& hashes) { m_vaStBelegHashesVorjahr = hashes; }
+    const QStringList& getVaStBelegHashList() const;
+    const QStringList& getVaStBelegHashVorjahrList() const;
+    void setVaStBelegHashList(const QStringList& hashes);
+    void setVaStBelegHashVorjahrList(const QStringList& hashes);
     // Appends the previous year's receipt hashes of this record and of
     // every record below, in tree order, each hash once.
     void collectVaStBelegHashesVorjahr(QStringList& hashes) const;
@@ -176,8 +176,13 @@ private:
     QString m_className;
     quint32 m_flags = 0;
     int m_editingStatus = 0;
-    QStringList m_vaStBelegHashes;
-    QStringList m_vaStBelegHashesVorjahr;
+    // The receipt hashes, made when the first is set (most records have none).
+    struct BelegHashes {
+        QStringList year;
+        QStringList previousYear;
+    };
+    BelegHashes& belegHashes();
+    std::unique_ptr<BelegHashes> m_belegHashes;
     bool m_sichernNoetig = false;
     bool m_isAssistent = false;
     bool m_cachedOnDemand = false;

@@ -48,7 +48,7 @@ QString doubleText(double d, int decimals, bool grouping)
 
 } // namespace
 
-DatenTyp::DatenTyp(int v) : m_typ(INT_TYPE), m_int(v) {}
+DatenTyp::DatenTyp(int v) : m_int(v), m_typ(INT_TYPE) {}
 
 DatenTyp::DatenTyp(unsigned int v) : DatenTyp(qint64(v)) {}
 
@@ -76,14 +76,17 @@ DatenTyp::DatenTyp(unsigned long long v)
     }
 }
 
-DatenTyp::DatenTyp(double v) : m_typ(DOUBLE_TYPE), m_double(v) {}
-DatenTyp::DatenTyp(bool v) : m_typ(BOOL_TYPE), m_int(v ? 1 : 0) {}
-DatenTyp::DatenTyp(const char* text) : m_typ(ZSTRING_TYPE), m_text(QString::fromUtf8(text)) {}
-DatenTyp::DatenTyp(const QString& text) : m_typ(QSTRING_TYPE), m_text(text) {}
-DatenTyp::DatenTyp(const zDate& date) : m_typ(DATE_TYPE), m_date(date) {}
-DatenTyp::DatenTyp(const QDate& date) : m_typ(DATE_TYPE), m_date(date) {}
+DatenTyp::DatenTyp(double v) : m_double(v), m_typ(DOUBLE_TYPE) {}
+DatenTyp::DatenTyp(bool v) : m_int(v ? 1 : 0), m_typ(BOOL_TYPE) {}
+DatenTyp::DatenTyp(const char* text) : m_text(QString::fromUtf8(text)), m_typ(ZSTRING_TYPE) {}
+DatenTyp::DatenTyp(const QString& text) : m_text(text), m_typ(QSTRING_TYPE) {}
+DatenTyp::DatenTyp(const zDate& date) : m_jd(date.toQDate().toJulianDay()), m_typ(DATE_TYPE) {}
+DatenTyp::DatenTyp(const QDate& date) : m_jd(date.toJulianDay()), m_typ(DATE_TYPE) {}
 
-DatenTyp::DatenTyp(const EuroType& money) : m_typ(money.isNull() ? NULL_TYPE : EURO_TYPE), m_euro(money) {}
+DatenTyp::DatenTyp(const EuroType& money)
+    : m_cents(money.isNull() ? 0 : money.cents()), m_typ(money.isNull() ? NULL_TYPE : EURO_TYPE)
+{
+}
 
 bool DatenTyp::isEmptyValue() const
 {
@@ -94,9 +97,9 @@ bool DatenTyp::isEmptyValue() const
     case QSTRING_TYPE:
         return m_text.trimmed().isEmpty();
     case DATE_TYPE:
-        return !m_date.isValid();
+        return !date().isValid();
     case EURO_TYPE:
-        return m_euro.isNull();
+        return euro().isNull();
     default:
         return false;
     }
@@ -117,7 +120,7 @@ qint64 DatenTyp::toInt64(bool* ok) const
         break;
     case EURO_TYPE:
         setOk(ok, true);
-        return m_euro.toEuros();
+        return euro().toEuros();
     case ZSTRING_TYPE:
     case QSTRING_TYPE: {
         bool intOk = false;
@@ -176,7 +179,7 @@ double DatenTyp::toDouble(bool* ok) const
         return m_double;
     case EURO_TYPE:
         setOk(ok, true);
-        return m_euro.toDouble();
+        return euro().toDouble();
     case ZSTRING_TYPE:
     case QSTRING_TYPE: {
         double d = 0;
@@ -208,7 +211,7 @@ bool DatenTyp::toBool(bool* ok) const
     }
     if (m_typ == EURO_TYPE) {
         setOk(ok, true);
-        return m_euro.cents() != 0;
+        return euro().cents() != 0;
     }
     bool numOk = false;
     const double d = toDouble(&numOk);
@@ -220,7 +223,7 @@ zDate DatenTyp::toZDate(bool* ok) const
 {
     zDate d;
     if (m_typ == DATE_TYPE)
-        d = m_date;
+        d = date();
     else if (isText())
         d = zDate::fromString(m_text);
     setOk(ok, d.isValid());
@@ -232,7 +235,7 @@ EuroType DatenTyp::toEuro(bool* ok) const
     switch (m_typ) {
     case EURO_TYPE:
         setOk(ok, true);
-        return m_euro;
+        return euro();
     case INT_TYPE:
     case BOOL_TYPE:
         setOk(ok, true);
@@ -267,9 +270,9 @@ QString DatenTyp::toQString(int flags, const QString& format) const
         return doubleText(m_double, format.isEmpty() ? -1 : EuroType::calcNachkommastellen(format),
                           flags & TextGrouping);
     case EURO_TYPE:
-        return m_euro.getText(format.isEmpty() ? 2 : EuroType::calcNachkommastellen(format), flags);
+        return euro().getText(format.isEmpty() ? 2 : EuroType::calcNachkommastellen(format), flags);
     case DATE_TYPE:
-        return m_date.getString(format);
+        return date().getString(format);
     case BOOL_TYPE:
         return m_int ? QStringLiteral("1") : QStringLiteral("0");
     case ZSTRING_TYPE:
@@ -293,9 +296,9 @@ QVariant DatenTyp::toVariant() const
     case QSTRING_TYPE:
         return QVariant(m_text);
     case DATE_TYPE:
-        return QVariant(m_date.toQDate());
+        return QVariant(date().toQDate());
     case EURO_TYPE:
-        return QVariant::fromValue(m_euro);
+        return QVariant::fromValue(euro());
     default:
         return QVariant();
     }
@@ -355,9 +358,9 @@ QString DatenTyp::toStorageText() const
     case QSTRING_TYPE:
         return QStringLiteral("U:") + m_text;
     case DATE_TYPE:
-        return QStringLiteral("D:") + (m_date.isValid() ? m_date.toQDate().toString(Qt::ISODate) : QString());
+        return QStringLiteral("D:") + (date().isValid() ? date().toQDate().toString(Qt::ISODate) : QString());
     case EURO_TYPE:
-        return QStringLiteral("E:") + QString::number(m_euro.cents());
+        return QStringLiteral("E:") + QString::number(euro().cents());
     default:
         return QString();
     }
@@ -427,7 +430,7 @@ bool DatenTyp::operator==(const DatenTyp& o) const
     if (isText() && o.isText())
         return m_text == o.m_text;
     if (m_typ == DATE_TYPE || o.m_typ == DATE_TYPE)
-        return m_typ == o.m_typ && m_date == o.m_date;
+        return m_typ == o.m_typ && m_jd == o.m_jd;
     if (m_typ == BOOL_TYPE || o.m_typ == BOOL_TYPE)
         return m_typ == o.m_typ && m_int == o.m_int;
     if (isNumber() && o.isNumber()) {
@@ -436,7 +439,7 @@ bool DatenTyp::operator==(const DatenTyp& o) const
                 // money against a floating number: equal only when the number
                 // is that amount exactly (no further decimals)
                 const double d = m_typ == DOUBLE_TYPE ? m_double : o.m_double;
-                const EuroType money = m_typ == EURO_TYPE ? m_euro : o.m_euro;
+                const EuroType money = m_typ == EURO_TYPE ? euro() : o.euro();
                 const EuroType asMoney(d);
                 return asMoney == money && asMoney.toDouble() == d;
             }

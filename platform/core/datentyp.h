@@ -101,12 +101,21 @@ public:
     bool operator!=(const DatenTyp& o) const { return !(*this == o); }
 
 private:
-    int m_typ = NULL_TYPE;
-    qint64 m_int = 0;           // INT_TYPE, BOOL_TYPE
-    double m_double = 0.0;      // DOUBLE_TYPE
+    // One number field serves every type but text (a data tree holds
+    // millions of values): the whole number or truth value, the floating
+    // number, the date's Julian day or the amount's cents; m_typ tells which.
+    // An amount held here is never the null amount (that is NULL_TYPE).
+    zDate date() const { return zDate(QDate::fromJulianDay(m_jd)); }
+    EuroType euro() const { return EuroType::fromCents(m_cents); }
+
+    union {
+        qint64 m_int = 0;       // INT_TYPE, BOOL_TYPE
+        double m_double;        // DOUBLE_TYPE
+        qint64 m_jd;            // DATE_TYPE (QDate's Julian day; an invalid date's too)
+        qint64 m_cents;         // EURO_TYPE
+    };
     QString m_text;             // text types
-    zDate m_date;               // DATE_TYPE
-    EuroType m_euro;            // EURO_TYPE
+    quint8 m_typ = NULL_TYPE;
 };
 
 Q_DECLARE_METATYPE(DatenTyp)

@@ -3,12 +3,57 @@
 #include <platform/system/log.h>
 
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 
-Variable::Variable(Varlist* owner, const QString& name, int index, const DatenTyp& defaultValue)
-    : DatenTyp(defaultValue), m_owner(owner), m_name(name), m_index(index), m_default(defaultValue)
+namespace {
+
+// The defaults that are not null, by variable (few variables declare one).
+struct Defaults {
+    QMutex mutex;
+    std::unordered_map<const Variable*, DatenTyp> byVariable;
+};
+
+Defaults& defaults()
 {
+    // Never destroyed: trees may live until the very end of the program.
+    static Defaults* d = new Defaults;
+    return *d;
+}
+
+const DatenTyp NullValue;
+
+} // namespace
+
+Variable::Variable(Varlist* owner, const QString& name, int index, const DatenTyp& defaultValue)
+    : DatenTyp(defaultValue), m_index(index), m_owner(owner), m_name(name)
+{
+    if (!defaultValue.isNull()) {
+        Defaults& d = defaults();
+        QMutexLocker lock(&d.mutex);
+        d.byVariable.emplace(this, defaultValue);
+        m_hasDefault = true;
+    }
+}
+
+Variable::~Variable()
+{
+    if (m_hasDefault) {
+        Defaults& d = defaults();
+        QMutexLocker lock(&d.mutex);
+        d.byVariable.erase(this);
+    }
+}
+
+const DatenTyp& Variable::defaultValue() const
+{
+    if (!m_hasDefault)
+        return NullValue;
+    Defaults& d = defaults();
+    QMutexLocker lock(&d.mutex);
+    // the entry stays where it is until this variable goes
+    return d.byVariable.at(this);
 }
 
 QString Variable::getFullName() const
@@ -32,7 +77,18 @@ Varlist::Varlist(const QString& name)
     m_key.name = name;
 }
 
-Varlist::~Varlist() = default;
+Varlist::~Varlist()
+{
+    deleteVars();
+}
+
+void Varlist::deleteVars()
+{
+    for (Variable* v : m_varOrder)
+        delete v;
+    m_varOrder.clear();
+    m_varIndex.reset();
+}
 
 size_t Varlist::VarKeyHash::operator()(const VarKey& k) const
 {
@@ -41,30 +97,56 @@ size_t Varlist::VarKeyHash::operator()(const VarKey& k) const
 
 Variable* Varlist::findVar(const QString& name, int index) const
 {
-    if (m_varIndex.empty()) {
+    if (!m_varIndex) {
         // few variables (most records): a short scan, no index to keep
         for (Variable* v : m_varOrder)
             if (v->getIndex() == index && v->getName() == name)
                 return v;
         return nullptr;
     }
-    const auto it = m_varIndex.find(VarKey{name, index});
-    return it == m_varIndex.end() ? nullptr : it->second;
+    const auto it = m_varIndex->find(VarKey{name, index});
+    return it == m_varIndex->end() ? nullptr : it->second;
+}
+
+QString Varlist::sharedVarName(const QString& name, size_t position) const
+{
+    if (!m_parent)
+        return name;
+    // the sibling made just before this list (records of a table are made
+    // one after the other), of the same kind
+    const auto& siblings = m_parent->m_children;
+    if (siblings.size() < 2)
+        return name;
+    const Varlist* sibling =
+        siblings.back().get() == this ? siblings[siblings.size() - 2].get() : siblings.back().get();
+    if (sibling->m_key.name != m_key.name)
+        return name;
+    if (position < sibling->m_varOrder.size() && sibling->m_varOrder[position]->m_name == name)
+        return sibling->m_varOrder[position]->m_name;
+    for (const Variable* v : sibling->m_varOrder)
+        if (v->m_name == name)
+            return v->m_name;
+    return name;
 }
 
 Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int index)
 {
     if (Variable* existing = findVar(name, index))
         return existing;
-    m_vars.push_back(std::make_unique<Variable>(this, name, index, defaultValue));
-    Variable* v = m_vars.back().get();
-    m_varOrder.push_back(v);
-    if (!m_varIndex.empty()) {
-        m_varIndex.emplace(VarKey{name, index}, v);
+    // grown by half (not doubled): most records hold a handful of variables
+    const size_t capacity = m_varOrder.capacity();
+    if (m_varOrder.size() == capacity)
+        m_varOrder.reserve(capacity < 4 ? 4 : capacity + capacity / 2);
+    auto made = std::make_unique<Variable>(this, sharedVarName(name, m_varOrder.size()), index, defaultValue);
+    Variable* v = made.get();
+    m_varOrder.push_back(made.release());
+    if (m_varIndex) {
+        m_varIndex->emplace(VarKey{v->getName(), index}, v);
     } else if (m_varOrder.size() > IndexFrom) {
-        m_varIndex.reserve(m_varOrder.size() * 2);
+        m_varIndex = std::make_unique<VarIndex>();
+        m_varIndex->reserve(m_varOrder.size() * 2);
         for (Variable* each : m_varOrder)
-            m_varIndex.emplace(VarKey{each->getName(), each->getIndex()}, each);
+            m_varIndex->emplace(VarKey{each->getName(), each->getIndex()}, each);
     }
     return v;
 }
@@ -74,13 +156,13 @@ bool Varlist::removeVar(const QString& name, int index)
     Variable* v = findVar(name, index);
     if (!v)
         return false;
-    if (!m_varIndex.empty()) {
-        m_varIndex.erase(VarKey{name, index});
+    if (m_varIndex) {
+        m_varIndex->erase(VarKey{name, index});
         if (m_varOrder.size() <= IndexFrom / 2 + 1)
-            m_varIndex.clear(); // back to the scan
+            m_varIndex.reset(); // back to the scan
     }
     m_varOrder.erase(std::find(m_varOrder.begin(), m_varOrder.end(), v));
-    m_vars.erase(std::find_if(m_vars.begin(), m_vars.end(), [v](const auto& p) { return p.get() == v; }));
+    delete v;
     return true;
 }
 
@@ -145,10 +227,79 @@ size_t Varlist::SegmentHash::operator()(const DataPathSegment& s) const
     return h * 31u + size_t(s.variante);
 }
 
+Varlist* Varlist::ChildIndex::find(const DataPathSegment& key) const
+{
+    const size_t mask = cells.size() - 1;
+    for (size_t i = SegmentHash()(key) & mask;; i = (i + 1) & mask) {
+        Varlist* at = cells[i];
+        if (!at || at->m_key == key)
+            return at;
+    }
+}
+
+void Varlist::ChildIndex::grow(size_t size)
+{
+    std::vector<Varlist*> old(size, nullptr);
+    old.swap(cells);
+    const size_t mask = cells.size() - 1;
+    for (Varlist* c : old) {
+        if (!c)
+            continue;
+        size_t i = SegmentHash()(c->m_key) & mask;
+        while (cells[i])
+            i = (i + 1) & mask;
+        cells[i] = c;
+    }
+}
+
+void Varlist::ChildIndex::insert(Varlist* child)
+{
+    // at most three quarters full, so a probe ends soon
+    if ((count + 1) * 4 > cells.size() * 3)
+        grow(std::max<size_t>(16, cells.size() * 2));
+    const size_t mask = cells.size() - 1;
+    size_t i = SegmentHash()(child->m_key) & mask;
+    while (cells[i])
+        i = (i + 1) & mask;
+    cells[i] = child;
+    ++count;
+}
+
+void Varlist::ChildIndex::replace(Varlist* former, Varlist* now)
+{
+    const size_t mask = cells.size() - 1;
+    for (size_t i = SegmentHash()(now->m_key) & mask; cells[i]; i = (i + 1) & mask)
+        if (cells[i] == former) {
+            cells[i] = now;
+            return;
+        }
+}
+
+void Varlist::ChildIndex::erase(const DataPathSegment& key, Varlist* child)
+{
+    const size_t mask = cells.size() - 1;
+    size_t i = SegmentHash()(key) & mask;
+    while (cells[i] && cells[i] != child)
+        i = (i + 1) & mask;
+    if (!cells[i])
+        return;
+    // Linear probing without tombstones: the entries after the gap that
+    // would no longer be found move into it.
+    for (size_t j = (i + 1) & mask; cells[j]; j = (j + 1) & mask) {
+        const size_t home = SegmentHash()(cells[j]->m_key) & mask;
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            cells[i] = cells[j];
+            i = j;
+        }
+    }
+    cells[i] = nullptr;
+    --count;
+}
+
 Varlist* Varlist::findChild(const DataPathSegment& key) const
 {
-    const auto it = m_childIndex.find(key);
-    return it == m_childIndex.end() ? nullptr : it->second;
+    return m_childIndex ? m_childIndex->find(key) : firstChildOf(key);
 }
 
 Varlist* Varlist::firstChildOf(const DataPathSegment& key) const
@@ -163,30 +314,43 @@ Varlist* Varlist::firstChildOf(const DataPathSegment& key) const
 // which of them comes first.
 void Varlist::reindexKey(const DataPathSegment& key)
 {
-    if (Varlist* first = firstChildOf(key))
-        m_childIndex[key] = first;
-    else
-        m_childIndex.erase(key);
+    if (m_childIndex)
+        if (Varlist* first = firstChildOf(key))
+            m_childIndex->insert(first);
 }
 
 void Varlist::rebuildChildIndex()
 {
-    m_childIndex.clear();
-    m_childIndex.reserve(m_children.size());
+    if (m_children.size() <= ChildIndexFrom) {
+        m_childIndex.reset();
+        return;
+    }
+    m_childIndex = std::make_unique<ChildIndex>();
+    size_t size = 16;
+    while (size * 3 < m_children.size() * 4 + 4)
+        size *= 2;
+    m_childIndex->grow(size);
     for (const auto& c : m_children)
-        m_childIndex.emplace(c->m_key, c.get());  // the first of a key stays
+        if (!m_childIndex->find(c->m_key))  // the first of a key stays
+            m_childIndex->insert(c.get());
 }
 
 void Varlist::childKeyChanged(Varlist* child, const DataPathSegment& old)
 {
-    const auto it = m_childIndex.find(old);
-    if (it != m_childIndex.end() && it->second == child)
+    if (!m_childIndex)
+        return;
+    if (m_childIndex->find(old) == child) {
+        m_childIndex->erase(old, child);
         reindexKey(old);
-    const auto now = m_childIndex.find(child->m_key);
-    if (now == m_childIndex.end())
-        m_childIndex.emplace(child->m_key, child);
-    else if (now->second != child)
-        reindexKey(child->m_key);
+    }
+    Varlist* indexed = m_childIndex->find(child->m_key);
+    if (!indexed) {
+        m_childIndex->insert(child);
+    } else if (indexed != child) {
+        Varlist* first = firstChildOf(child->m_key);
+        if (first != indexed)
+            m_childIndex->replace(indexed, first);
+    }
 }
 
 void Varlist::setKey(const DataPathSegment& key)
@@ -218,16 +382,21 @@ Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
     }
     child->m_parent = this;
     Varlist* raw = child.get();
-    const auto indexed = m_childIndex.find(raw->m_key);
-    if (indexed != m_childIndex.end()) {
-        Varlist* former = indexed->second;
+    if (Varlist* former = findChild(raw->m_key)) {
         auto same = std::find_if(m_children.begin(), m_children.end(),
                                  [former](const auto& c) { return c.get() == former; });
-        indexed->second = raw;
         *same = std::move(child);
+        if (m_childIndex)
+            m_childIndex->replace(former, raw);
     } else {
+        // a record of a table shares its name with the one before it
+        if (!m_children.empty() && m_children.back()->m_key.name == raw->m_key.name)
+            raw->m_key.name = m_children.back()->m_key.name;
         m_children.push_back(std::move(child));
-        m_childIndex.emplace(raw->m_key, raw);
+        if (m_childIndex)
+            m_childIndex->insert(raw);
+        else if (m_children.size() > ChildIndexFrom)
+            rebuildChildIndex();
     }
     childrenChanged();
     return raw;
@@ -241,9 +410,10 @@ std::unique_ptr<Varlist> Varlist::takeChild(Varlist* child)
         return nullptr;
     std::unique_ptr<Varlist> out = std::move(*it);
     m_children.erase(it);
-    const auto indexed = m_childIndex.find(out->m_key);
-    if (indexed != m_childIndex.end() && indexed->second == out.get())
+    if (m_childIndex && m_childIndex->find(out->m_key) == out.get()) {
+        m_childIndex->erase(out->m_key, out.get());
         reindexKey(out->m_key);
+    }
     out->m_parent = nullptr;
     childrenChanged();
     return out;
@@ -284,7 +454,7 @@ void Varlist::removeAllChildren()
     if (m_children.empty())
         return;
     m_children.clear();
-    m_childIndex.clear();
+    m_childIndex.reset();
     childrenChanged();
 }
 
@@ -383,3 +553,6 @@ void Varlist::copyContentFrom(const Varlist& source)
     }
     rebuildChildIndex();
 }
+
+// A variable is a value (24 bytes on 64-bit), its index, owner and name.
+static_assert(sizeof(void*) != 8 || sizeof(Variable) <= 40, "Variable should stay within 40 bytes");

@@ -22,6 +22,7 @@ class Variable : public DatenTyp
 {
 public:
     Variable(Varlist* owner, const QString& name, int index = 0, const DatenTyp& defaultValue = DatenTyp());
+    ~Variable();
     Variable(const Variable&) = delete;
     Variable& operator=(const Variable&) = delete;
 
@@ -32,7 +33,7 @@ public:
     Varlist* getOwner() const { return m_owner; }
 
     const DatenTyp& value() const { return *this; }
-    const DatenTyp& defaultValue() const { return m_default; }
+    const DatenTyp& defaultValue() const;
     // Returns true when the value changed; a change marks the owner.
     bool setValue(const DatenTyp& v);
     Variable& operator=(const DatenTyp& v)
@@ -41,16 +42,19 @@ public:
         return *this;
     }
     // Back to the declared default, without marking.
-    void reset() { DatenTyp::operator=(m_default); }
+    void reset() { DatenTyp::operator=(defaultValue()); }
 
 private:
     friend class Varlist;
     void assignQuietly(const DatenTyp& v) { DatenTyp::operator=(v); }
 
+    // A data tree holds millions of variables, so a variable is kept small:
+    // a default that is not null (few variables declare one) is kept aside;
+    // the flag sits in the value's spare bytes.
+    bool m_hasDefault = false;
+    int m_index;
     Varlist* m_owner;
     QString m_name;
-    int m_index;
-    DatenTyp m_default;
 };
 
 class Varlist
@@ -159,20 +163,46 @@ private:
     };
     // The first child (in order) of each key; kept in step with m_children.
     Varlist* firstChildOf(const DataPathSegment& key) const;
+    // After the indexed child of key left the index: its next child of that key takes its place.
     void reindexKey(const DataPathSegment& key);
     void rebuildChildIndex();
     void childKeyChanged(Varlist* child, const DataPathSegment& old);
 
+    // A name equal to one a sibling of this list (a record of the same kind)
+    // holds already, shared with it: a table of many records keeps each
+    // name once, not once per record.
+    QString sharedVarName(const QString& name, size_t position) const;
+    void deleteVars();
+
+    using VarIndex = std::unordered_map<VarKey, Variable*, VarKeyHash>;
+    // The first child of each key: an open table of the children themselves
+    // (the key is the child's own), about 11 bytes per child.
+    struct ChildIndex {
+        std::vector<Varlist*> cells;  // a power of two; null is free
+        size_t count = 0;
+        Varlist* find(const DataPathSegment& key) const;
+        // A child whose key is not indexed yet.
+        void insert(Varlist* child);
+        // former's place to now (the same key).
+        void replace(Varlist* former, Varlist* now);
+        // child out, looked up from the hash of key (its key when it was indexed).
+        void erase(const DataPathSegment& key, Varlist* child);
+        void grow(size_t size);
+    };
+
     DataPathSegment m_key;
     Varlist* m_parent = nullptr;
-    std::vector<std::unique_ptr<Variable>> m_vars;
+    // The variables (owned), in declaration order.
     std::vector<Variable*> m_varOrder;
     // Every variable by name and index once the list holds more than
     // IndexFrom (below, a scan is as fast and the index would cost memory
     // in every small record); kept in step with m_varOrder, so a record of
     // many variables is read and filled in linear time.
     static constexpr size_t IndexFrom = 16;
-    std::unordered_map<VarKey, Variable*, VarKeyHash> m_varIndex;
+    std::unique_ptr<VarIndex> m_varIndex;
     std::vector<std::unique_ptr<Varlist>> m_children;
-    std::unordered_map<DataPathSegment, Varlist*, SegmentHash> m_childIndex;
+    // The first child of each key, once there are more than ChildIndexFrom
+    // children (a few are scanned); kept in step with m_children.
+    static constexpr size_t ChildIndexFrom = 8;
+    std::unique_ptr<ChildIndex> m_childIndex;
 };

@@ -675,6 +675,9 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);
+    // the room reserved for short rows is given back: the bookings stay
+    // while the case takes them
+    result.bookings.squeeze();
     if (progress)
         progress(size, size);
     return result;
@@ -745,8 +748,9 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
     sha1_init(&sha1);
     sha1_update(&sha1, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
     sha1_digest(&sha1, sizeof hash, hash);
-    const QString id = QStringLiteral("csv-")
-                       + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), 10).toHex());
+    // made in one piece: the id stays in the case, without spare room
+    const QString id =
+        QString::fromLatin1(QByteArrayLiteral("csv-") + QByteArray(reinterpret_cast<const char*>(hash), 10).toHex());
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);

@@ -19,12 +19,16 @@ const QString Buchung = QStringLiteral("Buchung");
 // each name, as getVar finds it): the table is read whole on every import.
 enum Field { FId, FQuelle, FKonto, FDatum, FBetrag, FGegenpartei, FIban, FZweck, FKategorie, FieldCount };
 
+namespace Names {
+const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Konto = QStringLiteral("Konto"),
+              Datum = QStringLiteral("Datum"), Betrag = QStringLiteral("Betrag"),
+              Gegenpartei = QStringLiteral("Gegenpartei"), Iban = QStringLiteral("IBAN"),
+              Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
+}
+
 void fieldsOf(const DatenBase* record, const Variable* (&vars)[FieldCount])
 {
-    static const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Konto = QStringLiteral("Konto"),
-                         Datum = QStringLiteral("Datum"), Betrag = QStringLiteral("Betrag"),
-                         Gegenpartei = QStringLiteral("Gegenpartei"), Iban = QStringLiteral("IBAN"),
-                         Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
+    using namespace Names;
     const QString* names[FieldCount] = {&Id,          &Quelle, &Konto, &Datum,    &Betrag,
                                         &Gegenpartei, &Iban,   &Zweck, &Kategorie};
     std::fill(std::begin(vars), std::end(vars), nullptr);
@@ -61,10 +65,10 @@ KLT::BoxItem itemOf(const DatenBase* record)
     return item;
 }
 
-void setText(DatenBase* record, const char* name, const DatenTyp& value)
+void setText(DatenBase* record, const QString& name, const DatenTyp& value)
 {
     if (!value.isEmptyValue())
-        record->addVar(QLatin1String(name))->setValue(value);
+        record->addVar(name)->setValue(value);
 }
 
 } // namespace
@@ -169,15 +173,17 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(++highest), true, true, true);
         if (!record)
             return KLT::ImportBoxItemInvalidItem;
-        setText(record, "Id", b->getID());
-        setText(record, "Quelle", KLT::bookingSourceToString(b->getBookingSource()));
-        setText(record, "Konto", account.getID());
-        setText(record, "Datum", b->getDate());
-        record->addVar(QStringLiteral("Betrag"))->setValue(b->getAmount());
-        setText(record, "Gegenpartei", b->getPerson());
-        setText(record, "IBAN", b->getIBAN());
-        setText(record, "Verwendungszweck", b->getPurpose().join(QLatin1Char('\n')));
-        setText(record, "Kategorie", b->getCategory());
+        setText(record, Names::Id, b->getID());
+        setText(record, Names::Quelle, KLT::bookingSourceToString(b->getBookingSource()));
+        setText(record, Names::Konto, account.getID());
+        setText(record, Names::Datum, b->getDate());
+        record->addVar(Names::Betrag)->setValue(b->getAmount());
+        setText(record, Names::Gegenpartei, b->getPerson());
+        setText(record, Names::Iban, b->getIBAN());
+        // one line (the most) is the booking's own text, not a copy
+        const QStringList purpose = b->getPurpose();
+        setText(record, Names::Zweck, purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')));
+        setText(record, Names::Kategorie, b->getCategory());
         ++second;
     }
     m_root->SetSichernNoetig();

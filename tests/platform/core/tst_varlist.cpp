@@ -156,6 +156,60 @@ private slots:
         QCOMPARE(root.childCount(), children);
     }
 
+    // The same among many children, where the lookup is a table of its own.
+    void lookupFollowsTheChildrenOfALongList_data() { lookupFollowsTheChildren_data(); }
+    void lookupFollowsTheChildrenOfALongList()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(int, children);
+        Varlist root(QStringLiteral("Steuer"));
+        QStringList keys;
+        for (int i = 1; i <= 40; ++i) {
+            keys << QStringLiteral("Fuell{%1}").arg(i);
+            root.addChild(list(keys.last()));
+        }
+        QStringList touched;
+        steps(root, touched);
+        QCOMPARE(mismatch(root, keys + touched), QString());
+        // removing all children takes the others too
+        QCOMPARE(root.childCount(), children == 0 ? 0 : children + 40);
+    }
+
+    // A long table through takings, new keys (some of them taken already,
+    // so that two children share a key) and additions: the lookup answers
+    // as the walk at every stage. Keys of several names meet in the table,
+    // so that the places of some lie in a row.
+    void longListKeptInStepThroughChanges()
+    {
+        const auto key = [](int n) { return QStringLiteral("Buchung%1{%2}").arg(n % 7).arg(n / 7 + 1); };
+        Varlist root(QStringLiteral("Sks0001_"));
+        QStringList keys;
+        std::vector<Varlist*> made;
+        for (int i = 0; i < 600; ++i) {
+            keys << key(i);
+            made.push_back(root.addChild(list(keys.last())));
+        }
+        QCOMPARE(mismatch(root, keys), QString());
+        for (size_t i = 0; i < made.size(); i += 3)
+            QVERIFY(root.removeChild(made[i]));
+        QCOMPARE(mismatch(root, keys), QString());
+        for (size_t i = 1; i < made.size(); i += 3) {
+            // odd places to a new key, even ones to the key of a later child
+            const QString to = key(i % 2 ? 1000 + int(i) : int(i) + 8);
+            made[i]->setKey(seg(to));
+            keys << to;
+        }
+        QCOMPARE(mismatch(root, keys), QString());
+        int left = 400;
+        for (size_t i = 2; i < made.size(); i += 6, --left)
+            QVERIFY(root.removeChild(made[i]));
+        QCOMPARE(mismatch(root, keys), QString());
+        for (int i = 1; i <= 300; ++i)
+            root.addChild(list(QStringLiteral("Neu{%1}").arg(i)));
+        QCOMPARE(mismatch(root, keys), QString());
+        QCOMPARE(root.childCount(), left + 300);
+    }
+
     // A record moved from one parent to another is found under the new one only.
     void movedChildBelongsToItsNewParent()
     {
