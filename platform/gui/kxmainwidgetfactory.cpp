@@ -162,9 +162,10 @@ bool kxDlgPathDialog::focusField(const QString& recordPath, const QString& field
     const int row = view->rowOf(recordPath, field);
     if (row < 0)
         return false;
+    // The table's row follows, so that the developers' view shows the same place.
+    view->setCurrentCell(row, view->columnCount() - 1);
     if (!m_app->developerView() && m_app->focusField(recordPath, field))
         return true;
-    view->setCurrentCell(row, view->columnCount() - 1);
     view->setFocus();
     return true;
 }
