@@ -197,7 +197,7 @@ int openFramedTool(kxQvkMainWindow* window, quint16 id, int person, bool assessm
     }
     if (!assessment)
         if (auto* below = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
-            below->formView()->reread();
+            below->reread();
     return 1;
 }
 

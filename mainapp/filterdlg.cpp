@@ -215,7 +215,7 @@ void refreshAfterChange(PROGRAM_MODE mode)
         window->updateSteuerData();
     if (kxFensterStack* stack = GetFensterStack(1))
         if (auto* top = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
-            top->formView()->reread();
+            top->reread();
     if (mode == 8 && window)
         window->rebuildNaviView();
 }

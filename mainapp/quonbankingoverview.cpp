@@ -7,6 +7,7 @@
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingstarter.h>
 
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 
 #include <QApplication>
@@ -31,6 +32,9 @@ void kxQvkMainWindow::rereadFormViews()
         for (kxFormView* view : top->findChildren<kxFormView*>())
             if (!isAncestorOf(view))
                 view->reread();
+    // A page opened by path shows its form pages with the values read again.
+    for (kxDlgPathDialog* dialog : findChildren<kxDlgPathDialog*>())
+        dialog->reread();
     // The computation's result text above its sheet follows the values.
     for (FormularApp* viewer : findChildren<FormularApp*>())
         QuonTaxCalc::updateErgebnistext(viewer);

@@ -682,7 +682,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
         if (dlgPath.startsWith(QLatin1String("FABU[M]")))
             if (auto* page = qobject_cast<kxDlgPathDialog*>(parent))
                 if (FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
-                    page->formView()->reread();
+                    page->reread();
         const FormSchema* schema = FormSchema::instance();
         // An instance's page ("...{2}") has the buttons of its list's node.
         const QString nodePath = dlgPath.section(QLatin1Char('{'), 0, 0);
@@ -709,7 +709,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     // The page shows what was taken over or noted.
                     for (QWidget* w = row; w; w = w->parentWidget())
                         if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
-                            page->formView()->reread();
+                            page->reread();
                             break;
                         }
                     kxCommonMainWindow::updateGui(0x100);
@@ -720,7 +720,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     QMetaObject::invokeMethod(elsterWindow, "slotRechnungenVerbuchen");
                     for (QWidget* w = row; w; w = w->parentWidget())
                         if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
-                            page->formView()->reread();
+                            page->reread();
                             break;
                         }
                 } else if (action == QLatin1String("Bescheidpruefung1"))

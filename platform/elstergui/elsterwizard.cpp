@@ -77,7 +77,15 @@ void ElsterPruefSchritt::showStep()
                          : ElsterVollstaendigkeit::alsHtml(fehlend)
                                + (valid ? QString()
                                         : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
-                                              + kx_elsterErrorListHtml(core.getErrorList())));
+                                              + kx_elsterErrorListHtml(core.getErrorList()))
+                               + QStringLiteral("<p>„Weiter“ ist gesperrt, bis diese Angaben ergänzt sind.</p>"));
+}
+
+void ElsterPruefSchritt::afterShow()
+{
+    // What is missing is listed above; the way on opens once it is complete.
+    if (wizard() && !m_ok)
+        wizard()->forwardButton()->setEnabled(false);
 }
 
 bool ElsterPruefSchritt::checkInput(WizardStepDirections direction)

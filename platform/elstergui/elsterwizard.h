@@ -38,6 +38,7 @@ class ElsterPruefSchritt : public WizardDialogInterface
 public:
     ElsterPruefSchritt(QWidget* parent, Wizard* wizard);
     void showStep() override;
+    void afterShow() override;
     bool checkInput(WizardStepDirections direction) override;
     QTextBrowser* text() const { return m_text; }
 

@@ -92,7 +92,13 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     setObjectName(QStringLiteral("kxFormPage"));
     setStoreOnFinish(true);
     layout()->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; !schema && i < entries.size(); ++i)
+        if (!entries.at(i).label.isEmpty())
+            m_readOnly.insert(QStringLiteral("eintrag%1").arg(i + 1), entries.at(i).value);
     readXml(pageXml(schema, heading, entries, showHeading), true);
+    for (auto it = m_readOnly.cbegin(); it != m_readOnly.cend(); ++it)
+        if (auto* line = qobject_cast<QLineEdit*>(getControl(it.key())))
+            line->setReadOnly(true);
     // The columns keep one width on every section, and the page fits a
     // narrow central area (1024 pixels with both side columns): the labels
     // wrap, the inputs keep their width.
@@ -137,7 +143,11 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             }
     for (const QString& name : valueControls()) {
         QWidget* w = getControl(name);
-        w->setFixedWidth(InputWidth);
+        // A read-only value shows whole up to twice the input's width.
+        const int wanted = m_readOnly.contains(name)
+                               ? w->fontMetrics().horizontalAdvance(m_readOnly.value(name)) + 2 * w->fontMetrics().averageCharWidth() + 8
+                               : 0;
+        w->setFixedWidth(qBound(InputWidth, wanted, 2 * InputWidth));
         if (auto* box = qobject_cast<QComboBox*>(w)) {
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             box->setMinimumContentsLength(8);
@@ -199,11 +209,13 @@ QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading
             xml.end();
         }
     } else {
+        // A record's variable is a read-only input beside its label; a
+        // line without label (no entries yet) is a text.
         for (const Entry& e : entries) {
             xml.start(QStringLiteral("control"));
             xml.attribute(QStringLiteral("varname"), QStringLiteral("eintrag%1").arg(++n));
-            xml.attribute(QStringLiteral("ctrltype"), QStringLiteral("kxStaticText"));
-            xml.outsideText(QStringLiteral("text"), (e.label.isEmpty() ? e.value : QStringLiteral("%1: %2").arg(e.label, e.value)).toHtmlEscaped());
+            xml.attribute(QStringLiteral("ctrltype"), e.label.isEmpty() ? QStringLiteral("kxStaticText") : QStringLiteral("kxEdit"));
+            xml.outsideText(QStringLiteral("text"), (e.label.isEmpty() ? e.value : e.label).toHtmlEscaped());
             xml.end();
         }
     }
@@ -220,8 +232,9 @@ QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading
         for (const QString& name : members.at(i)) {
             xml.start(QStringLiteral("row"));
             xml.start(QStringLiteral("ctrl"));
+            const bool text = !schema && entries.value(n).label.isEmpty();
             xml.attribute(QStringLiteral("varname"), schema ? name : QStringLiteral("eintrag%1").arg(++n));
-            xml.attribute(QStringLiteral("col"), schema ? QStringLiteral("ctrlstart") : QStringLiteral("max"));
+            xml.attribute(QStringLiteral("col"), text ? QStringLiteral("max") : QStringLiteral("ctrlstart"));
             xml.end();
             xml.end();
         }
@@ -234,7 +247,9 @@ QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading
 
 QVariant kxFormPage::valueForControl(const QString& varname) const
 {
-    const kxFieldSchema* f = m_schema ? m_schema->field(varname) : nullptr;
+    if (!m_schema)
+        return m_readOnly.value(varname);
+    const kxFieldSchema* f = m_schema->field(varname);
     if (!f)
         return QVariant();
     const DatenBase* record = recordIn(m_recordPath);

@@ -13,6 +13,7 @@
 // order; the focused field's help lies in its property zWinDialog::helpProperty.
 #include <platform/gui/zwindialog.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -60,4 +61,6 @@ private:
     QString m_recordPath;
     const kxRecordSchema* m_schema;
     QStringList m_tabOrder;
+    // The values of a read-only page's inputs by control name.
+    QHash<QString, QString> m_readOnly;
 };

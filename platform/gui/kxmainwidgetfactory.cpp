@@ -5,6 +5,7 @@
 #include "kxhelpbrowser.h"
 
 #include "kxdialogfactory.h"
+#include "kxformpage.h"
 #include "kxfensterstack.h"
 #include "kxmainwindow.h"
 #include "kxnaviview.h"
@@ -80,7 +81,7 @@ kxDlgPathDialog::ChildIdOf& childIdOf()
 
 kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const QString& title,
                                  const QList<Identifikator>& pages)
-    : QDialog(parent), m_dlgPath(dlgPath), m_view(new kxFormView(this)), m_message(new QLabel(this))
+    : QDialog(parent), m_dlgPath(dlgPath), m_app(new FormularApp(nullptr, 0, this)), m_message(new QLabel(this))
 {
     setObjectName(QStringLiteral("kxDlgPathDialog"));
     setProperty("dlgPath", dlgPath);
@@ -90,14 +91,21 @@ kxDlgPathDialog::kxDlgPathDialog(QWidget* parent, const QString& dlgPath, const 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()), this);
     layout->addWidget(heading);
-    layout->addWidget(m_view);
+    // The form pages as the navigation shows them (the table behind them for
+    // developers, Strg+Umschalt+T); the dialog's heading names the form.
+    m_app->setObjectName(QStringLiteral("dlgFormularApp"));
+    if (auto* formTitle = m_app->findChild<QLabel*>(QStringLiteral("formTitle")))
+        formTitle->setVisible(false);
+    layout->addWidget(m_app, 1);
     m_message->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("dialogMessage"));
     layout->addWidget(m_message);
     if (pages.isEmpty())
         m_message->setText(QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
-    connect(m_view, &kxFormView::messageChanged, m_message, &QLabel::setText);
-    m_view->showPages(pages);
+    declSlist<Identifikator> shown;
+    for (const Identifikator& id : pages)
+        shown.push_back(const_cast<Identifikator*>(&id));
+    m_app->showPages(shown);
     if (QWidget* preview = KLT::AbgabePreviewbuttonServices::makeButtons(dlgPath, this)) {
         layout->addWidget(preview);
         if (pages.isEmpty())
@@ -133,19 +141,43 @@ void kxDlgPathDialog::setChildIdOf(ChildIdOf lookup)
 
 kxDlgPathDialog::~kxDlgPathDialog() = default;
 
+kxFormView* kxDlgPathDialog::formView() const
+{
+    return m_app->getFormView();
+}
+
+QList<kxFormPage*> kxDlgPathDialog::formPages() const
+{
+    return m_app->formPages();
+}
+
+void kxDlgPathDialog::reread()
+{
+    m_app->updateFormularInhalt(nullptr, nullptr, nullptr, QString());
+}
+
 bool kxDlgPathDialog::focusField(const QString& recordPath, const QString& field)
 {
-    const int row = m_view->rowOf(recordPath, field);
+    kxFormView* view = formView();
+    const int row = view->rowOf(recordPath, field);
     if (row < 0)
         return false;
-    m_view->setCurrentCell(row, m_view->columnCount() - 1);
-    m_view->setFocus();
+    // The table's row follows, so that the developers' view shows the same place.
+    view->setCurrentCell(row, view->columnCount() - 1);
+    if (!m_app->developerView() && m_app->focusField(recordPath, field))
+        return true;
+    view->setFocus();
     return true;
 }
 
 bool kxDlgPathDialog::saveDialog()
 {
-    return m_view->commitPendingEdit(true);
+    // A page's field holds what the user typed until it is stored.
+    bool stored = true;
+    if (!m_app->developerView())
+        for (kxFormPage* page : m_app->formPages())
+            stored = page->commitPendingEdits() && stored;
+    return formView()->commitPendingEdit(true) && stored;
 }
 
 kxMainWidgetFactory::kxMainWidgetFactory(kxCommonMainWindow* window) : m_window(window) {}

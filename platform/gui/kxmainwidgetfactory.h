@@ -23,6 +23,7 @@ class QLabel;
 class QStatusBar;
 class kxCommonMainWindow;
 class kxFormView;
+class kxFormPage;
 
 // The form-set view of a navigation node as a dialog of the dialog stack.
 class kxDlgPathDialog : public QDialog
@@ -33,9 +34,15 @@ public:
     ~kxDlgPathDialog() override;
 
     QString dlgPath() const { return m_dlgPath; }
-    kxFormView* formView() const { return m_view; }
-    // Selects the row of a field of a record (a message's place); false
-    // when the dialog does not show it.
+    // The rows behind the pages (the developers' table).
+    kxFormView* formView() const;
+    // The pages as the user fills them in, one per record.
+    QList<kxFormPage*> formPages() const;
+    // The values read again from the case, the pages with them.
+    void reread();
+    // Puts the focus into a field of a record (a message's place), the
+    // table's row in the developers' view; false when the dialog does not
+    // show it.
     bool focusField(const QString& recordPath, const QString& field);
     // The entry open in the form, stored (the stack saves its top this way);
     // false when it was rejected.
@@ -53,7 +60,7 @@ public:
 
 private:
     QString m_dlgPath;
-    kxFormView* m_view;
+    FormularApp* m_app;
     QLabel* m_message;
 };
 

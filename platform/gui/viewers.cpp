@@ -861,7 +861,8 @@ void FormularApp::updateButtons()
 {
     const int row = currentRow() >= 0 ? currentRow() : 0;
     const kxRecordSchema* schemaEntry = m_view->schemaAt(row);
-    const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None;
+    // A read-only record (no fields to fill in) gets no entries added here.
+    const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None && schemaEntry->editable();
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
     m_remove->setEnabled(repeated && !m_view->recordPathAt(currentRow()).isEmpty());

@@ -318,7 +318,12 @@ void Wizard::updateNavigation()
     m_back->setEnabled(running && visibleNeighbour(cur, -1) >= 0);
     const bool hasNext = running && visibleNeighbour(cur, 1) >= 0;
     m_forward->setEnabled(hasNext);
+    // On the last step the finish button does what comes next: no second,
+    // disabled button of the same name beside it.
+    m_forward->setVisible(!running || hasNext);
     m_finish->setEnabled(running && !hasNext);
+    m_forward->setDefault(!running || hasNext);
+    m_finish->setDefault(running && !hasNext);
     m_help->setVisible(!getHelpPath().isEmpty());
 }
 

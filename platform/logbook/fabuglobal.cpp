@@ -4,7 +4,9 @@
 #include <platform/system/log.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -41,7 +43,33 @@ QString FabuGlobal::databasePath() const
     const QString name = g.GetDB_Name(DbSlot);
     if (name.isEmpty())
         return QString();
-    return QDir(g.GetDB_Dir(DbSlot)).filePath(name);
+    const QString dir = g.GetDB_Dir(DbSlot);
+    return QDir(dir.isEmpty() ? defaultFolder() : dir).filePath(name);
+}
+
+QString FabuGlobal::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void FabuGlobal::adoptFormerDefault(const QString& path) const
+{
+    // Earlier versions put an unconfigured logbook into the working folder.
+    // A logbook there is copied once into the data folder, the old file
+    // stays where it is.
+    const GlobalInst& g = GlobalInst::instance();
+    if (!m_path.isEmpty() || !g.GetDB_Dir(DbSlot).isEmpty() || QFileInfo::exists(path))
+        return;
+    const QString former = QDir::current().absoluteFilePath(g.GetDB_Name(DbSlot));
+    if (!QFileInfo(former).isFile() || QFileInfo(former) == QFileInfo(path))
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::copy(former, path)) {
+        kx_logError(QStringLiteral("Fahrtenbuch: %1 lässt sich nicht nach %2 kopieren.")
+                        .arg(QDir::toNativeSeparators(former), QDir::toNativeSeparators(path)));
+        return;
+    }
+    kx_logInfo(QStringLiteral("Fahrtenbuch: %1 aus dem Arbeitsordner nach %2 kopiert; die alte Datei bleibt unverändert.")
+                   .arg(QDir::toNativeSeparators(former), QDir::toNativeSeparators(path)));
 }
 
 void FabuGlobal::setDatabasePath(const QString& path)
@@ -67,6 +95,11 @@ bool FabuGlobal::open(bool create)
     if (m_db.isValid() && m_db.isOpen() && m_db.databaseName() == path)
         return true;
     close();
+    adoptFormerDefault(path);
+    if (create && !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        kx_logError(QStringLiteral("Fahrtenbuch: Ordner für %1 lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     if (!create && !QFileInfo(path).isFile())
         return false;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

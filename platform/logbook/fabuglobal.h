@@ -3,7 +3,8 @@
 // routes, purposes and trips (docs/formats.md, "Logbook database").
 //
 // The database file is the one of database slot 25 (GlobalInst: directory
-// and file name) unless a path is set. The connection is opened on first
+// and file name; no directory: the user's data folder) unless a path is
+// set. The connection is opened on first
 // use; a missing file is not created by reading, so asking for the plate of
 // a case without logbook leaves the disk as it is. Every statement is
 // constant SQL; values travel as bound values. GUI thread only.
@@ -25,8 +26,11 @@ public:
     FabuGlobal(const FabuGlobal&) = delete;
     FabuGlobal& operator=(const FabuGlobal&) = delete;
 
-    // The file in use: the set path, else slot 25 of GlobalInst.
+    // The file in use: the set path, else slot 25 of GlobalInst (its file
+    // name in its folder, without a folder in the user's data folder).
     QString databasePath() const;
+    // The user's data folder, where an unconfigured logbook lives.
+    static QString defaultFolder();
     // Another file; closes the connection to the former one.
     void setDatabasePath(const QString& path);
 
@@ -158,6 +162,9 @@ private:
     // The assistants' tables (fabudaten.cpp).
     bool createLogTables();
     bool open(bool create);
+    // Copies a logbook of the former default place (the working folder)
+    // into the data folder when that holds none yet.
+    void adoptFormerDefault(const QString& path) const;
 
     QString m_path;
     QString m_connection;

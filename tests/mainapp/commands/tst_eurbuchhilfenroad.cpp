@@ -11,6 +11,8 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
@@ -147,6 +149,7 @@ private slots:
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         ProgramRun run;
         QStringList seen;
+        int formInputs = 0;
         EurCase::open(run, file);
         run.then([&] {
             for (const Jump& j : jumps) {
@@ -157,10 +160,26 @@ private slots:
                             .arg(j.id)
                             .arg(GlobalInst::instance().GetAktuellerBereich(), 0, 16)
                             .arg(factory ? factory->lastDlgPath() : QString());
+                if (j.id == 1231) {
+                    // The user fills in the form page, not the developers' table.
+                    auto* page = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop());
+                    // A first line, as the user adds it.
+                    if (auto* add = page ? page->findChild<QPushButton*>(QStringLiteral("formAdd")) : nullptr)
+                        add->click();
+                    int inputs = 0;
+                    for (kxFormPage* form : page ? page->formPages() : QList<kxFormPage*>())
+                        inputs += form->valueControls().size();
+                    formInputs = page && !page->formView()->isVisibleTo(page) ? inputs : -1;
+                    if (page) {
+                        page->resize(900, 640);
+                        page->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("umsatzsteuer-va0050.png")));
+                    }
+                }
             }
         });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY2(formInputs > 0, qPrintable(QString::number(formInputs)));
         QStringList expected;
         for (const Jump& j : jumps)
             expected << QStringLiteral("%1 %2 %3").arg(j.id).arg(j.area, 0, 16).arg(QLatin1String(j.page));

@@ -4,6 +4,7 @@
 // shows the logbook database's rows (the car with its last odometer
 // reading, the two trips, the fuel receipt, the places, the driver).
 #include <platform/core/globalinst.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/logbook/fabuglobal.h>
@@ -12,6 +13,10 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/logbook/samplelogbook.h>
 #include <tests/support/testmain.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 
 namespace Interaction = KltServices::Interaction;
@@ -45,7 +50,7 @@ private slots:
         };
         Interaction::ScriptGuard script;
         ProgramRun run;
-        QStringList seen, rows;
+        QStringList seen, rows, inputs;
         run.thenNewCaseOfMode(QStringLiteral("Fahrtenbuch"))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x4000000); },
                       QStringLiteral("Fahrtenbuch-Fall"),
@@ -74,6 +79,17 @@ private slots:
                     auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
                     const QStringList texts = page ? page->formView()->rowTexts() : QStringList();
                     rows << (texts.contains(QString::fromUtf8(j.row)) ? QString::fromUtf8(j.row) : texts.join(QLatin1Char('|')));
+                    // The user sees the form page: the row's value in a read-only input, no table.
+                    const QString value = QString::fromUtf8(j.row).section(QStringLiteral(" = "), 1);
+                    bool shown = false;
+                    for (kxFormPage* form : page ? page->formPages() : QList<kxFormPage*>())
+                        for (QLineEdit* input : form->findChildren<QLineEdit*>())
+                            shown = shown || (input->isReadOnly() && input->text() == value);
+                    // Nothing to add to a read-only record.
+                    if (auto* add = page ? page->findChild<QPushButton*>(QStringLiteral("formAdd")) : nullptr; add && !add->isHidden())
+                        inputs << QStringLiteral("%1: Knopf %2").arg(j.id).arg(add->text());
+                    if (!shown || !page || page->formView()->isVisibleTo(page))
+                        inputs << QStringLiteral("%1: kein Eingabefeld \"%2\" auf der Formularseite").arg(j.id).arg(value);
                     if (page && j.id == 1243) {
                         page->window()->resize(1000, 700);
                         page->window()->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("fahrtenbuch-fahrten.png")));
@@ -91,6 +107,12 @@ private slots:
             .then([&] {
                 auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
                 reopened = page ? page->formView()->rowTexts().filter(QStringLiteral("Zweck")) : QStringList();
+                // The table stays the developers' view.
+                if (page) {
+                    QTest::keyClick(page->formPages().value(0), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+                    if (!page->formView()->isVisibleTo(page))
+                        inputs << QStringLiteral("Strg+Umschalt+T zeigt die Tabelle nicht");
+                }
             });
         QCOMPARE(run.run(), StillRunning);
         GetFabuGlobal(1)->setDatabasePath(QString());
@@ -103,6 +125,7 @@ private slots:
         }
         QCOMPARE(seen, expectedSeen);
         QCOMPARE(rows, expectedRows);
+        QVERIFY2(inputs.isEmpty(), qPrintable(inputs.join('\n')));
         QCOMPARE(reopened.size(), 3);
         QVERIFY2(reopened.last().endsWith(QStringLiteral("Zweck = Messe Hannover")), qPrintable(reopened.join('\n')));
     }

@@ -133,7 +133,9 @@ private slots:
             incomplete = check->text()->toPlainText();
             if (!keep.isEmpty())
                 frame->grab().save(QDir(keep).filePath(QStringLiteral("vollstaendigkeitspruefung.png")));
-            // Forward is refused while something is missing.
+            // Forward is off while something is missing, and the page says so.
+            if (wizard->forwardButton()->isEnabled())
+                incomplete += QStringLiteral(" (Weiter nicht gesperrt)");
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepPruefen)
                 incomplete += QStringLiteral(" (weiter trotz Lücken)");
@@ -147,6 +149,8 @@ private slots:
             frame->show();
             if (auto* check = frame->findChild<KLT::ElsterPruefSchritt*>())
                 complete = check->text()->toPlainText();
+            if (!wizard->forwardButton()->isEnabled())
+                complete += QStringLiteral(" (Weiter gesperrt)");
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
@@ -434,6 +438,9 @@ private slots:
         QVERIFY2(incomplete.contains(QStringLiteral("Die Steuernummer fehlt")), qPrintable(incomplete));
         QVERIFY2(!incomplete.contains(QStringLiteral("IBAN")), qPrintable(incomplete));
         QVERIFY2(!incomplete.contains(QStringLiteral("weiter trotz")), qPrintable(incomplete));
+        QVERIFY2(!incomplete.contains(QStringLiteral("Weiter nicht gesperrt")), qPrintable(incomplete));
+        QVERIFY2(incomplete.contains(QStringLiteral("„Weiter“ ist gesperrt")), qPrintable(incomplete));
+        QVERIFY2(!complete.contains(QStringLiteral("Weiter gesperrt")), qPrintable(complete));
         QVERIFY2(!incomplete.contains(QStringLiteral("Identifikationsnummer")), qPrintable(incomplete));
         QVERIFY2(complete.contains(QStringLiteral("keine Fehler")), qPrintable(complete));
         // The transmission report, saved as PDF from its window and read back.

@@ -15,6 +15,7 @@
 #include <platform/core/project.h>
 #include <platform/gui/kxwizzarddialog.h>
 #include <platform/logbook/fabuassistenten.h>
+#include <platform/logbook/fabuglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -186,6 +188,47 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(afterFirst, 3);
         QCOMPARE(afterSecond, 3);
+    }
+
+    // A logbook without a configured folder, the program started in some
+    // other working folder: the import writes it into the user's data folder.
+    void unconfiguredLogbookGoesToTheDataFolder()
+    {
+        QuonFixture fixture;
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const QString data = QDir(FabuGlobal::defaultFolder()).filePath(QStringLiteral("fabu19.mdb"));
+        QFile::remove(data);
+        const QString file = fixture.dir.filePath(QStringLiteral("fahrten.xml"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(MobileFile);
+        }
+        GetFabuGlobal(1)->setDatabasePath(QString());
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).title(QStringLiteral("Fahrtenbuch-Datei")).answerValue(file);
+        script.expect(Kind::Message).title(QStringLiteral("Import eines Fahrtenbuchs")).answer(QStringLiteral("OK"));
+        QString used;
+        ProgramRun run;
+        newLogbook(run);
+        run.then([&] {
+               QAction* entry = importMenuAction(mainWindow(), 63);
+               run.check(entry && entry->isEnabled(), QStringLiteral("Eintrag unter Importieren"));
+               if (entry)
+                   entry->trigger();
+           })
+            .thenWhen([&] { return script.pending() == 0; }, QStringLiteral("Import"),
+                      [&] { used = GetFabuGlobal(1)->databasePath(); });
+        const int code = run.run();
+        QDir::setCurrent(before);
+        QCOMPARE(code, StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY(script.verify());
+        QCOMPARE(used, data);
+        QVERIFY(QFileInfo(data).isFile());
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("fabu19.mdb"))));
     }
 
     void lastYearsLogbookTakenOver()

@@ -7,6 +7,7 @@
 #include <platform/expressions/parserstruct.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 
 #include <QLabel>
@@ -235,6 +236,11 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Finanzamt und Steuernummer"));
         kxFormView* view = dialog->formView();
         QCOMPARE(view->fieldAt(view->currentRow()), QStringLiteral("ad31_Finanzamt.Beide"));
+        // The user is taken to the field on the form page.
+        QWidget* field = nullptr;
+        for (kxFormPage* page : dialog->formPages())
+            field = field ? field : page->getControl(QStringLiteral("ad31_Finanzamt.Beide"));
+        QVERIFY(field);
         // The child's message opens the child's own dialog.
         QVERIFY(list.activateRow(4));
         dialog = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop());

@@ -119,15 +119,19 @@ private slots:
         QCOMPARE(m_journal, QStringList({"s1:check1", "s1:leave", "s2:show", "s2:after"}));
         QVERIFY(f.wizard.showNextStep());
         QCOMPARE(f.wizard.currentStepId(), 3);
-        // step 4 is hidden: step 3 is the last, Forward is off, Finish is on
+        // step 4 is hidden: step 3 is the last, Forward is off and gone
+        // (no second button beside Finish), Finish is on
         QVERIFY(!f.wizard.forwardButton()->isEnabled());
+        QVERIFY(f.wizard.forwardButton()->isHidden());
         QVERIFY(f.wizard.finishButton()->isEnabled());
+        QVERIFY(!f.wizard.finishButton()->isHidden());
         QVERIFY(!f.wizard.showNextStep());
         QCOMPARE(f.wizard.currentStepId(), 3);
         QVERIFY(f.wizard.stepList()->item(3)->isHidden());
         // shown again, step 4 comes after step 3
         f.wizard.setStepVisible(4, true);
         QVERIFY(f.wizard.forwardButton()->isEnabled());
+        QVERIFY(!f.wizard.forwardButton()->isHidden());
         f.wizard.setStepVisible(4, false);
     }
 

@@ -3,6 +3,8 @@
 #include <platform/logbook/fabuglobal.h>
 #include <tests/support/testmain.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -31,6 +33,50 @@ private slots:
         QVERIFY(!fabu.GetDBConnectFabu_Ptr());
         QVERIFY(fabu.firstKennzeichen().isEmpty());
         QVERIFY(!QFileInfo::exists(fabu.databasePath()));
+        GlobalInst::reset();
+    }
+
+    // Without a folder for the slot the logbook lives in the user's data
+    // folder (made when missing), never in the working folder; a logbook an
+    // earlier version left in the working folder is copied there once and
+    // stays where it was.
+    void unconfiguredLogbookInTheDataFolder()
+    {
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        GlobalInst::reset();
+        GlobalInst::instance().SetDB_Name(FabuGlobal::DbSlot, QStringLiteral("fabu19.mdb"));
+        const QDir data(FabuGlobal::defaultFolder());
+        QVERIFY(data.isAbsolute() && data.path() != QDir(work.path()).path());
+        QDir(data).removeRecursively();
+        const QString file = data.filePath(QStringLiteral("fabu19.mdb"));
+        {
+            FabuGlobal fabu;
+            QCOMPARE(fabu.databasePath(), file);
+            QVERIFY(fabu.addFahrzeug(QStringLiteral("HH-NEU 1")) > 0);
+        }
+        QVERIFY(QFileInfo(file).isFile());
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("fabu19.mdb"))));
+
+        // An old logbook in the working folder, none in the data folder.
+        QVERIFY(QFile::rename(file, work.filePath(QStringLiteral("fabu19.mdb"))));
+        {
+            FabuGlobal fabu;
+            QCOMPARE(fabu.firstKennzeichen(), QStringLiteral("HH-NEU 1"));
+        }
+        QVERIFY(QFileInfo(file).isFile());
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("fabu19.mdb"))).isFile());
+        // Once the data folder has one, the working folder's is left alone.
+        {
+            FabuGlobal old(work.filePath(QStringLiteral("fabu19.mdb")));
+            QVERIFY(old.addFahrzeug(QStringLiteral("B-ALT 2")) > 0);
+        }
+        {
+            FabuGlobal fabu;
+            QCOMPARE(fabu.fahrzeuge().size(), 1);
+        }
+        QVERIFY(QDir::setCurrent(before));
         GlobalInst::reset();
     }
 

@@ -477,6 +477,13 @@ private slots:
         QCOMPARE(wizard->currentStepId(), 4);
         QCOMPARE(wizard->navigationButtonTexts().forward, text);
         QCOMPARE(wizard->navigationButtonTexts().finish, text);
+        // One button of the action, the one that does it.
+        QList<QPushButton*> named;
+        for (QPushButton* b : wizard->findChildren<QPushButton*>())
+            if (b->text() == text && !b->isHidden())
+                named << b;
+        QCOMPARE(named, QList<QPushButton*>{wizard->finishButton()});
+        QVERIFY(wizard->finishButton()->isEnabled());
         auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
         auto* title = page->findChild<QLabel*>(QStringLiteral("einspruch-testversand-title"));
         if (weg == 1)
