@@ -94,31 +94,41 @@ public:
 
 // When a dialog or wizard of the program closes and leaves no window of it
 // active (a desktop without a window manager, a dialog without a parent),
-// the window below takes the keyboard again: the modal dialog still open,
-// else the closed window's parent, else the main window. Without this the
-// window's shortcuts (Strg+S) go nowhere until the user clicks into it.
+// the window below takes the keyboard again, as a window manager would do:
+// the modal dialog still open, else the window shown last that is still
+// open, else the closed window's parent, else the main window. Without this
+// the window's shortcuts (Strg+S) go nowhere until the user clicks into it.
 class ActivationKeeper : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+        if ((event->type() != QEvent::Hide && event->type() != QEvent::Show) || !watched->isWidgetType())
             return false;
-        auto* closed = static_cast<QWidget*>(watched);
-        if (!closed->isWindow() || closed == kxCommonApplication::commonMainWidget()
-            || (closed->windowType() != Qt::Dialog && closed->windowType() != Qt::Window
-                && closed->windowType() != Qt::Sheet))
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window == kxCommonApplication::commonMainWidget()
+            || (window->windowType() != Qt::Dialog && window->windowType() != Qt::Window
+                && window->windowType() != Qt::Sheet))
             return false;
-        QPointer<QWidget> parent = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-        QTimer::singleShot(0, this, [parent] { activateBelow(parent); });
+        m_shown.removeAll(window);
+        m_shown.removeAll(nullptr);
+        if (event->type() == QEvent::Show) {
+            m_shown.append(window);
+            return false;
+        }
+        QPointer<QWidget> parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        QTimer::singleShot(0, this, [this, parent] { activateBelow(parent); });
         return false;
     }
 
-    static void activateBelow(QWidget* parent)
+    void activateBelow(QWidget* parent)
     {
         if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
             return;
         QWidget* next = QApplication::activeModalWidget();
+        for (int i = m_shown.size() - 1; !next && i >= 0; --i)
+            if (m_shown.at(i) && m_shown.at(i)->isVisible())
+                next = m_shown.at(i);
         if (!next && parent && parent->isVisible())
             next = parent;
         if (QWidget* main = kxCommonApplication::commonMainWidget(); !next && main && main->isVisible())
@@ -126,6 +136,9 @@ public:
         if (next)
             next->activateWindow();
     }
+
+private:
+    QList<QPointer<QWidget>> m_shown; // open program windows, the one shown last at the end
 };
 
 void logStep(const char* step)
