@@ -6,8 +6,11 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QCheckBox>
@@ -17,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QStandardPaths>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,6 +66,18 @@ inline void expectCloudLogin(KltServices::Interaction::ScriptGuard& script, cons
         login->anmelden();
         return login->result();
     });
+}
+
+// The start center's cloud button, while it shows.
+inline QPushButton* cloudButton()
+{
+    if (!QuonProgramRun::startCenter())
+        return nullptr;
+    const QString label = kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr);
+    for (QPushButton* b : QuonProgramRun::startCenter()->findChildren<QPushButton*>())
+        if (b->text() == label && b->isVisible())
+            return b;
+    return nullptr;
 }
 
 // A working copy of that name in the cloud folder, none there yet.
@@ -193,6 +210,24 @@ private:
     const DienstCertificates* m_shared = nullptr;
     DienstProcess m_service;
     std::unique_ptr<CloudClientRun> m_client; // ends first: logged out before the service stops
+};
+
+// The user's folders in test mode, for a road's fixture that follows.
+struct StandardPathsInTestMode {
+    StandardPathsInTestMode() { QStandardPaths::setTestModeEnabled(true); }
+};
+
+// A road against the stand-in service from the program's own start-up: the
+// user's folders in test mode, the program-wide state put back with its
+// ini in a folder of its own (folder()), and the road's service there with
+// the road's password. Its pictures go where screenshotDir says.
+class ServiceRoadCase : private StandardPathsInTestMode, private QuonFixture, public ServiceRoad
+{
+public:
+    explicit ServiceRoadCase(const QString& password) : ServiceRoad(dir.path(), password) {}
+    ServiceRoadCase(const QString& password, const User& user) : ServiceRoad(dir.path(), password, user) {}
+    QDir folder() const { return QDir(dir.path()); }
+    QDir shots() const { return QuonProgramRun::screenshotDir(dir.path()); }
 };
 
 // The online-banking service's data: a booking (its category only when

@@ -2,19 +2,28 @@
 // Steps a user takes on the filing and assessment roads, for the scripts of
 // the road tests: the print dialog answered "ELSTER, the taxpayer", the
 // submission wizard sent with a certificate file, the assessment check
-// worked up to its objection step with one point marked, and a PDF's text.
+// worked up to its objection step with one point marked, a PDF's text, and
+// the steps of the program's run: the case opened, sent, its transmission
+// report shown, the assessment check started from Extras.
+#include <platform/core/projektindex.h>
+#include <platform/elster/dokumentvorschau.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/kxevent.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/mainapp/programrun.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QList>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +105,65 @@ inline QString pdfText(const QString& path)
     if (!p.waitForFinished(20000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The case opened in the window (a case already loaded counts).
+inline void openCase(QuonProgramRun::ProgramRun& run, const QString& path)
+{
+    run.check(QuonProgramRun::mainWindow()->openCaseFile(path, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
+              QStringLiteral("Fall geöffnet"));
+}
+
+// "Elektronisch übermitteln" for the taxpayer, as its menu entry sends it.
+inline void sendElectronically()
+{
+    kxCommandEvt send(QuonProgramRun::mainWindow(), 3066);
+    send.setLParam(1);
+    QuonProgramRun::mainWindow()->command(&send);
+}
+
+// Datei > "Sendebericht" chosen.
+inline void chooseTransmissionReport(QuonProgramRun::ProgramRun& run)
+{
+    auto* action = QuonProgramRun::mainWindow()->findChild<QAction*>(QStringLiteral("menu_8984"));
+    run.check(action && action->isEnabled() && action->text().contains(QStringLiteral("Sende")),
+              QStringLiteral("Datei > Sendebericht"));
+    if (action)
+        action->trigger();
+}
+
+// The one window the transmission report opened; null when there is none or more.
+inline kxDokumentVorschau* transmissionReport(QuonProgramRun::ProgramRun& run)
+{
+    const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
+    run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
+    return previews.size() == 1 ? previews.first() : nullptr;
+}
+
+// Extras, "Steuerbescheid prüfen": opens the page whose button retrieves and checks.
+inline void checkAssessmentFromExtras(QuonProgramRun::ProgramRun& run)
+{
+    auto* action = QuonProgramRun::mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+    run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+    if (action)
+        action->trigger();
+}
+
+// That page (NB[B]) shown; its button of the check, null when missing.
+inline QPushButton* assessmentCheckButton(QuonProgramRun::ProgramRun& run)
+{
+    auto* page = QuonProgramRun::mainWindow()->findChild<kxDlgPathDialog*>();
+    run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
+    QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
+    run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+    return button;
+}
+
+// The form page the program opened last.
+inline QString lastOpenedPage()
+{
+    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    return factory ? factory->lastDlgPath() : QString();
 }
 
 } // namespace FilingSteps

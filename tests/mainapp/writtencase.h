@@ -3,7 +3,11 @@
 // case of 2018 with the fields of its records set, its topic filter and
 // the file's properties as given.
 #include <platform/casefile/casefile.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QDebug>
 #include <QList>
@@ -20,6 +24,42 @@ struct Field {
 inline void set(Steuer& fall, const Field& f)
 {
     fall.getVar(QString::fromLatin1(f.field), QString::fromLatin1(f.record), true)->setValue(f.value);
+}
+
+// A field of a case's record set (the record made where it is missing), and
+// its value as text (empty where record or field are missing).
+inline void setValue(Steuer* s, const QString& record, const QString& field, const DatenTyp& value)
+{
+    s->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
+}
+
+inline QString valueOf(Steuer* s, const QString& record, const QString& field)
+{
+    const DatenBase* r = s ? s->findDB(record) : nullptr;
+    const Variable* v = r ? r->getVar(field) : nullptr;
+    return v ? v->value().toQString() : QString();
+}
+
+// A road's own case in slot 9, before the program starts: its folder made,
+// the income-tax mode and the year set, the person named (surname "Muster").
+inline Steuer* newNamedCase(const QString& path, int year, const QString& vorname)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Steuer* s = kx_neuesProjekt(9);
+    s->setModi(EST);
+    s->setSteuerjahr(year);
+    const QString person = QStringLiteral("Aa_[M]\\Aa0001_");
+    setValue(s, person, QStringLiteral("aa1_Vorname"), DatenTyp(vorname));
+    setValue(s, person, QStringLiteral("aa1_Name"), DatenTyp(QStringLiteral("Muster")));
+    return s;
+}
+
+// That case saved to path and its slot freed; the path, empty when saving failed.
+inline QString saveNamedCase(const QString& path)
+{
+    const DB_ERROR r = KLT::global::kx_sichernDB(path, 9);
+    DeleteSteuerPtr(true, 9);
+    return r == 0 ? path : QString();
 }
 
 // The case written to path; the path, for the road to open.

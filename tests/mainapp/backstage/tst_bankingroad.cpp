@@ -38,10 +38,7 @@ private slots:
 
     void setUpFromExtras()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Zorvane 2018!");
-        ServiceRoad road(fixture.dir.path(), password);
+        ServiceRoadCase road(QStringLiteral("Zorvane 2018!"));
         QVERIFY(road.prepare({QStringLiteral("banking")}));
         using namespace ServiceData;
         const auto rent = [](const char* id, const char* account, const char* cents) {
@@ -51,8 +48,8 @@ private slots:
                                bankAccounts({bankAccount("giro", "Girokonto", rent("b1", "giro", "-75000") + "," + rent("b2", "giro", "-75000")),
                                              bankAccount("tagesgeld", "Tagesgeld", rent("b3", "tagesgeld", "1250"))})));
         QVERIFY(road.start());
-        const QString target = fixture.dir.filePath(QStringLiteral("Zorvane 2018.quon"));
-        const QDir shots = screenshotDir(fixture.dir.path());
+        const QString target = road.folder().filePath(QStringLiteral("Zorvane 2018.quon"));
+        const QDir shots = road.shots();
 
         Interaction::ScriptGuard script;
         bool onChoice = false;
@@ -66,7 +63,7 @@ private slots:
             }
             host->resize(780, 700);
             page1->loginWidget()->nameField()->setText(QStringLiteral("jana"));
-            page1->loginWidget()->passwordField()->setText(password);
+            page1->loginWidget()->passwordField()->setText(road.password());
             wizard->nextButton()->click();
             auto* page3 = qobject_cast<BankingEinrichtungPage3*>(wizard->currentPage());
             if (!page3 || !page3->productModel() || page3->productModel()->rowCount() != 2) {
@@ -130,8 +127,8 @@ private slots:
         const QString calls = QString::fromUtf8(log.readAll());
         QVERIFY2(calls.contains(QStringLiteral("GET /api/v1/banking/accounts")), qPrintable(calls));
         QVERIFY(calls.contains(QStringLiteral("GET /api/v1/box/items")));
-        QVERIFY(!calls.contains(password));
-        QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(password));
+        QVERIFY(!calls.contains(road.password()));
+        QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(road.password()));
     }
 };
 

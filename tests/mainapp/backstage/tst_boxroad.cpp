@@ -36,16 +36,13 @@ private slots:
 
     void setUpFromExtras()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Beleg-Box 9");
-        ServiceRoad road(fixture.dir.path(), password);
+        ServiceRoadCase road(QStringLiteral("Beleg-Box 9"));
         QVERIFY(road.prepare({QStringLiteral("box")}));
         // The smartphone app has made the account's box and put two receipts in it.
         QVERIFY(road.writeData(QStringLiteral("box/1001.json"),
                                R"({"items":[{"id":"beleg1","type":2,"source":"COOPERATION","date":"2018-04-02","amountCents":"-4999","bookingText":"Handwerker","category":"0"},)"
                                R"({"id":"beleg2","type":2,"source":"COOPERATION","date":"2018-05-06","amountCents":"-12000","bookingText":"Spende","category":"0"}]})"));
-        const QString target = fixture.dir.filePath(QStringLiteral("Belege Box.quon"));
+        const QString target = road.folder().filePath(QStringLiteral("Belege Box.quon"));
         QVERIFY(road.start());
         // The case marks go back to unset after this test.
         struct ClearMarks {
@@ -56,7 +53,7 @@ private slots:
             }
         } clearMarks;
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
-        const QDir shots = screenshotDir(fixture.dir.path());
+        const QDir shots = road.shots();
 
         Interaction::ScriptGuard script;
         QString wrongMessage;
@@ -77,7 +74,7 @@ private slots:
             stayedOnPage1 = wizard->currentPage() == page1;
             wrongMessage = page1->loginWidget()->messageText();
             host->grab().save(shots.filePath(QStringLiteral("boxwizard-login.png")));
-            page1->loginWidget()->passwordField()->setText(password);
+            page1->loginWidget()->passwordField()->setText(road.password());
             wizard->nextButton()->click();
             onPage2 = qobject_cast<BoxEinrichtungPage2*>(wizard->currentPage()) != nullptr;
             if (auto* toggle = qobject_cast<QAbstractButton*>(wizard->currentPage()->getControl(QStringLiteral("boxAktivieren")))) {
@@ -131,8 +128,8 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString calls = QString::fromUtf8(log.readAll());
         QVERIFY2(calls.contains(QStringLiteral("GET /api/v1/box/status")), qPrintable(calls));
-        QVERIFY(!calls.contains(password));
-        QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(password));
+        QVERIFY(!calls.contains(road.password()));
+        QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(road.password()));
     }
 
     // An account without a document box: page 1 refuses with its message,
@@ -148,9 +145,7 @@ private slots:
     void accountWithoutBoxStays()
     {
         QFETCH(bool, signedInBefore);
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        ServiceRoad road(fixture.dir.path(), QStringLiteral("pw-1234"), {QStringLiteral("1002"), QStringLiteral("ohnebox")});
+        ServiceRoadCase road(QStringLiteral("pw-1234"), {QStringLiteral("1002"), QStringLiteral("ohnebox")});
         QVERIFY(road.prepare());
         QVERIFY(road.start());
         if (signedInBefore)

@@ -78,15 +78,12 @@ private slots:
 
     void schliessenGivesTheCaseBack()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Weiß-Grün 7");
-        ServiceRoad road(fixture.dir.path(), password);
+        ServiceRoadCase road(QStringLiteral("Weiß-Grün 7"));
         QVERIFY(road.prepare() && road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
         const QString copy = freshCloudWorkingCopy(QStringLiteral("Julia Schließen 2018.quon"));
-        const QDir shots = screenshotDir(fixture.dir.path());
+        const QDir shots = road.shots();
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, copy);
@@ -98,7 +95,7 @@ private slots:
         QString caption;
         bool startCenterAfter = false;
         run.then([&] {
-               run.check(cloud->login(QStringLiteral("jana"), password).isOk(), QStringLiteral("angemeldet"));
+               run.check(cloud->login(QStringLiteral("jana"), road.password()).isOk(), QStringLiteral("angemeldet"));
                mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).OeffneMusterfallDialog"));
            })
             .thenClickSample(1)

@@ -40,17 +40,6 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QPushButton* cloudButton()
-{
-    if (!startCenter())
-        return nullptr;
-    const QString label = kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr);
-    for (QPushButton* b : startCenter()->findChildren<QPushButton*>())
-        if (b->text() == label && b->isVisible())
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 class TestCloudRoad : public QObject
@@ -61,16 +50,13 @@ private slots:
 
     void loginUploadDownloadLogout()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Weiß-Grün 7");
-        ServiceRoad road(fixture.dir.path(), password);
+        ServiceRoadCase road(QStringLiteral("Weiß-Grün 7"));
         QVERIFY(road.prepare() && road.start());
         kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
 
         const QString copy = freshCloudWorkingCopy(QStringLiteral("Julia Cloud 2018.quon"));
         // What the user sees, as pictures (kept where QUON_SCREENSHOT_DIR says).
-        const QDir shots = screenshotDir(fixture.dir.path());
+        const QDir shots = road.shots();
 
         Interaction::ScriptGuard script;
         // The login dialog as the user fills it: first a typo, then right.
@@ -83,7 +69,7 @@ private slots:
             login->passwordField()->setText(QStringLiteral("Weiss-Gruen 7"));
             login->anmelden();
             firstMessage = login->messageText();
-            login->passwordField()->setText(password);
+            login->passwordField()->setText(road.password());
             login->storeBox()->setChecked(false);
             login->resize(420, 260);
             login->grab().save(shots.filePath(QStringLiteral("cloudlogin.png")));
@@ -174,10 +160,10 @@ private slots:
                                     QStringLiteral("DELETE /api/v1/files/%1/lock").arg(fileId),
                                     QStringLiteral("POST /api/v1/logout")})
             QVERIFY2(calls.contains(call), qPrintable(call));
-        QVERIFY(!calls.contains(password));
+        QVERIFY(!calls.contains(road.password()));
         QVERIFY(!calls.contains(QRegularExpression(QStringLiteral("[0-9a-f]{32}"))));
         const QString programLog = KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n'));
-        QVERIFY(!programLog.contains(password));
+        QVERIFY(!programLog.contains(road.password()));
         QFile::remove(copy);
     }
 };

@@ -88,11 +88,8 @@ private slots:
 
     void setUpAccountFromExtras()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Konten 2018!");
+        ServiceRoadCase road(QStringLiteral("Konten 2018!"));
         const QString pin = QStringLiteral("Pä5-4711");
-        ServiceRoad road(fixture.dir.path(), password);
         QVERIFY(road.prepare({QStringLiteral("banking")}));
         const QString data = road.dataPath();
         const QString bank = QStringLiteral(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX",
@@ -105,8 +102,8 @@ private slots:
             {"BankCode":"76010085","BankName":"Postbank Nürnberg","Bic":"PBNKDEFF"}]})").arg(pin);
         QVERIFY(writeFile(data + QStringLiteral("/banks.json"), bank.toUtf8()));
         QVERIFY(road.start());
-        const QString target = fixture.dir.filePath(QStringLiteral("Konten 2018.quon"));
-        const QDir shots = screenshotDir(fixture.dir.path());
+        const QString target = road.folder().filePath(QStringLiteral("Konten 2018.quon"));
+        const QDir shots = road.shots();
 
         Interaction::ScriptGuard script;
         QStringList reached;
@@ -119,7 +116,7 @@ private slots:
                 { why = QStringLiteral("Schritt 1"); return int(QDialog::Rejected); }
             host->resize(900, 700);
             page1->loginWidget()->nameField()->setText(QStringLiteral("jana"));
-            page1->loginWidget()->passwordField()->setText(password);
+            page1->loginWidget()->passwordField()->setText(road.password());
             dialog->nextButton()->click();
             auto* page2 = qobject_cast<KontoEinrichtungPage2*>(dialog->currentPage());
             if (!page2)
@@ -230,11 +227,11 @@ private slots:
         QVERIFY(!caseFile.readAll().contains(pinBytes));
         for (const QString& name : {QStringLiteral("/calls.log"), QStringLiteral("/banking.log"), QStringLiteral("/banking/1001.json")}) {
             const QString text = readAll(data + name);
-            QVERIFY2(!text.contains(pin) && !text.contains(QStringLiteral("falsch")) && !text.contains(password), qPrintable(name));
+            QVERIFY2(!text.contains(pin) && !text.contains(QStringLiteral("falsch")) && !text.contains(road.password()), qPrintable(name));
         }
         const QString programLog = KltPlatformApi::LogCapture::lines().join('\n');
         QVERIFY(!programLog.contains(pin));
-        QVERIFY(!programLog.contains(password));
+        QVERIFY(!programLog.contains(road.password()));
     }
 };
 

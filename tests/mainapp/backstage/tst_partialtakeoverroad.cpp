@@ -19,6 +19,7 @@
 #include <platform/widgets/kxcontrols.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
 #include <QAbstractButton>
@@ -40,37 +41,21 @@ const QString Wage = QStringLiteral("Ad_[M]\\Sts0003_");
 const QString Vorsorge = QStringLiteral("Vs_[M]\\Vs0001_");
 const QString Sonder = QStringLiteral("So_[M]\\So0001_");
 
-void setValue(Steuer* s, const QString& record, const QString& field, const DatenTyp& value)
-{
-    s->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
-}
-
-QString valueOf(Steuer* s, const QString& record, const QString& field)
-{
-    const DatenBase* r = s ? s->findDB(record) : nullptr;
-    const Variable* v = r ? r->getVar(field) : nullptr;
-    return v ? v->value().toQString() : QString();
-}
+using WrittenCase::setValue;
+using WrittenCase::valueOf;
 
 // A protected case of 2018 written by the case writer before the start.
 QString writeCase(const QString& path, const QString& vorname, int wage, bool more, const QString& password,
                   const QString& hint)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    Steuer* s = kx_neuesProjekt(9);
-    s->setModi(EST);
-    s->setSteuerjahr(2018);
-    setValue(s, Person, QStringLiteral("aa1_Vorname"), DatenTyp(vorname));
-    setValue(s, Person, QStringLiteral("aa1_Name"), DatenTyp(QStringLiteral("Muster")));
+    Steuer* s = WrittenCase::newNamedCase(path, 2018, vorname);
     setValue(s, Wage, QStringLiteral("Bruttoarbeitslohn"), DatenTyp(wage));
     if (more) {
         setValue(s, Vorsorge, QStringLiteral("Rentenversicherung"), DatenTyp(1200));
         setValue(s, Sonder, QStringLiteral("Spenden"), DatenTyp(300));
     }
     FallInfo::setPasswort(s->fileProperties(), password, hint);
-    const DB_ERROR r = KLT::global::kx_sichernDB(path, 9);
-    DeleteSteuerPtr(true, 9);
-    return r == 0 ? path : QString();
+    return WrittenCase::saveNamedCase(path);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <platform/widgets/kxcontrols.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
 #include <QAbstractButton>
@@ -36,17 +37,8 @@ using namespace QuonProgramRun;
 
 namespace {
 
-void setValue(Steuer* s, const QString& record, const QString& field, const DatenTyp& value)
-{
-    s->GetDB(record, true)->getVar(field, QString(), true)->setValue(value);
-}
-
-QString valueOf(Steuer* s, const QString& record, const QString& field)
-{
-    const DatenBase* r = s ? s->findDB(record) : nullptr;
-    const Variable* v = r ? r->getVar(field) : nullptr;
-    return v ? v->value().toQString() : QString();
-}
+using WrittenCase::setValue;
+using WrittenCase::valueOf;
 
 const QString Person = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString Spouse = QStringLiteral("Aa_[M]\\Aa0006_");
@@ -59,12 +51,7 @@ const QString Werbung = QStringLiteral("Wk_[M]\\Wk0001_");
 // before the program starts; a couple with both persons' data.
 QString writeCase(const QString& path, const QString& vorname, bool couple)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    Steuer* s = kx_neuesProjekt(9);
-    s->setModi(EST);
-    s->setSteuerjahr(2017);
-    setValue(s, Person, QStringLiteral("aa1_Vorname"), DatenTyp(vorname));
-    setValue(s, Person, QStringLiteral("aa1_Name"), DatenTyp(QStringLiteral("Muster")));
+    Steuer* s = WrittenCase::newNamedCase(path, 2017, vorname);
     setValue(s, Vorsorge, QStringLiteral("Rentenversicherung"), DatenTyp(1200));
     setValue(s, Sonder, QStringLiteral("Spenden"), DatenTyp(300));
     setValue(s, Haushalt, QStringLiteral("Handwerkerleistungen"), DatenTyp(800));
@@ -77,9 +64,7 @@ QString writeCase(const QString& path, const QString& vorname, bool couple)
         setValue(s, Spouse, QStringLiteral("aa6_Vorname"), DatenTyp(QStringLiteral("Max")));
         setValue(s, Spouse, QStringLiteral("aa6_Name"), DatenTyp(QStringLiteral("Muster")));
     }
-    const DB_ERROR r = KLT::global::kx_sichernDB(path, 9);
-    DeleteSteuerPtr(true, 9);
-    return r == 0 ? path : QString();
+    return WrittenCase::saveNamedCase(path);
 }
 
 // A written case read back into a slot of its own.

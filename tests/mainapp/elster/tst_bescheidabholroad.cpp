@@ -94,16 +94,13 @@ class TestBescheidabholRoad : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { QuonTest::skipWithoutSourceTree(); }
+
     void retrievedFromTheLocalTaxOffice()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
-        const QString pki = office.pki();
-        const QString spool = office.spool();
-        const QString amtData = office.data();
         // The office takes 500 euros off the taxpayer's wages.
         QVERIFY(office.writeData(QStringLiteral("abweichungen.json"), R"({"0200101": 50000})"));
         QVERIFY(office.start());
@@ -127,9 +124,9 @@ private slots:
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("AuswahlStpfl"), printer);
         kxOptionsGlobal::updateOptionData(DatenTyp(QStringLiteral("https://dienst.example.invalid")), QStringLiteral("BaseUrl"),
                                           QStringLiteral("Cloud"));
-        kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), printer);
+        office.useInProgram();
         const QString optionen = fixture.dir.filePath(QStringLiteral("options.ini"));
-        const int gesendet = file(copy, pki);
+        const int gesendet = file(copy, office.pki());
         QVERIFY(gesendet > 0);
         // A user who ran the program before: start-up and loading a case
         // have written their own keys. The retrieval run must leave the
@@ -149,7 +146,7 @@ private slots:
         QCOMPARE(bytes(optionen), vorher);
 
         // What the office verified: one transmission per filing pass.
-        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QFile proto(office.data() + QStringLiteral("/protokoll.jsonl"));
         QVERIFY(proto.open(QIODevice::ReadOnly));
         const QList<QByteArray> gesehen = proto.readAll().trimmed().split('\n');
         QCOMPARE(gesehen.size(), gesendet);

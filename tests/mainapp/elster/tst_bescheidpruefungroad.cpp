@@ -341,9 +341,6 @@ private slots:
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
-        const QString pki = office.pki();
-        const QString spool = office.spool();
-        const QString amtData = office.data();
         // The office takes 300 € off the work equipment.
         QVERIFY(office.deviate(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), 30000));
         QVERIFY(office.start());
@@ -353,7 +350,7 @@ private slots:
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString pdf = fixture.dir.filePath(QStringLiteral("Einspruch Musterfrau.pdf"));
         const QDir shots = screenshotDir(fixture.dir.path());
-        const QString cert = QDir(pki).filePath(QStringLiteral("user.pfx"));
+        const QString cert = QDir(office.pki()).filePath(QStringLiteral("user.pfx"));
 
         Interaction::ScriptGuard script;
         script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
@@ -418,35 +415,23 @@ private slots:
         ProgramRun run;
         QString geoeffnet;
         run.then([&] {
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
-                         QStringLiteral("Fall geöffnet"));
+               office.useInProgram();
+               FilingSteps::openCase(run, copy);
            })
-            .then([&] {
-                kxCommandEvt send(mainWindow(), 3066);
-                send.setLParam(1);
-                mainWindow()->command(&send);
-            })
+            .then(FilingSteps::sendElectronically)
             .then([&] {
                 // Extras, "Steuerbescheid prüfen": the page with its buttons.
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
-                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
-                if (action)
-                    action->trigger();
+                FilingSteps::checkAssessmentFromExtras(run);
             })
             .then([&] {
-                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
-                run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
-                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
-                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
-                if (page)
+                QPushButton* button = FilingSteps::assessmentCheckButton(run);
+                if (auto* page = mainWindow()->findChild<kxDlgPathDialog*>())
                     page->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-nbb.png")));
                 if (button)
                     button->click();
             })
             .then([&] {
-                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
-                geoeffnet = factory ? factory->lastDlgPath() : QString();
+                geoeffnet = FilingSteps::lastOpenedPage();
                 run.check(mainWindow()->saveProjectByPath(copy), QStringLiteral("gespeichert"));
             });
         QCOMPARE(run.run(), StillRunning);
@@ -502,7 +487,7 @@ private slots:
             QVERIFY(records.contains(QStringLiteral("\"9\":[\"")));
         } else {
             // What the office received: the point as the reason.
-            QFile protokoll(amtData + QStringLiteral("/protokoll.jsonl"));
+            QFile protokoll(office.data() + QStringLiteral("/protokoll.jsonl"));
             QVERIFY(protokoll.open(QIODevice::ReadOnly));
             QJsonObject einspruch;
             for (const QByteArray& line : protokoll.readAll().split('\n')) {

@@ -36,6 +36,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <tests/mainapp/elster/printchoice.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
@@ -74,14 +75,7 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-template <typename T>
-T* stepOf(KLT::Wizard* wizard, int id)
-{
-    for (const KLT::WizardStep& s : wizard->steps())
-        if (s.id == id)
-            return qobject_cast<T*>(s.widget);
-    return nullptr;
-}
+using FilingSteps::stepOf;
 
 KLT::BescheidpruefungPruefAccordion* partOf(KLT::BescheidpruefungPruefwidget* widget, const QString& variable)
 {
@@ -154,24 +148,12 @@ struct Versand {
     {
         run.then([&run, this] {
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
-                         QStringLiteral("Fall geöffnet"));
+               FilingSteps::openCase(run, copy);
            })
-            .then([] {
-                kxCommandEvt send(mainWindow(), 3066);
-                send.setLParam(1);
-                mainWindow()->command(&send);
-            })
+            .then(FilingSteps::sendElectronically)
+            .then([&run] { FilingSteps::checkAssessmentFromExtras(run); })
             .then([&run] {
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
-                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
-                if (action)
-                    action->trigger();
-            })
-            .then([&run] {
-                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
-                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
-                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+                QPushButton* button = FilingSteps::assessmentCheckButton(run);
                 if (button)
                     button->click();
             })
@@ -258,8 +240,7 @@ private slots:
                 } else {
                     maskeTitel = maske->title();
                 }
-                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
-                eingabemaske = factory ? factory->lastDlgPath() : QString();
+                eingabemaske = FilingSteps::lastOpenedPage();
                 zurueck = kxOptionsGlobal::getOptionData(QStringLiteral("BescheidpruefungOpenDialogVariable"),
                                                          QStringLiteral("Private")).toQString();
             }

@@ -41,16 +41,14 @@ class TestEinspruchEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { QuonTest::skipWithoutSourceTree(); }
+
     void objectionQueriedWithTheMarkedPoints()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
-        const QString pki = office.pki();
-        const QString spool = office.spool();
         // The office assesses 1,500 € more wages than declared.
         QVERIFY(office.deviate(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), -150000));
         QVERIFY(office.start());
@@ -75,7 +73,7 @@ private slots:
             wizard->forwardButton()->click();
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
-            wizard->zertifikatSchritt()->pfad()->setText(QDir(pki).filePath(QStringLiteral("user.pfx")));
+            wizard->zertifikatSchritt()->pfad()->setText(QDir(office.pki()).filePath(QStringLiteral("user.pfx")));
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
@@ -87,15 +85,10 @@ private slots:
         qint64 programmwert = 0;
         bool abgerufen = false;
         run.then([&] {
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
-               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
-                         QStringLiteral("Fall geöffnet"));
+               office.useInProgram();
+               FilingSteps::openCase(run, copy);
            })
-            .then([&] {
-                kxCommandEvt send(mainWindow(), 3066);
-                send.setLParam(1);
-                mainWindow()->command(&send);
-            })
+            .then(FilingSteps::sendElectronically)
             .then([&] {
                 kltElsterTaxGui gui(mainWindow());
                 kltElsterSteuerbescheidData abruf(BESITZER_STPFL, AbgabeContainer().getSortedAbgabeList({1, 8}, BESITZER_STPFL));

@@ -13,6 +13,7 @@
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/elster/printchoice.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -34,16 +35,13 @@ class TestElsterEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { QuonTest::skipWithoutSourceTree(); }
+
     void sampleCaseSentAndAssessed()
     {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
-        const QString pki = office.pki();
-        const QString spool = office.spool();
-        const QString amtData = office.data();
         QVERIFY(office.start());
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
         QVERIFY(copySampleCase(copy));
@@ -63,7 +61,7 @@ private slots:
             wizard->forwardButton()->click(); // the check found nothing
             if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
                 return int(QDialog::Rejected);
-            wizard->zertifikatSchritt()->pfad()->setText(QDir(pki).filePath(QStringLiteral("user.pfx")));
+            wizard->zertifikatSchritt()->pfad()->setText(QDir(office.pki()).filePath(QStringLiteral("user.pfx")));
             QCoreApplication::processEvents();
             frame->grab().save(shot);
             if (!keep.isEmpty())
@@ -83,10 +81,9 @@ private slots:
         QString viewerTitle;
         QStringList reportTexts;
         run.then([&] {
-               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(spool), QStringLiteral("ElsterSpool"), QStringLiteral("Printer"));
+               office.useInProgram();
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(pdf), QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
-               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0 || GetSteuerPtr(ProjektIndex::activeIndex()),
-                         QStringLiteral("Fall geöffnet"));
+               FilingSteps::openCase(run, copy);
            })
             .then([&] {
                 auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3066"));
@@ -101,23 +98,18 @@ private slots:
                     --run.played;
                     return;
                 }
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_8984"));
-                run.check(action && action->isEnabled() && action->text().contains(QStringLiteral("Sende")),
-                          QStringLiteral("Datei > Sendebericht"));
-                if (action)
-                    action->trigger();
+                FilingSteps::chooseTransmissionReport(run);
             })
             .then([&] {
-                const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
-                run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
-                if (previews.isEmpty())
+                kxDokumentVorschau* report = FilingSteps::transmissionReport(run);
+                if (!report)
                     return;
-                viewerTitle = previews.first()->windowTitle();
-                reportTexts = previews.first()->pageTexts();
-                previews.first()->grab().save(reportShot);
+                viewerTitle = report->windowTitle();
+                reportTexts = report->pageTexts();
+                report->grab().save(reportShot);
                 if (!keep.isEmpty())
-                    previews.first()->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
-                previews.first()->close();
+                    report->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
+                report->close();
             })
             .then([&] {
                 auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3065"));
@@ -139,7 +131,7 @@ private slots:
         QVERIFY(script.verify());
 
         // What the tax office verified.
-        QFile proto(amtData + QStringLiteral("/protokoll.jsonl"));
+        QFile proto(office.data() + QStringLiteral("/protokoll.jsonl"));
         QVERIFY(proto.open(QIODevice::ReadOnly));
         const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
         QVERIFY(seen.value(QStringLiteral("signiert")).toBool());

@@ -357,16 +357,10 @@ private slots:
                     return;
                 }
                 officeWhileFiling = QuonLocalServices::officeRunning();
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_8984"));
-                run.check(action && action->isEnabled(), QStringLiteral("Datei > Sendebericht"));
-                if (action)
-                    action->trigger();
+                FilingSteps::chooseTransmissionReport(run);
             })
             .then([&] {
-                const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
-                run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
-                if (!previews.isEmpty()) {
-                    kxDokumentVorschau* report = previews.first();
+                if (kxDokumentVorschau* report = FilingSteps::transmissionReport(run)) {
                     reportTexts = report->pageTexts();
                     reportButtons = report->druckenButton()->isVisible() && report->speichernButton()->isVisible()
                                     && report->schliessenButton()->isVisible();
@@ -375,23 +369,14 @@ private slots:
                     QTest::keyClick(report->speichernButton(), Qt::Key_Space);
                     QTest::keyClick(report->schliessenButton(), Qt::Key_Space);
                 }
-                // Extras, "Steuerbescheid prüfen": the page whose button retrieves and checks.
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
-                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
-                if (action)
-                    action->trigger();
+                FilingSteps::checkAssessmentFromExtras(run);
             })
             .then([&] {
-                auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
-                run.check(page && page->dlgPath() == QLatin1String("NB[B]"), QStringLiteral("Seite NB[B]"));
-                QPushButton* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1")) : nullptr;
-                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
-                if (button)
+                if (QPushButton* button = FilingSteps::assessmentCheckButton(run))
                     QTest::keyClick(button, Qt::Key_Space);
             })
             .then([&] {
-                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
-                checkPage = factory ? factory->lastDlgPath() : QString();
+                checkPage = FilingSteps::lastOpenedPage();
                 first = AbgabeContainer().getLastAbgabe(kltAbgabeDaten::VorgangBescheidabruf, BESITZER_STPFL).isFilled();
                 assessments = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
             });

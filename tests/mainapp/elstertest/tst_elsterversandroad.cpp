@@ -12,6 +12,7 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/elstertest/elsterrun.h>
@@ -142,21 +143,17 @@ private slots:
                run.check(mainWindow()->openCaseFile(fall, 0, false) != 0, QStringLiteral("Fall geöffnet"));
            })
             .then([&] {
-                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_8984"));
-                run.check(action && action->isEnabled(), QStringLiteral("Datei > Sendebericht"));
-                if (action)
-                    action->trigger();
+                FilingSteps::chooseTransmissionReport(run);
             })
             .then([&] {
-                const QList<kxDokumentVorschau*> previews = kxDokumentVorschau::openPreviews();
-                run.check(previews.size() == 1, QStringLiteral("ein Sendebericht-Fenster"));
-                if (previews.isEmpty())
+                kxDokumentVorschau* report = FilingSteps::transmissionReport(run);
+                if (!report)
                     return;
-                title = previews.first()->windowTitle();
-                previews.first()->grab().save(shot);
+                title = report->windowTitle();
+                report->grab().save(shot);
                 if (!keep.isEmpty())
-                    previews.first()->grab().save(QDir(keep).filePath("elstertest-sendebericht.png"));
-                previews.first()->close();
+                    report->grab().save(QDir(keep).filePath("elstertest-sendebericht.png"));
+                report->close();
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

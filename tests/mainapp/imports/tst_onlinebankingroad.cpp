@@ -60,10 +60,7 @@ private slots:
 
     void bookingsIntoTheCashBook()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QuonFixture fixture;
-        const QString password = QStringLiteral("Zorvane 2018!");
-        ServiceRoad road(fixture.dir.path(), password);
+        ServiceRoadCase road(QStringLiteral("Zorvane 2018!"));
         QVERIFY(road.prepare({QStringLiteral("banking")}));
         using namespace ServiceData;
         QVERIFY(road.writeData(QStringLiteral("banking/1001.json"),
@@ -72,7 +69,7 @@ private slots:
                                                              + bankBooking("b2", "giro", "2018-03-05", "-4500", "Kunde")),
                                              bankAccount("tagesgeld", "Tagesgeld", bankBooking("b3", "tagesgeld", "2018-03-31", "1250", "Kunde"))})));
         QVERIFY(road.start());
-        const QString target = fixture.dir.filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
+        const QString target = road.folder().filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("onlinebanking.png"));
 
         QStringList unexpected;
@@ -97,7 +94,7 @@ private slots:
         run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .then([&] {
                 run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
-                run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), password).isOk(),
+                run.check(kxCloudAccessManager::getInstance()->login(QStringLiteral("jana"), road.password()).isOk(),
                           QStringLiteral("angemeldet"));
                 trigger();
             })
@@ -123,7 +120,7 @@ private slots:
         QCOMPARE(afterFirst, 3);
         QCOMPARE(afterSecond, 3);
 
-        const SavedBook saved = savedBook(target, fixture.dir.filePath(QStringLiteral("pruefung.sqlite")));
+        const SavedBook saved = savedBook(target, road.folder().filePath(QStringLiteral("pruefung.sqlite")));
         QCOMPARE(saved.turnovers.size(), 3);
         QCOMPARE(saved.turnovers.at(0), qMakePair(QStringLiteral("giro"), qint64(119000)));
         QCOMPARE(saved.turnovers.at(2), qMakePair(QStringLiteral("tagesgeld"), qint64(1250)));

@@ -17,6 +17,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -32,17 +33,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-QPushButton* cloudButton()
-{
-    if (!startCenter())
-        return nullptr;
-    const QString label = kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr);
-    for (QPushButton* b : startCenter()->findChildren<QPushButton*>())
-        if (b->text() == label && b->isVisible())
-            return b;
-    return nullptr;
-}
 
 // No service holds the data folder: its lock is free (a stale one is taken over).
 bool folderFree(const QString& data)
