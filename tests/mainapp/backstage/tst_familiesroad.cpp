@@ -143,15 +143,15 @@ private slots:
         const QList<Eingabe> lohn = {{2030, -1, "lst1_Steuerklasse", "I"}, {2030, -1, "lst1_Bruttolohn", "3.000,00"}};
         QTest::newRow("additional rate 1.5 %")
             << "zusatzbeitrag" << lohn + QList<Eingabe>{{2030, -1, "lst1_KVZusatzbeitrag", "1,50"}}
-            << QStringList{"Jahr=2019", "KVZusatzbeitragssatz_Stpfl=1,50", "VorsorgepauschaleKVPV_Stpfl=3339,00",
-                           "Vorsorgepauschale_Stpfl=5884,00", "ZuVersteuernderJahresbetrag_Stpfl=29080,00",
+            << QStringList{"Jahr=2019", "KVZusatzbeitragssatz_Stpfl=1,50", "VorsorgepauschaleKVPV_Stpfl=3.339,00",
+                           "Vorsorgepauschale_Stpfl=5.884,00", "ZuVersteuernderJahresbetrag_Stpfl=29.080,00",
                            "Lohnsteuer_Stpfl=416,16", "Solidaritaetszuschlag_Stpfl=22,88"};
         QTest::newRow("private with the employer's subsidy")
             << "privat"
             << lohn + QList<Eingabe>{{2030, -1, "lst1_KVArt", "privat mit Arbeitgeberzuschuss"}, {2030, -1, "lst1_PKPV", "600,00"}}
             << QStringList{"Krankenversicherung_Stpfl=privat mit Arbeitgeberzuschuss", "PrivateKVPVMonat_Stpfl=600,00",
-                           "VorsorgepauschaleKVPV_Stpfl=3969,00", "Vorsorgepauschale_Stpfl=6514,00",
-                           "ZuVersteuernderJahresbetrag_Stpfl=28450,00", "Lohnsteuer_Stpfl=400,25",
+                           "VorsorgepauschaleKVPV_Stpfl=3.969,00", "Vorsorgepauschale_Stpfl=6.514,00",
+                           "ZuVersteuernderJahresbetrag_Stpfl=28.450,00", "Lohnsteuer_Stpfl=400,25",
                            "Solidaritaetszuschlag_Stpfl=22,01"};
     }
     void lohnsteuerMitKrankenversicherung()
@@ -163,6 +163,7 @@ private slots:
         KltServices::Interaction::ScriptGuard script;
         ProgramRun run;
         QStringList rows;
+        QString titel;
         run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(2).New")); })
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
@@ -181,6 +182,11 @@ private slots:
                 if (!form)
                     return;
                 rows = form->getFormView()->rowTexts();
+                // The sheet names its lines as the user reads them, not by their data names.
+                kxFormView* view = form->getFormView();
+                for (int r = 0; r < view->rowCount(); ++r)
+                    if (view->fieldAt(r) == QLatin1String("VorsorgepauschaleKVPV_Stpfl"))
+                        titel = view->item(r, 1)->text();
                 const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
                 if (!keep.isEmpty()) {
                     w->window()->resize(1100, 760);
@@ -191,6 +197,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         vergleiche(rows, erwartet);
+        QCOMPARE(titel, QStringLiteral("Vorsorgepauschale, Teil Kranken- und Pflegeversicherung (steuerpflichtige Person)"));
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QDeadlineTimer>
 #include <QProcess>
+
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +149,22 @@ public:
         }
     }
     int port() const { return m_port; }
+    // The CPU time the service has used so far, in ms (user and system,
+    // from /proc): unlike the wall clock, it does not grow when other work
+    // loads the machine. -1 when it cannot be read.
+    qint64 cpuMs() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        // The fields after the command name, which stands in parentheses.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        const long ticks = sysconf(_SC_CLK_TCK);
+        return ticks > 0 ? (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticks : -1;
+    }
     QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
 
 private:

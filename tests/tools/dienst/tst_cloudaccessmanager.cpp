@@ -486,14 +486,16 @@ private slots:
         auto cloud = client(QStringLiteral("pc-zeit"));
         QVERIFY(cloud->login(QStringLiteral("anna"), annaPassword).isOk()); // the connection stands
         QVERIFY(cloud->logout().isOk());
-        // Known and unknown names in turn, so a busy machine slows both alike.
+        // The work the service does for each answer, in its own CPU time, so
+        // that a busy machine does not tell known and unknown names apart.
         QList<qint64> knownTimes, unknownTimes;
         for (int i = 0; i < 5; ++i) {
             for (const QString& name : {QStringLiteral("anna"), QStringLiteral("carla%1").arg(i)}) {
-                QElapsedTimer clock;
-                clock.start();
+                const qint64 before = m_service->cpuMs();
                 QCOMPARE(cloud->login(name, QStringLiteral("falsch")).type(), ErrorType::WrongCredentials);
-                (name == QLatin1String("anna") ? knownTimes : unknownTimes) << clock.elapsed();
+                const qint64 after = m_service->cpuMs();
+                QVERIFY(before >= 0 && after >= before);
+                (name == QLatin1String("anna") ? knownTimes : unknownTimes) << after - before;
             }
         }
         std::sort(knownTimes.begin(), knownTimes.end());
