@@ -267,11 +267,13 @@ int rankOf(const std::vector<int>& ranks, const BookingOverviewItem* node)
 
 const std::vector<int>* BookingOverviewFilterModel::sortRanks() const
 {
+    // Asked at every comparison of a sort: the kept ranks answer before the
+    // cast (a new source model drops them).
+    if (m_ranksModel && m_ranksModel == sourceModel() && m_ranksKey == m_sort)
+        return &m_ranks;
     const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
     if (!model)
         return nullptr;
-    if (m_ranksModel == model && m_ranksKey == m_sort)
-        return &m_ranks;
     // Person and purpose stay as the bookings came (no change through the
     // model touches them): the order of all bookings by the key, found once,
     // answers every comparison of the rows. Equal keys share a rank; an

@@ -7,9 +7,12 @@
 
 #include <tests/support/testmain.h>
 
+#include <QMetaEnum>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
 #include <functional>
+#include <memory>
 
 using namespace KLT;
 
@@ -84,6 +87,79 @@ int bankBookingsFound(const BoxItem& bank, const QString& text)
     return f.bookingCount(child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000")));
 }
 
+// The overview's proxy with its row test and comparison open to the
+// reference below.
+class OpenFilterModel : public BookingOverviewFilterModel
+{
+public:
+    using BookingOverviewFilterModel::filterAcceptsRow;
+    using BookingOverviewFilterModel::lessThan;
+};
+
+// A plain QSortFilterProxyModel that accepts and compares rows as a fresh
+// overview proxy with the same settings does (one that has kept nothing
+// from before), and sorts them itself after every change.
+class ReferenceProxy : public QSortFilterProxyModel
+{
+public:
+    // A judge made anew with the settings of the proxy, then the rows sorted again.
+    void follow(const BookingOverviewFilterModel& proxy)
+    {
+        m_judge = std::make_unique<OpenFilterModel>();
+        m_judge->setSourceModel(proxy.sourceModel());
+        m_judge->updateSorting(proxy.sortKey(), proxy.storedSortOrder());
+        m_judge->setAccountFilter(proxy.accountFilter());
+        m_judge->setUsageFilter(proxy.usageFilter());
+        m_judge->setTypeFilter(proxy.typeFilter());
+        m_judge->updateTextFilter(proxy.searchText());
+        if (sourceModel() != proxy.sourceModel())
+            setSourceModel(proxy.sourceModel());
+        sort(0, proxy.storedSortOrder());
+        invalidate();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        return m_judge->filterAcceptsRow(row, parent);
+    }
+    bool lessThan(const QModelIndex& l, const QModelIndex& r) const override { return m_judge->lessThan(l, r); }
+
+private:
+    std::unique_ptr<OpenFilterModel> m_judge;
+};
+
+// Every shown row, depth-first, as the source node it stands for.
+void shownNodes(const QAbstractProxyModel& m, const QModelIndex& parent, QVector<const void*>& out)
+{
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        out << m.mapToSource(i).internalPointer();
+        shownNodes(m, i, out);
+    }
+}
+
+// Bookings with many equal keys among them, spread over the categories.
+QList<ItemData> mixedBookings(int n, int seed)
+{
+    static const char* const cats[][2] = {{"2010000", "Wohnen"}, {"2010256", "Miete"}, {"2060000", "Bank"}, {"0", "Nicht kategorisiert"}};
+    static const char* const people[] = {"Stadtwerke", "", "apotheke", "Apotheke", "Bäcker"};
+    static const char* const purposes[][2] = {{"Miete", " Mai"}, {"Miete Mai", ""}, {"", ""}, {"Strom", ""}, {"Rezept", "Nr. 4"}};
+    QList<ItemData> data;
+    for (int i = 0; i < n; ++i) {
+        const int k = (i * 7 + seed) % 97;
+        const auto& c = cats[k % 4];
+        BoxItem b = item(k % 3 == 0 ? BoxItem::TypeReceipt : BoxItem::TypeBooking, QStringLiteral("x%1").arg(i),
+                         QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), (k % 5 - 2) * 1000, QDate(2018, 1, 1 + k % 4));
+        b.setPerson(QString::fromUtf8(people[k % 5]));
+        b.setPurpose({QString::fromUtf8(purposes[(k / 3) % 5][0]), QString::fromUtf8(purposes[(k / 3) % 5][1])});
+        b.setAccountID(k % 2 ? QStringLiteral("DE02") : QStringLiteral("DE01"));
+        b.setAssigned(k % 4 == 1);
+        data << ItemData(ItemData::BookingData, b, {});
+    }
+    return data;
+}
+
 } // namespace
 
 class TestBookingOverviewModel : public QObject
@@ -110,6 +186,8 @@ private slots:
     void equalAmountsStable();
     void purposeSortsAsJoined();
     void personSortsByCodeUnit();
+    void sortedRowsAsPlainProxy_data();
+    void sortedRowsAsPlainProxy();
     void allEntryTitle();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
@@ -521,6 +599,57 @@ void TestBookingOverviewModel::personSortsByCodeUnit()
              (QStringList{"p3", "p2", "p5", "b0", "p1", "p4"}));
     f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::DescendingOrder);
     QCOMPARE(rows(), (QStringList{"p4", "p1", "p5", "p2", "Miete", "p3"}));
+}
+
+void TestBookingOverviewModel::sortedRowsAsPlainProxy_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("order");
+    for (int key = BookingOverviewFilterModel::SortDate; key <= BookingOverviewFilterModel::SortCategory; ++key)
+        for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+            QTest::addRow("%s %s", QMetaEnum::fromType<BookingOverviewFilterModel::Sort>().valueToKey(key),
+                          order == Qt::AscendingOrder ? "auf" : "ab")
+                << key << order;
+}
+
+// Under every sort and through a row of filter changes the rows shown, and
+// their order, are those of a plain proxy that sorts again each time; also
+// after the bookings below are replaced by others.
+void TestBookingOverviewModel::sortedRowsAsPlainProxy()
+{
+    QFETCH(int, key);
+    QFETCH(int, order);
+    auto model = std::make_unique<BookingOverviewModel>(mixedBookings(60, 0), categories());
+    BookingOverviewFilterModel f;
+    ReferenceProxy reference;
+    f.setSourceModel(model.get());
+    f.updateSorting(BookingOverviewFilterModel::Sort(key), Qt::SortOrder(order));
+    const auto same = [&](const char* step) {
+        reference.follow(f);
+        QVector<const void*> ours, theirs;
+        shownNodes(f, QModelIndex(), ours);
+        shownNodes(reference, QModelIndex(), theirs);
+        if (ours != theirs)
+            qWarning("different rows after: %s", step);
+        return ours == theirs && !ours.isEmpty();
+    };
+    QVERIFY(same("sort"));
+    f.updateTextFilter(QStringLiteral("miete"));
+    QVERIFY(same("text filter"));
+    f.setUsageFilter(0);
+    QVERIFY(same("usage filter"));
+    f.setAccountFilter(QStringLiteral("DE02"));
+    QVERIFY(same("account filter"));
+    f.updateTextFilter(QString());
+    f.setUsageFilter(2);
+    f.setAccountFilter(QString());
+    QVERIFY(same("filters cleared"));
+    // Other bookings in the same categories, given in another order.
+    model = std::make_unique<BookingOverviewModel>(mixedBookings(60, 41), categories());
+    f.setSourceModel(model.get());
+    QVERIFY(same("new bookings"));
+    f.updateTextFilter(QStringLiteral("apo"));
+    QVERIFY(same("text filter on new bookings"));
 }
 
 void TestBookingOverviewModel::allEntryTitle()
