@@ -1,11 +1,12 @@
 #pragma once
 // What a road sees of the main window: the form it shows, a form opened by
 // its id as the view controller's form list opens it, the entries of the
-// navigation, and a menu entry chosen by its texts.
+// navigation, and a menu entry chosen by its texts or its object name.
 #include <mainapp/kxqvkmainwindow.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
+#include <tests/mainapp/programrun.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +19,16 @@
 #include <QTreeWidgetItemIterator>
 
 namespace QuonProgramRun {
+
+// The main window's action of that object name ("menu_1224"), triggered as
+// the user picks it; the road notes when it is missing or disabled.
+inline void triggerAction(ProgramRun& run, const char* name)
+{
+    auto* action = mainWindow()->findChild<QAction*>(QLatin1String(name));
+    run.check(action && action->isEnabled(), QLatin1String(name));
+    if (action)
+        action->trigger();
+}
 
 inline FormularApp* shownForm(kxQvkMainWindow* w)
 {

@@ -17,6 +17,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -57,14 +58,6 @@ bool writeCase(const QString& path, bool ausVorjahr)
                           });
 }
 
-void trigger(ProgramRun& run, const char* name)
-{
-    auto* action = mainWindow()->findChild<QAction*>(QLatin1String(name));
-    run.check(action && action->isEnabled(), QLatin1String(name));
-    if (action)
-        action->trigger();
-}
-
 } // namespace
 
 class TestEurBuchhilfenRoad : public QObject
@@ -94,11 +87,11 @@ private slots:
         QString opened;
         QStringList rows;
         EurCase::open(run, file);
-        run.then([&] { trigger(run, "menu_slotRechnungenVerbuchen"); })
-            .then([&] { trigger(run, "menu_slotRechnungenVerbuchen"); })
+        run.then([&] { triggerAction(run, "menu_slotRechnungenVerbuchen"); })
+            .then([&] { triggerAction(run, "menu_slotRechnungenVerbuchen"); })
             .then([&] {
                 bookings = GetKontoGlobal(ProjektIndex::activeIndex())->buchungen();
-                trigger(run, "menu_uebernahmeAusVorjahresEurFuerVorjahresvergleich");
+                triggerAction(run, "menu_uebernahmeAusVorjahresEurFuerVorjahresvergleich");
             })
             .then([&] {
                 auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
@@ -198,7 +191,7 @@ private slots:
             .text(QStringLiteral("durch Übernahme aus einem Vorjahresfall erzeugt")).answer(QStringLiteral("OK"));
         ProgramRun run;
         EurCase::open(run, file);
-        run.then([&] { trigger(run, "menu_uebernahmeAusVorjahresEurFuerVorjahresvergleich"); });
+        run.then([&] { triggerAction(run, "menu_uebernahmeAusVorjahresEurFuerVorjahresvergleich"); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());

@@ -18,6 +18,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -89,25 +90,13 @@ QStringList lines(const DatenBase* root)
     return out;
 }
 
-void trigger(ProgramRun& run, const char* name)
-{
-    auto* action = mainWindow()->findChild<QAction*>(QLatin1String(name));
-    run.check(action && action->isEnabled(), QLatin1String(name));
-    if (action)
-        action->trigger();
-}
-
 } // namespace
 
 class TestOssRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (QuonTest::sourceDir().isEmpty())
-            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
-    }
+    void init() { QuonTest::skipWithoutSourceTree(); }
 
     void quarterTakenOver()
     {
@@ -126,7 +115,7 @@ private slots:
         QString opened, proposal;
         QStringList shown, saved;
         EurCase::open(run, file);
-        run.then([&] { trigger(run, "menu_1224"); })
+        run.then([&] { triggerAction(run, "menu_1224"); })
             .then([] {})
             .then([&] {
                 proposal = script.asked().value(1).proposal;
@@ -173,7 +162,7 @@ private slots:
         EurCase::open(run, file);
         run.then([&] {
                before = kxMainWidgetFactory::getMainWidgetFactory()->lastDlgPath();
-               trigger(run, "menu_1224");
+               triggerAction(run, "menu_1224");
            })
             .then([] {})
             .then([&] {
