@@ -1155,19 +1155,24 @@ QByteArray checksumOf(const QString& path)
     return readTail(file).stored;
 }
 
+// A case file checked (size, kind) and opened for reading.
+DB_ERROR openChecked(QFile& file)
+{
+    const DB_ERROR error = checkFile(file.fileName());
+    if (error != Ok)
+        return error;
+    return file.open(QIODevice::ReadOnly) ? Ok : ErrRead;
+}
+
 } // namespace
 
 HeaderResult readHeader(const QString& path)
 {
     HeaderResult result;
-    result.error = checkFile(path);
+    QFile file(path);
+    result.error = openChecked(file);
     if (result.error != Ok)
         return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = ErrRead;
-        return result;
-    }
     // Only the front is read, and no further than its bound.
     HashingDevice device(file, 0, MaxFrontSize);
     Reader r;
@@ -1182,14 +1187,10 @@ HeaderResult readHeader(const QString& path)
 LoadResult readCase(const QString& path)
 {
     LoadResult result;
-    result.error = checkFile(path);
+    QFile file(path);
+    result.error = openChecked(file);
     if (result.error != Ok)
         return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = ErrRead;
-        return result;
-    }
     const Tail tail = readTail(file);
     HashingDevice device(file, tail.tagAt < 0 ? 0 : tail.tagAt, MaxFileSize);
     Reader r;

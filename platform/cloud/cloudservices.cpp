@@ -42,6 +42,20 @@ bool isPlainId(const QString& id)
     return re.match(id).hasMatch() && id != QLatin1String(".") && id != QLatin1String("..");
 }
 
+// The transaction a banking call started: the id the service answered
+// with, taken only when it is a plain id.
+kxCloudAccessManager::Error transactionOf(const kxCloudAccessManager::Error& error, const QJsonObject& json,
+                                          QString& transactionId)
+{
+    if (!error.isOk())
+        return error;
+    const QString id = json.value(QStringLiteral("transactionId")).toString();
+    if (!isPlainId(id))
+        return invalidAnswer();
+    transactionId = id;
+    return kxCloudAccessManager::Error();
+}
+
 kxCloudAccessManager::Error badId()
 {
     return kxCloudAccessManager::Error(ErrorType::InvalidAnswer, QStringLiteral("Die Kennung ist ungültig."));
@@ -242,13 +256,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::setupAccount(const QByteArray&
     const QByteArray body = compact(QJsonObject{{QStringLiteral("source"), source},
                                                 {QStringLiteral("request"), QString::fromUtf8(request)}});
     const Answer a = send("POST", QStringLiteral("/banking/setup"), {}, body, true, true, credentials);
-    if (!a.error.isOk())
-        return a.error;
-    const QString id = a.json.value(QStringLiteral("transactionId")).toString();
-    if (!isPlainId(id))
-        return invalidAnswer();
-    transactionId = id;
-    return Error();
+    return transactionOf(a.error, a.json, transactionId);
 }
 
 kxCloudAccessManager::Error kxCloudAccessManager::getTransactionStatusAsync(const QString& transactionId,
@@ -275,13 +283,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::updateAccountMovement(const QS
         return badId();
     const Answer a = send("POST", QStringLiteral("/banking/accounts/%1/retrieval").arg(accountId), {},
                           compact(QJsonObject{{QStringLiteral("source"), source}}), true, true, credentials);
-    if (!a.error.isOk())
-        return a.error;
-    const QString id = a.json.value(QStringLiteral("transactionId")).toString();
-    if (!isPlainId(id))
-        return invalidAnswer();
-    transactionId = id;
-    return Error();
+    return transactionOf(a.error, a.json, transactionId);
 }
 
 kxCloudAccessManager::Error kxCloudAccessManager::setTransactionPin(const QString& transactionId, const QString& source,
