@@ -2,6 +2,8 @@
 
 #include "bookingoverviewkeys.h"
 #include "bookingoverviewmodel.h"
+#include "bookingoverviewsortlayer.h"
+#include "textranks.h"
 
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
@@ -9,7 +11,7 @@
 #include <QRegExp>
 
 #include <algorithm>
-#include <type_traits>
+#include <string>
 #include <vector>
 
 namespace KLT {
@@ -81,6 +83,62 @@ BookingOverviewFilterModel::BookingOverviewFilterModel(QObject* parent) : QSortF
     });
 }
 
+BookingOverviewFilterModel::~BookingOverviewFilterModel() = default;
+
+void BookingOverviewFilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    auto* model = qobject_cast<BookingOverviewModel*>(source);
+    if (model && model == m_model && m_layer)
+        return;
+    // Ranks found for a model that is gone must not answer for one made at its address.
+    m_ranksModel = nullptr;
+    m_answeredModel = nullptr;
+    BookingOverviewSortLayer* former = m_layer;
+    m_layer = model ? new BookingOverviewSortLayer(model, this) : nullptr;
+    m_model = model;
+    if (m_layer && m_sortColumn >= 0)
+        sort(m_sortColumn, m_appliedOrder);
+    QSortFilterProxyModel::setSourceModel(m_layer ? static_cast<QAbstractItemModel*>(m_layer) : source);
+    delete former;
+}
+
+void BookingOverviewFilterModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_appliedOrder = order;
+    if (!m_layer) {
+        QSortFilterProxyModel::sort(column, order);
+        return;
+    }
+    // The layer orders each parent's rows once; the base keeps that order
+    // (column -1 keeps the source's rows, descending reverses them).
+    using Key = BookingOverviewSortLayer::Key;
+    Key key = Key::Model;
+    const std::vector<int>* ranks = nullptr;
+    if (column >= 0) {
+        switch (m_sort) {
+        case SortDate: key = Key::Date; break;
+        case SortAmount: key = Key::Amount; break;
+        case SortCategory: key = Key::CategoryName; break;
+        case SortPerson:
+        case SortPurpose:
+            key = Key::Rank;
+            ranks = sortRanks();
+            break;
+        }
+    }
+    m_layer->setOrder(key, order, ranks);
+    QSortFilterProxyModel::sort(-1, column >= 0 ? Qt::AscendingOrder : order);
+}
+
+QModelIndex BookingOverviewFilterModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    // An index of the model itself stands for the same node in the layer.
+    if (m_layer && sourceIndex.isValid() && sourceIndex.model() == m_model)
+        return QSortFilterProxyModel::mapFromSource(m_layer->fromModel(sourceIndex));
+    return QSortFilterProxyModel::mapFromSource(sourceIndex);
+}
+
 QString BookingOverviewFilterModel::patternFor(const QString& text)
 {
     if (text.isEmpty())
@@ -99,6 +157,9 @@ QString BookingOverviewFilterModel::patternFor(const QString& text)
 void BookingOverviewFilterModel::updateTextFilter(QString p_newfilter)
 {
     m_text = p_newfilter;
+    // A booking moved to another category under a sort by category name.
+    if (m_layer && m_layer->isStale())
+        m_layer->refresh();
     const QString pattern = patternFor(p_newfilter);
     // Without wildcards of the user's the match is a plain search for the text.
     const QString body = pattern.left(pattern.size() - 1);
@@ -179,7 +240,7 @@ void BookingOverviewFilterModel::answerAll() const
 {
     m_answeredStamp = m_stamp;
     m_answeredModel = sourceModel();
-    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    const BookingOverviewModel* model = m_model;
     if (!model)
         return;
     model->forEachSearchState([this](const BoxItem& item, BookingOverviewItem::SearchText& state) {
@@ -192,15 +253,36 @@ void BookingOverviewFilterModel::answerAll() const
 bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     // Below a node its child is read directly: this runs for every row of
-    // the tree at each change of a filter.
+    // the tree at each change of a filter. Over the layer an unchanged
+    // booking is answered from the model's tables, without its node.
     const BookingOverviewItem* above = nodeOf(sourceParent);
-    const BookingOverviewItem* node =
-        above ? above->child(sourceRow) : nodeOf(sourceModel()->index(sourceRow, 0, sourceParent));
-    if (!node)
-        return false;
-    if (node->type() != ItemData::BookingData)
-        return true;
-    BookingOverviewItem::SearchText* state = node->searchState();
+    const BookingOverviewItem* node = nullptr;
+    BookingOverviewItem::SearchText* state = nullptr;
+    const BoxItem* item = nullptr;
+    if (m_layer) {
+        const BookingOverviewItem* parentNode = above ? above : (m_model ? m_model->rootItem() : nullptr);
+        const int booking = m_layer->bookingAt(parentNode, sourceRow);
+        if (booking == BookingOverviewSortLayer::NoRow)
+            return false;
+        if (booking == BookingOverviewSortLayer::EntryRow)
+            return true;
+        if (m_model->bookingChanged(booking)) {
+            node = m_layer->childAt(parentNode, sourceRow);
+        } else {
+            state = m_model->searchStateOf(booking);
+            item = &m_model->booking(booking);
+        }
+    } else {
+        node = above ? above->child(sourceRow) : nodeOf(sourceModel()->index(sourceRow, 0, sourceParent));
+        if (!node)
+            return false;
+        if (node->type() != ItemData::BookingData)
+            return true;
+    }
+    if (node) {
+        state = node->searchState();
+        item = &node->item();
+    }
     if (state && state->stamp != m_stamp && (m_answeredStamp != m_stamp || m_answeredModel != sourceModel()))
         answerAll();
     bool passes = false, matches = false;
@@ -208,8 +290,8 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
         passes = state->passes;
         matches = state->matches;
     } else {
-        passes = passesSettings(node->item());
-        matches = passes && plainMatch(node->foldedSearchUtf8());
+        passes = passesSettings(*item);
+        matches = passes && plainMatch(state ? state->foldedOf(*item) : node->foldedSearchUtf8());
         if (state) {
             state->stamp = m_stamp;
             state->passes = passes;
@@ -221,7 +303,7 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (m_pattern.isEmpty())
         return true;
     const QRegExp& re = m_pattern;
-    const BookingOverviewItem* parent = node->parentItem();
+    const BookingOverviewItem* parent = above ? above : (node ? node->parentItem() : nullptr);
     static const QString noName;
     const QString& parentName = parent ? parent->category().name : noName;
     bool accepted;
@@ -242,14 +324,19 @@ bool BookingOverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelInd
             accepted = m_lastParentMatches;
         }
     } else {
+        if (!node)
+            node = m_layer->childAt(above ? above : m_model->rootItem(), sourceRow);
         QString text = node->searchText();
         if (parent)
             text += parentName + QStringLiteral(";;;");
         accepted = re.indexIn(text, 0) >= 0;
     }
-    if (accepted && (global::kx_getTestFlags() & TESTFLAG_DEVELOPER))
+    if (accepted && (global::kx_getTestFlags() & TESTFLAG_DEVELOPER)) {
+        if (!node)
+            node = m_layer->childAt(above ? above : m_model->rootItem(), sourceRow);
         kx_logInfo(QStringLiteral("TRUE text: %1 FILTER: %2")
                        .arg(node->searchText() + (parent ? parentName + QStringLiteral(";;;") : QString()), re.pattern()));
+    }
     return accepted;
 }
 
@@ -269,44 +356,36 @@ const std::vector<int>* BookingOverviewFilterModel::sortRanks() const
 {
     // Asked at every comparison of a sort: the kept ranks answer before the
     // cast (a new source model drops them).
-    if (m_ranksModel && m_ranksModel == sourceModel() && m_ranksKey == m_sort)
+    if (m_ranksModel && m_ranksModel == m_model && m_ranksKey == m_sort)
         return &m_ranks;
-    const auto* model = qobject_cast<const BookingOverviewModel*>(sourceModel());
+    const BookingOverviewModel* model = m_model;
     if (!model)
         return nullptr;
     // Person and purpose stay as the bookings came (no change through the
     // model touches them): the order of all bookings by the key, found once,
     // answers every comparison of the rows. Equal keys share a rank; an
     // empty key has rank 0, as the rows of categories.
+    //
+    // The keys in one buffer (the purpose lines joined, as compared).
     const int n = model->bookingTotal();
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    const auto rank = [&](const auto& key, const auto& compare) {
-        using Key = std::decay_t<decltype(key(0))>;
-        const Key empty;
-        std::vector<Key> keys;
-        keys.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            keys.push_back(key(i));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
-        m_ranks.assign(size_t(n), 0);
-        for (int k = 0; k < n; ++k) {
-            const size_t i = size_t(order[size_t(k)]);
-            if (compare(keys[i], empty) == 0)
-                m_ranks[i] = 0;
-            else if (k > 0 && compare(keys[size_t(order[size_t(k - 1)])], keys[i]) == 0)
-                m_ranks[i] = m_ranks[size_t(order[size_t(k - 1)])];
-            else
-                m_ranks[i] = k + 1;
-        }
+    std::u16string keys;
+    keys.reserve(size_t(n) * 24);
+    std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(n));
+    const auto write = [&keys](const QString& text) {
+        keys.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
     };
-    if (m_sort == SortPerson)
-        rank([model](int i) { return model->booking(i).getPerson(); },
-             [](const QString& a, const QString& b) { return a == b ? 0 : (a < b ? -1 : 1); });
-    else
-        rank([model](int i) { return model->booking(i).getPurpose(); }, compareJoined);
+    for (int i = 0; i < n; ++i) {
+        const size_t start = keys.size();
+        const BoxItem& b = model->booking(i);
+        if (m_sort == SortPerson) {
+            write(b.getPerson());
+        } else {
+            for (const QString& line : b.getPurpose())
+                write(line);
+        }
+        spans[size_t(i)] = {start, keys.size() - start};
+    }
+    m_ranks = rankTexts(keys, spans);
     m_ranksModel = model;
     m_ranksKey = m_sort;
     return &m_ranks;
@@ -327,6 +406,12 @@ bool BookingOverviewFilterModel::lessThan(const QModelIndex& left, const QModelI
         }
         return m_sortOrder == Qt::DescendingOrder ? result : !result;
     }
+    // Groups and categories come before the bookings in either order: set
+    // against bookings by the bookings' key they would form cycles (a
+    // category has no amount, date, person or purpose), and the order
+    // would depend on which rows are shown.
+    if ((l->type() == ItemData::CategoryEntry) != (r->type() == ItemData::CategoryEntry))
+        return (l->type() == ItemData::CategoryEntry) == (m_sortOrder == Qt::AscendingOrder);
     const BoxItem& li = l->item();
     const BoxItem& ri = r->item();
     const auto strings = [tie](const QString& a, const QString& b) { return a == b ? tie : a < b; };

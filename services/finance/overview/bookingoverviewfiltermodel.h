@@ -2,17 +2,22 @@
 // The sort and filter proxy over the booking overview model: search text,
 // account, usage and box-item type narrow the bookings; groups and
 // categories always stay, in a fixed order.
+#include "bookingoverviewmodel.h"
+
 #include <platform/core/boxitem.h>
 
 #include <QByteArrayMatcher>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
 
 #include <vector>
 
 namespace KLT {
+
+class BookingOverviewSortLayer;
 
 class BookingOverviewFilterModel : public QSortFilterProxyModel
 {
@@ -22,6 +27,17 @@ public:
     Q_ENUM(Sort)
 
     explicit BookingOverviewFilterModel(QObject* parent = nullptr);
+    ~BookingOverviewFilterModel() override;
+
+    // Over the overview's own model the rows are filtered in an order kept
+    // beside it (see BookingOverviewSortLayer): sourceModel() is then that
+    // layer, and bookingModel() the model given here.
+    void setSourceModel(QAbstractItemModel* source) override;
+    BookingOverviewModel* bookingModel() const { return m_model; }
+    // Sorts through the kept order (column 0 by the stored key, -1 the
+    // model's order); other source models are sorted by lessThan.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
     QString accountFilter() const { return m_accountFilter; }
     void setAccountFilter(const QString& account);
@@ -74,6 +90,11 @@ private:
     // For a sort by person or purpose: each booking's rank in the order of
     // all bookings by that key; null without the overview's own model.
     const std::vector<int>* sortRanks() const;
+    QPointer<BookingOverviewModel> m_model;
+    BookingOverviewSortLayer* m_layer = nullptr;
+    // What the last sort asked for: -1 the source's own order.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_appliedOrder = Qt::AscendingOrder;
     Sort m_sort = SortDate;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_usageFilter = 2;

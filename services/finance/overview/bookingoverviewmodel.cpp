@@ -78,6 +78,7 @@ void BookingOverviewItem::appendChild(BookingOverviewItem* child)
 {
     child->m_row = m_children.size();
     m_children.append(child);
+    m_childBookings.append(child->m_booking);
     if (child->m_type == ItemData::BookingData)
         ++m_bookingCount;
     else if (child->m_type == ItemData::CategoryEntry)
@@ -347,12 +348,20 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
     : QAbstractItemModel(parent), m_items(modeldata), m_categories(categories),
       m_root(new BookingOverviewItem(ItemData(), nullptr))
 {
+    m_root->m_entry = 0;
     Q_UNUSED(registered);
     if (m_items.isEmpty() || m_categories.isEmpty())
         return;
     m_searchTexts.resize(size_t(m_items.size()));
-    for (int i = 0; i < m_items.size(); ++i)
-        m_byCategory[m_items.at(i).item.getCategory()] << i;
+    m_changed.assign(size_t(m_items.size()), false);
+    m_cents.resize(size_t(m_items.size()));
+    m_days.resize(size_t(m_items.size()));
+    for (int i = 0; i < m_items.size(); ++i) {
+        const BoxItem& item = m_items.at(i).item;
+        m_byCategory[item.getCategory()] << i;
+        m_cents[size_t(i)] = item.getAmount().cents();
+        m_days[size_t(i)] = item.getDate().toJulianDay();
+    }
 
     BookingOverviewItem* groups[4];
     const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
@@ -369,6 +378,20 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
         }
     m_byCategory.clear();
     m_keys.clear();
+    // Serials depth-first, so that a table beside the tree can be a plain array.
+    std::vector<BookingOverviewItem*> stack{m_root};
+    int next = 0, entries = 0;
+    while (!stack.empty()) {
+        BookingOverviewItem* node = stack.back();
+        stack.pop_back();
+        node->m_serial = next++;
+        if (node->m_type != ItemData::BookingData)
+            node->m_entry = entries++;
+        for (int r = node->childCount() - 1; r >= 0; --r)
+            stack.push_back(node->child(r));
+    }
+    m_nodeCount = next;
+    m_entryCount = entries;
 }
 
 BookingOverviewModel::~BookingOverviewModel()
@@ -484,7 +507,12 @@ QVariant BookingOverviewModel::data(const QModelIndex& index, int role) const
 bool BookingOverviewModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     BookingOverviewItem* node = itemOf(index);
-    if (!node || !node->setData(value, role))
+    if (!node)
+        return false;
+    const bool changed = node->setData(value, role);
+    if (node->hasOwnCopy() && node->bookingIndex() >= 0)
+        m_changed[size_t(node->bookingIndex())] = true;
+    if (!changed)
         return false;
     emit dataChangedBooking(node->item());
     return true;

@@ -68,6 +68,16 @@ public:
     // The booking's place in the model's list of bookings; -1 for the nodes
     // of categories and groups.
     int bookingIndex() const { return m_booking; }
+    // The node's number in the tree (0 for the root, then depth-first),
+    // and for the root, groups and categories their number among those:
+    // for tables kept beside the tree (-1 entry number for a booking).
+    int serial() const { return m_serial; }
+    int entryNumber() const { return m_entry; }
+    // The booking index of the child at row (-1 for a category), read
+    // without touching the child.
+    int childBooking(int row) const { return m_childBookings.at(row); }
+    // Whether the node holds its own copy of its booking (changed through setData).
+    bool hasOwnCopy() const { return m_own != nullptr; }
     int bookingCount() const { return m_bookingCount; }
     bool flag() const { return m_flag; }
     // Children that are categories (groups count their own categories).
@@ -120,10 +130,13 @@ private:
     };
     std::unique_ptr<Own> m_own;
     QVector<BookingOverviewItem*> m_children;
+    QVector<int> m_childBookings;
     BookingOverviewItem* m_parent = nullptr;
     qint64 m_cents = 0;
     QDate m_date;
     int m_booking = -1;
+    int m_serial = 0;
+    int m_entry = -1;
     int m_row = 0;
     int m_level = 0;
     int m_bookingCount = 0;
@@ -189,6 +202,11 @@ public:
     QString dump(const QModelIndex& from = QModelIndex()) const;
 
     BookingOverviewItem* itemOf(const QModelIndex& index) const;
+    // The invisible root above the four groups, and the number of nodes
+    // (each node's serial is below it).
+    BookingOverviewItem* rootItem() const { return m_root; }
+    int nodeCount() const { return m_nodeCount; }
+    int entryCount() const { return m_entryCount; }
 
     // Each booking with the search state its unchanged nodes share, in the
     // order the bookings were given: a filter answers for all of them in
@@ -198,6 +216,14 @@ public:
     int bookingTotal() const { return m_items.size(); }
     const BoxItem& booking(int index) const { return m_items.at(index).item; }
     void forEachSearchState(const std::function<void(const BoxItem&, BookingOverviewItem::SearchText&)>& visit) const;
+    // The search state the unchanged nodes of a booking share, and whether
+    // a node of it was changed (that node then holds its own).
+    BookingOverviewItem::SearchText* searchStateOf(int booking) const { return &m_searchTexts[size_t(booking)]; }
+    bool bookingChanged(int booking) const { return m_changed[size_t(booking)]; }
+    // A booking's amount in cents and day (Julian), kept beside the list
+    // so that a sort reads them in one piece.
+    qint64 bookingCents(int booking) const { return m_cents[size_t(booking)]; }
+    qint64 bookingDay(int booking) const { return m_days[size_t(booking)]; }
 
 signals:
     void dataChangedBooking(KLT::BoxItem booking);
@@ -216,7 +242,12 @@ private:
     const QVector<BookingTaxCategory> m_categories;
     // One search text per booking, made when a filter first asks.
     mutable std::vector<BookingOverviewItem::SearchText> m_searchTexts;
+    std::vector<bool> m_changed;
+    std::vector<qint64> m_cents;
+    std::vector<qint64> m_days;
     BookingOverviewItem* m_root;
+    int m_nodeCount = 1;
+    int m_entryCount = 1;
     QHash<QString, BookingOverviewItem*> m_keys;
     mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;
     // Built only during construction: the bookings of each category id.

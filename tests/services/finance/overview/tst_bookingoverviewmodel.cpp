@@ -4,10 +4,13 @@
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
+#include <services/finance/overview/textranks.h>
 
 #include <tests/support/testmain.h>
 
 #include <QMetaEnum>
+#include <QPersistentModelIndex>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 
@@ -106,14 +109,15 @@ public:
     void follow(const BookingOverviewFilterModel& proxy)
     {
         m_judge = std::make_unique<OpenFilterModel>();
-        m_judge->setSourceModel(proxy.sourceModel());
+        // Straight over the model: the judge keeps no order, ranks or answers of its own.
+        m_judge->QSortFilterProxyModel::setSourceModel(proxy.bookingModel());
         m_judge->updateSorting(proxy.sortKey(), proxy.storedSortOrder());
         m_judge->setAccountFilter(proxy.accountFilter());
         m_judge->setUsageFilter(proxy.usageFilter());
         m_judge->setTypeFilter(proxy.typeFilter());
         m_judge->updateTextFilter(proxy.searchText());
-        if (sourceModel() != proxy.sourceModel())
-            setSourceModel(proxy.sourceModel());
+        if (sourceModel() != proxy.bookingModel())
+            setSourceModel(proxy.bookingModel());
         sort(0, proxy.storedSortOrder());
         invalidate();
     }
@@ -188,6 +192,10 @@ private slots:
     void personSortsByCodeUnit();
     void sortedRowsAsPlainProxy_data();
     void sortedRowsAsPlainProxy();
+    void rowsKeptAcrossSorts();
+    void categoryOrderFollowsAChange();
+    void textRanksAsQStringOrders_data();
+    void textRanksAsQStringOrders();
     void allEntryTitle();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
@@ -564,7 +572,8 @@ void TestBookingOverviewModel::purposeSortsAsJoined()
 }
 
 // Sorted by person: by UTF-16 code unit (upper case first), equal names in
-// row order, a booking without a person and the sub-category's row too.
+// row order, a booking without a person first; the sub-category's row
+// before the bookings in either order.
 void TestBookingOverviewModel::personSortsByCodeUnit()
 {
     QList<ItemData> data;
@@ -593,12 +602,12 @@ void TestBookingOverviewModel::personSortsByCodeUnit()
         return out;
     };
     f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::AscendingOrder);
-    QCOMPARE(rows(), (QStringList{"p3", "Miete", "p2", "p5", "p1", "p4"}));
+    QCOMPARE(rows(), (QStringList{"Miete", "p3", "p2", "p5", "p1", "p4"}));
     // Directly under the group the rows come category by category.
     QCOMPARE(ids(reversedIndexes(f.bookingIndexes(group(f, GROUP_ALLE_BUCHUNGEN)))),
              (QStringList{"p3", "p2", "p5", "b0", "p1", "p4"}));
     f.updateSorting(BookingOverviewFilterModel::SortPerson, Qt::DescendingOrder);
-    QCOMPARE(rows(), (QStringList{"p4", "p1", "p5", "p2", "Miete", "p3"}));
+    QCOMPARE(rows(), (QStringList{"Miete", "p4", "p1", "p5", "p2", "p3"}));
 }
 
 void TestBookingOverviewModel::sortedRowsAsPlainProxy_data()
@@ -650,6 +659,115 @@ void TestBookingOverviewModel::sortedRowsAsPlainProxy()
     QVERIFY(same("new bookings"));
     f.updateTextFilter(QStringLiteral("apo"));
     QVERIFY(same("text filter on new bookings"));
+}
+
+// A row held by a view (its selection, its hidden rows) stays on its
+// booking or category through changes of the sort, and an index of the
+// model itself finds the same row.
+void TestBookingOverviewModel::rowsKeptAcrossSorts()
+{
+    BookingOverviewModel m(mixedBookings(40, 3), categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder);
+    const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
+    QVector<QPersistentModelIndex> held;
+    QVector<const void*> nodes;
+    for (int r = 0; r < f.rowCount(alle); r += 7) {
+        held << QPersistentModelIndex(f.index(r, 0, alle));
+        nodes << f.mapToSource(f.index(r, 0, alle)).internalPointer();
+    }
+    QVERIFY(held.size() > 4);
+    for (const auto& [key, order] : {std::pair{BookingOverviewFilterModel::SortPurpose, Qt::DescendingOrder},
+                                     std::pair{BookingOverviewFilterModel::SortPerson, Qt::AscendingOrder},
+                                     std::pair{BookingOverviewFilterModel::SortDate, Qt::DescendingOrder}}) {
+        f.updateSorting(key, order);
+        for (int k = 0; k < held.size(); ++k) {
+            QVERIFY(held.at(k).isValid());
+            QCOMPARE(f.mapToSource(held.at(k)).internalPointer(), nodes.at(k));
+        }
+    }
+    // The model's own index of a booking maps to the row that shows it.
+    const QModelIndex modelRow = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"), ItemData::BookingData);
+    QVERIFY(modelRow.isValid());
+    const QModelIndex shown = f.mapFromSource(modelRow);
+    QVERIFY(shown.isValid());
+    QCOMPARE(f.mapToSource(shown).internalPointer(), modelRow.internalPointer());
+    QCOMPARE(shown.data(279).toString(), modelRow.data(279).toString());
+}
+
+// Sorted by category name, a booking that is given another category takes
+// its new place with the next change of a filter.
+void TestBookingOverviewModel::categoryOrderFollowsAChange()
+{
+    QList<ItemData> data;
+    data << ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "w1", "2010000", "Wohnen", -100, QDate(2018, 1, 1)), {})
+         << ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "w2", "2010000", "Wohnen", -200, QDate(2018, 1, 2)), {})
+         << ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "b1", "2060000", "Bank", -300, QDate(2018, 1, 3)), {});
+    BookingOverviewModel m(data, categories());
+    BookingOverviewFilterModel f;
+    f.setSourceModel(&m);
+    f.updateSorting(BookingOverviewFilterModel::SortCategory, Qt::AscendingOrder);
+    const auto direct = [&] {
+        QStringList out;
+        const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
+        for (int r = 0; r < f.rowCount(alle); ++r)
+            if (f.index(r, 0, alle).data(257).toInt() == ItemData::BookingData)
+                out << f.index(r, 0, alle).data(279).toString();
+        return out;
+    };
+    QCOMPARE(direct(), (QStringList{"b1", "w1", "w2"}));
+    const QModelIndex w1 = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"), ItemData::BookingData);
+    const QModelIndex w2 = m.index(w1.row() + 1, 0, w1.parent());
+    QCOMPARE(w2.data(279).toString(), QStringLiteral("w2"));
+    QVERIFY(m.setData(w2, QStringList{QStringLiteral("0"), QStringLiteral("Abgaben")}, 278));
+    f.updateTextFilter(QString());
+    QCOMPARE(direct(), (QStringList{"w2", "b1", "w1"}));
+}
+
+// The ranks of texts against QString's own order: the same rank for equal
+// texts, 0 for the empty one, and rank order as QString orders the texts.
+void TestBookingOverviewModel::textRanksAsQStringOrders_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("alphabet");
+    QTest::addColumn<int>("longest");
+    QTest::newRow("few, short") << 9 << 3 << 3;
+    QTest::newRow("many equal prefixes") << 3000 << 2 << 12;
+    QTest::newRow("wide code units") << 2000 << 40 << 6;
+    QTest::newRow("long texts") << 500 << 4 << 200;
+}
+
+void TestBookingOverviewModel::textRanksAsQStringOrders()
+{
+    QFETCH(int, count);
+    QFETCH(int, alphabet);
+    QFETCH(int, longest);
+    // Letters, an umlaut, half of a surrogate pair and the highest unit.
+    const QVector<char16_t> units{u'a', u'B', u'b', u'\u00E4', u'\xD83D', u'\xDE00', u'\xFFFF', u' '};
+    QRandomGenerator rng(uint(count * 31 + alphabet));
+    QStringList texts;
+    std::u16string buffer;
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (int i = 0; i < count; ++i) {
+        QString t;
+        const int len = int(rng.bounded(longest + 1));
+        for (int k = 0; k < len; ++k)
+            t += QChar(alphabet <= units.size() ? units.at(int(rng.bounded(alphabet))) : char16_t(0x20 + rng.bounded(alphabet)));
+        texts << t;
+        spans.emplace_back(buffer.size(), size_t(t.size()));
+        buffer.append(reinterpret_cast<const char16_t*>(t.utf16()), size_t(t.size()));
+    }
+    const std::vector<int> ranks = rankTexts(buffer, spans);
+    QCOMPARE(int(ranks.size()), count);
+    QStringList sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < count; ++i) {
+        const QString& t = texts.at(i);
+        const int expected = t.isEmpty() ? 0 : int(std::lower_bound(sorted.begin(), sorted.end(), t) - sorted.begin()) + 1;
+        if (ranks[size_t(i)] != expected)
+            QFAIL(qPrintable(QStringLiteral("Rang von Text %1: %2 statt %3").arg(i).arg(ranks[size_t(i)]).arg(expected)));
+    }
 }
 
 void TestBookingOverviewModel::allEntryTitle()
