@@ -14,11 +14,14 @@
 // Then the booking list: choosing the group of all bookings until the
 // first screen of parts is laid out, against a plain QListView over the
 // same group in the same run: under 300 ms, within three times the
-// baseline, and never more parts than the rows in view plus two.
+// baseline, and never more parts than the rows in view plus two. Last the
+// navigation tree over the proxy, as the main page shows it: filter and
+// sort changes until the tree is painted, each under 100 ms.
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
+#include <services/finance/overview/bookingoverviewnavigation.h>
 
 #include <platform/gui/bookingoverviewshared.h>
 
@@ -384,6 +387,30 @@ int main(int argc, char** argv)
                     ours, oursWall, list.adapter()->itemCount(), inView, parts, base, baseWall, plainRows,
                     met ? "" : "  MISSED");
         ok &= met;
+    }
+    // The navigation over the proxy, as the main page shows it: a filter
+    // change and a sort with its tree (which hides the bookings listed
+    // directly under the groups), until the tree is laid out.
+    {
+        BookingOverviewNavigation navigation(&proxy);
+        navigation.resize(300, 700);
+        navigation.show();
+        QCoreApplication::processEvents();
+        const auto timed = [&](const char* name, const std::function<void()>& change) {
+            cpu = cpuMs();
+            change();
+            QCoreApplication::processEvents();
+            navigation.repaint();
+            const double took = cpuMs() - cpu;
+            const bool met = took < 100;
+            std::printf("navigation: %-24s %8.1f ms CPU (target < 100)%s\n", name, took, met ? "" : "  MISSED");
+            ok &= met;
+        };
+        timed("text filter \"miete\"", [&] { proxy.updateTextFilter(QStringLiteral("miete")); });
+        timed("filter cleared", [&] { proxy.updateTextFilter(QString()); });
+        timed("sort by amount", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder); });
+        timed("usage filter 1", [&] { proxy.setUsageFilter(1); });
+        timed("usage filter cleared", [&] { proxy.setUsageFilter(2); });
     }
     std::printf("peak memory:             %8ld KiB\n", peakKiB());
     std::printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");

@@ -457,6 +457,22 @@ QVariant BookingOverviewFilterModel::data(const QModelIndex& index, int role) co
     return QSortFilterProxyModel::data(index, role);
 }
 
+bool BookingOverviewFilterModel::isEntryRow(int row, const QModelIndex& parent) const
+{
+    const QModelIndex source = mapToSource(index(row, 0, parent));
+    if (!source.isValid())
+        return false;
+    // Over the layer the row is told by the parent's table, without the node.
+    if (m_layer) {
+        const QModelIndex sourceParent = mapToSource(parent);
+        const BookingOverviewItem* above = nodeOf(sourceParent);
+        return m_layer->bookingAt(above ? above : (m_model ? m_model->rootItem() : nullptr), source.row())
+               == BookingOverviewSortLayer::EntryRow;
+    }
+    const BookingOverviewItem* node = nodeOf(source);
+    return node && node->type() == ItemData::CategoryEntry;
+}
+
 QList<QModelIndex> BookingOverviewFilterModel::bookingIndexes(const QModelIndex& index) const
 {
     if (!index.isValid())

@@ -58,6 +58,8 @@ public:
     Qt::SortOrder storedSortOrder() const { return m_sortOrder; }
 
     QVariant data(const QModelIndex& index, int role) const override;
+    // Whether a row of this proxy stands for a group or category.
+    bool isEntryRow(int row, const QModelIndex& parent) const;
     virtual QList<QModelIndex> bookingIndexes(const QModelIndex& index) const;
     int bookingCount(const QModelIndex& index) const;
 

@@ -3,6 +3,7 @@
 #include "bookingoverviewfiltermodel.h"
 #include "bookingoverviewkeys.h"
 #include "bookingoverviewmodel.h"
+#include "bookingoverviewnavigationmodel.h"
 #include "bookingoverviewstyle.h"
 #include "bookingoverviewtreeview.h"
 
@@ -67,11 +68,13 @@ BookingOverviewNavigation::BookingOverviewNavigation(BookingOverviewFilterModel*
 
     m_treeview = new BookingOverviewTreeView(this);
     m_treeview->setObjectName(QStringLiteral("navi-tree"));
-    m_treeview->setModel(m_model);
+    // The tree shows the groups and categories of the model, not its bookings.
+    m_rows = m_model ? new BookingOverviewNavigationModel(m_model, this) : nullptr;
+    m_treeview->setModel(m_rows);
 
     if (m_model) {
-        for (int r = 0; r < m_model->rowCount(); ++r) {
-            const QModelIndex top = m_model->index(r, 0);
+        for (int r = 0; r < m_rows->rowCount(); ++r) {
+            const QModelIndex top = m_rows->index(r, 0);
             if (top.data(BookingOverviewModel::CategoryIdRole).toString() == GROUP_FUER_MEINE_STEUER)
                 m_treeview->expand(top);
         }
@@ -83,7 +86,9 @@ BookingOverviewNavigation::BookingOverviewNavigation(BookingOverviewFilterModel*
         connect(m_model, &BookingOverviewFilterModel::filterReseted, this, &BookingOverviewNavigation::hideAllMyBookings);
     }
     connect(m_treeview, &BookingOverviewTreeView::newSelection, this, &BookingOverviewNavigation::slotNewSelection);
-    connect(m_treeview, &BookingOverviewTreeView::selectionUpdated, this, &BookingOverviewNavigation::selectionUpdated);
+    connect(m_treeview, &BookingOverviewTreeView::selectionUpdated, this, [this](const QModelIndex& index) {
+        emit selectionUpdated(BookingOverviewNavigationModel::filterIndexOf(index));
+    });
 
     hideZeroBookingsCategory();
     hideAllMyBookings();
@@ -94,7 +99,9 @@ BookingOverviewNavigation::BookingOverviewNavigation(BookingOverviewFilterModel*
 
 QModelIndex BookingOverviewNavigation::currentIndex() const
 {
-    return m_treeview->selectionModel() ? m_treeview->selectionModel()->currentIndex() : QModelIndex();
+    return m_treeview->selectionModel()
+               ? BookingOverviewNavigationModel::filterIndexOf(m_treeview->selectionModel()->currentIndex())
+               : QModelIndex();
 }
 
 void BookingOverviewNavigation::setHeaderText(const QString& text)
@@ -121,16 +128,19 @@ void BookingOverviewNavigation::setHeaderIcon(const QPixmap& icon)
     m_headericonlabel->setPixmap(icon);
 }
 
+// The tree's rows are its own model's (groups and categories only); the
+// bookings a tree over the filter model itself would list are hidden here.
 void BookingOverviewNavigation::hideMyBooking(QString p_categoryId)
 {
-    if (!m_model)
+    const QAbstractItemModel* rows = m_treeview->model();
+    if (!rows)
         return;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const QModelIndex top = m_model->index(r, 0);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QModelIndex top = rows->index(r, 0);
         if (top.data(BookingOverviewModel::CategoryIdRole).toString() != p_categoryId)
             continue;
-        for (int c = 0; c < m_model->rowCount(top); ++c)
-            if (typeOf(m_model->index(c, 0, top)) == ItemData::BookingData)
+        for (int c = 0; c < rows->rowCount(top); ++c)
+            if (typeOf(rows->index(c, 0, top)) == ItemData::BookingData)
                 m_treeview->setRowHidden(c, top, true);
         return;
     }
@@ -145,45 +155,49 @@ void BookingOverviewNavigation::hideAllMyBookings()
 
 void BookingOverviewNavigation::hideBookings()
 {
-    if (!m_model)
+    const QAbstractItemModel* rows = m_treeview->model();
+    if (!rows)
         return;
     const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int c = 0; c < m_model->rowCount(parent); ++c) {
-            const QModelIndex child = m_model->index(c, 0, parent);
+        for (int c = 0; c < rows->rowCount(parent); ++c) {
+            const QModelIndex child = rows->index(c, 0, parent);
             if (typeOf(child) == ItemData::CategoryEntry)
                 walk(child);
             else if (typeOf(child) == ItemData::BookingData)
                 m_treeview->setRowHidden(c, parent, true);
         }
     };
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        walk(m_model->index(r, 0));
+    for (int r = 0; r < rows->rowCount(); ++r)
+        walk(rows->index(r, 0));
 }
 
 void BookingOverviewNavigation::hideZeroBookingsCategory()
 {
-    if (!m_model || m_model->rowCount() == 0)
+    if (!m_rows || m_rows->rowCount() == 0)
         return;
-    const QModelIndex first = m_model->index(0, 0);
-    for (int c = 0; c < m_model->rowCount(first); ++c)
-        if (m_model->bookingCount(m_model->index(c, 0, first)) < 1)
+    const auto count = [this](const QModelIndex& row) { return m_model->bookingCount(m_rows->toFilter(row)); };
+    const QModelIndex first = m_rows->index(0, 0);
+    for (int c = 0; c < m_rows->rowCount(first); ++c)
+        if (count(m_rows->index(c, 0, first)) < 1)
             m_treeview->setRowHidden(c, first, true);
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->bookingCount(m_model->index(r, 0)) < 1)
+    for (int r = 0; r < m_rows->rowCount(); ++r)
+        if (count(m_rows->index(r, 0)) < 1)
             m_treeview->setRowHidden(r, QModelIndex(), true);
 }
 
 void BookingOverviewNavigation::slotNewSelection(QModelIndex p_newindex)
 {
-    lastSelectedCategoryId = p_newindex.data(BookingOverviewModel::CategoryIdRole).toString();
-    emit newSelection(p_newindex);
+    const QModelIndex index = BookingOverviewNavigationModel::filterIndexOf(p_newindex);
+    lastSelectedCategoryId = index.data(BookingOverviewModel::CategoryIdRole).toString();
+    emit newSelection(index);
 }
 
 void BookingOverviewNavigation::restoreSelection()
 {
-    if (!m_model)
+    if (!m_rows)
         return;
-    const QModelIndex found = BookingOverviewShared::findCategoryId(m_model, QModelIndex(), lastSelectedCategoryId);
+    const QModelIndex found =
+        m_rows->fromFilter(BookingOverviewShared::findCategoryId(m_model, QModelIndex(), lastSelectedCategoryId));
     if (found.isValid() && typeOf(found) == ItemData::CategoryEntry) {
         if (!m_treeview->isRowHidden(found.row(), found.parent())) {
             m_treeview->setCurrentIndex(found);
@@ -195,8 +209,8 @@ void BookingOverviewNavigation::restoreSelection()
         m_treeview->setCurrentIndex(taken);
         return;
     }
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const QModelIndex top = m_model->index(r, 0);
+    for (int r = 0; r < m_rows->rowCount(); ++r) {
+        const QModelIndex top = m_rows->index(r, 0);
         if (typeOf(top) == ItemData::CategoryEntry) {
             m_treeview->setCurrentIndex(top);
             return;

@@ -12,6 +12,7 @@ class QLabel;
 namespace KLT {
 
 class BookingOverviewFilterModel;
+class BookingOverviewNavigationModel;
 class BookingOverviewTreeView;
 
 class BookingOverviewNavigation : public QWidget
@@ -23,6 +24,8 @@ public:
 
     BookingOverviewFilterModel* model() const { return m_model; }
     BookingOverviewTreeView* treeView() const { return m_treeview; }
+    // The tree's rows: the model's groups and categories.
+    BookingOverviewNavigationModel* rows() const { return m_rows; }
     QModelIndex currentIndex() const;
     void setHeaderText(const QString& text);
     QString headerText() const;
@@ -47,6 +50,7 @@ private:
     QLabel* m_headericonlabel = nullptr;
     QLabel* m_headerlabel = nullptr;
     BookingOverviewFilterModel* m_model = nullptr;
+    BookingOverviewNavigationModel* m_rows = nullptr;
 };
 
 } // namespace KLT

@@ -1,6 +1,7 @@
 #include "bookingoverviewtreeview.h"
 
 #include "bookingoverviewfiltermodel.h"
+#include "bookingoverviewnavigationmodel.h"
 #include "bookingoverviewkeys.h"
 #include "bookingoverviewmodel.h"
 #include "bookingoverviewstyle.h"
@@ -46,7 +47,9 @@ void BookingOverviewTreeViewDelegate::paint(QPainter* painter, const QStyleOptio
     const QVariant type = index.data(BookingOverviewModel::TypeRole);
     if (!type.isValid() || type.toInt() != ItemData::CategoryEntry)
         return;
-    const auto* model = qobject_cast<const BookingOverviewFilterModel*>(index.model());
+    // The tree's rows may be the navigation's own: the count is the filter model's.
+    const QModelIndex filterIndex = BookingOverviewNavigationModel::filterIndexOf(index);
+    const auto* model = qobject_cast<const BookingOverviewFilterModel*>(filterIndex.model());
     bool ok = false;
     int level = index.data(BookingOverviewModel::LevelRole).toInt(&ok);
     if (!ok) {
@@ -74,7 +77,7 @@ void BookingOverviewTreeViewDelegate::paint(QPainter* painter, const QStyleOptio
         background = BookingOverviewStyle::color(QStringLiteral("COLOR_BOOKINGS_TREEVIEW_NODE_BACKGROUND_HOVER"), background);
     painter->fillRect(rect, background);
 
-    const QString count = QString::number(model ? model->bookingCount(index) : 0);
+    const QString count = QString::number(model ? model->bookingCount(filterIndex) : 0);
     const RowGeometry g = rowGeometry(rect, level, option.fontMetrics.horizontalAdvance(count));
 
     QPixmap icon;

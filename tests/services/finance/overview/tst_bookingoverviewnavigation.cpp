@@ -4,6 +4,7 @@
 #include "overviewfixture.h"
 
 #include <services/finance/overview/bookingoverviewnavigation.h>
+#include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
 
 #include <platform/widgets/kltresources.h>
@@ -31,36 +32,49 @@ private slots:
     void delegateLeavesBookingRowsBlank();
 };
 
+// Every group and category of the model, in its order, and no booking.
+void expectEntriesOnly(const BookingOverviewFilterModel& model, const QAbstractItemModel& rows,
+                       const QModelIndex& parent = QModelIndex(), const QModelIndex& rowsParent = QModelIndex())
+{
+    int shown = 0;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex i = model.index(r, 0, parent);
+        if (i.data(257).toInt() != ItemData::CategoryEntry)
+            continue;
+        const QModelIndex row = rows.index(shown++, 0, rowsParent);
+        QCOMPARE(row.data(258).toString(), i.data(258).toString());
+        expectEntriesOnly(model, rows, i, row);
+    }
+    QCOMPARE(rows.rowCount(rowsParent), shown);
+}
+
 void TestBookingOverviewNavigation::openAndHiddenAfterConstruction()
 {
     Overview o;
     BookingOverviewNavigation nav(nullptr);
     BookingOverviewTreeView* tree = nav.treeView();
     QCOMPARE(nav.model(), o.proxy.get());
+    QCOMPARE(tree->model(), nav.rows());
     QVERIFY(nav.headerText().contains(QStringLiteral("Meine Buchungen")));
+    // No booking row is in the tree at all: none to hide.
+    expectEntriesOnly(*o.proxy, *nav.rows());
     for (int r = 0; r < o.proxy->rowCount(); ++r) {
         const QModelIndex top = o.proxy->index(r, 0);
         const bool mine = top.data(258).toString() == GROUP_FUER_MEINE_STEUER;
-        QCOMPARE(tree->isExpanded(top), mine);
-        // No booking row under a group is shown.
-        for (int c = 0; c < o.proxy->rowCount(top); ++c)
-            if (o.proxy->index(c, 0, top).data(257).toInt() == ItemData::BookingData)
-                QVERIFY2(tree->isRowHidden(c, top), qPrintable(top.data(259).toString()));
+        QCOMPARE(tree->isExpanded(nav.rows()->fromFilter(top)), mine);
     }
     // Under "Für meine Steuer" the empty "Bank" and "Kinderbetreuung" are hidden, "Wohnen" is not.
-    const QModelIndex mine = o.category(GROUP_FUER_MEINE_STEUER);
+    const auto rowOf = [&](const QModelIndex& i) { return nav.rows()->fromFilter(i); };
+    const QModelIndex mine = rowOf(o.category(GROUP_FUER_MEINE_STEUER));
     QCOMPARE(mine.row(), 0);
-    const QModelIndex wohnen = o.category(QStringLiteral("2010000"));
-    const QModelIndex bank = o.category(QStringLiteral("2060000"));
-    const QModelIndex kinder = o.category(QStringLiteral("2050000"));
-    QVERIFY(!tree->isRowHidden(wohnen.row(), mine));
-    QVERIFY(tree->isRowHidden(bank.row(), mine));
-    QVERIFY(tree->isRowHidden(kinder.row(), mine));
+    QVERIFY(!tree->isRowHidden(rowOf(o.category(QStringLiteral("2010000"))).row(), mine));
+    QVERIFY(tree->isRowHidden(rowOf(o.category(QStringLiteral("2060000"))).row(), mine));
+    QVERIFY(tree->isRowHidden(rowOf(o.category(QStringLiteral("2050000"))).row(), mine));
     // Categories of the other groups stay even when empty.
     const QModelIndex all = o.category(GROUP_ALLE_BUCHUNGEN);
-    const QModelIndex bankAll = BookingOverviewShared::findCategoryId(o.proxy.get(), all, QStringLiteral("2060000"));
+    const QModelIndex bankAll = rowOf(BookingOverviewShared::findCategoryId(o.proxy.get(), all, QStringLiteral("2060000")));
     QVERIFY(bankAll.isValid());
-    QVERIFY(!tree->isRowHidden(bankAll.row(), all));
+    QVERIFY(!tree->isRowHidden(bankAll.row(), rowOf(all)));
 }
 
 void TestBookingOverviewNavigation::searchKeepsCategoryAndHidesBookings()
@@ -68,18 +82,32 @@ void TestBookingOverviewNavigation::searchKeepsCategoryAndHidesBookings()
     Overview o;
     BookingOverviewNavigation nav(nullptr);
     o.proxy->updateTextFilter(QStringLiteral("nichts passt hierzu"));
-    const QModelIndex mine = o.category(GROUP_FUER_MEINE_STEUER);
     const QModelIndex wohnen = o.category(QStringLiteral("2010000"));
     QVERIFY(wohnen.isValid());
     QCOMPARE(o.proxy->bookingCount(wohnen), 0);
-    QVERIFY(!nav.treeView()->isRowHidden(wohnen.row(), mine));
+    const QModelIndex wohnenRow = nav.rows()->fromFilter(wohnen);
+    QVERIFY(!nav.treeView()->isRowHidden(wohnenRow.row(), wohnenRow.parent()));
     o.proxy->updateTextFilter(QStringLiteral("Person b1"));
-    for (int r = 0; r < o.proxy->rowCount(); ++r) {
-        const QModelIndex top = o.proxy->index(r, 0);
-        for (int c = 0; c < o.proxy->rowCount(top); ++c)
-            if (o.proxy->index(c, 0, top).data(257).toInt() == ItemData::BookingData)
-                QVERIFY(nav.treeView()->isRowHidden(c, top));
-    }
+    expectEntriesOnly(*o.proxy, *nav.rows());
+    // The tree's rows follow a sort of the model, and sorting the tree sorts the model.
+    o.proxy->updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder);
+    expectEntriesOnly(*o.proxy, *nav.rows());
+    const auto amounts = [&] {
+        QVector<qint64> out;
+        const QModelIndex all = o.category(GROUP_ALLE_BUCHUNGEN);
+        for (int r = 0; r < o.proxy->rowCount(all); ++r)
+            if (o.proxy->index(r, 0, all).data(257).toInt() == ItemData::BookingData)
+                out << o.proxy->index(r, 0, all).data(273).value<EuroType>().cents();
+        return out;
+    };
+    o.proxy->updateTextFilter(QString());
+    const QVector<qint64> ascending = amounts();
+    QVERIFY(ascending.size() > 1);
+    QVERIFY(std::is_sorted(ascending.begin(), ascending.end()));
+    nav.treeView()->sortByColumn(0, Qt::DescendingOrder);
+    const QVector<qint64> descending = amounts();
+    QVERIFY(std::is_sorted(descending.rbegin(), descending.rend()));
+    expectEntriesOnly(*o.proxy, *nav.rows());
 }
 
 void TestBookingOverviewNavigation::restoreSelection_data()

@@ -6,6 +6,7 @@
 #include <services/finance/overview/bookingoverviewbookings.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
+#include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
 
@@ -106,7 +107,7 @@ void TestBookingOverviewPages::bookingsPageListsChosenCategory()
     QTRY_COMPARE(list->recyclingList()->visiblePositions().size(), 2);
     // Choosing the group of all bookings in the navigation lists all three bookings.
     const QModelIndex all = BookingOverviewShared::findCategoryId(page.filterModel(), QModelIndex(), GROUP_ALLE_BUCHUNGEN);
-    page.navigation()->treeView()->setCurrentIndex(all);
+    page.navigation()->treeView()->setCurrentIndex(page.navigation()->rows()->fromFilter(all));
     QCOMPARE(list->adapter()->itemCount(), 3);
     QTRY_COMPARE(list->recyclingList()->visiblePositions().size(), 3);
     QCOMPARE(lastSelectedCategoryId, GROUP_ALLE_BUCHUNGEN);
