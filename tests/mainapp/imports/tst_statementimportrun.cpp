@@ -17,8 +17,13 @@
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewmainpage.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
+#include <services/finance/overview/bookingoverviewbookings.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
+#include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewpages.h>
+#include <services/finance/overview/bookingoverviewtoolbar.h>
+#include <services/finance/overview/bookingoverviewtreeview.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -26,7 +31,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;
@@ -73,6 +81,8 @@ class TestStatementImportRun : public QObject
     Q_OBJECT
 private slots:
     void init() { QuonTest::skipWithoutSourceTree(); }
+
+    void largeStatementSortedAndSearched();
 
     void qifAndCamtThroughTheMenu()
     {
@@ -180,6 +190,131 @@ private slots:
                 QVERIFY2(listed.contains(b.getID()), qPrintable(b.getID() + QStringLiteral(" fehlt in der Übersicht")));
     }
 };
+
+// A year of a busy account from the program's start-up: 20,000 bookings
+// through Datei > Importieren > Quicken-Import, then Extras >
+// Buchungsübersicht sorted by amount through the toolbar's sort menu and
+// searched for "miete" in its search field. The list shows every rent
+// booking, smallest amount first; the navigation's tree holds the groups
+// and categories only.
+void TestStatementImportRun::largeStatementSortedAndSearched()
+{
+    QuonFixture fixture;
+    const QString target = fixture.dir.filePath(QStringLiteral("Viele Buchungen 2025.quon"));
+    const QString qif = fixture.dir.filePath(QStringLiteral("jahr.qif"));
+    const int count = 20000;
+    int rents = 0;
+    {
+        QFile out(qif);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QByteArray text = "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\n";
+        static const char* const payees[] = {"Hausverwaltung Nord", "Stadtwerke", "Supermarkt", "Arbeitgeber GmbH"};
+        static const char* const memos[] = {"Miete Wohnung", "Strom Abschlag", "Einkauf", "Gehalt"};
+        for (int i = 0; i < count; ++i) {
+            const int kind = i % 4;
+            rents += kind == 0;
+            const QDate day = QDate(2025, 1, 1).addDays(i % 365);
+            const int cents = kind == 3 ? 250000 + i : -(1000 + (i * 7919) % 90000);
+            text += "D" + day.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + "\nT"
+                    + QByteArray::number(cents / 100) + "," + QByteArray::number(qAbs(cents) % 100).rightJustified(2, '0')
+                    + "\nP" + payees[kind] + "\nM" + memos[kind] + " " + QByteArray::number(i) + "\n^\n";
+        }
+        QVERIFY(out.write(text) == text.size());
+    }
+    const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("grosse-uebersicht.png"));
+
+    Interaction::ScriptGuard script;
+    expectSaveAs(script, target);
+    script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(qif);
+    script.expect(Kind::Message).title(QStringLiteral("Buchungen")).answer(QStringLiteral("OK"));
+
+    ProgramRun run;
+    int stored = -1;
+    int treeBookingRows = -1;
+    int treeRows = 0;
+    QVector<qint64> amounts;
+    QStringList purposes;
+    // The page the overview shows (the bookings page, in a case without receipts).
+    const auto page = [] {
+        return qobject_cast<KLT::BookingsPage*>(overview()->mainPage()->pageStack()->currentWidget());
+    };
+    run.thenOpenSample(1)
+        .then([&] {
+            kxCommandEvt saveAs(mainWindow(), 3064);
+            mainWindow()->command(&saveAs);
+        })
+        .then([&] {
+            QAction* a = importMenuAction(mainWindow(), 1368);
+            run.check(a != nullptr, QStringLiteral("Datei > Importieren > Quicken-Import"));
+            if (a)
+                a->trigger();
+        })
+        .then([] {})
+        .then([&] {
+            stored = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
+            QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
+            run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
+            if (action)
+                action->trigger();
+        })
+        .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
+                  [&] {
+                      KLT::BankingOverview* o = overview();
+                      o->resize(1400, 760);
+                      run.check(page() != nullptr, QStringLiteral("Seite Buchungen"));
+                      if (!page())
+                          return;
+                      // Betrag aufsteigend, from the toolbar's sort menu.
+                      QAction* ascending = nullptr;
+                      QMenu* sortMenu = o->mainPage()->toolbar()->buildSortMenu(o);
+                      for (QAction* a : sortMenu->actions())
+                          if (a->property("sort").toInt() == KLT::BookingOverviewFilterModel::SortAmount
+                              && a->property("sortorder").isValid() && a->property("sortorder").toInt() == Qt::AscendingOrder)
+                              ascending = a;
+                      run.check(ascending != nullptr, QStringLiteral("Sortierung \"Betrag\" aufsteigend im Menü"));
+                      if (ascending)
+                          ascending->trigger();
+                      delete sortMenu;
+                      page()->navigation()->slotNewSelection(KLT::BookingOverviewShared::findCategoryId(
+                          page()->navigation()->model(), QModelIndex(), KLT::GROUP_ALLE_BUCHUNGEN));
+                      QTest::keyClicks(o->mainPage()->toolbar()->searchField(), QStringLiteral("miete"));
+                  })
+        .thenWhen([&] { return page()->bookingsPane()->listView()->adapter()->itemCount() == rents; },
+                  QStringLiteral("Liste zeigt die Mietbuchungen"),
+                  [&] {
+                      KLT::BookingOverviewListview* list = page()->bookingsPane()->listView();
+                      for (const QModelIndex& i : list->adapter()->bookingRows()) {
+                          amounts << i.data(KLT::BookingOverviewModel::AmountRole).value<EuroType>().cents();
+                          purposes << i.data(KLT::BookingOverviewModel::PurposeRole).toString();
+                      }
+                      // The tree: groups and categories, no booking among its rows.
+                      const QAbstractItemModel* rows = page()->navigation()->treeView()->model();
+                      treeBookingRows = 0;
+                      const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+                          for (int r = 0; r < rows->rowCount(parent); ++r) {
+                              const QModelIndex i = rows->index(r, 0, parent);
+                              ++treeRows;
+                              treeBookingRows += i.data(KLT::BookingOverviewModel::TypeRole).toInt() == KLT::ItemData::BookingData;
+                              walk(i);
+                          }
+                      };
+                      walk(QModelIndex());
+                      QCoreApplication::processEvents();
+                      overview()->grab().save(shot);
+                      overview()->close();
+                  })
+        .then([&] { mainWindow()->close(); });
+    QCOMPARE(run.run(), 0);
+    QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+    QVERIFY(script.verify());
+    QCOMPARE(stored, count);
+    QCOMPARE(amounts.size(), rents);
+    QVERIFY(std::is_sorted(amounts.begin(), amounts.end()));
+    for (const QString& purpose : purposes)
+        QVERIFY2(purpose.startsWith(QStringLiteral("Miete Wohnung")), qPrintable(purpose));
+    QVERIFY(treeRows > 4);
+    QCOMPARE(treeBookingRows, 0);
+}
 
 QUON_TEST(TestStatementImportRun)
 #include "tst_statementimportrun.moc"
