@@ -65,6 +65,15 @@ QStringList listedIds(KLT::BookingOverviewFilterModel* model)
     return ids;
 }
 
+// Extras > Buchungsübersicht.
+void openOverview(ProgramRun& run)
+{
+    QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
+    run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
+    if (action)
+        action->trigger();
+}
+
 QList<KLT::BoxItem> ofAccount(const QList<KLT::BoxItem>& all, const QString& account)
 {
     QList<KLT::BoxItem> list;
@@ -150,11 +159,7 @@ private slots:
             .then([] {})
             .then([&] {
                 afterAll = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
-                // Extras > Buchungsübersicht.
-                QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
-                run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
-                if (action)
-                    action->trigger();
+                openOverview(run);
             })
             .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
                       [&] {
@@ -252,10 +257,7 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
         .then([] {})
         .then([&] {
             stored = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
-            QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
-            run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
-            if (action)
-                action->trigger();
+            openOverview(run);
         })
         .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
                   [&] {
