@@ -217,9 +217,13 @@ private slots:
         copied = given;
         QCOMPARE(copied.toStorageText(), storage);
         QCOMPARE(given.toStorageText(), storage);
+        // the moved value owns its text when the one it came from is gone
         DatenTyp moved = before;
-        DatenTyp source = given;
-        moved = std::move(source);
+        {
+            DatenTyp source = DatenTyp::fromStorageText(storage);
+            moved = std::move(source);
+        }
+        const QString reused(storage.size(), QLatin1Char('x'));
         QCOMPARE(moved.toStorageText(), storage);
         DatenTyp made(std::move(moved));
         QCOMPARE(made.toStorageText(), storage);
