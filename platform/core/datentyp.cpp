@@ -3,9 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -49,60 +47,6 @@ QString doubleText(double d, int decimals, bool grouping)
 }
 
 } // namespace
-
-DatenTyp::DatenTyp(const DatenTyp& o) : m_typ(NULL_TYPE)
-{
-    takeField(o);
-}
-
-DatenTyp::DatenTyp(DatenTyp&& o) noexcept : m_typ(o.m_typ)
-{
-    if (o.isText())
-        new (&m_text) QString(std::move(o.m_text));
-    else
-        std::memcpy(&m_int, &o.m_int, sizeof m_int);
-}
-
-DatenTyp& DatenTyp::operator=(const DatenTyp& o)
-{
-    if (isText() && o.isText()) {
-        m_text = o.m_text;
-        m_typ = o.m_typ;
-    } else if (this != &o) {
-        if (isText()) {
-            m_text.~QString();
-            m_typ = NULL_TYPE;
-        }
-        takeField(o);
-    }
-    return *this;
-}
-
-DatenTyp& DatenTyp::operator=(DatenTyp&& o) noexcept
-{
-    if (isText() && o.isText()) {
-        m_text.swap(o.m_text);
-        m_typ = o.m_typ;
-    } else if (this != &o) {
-        if (isText())
-            m_text.~QString();
-        if (o.isText())
-            new (&m_text) QString(std::move(o.m_text));
-        else
-            std::memcpy(&m_int, &o.m_int, sizeof m_int);
-        m_typ = o.m_typ;
-    }
-    return *this;
-}
-
-void DatenTyp::takeField(const DatenTyp& o)
-{
-    if (o.isText())
-        new (&m_text) QString(o.m_text);
-    else
-        std::memcpy(&m_int, &o.m_int, sizeof m_int);  // whichever number it holds
-    m_typ = o.m_typ;
-}
 
 DatenTyp::DatenTyp(int v) : m_int(v), m_typ(INT_TYPE) {}
 

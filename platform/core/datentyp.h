@@ -14,6 +14,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
+#include <new>
+
 class DatenTyp
 {
 public:
@@ -36,15 +39,42 @@ public:
     };
 
     DatenTyp() {}                               // null
-    DatenTyp(const DatenTyp& o);
-    DatenTyp(DatenTyp&& o) noexcept;
-    DatenTyp& operator=(const DatenTyp& o);
-    DatenTyp& operator=(DatenTyp&& o) noexcept;
-    ~DatenTyp()
+    // Inline, as the implicit ones were: values are copied all the time.
+    DatenTyp(const DatenTyp& o) : m_typ(NULL_TYPE) { takeField(o); }
+    DatenTyp(DatenTyp&& o) noexcept : m_typ(o.m_typ)
     {
-        if (isText())
-            m_text.~QString();
+        if (o.isText())
+            new (&m_text) QString(std::move(o.m_text));
+        else
+            std::memcpy(&m_int, &o.m_int, sizeof m_int);
     }
+    DatenTyp& operator=(const DatenTyp& o)
+    {
+        if (isText() && o.isText()) {
+            m_text = o.m_text;
+            m_typ = o.m_typ;
+        } else if (this != &o) {
+            dropText();
+            takeField(o);
+        }
+        return *this;
+    }
+    DatenTyp& operator=(DatenTyp&& o) noexcept
+    {
+        if (isText() && o.isText()) {
+            m_text.swap(o.m_text);
+            m_typ = o.m_typ;
+        } else if (this != &o) {
+            dropText();
+            if (o.isText())
+                new (&m_text) QString(std::move(o.m_text));
+            else
+                std::memcpy(&m_int, &o.m_int, sizeof m_int);
+            m_typ = o.m_typ;
+        }
+        return *this;
+    }
+    ~DatenTyp() { dropText(); }
     DatenTyp(int v);                            // NOLINT: values are handed in as they are
     DatenTyp(unsigned int v);                   // NOLINT: kept as INT_TYPE when it fits, else DOUBLE_TYPE
     DatenTyp(qint64 v);                         // NOLINT: as above
@@ -117,7 +147,22 @@ private:
     zDate date() const { return zDate(QDate::fromJulianDay(m_jd)); }
     EuroType euro() const { return EuroType::fromCents(m_cents); }
     // The field of o (of its type) over a field that holds no text.
-    void takeField(const DatenTyp& o);
+    void takeField(const DatenTyp& o)
+    {
+        if (o.isText())
+            new (&m_text) QString(o.m_text);
+        else
+            std::memcpy(&m_int, &o.m_int, sizeof m_int);  // whichever number it holds
+        m_typ = o.m_typ;
+    }
+    // A text held goes; the value is null then.
+    void dropText()
+    {
+        if (isText()) {
+            m_text.~QString();
+            m_typ = NULL_TYPE;
+        }
+    }
 
     union {
         qint64 m_int = 0;       // INT_TYPE, BOOL_TYPE
