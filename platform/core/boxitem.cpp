@@ -50,18 +50,28 @@ bool BoxItem::changeCategory(const QString& categoryId, const QString& categoryN
     if (!isCategoryId(categoryId))
         return false;
     m_category = categoryId;
-    m_categoryName = categoryName;
+    setCategoryName(categoryName);
     return true;
+}
+
+const BoxItem::Extra& BoxItem::extra() const
+{
+    static const Extra none;
+    return m_extra ? *m_extra : none;
+}
+
+bool BoxItem::Extra::operator==(const Extra& o) const
+{
+    return time == o.time && bookingText == o.bookingText && bic == o.bic && categoryName == o.categoryName
+           && assigned == o.assigned && documentChecked == o.documentChecked && infoBookingType == o.infoBookingType
+           && documents == o.documents && datapathes == o.datapathes;
 }
 
 bool BoxItem::operator==(const BoxItem& o) const
 {
-    return m_type == o.m_type && m_id == o.m_id && m_source == o.m_source && m_date == o.m_date && m_time == o.m_time
-           && m_amount == o.m_amount && m_bookingText == o.m_bookingText && m_purpose == o.m_purpose
-           && m_person == o.m_person && m_iban == o.m_iban && m_bic == o.m_bic && m_accountId == o.m_accountId
-           && m_category == o.m_category && m_categoryName == o.m_categoryName && m_assigned == o.m_assigned
-           && m_documentChecked == o.m_documentChecked && m_infoBookingType == o.m_infoBookingType
-           && m_documents == o.m_documents && m_datapathes == o.m_datapathes;
+    return m_type == o.m_type && m_id == o.m_id && m_source == o.m_source && m_date == o.m_date
+           && m_amount == o.m_amount && m_purpose == o.m_purpose && m_person == o.m_person && m_iban == o.m_iban
+           && m_accountId == o.m_accountId && m_category == o.m_category && extra() == o.extra();
 }
 
 namespace {

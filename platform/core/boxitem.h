@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QList>
 #include <QMetaType>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -67,28 +69,28 @@ public:
     BookingSource getBookingSource() const { return m_source; }
 
     QDate getDate() const { return m_date; }
-    QTime getTime() const { return m_time; }
+    QTime getTime() const { return extra().time; }
     EuroType getAmount() const { return m_amount; }
-    QString getBookingText() const { return m_bookingText; }
+    QString getBookingText() const { return extra().bookingText; }
     QStringList getPurpose() const { return m_purpose; }
     QString getPerson() const { return m_person; }
     QString getIBAN() const { return m_iban; }
-    QString getBIC() const { return m_bic; }
+    QString getBIC() const { return extra().bic; }
     QString getAccountID() const { return m_accountId; }
 
     QString getCategory() const { return m_category; }
-    QString getCategoryName() const { return m_categoryName; }
+    QString getCategoryName() const { return extra().categoryName; }
     // Seven characters or one of the two special ids.
     bool hasValidCategory() const;
 
-    bool isAssigned() const { return m_assigned; }
-    bool isDocumentChecked() const { return m_documentChecked; }
-    int getInfoBookingType() const { return m_infoBookingType; }
-    QVector<BoxDocument> getDocuments() const { return m_documents; }
-    QStringList getDatapathes() const { return m_datapathes; }
+    bool isAssigned() const { return extra().assigned; }
+    bool isDocumentChecked() const { return extra().documentChecked; }
+    int getInfoBookingType() const { return extra().infoBookingType; }
+    QVector<BoxDocument> getDocuments() const { return extra().documents; }
+    QStringList getDatapathes() const { return extra().datapathes; }
 
-    void setAssigned(bool v) { m_assigned = v; }
-    void setDocumentChecked(bool v) { m_documentChecked = v; }
+    void setAssigned(bool v) { setExtra(&Extra::assigned, v); }
+    void setDocumentChecked(bool v) { setExtra(&Extra::documentChecked, v); }
     void setCategory(const QString& categoryId) { m_category = categoryId; }
     // False, changing nothing, for an id that is no valid category.
     bool changeCategory(const QString& categoryId, const QString& categoryName);
@@ -96,18 +98,18 @@ public:
     // Filled by readers and importers.
     void setSource(BookingSource s) { m_source = s; }
     void setDate(const QDate& d) { m_date = d; }
-    void setTime(const QTime& t) { m_time = t; }
+    void setTime(const QTime& t) { setExtra(&Extra::time, t); }
     void setAmount(const EuroType& a) { m_amount = a; }
-    void setBookingText(const QString& t) { m_bookingText = t; }
+    void setBookingText(const QString& t) { setExtra(&Extra::bookingText, t); }
     void setPurpose(const QStringList& lines) { m_purpose = lines; }
     void setPerson(const QString& p) { m_person = p; }
     void setIBAN(const QString& i) { m_iban = i; }
-    void setBIC(const QString& b) { m_bic = b; }
+    void setBIC(const QString& b) { setExtra(&Extra::bic, b); }
     void setAccountID(const QString& a) { m_accountId = a; }
-    void setCategoryName(const QString& n) { m_categoryName = n; }
-    void setInfoBookingType(int t) { m_infoBookingType = t; }
-    void setDocuments(const QVector<BoxDocument>& d) { m_documents = d; }
-    void setDatapathes(const QStringList& p) { m_datapathes = p; }
+    void setCategoryName(const QString& n) { setExtra(&Extra::categoryName, n); }
+    void setInfoBookingType(int t) { setExtra(&Extra::infoBookingType, t); }
+    void setDocuments(const QVector<BoxDocument>& d) { setExtra(&Extra::documents, d); }
+    void setDatapathes(const QStringList& p) { setExtra(&Extra::datapathes, p); }
 
     bool operator==(const BoxItem& o) const;
     bool operator!=(const BoxItem& o) const { return !(*this == o); }
@@ -120,25 +122,44 @@ public:
     static bool isSameSource(const QList<BoxItem>& items, BookingSource& source);
 
 private:
+    // What a booking read from a file never carries (receipts, items of
+    // the cloud, items in forms), made when the first of it is set: an
+    // import hands on a hundred thousand items at once.
+    struct Extra : QSharedData {
+        QTime time;
+        QString bookingText;
+        QString bic;
+        QString categoryName;
+        bool assigned = false;
+        bool documentChecked = false;
+        int infoBookingType = 0;
+        QVector<BoxDocument> documents;
+        QStringList datapathes;
+        bool operator==(const Extra& o) const;
+    };
+    const Extra& extra() const;
+    // A value of Extra; none made for the value an item without one has.
+    template <typename T>
+    void setExtra(T Extra::*field, const T& value)
+    {
+        if (!m_extra && value == Extra().*field)
+            return;
+        if (!m_extra)
+            m_extra = new Extra;
+        m_extra.data()->*field = value;
+    }
+
     Type m_type = TypeAll;
-    QString m_id;
     BookingSource m_source = BookingSource::Unknown;
+    QString m_id;
     QDate m_date;
-    QTime m_time;
     EuroType m_amount;
-    QString m_bookingText;
     QStringList m_purpose;
     QString m_person;
     QString m_iban;
-    QString m_bic;
     QString m_accountId;
     QString m_category = TaxCategory_Unkategorisiert;
-    QString m_categoryName;
-    bool m_assigned = false;
-    bool m_documentChecked = false;
-    int m_infoBookingType = 0;
-    QVector<BoxDocument> m_documents;
-    QStringList m_datapathes;
+    QSharedDataPointer<Extra> m_extra;
 };
 
 } // namespace KLT

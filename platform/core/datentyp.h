@@ -14,6 +14,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
+#include <new>
+
 class DatenTyp
 {
 public:
@@ -35,7 +38,43 @@ public:
         TextEmptyForZero = EuroType::EmptyForZero,
     };
 
-    DatenTyp() = default;                       // null
+    DatenTyp() {}                               // null
+    // Inline, as the implicit ones were: values are copied all the time.
+    DatenTyp(const DatenTyp& o) : m_typ(NULL_TYPE) { takeField(o); }
+    DatenTyp(DatenTyp&& o) noexcept : m_typ(o.m_typ)
+    {
+        if (o.isText())
+            new (&m_text) QString(std::move(o.m_text));
+        else
+            std::memcpy(&m_int, &o.m_int, sizeof m_int);
+    }
+    DatenTyp& operator=(const DatenTyp& o)
+    {
+        if (isText() && o.isText()) {
+            m_text = o.m_text;
+            m_typ = o.m_typ;
+        } else if (this != &o) {
+            dropText();
+            takeField(o);
+        }
+        return *this;
+    }
+    DatenTyp& operator=(DatenTyp&& o) noexcept
+    {
+        if (isText() && o.isText()) {
+            m_text.swap(o.m_text);
+            m_typ = o.m_typ;
+        } else if (this != &o) {
+            dropText();
+            if (o.isText())
+                new (&m_text) QString(std::move(o.m_text));
+            else
+                std::memcpy(&m_int, &o.m_int, sizeof m_int);
+            m_typ = o.m_typ;
+        }
+        return *this;
+    }
+    ~DatenTyp() { dropText(); }
     DatenTyp(int v);                            // NOLINT: values are handed in as they are
     DatenTyp(unsigned int v);                   // NOLINT: kept as INT_TYPE when it fits, else DOUBLE_TYPE
     DatenTyp(qint64 v);                         // NOLINT: as above
@@ -101,20 +140,37 @@ public:
     bool operator!=(const DatenTyp& o) const { return !(*this == o); }
 
 private:
-    // One number field serves every type but text (a data tree holds
-    // millions of values): the whole number or truth value, the floating
-    // number, the date's Julian day or the amount's cents; m_typ tells which.
-    // An amount held here is never the null amount (that is NULL_TYPE).
+    // One field serves every type (a data tree holds millions of values):
+    // the whole number or truth value, the floating number, the date's
+    // Julian day, the amount's cents or the text; m_typ tells which. An
+    // amount held here is never the null amount (that is NULL_TYPE).
     zDate date() const { return zDate(QDate::fromJulianDay(m_jd)); }
     EuroType euro() const { return EuroType::fromCents(m_cents); }
+    // The field of o (of its type) over a field that holds no text.
+    void takeField(const DatenTyp& o)
+    {
+        if (o.isText())
+            new (&m_text) QString(o.m_text);
+        else
+            std::memcpy(&m_int, &o.m_int, sizeof m_int);  // whichever number it holds
+        m_typ = o.m_typ;
+    }
+    // A text held goes; the value is null then.
+    void dropText()
+    {
+        if (isText()) {
+            m_text.~QString();
+            m_typ = NULL_TYPE;
+        }
+    }
 
     union {
         qint64 m_int = 0;       // INT_TYPE, BOOL_TYPE
         double m_double;        // DOUBLE_TYPE
         qint64 m_jd;            // DATE_TYPE (QDate's Julian day; an invalid date's too)
         qint64 m_cents;         // EURO_TYPE
+        QString m_text;         // text types (alive while m_typ is one)
     };
-    QString m_text;             // text types
     quint8 m_typ = NULL_TYPE;
 };
 

@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -85,9 +86,75 @@ Varlist::~Varlist()
 void Varlist::deleteVars()
 {
     for (Variable* v : m_varOrder)
-        delete v;
+        destroyVar(v);
     m_varOrder.clear();
     m_varIndex.reset();
+}
+
+namespace {
+
+// Variables made together: a header counting those still alive, then the
+// variables side by side. A variable knows its place (Variable::m_blockSlot),
+// so the last one to go frees the block.
+struct VarBlock {
+    static constexpr size_t MaxSize = 255;  // places fit in a byte
+    quint32 size;
+    quint32 alive;
+
+    static VarBlock* make(size_t size)
+    {
+        static_assert(sizeof(VarBlock) % alignof(Variable) == 0, "the variables follow the header aligned");
+        return new (::operator new(sizeof(VarBlock) + size * sizeof(Variable))) VarBlock{quint32(size), 0};
+    }
+    void* place(size_t i) { return reinterpret_cast<char*>(this + 1) + i * sizeof(Variable); }
+    static VarBlock* of(Variable* v, size_t slot)
+    {
+        return reinterpret_cast<VarBlock*>(reinterpret_cast<char*>(v) - (slot - 1) * sizeof(Variable)) - 1;
+    }
+};
+
+} // namespace
+
+void Varlist::destroyVar(Variable* v)
+{
+    const size_t slot = v->m_blockSlot;
+    if (slot == 0) {
+        delete v;
+        return;
+    }
+    VarBlock* block = VarBlock::of(v, slot);
+    v->~Variable();
+    if (--block->alive == 0)
+        ::operator delete(block);
+}
+
+std::vector<Variable*> Varlist::addVars(const QVector<QString>& names)
+{
+    std::vector<Variable*> out(size_t(names.size()), nullptr);
+    // the names not declared yet (nor earlier in the list), each once
+    std::vector<int> fresh;
+    for (int i = 0; i < names.size(); ++i) {
+        out[size_t(i)] = findVar(names[i], 0);
+        if (!out[size_t(i)] && std::none_of(fresh.begin(), fresh.end(), [&](int f) { return names[f] == names[i]; }))
+            fresh.push_back(i);
+    }
+    m_varOrder.reserve(m_varOrder.size() + fresh.size());
+    VarBlock* block = fresh.size() > 1 ? VarBlock::make(std::min(fresh.size(), VarBlock::MaxSize)) : nullptr;
+    for (int i : fresh) {
+        const QString name = sharedVarName(names[i], m_varOrder.size());
+        Variable* v;
+        if (block && block->alive < block->size) {
+            v = new (block->place(block->alive)) Variable(this, name);
+            v->m_blockSlot = quint8(++block->alive);
+        } else {
+            v = new Variable(this, name);
+        }
+        appendVar(v);
+    }
+    for (int i = 0; i < names.size(); ++i)
+        if (!out[size_t(i)])
+            out[size_t(i)] = findVar(names[i], 0);
+    return out;
 }
 
 size_t Varlist::VarKeyHash::operator()(const VarKey& k) const
@@ -138,17 +205,22 @@ Variable* Varlist::addVar(const QString& name, const DatenTyp& defaultValue, int
     if (m_varOrder.size() == capacity)
         m_varOrder.reserve(capacity < 4 ? 4 : capacity + capacity / 2);
     auto made = std::make_unique<Variable>(this, sharedVarName(name, m_varOrder.size()), index, defaultValue);
-    Variable* v = made.get();
-    m_varOrder.push_back(made.release());
+    Variable* v = made.release();
+    appendVar(v);
+    return v;
+}
+
+void Varlist::appendVar(Variable* v)
+{
+    m_varOrder.push_back(v);  // room reserved by the caller
     if (m_varIndex) {
-        m_varIndex->emplace(VarKey{v->getName(), index}, v);
+        m_varIndex->emplace(VarKey{v->getName(), v->getIndex()}, v);
     } else if (m_varOrder.size() > IndexFrom) {
         m_varIndex = std::make_unique<VarIndex>();
         m_varIndex->reserve(m_varOrder.size() * 2);
         for (Variable* each : m_varOrder)
             m_varIndex->emplace(VarKey{each->getName(), each->getIndex()}, each);
     }
-    return v;
 }
 
 bool Varlist::removeVar(const QString& name, int index)
@@ -162,7 +234,7 @@ bool Varlist::removeVar(const QString& name, int index)
             m_varIndex.reset(); // back to the scan
     }
     m_varOrder.erase(std::find(m_varOrder.begin(), m_varOrder.end(), v));
-    delete v;
+    destroyVar(v);
     return true;
 }
 
@@ -554,5 +626,5 @@ void Varlist::copyContentFrom(const Varlist& source)
     rebuildChildIndex();
 }
 
-// A variable is a value (24 bytes on 64-bit), its index, owner and name.
-static_assert(sizeof(void*) != 8 || sizeof(Variable) <= 40, "Variable should stay within 40 bytes");
+// A variable is a value (16 bytes on 64-bit, its index in the spare bytes), its owner and name.
+static_assert(sizeof(void*) != 8 || sizeof(Variable) <= 32, "Variable should stay within 32 bytes");

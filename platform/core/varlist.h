@@ -52,6 +52,9 @@ private:
     // a default that is not null (few variables declare one) is kept aside;
     // the flag sits in the value's spare bytes.
     bool m_hasDefault = false;
+    // Place (from 1) in the block of variables made together (addVars), 0
+    // for a variable of its own.
+    quint8 m_blockSlot = 0;
     int m_index;
     Varlist* m_owner;
     QString m_name;
@@ -83,6 +86,11 @@ public:
     // change of the tree); a malformed path gives null and creates nothing.
     Variable* getVar(const QString& name, const QString& path = QString(), bool create = false);
     const Variable* getVar(const QString& name, const QString& path = QString()) const;
+    // Declares the variables of `names` (index 0) as addVar does one by one,
+    // answered in that order; the new ones are made in one piece of memory
+    // (a record whose variables are known ahead, such as a booking, costs
+    // one allocation, not one per variable). Variables never move.
+    std::vector<Variable*> addVars(const QVector<QString>& names);
     const std::vector<Variable*>& variables() const { return m_varOrder; }
     int varCount() const { return int(m_varOrder.size()); }
     bool removeVar(const QString& name, int index = 0);
@@ -173,6 +181,10 @@ private:
     // name once, not once per record.
     QString sharedVarName(const QString& name, size_t position) const;
     void deleteVars();
+    // Appends a new variable (not declared yet) to the order and the index.
+    void appendVar(Variable* v);
+    // Deletes a variable of the list; the last of a block frees the block.
+    static void destroyVar(Variable* v);
 
     using VarIndex = std::unordered_map<VarKey, Variable*, VarKeyHash>;
     // The first child of each key: an open table of the children themselves

@@ -1,5 +1,7 @@
 #include "bankcsvreader.h"
 
+#include <platform/core/textpool.h>
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -476,6 +478,11 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
 // The trimmed lines of a purpose, without empty ones.
 QStringList purposeLines(const QString& text)
 {
+    // one line (the most): a list of just its room
+    if (!text.contains(QLatin1Char('\n'))) {
+        const QString line = text.trimmed();
+        return line.isEmpty() ? QStringList() : QStringList{line};
+    }
     QStringList lines;
     for (const QString& part : text.split(QLatin1Char('\n'))) {
         const QString p = part.trimmed();
@@ -767,8 +774,15 @@ QList<BoxItem> BankCsvResult::boxItems() const
 {
     QList<BoxItem> items;
     items.reserve(bookings.size());
-    for (const CsvBooking& b : bookings)
-        items.append(b.boxItem(account));
+    // A file names few counterparts and IBANs, each on many rows: the
+    // items (and the records made of them) share one copy of each.
+    TextPool pool;
+    for (const CsvBooking& b : bookings) {
+        BoxItem item = b.boxItem(account);
+        item.setPerson(pool.shared(item.getPerson()));
+        item.setIBAN(pool.shared(item.getIBAN()));
+        items.append(item);
+    }
     return items;
 }
 

@@ -1,6 +1,7 @@
 #include "sks0001.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/textpool.h>
 #include <platform/imports/bankcsvreader.h>
 
 #include <QHash>
@@ -26,17 +27,18 @@ const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Kont
               Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
 }
 
+const QString* const fieldNames[FieldCount] = {&Names::Id,    &Names::Quelle,      &Names::Konto,
+                                               &Names::Datum, &Names::Betrag,      &Names::Gegenpartei,
+                                               &Names::Iban,  &Names::Zweck,       &Names::Kategorie};
+
 void fieldsOf(const DatenBase* record, const Variable* (&vars)[FieldCount])
 {
-    using namespace Names;
-    const QString* names[FieldCount] = {&Id,          &Quelle, &Konto, &Datum,    &Betrag,
-                                        &Gegenpartei, &Iban,   &Zweck, &Kategorie};
     std::fill(std::begin(vars), std::end(vars), nullptr);
     for (const Variable* v : record->variables()) {
         if (v->getIndex() != 0)
             continue;
         for (int i = 0; i < FieldCount; ++i)
-            if (!vars[i] && v->getName() == *names[i]) {
+            if (!vars[i] && v->getName() == *fieldNames[i]) {
                 vars[i] = v;
                 break;
             }
@@ -63,12 +65,6 @@ KLT::BoxItem itemOf(const DatenBase* record)
     if (!category.isEmpty())
         item.setCategory(category);
     return item;
-}
-
-void setText(DatenBase* record, const QString& name, const DatenTyp& value)
-{
-    if (!value.isEmptyValue())
-        record->addVar(name)->setValue(value);
 }
 
 } // namespace
@@ -119,7 +115,8 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     std::vector<Open> open;
     int highest = 0;
     DatenBase* table = m_root->GetDB(Path, false);
-    known.reserve((table ? table->GetChildlist().size() : 0) + bookings.size());
+    if (table)
+        known.reserve(table->childCount());
     if (table) {
         for (DatenBase* record : table->GetChildlist()) {
             if (record->key().name != Buchung)
@@ -146,9 +143,16 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         }
     }
 
+    // A key the table does not hold is new however often this import
+    // brings it: only the keys stored are counted (none for an empty table).
     QList<const KLT::BoxItem*> added;
     for (const KLT::BoxItem& b : bookings) {
-        Known& k = known[KLT::bookingKeyDigest(account.getID(), b)];
+        const auto it = known.isEmpty() ? known.end() : known.find(KLT::bookingKeyDigest(account.getID(), b));
+        if (it == known.end()) {
+            added << &b;
+            continue;
+        }
+        Known& k = *it;
         if (++k.brought > k.stored) {
             added << &b;
             continue;
@@ -168,22 +172,37 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     table = m_root->GetDB(Path, true, true, true);
     if (!table)
         return KLT::ImportBoxItemInvalidItem;
+    // The texts many bookings repeat are kept once in the case.
+    TextPool pool;
+    const QString accountId = account.getID();
     for (const KLT::BoxItem* b : added) {
         DatenBase* record =
             table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(++highest), true, true, true);
         if (!record)
             return KLT::ImportBoxItemInvalidItem;
-        setText(record, Names::Id, b->getID());
-        setText(record, Names::Quelle, KLT::bookingSourceToString(b->getBookingSource()));
-        setText(record, Names::Konto, account.getID());
-        setText(record, Names::Datum, b->getDate());
-        record->addVar(Names::Betrag)->setValue(b->getAmount());
-        setText(record, Names::Gegenpartei, b->getPerson());
-        setText(record, Names::Iban, b->getIBAN());
         // one line (the most) is the booking's own text, not a copy
         const QStringList purpose = b->getPurpose();
-        setText(record, Names::Zweck, purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')));
-        setText(record, Names::Kategorie, b->getCategory());
+        const DatenTyp values[FieldCount] = {
+            b->getID(),
+            KLT::bookingSourceToString(b->getBookingSource()),
+            accountId,
+            b->getDate(),
+            b->getAmount(),
+            pool.shared(b->getPerson()),
+            pool.shared(b->getIBAN()),
+            purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')),
+            pool.shared(b->getCategory())};
+        // the amount always, the other fields when they hold something
+        QVector<QString> names;
+        QVector<const DatenTyp*> kept;
+        for (int i = 0; i < FieldCount; ++i)
+            if (i == FBetrag || !values[i].isEmptyValue()) {
+                names << *fieldNames[i];
+                kept << &values[i];
+            }
+        const std::vector<Variable*> vars = record->addVars(names);
+        for (int i = 0; i < kept.size(); ++i)
+            vars[size_t(i)]->setValue(*kept[i]);
         ++second;
     }
     m_root->SetSichernNoetig();

@@ -190,6 +190,50 @@ private slots:
         QVERIFY(!DatenTyp(QStringLiteral("vielleicht")).toBool(&ok));
         QVERIFY(!ok);
     }
+
+    // A text and a number share one field: a value copied, moved or
+    // assigned over one of another type holds just what was given, and
+    // the one copied from stays as it was.
+    void assignedOverAnotherType_data()
+    {
+        QTest::addColumn<DatenTyp>("before");
+        QTest::addColumn<DatenTyp>("given");
+        const DatenTyp text(QStringLiteral("Bäckerei Korn"));
+        const DatenTyp number(2.5);
+        const DatenTyp money(EuroType::fromCents(-1234));
+        QTest::newRow("text over text") << DatenTyp(QStringLiteral("alt")) << text;
+        QTest::newRow("number over text") << text << number;
+        QTest::newRow("text over number") << number << text;
+        QTest::newRow("money over a date") << DatenTyp(QDate(2024, 2, 1)) << money;
+        QTest::newRow("null over text") << text << DatenTyp();
+        QTest::newRow("text over null") << DatenTyp() << DatenTyp("zeichen");
+    }
+    void assignedOverAnotherType()
+    {
+        QFETCH(DatenTyp, before);
+        QFETCH(DatenTyp, given);
+        const QString storage = given.toStorageText();
+        DatenTyp copied = before;
+        copied = given;
+        QCOMPARE(copied.toStorageText(), storage);
+        QCOMPARE(given.toStorageText(), storage);
+        // the moved value owns its text when the one it came from is gone
+        DatenTyp moved = before;
+        {
+            DatenTyp source = DatenTyp::fromStorageText(storage);
+            moved = std::move(source);
+        }
+        const QString reused(storage.size(), QLatin1Char('x'));
+        QCOMPARE(moved.toStorageText(), storage);
+        DatenTyp made(std::move(moved));
+        QCOMPARE(made.toStorageText(), storage);
+        made = made;
+        QCOMPARE(made.toStorageText(), storage);
+        // a change of the copy leaves the value it came from alone
+        copied = DatenTyp(7);
+        QCOMPARE(given.toStorageText(), storage);
+        QCOMPARE(copied.toInt(), 7);
+    }
 };
 
 QUON_TEST(TestDatenTyp)

@@ -264,6 +264,59 @@ private slots:
         QVERIFY(!l.getVar(QStringLiteral("neu%1").arg(count)));
         QVERIFY(!l.getVar(QStringLiteral("v0[2]")));
     }
+
+    // Variables declared together share one piece of memory; each must
+    // stay usable until it goes itself, whichever of them are removed, in
+    // a copy of the list, and when the list goes.
+    void variablesMadeTogetherLiveOnTheirOwn_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("cloned");
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("the first") << QStringList{QStringLiteral("a")} << false;
+        QTest::newRow("one in the middle") << QStringList{QStringLiteral("c")} << false;
+        QTest::newRow("all, the last first")
+            << QStringList{QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"),
+                           QStringLiteral("a")}
+            << false;
+        QTest::newRow("in the copy") << QStringList{QStringLiteral("b"), QStringLiteral("d")} << true;
+    }
+    void variablesMadeTogetherLiveOnTheirOwn()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(bool, cloned);
+        auto original = std::make_unique<Varlist>(QStringLiteral("Satz"));
+        Variable* declared = original->addVar(QStringLiteral("c"));
+        const QVector<QString> names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                     QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("e")};
+        const std::vector<Variable*> made = original->addVars(names);
+        // a name declared before, or twice, answers one variable
+        QCOMPARE(made[2], declared);
+        QCOMPARE(made[4], made[1]);
+        QCOMPARE(original->varCount(), 5);
+        for (size_t i = 0; i < made.size(); ++i) {
+            QCOMPARE(made[i]->getName(), names[int(i)]);
+            QCOMPARE(made[i]->getOwner(), original.get());
+            made[i]->setValue(names[int(i)] + QStringLiteral(" text"));
+        }
+        std::unique_ptr<Varlist> copy = cloned ? original->cloneList() : nullptr;
+        Varlist& l = cloned ? *copy : *original;
+        for (const QString& name : removed)
+            QVERIFY(l.removeVar(name));
+        QStringList left;
+        for (const Variable* v : l.variables()) {
+            left << v->getName();
+            QCOMPARE(v->value().toQString(), v->getName() + QStringLiteral(" text"));
+        }
+        QStringList expected{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"),
+                             QStringLiteral("e")};
+        for (const QString& name : removed)
+            expected.removeOne(name);
+        QCOMPARE(left, expected);
+        original.reset();
+        if (copy)
+            QCOMPARE(copy->varCount(), expected.size());
+    }
 };
 
 QUON_TEST(TestVarlist)

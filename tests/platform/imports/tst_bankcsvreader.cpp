@@ -21,6 +21,7 @@ private slots:
     void headerAndAccount();
     void userColumnMap();
     void equalBookingsKeepDistinctIds();
+    void equalTextsOfAFileShared();
     void idsFollowFromKey();
     void amounts_data();
     void amounts();
@@ -216,6 +217,24 @@ void TestBankCsvReader::equalBookingsKeepDistinctIds()
     QCOMPARE(r.bookings.at(1).occurrence, 2);
     // Read again, the rows carry the same ids.
     QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).boxItems().at(1).getID(), items.at(1).getID());
+}
+
+// A file repeats its counterparts and IBANs on many rows: the items hand
+// each of them on as one copy, which a change of one item leaves alone.
+void TestBankCsvReader::equalTextsOfAFileShared()
+{
+    const QString rows = QStringLiteral("09.03.2024;09.03.2024;Tankstelle;Karte;DE02 1203 0000 0000 2020 51;-20,00\n"
+                                        "10.03.2024;10.03.2024;Bäcker;Brot;DE44500105175407324931;-3,10\n"
+                                        "11.03.2024;11.03.2024;Tankstelle;Karte 2;DE02120300000000202051;-30,00\n");
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(Header + rows));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QList<KLT::BoxItem> items = r.boxItems();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(2).getPerson().constData(), items.at(0).getPerson().constData());
+    QCOMPARE(items.at(2).getIBAN().constData(), items.at(0).getIBAN().constData());
+    QCOMPARE(items.at(1).getPerson(), QStringLiteral("Bäcker"));
+    items[2].setPerson(QStringLiteral("Waschanlage"));
+    QCOMPARE(items.at(0).getPerson(), QStringLiteral("Tankstelle"));
 }
 
 // A booking's id is "csv-" and the first 20 hex digits of the SHA-1 of its

@@ -17,6 +17,7 @@ private slots:
     void invalidBookingStoresNothing();
     void categoryFilledInLater();
     void survivesCaseFile();
+    void equalTextsKeptOnce();
 };
 
 namespace {
@@ -139,4 +140,40 @@ void TestSks0001::survivesCaseFile()
 }
 
 QUON_TEST(TestSks0001)
+
+// Bookings bringing equal texts (each its own copy, as items from the
+// cloud come) keep one copy in the case; a record changed later changes
+// only its own.
+void TestSks0001::equalTextsKeptOnce()
+{
+    Steuer steuer;
+    QList<KLT::BoxItem> list;
+    for (int i = 0; i < 3; ++i) {
+        KLT::BoxItem item(KLT::BoxItem::TypeBooking, QStringLiteral("id-%1").arg(i));
+        item.setDate(QDate(2024, 2, 1 + i));
+        item.setAmount(EuroType::fromCents(-100 - i));
+        item.setPerson(QString::fromUtf8("Bäckerei Korn"));
+        item.setIBAN(QString::fromLatin1("DE02120300000000202051"));
+        item.setCategory(QString::fromLatin1("2010256"));
+        list << item;
+    }
+    QVERIFY(list[0].getPerson().constData() != list[1].getPerson().constData());
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(Sks0001_(&steuer).setBookingsFromCSV(KLT::BookingAccount(), list, first, second, third),
+             KLT::ImportBoxItemNoError);
+    const QList<DatenBase*> records = steuer.GetDB(Sks0001_::Path)->GetChildlist();
+    QCOMPARE(records.size(), 3);
+    const auto text = [&records](int i, const char* name) {
+        return records[i]->getVar(QLatin1String(name))->value().toQString();
+    };
+    for (const char* name : {"Gegenpartei", "IBAN", "Kategorie"})
+        for (int i = 1; i < 3; ++i)
+            QCOMPARE(text(i, name).constData(), text(0, name).constData());
+
+    records[1]->getVar(QStringLiteral("Gegenpartei"))->setValue(QStringLiteral("Stadtwerke Süd"));
+    QCOMPARE(text(0, "Gegenpartei"), QStringLiteral("Bäckerei Korn"));
+    QCOMPARE(text(1, "Gegenpartei"), QStringLiteral("Stadtwerke Süd"));
+    QCOMPARE(text(2, "Gegenpartei"), QStringLiteral("Bäckerei Korn"));
+}
+
 #include "tst_sks0001.moc"
