@@ -348,7 +348,7 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
     : QAbstractItemModel(parent), m_items(modeldata), m_categories(categories),
       m_root(new BookingOverviewItem(ItemData(), nullptr))
 {
-    m_root->m_entry = 0;
+    numbered(m_root);
     Q_UNUSED(registered);
     if (m_items.isEmpty() || m_categories.isEmpty())
         return;
@@ -367,7 +367,7 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
     const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
                             GROUP_FUER_MEINE_STEUER};
     for (int g = 0; g < 4; ++g) {
-        groups[g] = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, groupCategory(ids[g])), m_root);
+        groups[g] = numbered(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, groupCategory(ids[g])), m_root));
         m_root->appendChild(groups[g]);
     }
     for (const BookingTaxCategory& top : m_categories)
@@ -378,20 +378,14 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
         }
     m_byCategory.clear();
     m_keys.clear();
-    // Serials depth-first, so that a table beside the tree can be a plain array.
-    std::vector<BookingOverviewItem*> stack{m_root};
-    int next = 0, entries = 0;
-    while (!stack.empty()) {
-        BookingOverviewItem* node = stack.back();
-        stack.pop_back();
-        node->m_serial = next++;
-        if (node->m_type != ItemData::BookingData)
-            node->m_entry = entries++;
-        for (int r = node->childCount() - 1; r >= 0; --r)
-            stack.push_back(node->child(r));
-    }
-    m_nodeCount = next;
-    m_entryCount = entries;
+}
+
+BookingOverviewItem* BookingOverviewModel::numbered(BookingOverviewItem* node)
+{
+    node->m_serial = m_nodeCount++;
+    if (node->m_type != ItemData::BookingData)
+        node->m_entry = m_entryCount++;
+    return node;
 }
 
 BookingOverviewModel::~BookingOverviewModel()
@@ -413,8 +407,8 @@ void BookingOverviewModel::addBookings(BookingOverviewItem* group, BookingOvervi
         if (receiptsOnly && (d.item.getType() != BoxItem::TypeReceipt || d.item.isDocumentChecked()))
             continue;
         BookingOverviewItem::SearchText* search = &m_searchTexts[size_t(i)];
-        auto* filed = new BookingOverviewItem(i, &d.item, &c, search, entry);
-        auto* direct = new BookingOverviewItem(i, &d.item, &d.category, search, group);
+        auto* filed = numbered(new BookingOverviewItem(i, &d.item, &c, search, entry));
+        auto* direct = numbered(new BookingOverviewItem(i, &d.item, &d.category, search, group));
         filed->m_flag = direct->m_flag = d.flag;
         entry->appendChild(filed);
         group->appendChild(direct);
@@ -426,7 +420,7 @@ void BookingOverviewModel::addFirstLevel(BookingOverviewItem* group, const Booki
     const QString key = group->category().name + c.name;
     BookingOverviewItem* entry = m_keys.value(key);
     if (!entry) {
-        entry = new BookingOverviewItem(ItemData(ItemData::CategoryEntry, c), group);
+        entry = numbered(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, c), group));
         group->appendChild(entry);
         m_keys.insert(key, entry);
     }
@@ -441,7 +435,7 @@ void BookingOverviewModel::addSecondLevel(BookingOverviewItem* group, BookingOve
 {
     const QString key = parent.name + s.name;
     if (!m_keys.contains(key)) {
-        entry->appendChild(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, s), entry));
+        entry->appendChild(numbered(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, s), entry)));
         m_keys.insert(key, entry);
     }
     addBookings(group, entry, s, receiptsOnly);

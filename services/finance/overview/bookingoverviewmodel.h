@@ -68,8 +68,8 @@ public:
     // The booking's place in the model's list of bookings; -1 for the nodes
     // of categories and groups.
     int bookingIndex() const { return m_booking; }
-    // The node's number in the tree (0 for the root, then depth-first),
-    // and for the root, groups and categories their number among those:
+    // The node's number in the tree (0 for the root, then as made), and
+    // for the root, groups and categories their number among those:
     // for tables kept beside the tree (-1 entry number for a booking).
     int serial() const { return m_serial; }
     int entryNumber() const { return m_entry; }
@@ -229,6 +229,8 @@ signals:
     void dataChangedBooking(KLT::BoxItem booking);
 
 private:
+    // Gives a new node its serial (and entry number): tables beside the tree are plain arrays.
+    BookingOverviewItem* numbered(BookingOverviewItem* node);
     void addFirstLevel(BookingOverviewItem* group, const BookingTaxCategory& c, bool receiptsOnly);
     void addSecondLevel(BookingOverviewItem* group, BookingOverviewItem* entry, const BookingTaxCategory& parent,
                         const BookingTaxCategory& s, bool receiptsOnly);
@@ -246,8 +248,8 @@ private:
     std::vector<qint64> m_cents;
     std::vector<qint64> m_days;
     BookingOverviewItem* m_root;
-    int m_nodeCount = 1;
-    int m_entryCount = 1;
+    int m_nodeCount = 0;
+    int m_entryCount = 0;
     QHash<QString, BookingOverviewItem*> m_keys;
     mutable QHash<QModelIndex, QList<QModelIndex>> m_cache;
     // Built only during construction: the bookings of each category id.
