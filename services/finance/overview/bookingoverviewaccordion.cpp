@@ -75,7 +75,7 @@ BookingOverviewAccordion::BookingOverviewAccordion(BookingOverviewFilterModel* m
         m_proxymodel = qobject_cast<BookingOverviewFilterModel*>(shared->proxyModel());
     m_sourcemodel = qobject_cast<BookingOverviewModel*>(shared->initialModel());
     if (!m_sourcemodel && m_proxymodel)
-        m_sourcemodel = qobject_cast<BookingOverviewModel*>(m_proxymodel->sourceModel());
+        m_sourcemodel = m_proxymodel->bookingModel();
     setAccordionStyle(3);
     build();
     addAccordionPart(m_part);

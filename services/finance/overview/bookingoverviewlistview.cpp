@@ -49,7 +49,7 @@ BookingOverviewModel* sharedSource(BookingOverviewFilterModel* proxy)
 {
     auto* m = qobject_cast<BookingOverviewModel*>(BookingOverviewShared::instance()->initialModel());
     if (!m && proxy)
-        m = qobject_cast<BookingOverviewModel*>(proxy->sourceModel());
+        m = proxy->bookingModel();
     return m;
 }
 

@@ -69,6 +69,16 @@ QModelIndex child(const QAbstractItemModel& m, const QModelIndex& parent, const 
     return QModelIndex();
 }
 
+// The ids of the booking rows under parent, in row order.
+QStringList bookingIdsUnder(const QAbstractItemModel& m, const QModelIndex& parent)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(parent); ++r)
+        if (m.index(r, 0, parent).data(257).toInt() == ItemData::BookingData)
+            out << m.index(r, 0, parent).data(279).toString();
+    return out;
+}
+
 QStringList ids(const QList<QModelIndex>& list)
 {
     QStringList out;
@@ -526,13 +536,7 @@ void TestBookingOverviewModel::equalAmountsStable()
     BookingOverviewModel m(data, categories());
     BookingOverviewFilterModel f;
     f.setSourceModel(&m);
-    const auto bookings = [&] {
-        QStringList out;
-        const QModelIndex bank = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"));
-        for (int r = 0; r < f.rowCount(bank); ++r)
-            out << f.index(r, 0, bank).data(279).toString();
-        return out;
-    };
+    const auto bookings = [&] { return bookingIdsUnder(f, child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))); };
     f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder);
     QCOMPARE(bookings(), (QStringList{"e1", "e2", "e3", "big"}));
     f.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder);
@@ -558,13 +562,7 @@ void TestBookingOverviewModel::purposeSortsAsJoined()
     BookingOverviewModel m(data, categories());
     BookingOverviewFilterModel f;
     f.setSourceModel(&m);
-    const auto bookings = [&] {
-        QStringList out;
-        const QModelIndex bank = child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"));
-        for (int r = 0; r < f.rowCount(bank); ++r)
-            out << f.index(r, 0, bank).data(279).toString();
-        return out;
-    };
+    const auto bookings = [&] { return bookingIdsUnder(f, child(f, group(f, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2060000"))); };
     f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::AscendingOrder);
     QCOMPARE(bookings(), (QStringList{"none", "Abc", "ab", "ab-c", "a-bc", "abc", "a-b-c-", "abd", "umlaut"}));
     f.updateSorting(BookingOverviewFilterModel::SortPurpose, Qt::DescendingOrder);
@@ -708,14 +706,7 @@ void TestBookingOverviewModel::categoryOrderFollowsAChange()
     BookingOverviewFilterModel f;
     f.setSourceModel(&m);
     f.updateSorting(BookingOverviewFilterModel::SortCategory, Qt::AscendingOrder);
-    const auto direct = [&] {
-        QStringList out;
-        const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
-        for (int r = 0; r < f.rowCount(alle); ++r)
-            if (f.index(r, 0, alle).data(257).toInt() == ItemData::BookingData)
-                out << f.index(r, 0, alle).data(279).toString();
-        return out;
-    };
+    const auto direct = [&] { return bookingIdsUnder(f, group(f, GROUP_ALLE_BUCHUNGEN)); };
     QCOMPARE(direct(), (QStringList{"b1", "w1", "w2"}));
     const QModelIndex w1 = child(m, group(m, GROUP_ALLE_BUCHUNGEN), QStringLiteral("2010000"), ItemData::BookingData);
     const QModelIndex w2 = m.index(w1.row() + 1, 0, w1.parent());
