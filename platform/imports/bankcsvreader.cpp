@@ -275,7 +275,7 @@ private:
 
 // Runs libcsv over the bytes in blocks of a MiB, the rows to the sink, until
 // the end or sink.stopped; an empty text, or the message of a syntax error
-// with its line. progress (may be empty) hears how far it is.
+// with its line (none after the sink stopped). progress (may be empty) hears how far it is.
 template <typename Sink>
 QString parseCsv(const char* data, int size, Sink& sink, const std::function<void(int, int)>& progress)
 {
@@ -292,6 +292,9 @@ QString parseCsv(const char* data, int size, Sink& sink, const std::function<voi
         const int to = std::min(size, from + Block);
         const size_t len = size_t(to - from);
         const size_t done = csv_parse(&parser, data + from, len, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink);
+        // The sink has what it wants, or a fault of its own: what follows is not judged.
+        if (sink.stopped)
+            break;
         if (done != len) {
             if (csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
                 return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
@@ -307,8 +310,7 @@ QString parseCsv(const char* data, int size, Sink& sink, const std::function<voi
     return QString();
 }
 
-// The table rows are checked as libcsv hands them over; rows above the
-// table are kept (decoded) until the header is found.
+// The rows are checked as libcsv hands them over.
 struct TableReader {
     TableReader(std::shared_ptr<CsvBookingBytes> into, int fileSize)
         : rows(into->arena, fileSize), bytes(std::move(into))
@@ -322,7 +324,6 @@ struct TableReader {
     bool inTable = false;
     int needed = 0; // the highest column the table needs
     int rowIndex = 0;
-    QList<QStringList> above; // rows above the table (the header row last)
     BankCsvResult* result = nullptr;
     bool stopped = false;
 
@@ -353,32 +354,38 @@ struct TableReader {
         stopped = true;
     }
 
+    // A row above the table that names the account ("IBAN:", "Konto",
+    // "Kontonummer" in its first field) gives the account's id, the first
+    // such row with a value beside its label.
+    void noteAccount(const QStringList& row)
+    {
+        static const QStringList accountLabels{QStringLiteral("iban"), QStringLiteral("konto"),
+                                               QStringLiteral("kontonummer")};
+        if (!result->account.getID().isEmpty())
+            return;
+        QString label = normalisedName(row.value(0));
+        label.remove(QLatin1Char(':'));
+        if (!accountLabels.contains(label))
+            return;
+        for (int c = 1; c < row.size(); ++c) {
+            QString value = row.at(c).trimmed();
+            value.remove(QLatin1Char(' '));
+            if (!value.isEmpty()) {
+                result->account.setID(value);
+                return;
+            }
+        }
+    }
+
     void enterTable()
     {
         inTable = true;
         needed = std::max({map.buchungstag, map.valuta, map.betrag, map.sollHaben, map.verwendungszweck,
                            map.empfaenger, map.iban});
-        // Rows above the table may name the account.
-        static const QStringList accountLabels{QStringLiteral("iban"), QStringLiteral("konto"),
-                                               QStringLiteral("kontonummer")};
-        for (int r = 0; r < map.headerRow && r < above.size() && result->account.getID().isEmpty(); ++r) {
-            const QStringList& row = above.at(r);
-            QString label = normalisedName(row.value(0));
-            label.remove(QLatin1Char(':'));
-            if (!accountLabels.contains(label))
-                continue;
-            for (int c = 1; c < row.size(); ++c) {
-                QString value = row.at(c).trimmed();
-                value.remove(QLatin1Char(' '));
-                if (!value.isEmpty()) {
-                    result->account.setID(value);
-                    break;
-                }
-            }
-        }
-        above.clear();
     }
 
+    // Rows above the table are looked at as they come and not kept: a file
+    // without a header the reader knows is all such rows.
     void rowEnded()
     {
         if (stopped)
@@ -387,19 +394,22 @@ struct TableReader {
         if (inTable) {
             tableRow();
         } else if (givenMap) {
-            above << decodedRow();
-            if (index >= givenMap->headerRow) {
-                map = *givenMap;
-                enterTable();
-                if (index > map.headerRow)
-                    tableRow(); // no header: the table starts in the first row
+            if (index < givenMap->headerRow) {
+                noteAccount(decodedRow());
+                return;
             }
+            map = *givenMap;
+            enterTable();
+            if (index > map.headerRow)
+                tableRow(); // no header: the table starts in the first row
         } else {
-            above << decodedRow();
-            map = CsvColumnMap::fromHeader(above.last());
+            const QStringList row = decodedRow();
+            map = CsvColumnMap::fromHeader(row);
             if (map.isUsable()) {
                 map.headerRow = index;
                 enterTable();
+            } else {
+                noteAccount(row);
             }
         }
     }
@@ -606,7 +616,7 @@ bool BankCsvReader::parseDate(const QString& input, QDate& date)
 }
 
 bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
-                         QString& error)
+                         QString& error, int maxRows)
 {
     rows.clear();
     lines.clear();
@@ -621,17 +631,22 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     // The fields are cut from the bytes by libcsv (";", quotes and line ends
     // are the same bytes in both encodings) and decoded one by one.
     struct Preview {
-        Preview(QByteArray& arena, int size, bool utf8, QList<QStringList>& rows, QList<int>& lines)
-            : rows(arena, size), utf8(utf8), out(rows), lines(lines)
+        Preview(QByteArray& arena, int size, bool utf8, QList<QStringList>& rows, QList<int>& lines, int maxRows)
+            : rows(arena, size), utf8(utf8), out(rows), lines(lines), maxRows(maxRows), stopped(maxRows == 0)
         {
         }
         CsvRows rows;
         bool utf8;
         QList<QStringList>& out;
         QList<int>& lines;
-        bool stopped = false;
+        int maxRows;
+        bool stopped;
         void rowEnded()
         {
+            // libcsv ends the block it is in; the rows after the last one wanted are dropped
+            if (stopped)
+                return;
+            stopped = maxRows >= 0 && out.size() + 1 >= maxRows;
             QStringList row;
             for (int i = 0; i < rows.fieldCount(); ++i)
                 row << decodeBytes(rows.data() + rows.offset(i), rows.length(i), utf8);
@@ -641,7 +656,7 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     };
     const int size = bytes.size() - bom;
     QByteArray arena;
-    Preview preview(arena, size, encoding == QLatin1String("UTF-8"), rows, lines);
+    Preview preview(arena, size, encoding == QLatin1String("UTF-8"), rows, lines, maxRows);
     error = parseCsv(bytes.constData() + bom, size, preview, {});
     if (!error.isEmpty()) {
         rows.clear();
@@ -690,23 +705,39 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     return result;
 }
 
-BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* map, const Progress& progress)
+bool BankCsvReader::readBytes(const QString& path, QByteArray& bytes, QString& error)
 {
+    bytes.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(0, QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path), QString());
-    if (file.size() > MaxFileSize)
-        return failed(0, tooLargeText(file.size(), path), QString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path);
+        return false;
+    }
+    if (file.size() > MaxFileSize) {
+        error = tooLargeText(file.size(), path);
+        return false;
+    }
     // Read in pieces up to the bound, should the file grow meanwhile or be
     // no regular file.
-    QByteArray bytes;
     bytes.reserve(int(file.size()));
     char piece[64 * 1024];
     for (qint64 n; (n = file.read(piece, sizeof piece)) > 0;) {
-        if (bytes.size() + n > MaxFileSize)
-            return failed(0, tooLargeText(qMax(file.size(), bytes.size() + n), path), QString());
+        if (bytes.size() + n > MaxFileSize) {
+            error = tooLargeText(qMax(file.size(), bytes.size() + n), path);
+            bytes.clear();
+            return false;
+        }
         bytes.append(piece, int(n));
     }
+    return true;
+}
+
+BankCsvResult BankCsvReader::readFile(const QString& path, const CsvColumnMap* map, const Progress& progress)
+{
+    QByteArray bytes;
+    QString error;
+    if (!readBytes(path, bytes, error))
+        return failed(0, error, QString());
     return read(bytes, map, progress);
 }
 

@@ -118,10 +118,15 @@ public:
     static bool decode(const QByteArray& bytes, QString& text, QString& encoding, QString& error);
 
     // The rows of the file, each a list of fields, and the line (from 1) each
-    // row starts on. False with error when the bytes cannot be decoded or a
-    // quote is left open.
+    // row starts on; with maxRows >= 0 only the first maxRows (a preview need
+    // not decode a whole statement). False with error when the bytes cannot
+    // be decoded or a quote is left open (within the rows read).
     static bool rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
-                     QString& error);
+                     QString& error, int maxRows = -1);
+    // The bytes of the file at path, read in pieces up to MaxFileSize: a
+    // larger file, or one that grows beyond the bound while it is read, is
+    // refused (tooLargeText). False with a German error otherwise too.
+    static bool readBytes(const QString& path, QByteArray& bytes, QString& error);
 
     // Reads the bookings of the file's table. Without a map the header row is
     // the first one naming "Buchungstag" and "Betrag"; rows above it may name

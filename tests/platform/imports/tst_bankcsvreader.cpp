@@ -19,6 +19,8 @@ private slots:
     void badRows_data();
     void badRows();
     void headerAndAccount();
+    void accountAboveTheTable_data();
+    void accountAboveTheTable();
     void userColumnMap();
     void equalBookingsKeepDistinctIds();
     void equalTextsOfAFileShared();
@@ -188,6 +190,40 @@ void TestBankCsvReader::headerAndAccount()
     QCOMPARE(r.bookings.at(0).getAmount().cents(), qint64(-123456));
     QCOMPARE(r.bookings.at(1).getAmount().cents(), qint64(200000));
     QCOMPARE(r.boxItems().at(0).getAccountID(), r.account.getID());
+}
+
+// The rows above the table are looked at one by one: the first that names
+// the account with a value beside its label gives it; the header row never does.
+void TestBankCsvReader::accountAboveTheTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("headerRow"); // of a map the user gave; -2 for none
+    QTest::addColumn<QString>("account");
+
+    const QByteArray table = "Buchungstag;Betrag\n03.01.2024;-1,00\n";
+    QTest::newRow("found above the header") << QByteArray("Umsätze\nKonto:;12 34 56\n") + table << -2
+                                           << QStringLiteral("123456");
+    QTest::newRow("a label without a value, then one with")
+        << QByteArray("IBAN;\nKontonummer;;987\nIBAN;DE02\n") + table << -2 << QStringLiteral("987");
+    QTest::newRow("a user's map: rows above its header row") << QByteArray("x\nKonto;4711\nTag;Summe\n03.01.2024;-1,00\n")
+                                                              << 2 << QStringLiteral("4711");
+    QTest::newRow("a user's map: its header row names none")
+        << QByteArray("Konto;4711\n03.01.2024;-1,00\n") << 0 << QString();
+}
+
+void TestBankCsvReader::accountAboveTheTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, headerRow);
+    QFETCH(QString, account);
+    KLT::CsvColumnMap map;
+    map.buchungstag = 0;
+    map.betrag = 1;
+    map.headerRow = headerRow;
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes, headerRow == -2 ? nullptr : &map);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), 1);
+    QCOMPARE(r.account.getID(), account);
 }
 
 void TestBankCsvReader::userColumnMap()
@@ -426,26 +462,36 @@ void TestBankCsvReader::rowsWithLines_data()
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QList<int>>("lines");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("maxRows");
 
     QTest::newRow("embedded break and blank lines")
         << win1252(QStringLiteral("Konto;\"Gäste\nkasse\"\r\n\r\n  \r\nA;B\n")) << QStringLiteral("Konto|Gäste\nkasse/A|B")
-        << QList<int>{1, 5} << QString();
+        << QList<int>{1, 5} << QString() << -1;
     QTest::newRow("quote inside a field")
-        << QByteArray("a;b\nc;d\"e\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen");
+        << QByteArray("a;b\nc;d\"e\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen") << -1;
     QTest::newRow("quote left open")
         << QByteArray("a\n\n\"b;c\nd\n") << QString() << QList<int>{}
-        << QStringLiteral("Zeile 3: Ein Feld in Anführungszeichen wird nicht geschlossen");
+        << QStringLiteral("Zeile 3: Ein Feld in Anführungszeichen wird nicht geschlossen") << -1;
     QTest::newRow("CR LF, bare CR and lines of blanks")
         << QByteArray("a\r\nb\rc\n \t\r\n\n  d ;\"\";\" e \"\t\nf") << QStringLiteral("a/b/c/d|| e /f")
-        << QList<int>{1, 2, 2, 5, 6} << QString();
+        << QList<int>{1, 2, 2, 5, 6} << QString() << -1;
     QTest::newRow("doubled quotes and breaks in several fields")
         << QByteArray("\"\"\"a\";\"b\"\"\nc\";d\nx;\"\"\"\"\n") << QStringLiteral("\"a|b\"\nc|d/x|\"")
-        << QList<int>{1, 3} << QString();
+        << QList<int>{1, 3} << QString() << -1;
     QTest::newRow("text after a closing quote, on the field's last line")
-        << QByteArray("\"a\nb\"x;c\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen");
+        << QByteArray("\"a\nb\"x;c\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen") << -1;
     QTest::newRow("doubled quote at the end")
         << QByteArray("x\n\"ab\"\"") << QString() << QList<int>{}
-        << QStringLiteral("Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen");
+        << QStringLiteral("Zeile 2: Ein Feld in Anführungszeichen wird nicht geschlossen") << -1;
+    QTest::newRow("the first row only, its break kept")
+        << win1252(QStringLiteral("Konto;\"Gäste\nkasse\"\r\n\r\n  \r\nA;B\n")) << QStringLiteral("Konto|Gäste\nkasse")
+        << QList<int>{1} << QString() << 1;
+    QTest::newRow("a fault after the rows wanted is not reached")
+        << QByteArray("a;b\nc;d\ne\"f\n") << QStringLiteral("a|b/c|d") << QList<int>{1, 2} << QString() << 2;
+    QTest::newRow("a fault among them is")
+        << QByteArray("a;b\nc\"d\ne;f\n") << QString() << QList<int>{} << QStringLiteral("Zeile 2: Die Anführungszeichen")
+        << 2;
+    QTest::newRow("no rows wanted") << QByteArray("a;b\n") << QString() << QList<int>{} << QString() << 0;
 }
 
 void TestBankCsvReader::rowsWithLines()
@@ -454,10 +500,11 @@ void TestBankCsvReader::rowsWithLines()
     QFETCH(QString, rows);
     QFETCH(QList<int>, lines);
     QFETCH(QString, error);
+    QFETCH(int, maxRows);
     QList<QStringList> gotRows;
     QList<int> gotLines;
     QString encoding, gotError;
-    QCOMPARE(KLT::BankCsvReader::rows(bytes, gotRows, gotLines, encoding, gotError), error.isEmpty());
+    QCOMPARE(KLT::BankCsvReader::rows(bytes, gotRows, gotLines, encoding, gotError, maxRows), error.isEmpty());
     QStringList joined;
     for (const QStringList& row : gotRows)
         joined << row.join(QLatin1Char('|'));
