@@ -21,6 +21,8 @@ namespace {
 
 const QString Title = QStringLiteral("CSV-Import");
 const QString LastFileKey = QStringLiteral("LastCSVFile");
+// Rows of the file the column dialog offers.
+constexpr int PreviewRows = 30;
 
 const char* const columnNames[] = {"Buchungstag", "Valuta", "Betrag", "Soll/Haben", "Verwendungszweck", "Empfänger",
                                    "IBAN"};
@@ -67,18 +69,23 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
 
     if (!result.ok() && result.line == 0 && result.error.contains(QLatin1String("Kopfzeile"))) {
         // No header the reader knows: the user assigns the columns.
+        // The dialog shows the first rows only; the rest is not decoded.
         QList<QStringList> rows;
         QList<int> lines;
         QString encoding, error;
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly) && KLT::BankCsvReader::rows(in.readAll(), rows, lines, encoding, error)) {
-            CsvColumnDialog dialog(parent, rows.mid(0, 30));
-            if (Interaction::execDialog(&dialog) != QDialog::Accepted)
-                return false;
-            const KLT::CsvColumnMap map = dialog.columnMap();
-            KltServices::WaitCursor wait;
-            result = KLT::BankCsvReader::readFile(file, &map, onProgress);
+        QByteArray bytes;
+        if (!KLT::BankCsvReader::readBytes(file, bytes, error)
+            || !KLT::BankCsvReader::rows(bytes, rows, lines, encoding, error, PreviewRows)) {
+            reportFailure(parent, file, error);
+            return false;
         }
+        bytes.clear();
+        CsvColumnDialog dialog(parent, rows);
+        if (Interaction::execDialog(&dialog) != QDialog::Accepted)
+            return false;
+        const KLT::CsvColumnMap map = dialog.columnMap();
+        KltServices::WaitCursor wait;
+        result = KLT::BankCsvReader::readFile(file, &map, onProgress);
     }
     if (!result.ok()) {
         reportFailure(parent, file, result.error);
@@ -112,13 +119,22 @@ CsvColumnDialog::CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows
     m_headerRow->setRange(0, std::max(0, int(rows.size())));
     m_headerRow->setSpecialValueText(QStringLiteral("keine"));
     form->addRow(QStringLiteral("Zeile mit den Spaltennamen"), m_headerRow);
-    const QStringList first = rows.value(0);
+    // Each column shown with its first text among the rows (rows above the
+    // table often have fewer fields).
+    QStringList sample;
+    for (int c = 0; c < columns; ++c) {
+        QString text;
+        for (const QStringList& r : rows)
+            if (!(text = r.value(c).trimmed()).isEmpty())
+                break;
+        sample << text;
+    }
     for (const char* name : columnNames) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(QString::fromUtf8(name));
         combo->addItem(QStringLiteral("(keine)"), -1);
         for (int c = 0; c < columns; ++c)
-            combo->addItem(QStringLiteral("Spalte %1: %2").arg(c + 1).arg(first.value(c).left(30)), c);
+            combo->addItem(QStringLiteral("Spalte %1: %2").arg(c + 1).arg(sample.at(c).left(30)), c);
         m_combos << combo;
         form->addRow(QString::fromUtf8(name), combo);
     }

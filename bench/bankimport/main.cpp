@@ -16,7 +16,9 @@
 // from disk (the reading given back once its box items are made, as the
 // import dialog does) and imported into an empty case in a fresh process, its peak
 // memory against the file's size (target under 4x) and what the case keeps
-// of it; the whole run ends with that measurement too.
+// of it; "ohne-kopf" for the same file without its header row, whose
+// reading finds no table and reads the rows the column dialog offers; the
+// whole run ends with both measurements.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
@@ -120,6 +122,41 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (argc > 2 && qstrcmp(argv[2], "ohne-kopf") == 0) {
+        // A file without the header row: the reading finds no table,
+        // and the column dialog reads the rows it offers, as the import does.
+        QTemporaryDir dir;
+        QByteArray bytes = generated(rows);
+        const qint64 size = bytes.size();
+        const int header = bytes.indexOf("\"Buchungstag\"");
+        bytes.remove(header, bytes.indexOf('\n', header) + 1 - header);
+        const QString headless = dir.filePath(QStringLiteral("ohne-kopf.csv"));
+        QFile out(headless);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return 1;
+        out.close();
+        bytes.clear();
+        malloc_trim(0);
+        const long start = residentKiB();
+        resetPeak();
+        int offered = 0;
+        {
+            const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(headless);
+            QByteArray file;
+            QString error, encoding;
+            QList<QStringList> preview;
+            QList<int> lines;
+            if (read.ok() || !KLT::BankCsvReader::readBytes(headless, file, error)
+                || !KLT::BankCsvReader::rows(file, preview, lines, encoding, error, 30))
+                return 1;
+            offered = preview.size();
+        }
+        const long took = peakKiB() - start;
+        std::printf("without a header row: no table found, %d rows offered for the columns; peak %.1f MB = %.2f x "
+                    "the file\n",
+                    offered, took / 1024.0, took * 1024.0 / double(size));
+        return 0;
+    }
     if (argc > 2 && qstrcmp(argv[2], "speicher") == 0) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("umsaetze.csv"));
@@ -242,7 +279,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QProcess fresh;
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
-    fresh.start(QCoreApplication::applicationFilePath(), {QString::number(rows), QStringLiteral("speicher")});
-    fresh.waitForFinished(-1);
-    return fresh.exitCode();
+    for (const QString& mode : {QStringLiteral("speicher"), QStringLiteral("ohne-kopf")}) {
+        fresh.start(QCoreApplication::applicationFilePath(), {QString::number(rows), mode});
+        fresh.waitForFinished(-1);
+        if (fresh.exitCode() != 0)
+            return fresh.exitCode();
+    }
+    return 0;
 }

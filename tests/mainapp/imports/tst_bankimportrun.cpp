@@ -4,6 +4,7 @@
 // both equal card payments, categorised; the same file again adds nothing
 // and says so; a backup labelled "nach_CSV-Import" was made.
 #include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/csvwizzarddlg.h>
 #include <mainapp/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
@@ -15,9 +16,11 @@
 #include <tests/support/testmain.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTextCodec>
 #include <QToolButton>
 
@@ -204,6 +207,80 @@ private slots:
         QVERIFY(script.verify());
         QVERIFY(before >= 0);
         QCOMPARE(after, before);
+    }
+
+    // An export whose columns the reader does not know: Datei > Importieren >
+    // CSV-Import opens "Spalten zuordnen" with the file's first rows; the user
+    // names the columns and the row of their names, and the bookings are
+    // taken with the account named above that row.
+    void unknownColumnsAssignedByTheUser()
+    {
+        QuonFixture fixture;
+        const QString csv = fixture.dir.filePath(QStringLiteral("export.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QString text = QStringLiteral("Konto;DE02 1203 0000 0000 2020 51\r\nTag;Wer;Summe;Text\r\n");
+            for (int i = 0; i < 40; ++i)
+                text += QStringLiteral("%1.06.2018;Bäckerei Korn;-%2,50;Brot %2\r\n").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i + 1);
+            f.write(QTextCodec::codecForName("Windows-1252")->fromUnicode(text));
+        }
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport-spalten.png"));
+
+        Interaction::ScriptGuard script;
+        int offered = -1;
+        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
+        script.expect(Kind::Dialog).title(QStringLiteral("Spalten zuordnen")).onDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<CsvColumnDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            offered = dialog->headerRow()->maximum();
+            const auto pick = [dialog](const char* column, int index) {
+                QComboBox* combo = dialog->combo(QString::fromUtf8(column));
+                if (combo)
+                    combo->setCurrentIndex(combo->findData(index));
+            };
+            pick("Buchungstag", 0);
+            pick("Empfänger", 1);
+            pick("Betrag", 2);
+            pick("Verwendungszweck", 3);
+            dialog->headerRow()->setValue(2); // the second row names the columns
+            dialog->adjustSize();
+            dialog->grab().save(shot);
+            dialog->accept();
+            return dialog->result();
+        });
+        // Bread is no tax matter: the bookings are taken, none found relevant.
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
+            .text(QStringLiteral("40 Buchungen wurden übernommen")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).text(QStringLiteral("Möchten Sie die erfassten Daten speichern?"))
+            .answer(QStringLiteral("Nein"));
+
+        ProgramRun run;
+        QList<KLT::BoxItem> imported;
+        openSingleSample(run)
+            .then([&] {
+                QAction* csvImport = importMenuAction(mainWindow(), 1355);
+                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
+                if (csvImport)
+                    csvImport->trigger();
+            })
+            .then([] {}) // the import runs from the event loop
+            .then([&] {
+                for (const KLT::BoxItem& b : Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).bookings())
+                    if (b.getAccountID() == QLatin1String("DE02120300000000202051"))
+                        imported << b;
+            })
+            .then([&] { mainWindow()->close(); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(offered, 30); // the dialog is offered the first rows, not the whole file
+        QCOMPARE(imported.size(), 40);
+        QCOMPARE(imported.at(0).getPerson(), QStringLiteral("Bäckerei Korn"));
+        QCOMPARE(imported.at(0).getAmount().cents(), qint64(-150));
+        QCOMPARE(imported.at(39).getPurpose(), QStringList{QStringLiteral("Brot 40")});
+        QCOMPARE(imported.at(39).getDate(), QDate(2018, 6, 12));
     }
 };
 
