@@ -16,7 +16,8 @@
 // from disk (the reading given back once its box items are made, as the
 // import dialog does) and imported into an empty case in a fresh process, its peak
 // memory against the file's size (target under 4x) and what the case keeps
-// of it; "ohne-kopf" for the same file without its header row, whose
+// of it (a third argument "voll" for the fuller layout of seventeen
+// columns many banks export); "ohne-kopf" for the same file without its header row, whose
 // reading finds no table and reads the rows the column dialog offers; the
 // whole run ends with both measurements.
 #include <platform/core/projektindex.h>
@@ -110,6 +111,35 @@ QByteArray generated(int rows)
     return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
 }
 
+// The same bookings in the fuller layout many banks export: seventeen
+// columns, the own account, booking text, creditor and mandate references
+// and the currency on every row (about 240 bytes a booking, against 108).
+QByteArray generatedFull(int rows)
+{
+    QString text = QStringLiteral(
+        "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+        "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+        "\"Auslagenersatz Ruecklastschrift\";\"Empfänger/Auftraggeber\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
+        "\"Betrag\";\"Waehrung\";\"Info\"\r\n");
+    text.reserve(rows * 300);
+    const QStringList people{QStringLiteral("Bäckerei Korn"), QStringLiteral("Müller; Söhne"),
+                             QStringLiteral("Stadtwerke Süd"), QStringLiteral("Café \"Zentral\"")};
+    for (int i = 0; i < rows; ++i) {
+        const QString date = QDate(2024, 1, 1).addDays(i % 366).toString(QStringLiteral("dd.MM.yyyy"));
+        QString person = people.at(i % people.size());
+        person.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        text += QStringLiteral("\"DE44500105175407324931\";\"%1\";\"%1\";\"FOLGELASTSCHRIFT\";\"Rechnung %3 über %4 €\";"
+                               "\"DE98ZZZ09999999999\";\"M-%3\";\"E2E-%3\";\"\";\"\";\"\";\"%2\";"
+                               "\"DE02120300000000202051\";\"BYLADEM1001\";\"-%5,%6\";\"EUR\";\"Umsatz gebucht\"\r\n")
+                    .arg(date, person)
+                    .arg(i)
+                    .arg(i % 977)
+                    .arg(QString::number(1 + i % 4000))
+                    .arg(i % 100, 2, 10, QLatin1Char('0'));
+    }
+    return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,12 +187,13 @@ int main(int argc, char** argv)
                     offered, took / 1024.0, took * 1024.0 / double(size));
         return 0;
     }
+    const bool full = argc > 3 && qstrcmp(argv[3], "voll") == 0;
     if (argc > 2 && qstrcmp(argv[2], "speicher") == 0) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("umsaetze.csv"));
         qint64 size = 0;
         {
-            const QByteArray bytes = generated(rows);
+            const QByteArray bytes = full ? generatedFull(rows) : generated(rows);
             QFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                 return 1;
@@ -192,9 +223,10 @@ int main(int argc, char** argv)
         // What stays: the case with its booking table, the file and the
         // bookings read given back.
         const double kept = double(mallinfo2().uordblks - heapBefore);
-        std::printf("bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x the file "
-                    "(target under 4)\n",
-                    rows, second, size / 1048576.0, grown / 1024.0, grown * 1024.0 / double(size));
+        std::printf("%s: bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x "
+                    "the file (target under 4)\n",
+                    full ? "seventeen columns" : "six columns", rows, second, size / 1048576.0, grown / 1024.0,
+                    grown * 1024.0 / double(size));
         std::printf("kept in the case after the import: %.1f MB = %.2f x the file, %.0f bytes per booking "
                     "(the file: %.0f bytes per booking)\n",
                     kept / 1048576.0, kept / double(size), kept / std::max(1, second), double(size) / rows);
@@ -279,8 +311,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QProcess fresh;
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
-    for (const QString& mode : {QStringLiteral("speicher"), QStringLiteral("ohne-kopf")}) {
-        fresh.start(QCoreApplication::applicationFilePath(), {QString::number(rows), mode});
+    const QList<QStringList> modes{{QStringLiteral("speicher")},
+                                   {QStringLiteral("speicher"), QStringLiteral("voll")},
+                                   {QStringLiteral("ohne-kopf")}};
+    for (const QStringList& mode : modes) {
+        fresh.start(QCoreApplication::applicationFilePath(), QStringList{QString::number(rows)} + mode);
         fresh.waitForFinished(-1);
         if (fresh.exitCode() != 0)
             return fresh.exitCode();
