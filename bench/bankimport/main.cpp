@@ -304,6 +304,16 @@ int main(int argc, char** argv)
     std::printf("whole import again:      %7lld  %7.0f  (%d added, answer %d)\n", t.wall.elapsed(), againCpu, second,
                 int(error));
     std::printf("target import again (< 2000 ms): %s\n", againCpu < 2000 ? "met" : "MISSED");
+    // The program's import first looks for the file's bookings among those
+    // of the other ways in (the online service's): those alone are read,
+    // not every booking of the table as an item.
+    t.restart();
+    const int others = Sks0001_(&steuer).bookingsNotFrom(KLT::BookingSource::Local).size();
+    const double othersCpu = t.cpu();
+    t.restart();
+    const int all = Sks0001_(&steuer).boxItems(KLT::BoxItem::TypeBooking).size();
+    std::printf("bookings of the other ways in:  %7.0f ms CPU (%d); every booking as an item: %.0f ms CPU (%d)\n",
+                othersCpu, others, t.cpu(), all);
     std::printf("peak memory:             %7ld KiB\n", peakKiB());
 
     // The memory of one import, in a fresh process (this one has held

@@ -81,6 +81,23 @@ QList<KLT::BoxItem> Sks0001_::bookings() const
     return items;
 }
 
+QList<KLT::BoxItem> Sks0001_::bookingsNotFrom(KLT::BookingSource source) const
+{
+    QList<KLT::BoxItem> items;
+    if (const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr)
+        for (const DatenBase* record : table->GetChildlist())
+            if (record->key().name == Buchung) {
+                const Variable* vars[FieldCount];
+                fieldsOf(record, vars);
+                if (KLT::bookingSourceFromString(vars[FQuelle] ? vars[FQuelle]->value().toQString() : QString()) != source)
+                    items << itemOf(record);
+            }
+    for (const KLT::BoxItem& item : cloudItems(KLT::BoxItem::TypeBooking))
+        if (item.getBookingSource() != source)
+            items << item;
+    return items;
+}
+
 int Sks0001_::count() const
 {
     return bookings().size();

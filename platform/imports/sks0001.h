@@ -25,6 +25,11 @@ public:
     // The bookings of the table, in their order.
     QList<KLT::BoxItem> bookings() const;
     int count() const;
+    // The bookings of any source but `source`, imported ones and then the
+    // cloud account's: what a booking of that source may repeat. An import
+    // of a file compares with these and makes no item of the many bookings
+    // of its own kind.
+    QList<KLT::BoxItem> bookingsNotFrom(KLT::BookingSource source) const;
 
     // Stores the bookings of one account. A booking is known by its key
     // (account, date, amount, counterpart, text): per key the table keeps the
@@ -48,6 +53,8 @@ public:
     // Every box item of the table: the imported bookings, then the items
     // of the cloud account, in their order; type 0 all, 1 bookings, 2 receipts.
     QList<KLT::BoxItem> boxItems(KLT::BoxItem::Type type = KLT::BoxItem::TypeAll) const;
+    // The items of the cloud account alone, in their order.
+    QList<KLT::BoxItem> cloudItems(KLT::BoxItem::Type type = KLT::BoxItem::TypeAll) const;
     // Takes the cloud account's items of a kind (0 both) and records the
     // account for the kind. c1 items handed in, c2 new, c3 changed (and,
     // with removeMissing, items of the kind the list no longer holds,

@@ -181,6 +181,18 @@ QList<KLT::BoxItem> Sks0001_::boxItems(KLT::BoxItem::Type type) const
     return items;
 }
 
+QList<KLT::BoxItem> Sks0001_::cloudItems(KLT::BoxItem::Type type) const
+{
+    QList<KLT::BoxItem> items;
+    if (const DatenBase* db = m_root ? m_root->findDB(Path) : nullptr)
+        for (const DatenBase* record : db->GetChildlist()) {
+            KLT::BoxItem item;
+            if (record->key().name == Element && itemOfElement(record, item) && typeMatches(type, item.getType()))
+                items << item;
+        }
+    return items;
+}
+
 KLT::ImportBoxItemError Sks0001_::setBoxItems(const KLT::UserGlobalId& account, const QString& accountName,
                                               KLT::BoxItem::Type type, const QList<KLT::BoxItem>& items, int& c1,
                                               int& c2, int& c3, bool removeMissing)

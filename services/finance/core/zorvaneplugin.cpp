@@ -120,7 +120,7 @@ bool ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QLis
     auto t = table(true);
     if (!t)
         return false;
-    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->boxItems(BoxItem::TypeBooking), true, account.getID());
+    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->bookingsNotFrom(BookingSource::Local), true, account.getID());
     if (left.isEmpty()) {
         c1 = items.size();
         return true;
@@ -140,7 +140,7 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
     if (!t)
         return ImportBoxItemInvalidItem;
     // A booking the online service brought already is not counted twice.
-    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->boxItems(BoxItem::TypeBooking), true, account.getID());
+    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->bookingsNotFrom(BookingSource::Local), true, account.getID());
     if (left.isEmpty() && !items.isEmpty()) {
         c1 = items.size();
         return ImportBoxItemNothingChanged;

@@ -18,6 +18,8 @@ private slots:
     void categoryFilledInLater();
     void survivesCaseFile();
     void equalTextsKeptOnce();
+    void bookingsNotFromASource_data();
+    void bookingsNotFromASource();
 };
 
 namespace {
@@ -137,6 +139,55 @@ void TestSks0001::survivesCaseFile()
     QCOMPARE(Sks0001_(loaded.steuer.get()).setBookingsFromCSV(account, list, first, second, third),
              KLT::ImportBoxItemNothingChanged);
     QCOMPARE(Sks0001_(loaded.steuer.get()).count(), 3);
+}
+
+// The bookings of every source but one, as an import of that source
+// compares with them: the same as all bookings filtered by their source,
+// imported records and the cloud account's items alike.
+void TestSks0001::bookingsNotFromASource_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("count");
+    QTest::newRow("a file's") << int(KLT::BookingSource::Local) << 3;
+    QTest::newRow("the online service's") << int(KLT::BookingSource::Zelvanto) << 3;
+    QTest::newRow("the association's") << int(KLT::BookingSource::Cooperation) << 4;
+}
+
+void TestSks0001::bookingsNotFromASource()
+{
+    QFETCH(int, source);
+    QFETCH(int, count);
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    KLT::BookingAccount account;
+    int first = 0, second = 0, third = 0;
+    QList<KLT::BoxItem> imported = bookingsOf(QStringLiteral("01.02.2024;Tankstelle;Karte;-20,00\n"
+                                                             "02.02.2024;Bäcker;Brot;-3,10\n"
+                                                             "03.02.2024;Firma;Gehalt;2.500,00\n"),
+                                              &account);
+    imported[1].setSource(KLT::BookingSource::Zelvanto); // a record of another way in
+    QCOMPARE(table.setBookingsFromCSV(account, imported, first, second, third), KLT::ImportBoxItemNoError);
+    QList<KLT::BoxItem> online;
+    for (const char* id : {"o1", "o2"}) {
+        KLT::BoxItem b(KLT::BoxItem::TypeBooking, QString::fromLatin1(id));
+        b.setDate(QDate(2024, 2, 5));
+        b.setAmount(EuroType::fromCents(-990));
+        online << b;
+    }
+    QCOMPARE(table.setBookings(online.mid(0, 1), QStringLiteral("ZELVANTO"), first, second, third),
+             KLT::ImportBoxItemNoError);
+    QCOMPARE(table.setBookings(online.mid(1), QStringLiteral("COOPERATION"), first, second, third),
+             KLT::ImportBoxItemNoError);
+
+    QStringList expected;
+    for (const KLT::BoxItem& b : table.boxItems(KLT::BoxItem::TypeBooking))
+        if (b.getBookingSource() != KLT::BookingSource(source))
+            expected << b.getID();
+    QStringList got;
+    for (const KLT::BoxItem& b : table.bookingsNotFrom(KLT::BookingSource(source)))
+        got << b.getID();
+    QCOMPARE(got, expected);
+    QCOMPARE(got.size(), count);
 }
 
 QUON_TEST(TestSks0001)
