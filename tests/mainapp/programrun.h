@@ -270,6 +270,16 @@ inline QAction* importMenuAction(kxQvkMainWindow* w, int id)
     return nullptr;
 }
 
+// Datei > Importieren > CSV-Import, chosen as the user does; a missing
+// entry is a problem of the run.
+inline void startCsvImport(ProgramRun& run)
+{
+    QAction* csvImport = importMenuAction(mainWindow(), 1355);
+    run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
+    if (csvImport)
+        csvImport->trigger();
+}
+
 // A "-TEST" run through the program's start-up path, the log captured
 // afresh; its exit code, 98 when it does not end within the budget.
 inline int runTestMode(const QStringList& arguments, int budgetMs = 60000)

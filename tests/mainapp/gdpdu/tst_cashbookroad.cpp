@@ -203,10 +203,7 @@ private slots:
             .thenWhen([&] { return script.asked().size() >= 2 && KLT::Project::isModiActive(0x200); },
                       QStringLiteral("Startassistent beendet"),
                       [&] {
-                          QAction* csvImport = importMenuAction(mainWindow(), 1355);
-                          run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                          if (csvImport)
-                              csvImport->trigger();
+                          startCsvImport(run);
                       })
             .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("Import gemeldet"), [&] {
                 KontoGlobal* k = GetKontoGlobal(ProjektIndex::activeIndex());

@@ -112,10 +112,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(QDir::fromNativeSeparators(w->getFName()) == target, QStringLiteral("eigener Name"));
-                QAction* csvImport = importMenuAction(w, 1355);
-                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                if (csvImport)
-                    csvImport->trigger();
+                startCsvImport(run);
             })
             .then([] {}) // the import runs from the event loop
             .then([&] {
@@ -191,10 +188,7 @@ private slots:
         openSingleSample(run)
             .then([&] {
                 before = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
-                QAction* csvImport = importMenuAction(mainWindow(), 1355);
-                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                if (csvImport)
-                    csvImport->trigger();
+                startCsvImport(run);
             })
             .then([] {}) // the import runs from the event loop
             .then([&] {
@@ -260,10 +254,7 @@ private slots:
         QList<KLT::BoxItem> imported;
         openSingleSample(run)
             .then([&] {
-                QAction* csvImport = importMenuAction(mainWindow(), 1355);
-                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                if (csvImport)
-                    csvImport->trigger();
+                startCsvImport(run);
             })
             .then([] {}) // the import runs from the event loop
             .then([&] {

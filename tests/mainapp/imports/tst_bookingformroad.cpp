@@ -213,10 +213,7 @@ private slots:
                 runCommand(3064);
             })
             .then([&] {
-                QAction* csvImport = importMenuAction(mainWindow(), 1355);
-                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                if (csvImport)
-                    csvImport->trigger();
+                startCsvImport(run);
             })
             .then([] {}) // the import runs from the event loop
             .then([&] {

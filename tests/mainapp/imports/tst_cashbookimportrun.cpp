@@ -111,10 +111,7 @@ private slots:
             .then([&] {
                 kxQvkMainWindow* w = mainWindow();
                 run.check(KLT::Project::isModiActive(0x200), QStringLiteral("Einnahmen-Überschuss-Rechnung"));
-                QAction* csvImport = importMenuAction(w, 1355);
-                run.check(csvImport != nullptr, QStringLiteral("Datei > Importieren > CSV-Import"));
-                if (csvImport)
-                    csvImport->trigger();
+                startCsvImport(run);
             })
             .then([] {}) // the import runs from the event loop
             .then([&] {
