@@ -89,18 +89,27 @@ struct Clock {
     double cpu() const { return cpuMs() - cpuStart; }
 };
 
+// Booking i's day and its counterpart, quoted as in the file.
+QString dayOf(int i)
+{
+    return QDate(2024, 1, 1).addDays(i % 366).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString counterpartOf(int i)
+{
+    static const QStringList people{QStringLiteral("Bäckerei Korn"), QStringLiteral("Müller; Söhne"),
+                                    QStringLiteral("Stadtwerke Süd"), QStringLiteral("Café \"Zentral\"")};
+    QString person = people.at(i % people.size());
+    return person.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+}
+
 QByteArray generated(int rows)
 {
     QString text = QStringLiteral("\"Kontoumsätze\"\r\n\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\r\n"
                                   "\"Buchungstag\";\"Valuta\";\"Empfänger\";\"Verwendungszweck\";\"IBAN\";\"Betrag\"\r\n");
     text.reserve(rows * 110);
-    const QStringList people{QStringLiteral("Bäckerei Korn"), QStringLiteral("Müller; Söhne"),
-                             QStringLiteral("Stadtwerke Süd"), QStringLiteral("Café \"Zentral\"")};
     for (int i = 0; i < rows; ++i) {
-        const QDate day = QDate(2024, 1, 1).addDays(i % 366);
-        const QString date = day.toString(QStringLiteral("dd.MM.yyyy"));
-        QString person = people.at(i % people.size());
-        person.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString date = dayOf(i), person = counterpartOf(i);
         text += QStringLiteral("\"%1\";\"%1\";\"%2\";\"Rechnung %3 über %4 €\";\"DE02120300000000202051\";\"-%5,%6\"\r\n")
                     .arg(date, person)
                     .arg(i)
@@ -122,12 +131,8 @@ QByteArray generatedFull(int rows)
         "\"Auslagenersatz Ruecklastschrift\";\"Empfänger/Auftraggeber\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
         "\"Betrag\";\"Waehrung\";\"Info\"\r\n");
     text.reserve(rows * 300);
-    const QStringList people{QStringLiteral("Bäckerei Korn"), QStringLiteral("Müller; Söhne"),
-                             QStringLiteral("Stadtwerke Süd"), QStringLiteral("Café \"Zentral\"")};
     for (int i = 0; i < rows; ++i) {
-        const QString date = QDate(2024, 1, 1).addDays(i % 366).toString(QStringLiteral("dd.MM.yyyy"));
-        QString person = people.at(i % people.size());
-        person.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString date = dayOf(i), person = counterpartOf(i);
         text += QStringLiteral("\"DE44500105175407324931\";\"%1\";\"%1\";\"FOLGELASTSCHRIFT\";\"Rechnung %3 über %4 €\";"
                                "\"DE98ZZZ09999999999\";\"M-%3\";\"E2E-%3\";\"\";\"\";\"\";\"%2\";"
                                "\"DE02120300000000202051\";\"BYLADEM1001\";\"-%5,%6\";\"EUR\";\"Umsatz gebucht\"\r\n")
