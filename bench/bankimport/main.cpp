@@ -103,21 +103,28 @@ QString counterpartOf(int i)
     return person.replace(QLatin1Char('"'), QStringLiteral("\"\""));
 }
 
-QByteArray generated(int rows)
+// A file of `rows` bookings below `head`, each `row` filled with its day
+// (%1), counterpart (%2), number (%3), invoice (%4) and amount (%5,%6).
+QByteArray generatedFile(int rows, const QString& head, const QString& row)
 {
-    QString text = QStringLiteral("\"Kontoumsätze\"\r\n\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\r\n"
-                                  "\"Buchungstag\";\"Valuta\";\"Empfänger\";\"Verwendungszweck\";\"IBAN\";\"Betrag\"\r\n");
-    text.reserve(rows * 110);
-    for (int i = 0; i < rows; ++i) {
-        const QString date = dayOf(i), person = counterpartOf(i);
-        text += QStringLiteral("\"%1\";\"%1\";\"%2\";\"Rechnung %3 über %4 €\";\"DE02120300000000202051\";\"-%5,%6\"\r\n")
-                    .arg(date, person)
+    QString text = head;
+    text.reserve(rows * (row.size() + 20));
+    for (int i = 0; i < rows; ++i)
+        text += row.arg(dayOf(i), counterpartOf(i))
                     .arg(i)
                     .arg(i % 977)
                     .arg(QString::number(1 + i % 4000))
                     .arg(i % 100, 2, 10, QLatin1Char('0'));
-    }
     return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
+}
+
+QByteArray generated(int rows)
+{
+    return generatedFile(
+        rows,
+        QStringLiteral("\"Kontoumsätze\"\r\n\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\r\n"
+                       "\"Buchungstag\";\"Valuta\";\"Empfänger\";\"Verwendungszweck\";\"IBAN\";\"Betrag\"\r\n"),
+        QStringLiteral("\"%1\";\"%1\";\"%2\";\"Rechnung %3 über %4 €\";\"DE02120300000000202051\";\"-%5,%6\"\r\n"));
 }
 
 // The same bookings in the fuller layout many banks export: seventeen
@@ -125,24 +132,15 @@ QByteArray generated(int rows)
 // and the currency on every row (about 240 bytes a booking, against 108).
 QByteArray generatedFull(int rows)
 {
-    QString text = QStringLiteral(
-        "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
-        "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
-        "\"Auslagenersatz Ruecklastschrift\";\"Empfänger/Auftraggeber\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
-        "\"Betrag\";\"Waehrung\";\"Info\"\r\n");
-    text.reserve(rows * 300);
-    for (int i = 0; i < rows; ++i) {
-        const QString date = dayOf(i), person = counterpartOf(i);
-        text += QStringLiteral("\"DE44500105175407324931\";\"%1\";\"%1\";\"FOLGELASTSCHRIFT\";\"Rechnung %3 über %4 €\";"
-                               "\"DE98ZZZ09999999999\";\"M-%3\";\"E2E-%3\";\"\";\"\";\"\";\"%2\";"
-                               "\"DE02120300000000202051\";\"BYLADEM1001\";\"-%5,%6\";\"EUR\";\"Umsatz gebucht\"\r\n")
-                    .arg(date, person)
-                    .arg(i)
-                    .arg(i % 977)
-                    .arg(QString::number(1 + i % 4000))
-                    .arg(i % 100, 2, 10, QLatin1Char('0'));
-    }
-    return QTextCodec::codecForName("Windows-1252")->fromUnicode(text);
+    return generatedFile(
+        rows,
+        QStringLiteral("\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";"
+                       "\"Glaeubiger ID\";\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";"
+                       "\"Lastschrift Ursprungsbetrag\";\"Auslagenersatz Ruecklastschrift\";\"Empfänger/Auftraggeber\";"
+                       "\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";\"Info\"\r\n"),
+        QStringLiteral("\"DE44500105175407324931\";\"%1\";\"%1\";\"FOLGELASTSCHRIFT\";\"Rechnung %3 über %4 €\";"
+                       "\"DE98ZZZ09999999999\";\"M-%3\";\"E2E-%3\";\"\";\"\";\"\";\"%2\";"
+                       "\"DE02120300000000202051\";\"BYLADEM1001\";\"-%5,%6\";\"EUR\";\"Umsatz gebucht\"\r\n"));
 }
 
 } // namespace
