@@ -368,6 +368,8 @@ void writeKey(XmlOut& w, const DataPathSegment& k)
         w.attr("a", k.variante);
 }
 
+void writeChild(XmlOut& w, const Varlist& child, int depth);
+
 void writeList(XmlOut& w, const Varlist& list, int depth)
 {
     const QByteArray indent(depth, ' ');
@@ -385,36 +387,45 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
         w.raw("/>\n");
         w.maybeFlush();
     }
-    for (int i = 0; i < list.childCount(); ++i) {
-        const Varlist* child = list.childAt(i);
-        const auto* rec = dynamic_cast<const DatenBase*>(child);
-        if (rec && rec->hasFlag(DatenBase::FlagNichtSichern))
-            continue; // computed, not part of the case
-        w.raw(indent);
-        if (rec) {
-            w.raw("<r");
-            writeKey(w, rec->key());
-            if (rec->getClassName() != rec->getName())
-                w.text("c", rec->getClassName());
-            if (rec->getFlags() != 0)
-                w.attr("f", qint64(rec->getFlags()));
-            if (rec->isAssistent())
-                w.raw(" as=\"1\"");
-            // The hashes of the receipts taken into the record (format 1.5).
-            if (!rec->getVaStBelegHashList().isEmpty())
-                w.text("bh", rec->getVaStBelegHashList().join(QLatin1Char(' ')));
-            if (!rec->getVaStBelegHashVorjahrList().isEmpty())
-                w.text("bhv", rec->getVaStBelegHashVorjahrList().join(QLatin1Char(' ')));
-        } else {
-            w.raw("<g");
-            writeKey(w, child->key());
-        }
-        w.raw(">\n");
-        writeList(w, *child, depth + 1);
-        w.raw(indent);
-        w.raw(rec ? "</r>\n" : "</g>\n");
-        w.maybeFlush();
+    // Packed children first, as in the tree, each made into its record for
+    // the moment it is written.
+    if (const PackedChildren* packed = list.packedChildren())
+        for (int i = 0; i < packed->count(); ++i)
+            writeChild(w, *packed->make(i), depth);
+    for (const Varlist* child : list.heldChildren())
+        writeChild(w, *child, depth);
+}
+
+void writeChild(XmlOut& w, const Varlist& child, int depth)
+{
+    const auto* rec = dynamic_cast<const DatenBase*>(&child);
+    if (rec && rec->hasFlag(DatenBase::FlagNichtSichern))
+        return; // computed, not part of the case
+    const QByteArray indent(depth, ' ');
+    w.raw(indent);
+    if (rec) {
+        w.raw("<r");
+        writeKey(w, rec->key());
+        if (rec->getClassName() != rec->getName())
+            w.text("c", rec->getClassName());
+        if (rec->getFlags() != 0)
+            w.attr("f", qint64(rec->getFlags()));
+        if (rec->isAssistent())
+            w.raw(" as=\"1\"");
+        // The hashes of the receipts taken into the record (format 1.5).
+        if (!rec->getVaStBelegHashList().isEmpty())
+            w.text("bh", rec->getVaStBelegHashList().join(QLatin1Char(' ')));
+        if (!rec->getVaStBelegHashVorjahrList().isEmpty())
+            w.text("bhv", rec->getVaStBelegHashVorjahrList().join(QLatin1Char(' ')));
+    } else {
+        w.raw("<g");
+        writeKey(w, child.key());
     }
+    w.raw(">\n");
+    writeList(w, child, depth + 1);
+    w.raw(indent);
+    w.raw(rec ? "</r>\n" : "</g>\n");
+    w.maybeFlush();
 }
 
 void writeData(XmlOut& w, const Steuer& steuer)
@@ -881,7 +892,7 @@ struct Reader {
                 }
                 readList(*child);
                 --depth;
-                list.addChild(std::move(child));
+                list.addOrPackChild(std::move(child));
             } else if (n == QLatin1String("themenfilter") && depth == 0 && dynamic_cast<Steuer*>(&list)) {
                 readThemeFilter(static_cast<Steuer&>(list));
             } else if (n == QLatin1String("dokumente") && depth == 0 && dynamic_cast<Steuer*>(&list)) {

@@ -211,6 +211,15 @@ QList<DatenBase*> DatenBase::GetChildlist() const
     return out;
 }
 
+QList<DatenBase*> DatenBase::heldRecords() const
+{
+    QList<DatenBase*> out;
+    for (Varlist* c : heldChildren())
+        if (auto* db = dynamic_cast<DatenBase*>(c))
+            out.append(db);
+    return out;
+}
+
 QString DatenBase::GetPath(int mode) const
 {
     QStringList parts;
@@ -247,7 +256,7 @@ void DatenBase::SetSichernNoetig()
 void DatenBase::ClearSichernNoetig()
 {
     m_sichernNoetig = false;
-    for (DatenBase* c : GetChildlist())
+    for (DatenBase* c : heldRecords())
         c->ClearSichernNoetig();
 }
 
@@ -266,14 +275,15 @@ BesitzerType DatenBase::GetBesitzer() const
 void DatenBase::SetFlagAllChilds(quint32 flags, int depth)
 {
     m_flags |= flags;
-    for (DatenBase* c : GetChildlist())
+    // packed records have no flags of their own
+    for (DatenBase* c : flags != 0 ? GetChildlist() : heldRecords())
         c->SetFlagAllChilds(flags, depth + 1);
 }
 
 void DatenBase::clearFlagAllChilds(quint32 flags, int depth)
 {
     m_flags &= ~flags;
-    for (DatenBase* c : GetChildlist())
+    for (DatenBase* c : heldRecords())
         c->clearFlagAllChilds(flags, depth + 1);
 }
 
@@ -282,20 +292,24 @@ void DatenBase::collectVaStBelegHashesVorjahr(QStringList& hashes) const
     for (const QString& h : getVaStBelegHashVorjahrList())
         if (!hashes.contains(h))
             hashes << h;
-    for (const DatenBase* child : GetChildlist())
+    for (const DatenBase* child : heldRecords())
         child->collectVaStBelegHashesVorjahr(hashes);
 }
 
 void DatenBase::setEditingStatusAllChilds(int status)
 {
     m_editingStatus = status;
-    for (DatenBase* c : GetChildlist())
+    if (auto* packed = dynamic_cast<PackedRecords*>(packedChildren()))
+        packed->setEditingStatus(status);
+    else if (packedChildren())
+        (void)getChildlist();  // packed children that keep no status become records
+    for (DatenBase* c : heldRecords())
         c->setEditingStatusAllChilds(status);
 }
 
 void DatenBase::updateAfterLoadingAll(int vorjahresdaten)
 {
-    for (DatenBase* c : GetChildlist())
+    for (DatenBase* c : heldRecords())
         c->updateAfterLoadingAll(vorjahresdaten);
     updateAfterLoading(vorjahresdaten);
 }
@@ -310,7 +324,7 @@ void DatenBase::Clear(int mode)
 
 void DatenBase::UpdateAll()
 {
-    for (DatenBase* c : GetChildlist())
+    for (DatenBase* c : heldRecords())
         c->UpdateAll();
     Rechnung();
 }
@@ -398,9 +412,9 @@ std::unique_ptr<Varlist> DatenBase::makeChild(const DataPathSegment& key)
     if (!made) {
         // a record of a table takes name and class from the one before it
         QString name = key.name;
-        if (const Varlist* last = childAt(childCount() - 1))
-            if (last->getName() == name)
-                name = last->getName();
+        const QString last = lastChildName();
+        if (last == name)
+            name = last;
         made = std::make_unique<DatenBase>(name, name);
     }
     // only records made without a save mark are candidates for the clean-up

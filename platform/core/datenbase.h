@@ -18,6 +18,19 @@
 
 typedef int DialogVariante;
 
+// Packed children that are records (see PackedChildren): plain records of
+// their kind without flags or children of their own; they share one editing
+// status (it is not saved, and packed records are no pages of a form).
+class PackedRecords : public PackedChildren
+{
+public:
+    int editingStatus() const { return m_editingStatus; }
+    void setEditingStatus(int status) { m_editingStatus = status; }
+
+protected:
+    int m_editingStatus = 0;
+};
+
 class DatenBase : public Varlist
 {
 public:
@@ -61,6 +74,9 @@ public:
 
     // Child records in order (plain groups left out).
     QList<DatenBase*> GetChildlist() const;
+    // The child records held as records, packed ones left out (see
+    // PackedChildren): for walks that packed records do not concern.
+    QList<DatenBase*> heldRecords() const;
 
     // The path of this record. mode 0: from the root, the root left out;
     // mode 1: with the root's name first; mode 2: as mode 0 without index,

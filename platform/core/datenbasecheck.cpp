@@ -143,15 +143,15 @@ bool DatenBase::invariantAll() const
 
 void DatenBase::sortLBAll()
 {
-    sortChildren(&listBoxLess);
-    for (DatenBase* child : GetChildlist())
+    sortChildren(&listBoxLess, true);
+    for (DatenBase* child : heldRecords())
         child->sortLBAll();
 }
 
 int DatenBase::killAllEmpty()
 {
     int removed = 0;
-    for (DatenBase* child : GetChildlist()) {
+    for (DatenBase* child : heldRecords()) {
         if (child->isAllEmpty()) {
             DatenBase* doomed = child;
             release(doomed);

@@ -279,15 +279,78 @@ const Variable* Varlist::getVar(const QString& name, const QString& path) const
 
 Varlist* Varlist::childAt(int i) const
 {
-    return (i >= 0 && i < childCount()) ? m_children[size_t(i)].get() : nullptr;
+    unpack();
+    return (i >= 0 && i < int(m_children.size())) ? m_children[size_t(i)].get() : nullptr;
 }
 
 QList<Varlist*> Varlist::getChildlist() const
 {
+    unpack();
+    return heldChildren();
+}
+
+QList<Varlist*> Varlist::heldChildren() const
+{
     QList<Varlist*> out;
+    out.reserve(int(m_children.size()));
     for (const auto& c : m_children)
         out.append(c.get());
     return out;
+}
+
+QString Varlist::lastChildName() const
+{
+    if (!m_children.empty())
+        return m_children.back()->m_key.name;
+    return packedCount() > 0 ? m_packed->kind() : QString();
+}
+
+void Varlist::setPackedChildren(std::unique_ptr<PackedChildren> packer)
+{
+    unpack();
+    m_packed = std::move(packer);
+    countHeldOfKind();
+}
+
+void Varlist::countHeldOfKind()
+{
+    m_heldOfKind = 0;
+    if (m_packed)
+        for (const auto& c : m_children)
+            m_heldOfKind += ofPackedKind(c.get()) ? 1 : 0;
+}
+
+void Varlist::addOrPackChild(std::unique_ptr<Varlist> child)
+{
+    if (child && !child->m_parent && packsNow() && child->m_key.name == m_packed->kind()
+        && m_packed->absorb(*child)) {
+        childrenChanged();
+        return;
+    }
+    addChild(std::move(child));
+}
+
+void Varlist::unpack() const
+{
+    if (!m_packed || m_packed->count() == 0)
+        return;
+    // Lists of the tree are made on the heap, none is const itself: making
+    // the packed children into lists changes how the tree is kept, not what it holds.
+    auto* self = const_cast<Varlist*>(this);
+    const int n = m_packed->count();
+    std::vector<std::unique_ptr<Varlist>> all;
+    all.reserve(size_t(n) + m_children.size());
+    for (int i = 0; i < n; ++i) {
+        std::unique_ptr<Varlist> c = m_packed->make(i);
+        c->m_parent = self;
+        all.push_back(std::move(c));
+    }
+    for (auto& c : self->m_children)
+        all.push_back(std::move(c));
+    self->m_children.swap(all);
+    self->m_heldOfKind += n;
+    m_packed->clear();
+    self->rebuildChildIndex();
 }
 
 size_t Varlist::SegmentHash::operator()(const DataPathSegment& s) const
@@ -371,6 +434,8 @@ void Varlist::ChildIndex::erase(const DataPathSegment& key, Varlist* child)
 
 Varlist* Varlist::findChild(const DataPathSegment& key) const
 {
+    if (packedMayHold(key.name))
+        unpack();
     return m_childIndex ? m_childIndex->find(key) : firstChildOf(key);
 }
 
@@ -409,6 +474,8 @@ void Varlist::rebuildChildIndex()
 
 void Varlist::childKeyChanged(Varlist* child, const DataPathSegment& old)
 {
+    if (m_packed)
+        m_heldOfKind += (ofPackedKind(child) ? 1 : 0) - (old.name == m_packed->kind() ? 1 : 0);
     if (!m_childIndex)
         return;
     if (m_childIndex->find(old) == child) {
@@ -452,6 +519,8 @@ Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
         (void)child.release();
         return nullptr;
     }
+    if (packedMayHold(child->m_key.name))
+        unpack();
     child->m_parent = this;
     Varlist* raw = child.get();
     if (Varlist* former = findChild(raw->m_key)) {
@@ -465,6 +534,8 @@ Varlist* Varlist::addChild(std::unique_ptr<Varlist> child)
         if (!m_children.empty() && m_children.back()->m_key.name == raw->m_key.name)
             raw->m_key.name = m_children.back()->m_key.name;
         m_children.push_back(std::move(child));
+        if (ofPackedKind(raw))
+            ++m_heldOfKind;
         if (m_childIndex)
             m_childIndex->insert(raw);
         else if (m_children.size() > ChildIndexFrom)
@@ -482,6 +553,8 @@ std::unique_ptr<Varlist> Varlist::takeChild(Varlist* child)
         return nullptr;
     std::unique_ptr<Varlist> out = std::move(*it);
     m_children.erase(it);
+    if (ofPackedKind(out.get()))
+        --m_heldOfKind;
     if (m_childIndex && m_childIndex->find(out->m_key) == out.get()) {
         m_childIndex->erase(out->m_key, out.get());
         reindexKey(out->m_key);
@@ -496,8 +569,12 @@ bool Varlist::removeChild(Varlist* child)
     return takeChild(child) != nullptr;
 }
 
-void Varlist::sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less)
+void Varlist::sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less, bool packedInOrder)
 {
+    // Packed children are in order among themselves; with held ones of
+    // their kind beside them the order is made over all.
+    if (packedCount() > 0 && (!packedInOrder || m_heldOfKind > 0))
+        unpack();
     QHash<QString, std::vector<size_t>> places;
     for (size_t i = 0; i < m_children.size(); ++i)
         places[m_children[i]->m_key.name].push_back(i);
@@ -523,10 +600,13 @@ void Varlist::sortChildren(const std::function<bool(const Varlist*, const Varlis
 
 void Varlist::removeAllChildren()
 {
-    if (m_children.empty())
+    if (m_children.empty() && packedCount() == 0)
         return;
     m_children.clear();
     m_childIndex.reset();
+    if (m_packed)
+        m_packed->clear();
+    m_heldOfKind = 0;
     childrenChanged();
 }
 
@@ -562,6 +642,9 @@ bool Varlist::IstLeerAll() const
     for (const Variable* v : m_varOrder)
         if (v->isNotEmptyValue())
             return false;
+    // a packed child always holds a value
+    if (packedCount() > 0)
+        return false;
     for (const auto& c : m_children)
         if (!c->IstLeerAll())
             return false;
@@ -623,6 +706,11 @@ void Varlist::copyContentFrom(const Varlist& source)
         cc->m_parent = this;
         m_children.push_back(std::move(cc));
     }
+    if (source.m_packed)
+        m_packed = source.m_packed->clone();
+    else if (m_packed)
+        m_packed->clear();
+    countHeldOfKind();
     rebuildChildIndex();
 }
 

@@ -18,6 +18,30 @@
 
 class Varlist;
 
+// Children of one kind kept packed by their list: a table of many records of
+// one shape (the bank bookings of a case) costs a fraction of what a list per
+// child costs. Packed children stand before the list's other children, in
+// ascending instance number, all of one name, person, index and variant,
+// each holding a value. Whoever asks the list for its children as such
+// (childAt, getChildlist, a look-up of that kind) gets them made into lists
+// first, so every caller sees the same tree; the case file and the table's
+// own code read them packed.
+class PackedChildren
+{
+public:
+    virtual ~PackedChildren() = default;
+    // The name of the packed children.
+    virtual const QString& kind() const = 0;
+    virtual int count() const = 0;
+    // Child i (in order) as a list of its own, without parent.
+    virtual std::unique_ptr<Varlist> make(int i) const = 0;
+    // Keeps the child (which then goes) when it fits the shape and follows
+    // the last one packed; false leaves everything as it was.
+    virtual bool absorb(const Varlist& child) = 0;
+    virtual std::unique_ptr<PackedChildren> clone() const = 0;
+    virtual void clear() = 0;
+};
+
 class Variable : public DatenTyp
 {
 public:
@@ -95,10 +119,30 @@ public:
     int varCount() const { return int(m_varOrder.size()); }
     bool removeVar(const QString& name, int index = 0);
 
-    // Child lists, in insertion order.
-    int childCount() const { return int(m_children.size()); }
+    // Child lists, in insertion order (packed children first: see
+    // PackedChildren; childAt and getChildlist make them into lists).
+    int childCount() const { return int(m_children.size()) + packedCount(); }
     Varlist* childAt(int i) const;
     QList<Varlist*> getChildlist() const;
+    // The children held as lists, the packed ones left out: for walks that
+    // packed children do not concern.
+    QList<Varlist*> heldChildren() const;
+    // The name of the last child (the packed kind when none is held), null
+    // without children.
+    QString lastChildName() const;
+
+    // ---- children kept packed
+    // From now on children of the packer's kind may be kept packed (those
+    // held already stay lists).
+    void setPackedChildren(std::unique_ptr<PackedChildren> packer);
+    PackedChildren* packedChildren() const { return m_packed.get(); }
+    int packedCount() const { return m_packed ? m_packed->count() : 0; }
+    // Whether a child of the packer's kind may be packed now: no child of
+    // that kind is held as a list (packed ones come first and in order).
+    bool packsNow() const { return m_packed && m_heldOfKind == 0; }
+    // Adds a complete child (as a file's reader makes it): packed when the
+    // packer keeps it, else as addChild does.
+    void addOrPackChild(std::unique_ptr<Varlist> child);
     // The first child of that key, found by hash (records with many children,
     // such as a booking table, are looked up in constant time).
     Varlist* findChild(const DataPathSegment& key) const;
@@ -141,7 +185,9 @@ public:
     QString listPath() const;
     // Reorders the children of each name stably by less, among the places
     // the children of that name hold; children of other names stay put.
-    void sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less);
+    // packedInOrder: less orders by person, index, instance number and
+    // variant, which keeps packed children as they are.
+    void sortChildren(const std::function<bool(const Varlist*, const Varlist*)>& less, bool packedInOrder = false);
 
 protected:
     // A new child for a path segment (create-on-demand); a plain Varlist here.
@@ -175,6 +221,14 @@ private:
     void reindexKey(const DataPathSegment& key);
     void rebuildChildIndex();
     void childKeyChanged(Varlist* child, const DataPathSegment& old);
+    // Makes the packed children into lists (in front of the held ones).
+    void unpack() const;
+    bool packedMayHold(const QString& name) const
+    {
+        return m_packed && m_packed->count() > 0 && name == m_packed->kind();
+    }
+    bool ofPackedKind(const Varlist* child) const { return m_packed && child->m_key.name == m_packed->kind(); }
+    void countHeldOfKind();
 
     // A name equal to one a sibling of this list (a record of the same kind)
     // holds already, shared with it: a table of many records keeps each
@@ -217,4 +271,7 @@ private:
     // children (a few are scanned); kept in step with m_children.
     static constexpr size_t ChildIndexFrom = 8;
     std::unique_ptr<ChildIndex> m_childIndex;
+    std::unique_ptr<PackedChildren> m_packed;
+    // Held children of the packer's kind.
+    int m_heldOfKind = 0;
 };

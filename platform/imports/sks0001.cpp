@@ -1,6 +1,7 @@
 #include "sks0001.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/imports/bookingrows.h>
 #include <platform/core/textpool.h>
 #include <platform/imports/bankcsvreader.h>
 
@@ -14,54 +15,47 @@ const QString Sks0001_::Path = QStringLiteral("Ad_[M]\\Sks0001_");
 
 namespace {
 
-const QString Buchung = QStringLiteral("Buchung");
+const QString& Buchung = BookingRows::Kind;
+using Values = BookingRows::Values;
 
-// The booking of a record, its variables taken in one pass (the first of
-// each name, as getVar finds it): the table is read whole on every import.
-enum Field { FId, FQuelle, FKonto, FDatum, FBetrag, FGegenpartei, FIban, FZweck, FKategorie, FieldCount };
-
-namespace Names {
-const QString Id = QStringLiteral("Id"), Quelle = QStringLiteral("Quelle"), Konto = QStringLiteral("Konto"),
-              Datum = QStringLiteral("Datum"), Betrag = QStringLiteral("Betrag"),
-              Gegenpartei = QStringLiteral("Gegenpartei"), Iban = QStringLiteral("IBAN"),
-              Zweck = QStringLiteral("Verwendungszweck"), Kategorie = QStringLiteral("Kategorie");
-}
-
-const QString* const fieldNames[FieldCount] = {&Names::Id,    &Names::Quelle,      &Names::Konto,
-                                               &Names::Datum, &Names::Betrag,      &Names::Gegenpartei,
-                                               &Names::Iban,  &Names::Zweck,       &Names::Kategorie};
-
-void fieldsOf(const DatenBase* record, const Variable* (&vars)[FieldCount])
+// The fields of a booking record, as a row gives them (the first variable
+// of each name, as getVar finds it): the table is read whole on every import.
+void valuesOf(const DatenBase* record, Values& values)
 {
-    std::fill(std::begin(vars), std::end(vars), nullptr);
+    for (DatenTyp& v : values)
+        v = DatenTyp();
+    bool seen[BookingRows::FieldCount] = {};
     for (const Variable* v : record->variables()) {
         if (v->getIndex() != 0)
             continue;
-        for (int i = 0; i < FieldCount; ++i)
-            if (!vars[i] && v->getName() == *fieldNames[i]) {
-                vars[i] = v;
+        for (int i = 0; i < BookingRows::FieldCount; ++i)
+            if (!seen[i] && v->getName() == BookingRows::fieldName(i)) {
+                values[i] = v->value();
+                seen[i] = true;
                 break;
             }
     }
 }
 
-KLT::BoxItem itemOf(const DatenBase* record)
+QString textOf(const Values& values, int field)
 {
-    const Variable* vars[FieldCount];
-    fieldsOf(record, vars);
-    const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
-    KLT::BoxItem item(KLT::BoxItem::TypeBooking, text(0));
-    item.setSource(KLT::bookingSourceFromString(text(1)));
-    item.setAccountID(text(2));
-    if (vars[3])
-        item.setDate(vars[3]->value().toZDate().toQDate());
-    if (vars[4])
-        item.setAmount(vars[4]->value().toEuro());
-    item.setPerson(text(5));
-    item.setIBAN(text(6));
-    const QString purpose = text(7);
+    return values[field].toQString();
+}
+
+KLT::BoxItem itemOf(const Values& v)
+{
+    KLT::BoxItem item(KLT::BoxItem::TypeBooking, textOf(v, BookingRows::Id));
+    item.setSource(KLT::bookingSourceFromString(textOf(v, BookingRows::Quelle)));
+    item.setAccountID(textOf(v, BookingRows::Konto));
+    if (!v[BookingRows::Datum].isNull())
+        item.setDate(v[BookingRows::Datum].toZDate().toQDate());
+    if (!v[BookingRows::Betrag].isNull())
+        item.setAmount(v[BookingRows::Betrag].toEuro());
+    item.setPerson(textOf(v, BookingRows::Gegenpartei));
+    item.setIBAN(textOf(v, BookingRows::Iban));
+    const QString purpose = textOf(v, BookingRows::Zweck);
     item.setPurpose(purpose.isEmpty() ? QStringList() : purpose.split(QLatin1Char('\n')));
-    const QString category = text(8);
+    const QString category = textOf(v, BookingRows::Kategorie);
     if (!category.isEmpty())
         item.setCategory(category);
     return item;
@@ -69,29 +63,43 @@ KLT::BoxItem itemOf(const DatenBase* record)
 
 } // namespace
 
+void Sks0001_::forEachBooking(const DatenBase* table, const std::function<void(const BookingRef&)>& visit)
+{
+    if (!table)
+        return;
+    Values values;
+    if (BookingRows* rows = BookingTable::rowsOf(table))
+        for (int r = 0; r < rows->count(); ++r) {
+            rows->values(r, values);
+            visit(BookingRef{nullptr, r, rows->nummer(r), values});
+        }
+    for (DatenBase* record : table->heldRecords())
+        if (record->key().name == Buchung) {
+            valuesOf(record, values);
+            visit(BookingRef{record, -1, record->key().nummer, values});
+        }
+}
+
+KLT::BoxItem Sks0001_::itemOf(const BookingRef& booking)
+{
+    return ::itemOf(booking.values);
+}
+
 QList<KLT::BoxItem> Sks0001_::bookings() const
 {
     QList<KLT::BoxItem> items;
-    const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
-    if (!table)
-        return items;
-    for (const DatenBase* record : table->GetChildlist())
-        if (record->key().name == Buchung)
-            items << itemOf(record);
+    forEachBooking(m_root ? m_root->findDB(Path) : nullptr,
+                   [&items](const BookingRef& b) { items << itemOf(b); });
     return items;
 }
 
 QList<KLT::BoxItem> Sks0001_::bookingsNotFrom(KLT::BookingSource source) const
 {
     QList<KLT::BoxItem> items;
-    if (const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr)
-        for (const DatenBase* record : table->GetChildlist())
-            if (record->key().name == Buchung) {
-                const Variable* vars[FieldCount];
-                fieldsOf(record, vars);
-                if (KLT::bookingSourceFromString(vars[FQuelle] ? vars[FQuelle]->value().toQString() : QString()) != source)
-                    items << itemOf(record);
-            }
+    forEachBooking(m_root ? m_root->findDB(Path) : nullptr, [&](const BookingRef& b) {
+        if (KLT::bookingSourceFromString(textOf(b.values, BookingRows::Quelle)) != source)
+            items << itemOf(b);
+    });
     for (const KLT::BoxItem& item : cloudItems(KLT::BoxItem::TypeBooking))
         if (item.getBookingSource() != source)
             items << item;
@@ -124,8 +132,10 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         int firstOpen = -1;
         int lastOpen = -1;
     };
+    // an uncategorised booking: its record, or its row of the table
     struct Open {
         DatenBase* record;
+        int row;
         int next;
     };
     QHash<KLT::BookingKeyDigest, Known> known;
@@ -134,31 +144,26 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     DatenBase* table = m_root->GetDB(Path, false);
     if (table)
         known.reserve(table->childCount());
-    if (table) {
-        for (DatenBase* record : table->GetChildlist()) {
-            if (record->key().name != Buchung)
-                continue;
-            highest = std::max(highest, record->key().nummer);
-            // The key straight from the record's variables, without a booking of its own.
-            const Variable* vars[FieldCount];
-            fieldsOf(record, vars);
-            const auto text = [&vars](int i) { return vars[i] ? vars[i]->value().toQString() : QString(); };
-            Known& k = known[KLT::bookingKeyDigest(
-                text(FKonto), vars[FDatum] ? vars[FDatum]->value().toZDate().toQDate() : QDate(),
-                vars[FBetrag] ? vars[FBetrag]->value().toEuro().cents() : 0, text(FGegenpartei), text(FZweck))];
-            ++k.stored;
-            const QString category = text(FKategorie);
-            if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert) {
-                open.push_back({record, -1});
-                const int at = int(open.size()) - 1;
-                if (k.lastOpen >= 0)
-                    open[size_t(k.lastOpen)].next = at;
-                else
-                    k.firstOpen = at;
-                k.lastOpen = at;
-            }
+    forEachBooking(table, [&](const BookingRef& b) {
+        highest = std::max(highest, b.nummer);
+        // The key straight from the booking's fields, without an item of its own.
+        const Values& v = b.values;
+        Known& k = known[KLT::bookingKeyDigest(
+            textOf(v, BookingRows::Konto), v[BookingRows::Datum].isNull() ? QDate() : v[BookingRows::Datum].toZDate().toQDate(),
+            v[BookingRows::Betrag].isNull() ? 0 : v[BookingRows::Betrag].toEuro().cents(),
+            textOf(v, BookingRows::Gegenpartei), textOf(v, BookingRows::Zweck))];
+        ++k.stored;
+        const QString category = textOf(v, BookingRows::Kategorie);
+        if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert) {
+            open.push_back({b.record, b.row, -1});
+            const int at = int(open.size()) - 1;
+            if (k.lastOpen >= 0)
+                open[size_t(k.lastOpen)].next = at;
+            else
+                k.firstOpen = at;
+            k.lastOpen = at;
         }
-    }
+    });
 
     // A key the table does not hold is new however often this import
     // brings it: only the keys stored are counted (none for an empty table).
@@ -178,7 +183,11 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         if (k.firstOpen >= 0 && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert
             && b.hasValidCategory()) {
             const Open& first = open[size_t(k.firstOpen)];
-            first.record->getVar(QStringLiteral("Kategorie"), QString(), true)->setValue(DatenTyp(b.getCategory()));
+            if (first.record)
+                first.record->getVar(BookingRows::fieldName(BookingRows::Kategorie), QString(), true)
+                    ->setValue(DatenTyp(b.getCategory()));
+            else if (BookingTable::rowsOf(table)->setText(first.row, BookingRows::Kategorie, b.getCategory()))
+                table->SetSichernNoetig();
             k.firstOpen = first.next;
             ++third;
         }
@@ -189,37 +198,50 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     table = m_root->GetDB(Path, true, true, true);
     if (!table)
         return KLT::ImportBoxItemInvalidItem;
+    // New bookings become rows of the table where it keeps them packed
+    // (none of its bookings is a record of its own), else records.
+    BookingRows* rows = table->packsNow() ? BookingTable::rowsOf(table) : nullptr;
+    if (rows)
+        rows->reserve(rows->count() + added.size());
     // The texts many bookings repeat are kept once in the case.
     TextPool pool;
     const QString accountId = account.getID();
     for (const KLT::BoxItem* b : added) {
-        DatenBase* record =
-            table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(++highest), true, true, true);
-        if (!record)
-            return KLT::ImportBoxItemInvalidItem;
         // one line (the most) is the booking's own text, not a copy
         const QStringList purpose = b->getPurpose();
-        const DatenTyp values[FieldCount] = {
-            b->getID(),
-            KLT::bookingSourceToString(b->getBookingSource()),
-            accountId,
-            b->getDate(),
-            b->getAmount(),
-            pool.shared(b->getPerson()),
-            pool.shared(b->getIBAN()),
-            purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')),
-            pool.shared(b->getCategory())};
+        Values values = {b->getID(),
+                         KLT::bookingSourceToString(b->getBookingSource()),
+                         accountId,
+                         b->getDate(),
+                         b->getAmount(),
+                         pool.shared(b->getPerson()),
+                         pool.shared(b->getIBAN()),
+                         purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')),
+                         pool.shared(b->getCategory())};
         // the amount always, the other fields when they hold something
+        for (int i = 0; i < BookingRows::FieldCount; ++i)
+            if (i != BookingRows::Betrag && values[i].isEmptyValue())
+                values[i] = DatenTyp();
+        ++highest;
+        if (rows && rows->append(highest, values)) {
+            ++second;
+            continue;
+        }
+        DatenBase* record = table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(highest), true, true, true);
+        if (!record)
+            return KLT::ImportBoxItemInvalidItem;
         QVector<QString> names;
         QVector<const DatenTyp*> kept;
-        for (int i = 0; i < FieldCount; ++i)
-            if (i == FBetrag || !values[i].isEmptyValue()) {
-                names << *fieldNames[i];
+        for (int i = 0; i < BookingRows::FieldCount; ++i)
+            if (!values[i].isNull()) {
+                names << BookingRows::fieldName(i);
                 kept << &values[i];
             }
         const std::vector<Variable*> vars = record->addVars(names);
         for (int i = 0; i < kept.size(); ++i)
             vars[size_t(i)]->setValue(*kept[i]);
+        // a record of its own: the bookings after it cannot be rows
+        rows = nullptr;
         ++second;
     }
     m_root->SetSichernNoetig();

@@ -2,15 +2,19 @@
 // The booking table of a case: "Ad_[M]\Sks0001_", booking n in the record
 // "Buchung{n}" below it (from 1), with the variables Id, Quelle, Konto,
 // Datum, Betrag, Gegenpartei, IBAN, Verwendungszweck and Kategorie
-// (docs/formats.md, "Booking table").
+// (docs/formats.md, "Booking table"); in memory the table keeps them as
+// packed rows where it can (bookingrows.h).
 #include <platform/core/boxitem.h>
 #include <platform/core/bookingtypes.h>
 #include <platform/imports/bookingaccount.h>
+#include <platform/imports/bookingrows.h>
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QVector>
+
+#include <functional>
 
 class DatenBase;
 
@@ -123,6 +127,20 @@ public:
 
     // The form fields a tax category feeds.
     static QVector<KLT::BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId);
+
+    // One booking of the table, wherever the table keeps it: a packed row
+    // (row from 0, record null) or a record of its own; its fields as the
+    // record holds them.
+    struct BookingRef {
+        DatenBase* record;
+        int row;
+        int nummer;
+        const BookingRows::Values& values;
+    };
+    // The table's bookings in order: its rows, then the records.
+    static void forEachBooking(const DatenBase* table, const std::function<void(const BookingRef&)>& visit);
+    // The booking as an item (without its use by forms).
+    static KLT::BoxItem itemOf(const BookingRef& booking);
 
 private:
     // Brings the values of these form lines to their bookings' totals.

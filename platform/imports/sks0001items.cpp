@@ -17,16 +17,11 @@
 
 namespace {
 
-const QString Buchung = QStringLiteral("Buchung");
 const QString Element = QStringLiteral("Element");
 const QString VId = QStringLiteral("Id");
 const QString VArt = QStringLiteral("Art");
 const QString VDaten = QStringLiteral("Daten");
 const QString VMiniatur = QStringLiteral("Miniatur");
-const QString VZugeordnet = QStringLiteral("Zugeordnet");
-const QString VDatenpfade = QStringLiteral("Datenpfade");
-const QString VGeprueft = QStringLiteral("Geprueft");
-const QString VKategorie = QStringLiteral("Kategorie");
 const QString VKonten = QStringLiteral("Konten");
 const QString VCsvKonten = QStringLiteral("CSVKonten");
 const QString VCloudKonto = QStringLiteral("CloudKonto");
@@ -118,38 +113,47 @@ qint64 shareOf(const KLT::BoxItem& item)
 
 } // namespace
 
-// One entry of the table: the record and the item it holds.
+// One entry of the table: the record and the item it holds; a booking kept
+// as a row of the table names the table and its row.
 struct Sks0001Entry {
     DatenBase* record;
+    int row;
     KLT::BoxItem item;
     bool element;
 };
 
-static QList<Sks0001Entry> entriesOf(const Sks0001_& table, DatenBase* root)
+static QList<Sks0001Entry> entriesOf(DatenBase* root)
 {
     QList<Sks0001Entry> entries;
     DatenBase* db = root ? root->GetDB(Sks0001_::Path, false) : nullptr;
     if (!db)
         return entries;
-    const QList<KLT::BoxItem> imported = table.bookings();
-    int next = 0;
-    for (DatenBase* record : db->GetChildlist()) {
-        if (record->key().name == Buchung) {
-            if (next >= imported.size())
-                continue;
-            KLT::BoxItem item = imported.at(next++);
-            item.setAssigned(textOf(record, VZugeordnet) == QLatin1String("1"));
-            const QString paths = textOf(record, VDatenpfade);
-            item.setDatapathes(paths.isEmpty() ? QStringList() : paths.split(QLatin1Char('\n')));
-            item.setDocumentChecked(textOf(record, VGeprueft) == QLatin1String("1"));
-            entries << Sks0001Entry{record, item, false};
-        } else if (record->key().name == Element) {
-            KLT::BoxItem item;
-            if (itemOfElement(record, item))
-                entries << Sks0001Entry{record, item, true};
-        }
+    Sks0001_::forEachBooking(db, [&entries, db](const Sks0001_::BookingRef& b) {
+        KLT::BoxItem item = Sks0001_::itemOf(b);
+        const auto text = [&b](int field) { return b.values[field].toQString(); };
+        item.setAssigned(text(BookingRows::Zugeordnet) == QLatin1String("1"));
+        const QString paths = text(BookingRows::Datenpfade);
+        item.setDatapathes(paths.isEmpty() ? QStringList() : paths.split(QLatin1Char('\n')));
+        item.setDocumentChecked(text(BookingRows::Geprueft) == QLatin1String("1"));
+        entries << Sks0001Entry{b.record ? b.record : db, b.row, item, false};
+    });
+    for (DatenBase* record : db->heldRecords()) {
+        KLT::BoxItem item;
+        if (record->key().name == Element && itemOfElement(record, item))
+            entries << Sks0001Entry{record, -1, item, true};
     }
     return entries;
+}
+
+// Writes a text of a booking entry, into its row or its record.
+static bool putBookingText(Sks0001Entry& e, int field, const QString& text)
+{
+    if (e.row < 0)
+        return putText(e.record, BookingRows::fieldName(field), text);
+    if (!BookingTable::rowsOf(e.record)->setText(e.row, BookingRows::Field(field), text))
+        return false;
+    e.record->SetSichernNoetig();
+    return true;
 }
 
 // Writes the item's changeable state back into its record; true when it changed.
@@ -163,11 +167,11 @@ static bool writeEntry(Sks0001Entry& e, const KLT::BoxItem& item)
         e.item = item;
         return true;
     }
-    bool changed = putText(e.record, VZugeordnet, item.isAssigned() ? QStringLiteral("1") : QString());
-    changed |= putText(e.record, VDatenpfade, item.getDatapathes().join(QLatin1Char('\n')));
-    changed |= putText(e.record, VGeprueft, item.isDocumentChecked() ? QStringLiteral("1") : QString());
+    bool changed = putBookingText(e, BookingRows::Zugeordnet, item.isAssigned() ? QStringLiteral("1") : QString());
+    changed |= putBookingText(e, BookingRows::Datenpfade, item.getDatapathes().join(QLatin1Char('\n')));
+    changed |= putBookingText(e, BookingRows::Geprueft, item.isDocumentChecked() ? QStringLiteral("1") : QString());
     if (item.getCategory() != e.item.getCategory())
-        changed |= putText(e.record, VKategorie, item.getCategory());
+        changed |= putBookingText(e, BookingRows::Kategorie, item.getCategory());
     e.item = item;
     return changed;
 }
@@ -175,7 +179,7 @@ static bool writeEntry(Sks0001Entry& e, const KLT::BoxItem& item)
 QList<KLT::BoxItem> Sks0001_::boxItems(KLT::BoxItem::Type type) const
 {
     QList<KLT::BoxItem> items;
-    for (const Sks0001Entry& e : entriesOf(*this, m_root))
+    for (const Sks0001Entry& e : entriesOf(m_root))
         if (typeMatches(type, e.item.getType()))
             items << e.item;
     return items;
@@ -185,7 +189,7 @@ QList<KLT::BoxItem> Sks0001_::cloudItems(KLT::BoxItem::Type type) const
 {
     QList<KLT::BoxItem> items;
     if (const DatenBase* db = m_root ? m_root->findDB(Path) : nullptr)
-        for (const DatenBase* record : db->GetChildlist()) {
+        for (const DatenBase* record : db->heldRecords()) {
             KLT::BoxItem item;
             if (record->key().name == Element && itemOfElement(record, item) && typeMatches(type, item.getType()))
                 items << item;
@@ -222,13 +226,13 @@ KLT::ImportBoxItemError Sks0001_::setBoxItems(const KLT::UserGlobalId& account, 
 
     QHash<QString, Sks0001Entry> stored;
     int highest = 0;
-    for (const Sks0001Entry& e : entriesOf(*this, m_root)) {
+    for (const Sks0001Entry& e : entriesOf(m_root)) {
         if (!e.element)
             continue;
         highest = std::max(highest, e.record->key().nummer);
         stored.insert(e.item.getID(), e);
     }
-    for (DatenBase* record : table->GetChildlist())
+    for (DatenBase* record : table->heldRecords())
         if (record->key().name == Element)
             highest = std::max(highest, record->key().nummer);
 
@@ -287,7 +291,7 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
     for (const KLT::BoxItem& item : items)
         wanted.insert(item.getID(), &item);
     QSet<QString> touched;
-    QList<Sks0001Entry> entries = entriesOf(*this, m_root);
+    QList<Sks0001Entry> entries = entriesOf(m_root);
     for (Sks0001Entry& e : entries) {
         const KLT::BoxItem* item = wanted.value(e.item.getID());
         if (!item || item->getType() != e.item.getType())
@@ -333,13 +337,26 @@ bool Sks0001_::deleteBoxItems(const QList<KLT::BoxItem>& items, int& count)
     for (const KLT::BoxItem& item : items)
         ids.insert(item.getID());
     QSet<QString> touched;
-    for (Sks0001Entry& e : entriesOf(*this, m_root)) {
+    // bookings kept as rows go after the walk, in one pass
+    std::vector<bool> doomedRows;
+    DatenBase* rowsTable = nullptr;
+    for (Sks0001Entry& e : entriesOf(m_root)) {
         if (!ids.contains(e.item.getID()))
             continue;
         for (const QString& p : linesOf(e.item.getDatapathes()))
             touched.insert(p);
-        DatenBase::release(e.record);
+        if (e.row >= 0) {
+            rowsTable = e.record;
+            doomedRows.resize(size_t(BookingTable::rowsOf(rowsTable)->count()));
+            doomedRows[size_t(e.row)] = true;
+        } else {
+            DatenBase::release(e.record);
+        }
         ++count;
+    }
+    if (rowsTable) {
+        BookingTable::rowsOf(rowsTable)->remove(doomedRows);
+        rowsTable->SetSichernNoetig();
     }
     syncLines(touched);
     return count > 0;
@@ -349,7 +366,7 @@ bool Sks0001_::deleteAllDokaloDocuments(KLT::BoxItem::Type type, int& count)
 {
     count = 0;
     QSet<QString> touched;
-    for (Sks0001Entry& e : entriesOf(*this, m_root)) {
+    for (Sks0001Entry& e : entriesOf(m_root)) {
         if (!e.element || !typeMatches(type, e.item.getType()))
             continue;
         for (const QString& p : linesOf(e.item.getDatapathes()))
@@ -387,7 +404,7 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
         ids.insert(item.getID());
     bool changed = false;
     QSet<QString> touched;
-    QList<Sks0001Entry> entries = entriesOf(*this, m_root);
+    QList<Sks0001Entry> entries = entriesOf(m_root);
     for (Sks0001Entry& e : entries) {
         if (!ids.contains(e.item.getID()))
             continue;
@@ -514,7 +531,7 @@ bool Sks0001_::reassignBoxItemsForDialog(const QString& dialog, const QString& d
     bool changed = false;
     QSet<QString> touched;
     const QString target = datapath.isEmpty() ? QString() : dialog + QLatin1Char('\\') + datapath;
-    QList<Sks0001Entry> entries = entriesOf(*this, m_root);
+    QList<Sks0001Entry> entries = entriesOf(m_root);
     for (Sks0001Entry& e : entries) {
         QStringList paths = e.item.getDatapathes();
         const int before = paths.size();
@@ -654,7 +671,7 @@ bool Sks0001_::setBoxItemThumbnail(const KLT::BoxItem& item, const QByteArray& p
         return false;
     if (reader.read().isNull())
         return false;
-    for (Sks0001Entry& e : entriesOf(*this, m_root)) {
+    for (Sks0001Entry& e : entriesOf(m_root)) {
         if (!e.element || e.item.getID() != item.getID())
             continue;
         if (putText(e.record, VMiniatur, QString::fromLatin1(picture.toBase64())))
@@ -669,7 +686,7 @@ QByteArray Sks0001_::boxItemThumbnail(const QString& itemId) const
     const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
     if (!table)
         return QByteArray();
-    for (const DatenBase* record : table->GetChildlist())
+    for (const DatenBase* record : table->heldRecords())
         if (record->key().name == Element && textOf(record, VId) == itemId)
             return QByteArray::fromBase64(textOf(record, VMiniatur).toLatin1());
     return QByteArray();

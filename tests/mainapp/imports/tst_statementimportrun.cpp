@@ -235,6 +235,13 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
 
     ProgramRun run;
     int stored = -1;
+    // The table's bookings kept packed: after the import, after the overview, after saving.
+    QList<int> packed;
+    const auto packedNow = [&packed] {
+        const BookingRows* rows =
+            BookingTable::rowsOf(GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(Sks0001_::Path));
+        packed << (rows ? rows->count() : -1);
+    };
     int treeBookingRows = -1;
     int treeRows = 0;
     QVector<qint64> amounts;
@@ -257,6 +264,7 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
         .then([] {})
         .then([&] {
             stored = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
+            packedNow();
             openOverview(run);
         })
         .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
@@ -305,11 +313,22 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
                       overview()->grab().save(shot);
                       overview()->close();
                   })
-        .then([&] { mainWindow()->close(); });
+        .then([&] {
+            packedNow();
+            kxCommandEvt save(mainWindow(), 3063);
+            mainWindow()->command(&save);
+        })
+        .then([&] {
+            packedNow();
+            mainWindow()->close();
+        });
     QCOMPARE(run.run(), 0);
     QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
     QVERIFY(script.verify());
     QCOMPARE(stored, count);
+    // The case keeps every booking packed on this road, and the saved file holds them all.
+    QCOMPARE(packed, QList<int>({count, count, count}));
+    QCOMPARE(Sks0001_(CaseFile::readCase(target).steuer.get()).count(), count);
     QCOMPARE(amounts.size(), rents);
     QVERIFY(std::is_sorted(amounts.begin(), amounts.end()));
     for (const QString& purpose : purposes)

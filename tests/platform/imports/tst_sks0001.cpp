@@ -20,6 +20,11 @@ private slots:
     void equalTextsKeptOnce();
     void bookingsNotFromASource_data();
     void bookingsNotFromASource();
+    void packedRowsMatchRecords_data();
+    void packedRowsMatchRecords();
+    void oddRecordsStayRecords_data();
+    void oddRecordsStayRecords();
+    void tableStaysPackedOnItsRoads();
 };
 
 namespace {
@@ -34,6 +39,56 @@ QList<KLT::BoxItem> bookingsOf(const QString& rows, KLT::BookingAccount* account
     if (account)
         *account = r.account;
     return r.boxItems();
+}
+
+// A case whose booking table is a plain record: it keeps its bookings as
+// records of their own, as every table did before it kept them packed.
+void useRecordTable(Steuer& steuer)
+{
+    steuer.GetDB(QStringLiteral("Ad_[M]"), true)->addChild(std::make_unique<DatenBase>(QStringLiteral("Sks0001_")));
+}
+
+DatenBase* tableOf(Steuer& steuer)
+{
+    return steuer.GetDB(Sks0001_::Path);
+}
+
+int heldBookings(const DatenBase* table)
+{
+    int n = 0;
+    for (const DatenBase* record : table->heldRecords())
+        n += record->key().name == QLatin1String("Buchung") ? 1 : 0;
+    return n;
+}
+
+int packedBookings(const DatenBase* table)
+{
+    const BookingRows* rows = BookingTable::rowsOf(table);
+    return rows ? rows->count() : 0;
+}
+
+// The table's lines ("path\variable = value"), in order of the text: the
+// order of a record's variables says nothing.
+QStringList sortedDump(DatenBase* table)
+{
+    QStringList lines;
+    table->dump(&lines, 1, 0);
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.sort();
+    return lines;
+}
+
+QString itemsText(const QList<KLT::BoxItem>& items)
+{
+    return KLT::BoxItem::toJSON(items);
+}
+
+std::unique_ptr<Steuer> reread(const Steuer& steuer, const QString& path)
+{
+    if (CaseFile::writeCase(path, steuer, FilePropertiesDict()) != DB_ERROR(0))
+        return nullptr;
+    return std::move(CaseFile::readCase(path).steuer);
 }
 
 } // namespace
@@ -225,6 +280,204 @@ void TestSks0001::equalTextsKeptOnce()
     QCOMPARE(text(0, "Gegenpartei"), QStringLiteral("Bäckerei Korn"));
     QCOMPARE(text(1, "Gegenpartei"), QStringLiteral("Stadtwerke Süd"));
     QCOMPARE(text(2, "Gegenpartei"), QStringLiteral("Bäckerei Korn"));
+}
+
+// The same steps on a table that keeps its bookings as rows and on one that
+// keeps them as records give the same bookings, the same records (as the
+// tree and the case file show them) and the same save mark.
+void TestSks0001::packedRowsMatchRecords_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("imported") << QStringList();
+    QTest::newRow("category filled in later") << QStringList{"kategorie"};
+    QTest::newRow("used by a form line, checked") << QStringList{"verwenden"};
+    QTest::newRow("use taken back") << QStringList{"verwenden", "zuruecknehmen"};
+    QTest::newRow("one deleted") << QStringList{"verwenden", "loeschen"};
+    QTest::newRow("written and read") << QStringList{"kategorie", "verwenden", "neu lesen", "loeschen"};
+}
+
+void TestSks0001::packedRowsMatchRecords()
+{
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    KLT::BookingAccount account;
+    const QList<KLT::BoxItem> list =
+        bookingsOf(QStringLiteral("01.02.2024;\"Müller; Söhne\";\"Rechnung\n12\";-1.234,56\n"
+                                  "01.02.2024;Tankstelle;Karte;-20,00\n01.02.2024;Tankstelle;Karte;-20,00\n"
+                                  "03.02.2024;Firma;Gehalt;2.500,00\n"),
+                   &account);
+    std::unique_ptr<Steuer> packed = std::make_unique<Steuer>();
+    std::unique_ptr<Steuer> records = std::make_unique<Steuer>();
+    useRecordTable(*records);
+    int first = 0, second = 0, third = 0;
+    for (Steuer* steuer : {packed.get(), records.get()}) {
+        QCOMPARE(Sks0001_(steuer).setBookingsFromCSV(account, list, first, second, third), KLT::ImportBoxItemNoError);
+        QCOMPARE(second, 4);
+    }
+    for (const QString& step : steps) {
+        for (std::unique_ptr<Steuer>* steuer : {&packed, &records}) {
+            Sks0001_ table(steuer->get());
+            QList<KLT::BoxItem> items = table.boxItems(KLT::BoxItem::TypeBooking);
+            int count = 0;
+            if (step == QLatin1String("kategorie")) {
+                QList<KLT::BoxItem> again = list;
+                again[1].setCategory(QStringLiteral("2010256"));
+                again[3].setCategory(QStringLiteral("1000010"));
+                QCOMPARE(table.setBookingsFromCSV(account, again, first, second, third), KLT::ImportBoxItemNoError);
+                QCOMPARE(third, 2);
+            } else if (step == QLatin1String("verwenden") || step == QLatin1String("zuruecknehmen")) {
+                const bool use = step == QLatin1String("verwenden");
+                for (int i : {0, 3}) {
+                    items[i].setAssigned(use);
+                    items[i].setDatapathes(use ? QStringList{QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel")}
+                                               : QStringList());
+                    items[i].setDocumentChecked(use);
+                }
+                QVERIFY(table.updateBoxItems(items, count));
+                QCOMPARE(count, 2);
+            } else if (step == QLatin1String("loeschen")) {
+                QVERIFY(table.deleteBoxItems({items[1]}, count));
+                QCOMPARE(count, 1);
+            } else {
+                *steuer = reread(**steuer, dir.filePath(QStringLiteral("fall.quon")));
+                QVERIFY(*steuer);
+            }
+        }
+    }
+    DatenBase* rows = tableOf(*packed);
+    DatenBase* held = tableOf(*records);
+    const int count = Sks0001_(packed.get()).count();
+    QCOMPARE(packedBookings(rows), count);
+    QCOMPARE(heldBookings(rows), 0);
+    if (!steps.contains(QStringLiteral("neu lesen")))
+        QCOMPARE(packedBookings(held), 0);
+    QCOMPARE(itemsText(Sks0001_(packed.get()).boxItems()), itemsText(Sks0001_(records.get()).boxItems()));
+    QCOMPARE(packed->SichernNoetig(), records->SichernNoetig());
+    QCOMPARE(Sks0001_(packed.get()).lineTotal(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel")),
+             Sks0001_(records.get()).lineTotal(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel")));
+    // Asked for as such, the rows become the records the other table holds.
+    QCOMPARE(sortedDump(rows), sortedDump(held));
+    QCOMPARE(heldBookings(rows), count);
+    QCOMPARE(itemsText(Sks0001_(packed.get()).boxItems()), itemsText(Sks0001_(records.get()).boxItems()));
+}
+
+// A booking record the rows cannot hold as it is (as an older or edited
+// file may have it) stays a record, and so do those after it: the file
+// read and written again keeps every record as it was.
+void TestSks0001::oddRecordsStayRecords_data()
+{
+    QTest::addColumn<QString>("odd");
+    for (const char* odd : {"unknown variable", "variable with an index", "mark other than 1", "amount as text",
+                            "day as text", "declared without a value", "record below", "flags", "number below the last"})
+        QTest::newRow(odd) << QString::fromLatin1(odd);
+}
+
+void TestSks0001::oddRecordsStayRecords()
+{
+    QFETCH(QString, odd);
+    QTemporaryDir dir;
+    Steuer steuer;
+    useRecordTable(steuer);
+    DatenBase* table = tableOf(steuer);
+    const auto booking = [table](int nummer) {
+        DatenBase* record = table->GetDB(QStringLiteral("Buchung{%1}").arg(nummer), true, true, true);
+        record->getVar(QStringLiteral("Id"), QString(), true)->setValue(QStringLiteral("csv-%1").arg(nummer));
+        record->getVar(QStringLiteral("Datum"), QString(), true)->setValue(QDate(2024, 3, nummer + 1));
+        record->getVar(QStringLiteral("Betrag"), QString(), true)->setValue(EuroType::fromCents(-100 * nummer));
+        return record;
+    };
+    booking(1);
+    DatenBase* other = booking(odd == QLatin1String("number below the last") ? 0 : 2);
+    const auto set = [other](const char* name, const DatenTyp& value, int index = 0) {
+        other->addVar(QLatin1String(name), DatenTyp(), index)->setValue(value);
+    };
+    if (odd == QLatin1String("unknown variable"))
+        set("Notiz", QStringLiteral("Beleg fehlt"));
+    else if (odd == QLatin1String("variable with an index"))
+        set("Kategorie", QStringLiteral("2010256"), 1);
+    else if (odd == QLatin1String("mark other than 1"))
+        set("Zugeordnet", QStringLiteral("0"));
+    else if (odd == QLatin1String("amount as text"))
+        set("Betrag", QStringLiteral("12,50"));
+    else if (odd == QLatin1String("day as text"))
+        set("Datum", QStringLiteral("01.02.2024"));
+    else if (odd == QLatin1String("declared without a value"))
+        other->addVar(QStringLiteral("Kategorie"));
+    else if (odd == QLatin1String("record below"))
+        other->GetDB(QStringLiteral("Anhang{1}"), true, true, true)
+            ->getVar(QStringLiteral("Name"), QString(), true)
+            ->setValue(QStringLiteral("beleg.pdf"));
+    else if (odd == QLatin1String("flags"))
+        other->setFlags(0x10);
+    booking(3);
+
+    std::unique_ptr<Steuer> loaded = reread(steuer, dir.filePath(QStringLiteral("fall.quon")));
+    QVERIFY(loaded);
+    DatenBase* back = tableOf(*loaded);
+    // the odd record and the one after it are records
+    QCOMPARE(packedBookings(back) + heldBookings(back), 3);
+    QVERIFY(heldBookings(back) >= 2);
+    QCOMPARE(itemsText(Sks0001_(loaded.get()).bookings()), itemsText(Sks0001_(&steuer).bookings()));
+    QCOMPARE(sortedDump(back), sortedDump(table));
+}
+
+// Opening, importing, filing, saving, computing and copying a case leave
+// its bookings packed; only who asks for the records makes them.
+void TestSks0001::tableStaysPackedOnItsRoads()
+{
+    QTemporaryDir dir;
+    KLT::BookingAccount account;
+    QString rows;
+    for (int i = 0; i < 40; ++i)
+        rows += QStringLiteral("%1.02.2024;Laden %2;Einkauf %3;-%4,00\n").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 3).arg(i).arg(i + 1);
+    const QList<KLT::BoxItem> list = bookingsOf(rows, &account);
+    Steuer steuer;
+    steuer.setModi(1);
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(Sks0001_(&steuer).setBookingsFromCSV(account, list.mid(0, 30), first, second, third),
+             KLT::ImportBoxItemNoError);
+    std::unique_ptr<Steuer> loaded = reread(steuer, dir.filePath(QStringLiteral("fall.quon")));
+    QVERIFY(loaded);
+    DatenBase* table = tableOf(*loaded);
+    QCOMPARE(packedBookings(table), 30);
+
+    Sks0001_ bookings(loaded.get());
+    QCOMPARE(bookings.setBookingsFromCSV(account, list, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(second, 10);
+    QList<KLT::BoxItem> items = bookings.boxItems(KLT::BoxItem::TypeBooking);
+    items[0].setCategory(QStringLiteral("2010256"));
+    int count = 0;
+    QVERIFY(bookings.updateBoxItems({items[0]}, count));
+    QVERIFY(bookings.assignBoxItems({items[0]}, QStringLiteral("Wk_[M]\\Wk0001_"), QStringLiteral("Arbeitsmittel")));
+    QCOMPARE(bookings.countBoxItems(KLT::BoxItem::TypeBooking, KLT::BoxItemSearchType(0), KLT::BoxItemAssignType(0)),
+             40);
+    loaded->UpdateAll();
+    loaded->updateAfterLoadingAll();
+    loaded->setEditingStatusAllChilds(5);
+    loaded->sortLBAll();
+    QCOMPARE(loaded->killAllEmpty(), 0);
+    QVERIFY(!loaded->isAllEmpty());
+    loaded->clearFlagAllChilds(0x2000000);
+    QCOMPARE(CaseFile::writeCase(dir.filePath(QStringLiteral("zwei.quon")), *loaded, FilePropertiesDict()),
+             DB_ERROR(0));
+    loaded->ClearSichernNoetig();
+    const std::unique_ptr<DatenBase> copy = loaded->clone();
+    QCOMPARE(packedBookings(table), 40);
+    QCOMPARE(heldBookings(table), 0);
+    QCOMPARE(packedBookings(copy->GetDB(Sks0001_::Path)), 40);
+
+    // The saved case holds all 40, filed as they were.
+    std::unique_ptr<Steuer> again = std::move(CaseFile::readCase(dir.filePath(QStringLiteral("zwei.quon"))).steuer);
+    QVERIFY(again);
+    QCOMPARE(itemsText(Sks0001_(again.get()).boxItems()), itemsText(bookings.boxItems()));
+
+    // Asked for its records, the table makes them; they hold what the rows held.
+    const QString before = itemsText(bookings.boxItems());
+    QCOMPARE(table->GetChildlist().size(), 40);
+    QCOMPARE(packedBookings(table), 0);
+    QCOMPARE(heldBookings(table), 40);
+    QCOMPARE(table->GetChildlist().first()->getEditingStatus(), 5);
+    QCOMPARE(itemsText(bookings.boxItems()), before);
 }
 
 #include "tst_sks0001.moc"
