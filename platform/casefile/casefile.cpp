@@ -389,9 +389,7 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
     }
     // Packed children first, as in the tree, each made into its record for
     // the moment it is written.
-    if (const PackedChildren* packed = list.packedChildren())
-        for (int i = 0; i < packed->count(); ++i)
-            writeChild(w, *packed->make(i), depth);
+    list.visitPacked([&w, depth](const Varlist& child) { writeChild(w, child, depth); });
     for (const Varlist* child : list.heldChildren())
         writeChild(w, *child, depth);
 }

@@ -91,8 +91,7 @@ void DatenBase::dump(QStringList* lines, int mode, int indent) const
         for (const QString& v : vars)
             *lines << pad + v;
     }
-    for (int i = 0; i < childCount(); ++i) {
-        const Varlist* child = childAt(i);
+    const auto dumpChild = [&](const Varlist* child) {
         if (const auto* record = dynamic_cast<const DatenBase*>(child)) {
             // A record without any value is not case data (a save may drop it).
             if (!record->isAllEmpty())
@@ -104,7 +103,11 @@ void DatenBase::dump(QStringList* lines, int mode, int indent) const
             for (const QString& v : vars)
                 *lines << pad + v;
         }
-    }
+    };
+    // packed records as they are, without making them records of the tree
+    visitPacked([&dumpChild](const Varlist& child) { dumpChild(&child); });
+    for (const Varlist* child : heldChildren())
+        dumpChild(child);
 }
 
 bool DatenBase::invariantAll() const

@@ -330,6 +330,16 @@ void Varlist::addOrPackChild(std::unique_ptr<Varlist> child)
     addChild(std::move(child));
 }
 
+void Varlist::visitPacked(const std::function<void(const Varlist&)>& visit) const
+{
+    for (int i = 0; i < packedCount(); ++i) {
+        std::unique_ptr<Varlist> child = m_packed->make(i);
+        child->m_parent = const_cast<Varlist*>(this);  // for its path; not one of the held children
+        visit(*child);
+        child->m_parent = nullptr;
+    }
+}
+
 void Varlist::unpack() const
 {
     if (!m_packed || m_packed->count() == 0)

@@ -143,6 +143,9 @@ public:
     // Adds a complete child (as a file's reader makes it): packed when the
     // packer keeps it, else as addChild does.
     void addOrPackChild(std::unique_ptr<Varlist> child);
+    // Calls visit with each packed child, made into a list below this one
+    // for the moment: the tree itself stays as it is.
+    void visitPacked(const std::function<void(const Varlist&)>& visit) const;
     // The first child of that key, found by hash (records with many children,
     // such as a booking table, are looked up in constant time).
     Varlist* findChild(const DataPathSegment& key) const;

@@ -355,9 +355,13 @@ void TestSks0001::packedRowsMatchRecords()
     QCOMPARE(packed->SichernNoetig(), records->SichernNoetig());
     QCOMPARE(Sks0001_(packed.get()).lineTotal(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel")),
              Sks0001_(records.get()).lineTotal(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel")));
-    // Asked for as such, the rows become the records the other table holds.
+    // The tree's listing reads the rows as the records the other table holds.
     QCOMPARE(sortedDump(rows), sortedDump(held));
+    QCOMPARE(packedBookings(rows), count);
+    // Asked for its records as such, the table makes them.
+    QCOMPARE(rows->GetChildlist().size(), held->GetChildlist().size());
     QCOMPARE(heldBookings(rows), count);
+    QCOMPARE(sortedDump(rows), sortedDump(held));
     QCOMPARE(itemsText(Sks0001_(packed.get()).boxItems()), itemsText(Sks0001_(records.get()).boxItems()));
 }
 
@@ -458,6 +462,9 @@ void TestSks0001::tableStaysPackedOnItsRoads()
     QCOMPARE(loaded->killAllEmpty(), 0);
     QVERIFY(!loaded->isAllEmpty());
     loaded->clearFlagAllChilds(0x2000000);
+    QStringList lines;
+    loaded->dump(&lines, 1, 0);  // as the search in the case's data does
+    QVERIFY(lines.filter(QStringLiteral("Buchung{40}\\Id = U:csv-")).size() == 1);
     QCOMPARE(CaseFile::writeCase(dir.filePath(QStringLiteral("zwei.quon")), *loaded, FilePropertiesDict()),
              DB_ERROR(0));
     loaded->ClearSichernNoetig();
