@@ -6,8 +6,8 @@
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the CPU times (reading and checking 100,000 rows
 // within 0.5 s, the import again under 2 s). The reader keys each booking
-// from its decoded fields, keeps its texts as the field bytes libcsv hands
-// over (decoded when asked) and makes its id when the table takes it; the
+// from its decoded fields, keeps its texts decoded (counterparts and IBANs
+// shared among the bookings) and makes its id when the table takes it; the
 // two readings alternate for several rounds, and the reading target is
 // checked on the best round, the first round (fresh memory) printed beside
 // it.
