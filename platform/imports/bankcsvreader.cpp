@@ -195,7 +195,7 @@ BookingKeyDigest digestOf(const QString& key, const QDate& date, qint64 cents)
     BookingKeyDigest d;
     d.hash = std::hash<std::string_view>()(std::string_view(utf8.constData(), size_t(utf8.size())));
     d.cents = cents;
-    d.day = date.isValid() ? date.toJulianDay() : 0;
+    d.day = date.isValid() ? qint32(date.toJulianDay()) : 0;
     d.length = quint32(utf8.size());
     return d;
 }

@@ -45,7 +45,7 @@ struct CsvColumnMap {
 struct BookingKeyDigest {
     quint64 hash = 0;
     qint64 cents = 0;
-    qint64 day = 0;     // Julian day, 0 without a date
+    qint32 day = 0;     // Julian day, 0 without a date (32 bits hold every day of years 1 to 9999 and far beyond)
     quint32 length = 0;
     bool operator==(const BookingKeyDigest& o) const
     {
