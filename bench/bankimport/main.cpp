@@ -6,8 +6,8 @@
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the CPU times (reading and checking 100,000 rows
 // within 0.5 s, the import again under 2 s). The reader keys each booking
-// from its decoded fields, keeps its texts as the field bytes libcsv hands
-// over (decoded when asked) and makes its id when the table takes it; the
+// from its decoded fields, keeps its texts decoded (counterparts and IBANs
+// shared among the bookings) and makes its id when the table takes it; the
 // two readings alternate for several rounds, and the reading target is
 // checked on the best round, the first round (fresh memory) printed beside
 // it.
@@ -15,8 +15,9 @@
 // "speicher" for the memory of one import only: the file written, then read
 // from disk (the reading given back once its box items are made, as the
 // import dialog does) and imported into an empty case in a fresh process, its peak
-// memory against the file's size (target under 4x) and what the case keeps
-// of it (a third argument "voll" for the fuller layout of seventeen
+// memory against the file's size (target under 4x), the heap the reading
+// holds per booking, the peak of the reading before the import, and what the
+// case keeps of it (a third argument "voll" for the fuller layout of seventeen
 // columns many banks export); "ohne-kopf" for the same file without its header row, whose
 // reading finds no table and reads the rows the column dialog offers; the
 // whole run ends with both measurements.
@@ -208,21 +209,37 @@ int main(int argc, char** argv)
         resetPeak();
         Steuer steuer;
         int first = 0, second = 0, third = 0;
+        // The heap the reading holds, per booking: once read, with the
+        // items made, and the items alone once the reading is given back.
+        double readBytes = 0, withItemsBytes = 0, itemsBytes = 0;
+        long readingPeak = 0;
         {
             // As the program's import dialog hands them on: the bookings as
             // box items, the reading (file bytes and rows) given back.
+            const size_t heapAtRead = mallinfo2().uordblks;
+            const auto perBooking = [&] { return (double(mallinfo2().uordblks) - double(heapAtRead)) / rows; };
             QList<KLT::BoxItem> items;
             KLT::BookingAccount account;
             {
                 const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
                 if (!read.ok())
                     return 1;
+                readBytes = perBooking();
                 items = read.boxItems();
+                withItemsBytes = perBooking();
                 account = read.account;
             }
+            itemsBytes = perBooking();
+            // The high-water mark only rises: read before the import, it is
+            // the peak of the reading phase.
+            readingPeak = peakKiB() - before;
             Sks0001_(&steuer).setBookingsFromCSV(account, items, first, second, third);
         }
         const long grown = peakKiB() - before;
+        std::printf("%s: heap per booking after reading: %.0f bytes, with the items: %.0f, the items alone: %.0f\n",
+                    full ? "seventeen columns" : "six columns", readBytes, withItemsBytes, itemsBytes);
+        std::printf("peak of reading and making the items: %.1f MB = %.2f x the file\n", readingPeak / 1024.0,
+                    readingPeak * 1024.0 / double(size));
         // What stays: the case with its booking table, the file and the
         // bookings read given back.
         const double kept = double(mallinfo2().uordblks - heapBefore);

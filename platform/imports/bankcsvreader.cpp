@@ -20,15 +20,6 @@
 
 namespace KLT {
 
-// The bytes the bookings of one file keep their texts in: the fields as
-// libcsv handed them over, one after the other.
-struct CsvBookingBytes {
-    QByteArray arena;
-    bool utf8 = true;
-
-    QString decoded(const CsvBooking::Span& span) const;
-};
-
 namespace {
 
 const QChar KeySeparator(0x1f);
@@ -204,22 +195,28 @@ BookingKeyDigest digestOf(const QString& key, const QDate& date, qint64 cents)
     BookingKeyDigest d;
     d.hash = std::hash<std::string_view>()(std::string_view(utf8.constData(), size_t(utf8.size())));
     d.cents = cents;
-    d.day = date.isValid() ? date.toJulianDay() : 0;
+    d.day = date.isValid() ? qint32(date.toJulianDay()) : 0;
     d.length = quint32(utf8.size());
     return d;
 }
 
 // The rows of a file as libcsv hands them over (strict: a quote where none
-// may stand, or one left open, is an error). The bytes of all fields go one
-// after the other into one arena for the whole file, so that a booking keeps
-// positions into it; the fields are made of the file's bytes, so the arena
-// reserved with the file's size never moves. Every unquoted line feed is
-// reported (CSV_REPALL_NL), so the line each row starts on is counted on the
-// way: those line feeds plus the ones inside earlier fields.
+// may stand, or one left open, is an error). The bytes of one row's fields go
+// one after the other into an arena, emptied for the next row: what a booking
+// keeps is decoded from it while its row is checked. Every unquoted line feed
+// is reported (CSV_REPALL_NL), so the line each row starts on is counted on
+// the way: those line feeds plus the ones inside earlier fields.
 class CsvRows
 {
 public:
-    CsvRows(QByteArray& arena, int fileSize) : m_arena(arena) { m_arena.reserve(fileSize + 1); }
+    // Where a field's bytes lie in the arena: from offset on, size bytes.
+    struct Span {
+        int offset = 0;
+        int size = 0;
+    };
+
+    // Room for the rows of a bank's export; a longer row makes more.
+    CsvRows() { m_arena.reserve(4096); }
 
     int fieldCount() const { return int(m_starts.size()); }
     int offset(int i) const { return m_starts[size_t(i)]; }
@@ -228,9 +225,9 @@ public:
         return (i + 1 < fieldCount() ? m_starts[size_t(i) + 1] : m_arena.size()) - m_starts[size_t(i)];
     }
     // The field's bytes with the blanks around them dropped.
-    CsvBooking::Span trimmed(int i) const
+    Span trimmed(int i) const
     {
-        CsvBooking::Span s{offset(i), length(i)};
+        Span s{offset(i), length(i)};
         const char* b = m_arena.constData();
         while (s.size > 0 && isAsciiBlank(b[s.offset])) {
             ++s.offset;
@@ -263,13 +260,14 @@ public:
             r.m_rowLine += int(std::count(from, r.m_arena.constData() + r.m_arena.size(), '\n'));
         }
         r.m_starts.clear();
+        r.m_arena.resize(0); // the room reserved stays
         if (c == '\n')
             ++r.m_rowLine;
     }
 
 private:
-    QByteArray& m_arena;
-    std::vector<int> m_starts; // the current row's fields in the arena
+    QByteArray m_arena;        // the current row's fields
+    std::vector<int> m_starts; // where they start in the arena
     int m_rowLine = 1;
 };
 
@@ -312,13 +310,11 @@ QString parseCsv(const char* data, int size, Sink& sink, const std::function<voi
 
 // The rows are checked as libcsv hands them over.
 struct TableReader {
-    TableReader(std::shared_ptr<CsvBookingBytes> into, int fileSize)
-        : rows(into->arena, fileSize), bytes(std::move(into))
-    {
-    }
-
     CsvRows rows; // the row being checked
-    std::shared_ptr<CsvBookingBytes> bytes;
+    bool utf8 = true;
+    // A file names few counterparts and IBANs, each on many rows: the
+    // bookings share one copy of each.
+    TextPool pool;
     const CsvColumnMap* givenMap = nullptr;
     CsvColumnMap map;
     bool inTable = false;
@@ -328,23 +324,27 @@ struct TableReader {
     bool stopped = false;
 
     int fieldCount() const { return rows.fieldCount(); }
+    QString decoded(const CsvRows::Span& span) const
+    {
+        return decodeBytes(rows.data() + span.offset, span.size, utf8);
+    }
     // The column's text, trimmed; empty for a column the row lacks.
     QString text(int column) const
     {
         if (column < 0 || column >= fieldCount())
             return QString();
-        return bytes->decoded(rows.trimmed(column)).trimmed();
+        return decoded(rows.trimmed(column)).trimmed();
     }
     QStringList decodedRow() const
     {
         QStringList out;
         for (int i = 0; i < fieldCount(); ++i)
-            out << bytes->decoded({rows.offset(i), rows.length(i)});
+            out << decoded({rows.offset(i), rows.length(i)});
         return out;
     }
-    CsvBooking::Span span(int column) const
+    CsvRows::Span span(int column) const
     {
-        return column < 0 || column >= fieldCount() ? CsvBooking::Span() : rows.trimmed(column);
+        return column < 0 || column >= fieldCount() ? CsvRows::Span() : rows.trimmed(column);
     }
 
     void fail(const QString& text)
@@ -462,14 +462,12 @@ struct TableReader {
         }
 
         CsvBooking booking;
-        booking.bytes = bytes;
-        booking.person = span(map.empfaenger);
-        booking.iban = span(map.iban);
-        booking.purpose = span(map.verwendungszweck);
+        booking.person = pool.shared(text(map.empfaenger).simplified());
+        booking.iban = pool.shared(text(map.iban).remove(QLatin1Char(' ')));
+        booking.purpose = text(map.verwendungszweck);
         // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
         const QString iso = day.midRef(6, 4) % QLatin1Char('-') % day.midRef(3, 2) % QLatin1Char('-') % day.midRef(0, 2);
-        booking.key = digestOf(keyText(result->account.getID(), iso, cents, text(map.empfaenger), text(map.verwendungszweck)),
-                               date, cents);
+        booking.key = digestOf(keyText(result->account.getID(), iso, cents, booking.person, booking.purpose), date, cents);
         result->bookings.append(std::move(booking));
     }
 };
@@ -488,7 +486,8 @@ void numberEqualBookings(QVector<CsvBooking>& bookings)
 // The trimmed lines of a purpose, without empty ones.
 QStringList purposeLines(const QString& text)
 {
-    // one line (the most): a list of just its room
+    // one line (the most): a list of the text itself, shared (trimmed()
+    // hands back the very text when there is nothing to trim)
     if (!text.contains(QLatin1Char('\n'))) {
         const QString line = text.trimmed();
         return line.isEmpty() ? QStringList() : QStringList{line};
@@ -503,11 +502,6 @@ QStringList purposeLines(const QString& text)
 }
 
 } // namespace
-
-QString CsvBookingBytes::decoded(const CsvBooking::Span& span) const
-{
-    return decodeBytes(arena.constData() + span.offset, span.size, utf8);
-}
 
 CsvColumnMap CsvColumnMap::fromHeader(const QStringList& fields)
 {
@@ -631,8 +625,8 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
     // The fields are cut from the bytes by libcsv (";", quotes and line ends
     // are the same bytes in both encodings) and decoded one by one.
     struct Preview {
-        Preview(QByteArray& arena, int size, bool utf8, QList<QStringList>& rows, QList<int>& lines, int maxRows)
-            : rows(arena, size), utf8(utf8), out(rows), lines(lines), maxRows(maxRows), stopped(maxRows == 0)
+        Preview(bool utf8, QList<QStringList>& rows, QList<int>& lines, int maxRows)
+            : utf8(utf8), out(rows), lines(lines), maxRows(maxRows), stopped(maxRows == 0)
         {
         }
         CsvRows rows;
@@ -655,8 +649,7 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
         }
     };
     const int size = bytes.size() - bom;
-    QByteArray arena;
-    Preview preview(arena, size, encoding == QLatin1String("UTF-8"), rows, lines, maxRows);
+    Preview preview(encoding == QLatin1String("UTF-8"), rows, lines, maxRows);
     error = parseCsv(bytes.constData() + bom, size, preview, {});
     if (!error.isEmpty()) {
         rows.clear();
@@ -681,10 +674,9 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     const int bom = input.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const int size = input.size() - bom;
 
-    // libcsv cuts the fields; the bookings keep their bytes for their texts.
-    auto bytes = std::make_shared<CsvBookingBytes>();
-    bytes->utf8 = result.encoding == QLatin1String("UTF-8");
-    TableReader reader(bytes, size);
+    // libcsv cuts the fields; the bookings keep their texts decoded.
+    TableReader reader;
+    reader.utf8 = result.encoding == QLatin1String("UTF-8");
     reader.givenMap = givenMap;
     reader.result = &result;
     result.bookings.reserve(size / 80);
@@ -753,32 +745,15 @@ QString BankCsvReader::tooLargeText(qint64 size, const QString& path)
         .arg(MaxFileSize / (1024 * 1024));
 }
 
-QString CsvBooking::getPerson() const
-{
-    return bytes ? bytes->decoded(person).simplified() : QString();
-}
-
-QString CsvBooking::getIBAN() const
-{
-    return bytes ? bytes->decoded(iban).trimmed().remove(QLatin1Char(' ')) : QString();
-}
-
-QString CsvBooking::text() const
-{
-    return bytes ? bytes->decoded(purpose).trimmed() : QString();
-}
-
 QStringList CsvBooking::getPurpose() const
 {
-    return purposeLines(text());
+    return purposeLines(purpose);
 }
 
 BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 {
     // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
-    const QString person = getPerson();
-    const QString text = this->text();
-    const QByteArray key = (bookingKey(account.getID(), getDate(), this->key.cents, person, text)
+    const QByteArray key = (bookingKey(account.getID(), getDate(), this->key.cents, person, purpose)
                             + QLatin1Char('#') + QString::number(occurrence))
                                .toUtf8();
     sha1_ctx sha1;
@@ -794,9 +769,9 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
     item.setSource(BookingSource::Local);
     item.setDate(getDate());
     item.setAmount(getAmount());
-    item.setPurpose(purposeLines(text));
+    item.setPurpose(getPurpose());
     item.setPerson(person);
-    item.setIBAN(getIBAN());
+    item.setIBAN(iban);
     item.setAccountID(account.getID());
     return item;
 }
@@ -805,15 +780,10 @@ QList<BoxItem> BankCsvResult::boxItems() const
 {
     QList<BoxItem> items;
     items.reserve(bookings.size());
-    // A file names few counterparts and IBANs, each on many rows: the
-    // items (and the records made of them) share one copy of each.
-    TextPool pool;
-    for (const CsvBooking& b : bookings) {
-        BoxItem item = b.boxItem(account);
-        item.setPerson(pool.shared(item.getPerson()));
-        item.setIBAN(pool.shared(item.getIBAN()));
-        items.append(item);
-    }
+    // The items (and the records made of them) share the bookings' texts,
+    // and so the one copy of a counterpart or IBAN the bookings share.
+    for (const CsvBooking& b : bookings)
+        items.append(b.boxItem(account));
     return items;
 }
 

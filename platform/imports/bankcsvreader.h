@@ -17,7 +17,6 @@
 #include <QVector>
 
 #include <functional>
-#include <memory>
 
 namespace KLT {
 
@@ -46,7 +45,7 @@ struct CsvColumnMap {
 struct BookingKeyDigest {
     quint64 hash = 0;
     qint64 cents = 0;
-    qint64 day = 0;     // Julian day, 0 without a date
+    qint32 day = 0;     // Julian day, 0 without a date (32 bits hold every day of years 1 to 9999 and far beyond)
     quint32 length = 0;
     bool operator==(const BookingKeyDigest& o) const
     {
@@ -57,37 +56,29 @@ inline uint qHash(const BookingKeyDigest& d, uint seed = 0)
 {
     return uint(d.hash ^ (d.hash >> 32)) ^ seed;
 }
-// The bytes the bookings of one file keep their texts in: the fields as
-// the CSV parser handed them over.
-struct CsvBookingBytes;
-
 // One booking as the reader checked it, kept small: a file may hold a
-// hundred thousand. Its counterpart, IBAN and purpose stay the bytes the
-// CSV parser handed over and are decoded when asked for. The table takes it
+// hundred thousand. Its texts are decoded once, while the file is read: the
+// counterpart and IBAN shared among the bookings of the file that name the
+// same, the purpose the very text its BoxItem takes over. The table takes it
 // as a BoxItem (boxItem()), made only for the bookings it really takes.
 struct CsvBooking {
     BookingKeyDigest key;     // account, date, amount, counterpart and text; its day and cents are the booking's
     int occurrence = 1;       // number among the equal bookings of the file, from 1
+    QString person;           // blanks simplified
+    QString iban;             // without blanks
+    QString purpose;          // its lines as in the file ("\n" between them), trimmed
 
     QDate getDate() const { return key.day != 0 ? QDate::fromJulianDay(key.day) : QDate(); }
     EuroType getAmount() const { return EuroType::fromCents(key.cents); }
-    QString getPerson() const;   // blanks simplified
-    QString getIBAN() const;     // without blanks
-    // The purpose, its lines as in the file ("\n" between them), trimmed.
-    QString text() const;
+    QString getPerson() const { return person; }
+    QString getIBAN() const { return iban; }
+    QString text() const { return purpose; }
     // The purpose's lines, trimmed, without empty ones.
     QStringList getPurpose() const;
-    // The booking of the account; its id follows from the key and the
-    // occurrence, so the same row read again carries the same id.
+    // The booking of the account, sharing the booking's texts; its id
+    // follows from the key and the occurrence, so the same row read again
+    // carries the same id.
     BoxItem boxItem(const BookingAccount& account) const;
-
-    // Where a text lies in the bytes: from offset on, size bytes.
-    struct Span {
-        int offset = 0;
-        int size = 0;
-    };
-    std::shared_ptr<const CsvBookingBytes> bytes;
-    Span person, iban, purpose;
 };
 
 struct BankCsvResult {

@@ -67,6 +67,10 @@ void TestBankCsvReader::fields_data()
                                          << "Stadtwerke" << QStringList{"Abschlag Januar", "Kunde 4711"};
     QTest::newRow("CRLF inside quotes") << "02.01.2024;02.01.2024;Stadtwerke;\"Zeile eins\r\nZeile zwei\";;-3,20"
                                         << "Stadtwerke" << QStringList{"Zeile eins", "Zeile zwei"};
+    // A row longer than the room the reader first keeps for one.
+    const QString longText = QStringLiteral("Sammelüberweisung ").repeated(500).trimmed();
+    QTest::newRow("row of many kilobytes") << "02.01.2024;02.01.2024;Stadtwerke;" + longText + ";;-3,20"
+                                           << "Stadtwerke" << QStringList{longText};
 }
 
 void TestBankCsvReader::fields()
@@ -255,8 +259,9 @@ void TestBankCsvReader::equalBookingsKeepDistinctIds()
     QCOMPARE(KLT::BankCsvReader::read((Header + row + row).toUtf8()).boxItems().at(1).getID(), items.at(1).getID());
 }
 
-// A file repeats its counterparts and IBANs on many rows: the items hand
-// each of them on as one copy, which a change of one item leaves alone.
+// A file repeats its counterparts and IBANs on many rows: the bookings and
+// the items hand each of them on as one copy, which a change of one item
+// leaves alone. An item's purpose is the booking's own text.
 void TestBankCsvReader::equalTextsOfAFileShared()
 {
     const QString rows = QStringLiteral("09.03.2024;09.03.2024;Tankstelle;Karte;DE02 1203 0000 0000 2020 51;-20,00\n"
@@ -264,10 +269,16 @@ void TestBankCsvReader::equalTextsOfAFileShared()
                                         "11.03.2024;11.03.2024;Tankstelle;Karte 2;DE02120300000000202051;-30,00\n");
     const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(Header + rows));
     QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.at(2).getPerson().constData(), r.bookings.at(0).getPerson().constData());
+    QCOMPARE(r.bookings.at(2).getIBAN().constData(), r.bookings.at(0).getIBAN().constData());
     QList<KLT::BoxItem> items = r.boxItems();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items.at(2).getPerson().constData(), items.at(0).getPerson().constData());
     QCOMPARE(items.at(2).getIBAN().constData(), items.at(0).getIBAN().constData());
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items.at(i).getPerson().constData(), r.bookings.at(i).getPerson().constData());
+        QCOMPARE(items.at(i).getPurpose().value(0).constData(), r.bookings.at(i).text().constData());
+    }
     QCOMPARE(items.at(1).getPerson(), QStringLiteral("Bäcker"));
     items[2].setPerson(QStringLiteral("Waschanlage"));
     QCOMPARE(items.at(0).getPerson(), QStringLiteral("Tankstelle"));
@@ -416,7 +427,7 @@ void TestBankCsvReader::keyFromBytes()
     QVERIFY(r.bookings.at(0).key == KLT::bookingKeyDigest(r.account.getID(), r.boxItems().at(0)));
 }
 
-// A booking keeps the bytes of its texts when the file and its result are gone.
+// A booking keeps its texts when the file and its result are gone.
 void TestBankCsvReader::bookingOutlivesFile()
 {
     KLT::CsvBooking kept;
