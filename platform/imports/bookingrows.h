@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QVector>
 
+#include <deque>
 #include <vector>
 
 class BookingRows : public PackedRecords
@@ -56,7 +57,6 @@ public:
     // held). False, and nothing added, when they do not fit a row or the
     // number does not follow the last one.
     bool append(int nummer, const Values& values);
-    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     // Removes the rows marked, the others keep their order.
     void remove(const std::vector<bool>& doomed);
 
@@ -77,7 +77,9 @@ private:
     bool fill(Row& row, const Values& values);
     quint32 pooledIndex(const QString& text);
 
-    std::vector<Row> m_rows;
+    // in blocks: a large import grows the table without one piece of
+    // memory the size of all its rows (or twice that while it moves)
+    std::deque<Row> m_rows;
     QVector<QString> m_texts;
     QHash<QString, quint32> m_textIndex;
 };

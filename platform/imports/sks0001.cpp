@@ -167,16 +167,21 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
 
     // A key the table does not hold is new however often this import
     // brings it: only the keys stored are counted (none for an empty table).
-    QList<const KLT::BoxItem*> added;
-    for (const KLT::BoxItem& b : bookings) {
+    // The new ones are marked, a bit each.
+    std::vector<bool> added(size_t(bookings.size()), false);
+    int addedCount = 0;
+    for (int i = 0; i < bookings.size(); ++i) {
+        const KLT::BoxItem& b = bookings.at(i);
         const auto it = known.isEmpty() ? known.end() : known.find(KLT::bookingKeyDigest(account.getID(), b));
         if (it == known.end()) {
-            added << &b;
+            added[size_t(i)] = true;
+            ++addedCount;
             continue;
         }
         Known& k = *it;
         if (++k.brought > k.stored) {
-            added << &b;
+            added[size_t(i)] = true;
+            ++addedCount;
             continue;
         }
         // Known already: a category found now fills one still missing.
@@ -192,7 +197,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             ++third;
         }
     }
-    if (added.isEmpty())
+    if (addedCount == 0)
         return third > 0 ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
 
     table = m_root->GetDB(Path, true, true, true);
@@ -201,12 +206,13 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // New bookings become rows of the table where it keeps them packed
     // (none of its bookings is a record of its own), else records.
     BookingRows* rows = table->packsNow() ? BookingTable::rowsOf(table) : nullptr;
-    if (rows)
-        rows->reserve(rows->count() + added.size());
     // The texts many bookings repeat are kept once in the case.
     TextPool pool;
     const QString accountId = account.getID();
-    for (const KLT::BoxItem* b : added) {
+    for (int i = 0; i < bookings.size(); ++i) {
+        if (!added[size_t(i)])
+            continue;
+        const KLT::BoxItem* b = &bookings.at(i);
         // one line (the most) is the booking's own text, not a copy
         const QStringList purpose = b->getPurpose();
         Values values = {b->getID(),
