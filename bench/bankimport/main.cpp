@@ -244,9 +244,9 @@ int main(int argc, char** argv)
         // bookings read given back.
         const double kept = double(mallinfo2().uordblks - heapBefore);
         std::printf("%s: bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x "
-                    "the file (target under 4)\n",
+                    "the file (target under 4: %s)\n",
                     full ? "seventeen columns" : "six columns", rows, second, size / 1048576.0, grown / 1024.0,
-                    grown * 1024.0 / double(size));
+                    grown * 1024.0 / double(size), grown * 1024.0 < 4.0 * double(size) ? "met" : "MISSED");
         std::printf("kept in the case after the import: %.1f MB = %.2f x the file, %.0f bytes per booking "
                     "(the file: %.0f bytes per booking)\n",
                     kept / 1048576.0, kept / double(size), kept / std::max(1, second), double(size) / rows);
