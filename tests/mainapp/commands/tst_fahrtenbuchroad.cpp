@@ -14,6 +14,7 @@
 #include <tests/platform/logbook/samplelogbook.h>
 #include <tests/support/testmain.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -107,13 +108,26 @@ private slots:
             .then([&] {
                 auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
                 reopened = page ? page->formView()->rowTexts().filter(QStringLiteral("Zweck")) : QStringList();
-                // The table stays the developers' view.
-                if (page) {
-                    QTest::keyClick(page->formPages().value(0), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-                    if (!page->formView()->isVisibleTo(page))
-                        inputs << QStringLiteral("Strg+Umschalt+T zeigt die Tabelle nicht");
+                // The shortcut acts where the focus is: in the page, its window active.
+                if (page && page->formPages().value(0)) {
+                    page->window()->activateWindow();
+                    page->formPages().value(0)->setFocus();
                 }
-            });
+            })
+            .thenWhen(
+                [&] {
+                    auto* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                    return !page || (page->window()->isActiveWindow() && page->isAncestorOf(QApplication::focusWidget()));
+                },
+                QStringLiteral("Formularseite hat den Fokus"),
+                [&] {
+                    // The table stays the developers' view.
+                    if (auto* page = mainWindow()->findChild<kxDlgPathDialog*>()) {
+                        QTest::keyClick(page->formPages().value(0), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+                        if (!page->formView()->isVisibleTo(page))
+                            inputs << QStringLiteral("Strg+Umschalt+T zeigt die Tabelle nicht");
+                    }
+                });
         QCOMPARE(run.run(), StillRunning);
         GetFabuGlobal(1)->setDatabasePath(QString());
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
