@@ -1,7 +1,6 @@
 #include "sks0001.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/imports/bookingrows.h>
 #include <platform/core/textpool.h>
 #include <platform/imports/bankcsvreader.h>
 
@@ -209,10 +208,10 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // The texts many bookings repeat are kept once in the case.
     TextPool pool;
     const QString accountId = account.getID();
-    for (int i = 0; i < bookings.size(); ++i) {
-        if (!added[size_t(i)])
+    for (int n = 0; n < bookings.size(); ++n) {
+        if (!added[size_t(n)])
             continue;
-        const KLT::BoxItem* b = &bookings.at(i);
+        const KLT::BoxItem* b = &bookings.at(n);
         // one line (the most) is the booking's own text, not a copy
         const QStringList purpose = b->getPurpose();
         Values values = {b->getID(),
