@@ -29,6 +29,8 @@ private slots:
     void bankLayouts();
     void badStatementToldAsWhatItIs_data();
     void badStatementToldAsWhatItIs();
+    void categoriesOnTheirLines_data();
+    void categoriesOnTheirLines();
 };
 
 namespace {
@@ -287,6 +289,73 @@ void TestBookingMatch::badStatementToldAsWhatItIs()
     QVERIFY2(!r.error.contains(QStringLiteral("keine QIF-Datei")), qPrintable(r.error));
     QVERIFY2(!KLT::BankStatementReader::read(bytes).error.contains(QStringLiteral("keine QIF-Datei")),
              qPrintable(KLT::BankStatementReader::read(bytes).error));
+}
+
+// Each category lands on the line the law puts it on; of a craftsman's or
+// household service's invoice the line takes the labour its purpose names
+// (never more than was paid), the whole where it names none.
+void TestBookingMatch::categoriesOnTheirLines_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("line");      // dialog\field; empty: the category feeds no line
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("liability") << "2020512" << "PRIVAT-HAFTPFLICHT 2024" << qint64(-5832)
+                               << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(5832);
+    QTest::newRow("car liability alone") << "2021552" << "KFZ-HAFTPFLICHT M-AB 1234" << qint64(-31000)
+                                         << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(31000);
+    QTest::newRow("accident") << "2020768" << "UNFALLVERSICHERUNG 2024" << qint64(-12000)
+                              << "Vs_[M]\\Vs0001_\\Unfallversicherung" << qint64(12000);
+    QTest::newRow("term life") << "2021280" << "RISIKOLEBENSVERSICHERUNG 08/2024" << qint64(-2490)
+                               << "Vs_[M]\\Vs0001_\\Lebensversicherung" << qint64(2490);
+    QTest::newRow("disability") << "2021024" << "BERUFSUNFAEHIGKEITSVERSICHERUNG" << qint64(-8640)
+                                << "So_[M]\\So0001_\\WeitereVersicherungen" << qint64(8640);
+    QTest::newRow("union fee") << "2100512" << "MITGLIEDSBEITRAG VER.DI 08/2024" << qint64(-2650)
+                               << "Wk_[M]\\Wk0001_\\Berufsverbaende" << qint64(2650);
+    QTest::newRow("car with hull cover: no line") << "2021536" << "KFZ-VERSICHERUNG VOLLKASKO" << qint64(-61200)
+                                                  << "" << qint64(0);
+    QTest::newRow("craftsman, labour named") << "2070256" << "FENSTERREPARATUR ARBEITSKOSTEN 240,00" << qint64(-41000)
+                                             << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(24000);
+    QTest::newRow("craftsman, labour not named") << "2070256" << "RECHNUNG 2024-331 FENSTERREPARATUR" << qint64(-41000)
+                                                 << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(41000);
+    QTest::newRow("household service, share with thousands") << "2071280" << "RECHNUNG 7/2024 LOHNANTEIL: 1.180,50 EUR"
+                                                             << qint64(-150000)
+                                                             << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(118050);
+    QTest::newRow("labour named above the sum paid") << "2070256" << "ARBEITSKOSTEN 900,00" << qint64(-41000)
+                                                     << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(41000);
+}
+
+void TestBookingMatch::categoriesOnTheirLines()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, purpose);
+    QFETCH(qint64, cents);
+    QFETCH(QString, line);
+    QFETCH(qint64, total);
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    KLT::BoxItem b = booking(QStringLiteral("DE89370400440532013000"), QDate(2024, 8, 1), cents, QStringLiteral("Firma"),
+                             purpose);
+    b.setCategory(category);
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), {b}, first, second,
+                                      third),
+             KLT::ImportBoxItemNoError);
+    const QVector<KLT::BookingPathFragments> lines = Sks0001_::getDatapathFragmentListForTaxCategory(category);
+    if (line.isEmpty()) {
+        QVERIFY(lines.isEmpty());
+        for (const QString& dialog : {"Vs_[M]\\Vs0001_", "So_[M]\\So0001_"})
+            QCOMPARE(table.assignFittingBookings(dialog), 0);
+        return;
+    }
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first().dialog + QLatin1Char('\\') + lines.first().datapath, line);
+    QCOMPARE(table.assignFittingBookings(lines.first().dialog), 1);
+    QCOMPARE(table.lineTotal(line), total);
+    const DatenBase* form = steuer.findDB(lines.first().dialog);
+    QVERIFY(form);
+    QCOMPARE(form->getVar(lines.first().datapath)->value().toEuro().cents(), total);
 }
 
 QUON_TEST(TestBookingMatch)
