@@ -1,4 +1,6 @@
 #include "elsterwizard.h"
+
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/vollstaendigkeit.h>
 
 #include <platform/elster/elstersignaturelist.h>
@@ -73,12 +75,14 @@ void ElsterPruefSchritt::showStep()
     // What the office needs that the return lacks comes first.
     const QStringList fehlend = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), d->getBesitzer());
     m_ok = valid && fehlend.isEmpty();
-    m_text->setHtml(m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
-                         : ElsterVollstaendigkeit::alsHtml(fehlend)
-                               + (valid ? QString()
-                                        : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
-                                              + kx_elsterErrorListHtml(core.getErrorList()))
-                               + QStringLiteral("<p>„Weiter“ ist gesperrt, bis diese Angaben ergänzt sind.</p>"));
+    // The office's texts come marked as literal text; shown here, not expanded as a message is.
+    m_text->setHtml(kx_macroPlain(
+        m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
+             : ElsterVollstaendigkeit::alsHtml(fehlend)
+                   + (valid ? QString()
+                            : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
+                                  + kx_elsterErrorListHtml(core.getErrorList()))
+                   + QStringLiteral("<p>„Weiter“ ist gesperrt, bis diese Angaben ergänzt sind.</p>")));
 }
 
 void ElsterPruefSchritt::afterShow()
