@@ -94,6 +94,11 @@ DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex inde
     if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex() && !isPlanspielModus()
         && !AutoSaveStore::isAutoSaveName(path) && QFileInfo(CaseLock::lockedFile()).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
         CaseLock::release();
+    // Whatever road read the case (start center, open dialog, recent-file
+    // menu, command line, auto-save copy): the navigation shows its pages
+    // (the employers, children and spouse it has), not the former case's.
+    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex())
+        rebuildNaviView();
     return r;
 }
 

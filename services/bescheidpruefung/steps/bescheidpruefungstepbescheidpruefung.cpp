@@ -156,7 +156,7 @@ void BescheidpruefungStepBescheidpruefung::afterShow()
         return;
     m_saved = navigationButtonTexts();
     WizardNavigationButtonTexts texts = m_saved;
-    texts.forward = (!data() || data()->hatAbweichung()) ? QStringLiteral("Weiter zu Prüfung abschließen")
+    texts.forward = (!data() || data()->hatAbweichung()) ? QStringLiteral("Weiter: Prüfung abschließen")
                                                           : QStringLiteral("Fertig");
     setNavigationButtonTexts(texts);
 }

@@ -298,7 +298,7 @@ private slots:
         wizard.start();
         QVERIFY(wizard.showNextStep());
         QCOMPARE(wizard.currentStepId(), 2);
-        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter zu Prüfung abschließen"));
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter: Prüfung abschließen"));
         QVERIFY(!wizard.isStepVisible(4));
         BescheidpruefungWizardData* d = daten(wizard);
         // A mark on a value that does not deviate has no part: it is not listed.
