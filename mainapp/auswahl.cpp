@@ -1,7 +1,7 @@
 // The router of the entry check and the tool dialogs.
 #include "kxqvkmainwindow.h"
 
-#include <platform/gui/kxnotesoverview.h>
+#include "lesezeichenflyout.h"
 
 #include "notavailable.h"
 #include "toolrouting.h"
@@ -266,7 +266,8 @@ int kxQvkMainWindow::Aufruf_von_Tools(kxCommandEvt* event)
     case Group::None:
         return 0;
     case Group::Bookmarks:
-        kxNotesOverview::open(this);
+        kx_updateNumberOfNotizenLesezeichen(this);
+        kltLesezeichenFlyout::open(this);
         return 1;
     case Group::EntryCheck:
         return openEntryCheck(this, *ToolRouting::entryCheck(id));

@@ -51,6 +51,8 @@ class kxQvkMainWindow : public kxSteuerMainWindow
     Q_OBJECT
     // 1 while what-if mode is active; the form functions read it by name.
     Q_PROPERTY(int isPlanspielModusActive READ isPlanspielModusActive)
+    // Whether the association's exchange program is connected (read by name).
+    Q_PROPERTY(bool ekvconnect READ isEkvConnected)
 public:
     kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags);
     ~kxQvkMainWindow() override;
@@ -816,7 +818,17 @@ public slots:
     void showWerkzeugeFlyout();
     void showVideo(int id, int needCD);
     void showVideo(int id);
+    // The browser of all the program's videos (videopopup.cpp).
+    void callVideoBrowser();
+    // Pages of the navigation the user opened in the case: a path with a
+    // leading "-" is kept with the flag set (kxVisitedNodes).
+    virtual void addVisitedNode(QString path);
+    virtual void removeVisitedNode(QString path);
+    // A changed system setting (window message 0x1A, its text the payload):
+    // "devices" reads the printers anew. Always answers 0.
+    virtual int handleSettingChange(kxEvent* event);
     int isPlanspielModusActive() const { return m_planspielModus ? 1 : 0; }
+    bool isEkvConnected() const;
     // ---- end flyouts
 
     // ---- sample letters and their export (quonletters.cpp)

@@ -1,5 +1,6 @@
 #include "lesezeichenflyout.h"
 
+#include <platform/gui/kxnotesoverview.h>
 #include <platform/casefile/casebookmarks.h>
 #include <platform/casefile/casenotes.h>
 #include <platform/core/projektindex.h>
@@ -160,6 +161,11 @@ kltLesezeichenFlyout::kltLesezeichenFlyout(QWidget* parent) : QFrame(parent)
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("lesezeichenSetzen"));
     layout->addWidget(m_toggle);
+    // All notes with the case's tax numbers, to read or print in one place.
+    auto* overview = new QPushButton(QStringLiteral("Übersicht der Notizen..."), this);
+    overview->setObjectName(QStringLiteral("notizenUebersicht"));
+    layout->addWidget(overview);
+    connect(overview, &QPushButton::clicked, this, [this] { kxNotesOverview::open(parentWidget()); });
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     connect(m_bookmarks, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openBookmark(m_bookmarks->row(item)); });
     connect(m_notes, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openNote(m_notes->row(item)); });
@@ -207,7 +213,10 @@ void kltLesezeichenFlyout::refresh()
         item->setData(Qt::UserRole, m.dlgPath);
         item->setData(Qt::UserRole + 1, m.dbPath);
     }
-    for (const kxCaseNote& n : kxCaseNotes::of(steuer).all()) {
+    // The notes are read once and kept while the rows are made.
+    const kxCaseNotes notes = kxCaseNotes::of(steuer);
+    const auto allNotes = notes.all();
+    for (const kxCaseNote& n : allNotes) {
         const QString firstLine = n.text.section(QLatin1Char('\n'), 0, 0);
         auto* item = new QListWidgetItem(titleOf(n.name, n.dbPath, QString()) + QStringLiteral(": ") + firstLine, m_notes);
         item->setData(Qt::UserRole, n.name);

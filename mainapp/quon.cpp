@@ -447,6 +447,7 @@ const RegisteredMessages& registeredMessages()
 constexpr quint32 WM_ACTIVATEAPP = 0x1C;
 constexpr quint32 WM_QUERYOPEN = 0x13;
 constexpr quint32 WM_GETMINMAXINFO = 0x24;
+constexpr quint32 WM_SETTINGCHANGE = 0x1A;
 constexpr quint32 WM_KEYDOWN = 0x100;
 constexpr quint32 WM_KEYUP = 0x101;
 constexpr quint32 WM_SYSCOMMAND = 0x112;
@@ -487,6 +488,8 @@ long kxQvkMainWindow::dispatch(kxEvent* event)
     if (msg == kxEvent::WM_TIMER)
         appTimerTimeout();
     switch (msg) {
+    case WM_SETTINGCHANGE:
+        return handleSettingChange(event);
     case WM_GETMINMAXINFO:
         // Qt keeps the smallest size of the window itself.
         setMinimumSize(200, 200);

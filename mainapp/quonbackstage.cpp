@@ -425,11 +425,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         showOpenDialogFromStartCenter(mode, OpenDialog::Musterfall);
         break;
     case A::DueWeitere:
-        if (hasMethod(this, "startDueAuswahl(PROGRAM_MODE,QString)"))
-            QMetaObject::invokeMethod(this, "startDueAuswahl", Qt::DirectConnection, Q_ARG(PROGRAM_MODE, mode),
-                                      Q_ARG(QString, QString()));
-        else
-            kxNotAvailable::tell(this, QStringLiteral("Die Datenübernahme"));
+        startDueAuswahl(mode, QString());
         break;
     case A::OeffnenWeitere:
         openOtherFileFromStartCenter(c.mode, guard);

@@ -249,13 +249,8 @@ void kxQvkMainWindow::openDialogPath(const QString& path)
             runFilingWizard(4, r.person);
         return;
     }
-    // Other dialogs open by their path once the dialogs by path are there.
-    if (metaObject()->indexOfMethod("openDialog(QString)") >= 0) {
-        QMetaObject::invokeMethod(this, "openDialog", Qt::DirectConnection, Q_ARG(QString, path));
-        return;
-    }
-    kx_logInfo(QStringLiteral("openDialog(%1): noch nicht verfügbar").arg(path));
-    kxNotAvailable::tell(this, QStringLiteral("Der Dialog „%1“").arg(path));
+    // Every other dialog opens by its path.
+    openDialog(path);
 }
 
 // ---------------------------------------------------------------- checks

@@ -873,7 +873,7 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         partial->setObjectName(QStringLiteral("import_1312"));
         connect(partial, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, 1312, 0u); });
     }
-    // The logbook's mobile import (39); the roster (64) waits for its assistant.
+    // The logbook's mobile import (39), the roster assistant (64).
     const auto importEntry = [this, menu](int id, const QString& text) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QStringLiteral("import_%1").arg(id));
@@ -902,9 +902,7 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         });
     }
     if (KLT::Project::isModiActive(0x10035)) {
-        QAction* roster = importEntry(64, QStringLiteral("Dienstplan"));
-        roster->setEnabled(false);
-        roster->setToolTip(QStringLiteral("Der Dienstplan-Assistent ist in dieser Version noch nicht enthalten."));
+        importEntry(64, QStringLiteral("Dienstplan"));
     }
     menu->setToolTipsVisible(true);
     return true;

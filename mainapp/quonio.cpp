@@ -684,12 +684,6 @@ int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* d
     return result;
 }
 
-void startMyRosterAssi(QWidget* parent)
-{
-    // What the roster assistant asks and writes is not built yet.
-    kxNotAvailable::tell(parent, QStringLiteral("Der Dienstplan-Assistent"));
-}
-
 int runModeChangeAssistant(QWidget*, int)
 {
     return 128;

@@ -255,6 +255,8 @@ const Entry entries[] = {
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    {1432, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
+     "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::UpdateSearch, "Nach &Updates suchen...", "Nach Updates suchen", "E&xtras", "Extras", "Programm",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
     {1330, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
@@ -341,6 +343,8 @@ const Entry entries[] = {
      nullptr, "showNews"},
     {0, "&Workshops", "Workshops", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
      "showWorkshopDialog"},
+    {0, "V&ideos...", "Videos", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
+     "callVideoBrowser"},
     {0, "&Modulinformationen schreiben", "Modulinformationen", "&Hilfe", nullptr, nullptr, OnMenu, AllModes,
      AllEditions, NoKey, nullptr, "writeModuleInfo"},
     // The GDPdU export of the cash book and of the logbook (exportToOtherPrograms 30 / 46).
@@ -831,7 +835,7 @@ void kxQvkMainWindow::buildMenu()
         addFarbschemaActions(schemes);
     }
     // Without a ribbon the flyouts' controls are offered in the Extras menu;
-    // the flyout then opens below the window.
+    // the flyout then opens at the window's top left, on the screen.
     if (!withRibbon()) {
         QMenu*& extras = menus[QStringLiteral("E&xtras")];
         if (!extras) {

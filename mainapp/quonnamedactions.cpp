@@ -1,6 +1,7 @@
 // Named special actions of the main window: names that pages, menus and
 // in-text links ("slot:///main/specialAction(QString=...)") hand to the window.
 #include "kxqvkmainwindow.h"
+#include "rechnungsbuch.h"
 
 #include "cashbookactions.h"
 #include "filterdlg.h"
@@ -272,7 +273,8 @@ void kxQvkMainWindow::specialAction(const QString& action)
         orderAndOpen(1, QStringLiteral("AA[M]\\AA0001"));
         return;
     case 15:  // syncReb001ContactsWithOutlook
-        kxNotAvailable::tell(this, QStringLiteral("Der Abgleich mit dem Adressprogramm"));
+        // The invoice book's customers as a contacts file for the address program.
+        Rechnungsbuch::exportKundenAlsKontakte(this, GetSteuerPtr(ProjektIndex::activeIndex()));
         return;
     case 16:  // syncReb001AppointmentsWithOutlook
         exportTermineAlsICalendar(this);
@@ -291,7 +293,7 @@ void kxQvkMainWindow::specialAction(const QString& action)
         kxNotAvailable::tell(this, QStringLiteral("Der Import in das Rechnungsprogramm"));
         return;
     case 21:  // exportRebCsvKundenFuerSerienbriefe
-        kxNotAvailable::tell(this, QStringLiteral("Der Export der Kunden des Rechnungsprogramms für Serienbriefe"));
+        Rechnungsbuch::exportKundenFuerSerienbriefe(this, GetSteuerPtr(ProjektIndex::activeIndex()));
         return;
     case 22:  // saldovortraegeaendern
         // The carry-forward balances of the case's cash book; without one nothing happens.

@@ -310,9 +310,8 @@ int kxQvkMainWindow::startTeilDueWizard(kxCommandEvt*, const bool& flag, bool)
 {
     if (endPlanspielModus(false))
         return 1;
+    // The start-up sets the wizard; nothing runs before it.
     if (teilDueStarter())
         teilDueStarter()(this, flag);
-    else
-        kxNotAvailable::tell(this, QStringLiteral("Die Teildatenübernahme"));
     return 1;
 }

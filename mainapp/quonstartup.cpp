@@ -43,6 +43,9 @@
 #include <platform/logbook/fabuparser.h>
 #include <platform/cloud/globalnewsmanager.h>
 #include <platform/core/musterbriefdirectory.h>
+#include "plausisources.h"
+#include "videopopup.h"
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include "sampleletterfolders.h"
 #include "ustvaabgabe.h"
 
@@ -228,6 +231,8 @@ void registerForms()
         kxQvkMainWindow* window = programWindow();
         if (!window)
             return false;
+        // The case remembers the pages the user opened.
+        window->addVisitedNode(node.path);
         // A tips page has no form: its page opens as a dialog, which the
         // info column's tax slider follows.
         if (!node.formNr && (node.path.startsWith(QLatin1String("TIPPS")) || node.path.startsWith(QLatin1String("TRICKS")))) {
@@ -484,6 +489,12 @@ void registerFlyouts()
             if (!main || !QMetaObject::invokeMethod(main, entry.target.toLatin1().constData(), Qt::QueuedConnection))
                 kx_logWarning(QStringLiteral("Flyout-Eintrag ohne Ziel: %1").arg(entry.target));
             break;
+        case kltFlyoutEntry::Import:
+            // The import dispatcher of the window, as the import menu calls it.
+            if (!main || !QMetaObject::invokeMethod(main, "importFromOtherPrograms", Qt::QueuedConnection,
+                                                    Q_ARG(int, int(entry.commandId))))
+                kx_logWarning(QStringLiteral("Flyout-Import ohne Ziel: %1").arg(entry.commandId));
+            break;
         }
     });
 }
@@ -537,6 +548,10 @@ void registerProgramHooks()
     registerFlyouts();
     registerMacros();
     registerForms();
+    // The entry check's lists of certificates, topics, last year and the last transmission.
+    QuonPlausiSources::install();
+    // The set-up wizards' login videos open in the program's video popup.
+    kxSetVideoPopupHook([](QWidget* parent, int video, int needCD) { kx_buildVideoPopupWidget(parent, video, needCD); });
     registerAssistantHooks();
     connectClientDatabase();
     kxCloudHooks::registerAll();
@@ -601,6 +616,8 @@ void releaseProgramHooks()
     kltPlausilistenFlyout::kill();
     kltPlausilistenDialog::kill();
     kxPlausi::setReadState({});
+    QuonPlausiSources::uninstall();
+    kxSetVideoPopupHook(nullptr);
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
     kxDlgPathDialog::setChildIdOf(nullptr);
@@ -734,6 +751,10 @@ void registerWindowHooks(kxQvkMainWindow* window)
                             page->reread();
                             break;
                         }
+                } else if (action.startsWith(QLatin1String("Import_"))) {
+                    // An import from this page (the dispatcher reads the page as the top dialog).
+                    QMetaObject::invokeMethod(elsterWindow, "importFromOtherPrograms", Qt::QueuedConnection,
+                                              Q_ARG(int, action.mid(7).toInt()));
                 } else if (action == QLatin1String("Bescheidpruefung1"))
                     elsterWindow->startBescheidpruefung(BESITZER_STPFL);
                 else if (action == QLatin1String("Bescheidpruefung2"))

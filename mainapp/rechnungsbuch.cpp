@@ -4,7 +4,14 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/viewers.h>
+#include <platform/services/interaction.h>
 #include <platform/services/message.h>
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace Rechnungsbuch {
 
@@ -100,6 +107,133 @@ int assistent(QWidget* parent, Steuer* steuer, KontoGlobal* book)
     }
     kltMessageHinweis(parent, meldung, false, Titel);
     return n > 0 ? 1 : 0;
+}
+
+QList<Kunde> kunden(Steuer* steuer)
+{
+    QList<Kunde> out;
+    for (const DatenBase* r : rechnungen(steuer)) {
+        const QString name = text(r, "re_Kunde").simplified();
+        if (name.isEmpty())
+            continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const Kunde& k) { return k.name.compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == out.end()) {
+            out.append(Kunde{name, 0, 0, QDate()});
+            it = out.end() - 1;
+        }
+        ++it->rechnungen;
+        if (const Variable* b = r->getVar(QStringLiteral("re_Betrag")); b && b->isNotEmptyValue())
+            it->summeCent += b->toEuro().cents();
+        if (const Variable* d = r->getVar(QStringLiteral("re_Datum")); d && d->isNotEmptyValue()) {
+            const QDate day = d->toZDate().toQDate();
+            if (day.isValid() && (!it->letzteRechnung.isValid() || day > it->letzteRechnung))
+                it->letzteRechnung = day;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+QString csvCell(QString cell)
+{
+    // No formula from outside text reaches a spreadsheet.
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.at(0)))
+        cell.prepend(QLatin1Char('\''));
+    if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n')))
+        cell = QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return cell;
+}
+
+QString vcardText(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char(','), QStringLiteral("\\,"))
+        .replace(QLatin1Char(';'), QStringLiteral("\\;"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+bool schreiben(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+               const QByteArray& bytes, QString* path)
+{
+    *path = KltServices::Interaction::getSaveFileName(
+        parent, title, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggested),
+        filter);
+    if (path->isEmpty())
+        return false;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        kltMessageError(parent, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+                                    .arg(QDir::toNativeSeparators(*path), file.errorString()),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray kundenCsv(const QList<Kunde>& kunden)
+{
+    QString out = QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung\r\n");
+    for (const Kunde& k : kunden)
+        out += csvCell(k.name) + QLatin1Char(';') + QString::number(k.rechnungen) + QLatin1Char(';')
+               + EuroType::fromCents(k.summeCent).getText(2, 0) + QLatin1Char(';')
+               + (k.letzteRechnung.isValid() ? k.letzteRechnung.toString(QStringLiteral("dd.MM.yyyy")) : QString())
+               + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray kundenVCard(const QList<Kunde>& kunden)
+{
+    QString out;
+    for (const Kunde& k : kunden)
+        out += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nN:%1;;;;\r\nORG:%1\r\n"
+                              "NOTE:Kunde aus dem Rechnungsbuch\\, %2 Rechnung(en)\r\nEND:VCARD\r\n")
+                   .arg(vcardText(k.name))
+                   .arg(k.rechnungen);
+    return out.toUtf8();
+}
+
+void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer)
+{
+    const QList<Kunde> list = kunden(steuer);
+    if (list.isEmpty()) {
+        kltMessageHinweis(parent, QStringLiteral("Im Rechnungsbuch dieses Falls stehen keine Kunden."), false,
+                          QStringLiteral("Hinweis"));
+        return;
+    }
+    QString path;
+    if (!schreiben(parent, QStringLiteral("Kunden für Serienbriefe speichern"), QStringLiteral("Kunden.csv"),
+                   QStringLiteral("CSV-Dateien (*.csv)"), kundenCsv(list), &path))
+        return;
+    kltMessageHinweis(parent,
+                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Wählen Sie sie in Ihrer "
+                                     "Textverarbeitung als Datenquelle des Serienbriefs.")
+                          .arg(list.size())
+                          .arg(QDir::toNativeSeparators(path)),
+                      false, QStringLiteral("Hinweis"));
+}
+
+void exportKundenAlsKontakte(QWidget* parent, Steuer* steuer)
+{
+    const QList<Kunde> list = kunden(steuer);
+    if (list.isEmpty()) {
+        kltMessageHinweis(parent, QStringLiteral("Im Rechnungsbuch dieses Falls stehen keine Kunden."), false,
+                          QStringLiteral("Hinweis"));
+        return;
+    }
+    QString path;
+    if (!schreiben(parent, QStringLiteral("Kunden für das Adressprogramm speichern"), QStringLiteral("Kunden.vcf"),
+                   QStringLiteral("Kontaktdateien (*.vcf)"), kundenVCard(list), &path))
+        return;
+    kltMessageHinweis(parent,
+                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Öffnen oder importieren Sie die "
+                                     "Datei in Ihrem Adressprogramm.")
+                          .arg(list.size())
+                          .arg(QDir::toNativeSeparators(path)),
+                      false, QStringLiteral("Hinweis"));
 }
 
 } // namespace Rechnungsbuch

@@ -2,6 +2,9 @@
 // The invoice book of a cash-basis case: the invoices written (records
 // "Kont_[M]\Rebu0001_{n}"), each booked into the cash book as revenue on
 // the day it was paid, once. Booked invoices keep the id of their booking.
+#include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QStringList>
 
 class KontoGlobal;
@@ -21,5 +24,28 @@ int verbuchen(Steuer* steuer, KontoGlobal* book, QStringList* refused);
 // The posting assistant: 0 when nothing was booked (nothing due, or the
 // user declined), 1 when invoices were booked.
 int assistent(QWidget* parent, Steuer* steuer, KontoGlobal* book);
+
+// A customer of the invoice book: the name its invoices carry, how many
+// there are, their total and the day of the last one.
+struct Kunde {
+    QString name;
+    int rechnungen = 0;
+    qint64 summeCent = 0;
+    QDate letzteRechnung;
+};
+// The customers in the order of their first invoice; names compared
+// without case and surrounding blanks.
+QList<Kunde> kunden(Steuer* steuer);
+// The customers for a serial letter: CSV, ";" separated, UTF-8 with a
+// byte-order mark, a heading row. A cell that a spreadsheet would read as a
+// formula (=, +, -, @ first) is written with a leading apostrophe.
+QByteArray kundenCsv(const QList<Kunde>& kunden);
+// The customers as contacts: a vCard 3.0 file, one card per customer.
+QByteArray kundenVCard(const QList<Kunde>& kunden);
+
+// The named actions: ask where, write the file, say what was written
+// (a case without customers says so and writes nothing).
+void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer);
+void exportKundenAlsKontakte(QWidget* parent, Steuer* steuer);
 
 } // namespace Rechnungsbuch

@@ -5,6 +5,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/system/log.h>
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -106,6 +107,30 @@ QString kxPrinterList::getCurrentPrinter()
         return kPdfPrefix + file;
     const QString chosen = kxOptionsGlobal::getOptionData(QStringLiteral("Drucker"), kPrinter).toQString();
     return chosen.isEmpty() ? QPrinterInfo::defaultPrinterName() : chosen;
+}
+
+namespace {
+QStringList& printerNames()
+{
+    static QStringList names = QPrinterInfo::availablePrinterNames();
+    return names;
+}
+} // namespace
+
+int kxPrinterList::updateInstance()
+{
+    printerNames() = QPrinterInfo::availablePrinterNames();
+    const QString chosen = kxOptionsGlobal::getOptionData(QStringLiteral("Drucker"), kPrinter).toQString();
+    if (!chosen.isEmpty() && !printerNames().contains(chosen)) {
+        kx_logInfo(QStringLiteral("Drucker %1 ist nicht mehr vorhanden; es druckt der Standarddrucker.").arg(chosen));
+        kxOptionsGlobal::updateOptionData(DatenTyp(QString()), QStringLiteral("Drucker"), kPrinter);
+    }
+    return printerNames().size();
+}
+
+QStringList kxPrinterList::available()
+{
+    return printerNames();
 }
 
 QString kxPrinterList::displayName(const QString& printer)

@@ -82,6 +82,12 @@ bool configure(QPrinter& printer, const QString& name);
 QString displayName(const QString& printer);
 // Asks the user for a printer (print dialog); false when cancelled.
 bool choosePrinter(QWidget* parent);
+// Reads the system's printers anew (after the system's printers changed);
+// a chosen printer that is gone is forgotten, so that the default prints.
+// Answers the number of printers.
+int updateInstance();
+// The printers as the last updateInstance read them.
+QStringList available();
 } // namespace kxPrinterList
 
 namespace kxPrintJob {

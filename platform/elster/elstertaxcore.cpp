@@ -236,9 +236,38 @@ bool kltElsterTaxCore::preview(kltElsterTaxData& data)
     return true;
 }
 
+namespace {
+kltElsterTaxCore::LastTransmission& lastTransmissionStore()
+{
+    static kltElsterTaxCore::LastTransmission last;
+    return last;
+}
+} // namespace
+
+const kltElsterTaxCore::LastTransmission& kltElsterTaxCore::lastTransmission()
+{
+    return lastTransmissionStore();
+}
+
+void kltElsterTaxCore::noteTransmission(const kltElsterTaxData& data, bool accepted)
+{
+    LastTransmission& last = lastTransmissionStore();
+    last.zeitpunkt = QDateTime::currentDateTime();
+    last.titel = data.titel();
+    last.caseIndex = data.getCaseIndex();
+    last.accepted = accepted;
+    last.errors = accepted ? ElsterErrorList() : m_errors;
+}
+
+void kltElsterTaxCore::clearLastTransmission()
+{
+    lastTransmissionStore() = LastTransmission();
+}
+
 bool kltElsterTaxCore::send(kltElsterTaxData& data, kltElsterCertificate& certificate)
 {
     if (!validate(data)) {
+        noteTransmission(data, false);
         certificate.configuration().wipePin();
         return false;
     }
@@ -247,6 +276,16 @@ bool kltElsterTaxCore::send(kltElsterTaxData& data, kltElsterCertificate& certif
 }
 
 bool kltElsterTaxCore::transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload)
+{
+    // What the office said (or what stopped the transmission) stays for the
+    // entry check of the last transmission.
+    const bool ok = transmitOnce(data, certificate, payload);
+    noteTransmission(data, ok);
+    return ok;
+}
+
+bool kltElsterTaxCore::transmitOnce(kltElsterTaxData& data, kltElsterCertificate& certificate,
+                                    const QByteArray& payload)
 {
     // The advisor who helped with a return or an objection goes with its
     // transmission; one entered but incomplete is not sent as if it were right.

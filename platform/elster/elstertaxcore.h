@@ -11,6 +11,7 @@
 
 #include <platform/core/projektindex.h>
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -234,6 +235,18 @@ public:
     bool elsterAusdruck(kltElsterTaxData& data, QByteArray& pdf);
 
     const ElsterErrorList& getErrorList() const { return m_errors; }
+    // The last transmission of this run of the program: when, what, and
+    // what the office refused (or what stopped it before it went out);
+    // no errors once it was accepted.
+    struct LastTransmission {
+        QDateTime zeitpunkt;
+        QString titel;
+        ProjektIndex caseIndex;
+        bool accepted = false;
+        ElsterErrorList errors;
+    };
+    static const LastTransmission& lastTransmission();
+    static void clearLastTransmission();
     // The answer time of the tax office (option "ElsterAntwortZeit" of
     // section "Printer", milliseconds).
     static int antwortZeit();
@@ -244,6 +257,8 @@ public:
 private:
     bool fail(const QString& text, int code = -1);
     bool transmit(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload);
+    bool transmitOnce(kltElsterTaxData& data, kltElsterCertificate& certificate, const QByteArray& payload);
+    void noteTransmission(const kltElsterTaxData& data, bool accepted);
     ElsterErrorList m_errors;
     ElsterSpool::WaitProgress m_progress;
 };

@@ -53,7 +53,6 @@ QString kxNotesOverview::html()
     if (!shown)
         out += QStringLiteral("<p>Dieser Fall hat noch keine Notizen. Eine Notiz schreiben Sie auf der Seite eines "
                               "Formulars mit \"Notiz...\".</p>");
-    out += QStringLiteral("<p><i>Lesezeichen gibt es in diesem Programm noch nicht.</i></p>");
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kltresources.h"
 
+#include <platform/services/desktop.h>
 #include <platform/system/log.h>
 
 #include <QCommandLinkButton>
@@ -77,11 +78,36 @@ void kltCommandLinkFlyout::trigger(int index)
         kx_logWarning(QStringLiteral("Flyout-Eintrag ohne Ziel: %1").arg(entry.text));
 }
 
+QPoint kltCommandLinkFlyout::placement(const QRect& anchor, bool anchorIsWindow, const QSize& size,
+                                       const QRect& screen)
+{
+    QPoint pos;
+    if (anchor.isNull()) {
+        pos = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+    } else if (anchorIsWindow) {
+        // No control of its own (a menu-bar entry without a ribbon): at the
+        // window's top left, where its menus open.
+        pos = anchor.topLeft();
+    } else {
+        pos = QPoint(anchor.left(), anchor.bottom() + 1);
+        // No room below the control: above it, when there is room there.
+        if (pos.y() + size.height() > screen.bottom() + 1 && anchor.top() - size.height() >= screen.top())
+            pos.setY(anchor.top() - size.height());
+    }
+    // Never beyond the screen's edges; a flyout larger than the screen keeps its top left on it.
+    pos.setX(qMax(screen.left(), qMin(pos.x(), screen.right() + 1 - size.width())));
+    pos.setY(qMax(screen.top(), qMin(pos.y(), screen.bottom() + 1 - size.height())));
+    return pos;
+}
+
 void kltCommandLinkFlyout::showFlyout()
 {
-    if (QWidget* anchor = parentWidget())
-        move(anchor->mapToGlobal(QPoint(0, anchor->height())));
     adjustSize();
+    QWidget* anchor = parentWidget();
+    const QRect anchorRect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : QRect();
+    const QRect screen = KltServices::Desktop::screenGeometry(anchor);
+    move(screen.isValid() ? placement(anchorRect, anchor && anchor->isWindow(), size(), screen)
+                          : anchorRect.bottomLeft());
     show();
     last() = this;
 }
@@ -112,6 +138,9 @@ bool kltCommandLinkFlyout::setDefinitions(const QByteArray& json, QString* error
             } else if (o.contains(QStringLiteral("slot"))) {
                 e.kind = kltFlyoutEntry::Slot;
                 e.target = o.value(QStringLiteral("slot")).toString();
+            } else if (o.contains(QStringLiteral("import"))) {
+                e.kind = kltFlyoutEntry::Import;
+                e.commandId = quint16(o.value(QStringLiteral("import")).toInt());
             } else {
                 continue;
             }

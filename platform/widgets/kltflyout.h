@@ -14,10 +14,10 @@
 class QVBoxLayout;
 
 struct kltFlyoutEntry {
-    enum Kind { Command, Link, Slot };
+    enum Kind { Command, Link, Slot, Import };
     Kind kind = Command;
     QString text;
-    quint16 commandId = 0;
+    quint16 commandId = 0;  // the command, or the import id of an Import entry
     QString target;  // the link or the slot name
 };
 
@@ -34,11 +34,15 @@ public:
     const QList<kltFlyoutEntry>& entries() const { return m_entries; }
     // Runs the entry as a click on it does.
     void trigger(int index);
-    // Shows the flyout below its anchor.
+    // Shows the flyout below its anchor (above it when there is no room
+    // below), always on the available screen.
     void showFlyout();
+    // Where a flyout of `size` goes for an anchor at `anchor` (global; null:
+    // no anchor, the screen's middle) on the available `screen`.
+    static QPoint placement(const QRect& anchor, bool anchorIsWindow, const QSize& size, const QRect& screen);
 
     // ---- definitions and handlers, filled by the program at start-up
-    // Reads definitions {"<list key>": [{"text": ..., "command": id | "link": ... | "slot": ...}]};
+    // Reads definitions {"<list key>": [{"text": ..., "command": id | "link": ... | "slot": ... | "import": id}]};
     // false (nothing replaced) when the text is not such an object.
     static bool setDefinitions(const QByteArray& json, QString* error = nullptr);
     static QList<kltFlyoutEntry> definitions(const QString& listKey);

@@ -92,6 +92,9 @@ INSERT INTO Videos VALUES (2, 0, 2, 'Einspruch einlegen', '22', 'Wie Sie mit ein
 INSERT INTO Videos VALUES (100, 0, 1, 'Einnahmenüberschussrechnung beginnen', '101', 'Wie Sie eine Einnahmenüberschussrechnung anlegen.', 'eur_start.mp4', '', 'Der Assistent fragt nach Ihrem Namen, Ihrem Betrieb, dem Jahr, dem Kontenrahmen und der Umsatzsteuer.', 1);
 INSERT INTO Videos VALUES (100, 0, 2, 'Kassenbuch führen', '102', 'Wie Sie Barein- und -ausgaben erfassen.', 'kassenbuch.mp4', '', 'Jede Barzahlung wird mit Datum, Betrag und Konto erfasst.', 1);
 INSERT INTO Videos VALUES (100, 0, 3, 'Belege zuordnen', '122', 'Wie Sie Belege den Buchungen zuordnen.', 'belege.mp4', '', 'Ziehen Sie den Beleg auf die Buchung, zu der er gehört.', 1);
+-- The videos of the online-account and document-box set-up's login pages.
+INSERT INTO Videos VALUES (500, 0, 1, 'Online-Konto einrichten', '502', 'Wie Sie sich mit Ihrem Online-Konto anmelden und Ihre Bankkonten einrichten.', 'onlinekonto.mp4', '', 'Melden Sie sich mit der E-Mail-Adresse und dem Kennwort Ihres Online-Kontos an. Danach wählen Sie Ihre Bank und die Konten, deren Umsätze das Programm abrufen soll.', 1);
+INSERT INTO Videos VALUES (500, 0, 2, 'Belegbox einrichten', '504', 'Wie Sie die Belegbox einrichten und Belege hochladen.', 'belegbox.mp4', '', 'Melden Sie sich mit Ihrem Online-Konto an und aktivieren Sie die Belegbox. Belege, die Sie dort ablegen, ordnen Sie später Ihren Buchungen zu.', 1);
 
 -- Text modules of the assessment check's objection letter (Lebenssachverhalt
 -- 20000: not listed in the letter browser). Nr 150 is the text of one

@@ -2,6 +2,7 @@
 // Ansicht menu and ends the program; started again, the text is one step
 // larger, and in the income-tax mode the ribbon's import control opens the
 // flyout "Importe" with the entries of the income-tax imports.
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltresources.h>
@@ -104,6 +105,44 @@ private slots:
         }
         KLT::Font::instance().setFontDelta(0);
         KLT::Font::instance().initAppFonts();
+    }
+
+    // Without a ribbon the Extras menu opens the flyouts; on a window that
+    // fills a 900-pixel screen the flyout stands on the screen, not below
+    // the window's bottom edge.
+    void menuBarFlyoutStaysOnTheScreen()
+    {
+        QuonFixture fixture;
+        KltServices::Desktop::Recorder desktop;
+        const QRect screen(0, 0, 1600, 900);
+        desktop.setScreenGeometry(screen);
+        KltServices::Interaction::ScriptGuard script;
+        ProgramRun run;
+        QRect shown;
+        QString title;
+        run.then([&] {
+               kxQvkMainWindow* w = mainWindow();
+               w->setGeometry(screen);
+               w->buildMenu();
+               QAction* tools = w->findChild<QAction*>(QStringLiteral("menu_extras_tb_mac"));
+               run.check(tools != nullptr, QStringLiteral("Extras > Werkzeuge... im Menü"));
+               if (tools)
+                   tools->trigger();
+           })
+            .then([&] {
+                kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
+                run.check(flyout && flyout->isVisible(), QStringLiteral("Flyout offen"));
+                if (!flyout)
+                    return;
+                title = flyout->title();
+                shown = flyout->frameGeometry();
+                flyout->close();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QCOMPARE(title, QStringLiteral("Extras"));
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                        .arg(shown.width()).arg(shown.height())));
     }
 };
 

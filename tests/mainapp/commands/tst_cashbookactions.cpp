@@ -320,6 +320,36 @@ private slots:
         }
     }
 
+    // 1259 asks only for the carry-forward balances not entered yet: with the
+    // bank's entered, only the cash account is asked and the bank's stays;
+    // with both entered, nothing is asked and the user is told where to change them.
+    void carryForwardAsksOnlyWhatIsMissing()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        QVERIFY(book->setSaldovortrag(QStringLiteral("1200"), EuroType::fromCents(250000)));
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Input).text(QStringLiteral("Konto 1000 Kasse")).answerValue(QStringLiteral("120,50"));
+            script.expect(Kind::Message).answer(QStringLiteral("OK"));
+            QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1259), 1);
+            QVERIFY(script.verify());
+            for (const auto& asked : script.asked())
+                QVERIFY2(!asked.text.contains(QStringLiteral("Konto 1200")), qPrintable(asked.text));
+        }
+        QCOMPARE(book->saldovortraege().value(QStringLiteral("1000")).cents(), qint64(12050));
+        QCOMPARE(book->saldovortraege().value(QStringLiteral("1200")).cents(), qint64(250000));
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Message).text(QStringLiteral("Für Kasse und Bank sind bereits Saldovorträge eingetragen"))
+                .answer(QStringLiteral("OK"));
+            QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1259), 0);
+            QVERIFY(script.verify());
+        }
+        QCOMPARE(book->saldovortraege().value(QStringLiteral("1000")).cents(), qint64(12050));
+    }
+
     // The year closing through its id once every turnover is booked: asked,
     // done, told with the closing balances; the release after it.
     void closingAndRelease()

@@ -1,6 +1,7 @@
 // Named special actions of the main window: the name table, the base asked
 // first, the start dialog by program mode, a cancelled theme step, the
 // submission checklist and the retrieval set-up.
+#include <mainapp/rechnungsbuch.h>
 #include <mainapp/kxcalendar.h>
 #include <services/musterbriefe/briefbogen.h>
 #include <services/musterbriefe/musterbriefdoc.h>
@@ -321,6 +322,70 @@ private slots:
             return uids;
         };
         QCOMPARE(uidsOf(kxTermine::toICalendar(kxTermine::read(w.steuer()), QDateTime::currentDateTimeUtc())), uidsOf(ics));
+    }
+
+    // The invoice book's customers: once each (names without case and
+    // blanks), with their invoices' count, total and last day; as a CSV for
+    // serial letters (no formula reaches the spreadsheet) and as vCards.
+    void customersForSerialLettersAndContacts()
+    {
+        ActionWindow w;
+        const auto invoice = [&](int n, const QString& kunde, qint64 cents, const QDate& day) {
+            DatenBase* r = w.steuer()->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
+            r->getVar(QStringLiteral("re_Kunde"), QString(), true)->setValue(DatenTyp(kunde));
+            r->getVar(QStringLiteral("re_Betrag"), QString(), true)->setValue(EuroType::fromCents(cents));
+            r->getVar(QStringLiteral("re_Datum"), QString(), true)->setValue(DatenTyp(zDate(day)));
+        };
+        invoice(1, QStringLiteral("Bäckerei Korn; Filiale Nord"), 119000, QDate(2019, 3, 1));
+        invoice(2, QStringLiteral("=HYPERLINK(\"x\")"), 5000, QDate(2019, 4, 1));
+        invoice(3, QStringLiteral(" bäckerei korn; filiale nord "), 23800, QDate(2019, 6, 30));
+        const QList<Rechnungsbuch::Kunde> kunden = Rechnungsbuch::kunden(w.steuer());
+        QCOMPARE(kunden.size(), 2);
+        QCOMPARE(kunden.first().rechnungen, 2);
+        QCOMPARE(kunden.first().summeCent, qint64(142800));
+        QCOMPARE(kunden.first().letzteRechnung, QDate(2019, 6, 30));
+
+        const QString csvPath = w.dir.filePath(QStringLiteral("kunden.csv"));
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileSave).answerValue(csvPath);
+            script.expect(Kind::Message).text(QStringLiteral("2 Kunden wurden in die Datei")).answer(QStringLiteral("OK"));
+            w.run(QStringLiteral("exportRebCsvKundenFuerSerienbriefe"));
+            QVERIFY(script.verify());
+        }
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        QCOMPARE(text, QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung\r\n"
+                                      "\"Bäckerei Korn; Filiale Nord\";2;1428,00;30.06.2019\r\n"
+                                      "\"'=HYPERLINK(\"\"x\"\")\";1;50,00;01.04.2019\r\n"));
+
+        const QString vcfPath = w.dir.filePath(QStringLiteral("kunden.vcf"));
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileSave).answerValue(vcfPath);
+            script.expect(Kind::Message).text(QStringLiteral("2 Kunden wurden in die Datei")).answer(QStringLiteral("OK"));
+            w.run(QStringLiteral("syncReb001ContactsWithOutlook"));
+            QVERIFY(script.verify());
+        }
+        QFile vcf(vcfPath);
+        QVERIFY(vcf.open(QIODevice::ReadOnly));
+        const QByteArray cards = vcf.readAll();
+        QCOMPARE(cards.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 2);
+        QVERIFY2(cards.contains("FN:Bäckerei Korn\\; Filiale Nord\r\n"), cards.constData());
+    }
+
+    void customerExportsWithoutCustomersSaySo()
+    {
+        ActionWindow w;
+        for (const char* action : {"exportRebCsvKundenFuerSerienbriefe", "syncReb001ContactsWithOutlook"}) {
+            ScriptGuard script;
+            script.expect(Kind::Message).text(QStringLiteral("keine Kunden")).answer(QStringLiteral("OK"));
+            w.run(QString::fromLatin1(action));
+            QVERIFY(script.verify());
+        }
     }
 
     void appointmentSyncWithoutAppointmentsSaysSo()

@@ -175,11 +175,18 @@ private slots:
 
     void rosterAndModeChangeStubs()
     {
-        // The roster says it is not built yet and changes nothing.
+        // The roster assistant shows its one page; its result changes nothing.
         Ia::ScriptGuard script;
-        script.expect(Ia::Kind::Message).text(QStringLiteral("Dienstplan-Assistent")).answer(QStringLiteral("OK"));
+        QList<int> pages;
+        script.expect(Ia::Kind::Dialog).onDialog([&](QDialog* host) {
+            if (auto* wizard = host->findChild<kxWizzardDialog*>())
+                for (kltOverlayWizzardPage* p : wizard->pages())
+                    pages << p->resId().number();
+            return 16;
+        });
         startMyRosterAssi(nullptr);
         QVERIFY(script.verify());
+        QCOMPARE(pages, QList<int>{21311});
         QCOMPARE(runModeChangeAssistant(nullptr, 0), 128);
         QCOMPARE(runModeChangeAssistant(nullptr, 16), 128);
     }

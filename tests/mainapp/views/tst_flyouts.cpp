@@ -3,7 +3,15 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <mainapp/videopopup.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/visitednodes.h>
+#include <platform/gui/kxevent.h>
 #include <platform/widgets/kltflyout.h>
+
+#include <platform/services/interactiontest.h>
+
+#include <QListWidget>
 
 #include <QCommandLinkButton>
 
@@ -55,6 +63,33 @@ private slots:
         QCOMPARE(flyout.findChildren<QCommandLinkButton*>().size(), entries);
     }
 
+    // The import flyouts carry the imports the menus lack: an entry of
+    // kind import goes to the window's import dispatcher with its id.
+    void importEntriesReachTheDispatcher()
+    {
+        QuonFixture fixture;
+        QuonStartup::registerFlyouts();
+        const auto importsOf = [](const QString& key) {
+            QList<int> ids;
+            for (const kltFlyoutEntry& e : kltCommandLinkFlyout::definitions(key))
+                if (e.kind == kltFlyoutEntry::Import)
+                    ids << e.commandId;
+            return ids;
+        };
+        QCOMPARE(importsOf(QStringLiteral("Importe_EUE")), (QList<int>{62, 42}));
+        QCOMPARE(importsOf(QStringLiteral("Importe_Fabu")), QList<int>{36});
+        KLT::Project::setCurrentModi(PROGRAM_MODE(0x4000000));
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QWidget anchor;
+        kltCommandLinkFlyout flyout(&anchor, 0, QStringLiteral("Importe_Fabu"), QStringLiteral("Importe"));
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::FileOpen).title(QStringLiteral("Fahrtenbuch-Datei")).cancel();
+        flyout.trigger(0);
+        QCoreApplication::sendPostedEvents(&window);
+        QVERIFY(script.verify());
+        QVERIFY(KltPlatformApi::LogCapture::texts().contains(QStringLiteral("importFromOtherPrograms: 36")));
+    }
+
     void badDefinitionsReplaceNothing()
     {
         QuonStartup::registerFlyouts();
@@ -62,6 +97,82 @@ private slots:
         QVERIFY(!kltCommandLinkFlyout::setDefinitions("[kein Objekt", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(kltCommandLinkFlyout::definitions(QStringLiteral("Importe_ESTK")).size(), 3);
+    }
+
+    // A flyout goes below its control, above it when there is no room
+    // below, and never beyond the available screen.
+    void placementStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen(0, 0, 1600, 900);
+        QTest::newRow("below the control") << QRect(100, 50, 80, 30) << false << QPoint(100, 80);
+        QTest::newRow("above a control at the bottom") << QRect(100, 800, 80, 30) << false << QPoint(100, 544);
+        QTest::newRow("right edge") << QRect(1500, 50, 80, 30) << false << QPoint(1155, 80);
+        QTest::newRow("window filling the screen") << screen << true << QPoint(0, 0);
+        QTest::newRow("window below the screen") << QRect(200, 850, 800, 600) << true << QPoint(200, 644);
+        QTest::newRow("no anchor") << QRect() << false << QPoint(577, 321);
+    }
+    void placementStaysOnTheScreen()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(bool, window);
+        QFETCH(QPoint, expected);
+        const QRect screen(0, 0, 1600, 900);
+        const QSize size(445, 256);
+        const QPoint at = kltCommandLinkFlyout::placement(anchor, window, size, screen);
+        QCOMPARE(at, expected);
+        QVERIFY(screen.contains(QRect(at, size)));
+    }
+
+    // The pages the user opened are the case's visited pages, a leading "-"
+    // keeps the flag; the association's connection is read by name; a
+    // "devices" setting change reads the printers anew and forgets a chosen
+    // printer that is gone; the video browser lists the catalogue's videos.
+    void visitedPagesSettingChangeAndVideos()
+    {
+        QuonFixture fixture;
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QVERIFY(window.property("ekvconnect").isValid());
+        QCOMPARE(window.property("ekvconnect").toBool(), false);
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        QVERIFY(QMetaObject::invokeMethod(&window, "addVisitedNode", Q_ARG(QString, QStringLiteral("AA[M]\\AA0001"))));
+        window.addVisitedNode(QStringLiteral("-AA[M]\\KI0000"));
+        bool flag = true;
+        QVERIFY(kxVisitedNodes::isVisited(steuer, kxPath(QStringLiteral("AA[M]\\AA0001")), &flag));
+        QVERIFY(!flag);
+        QVERIFY(kxVisitedNodes::isVisited(steuer, kxPath(QStringLiteral("AA[M]\\KI0000")), &flag));
+        QVERIFY(flag);
+        window.removeVisitedNode(QStringLiteral("AA[M]\\AA0001"));
+        QVERIFY(!kxVisitedNodes::isVisited(steuer, kxPath(QStringLiteral("AA[M]\\AA0001"))));
+        QCOMPARE(kxVisitedNodes::paths(steuer), QStringList{QStringLiteral("AA[M]\\KI0000")});
+
+        kxOptionsGlobal::updateOptionData(DatenTyp(QStringLiteral("Drucker, den es nicht gibt")), QStringLiteral("Drucker"),
+                                          QStringLiteral("Printer"));
+        kxEvent other(QEvent::User, &window, 0x1A, 0, 0);
+        other.setPayload(std::make_unique<QString>(QStringLiteral("intl")));
+        QCOMPARE(window.handleSettingChange(&other), 0);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("Drucker"), QStringLiteral("Printer")).toQString(),
+                 QStringLiteral("Drucker, den es nicht gibt"));
+        kxEvent devices(QEvent::User, &window, 0x1A, 0, 0);
+        devices.setPayload(std::make_unique<QString>(QStringLiteral("devices")));
+        QCOMPARE(window.dispatch(&devices), 0L);
+        QVERIFY(kxOptionsGlobal::getOptionData(QStringLiteral("Drucker"), QStringLiteral("Printer")).toQString().isEmpty());
+
+        QVERIFY(QMetaObject::invokeMethod(&window, "callVideoBrowser"));
+        auto* browser = window.findChild<VideoBrowser*>(QStringLiteral("VideoBrowser"));
+        QVERIFY(browser && browser->isVisible());
+        QStringList titles;
+        for (int i = 0; i < browser->list()->count(); ++i)
+            titles << browser->list()->item(i)->text();
+        QVERIFY2(titles.contains(QStringLiteral("Online-Konto einrichten")) && titles.contains(QStringLiteral("Belegbox einrichten")),
+                 qPrintable(titles.join(QLatin1Char(','))));
+        VideoDialog* popup = browser->openRow(titles.indexOf(QStringLiteral("Belegbox einrichten")));
+        QVERIFY(popup);
+        QCOMPARE(popup->videoId(), 504);
+        QCOMPARE(popup->windowTitle(), QStringLiteral("Belegbox einrichten"));
+        browser->close();
     }
 
     void whatIfPropertyIsReadByName()

@@ -5,6 +5,7 @@
 // Extras > "Notizen und Lesezeichen" shows it below the case's tax number
 // and identification number.
 #include <mainapp/commandids.h>
+#include <mainapp/lesezeichenflyout.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casenotes.h>
@@ -21,6 +22,7 @@
 #include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,7 +76,8 @@ private slots:
     {
         QuonFixture fixture;
         const QString file = writeFamily(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
-        QString offered, afterOpen, printed, overview;
+        QString offered, afterOpen, printed, overview, flyoutNote;
+        int flyoutNotes = -1;
         bool savedNote = false;
         {
             Interaction::ScriptGuard script;
@@ -143,13 +146,26 @@ private slots:
                     if (auto* note = app ? app->findChild<QPushButton*>(QStringLiteral("formNote")) : nullptr)
                         note->click();
                     printed = plain(QStringLiteral("$GETNOTIZENRTF"));
+                    // "Notizen und Lesezeichen...": the bookmark flyout with
+                    // the page of the note; its overview button opens the overview.
                     kxCommandEvt notes(w, 1205);
                     w->command(&notes);
+                    kltLesezeichenFlyout* flyout = kltLesezeichenFlyout::instance();
+                    run.check(flyout && flyout->isVisible(), QStringLiteral("Lesezeichen-Flyout offen"));
+                    if (!flyout)
+                        return;
+                    flyoutNotes = flyout->notes()->count();
+                    if (flyoutNotes > 0)
+                        flyoutNote = flyout->notes()->item(0)->text();
+                    run.check(clickChild(flyout, QStringLiteral("notizenUebersicht")),
+                              QStringLiteral("Knopf \"Übersicht der Notizen...\""));
                 });
             QCOMPARE(run.run(), StillRunning);
             QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
             QVERIFY(script.verify());
         }
+        QCOMPARE(flyoutNotes, 1);
+        QVERIFY2(flyoutNote.contains(QStringLiteral("Schulgeld-Rechnung <Privatschule> nachreichen")), qPrintable(flyoutNote));
         QCOMPARE(afterOpen, QStringLiteral("Schulgeld-Rechnung <Privatschule> nachreichen\nbis März"));
         QVERIFY2(printed.startsWith(QStringLiteral("{\\rtf1")), qPrintable(printed));
         // The topic of the page is the chapter; the page's path is printed above the note.
