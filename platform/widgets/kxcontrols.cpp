@@ -14,8 +14,13 @@ kxEdit::kxEdit(QWidget* parent)
 void kxEdit::setControlValue(const QVariant& value)
 {
     const QString t = value.toString();
-    if (t != text())
+    if (t != text()) {
         setText(t);
+        // A text longer than the field shows its beginning; setText leaves
+        // the cursor, and with it the view, at the end.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
 }
 
 kxStaticText::kxStaticText(QWidget* parent)
