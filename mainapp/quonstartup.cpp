@@ -200,7 +200,9 @@ void registerForms()
         if (!window)
             return;
         // The state from the postcode: the form views show what was filled in.
-        if (QuonNavigation::completeFromPostcode(GetSteuerPtr(ProjektIndex::activeIndex()), path))
+        Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+        const bool filled = QuonNavigation::completeFromPostcode(active, path);
+        if (QuonNavigation::completeFromIban(active, path) || filled)
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* view = qobject_cast<kxFormView*>(widget))
                     QMetaObject::invokeMethod(view, [view] { view->refreshValues(); }, Qt::QueuedConnection);
@@ -696,6 +698,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         for (const FormNodeAction& a : node->actions) {
+            // The spouse's assessment is checked only where the case has a spouse.
+            if (a.action == QLatin1String("Bescheidpruefung2")) {
+                PersonenList* pn = PN(ProjektIndex::activeIndex(), 0);
+                if (!pn || !pn->DarfDatenDesEhegattenEintragen())
+                    continue;
+            }
             auto* button = new QPushButton(kx_replaceMacroText(a.text, nullptr, nullptr), row);
             button->setObjectName(QStringLiteral("action_") + a.action);
             const QString action = a.action;

@@ -1,4 +1,6 @@
 #include "elsterwizard.h"
+
+#include <platform/expressions/parserreplace.h>
 #include <platform/elster/vollstaendigkeit.h>
 
 #include <platform/elster/elstersignaturelist.h>
@@ -77,13 +79,15 @@ void ElsterPruefSchritt::showStep()
     // sees them before sending and is asked once more.
     m_beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigt(ProjektIndex::activeIndex());
     const QString beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigtHtml(m_beiseite);
-    m_text->setHtml(m_ok ? (m_beiseite.isEmpty() ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
-                                                 : QStringLiteral("<p>Ihre Angaben sind vollständig.</p>") + beiseite)
-                         : beiseite + ElsterVollstaendigkeit::alsHtml(fehlend)
-                               + (valid ? QString()
-                                        : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
-                                              + kx_elsterErrorListHtml(core.getErrorList()))
-                               + QStringLiteral("<p>„Weiter“ ist gesperrt, bis diese Angaben ergänzt sind.</p>"));
+    // The office's texts come marked as literal text; shown here, not expanded as a message is.
+    m_text->setHtml(kx_macroPlain(
+        m_ok ? (m_beiseite.isEmpty() ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
+                                     : QStringLiteral("<p>Ihre Angaben sind vollständig.</p>") + beiseite)
+             : beiseite + ElsterVollstaendigkeit::alsHtml(fehlend)
+                   + (valid ? QString()
+                            : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
+                                  + kx_elsterErrorListHtml(core.getErrorList()))
+                   + QStringLiteral("<p>„Weiter“ ist gesperrt, bis diese Angaben ergänzt sind.</p>")));
 }
 
 void ElsterPruefSchritt::afterShow()

@@ -79,14 +79,23 @@ class BankStatementReader
 public:
     static StatementResult readCamt053(const QByteArray& bytes);
     static StatementResult readMt940(const QByteArray& bytes);
-    // The format told from the content: camt.053 (XML), MT940 (":20:"), else QIF.
+    // The format told from the content: camt.052/053 (XML), MT940 (SWIFT
+    // fields), QIF (its "!Type:" headers); anything else is refused as
+    // none of them.
     static StatementResult read(const QByteArray& bytes);
-    // Reads a file of at most MaxFileSize bytes.
-    static StatementResult readFile(const QString& path);
+    // The same for camt and MT940 alone: a bad one is told as what it is,
+    // a QIF file as a QIF file.
+    static StatementResult readStatement(const QByteArray& bytes);
+    // Reads a file of at most MaxFileSize bytes (statementsOnly: readStatement).
+    static StatementResult readFile(const QString& path, bool statementsOnly = false);
 
     // The bank's name for a German bank code (or a German IBAN), from
     // ktoblzcheck's bank data; empty when it is unknown.
     static QString bankName(const QString& bankCodeOrIban);
+    // The bank's BIC for a German bank code (or a German IBAN), from the
+    // Bundesbank's bank code file that ktoblzcheck's data hold; empty when
+    // it is unknown.
+    static QString bankBic(const QString& bankCodeOrIban);
 };
 
 // "-1,234.56", "-1.234,56", "1234,5", "12" in cents; false for anything else.

@@ -14,13 +14,20 @@ kxEdit::kxEdit(QWidget* parent)
 void kxEdit::setControlValue(const QVariant& value)
 {
     const QString t = value.toString();
-    if (t != text()) {
-        setText(t);
+    if (t == text())
+        return;
+    // What the user is typing stays until it is stored.
+    if (hasFocus() && isModified())
+        return;
+    setText(t);
+    // Filled in while the user is in the field (the town from the postcode):
+    // what is typed next replaces it instead of being added to it.
+    if (hasFocus())
+        selectAll();
+    else
         // A text longer than the field shows its beginning; setText leaves
         // the cursor, and with it the view, at the end.
-        if (!hasFocus())
-            setCursorPosition(0);
-    }
+        setCursorPosition(0);
 }
 
 kxStaticText::kxStaticText(QWidget* parent)
