@@ -503,8 +503,10 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
         const Variable* hg = aa->getVar(QStringLiteral("aa1_HaushaltsgemeinschaftVolljaehrige"));
         t.setWert(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), int(hg && hg->toBool() ? 1 : 0));
     }
-    // Married (1) with a spouse in the case: the couple may choose (§26).
-    const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
+    // Married (1) or in a registered partnership (5, §2(8)) with a spouse in
+    // the case: the couple may choose (§26).
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt();
+    const bool verheiratet = familienstand == 1 || familienstand == 5;
     const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
     // The couple's choice of the personal data page: 2 separate assessment

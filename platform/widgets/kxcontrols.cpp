@@ -24,6 +24,10 @@ void kxEdit::setControlValue(const QVariant& value)
     // what is typed next replaces it instead of being added to it.
     if (hasFocus())
         selectAll();
+    else
+        // A text longer than the field shows its beginning; setText leaves
+        // the cursor, and with it the view, at the end.
+        setCursorPosition(0);
 }
 
 kxStaticText::kxStaticText(QWidget* parent)

@@ -221,7 +221,8 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
         t.setWert(it.key(), DatenTyp(it.value()));
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
     const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))
-                             && t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
+                             && (t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1
+                                 || t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 5);
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte);
     t.Grunddaten().setVeranlagungsart(verheiratet && ehegatte ? 2 : 1);
     t.Grunddaten().setLeer(false);

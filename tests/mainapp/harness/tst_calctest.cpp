@@ -161,8 +161,8 @@ private slots:
         QuonCalcTest::calculation("CalculationVorjahr", m_case);
         QCOMPARE(steps(), QStringList{"try Vorjahresdaten vorhanden"});
         QVERIFY(errors().isEmpty());
-        // A year without a known law has no data.
-        GlobalInst::instance().setSteuerjahr(2019);
+        // A year without a known law (2016) has no data.
+        GlobalInst::instance().setSteuerjahr(2018);
         LogCapture::clear();
         QuonCalcTest::calculation("CalculationVorVorjahr.Compare", m_case);
         QCOMPARE(errors(), QStringList{QStringLiteral("(Vor-)Vorjahresberechnung: \"%1\" hat keine (Vor-)Vorjahresdaten!").arg(m_case)});

@@ -53,6 +53,16 @@ class TestZWinDialog : public QObject
 {
     Q_OBJECT
 private slots:
+    // A value longer than its field shows its beginning, not its end (a
+    // line edit puts the cursor behind a text it is given).
+    void longValueShowsItsBeginning()
+    {
+        kxEdit e;
+        e.resize(80, 24);
+        e.setControlValue(QStringLiteral("Kinder – Kinderbetreuungskosten: 1.000,00 – Kinderbetreuungskosten zählen nur ..."));
+        QCOMPARE(e.cursorPosition(), 0);
+    }
+
     void hideConditions_data()
     {
         QTest::addColumn<QString>("condition");

@@ -649,6 +649,10 @@ private slots:
         QTest::newRow("spouse insured without own contributions")
             << 2018 << paar + "Vs_[M]\\Vs0001_\\MitversichertEhegatte=I:1"
             << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=380000";
+        QTest::newRow("registered partners are assessed jointly")
+            << 2018
+            << "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:5;Aa_[M]\\Aa0006_\\aa6_Vorname=Max;" + lst + "Bruttoarbeitslohn=E:4000000"
+            << "ZuVersteuerndesEinkommen=3892800;TariflicheEinkommensteuer=464800";
         QTest::newRow("2017 under its own law")
             << 2017 << lst + "Bruttoarbeitslohn=E:3000000" << "ZuVersteuerndesEinkommen=2896400;TariflicheEinkommensteuer=509800";
         const QString lohn22 = lst + "Bruttoarbeitslohn=E:2200000;";

@@ -1,0 +1,226 @@
+// A single employee in Cologne, from the program's own start-up: the wage
+// certificate typed as printed through the form pages with the keyboard
+// (social insurance shares, church tax withheld), work expenses and a
+// donation; the computation gives the figures docs/taxcalc.md works out by
+// hand ("Worked by hand: what the wage certificate and the further pages
+// carry"), nothing is listed as left aside, and the return filed to the
+// local tax office carries the certificate's insurance shares.
+#include <mainapp/localservices.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+#include <platform/elster/elsterspool.h>
+#include <platform/elstergui/elsterwizard.h>
+#include <platform/gui/kxformpage.h>
+#include <platform/services/interactiontest.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
+#include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+FormularApp* openForm(kxQvkMainWindow* w, int form)
+{
+    kxCommandEvt event(w, quint16(form));
+    w->command(&event);
+    QCoreApplication::processEvents();
+    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
+    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+}
+
+QString focusedField()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)))
+        return QString();
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* page = qobject_cast<kxFormPage*>(p))
+            return page->getControl(w->objectName()) == w ? w->objectName() : QString();
+    return QString();
+}
+
+bool tabTo(const QString& field)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (focusedField() == field)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+void type(const QString& text)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->selectAll();
+    QTest::keyClicks(w, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+using Eingaben = QList<QPair<QString, QString>>;
+
+} // namespace
+
+class TestLohnsteuerbescheinigungRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void singleEmployeeTypedAndFiled()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+        const QString pin = QStringLiteral("735104");
+        QString checkText;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->show();
+            if (auto* check = frame->findChild<KLT::ElsterPruefSchritt*>())
+                checkText = check->text()->toPlainText();
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
+                return int(QDialog::Rejected);
+            KLT::ElsterZertifikatSchritt* step = wizard->zertifikatSchritt();
+            QTest::keyClick(step->testzertifikatButton(), Qt::Key_Space);
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::Input).title(QStringLiteral("Testzertifikat anfordern")).answerValue(QStringLiteral("Jan Becker"));
+        script.expect(Kind::Login).title(QStringLiteral("PIN für das Testzertifikat")).answerLogin(QString(), pin);
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+
+        ProgramRun run;
+        QMap<QString, qint64> figures;
+        QStringList leftAside;
+        run.then([&] {
+               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+               if (button)
+                   QTest::keyClick(button, Qt::Key_Space);
+           })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                w->activateWindow();
+                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
+                struct Seite {
+                    int form;
+                    bool neu;  // a repeated record: its first one by the form's button
+                    Eingaben felder;
+                };
+                const QList<Seite> seiten = {
+                    {2001, false,
+                     {{"aa1_Vorname", "Jan"}, {"aa1_Name", "Becker"}, {"aa1_Geburtsdatum", "12.04.1985"},
+                      {"aa1_Religion", "rk"}, {"aa1_IdentifikationsnummerString", "86095742719"},
+                      {"aa1_Strasse", "Domstraße"}, {"aa1_Hausnummer", "3"}, {"aa1_PLZ", "50667"}, {"aa1_Ort", "Koeln"}}},
+                    {2003, true,
+                     {{"Arbeitgeber", "Muster GmbH"}, {"Bruttoarbeitslohn", "42000"}, {"Lohnsteuer", "6673"},
+                      {"Solidaritaetszuschlag", "367,01"}, {"Kirchensteuer", "600,57"}, {"RentenversicherungAN", "3906"},
+                      {"RentenversicherungAG", "3906"}, {"KrankenversicherungAN", "3486"},
+                      {"PflegeversicherungAN", "640,50"}, {"ArbeitslosenversicherungAN", "630"}}},
+                    {2005, false, {{"Entfernungskm", "25"}, {"Arbeitstage", "220"}, {"Arbeitsmittel", "350"}}},
+                    {2006, false, {{"Spenden", "200"}}},
+                    {2020, false, {{"ad31_Steuernummer.Beide", "214/8150/8157"}}},
+                    {2021, true, {{"Kontoinhaber", "Jan Becker"}, {"IBAN", "DE89 3704 0044 0532 0130 00"}}},
+                };
+                for (const Seite& s : seiten) {
+                    FormularApp* app = openForm(w, s.form);
+                    run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(s.form));
+                    if (!app || app->formPages().isEmpty())
+                        continue;
+                    if (s.neu)
+                        QTest::keyClick(app->addButton(), Qt::Key_Space);
+                    if (focusedField().isEmpty())
+                        app->focusField();
+                    for (const auto& [field, text] : s.felder) {
+                        run.check(tabTo(field), field);
+                        type(text);
+                        const QString message = app->formPages().first()->controlMessage(field);
+                        run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
+                    }
+                    if (!keep.isEmpty())
+                        w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-%1.png").arg(s.form)));
+                }
+                ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+                TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
+                run.check(t != nullptr, QStringLiteral("Steuerberechnung"));
+                if (t) {
+                    for (const char* name : {"ZuVersteuerndesEinkommen", "FestzusetzendeEinkommensteuer", "Solidaritaetszuschlag",
+                                             "Kirchensteuer", "ZahlungErstattungAbschlusszahlung"})
+                        figures.insert(QString::fromLatin1(name), t->euro(QString::fromLatin1(name)).cents());
+                    leftAside = t->nichtBeruecksichtigt();
+                }
+                auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                if (script.asked().size() < 6) {  // the receipt not shown yet
+                    --run.played;
+                    return;
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        // docs/taxcalc.md: 32,400 / 6,105 / 335.77 / 549.45, a refund of 650.36 €.
+        QCOMPARE(figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(3240000));
+        QCOMPARE(figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(610500));
+        QCOMPARE(figures.value(QStringLiteral("Solidaritaetszuschlag")), qint64(33577));
+        QCOMPARE(figures.value(QStringLiteral("Kirchensteuer")), qint64(54945));
+        QCOMPARE(figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(65036));
+        // Neither the employer nor the bank account is "left aside".
+        QVERIFY2(leftAside.isEmpty(), qPrintable(leftAside.join(QLatin1Char(','))));
+        QVERIFY2(checkText.contains(QStringLiteral("keine Fehler")), qPrintable(checkText));
+
+        // The office's record of the transmission holds the insurance shares.
+        QFile proto(ElsterSpool::current().root() + QStringLiteral("/finanzamt/protokoll.jsonl"));
+        QVERIFY2(proto.open(QIODevice::ReadOnly), qPrintable(proto.fileName()));
+        // The last line: this return's transmission.
+        QJsonObject seen;
+        while (!proto.atEnd()) {
+            const QByteArray line = proto.readLine().trimmed();
+            if (!line.isEmpty())
+                seen = QJsonDocument::fromJson(line).object();
+        }
+        const QJsonObject werte = seen.value(QStringLiteral("werte")).toObject();
+        auto cents = [&werte](const char* kz) {
+            bool ok = false;
+            const DatenTyp v = DatenTyp::fromStorageText(werte.value(QLatin1String(kz)).toString(), &ok);
+            return ok ? v.toEuro().cents() : qint64(-1);
+        };
+        QCOMPARE(cents("0200101"), qint64(4200000));
+        QCOMPARE(cents("0200501"), qint64(390600));
+        QCOMPARE(cents("0200601"), qint64(390600));
+        QCOMPARE(cents("0200701"), qint64(348600));
+        QCOMPARE(cents("0200801"), qint64(64050));
+        QCOMPARE(cents("0200901"), qint64(63000));
+        QCOMPARE(cents("0200401"), qint64(60057));
+    }
+};
+
+QUON_TEST(TestLohnsteuerbescheinigungRoad)
+#include "tst_lohnsteuerbescheinigungroad.moc"
