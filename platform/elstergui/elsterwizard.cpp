@@ -2,6 +2,7 @@
 #include <platform/elster/vollstaendigkeit.h>
 
 #include <platform/elster/elstersignaturelist.h>
+#include <platform/elster/elsterpdf.h>
 #include <platform/elster/elsterspool.h>
 
 #include <platform/core/datenbase.h>
@@ -47,8 +48,26 @@ ElsterWizardData::ElsterWizardData(const QString& name, BesitzerType besitzer)
     reset();
 }
 
+ElsterWizardData::ElsterWizardData(const QString& name, std::unique_ptr<kltElsterTaxData> data, Fehlend fehlend)
+    : WizardStepsDataInterface(name), m_besitzer(data ? data->getBesitzer() : BESITZER_STPFL), m_data(std::move(data)),
+      m_eigene(true), m_fehlend(std::move(fehlend))
+{
+}
+
+QStringList ElsterWizardData::fehlendeAngaben() const
+{
+    if (m_eigene)
+        return m_fehlend ? m_fehlend() : QStringList();
+    return ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), m_besitzer);
+}
+
 void ElsterWizardData::reset()
 {
+    if (m_eigene) {
+        // The caller's return stays what it was built as.
+        gesendet = false;
+        return;
+    }
     const bool auth = kltElsterTaxData::isAuthenticationNecessary(m_besitzer, ProjektIndex::activeIndex());
     const bool rueck = kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterBescheidrueck"), QStringLiteral("Printer"));
     m_data = std::make_unique<kltElsterJahressteuerData>(m_besitzer, auth, false, ElsterAPI::SteuerbescheidRequest(rueck));
@@ -71,9 +90,14 @@ void ElsterPruefSchritt::showStep()
     kltElsterTaxCore core;
     const bool valid = core.validate(d->data());
     // What the office needs that the return lacks comes first.
-    const QStringList fehlend = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), d->getBesitzer());
+    const QStringList fehlend = d->fehlendeAngaben();
     m_ok = valid && fehlend.isEmpty();
-    m_text->setHtml(m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
+    // A return the caller built shows what it sends before it is sent.
+    const QString werte = !d->isJahressteuer() && valid
+                              ? QStringLiteral("<p>Diese Werte werden übermittelt:</p>")
+                                    + ElsterPdf::datensatzHtml(d->data().titel(), d->data().getDatensatz())
+                              : QString();
+    m_text->setHtml(m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>") + werte
                          : ElsterVollstaendigkeit::alsHtml(fehlend)
                                + (valid ? QString()
                                         : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
@@ -251,8 +275,21 @@ bool ElsterZertifikatSchritt::checkInput(WizardStepDirections direction)
 ElsterabgabeWizard::ElsterabgabeWizard(const QString& name, BesitzerType besitzer, QWidget* parent) : Wizard(parent)
 {
     setObjectName(name);
-    setWindowTitle(QStringLiteral("Steuererklärung per ELSTER versenden"));
-    setDataPointer(new ElsterWizardData(name, besitzer));
+    build(QStringLiteral("Steuererklärung per ELSTER versenden"), new ElsterWizardData(name, besitzer));
+}
+
+ElsterabgabeWizard::ElsterabgabeWizard(const QString& name, const QString& title, std::unique_ptr<kltElsterTaxData> data,
+                                       ElsterWizardData::Fehlend fehlend, QWidget* parent)
+    : Wizard(parent)
+{
+    setObjectName(name);
+    build(title, new ElsterWizardData(name, std::move(data), std::move(fehlend)));
+}
+
+void ElsterabgabeWizard::build(const QString& title, ElsterWizardData* data)
+{
+    setWindowTitle(title);
+    setDataPointer(data);
     auto* pruefen = new ElsterPruefSchritt(this, this);
     m_zert = new ElsterZertifikatSchritt(this, this);
     WizardStep s1, s2;
