@@ -1,4 +1,5 @@
 #include "cashbookactions.h"
+#include "cashbookreview.h"
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datehelper.h>
@@ -495,17 +496,19 @@ int umsatzUebernahme(QWidget* parent, KontoGlobal* book)
                           false, title);
         return 0;
     }
-    const int n = book == GetKontoGlobal(ProjektIndex::activeIndex()) ? kx_umsatzUebernahme(0, QString(), false)
-                                                                      : book->verbucheOffeneUmsaetze();
-    if (n < 0) {
-        kltMessageError(parent, QStringLiteral("Es wurden keine Umsätze verbucht:<br/>%1").arg(why(book)), false, title);
+    // The turnovers wait in the review list, each with its suggested account
+    // and VAT key, until the user books them.
+    CashBookReview review(book, parent);
+    KltServices::Interaction::execDialog(&review);
+    const int n = review.booked();
+    if (n <= 0)
         return 0;
-    }
+    const int left = book->countOffeneUmsaetze();
     kltMessageHinweis(parent,
-                      countText(n, QStringLiteral("Es wurde ein Umsatz verbucht."),
-                                QStringLiteral(" Umsätze verbucht."))
-                          + QStringLiteral(" Die Konten wurden nach der automatischen Kategorisierung vorgeschlagen; "
-                                           "Sie können jede Buchung im Kassenbuch ändern."),
+                      countText(n, QStringLiteral("Es wurde ein Umsatz verbucht."), QStringLiteral(" Umsätze verbucht."))
+                          + (left == 1   ? QStringLiteral(" Ein Umsatz wartet noch auf seine Verbuchung.")
+                             : left > 1 ? QStringLiteral(" %1 Umsätze warten noch auf ihre Verbuchung.").arg(left)
+                                        : QString()),
                       false, title);
     return 1;
 }

@@ -170,12 +170,20 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     auto* buchenButton = new QPushButton(QStringLiteral("Buchen"), this);
     buchenButton->setObjectName(QStringLiteral("buchenButton"));
+    m_buchen = buchenButton;
+    auto* aendernButton = new QPushButton(QStringLiteral("Buchung ändern"), this);
+    aendernButton->setObjectName(QStringLiteral("aendernButton"));
+    m_abbrechen = new QPushButton(QStringLiteral("Änderung verwerfen"), this);
+    m_abbrechen->setObjectName(QStringLiteral("abbrechenButton"));
+    m_abbrechen->setVisible(false);
     auto* loeschenButton = new QPushButton(QStringLiteral("Buchung löschen"), this);
     loeschenButton->setObjectName(QStringLiteral("loeschenButton"));
     m_umsaetze = new QPushButton(this);
     m_umsaetze->setObjectName(QStringLiteral("umsaetzeButton"));
     auto* close = new QPushButton(QStringLiteral("Schließen"), this);
     buttons->addWidget(buchenButton);
+    buttons->addWidget(m_abbrechen);
+    buttons->addWidget(aendernButton);
     buttons->addWidget(loeschenButton);
     buttons->addWidget(m_umsaetze);
     buttons->addStretch(1);
@@ -183,6 +191,10 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(buchenButton, &QPushButton::clicked, this, &CashBookView::buchen);
     connect(loeschenButton, &QPushButton::clicked, this, &CashBookView::loeschen);
+    connect(aendernButton, &QPushButton::clicked, this, &CashBookView::bearbeiten);
+    connect(m_abbrechen, &QPushButton::clicked, this, &CashBookView::bearbeitenAbbrechen);
+    // A double click on a booking opens it for changing.
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { bearbeiten(); });
     connect(m_umsaetze, &QPushButton::clicked, this, &CashBookView::umsaetzeVerbuchen);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     reload();
@@ -333,6 +345,17 @@ bool CashBookView::buchen()
                                                                        QStringLiteral(" Buchungen erzeugt."))
                                           : QStringLiteral("Bis heute ist noch keine Buchung fällig.")),
                           false, Title);
+    } else if (m_editId != 0) {
+        // The booking changed in place (a locked one as reversal and new booking).
+        if (interval > 0 || m_book->changeBuchung(m_editId, b) < 0) {
+            kltMessageError(this,
+                            interval > 0 ? QStringLiteral("Eine gespeicherte Buchung wird nicht zur regelmäßigen Buchung.")
+                                         : QStringLiteral("Die Änderung wurde nicht gespeichert:<br/>%1")
+                                               .arg(m_book->lastError().toHtmlEscaped()),
+                            false, Title);
+            return false;
+        }
+        bearbeitenAbbrechen();
     } else if (m_book->addBuchung(b) < 0) {
         kltMessageError(this,
                         QStringLiteral("Die Buchung wurde nicht gespeichert:<br/>%1").arg(m_book->lastError().toHtmlEscaped()),
@@ -375,6 +398,44 @@ bool CashBookView::loeschen()
     }
     reload();
     return true;
+}
+
+bool CashBookView::bearbeiten()
+{
+    const int row = m_table->currentRow();
+    if (!m_book || row < 0 || !m_table->item(row, Nummer))
+        return false;
+    const int id = m_table->item(row, Nummer)->data(Qt::UserRole).toInt();
+    for (const KontoBuchung& b : m_book->buchungen()) {
+        if (b.id != id)
+            continue;
+        m_editId = id;
+        m_datum->setDate(b.datum);
+        m_art->setCurrentIndex(b.betrag.cents() > 0 ? 1 : 0);
+        m_betrag->setText(EuroType::fromCents(b.betrag.cents() < 0 ? -b.betrag.cents() : b.betrag.cents()).getText(2, 0));
+        m_konto->setCurrentIndex(qMax(0, m_konto->findData(b.konto)));
+        m_gegenkonto->setCurrentIndex(qMax(0, m_gegenkonto->findData(b.gegenkonto)));
+        m_steuer->setCurrentIndex(qMax(0, m_steuer->findData(b.steuerschluessel)));
+        m_beleg->setText(b.beleg);
+        m_text->setText(b.text);
+        m_intervall->setCurrentIndex(0);
+        m_euLand->setCurrentIndex(qMax(0, m_euLand->findData(b.euLand)));
+        m_euSatz->setText(b.euSatz > 0 ? QLocale(QLocale::German).toString(b.euSatz / 100.0) : QString());
+        m_buchen->setText(QStringLiteral("Änderung speichern"));
+        m_abbrechen->setVisible(true);
+        return true;
+    }
+    return false;
+}
+
+void CashBookView::bearbeitenAbbrechen()
+{
+    m_editId = 0;
+    m_buchen->setText(QStringLiteral("Buchen"));
+    m_abbrechen->setVisible(false);
+    m_betrag->clear();
+    m_beleg->clear();
+    m_text->clear();
 }
 
 bool CashBookView::umsaetzeVerbuchen()

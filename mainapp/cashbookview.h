@@ -2,8 +2,9 @@
 // The cash book of a cash-basis case as the user sees it: the bookings by
 // day with the running balance of cash and bank, the entry of a booking
 // (account, counter-account, VAT key, receipt; once or as a regular booking
-// with its interval), deleting a booking (a locked one is reversed) and the
-// imported turnovers booked by the categorisation engine's suggestion.
+// with its interval; the date typed or chosen), a booking changed in place,
+// deleting a booking (a locked one is reversed) and the imported turnovers
+// reviewed and booked on the user's word.
 #include <QDialog>
 
 class KontoGlobal;
@@ -46,8 +47,15 @@ public slots:
     bool buchen();
     // Deletes (reverses, when locked) the selected booking, after asking.
     bool loeschen();
-    // Books the open turnovers.
+    // The open turnovers in the review list, booked on the user's word.
     bool umsaetzeVerbuchen();
+    // The selected booking into the entry fields; "Buchen" then stores the
+    // changed values in its place (a locked one as reversal and new booking).
+    bool bearbeiten();
+    // The entry back to a new booking.
+    void bearbeitenAbbrechen();
+    // The booking the entry changes, 0 for a new one.
+    int editedId() const { return m_editId; }
 
 private:
     KontoGlobal* m_book;
@@ -65,4 +73,7 @@ private:
     QComboBox* m_euLand;
     QLineEdit* m_euSatz;
     QPushButton* m_umsaetze;
+    QPushButton* m_buchen = nullptr;
+    QPushButton* m_abbrechen = nullptr;
+    int m_editId = 0;
 };

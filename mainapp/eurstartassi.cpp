@@ -2,6 +2,8 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -13,6 +15,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -86,6 +89,56 @@ private:
     QString m_missing;
 };
 
+// The business's name, and where it is (optional; a postcode has five digits).
+class BetriebStep : public TextStep
+{
+public:
+    BetriebStep(KLT::Wizard* wizard)
+        : TextStep(wizard, QStringLiteral("betrieb"), QStringLiteral("Wie heißt Ihr Betrieb, oder was ist Ihre Tätigkeit?"),
+                   &Answers::business, QStringLiteral("Bitte geben Sie Ihren Betrieb an."))
+    {
+        auto* form = new QFormLayout;
+        for (QLineEdit** edit : {&m_street, &m_plz, &m_ort})
+            *edit = new QLineEdit(this);
+        m_street->setObjectName(QStringLiteral("strasse"));
+        m_plz->setObjectName(QStringLiteral("plz"));
+        m_ort->setObjectName(QStringLiteral("ort"));
+        m_plz->setMaxLength(5);
+        form->addRow(QStringLiteral("Straße und Hausnummer:"), m_street);
+        form->addRow(QStringLiteral("Postleitzahl:"), m_plz);
+        form->addRow(QStringLiteral("Ort:"), m_ort);
+        static_cast<QVBoxLayout*>(layout())->insertLayout(2, form);
+    }
+    void showStep() override
+    {
+        TextStep::showStep();
+        const Answers& a = dataOf(this)->answers;
+        m_street->setText(a.street);
+        m_plz->setText(a.plz);
+        m_ort->setText(a.ort);
+    }
+    bool checkInput(KLT::WizardStepDirections direction) override
+    {
+        if (direction == KLT::WizardStepBack)
+            return true;
+        const QString plz = m_plz->text().trimmed();
+        if (!plz.isEmpty() && !QRegularExpression(QStringLiteral("^\\d{5}$")).match(plz).hasMatch())
+            return refuse(QStringLiteral("Die Postleitzahl hat fünf Ziffern."));
+        if (!TextStep::checkInput(direction))
+            return false;
+        Answers& a = dataOf(this)->answers;
+        a.street = m_street->text().trimmed();
+        a.plz = plz;
+        a.ort = m_ort->text().trimmed();
+        return true;
+    }
+
+private:
+    QLineEdit* m_street = nullptr;
+    QLineEdit* m_plz = nullptr;
+    QLineEdit* m_ort = nullptr;
+};
+
 class YearStep : public Step
 {
 public:
@@ -95,7 +148,9 @@ public:
                new QSpinBox),
           m_default(defaultYear)
     {
-        spin()->setRange(2000, 2100);
+        // The books are kept in the tax year of the cash-basis mode: a file
+        // of another year could not be opened in it again.
+        spin()->setRange(defaultYear, defaultYear);
     }
     void showStep() override { spin()->setValue(dataOf(this)->answers.year ? dataOf(this)->answers.year : m_default); }
     bool checkInput(KLT::WizardStepDirections) override
@@ -121,22 +176,53 @@ public:
     bool checkInput(KLT::WizardStepDirections) override
     {
         Answers& a = dataOf(this)->answers;
-        if (m_vat)
+        if (m_vat) {
             a.vatStatus = combo()->currentIndex();
-        else
+            a.vatPeriod = m_period->currentIndex();
+            a.taxation = m_taxation->currentIndex();
+        } else {
             a.chart = m_values.value(combo()->currentIndex());
+        }
         return true;
     }
     void showStep() override
     {
         const Answers& a = dataOf(this)->answers;
         combo()->setCurrentIndex(m_vat ? a.vatStatus : qMax(0, m_values.indexOf(a.chart)));
+        if (m_vat) {
+            m_period->setCurrentIndex(a.vatPeriod);
+            m_taxation->setCurrentIndex(a.taxation);
+        }
+    }
+    // With the VAT question: how often the advance returns are filed and on
+    // what the tax is due.
+    void addVatQuestions()
+    {
+        auto* form = new QFormLayout;
+        m_period = new QComboBox(this);
+        m_period->setObjectName(QStringLiteral("voranmeldungszeitraum"));
+        m_period->addItems({QStringLiteral("vierteljährlich"), QStringLiteral("monatlich")});
+        m_taxation = new QComboBox(this);
+        m_taxation->setObjectName(QStringLiteral("besteuerungsart"));
+        m_taxation->addItems({QStringLiteral("nach vereinnahmten Entgelten (Ist-Versteuerung)"),
+                              QStringLiteral("nach vereinbarten Entgelten (Soll-Versteuerung)")});
+        form->addRow(QStringLiteral("Umsatzsteuer-Voranmeldung:"), m_period);
+        form->addRow(QStringLiteral("Besteuerung:"), m_taxation);
+        static_cast<QVBoxLayout*>(layout())->insertLayout(2, form);
+        auto enable = [this](int index) {
+            m_period->setEnabled(index == 1);
+            m_taxation->setEnabled(index == 1);
+        };
+        QObject::connect(combo(), QOverload<int>::of(&QComboBox::currentIndexChanged), this, enable);
+        enable(combo()->currentIndex());
     }
     QComboBox* combo() const { return static_cast<QComboBox*>(m_field); }
 
 private:
     QStringList m_values;
     bool m_vat;
+    QComboBox* m_period = nullptr;
+    QComboBox* m_taxation = nullptr;
 };
 
 } // namespace
@@ -155,18 +241,18 @@ KLT::Wizard* createWizard(QWidget* parent, int defaultYear)
     add(new TextStep(wizard, QStringLiteral("name"), QStringLiteral("Wie heißen Sie?"), &Answers::name,
                      QStringLiteral("Bitte geben Sie Ihren Namen ein.")),
         1, QStringLiteral("Name"));
-    add(new TextStep(wizard, QStringLiteral("betrieb"), QStringLiteral("Wie heißt Ihr Betrieb, oder was ist Ihre Tätigkeit?"),
-                     &Answers::business, QStringLiteral("Bitte geben Sie Ihren Betrieb an.")),
-        2, QStringLiteral("Betrieb"));
+    add(new BetriebStep(wizard), 2, QStringLiteral("Betrieb"));
     add(new YearStep(wizard, defaultYear), 3, QStringLiteral("Jahr"));
     add(new ChoiceStep(wizard, QStringLiteral("kontenrahmen"), QStringLiteral("Welchen Kontenrahmen verwenden Sie?"),
                        {QStringLiteral("SKR 03"), QStringLiteral("SKR 04")},
                        {QStringLiteral("SKR03"), QStringLiteral("SKR04")}, false),
         4, QStringLiteral("Kontenrahmen"));
-    add(new ChoiceStep(wizard, QStringLiteral("umsatzsteuer"), QStringLiteral("Sind Sie umsatzsteuerpflichtig?"),
-                       {QStringLiteral("Nein, ich bin Kleinunternehmer"), QStringLiteral("Ja, ich bin umsatzsteuerpflichtig")},
-                       {}, true),
-        5, QStringLiteral("Umsatzsteuer"));
+    auto* vat = new ChoiceStep(wizard, QStringLiteral("umsatzsteuer"), QStringLiteral("Sind Sie umsatzsteuerpflichtig?"),
+                               {QStringLiteral("Nein, ich bin Kleinunternehmer"),
+                                QStringLiteral("Ja, ich bin umsatzsteuerpflichtig")},
+                               {}, true);
+    vat->addVatQuestions();
+    add(vat, 5, QStringLiteral("Umsatzsteuer"));
     wizard->setSteps(steps);
     return wizard;
 }
@@ -186,6 +272,13 @@ bool writeAnswers(const Answers& a)
     set("Jahr", DatenTyp(a.year));
     set("Kontenrahmen", DatenTyp(a.chart));
     set("UStPflicht", DatenTyp(a.vatStatus));
+    set("Strasse", DatenTyp(a.street));
+    set("PLZ", DatenTyp(a.plz));
+    set("Ort", DatenTyp(a.ort));
+    // 41 stands for quarterly returns, 1 for monthly ones (the period codes
+    // of the advance return); Ist or Soll.
+    set("UStVAZeitraum", DatenTyp(a.vatPeriod == 1 ? 1 : 41));
+    set("Besteuerungsart", DatenTyp(a.taxation == 1 ? QStringLiteral("Soll") : QStringLiteral("Ist")));
     return true;
 }
 
@@ -212,7 +305,7 @@ int kx_eurStartAssi(int, const QString&, bool* outFlag)
     dialog.setWindowTitle(QStringLiteral("Neue Einnahmenüberschussrechnung"));
     dialog.resize(640, 400);
     auto* layout = new QVBoxLayout(&dialog);
-    KLT::Wizard* wizard = EurStart::createWizard(&dialog, GlobalInst::instance().getSteuerjahr_4(0));
+    KLT::Wizard* wizard = EurStart::createWizard(&dialog, ModeYears::of(PROGRAM_MODE::EUE));
     layout->addWidget(wizard);
     QObject::connect(wizard, &KLT::Wizard::finished, &dialog, &QDialog::accept);
     QObject::connect(wizard, &KLT::Wizard::cancelled, &dialog, &QDialog::reject);

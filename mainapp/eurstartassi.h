@@ -1,7 +1,8 @@
 #pragma once
 // The start of a cash-basis case (income-surplus accounting): a step wizard
-// asks for the name, the business, the tax year, the chart of accounts and
-// the VAT status and writes them into the case's master record.
+// asks for the name, the business and its address, the tax year, the chart
+// of accounts, the VAT status with the period of the advance returns and the
+// kind of taxation, and writes them into the case's master record.
 #include <platform/gui/wizard.h>
 
 #include <QString>
@@ -17,6 +18,14 @@ struct Answers {
     int year = 0;
     QString chart;   // "SKR03" or "SKR04"
     int vatStatus = 0;  // 0 small business (no VAT), 1 VAT payer
+    // The business's address (the company sheet of the accounting exports).
+    QString street;  // street and number
+    QString plz;
+    QString ort;
+    // The advance returns: 0 quarterly, 1 monthly; the taxation: 0 on
+    // amounts received (Ist), 1 on agreed amounts (Soll).
+    int vatPeriod = 0;
+    int taxation = 0;
 };
 
 class Data : public KLT::WizardStepsDataInterface

@@ -68,14 +68,11 @@ QList<Line> linesFor(ProjektIndex slot, int cmd)
         voranmeldung(steuer, book, false, &path, &zeitraum);
         if (!UStVA::isZeitraum(zeitraum))
             break;
-        const int jahr = book->getSteuerjahr();
-        const UStVAZeitraum::Werte w = UStVAZeitraum::werte(
-            UStVAZeitraum::summen(book, UStVA::beginn(zeitraum, jahr), UStVA::ende(zeitraum, jahr)));
+        // The same lines the return's own takeover writes.
+        const QMap<QString, qint64> w = UStVAAbgabe::ausBuchungen(book, zeitraum);
         const QByteArray record = path.toUtf8();
-        add(record.constData(), "va10_Kz81", w.kz81);
-        add(record.constData(), "va10_Kz86", w.kz86);
-        add(record.constData(), "va10_Kz41", w.kz41);
-        add(record.constData(), "va10_Kz66", w.kz66);
+        for (const char* kz : {"81", "86", "41", "66"})
+            add(record.constData(), QByteArray("va10_Kz").append(kz).constData(), w.value(QLatin1String(kz)));
         break;
     }
     case 1221:

@@ -237,6 +237,25 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
 
     KltServices::WaitCursor wait;
     const DateiFabrik::VarkelProjectInfo info(file, false);
+    // A case of another mode this program offers opens in its own mode: the
+    // mode switch opens the file named by LastProject.
+    // Handed over once: when the switch did not happen the file is read here
+    // and its error told, never handed over again.
+    static QString handedOver;
+    const bool again = handedOver == file;
+    handedOver.clear();
+    const quint32 fileMode = info.getModiToLoadWith();
+    if (!again && info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrWrongKind && fileMode != 0
+        && fileMode != quint32(KLT::Project::getCurrentModi()) && KLT::Project::isModiAvailible(fileMode)
+        && !kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"))) {
+        setFName(previousName);
+        QuonIni().writeString(QStringLiteral("LastProject"), file);
+        writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
+        handedOver = file;
+        slotHandleModiSelection(PROGRAM_MODE((fileMode & 0x1) ? 0x1 : fileMode), cmd::ModeSelection,
+                                QStringLiteral("NOTAVAILABLE"));
+        return 1;
+    }
     VORJAHRESDATEN kind = CaseFile::AlsFall;
     if (info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear
         || kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"))) {

@@ -7,6 +7,7 @@
 #include "commandavailability.h"
 #include "notavailable.h"
 #include "sendeberichtvorjahr.h"
+#include "ustvaabgabe.h"
 #include "viewcontroller.h"
 
 #include <mainapp/backstage/kxlinkaction.h>
@@ -41,6 +42,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
@@ -54,6 +57,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -77,6 +81,15 @@ bool runWizard(QWidget* parent, KLT::Wizard* wizard)
     wizard->start();
     return KltServices::Interaction::execDialog(&frame) == QDialog::Accepted;
 }
+
+// A case of the VAT advance returns or of the cash-basis accounts files
+// its registrations, never the income-tax return.
+bool filesRegistrations()
+{
+    return KLT::Project::isModiActive(PROGRAM_MODE::USTVA) || KLT::Project::isModiActive(PROGRAM_MODE::EUE);
+}
+
+bool sendRegistrationByElster(kxQvkMainWindow* window);
 
 QString macro(const QString& text)
 {
@@ -209,8 +222,53 @@ bool kxQvkMainWindow::sendByElster(QWidget*, BesitzerType person)
         kltMessageHinweis(this, QStringLiteral("Bitte öffnen Sie zuerst einen Fall."), false, QStringLiteral("ELSTER"));
         return false;
     }
+    if (filesRegistrations())
+        return sendRegistrationByElster(this);
     return runFilingWizard(1, person);
 }
+
+namespace {
+
+// The menu's electronic filing in a case of the VAT advance returns or the
+// cash-basis accounts: the advance return of the page shown (or the newest
+// not yet filed) through the filing wizard, which shows its values first.
+bool sendRegistrationByElster(kxQvkMainWindow* window)
+{
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    // The return of the page shown, else the newest one not yet filed.
+    QString shown;
+    if (kxFensterStack* stack = GetFensterStack(1))
+        if (auto* page = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
+            shown = page->dlgPath();
+    DatenBase* record = UStVAAbgabe::recordZumSenden(steuer, shown);
+    if (!record) {
+        kltMessageHinweis(window,
+                          QStringLiteral("Dieser Fall enthält noch keine Umsatzsteuer-Voranmeldung. Bitte legen Sie eine "
+                                         "Voranmeldung an, wählen Sie ihren Zeitraum und tragen Sie die Werte ein oder "
+                                         "übernehmen Sie sie aus den Buchungen des Zeitraums."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        window->openDialogPath(QLatin1String(UStVAAbgabe::NodePath));
+        return false;
+    }
+    std::unique_ptr<kltElsterTaxData> data(UStVAAbgabe::buildElsterData(record));
+    const QString titel = data->titel();
+    auto* wizard = new KLT::ElsterabgabeWizard(QStringLiteral("ElsterAbgabe"), titel + QStringLiteral(" per ELSTER übermitteln"),
+                                               std::move(data), [record] { return UStVAAbgabe::fehlendes(record); });
+    // The case notes the filing while the wizard still holds its answer.
+    QPointer<kxQvkMainWindow> self(window);
+    QObject::connect(wizard, &KLT::ElsterabgabeWizard::wizardClosingSuccessfully, window, [self, wizard, record] {
+        if (self)
+            UStVAAbgabe::nachVersand(self, record, wizard->wizardData()->data(), false);
+    });
+    const bool sent = runWizard(window, wizard);
+    if (kxFensterStack* stack = GetFensterStack(1))
+        if (auto* page = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
+            page->reread();
+    kxCommonMainWindow::updateGui(0x100);
+    return sent;
+}
+
+} // namespace
 
 int kxQvkMainWindow::startElsterAbgabe(kxCommandEvt* event)
 {

@@ -2,6 +2,7 @@
 // source and mode, its result steps, and the import tree with its dialog
 // "Zuordnung der Buchungen" and XML files.
 #include "kxqvkmainwindow.h"
+#include "cashbookactions.h"
 
 #include "csvwizzarddlg.h"
 #include "elsterxmlimport.h"
@@ -657,8 +658,10 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         }
     }
     saveAndBackupAfterImport(label, step == 3 || step == 5);
+    // The imported turnovers wait in the review list until the user books them.
     if (handOn)
-        kx_umsatzUebernahme(0, QString(), false);
+        if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex()); book && book->countOffeneUmsaetze() > 0)
+            CashBookActions::umsatzUebernahme(this, book);
     if (step == 5)
         showImportTreeDialog(importId);
     return answer;

@@ -4,6 +4,7 @@
 // batch takeover, and the takeovers into VAT advance-return and add-on
 // module cases.
 #include "kxqvkmainwindow.h"
+#include "lastprojects.h"
 
 #include "commandids.h"
 #include "devbatchcollect.h"
@@ -339,6 +340,10 @@ void kxQvkMainWindow::deleteFileAfterDue()
     if (m_eurStart && !file.isEmpty() && QFileInfo(file).isFile()) {
         if (!QFile::remove(file))
             kx_logWarning(QStringLiteral("Temporäre Datei %1 konnte nicht gelöscht werden").arg(file));
+        // The assistant's working file is no file of the user's: it leaves
+        // the recent files with it.
+        LastProjects::remove(file);
+        refreshLastProjectMenu();
         setFName(QString());
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex())) {
             steuer->fileProperties().remove(QLatin1String(FallInfo::KeyName));

@@ -45,7 +45,8 @@ int kxQvkMainWindow::updateLastProject(const QString& path)
         return 0;
     int result = 0;
     // Platform cases come from the platform and never enter the list.
-    if (!path.isEmpty() && !isPlatformCase() && !KLT::Project::isModiActive(0x2000)) {
+    // The cash-basis assistant's working file is opened on the way, never kept.
+    if (!path.isEmpty() && !isPlatformCase() && !KLT::Project::isModiActive(0x2000) && !m_eurStart) {
         LastProjects::record(path);
         result = 1;
     }

@@ -808,6 +808,14 @@ void kxQvkMainWindow::buildMenu()
             connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });
         }
     }
+    // "Beenden" ends the Datei menu, whatever the modes' entries add after it.
+    if (QMenu* file = menus.value(QStringLiteral("&Datei")))
+        if (QAction* exit = file->findChild<QAction*>(QStringLiteral("actionBeenden"));
+            exit && !file->actions().isEmpty() && file->actions().constLast() != exit) {
+            file->removeAction(exit);
+            file->addSeparator();
+            file->addAction(exit);
+        }
     // "Importieren" in the Datei menu, above "Beenden".
     if (QMenu* file = menus.value(QStringLiteral("&Datei"))) {
         auto* imports = new QMenu(QStringLiteral("&Importieren"), file);

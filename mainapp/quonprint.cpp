@@ -72,12 +72,16 @@ void callActionsAfterPrint()
 int abgabeWizard(QWidget* parent, int kind)
 {
     using Message = KltServices::SelectionMessage<int>;
+    // A case of the advance returns files its advance return.
+    const QString was = KLT::Project::isModiActive(PROGRAM_MODE::USTVA) || KLT::Project::isModiActive(PROGRAM_MODE::EUE)
+                            ? QStringLiteral("Umsatzsteuer-Voranmeldung")
+                            : QStringLiteral("Steuererklärung");
     const int answer = Message::select(
-        parent, QStringLiteral("Abgabe der Steuererklärung"),
-        kind == 2 ? QStringLiteral("Wie möchten Sie die Steuererklärung elektronisch abgeben?")
-                  : QStringLiteral("Wie möchten Sie die Steuererklärung abgeben?"),
+        parent, QStringLiteral("Abgabe der %1").arg(was),
+        kind == 2 ? QStringLiteral("Wie möchten Sie die %1 elektronisch abgeben?").arg(was)
+                  : QStringLiteral("Wie möchten Sie die %1 abgeben?").arg(was),
         QString(),
-        {{1, "ICON_ELSTER", QSize(24, 24), QStringLiteral("Die Steuererklärung per ELSTER versenden")},
+        {{1, "ICON_ELSTER", QSize(24, 24), QStringLiteral("Die %1 per ELSTER versenden").arg(was)},
          {32, "ICON_DRUCK", QSize(24, 24), QStringLiteral("Die Formulare drucken")}},
         KLT::DialogButton::ButtonType(2), QString());
     if (answer != 1)

@@ -48,6 +48,7 @@
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include "sampleletterfolders.h"
 #include "ustvaabgabe.h"
+#include "cashbookreview.h"
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/gui/kxupdate.h>
@@ -62,10 +63,12 @@
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
+#include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
+#include <platform/core/eurotype.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -97,6 +100,7 @@
 #include <QPointer>
 #include <QDir>
 #include <QDockWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFile>
@@ -156,6 +160,28 @@ QList<Identifikator> casePages()
 }
 
 namespace {
+
+// The advance payment (Kz. 83) of the return a page shows, computed from
+// its lines and shown anew whenever a value of the page changes.
+void addVorauszahlungLine(QWidget* row, QLayout* layout, QWidget* page, const QString& dlgPath)
+{
+    auto* label = new QLabel(row);
+    label->setObjectName(QStringLiteral("ustvaKz83"));
+    layout->addWidget(label);
+    auto update = [label, dlgPath] {
+        const DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
+        const qint64 zahlung = va ? UStVAAbgabe::vorauszahlung(va) : 0;
+        const QString betrag = EuroType::fromCents(zahlung < 0 ? -zahlung : zahlung)
+                                   .getText(2, EuroType::Grouping | EuroType::WithEuroSign);
+        label->setText(zahlung < 0 ? QStringLiteral("Verbleibender Überschuss (Kz. 83): %1").arg(betrag)
+                                   : QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): %1").arg(betrag));
+    };
+    update();
+    if (auto* dialog = qobject_cast<kxDlgPathDialog*>(page))
+        if (kxFormView* view = dialog->formView())
+            QObject::connect(view, &kxFormView::caseDataChanged, label, update);
+}
+
 
 kxNaviTree_& programNaviTree()
 {
@@ -361,6 +387,7 @@ void registerAssistantHooks()
     };
     // Turnovers of the cash book are booked by the categorisation engine's suggestion.
     KontoGlobal::setKategorieVorschlag(&kategorieVorschlag);
+    CashBookReview::setCategorizer(&kategorieVorschlag);
     // The logbook's own parser; a case without logbook gets the defaults.
     hooks.fabuParser = [](const QString& key, bool flag, QString& text, int& resultType) {
         if (!FabuParser::parse(key, flag, text, resultType))
@@ -541,6 +568,14 @@ void registerAssociationConnector()
 
 void registerProgramHooks()
 {
+    // Each program mode holds its own tax year: the start center shows it,
+    // a file of a mode is judged by it.
+    ModeYears::setTable([](quint32 mode) {
+        for (const QuonModes::ModeRow& row : QuonModes::modeTable())
+            if (row.mode == mode)
+                return row.taxYear;
+        return 0;
+    });
     registerAssociationConnector();
     // The font size the user chose for this screen width.
     KLT::Font::instance().loadStoredDelta();
@@ -601,6 +636,7 @@ void releaseProgramHooks()
     if (VarkelParameter::ekvPeer() != 0)
         kxAssociationExchange::setInstance(nullptr);
     setRepEkvConnector({});
+    ModeYears::setTable(nullptr);
     // The form set's hooks end with the program; a view made afterwards lists
     // records read-only, as before the start-up.
     kxFormSchemas::setRecordSchemaHook(nullptr);
@@ -764,6 +800,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
             });
             layout->addWidget(button);
         }
+        if (nodePath == QLatin1String(UStVAAbgabe::NodePath))
+            addVorauszahlungLine(row, layout, parent, dlgPath);
         return row;
     });
     // The navigation of the form set, at the left of the forms: a click on a

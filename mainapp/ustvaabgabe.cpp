@@ -69,11 +69,11 @@ ZM lesenZM(const DatenBase* record)
     return z;
 }
 
-struct Zeile {
-    const char* variable;
-    const char* kz;
-};
-const Zeile Zeilen[] = {{"va10_Kz81", "81"}, {"va10_Kz86", "86"}, {"va10_Kz41", "41"}, {"va10_Kz66", "66"}};
+// The record's variable of a line of the return ("va10_Kz81").
+QString variableOf(const char* kz)
+{
+    return QStringLiteral("va10_Kz") + QLatin1String(kz);
+}
 
 QString text(const DatenBase* record, const char* name)
 {
@@ -158,12 +158,31 @@ Werte lesen(const DatenBase* record)
     w.steuernummer = text(record, "va10_Steuernummer");
     if (w.steuernummer.isEmpty())
         w.steuernummer = steuernummerDesFalls(record);
-    for (const Zeile& l : Zeilen)
-        if (const qint64 c = cents(record, l.variable))
+    for (const UStVA::Kennzahl& l : UStVA::kennzahlen())
+        if (const qint64 c = cents(record, variableOf(l.kz).toLatin1().constData()))
             w.kennzahlen.insert(QLatin1String(l.kz), c);
     const Variable* k = record ? record->getVar(QStringLiteral("va10_Berichtigt")) : nullptr;
     w.korrigiert = k && k->toInt() == 1;
     return w;
+}
+
+QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum)
+{
+    QMap<QString, qint64> out;
+    if (!book || !UStVA::isZeitraum(zeitraum))
+        return out;
+    const int jahr = book->getSteuerjahr();
+    const QDate von = UStVA::beginn(zeitraum, jahr), bis = UStVA::ende(zeitraum, jahr);
+    // Sales and input tax by the VAT keys of the bookings (money received
+    // and paid, tax included): the bases cut to whole euros.
+    const QMap<int, EuroType> keys = book->ustSummen(von, bis);
+    // EU deliveries and input tax booked on its own account, by account.
+    const UStVAZeitraum::Werte konten = UStVAZeitraum::werte(UStVAZeitraum::summen(book, von, bis));
+    out.insert(QStringLiteral("81"), keys.value(81).cents() / 100 * 100);
+    out.insert(QStringLiteral("86"), keys.value(86).cents() / 100 * 100);
+    out.insert(QStringLiteral("41"), konten.kz41);
+    out.insert(QStringLiteral("66"), keys.value(66).cents() + konten.kz66);
+    return out;
 }
 
 int uebernahme(DatenBase* record, KontoGlobal* book)
@@ -171,17 +190,15 @@ int uebernahme(DatenBase* record, KontoGlobal* book)
     const Werte w = lesen(record);
     if (!record || !book || !UStVA::isZeitraum(w.zeitraum))
         return -1;
-    const int jahr = book->getSteuerjahr();
-    const UStVAZeitraum::Werte v =
-        UStVAZeitraum::werte(UStVAZeitraum::summen(book, UStVA::beginn(w.zeitraum, jahr), UStVA::ende(w.zeitraum, jahr)));
-    const qint64 werte[] = {v.kz81, v.kz86, v.kz41, v.kz66};
+    const QMap<QString, qint64> werte = ausBuchungen(book, w.zeitraum);
+    // The lines the bookings give; the others stay as entered.
     int n = 0;
-    for (int i = 0; i < 4; ++i) {
-        Variable* var = record->getVar(QLatin1String(Zeilen[i].variable), QString(), true);
+    for (auto it = werte.constBegin(); it != werte.constEnd(); ++it) {
+        Variable* var = record->getVar(variableOf(it.key().toLatin1().constData()), QString(), true);
         if (!var)
             continue;
-        if (werte[i] != 0) {
-            var->setValue(DatenTyp(EuroType::fromCents(werte[i])));
+        if (it.value() != 0) {
+            var->setValue(DatenTyp(EuroType::fromCents(it.value())));
             ++n;
         } else {
             var->setValue(DatenTyp());
@@ -189,6 +206,11 @@ int uebernahme(DatenBase* record, KontoGlobal* book)
     }
     record->SetSichernNoetig();
     return n;
+}
+
+qint64 vorauszahlung(const DatenBase* record)
+{
+    return UStVA::vorauszahlung(lesen(record).kennzahlen);
 }
 
 QStringList fehlendes(const DatenBase* record)
@@ -327,9 +349,15 @@ bool senden(QWidget* parent, DatenBase* record)
     kltElsterTaxGui gui(parent);
     if (!gui.send(*data, zertifikat))
         return false;
+    nachVersand(parent, record, *data, true);
+    return true;
+}
+
+void nachVersand(QWidget* parent, DatenBase* record, kltElsterTaxData& data, bool showReport)
+{
     // The filing stays with the return; the record and its documents are
     // the transport's, in the case.
-    const ElsterAPI::SendingResponseData antwort = data->getSendingResponse();
+    const ElsterAPI::SendingResponseData antwort = data.getSendingResponse();
     const QString prefix = isZM(record) ? QStringLiteral("zm40_") : isLStA(record) ? QStringLiteral("lsta_") : QStringLiteral("va10_");
     record->getVar(prefix + QStringLiteral("Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
     record->getVar(prefix + QStringLiteral("Uebermittelt"), QString(), true)
@@ -339,23 +367,36 @@ bool senden(QWidget* parent, DatenBase* record)
     // The receipt: the transmission report of the office's answer.
     const QString bericht = antwort.sendebericht.getPath();
     PdfDokument doc(bericht, 0, 1, 0);
-    if (doc.isValid()) {
+    if (showReport && doc.isValid()) {
         for (int kind = 0; kind < 3; ++kind)
-            doc.setTitel(kind, QStringLiteral("Sendebericht ") + data->titel());
+            doc.setTitel(kind, QStringLiteral("Sendebericht ") + data.titel());
         auto* window = new kxDokumentVorschau(parent, {doc}, 18);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QStringLiteral("ELSTER Sendebericht"));
         window->show();
     }
     if (isZM(record) || isLStA(record))
-        return true;
+        return;
     const Werte w = lesen(record);
     // The cash book's period is locked when the bookings live in this case.
     const bool modeVa = !KLT::Project::isModiActive(PROGRAM_MODE::EUE);
     if (QWidget* main = kxCommonApplication::commonMainWidget())
         QMetaObject::invokeMethod(main, "festschreibungsdatumSetzenNachUstVA", Q_ARG(int, UStVA::monat(w.zeitraum)),
                                   Q_ARG(int, UStVA::quartal(w.zeitraum)), Q_ARG(bool, modeVa));
-    return true;
+}
+
+DatenBase* recordZumSenden(Steuer* steuer, const QString& dlgPath)
+{
+    if (!steuer)
+        return nullptr;
+    const QString node = dlgPath.section(QLatin1Char('{'), 0, 0);
+    if (node == QLatin1String(NodePath) || node == QLatin1String(ZMNodePath) || node == QLatin1String(LStANodePath))
+        return recordOfPage(steuer, dlgPath);
+    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(RecordPath), kxRepeat::Instance);
+    for (int i = records.size() - 1; i >= 0; --i)
+        if (text(records.at(i), "va10_Ticket").isEmpty())
+            return records.at(i);
+    return records.isEmpty() ? nullptr : records.last();
 }
 
 } // namespace UStVAAbgabe

@@ -44,6 +44,15 @@ struct Werte {
 // case's tax-office data (Ad0031_ of the case, then of the accounting).
 Werte lesen(const DatenBase* record);
 
+// The advance payment the record's values give (Kz. 83), in cents.
+qint64 vorauszahlung(const DatenBase* record);
+
+// What the cash book's bookings of the period give the return, in cents by
+// line: 81 and 86 the bases (whole euros) of the sales by their VAT keys, 41
+// the EU deliveries, 66 the input tax of the keyed expenses and of the input
+// tax account. Empty without a period or a book.
+QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum);
+
 // The cash book's bookings of the record's period written into its lines
 // (a line the period leaves empty is cleared). Answers the number of lines
 // with a value; -1 without a period or a cash book (nothing changed).
@@ -62,6 +71,16 @@ kltElsterTaxData* buildElsterData(const DatenBase* record);
 // instance's page its record, the list's page the last one; null when the
 // case has none.
 DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath);
+
+// The return the menu's electronic filing sends: the one of the page shown
+// (dlgPath), else the newest not yet filed, else the newest; null when the
+// case has none.
+DatenBase* recordZumSenden(Steuer* steuer, const QString& dlgPath);
+
+// What the case keeps once the office took the return: ticket and day in
+// the record, the period's bookings locked (advance returns only); with
+// showReport the transmission report is shown.
+void nachVersand(QWidget* parent, DatenBase* record, kltElsterTaxData& data, bool showReport);
 
 // The page buttons. Taking over tells how many values came; filing asks
 // for the certificate's PIN, sends, shows the receipt, notes ticket and day

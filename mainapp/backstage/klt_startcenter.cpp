@@ -8,6 +8,7 @@
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
 #include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
@@ -200,7 +201,8 @@ KLT_ModiButton::KLT_ModiButton(PROGRAM_MODE mode, QWidget* parent) : QAbstractBu
         m_yearText = QString::number(CashBookYear);
     } else {
         setText(StartCenterRules::modeTitle(mode));
-        m_yearText = QString::number(GlobalInst::instance().getSteuerjahr());
+        // Each mode holds its own tax year.
+        m_yearText = QString::number(ModeYears::of(quint32(mode)));
     }
     setUp();
 }

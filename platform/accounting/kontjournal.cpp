@@ -19,8 +19,8 @@ namespace {
 
 const char* const JournalViews[] = {
     "CREATE TEMP VIEW IF NOT EXISTS eurVerbucht AS SELECT "
-    "BuchungID AS Buchungsnummer, Datum AS Belegdatum, "
-    "CASE WHEN length(Erfasst) >= 10 THEN substr(Erfasst, 1, 10) ELSE Datum END AS Buchungsdatum, "
+    "BuchungID AS Buchungsnummer, Datum AS Belegdatum, Datum AS Buchungsdatum, "
+    "CASE WHEN length(Erfasst) >= 10 THEN substr(Erfasst, 1, 10) ELSE Datum END AS Erfassungsdatum, "
     "Beleg AS Belegnummer, (StornoVon <> 0) AS Storno, (Storniert <> 0) AS Storniert "
     "FROM main.eurBuchung",
     "CREATE TEMP VIEW IF NOT EXISTS eurVerbuchtBuchungszeilen AS SELECT "

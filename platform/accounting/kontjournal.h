@@ -6,8 +6,9 @@
 // The journal is two views over the bookings ("eurBuchung"), made on the
 // cash book's connection for that connection only (TEMP), so nothing is
 // stored in the case and old cash books need no new schema:
-//   eurVerbucht: Buchungsnummer, Belegdatum, Buchungsdatum, Belegnummer,
-//                Storno, Storniert — one row per booking;
+//   eurVerbucht: Buchungsnummer, Belegdatum, Buchungsdatum (both the
+//                booking's own date), Erfassungsdatum (the day it was
+//                entered), Belegnummer, Storno, Storniert — one row per booking;
 //   eurVerbuchtBuchungszeilen: ID, Buchungsnummer, Buchungstext, Konto,
 //                Gegenkonto, Betrag (cents, not negative), Haben (1: the
 //                account is credited), Steuerschluessel (the account's key

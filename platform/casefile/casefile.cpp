@@ -1470,11 +1470,13 @@ DB_ERROR kx_ladenDB(const QString& path, ProjektIndex slot, VORJAHRESDATEN kind,
         kx_logWarning(QStringLiteral("Falldatei %1: Kopf nicht lesbar (%2)").arg(path).arg(head.error));
         return head.error;
     }
+    // The mode first: a file of another mode is opened in its own mode, whose
+    // year it is judged by there.
+    if (!fitsMode(head.header.modi, KLT::Project::getCurrentModi(), kind))
+        return ErrWrongKind;
     const DB_ERROR year = checkYear(head.header.steuerjahr, kind);
     if (year != Ok)
         return year;
-    if (!fitsMode(head.header.modi, KLT::Project::getCurrentModi(), kind))
-        return ErrWrongKind;
 
     LoadResult loaded = readCase(path);
     if (!isSuccess(loaded.error)) {

@@ -1,5 +1,7 @@
 #include "dateifabrik.h"
 
+#include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 
 namespace DateiFabrik {
@@ -18,12 +20,21 @@ DB_ERROR VarkelProjectInfo::getErrorValue(VORJAHRESDATEN kind) const
 {
     if (m_head.error != CaseFile::Ok)
         return m_head.error;
-    const DB_ERROR year = CaseFile::checkYear(m_head.header.steuerjahr, kind);
-    if (year != CaseFile::Ok)
-        return year;
-    if (!CaseFile::fitsMode(m_head.header.modi, KLT::Project::getCurrentModi(), kind))
+    // The mode first: a file of another mode is opened in its own mode (the
+    // roads switch to it), and judged there by that mode's year.
+    const quint32 current = KLT::Project::getCurrentModi();
+    if (!CaseFile::fitsMode(m_head.header.modi, current, kind))
         return CaseFile::ErrWrongKind;
-    return CaseFile::Ok;
+    const int programYear = GlobalInst::instance().getSteuerjahr();
+    if (programYear <= 0)
+        return CaseFile::Ok;
+    const int modeYear = ModeYears::of(current);
+    const int fileYear = m_head.header.steuerjahr;
+    if (fileYear == modeYear)
+        return CaseFile::Ok;
+    if (fileYear == modeYear - 1)
+        return kind == CaseFile::AlsVorjahr ? CaseFile::Ok : CaseFile::ErrPreviousYear;
+    return CaseFile::ErrTaxYear;
 }
 
 VarkelProjectFileInfo::VarkelProjectFileInfo(const QString& path, bool)

@@ -1,4 +1,5 @@
 #include "elsterpdf.h"
+#include "ustvadata.h"
 
 #include "elsterfelder.h"
 
@@ -51,11 +52,20 @@ QString datensatzHtml(const QString& title, const QJsonObject& datensatz)
                     .arg(g.value(QStringLiteral("titel")).toString().toHtmlEscaped(),
                          g.value(QStringLiteral("text")).toString().toHtmlEscaped());
     }
-    return QStringLiteral("<h2>%1</h2><p>Steuerjahr %2</p><table border=\"1\" cellpadding=\"3\">"
+    // A registration names its period and the tax number it goes under.
+    QString kopf;
+    const int zeitraum = datensatz.value(QStringLiteral("zeitraum")).toInt();
+    if (zeitraum > 0)
+        kopf += QStringLiteral("<p>Zeitraum: %1</p>")
+                    .arg(UStVA::zeitraumText(zeitraum, datensatz.value(QStringLiteral("jahr")).toInt()).toHtmlEscaped());
+    const QString steuernummer = datensatz.value(QStringLiteral("steuernummer")).toString();
+    if (!steuernummer.isEmpty() && datensatz.contains(QStringLiteral("kennzahlen")))
+        kopf += QStringLiteral("<p>Steuernummer: %1</p>").arg(steuernummer.toHtmlEscaped());
+    return QStringLiteral("<h2>%1</h2><p>Steuerjahr %2</p>%4<table border=\"1\" cellpadding=\"3\">"
                           "<tr><th>Kennzahl</th><th>Feld</th><th>Wert</th></tr>%3</table>")
         .arg(title.toHtmlEscaped())
         .arg(datensatz.value(QStringLiteral("jahr")).toInt())
-        .arg(rows);
+        .arg(rows, kopf);
 }
 
 QString uebermittlungHtml(const ElsterAPI::SendingResponseData& r)

@@ -11,6 +11,7 @@
 #include "elsterpdf.h"
 #include "elsterspool.h"
 #include "sendefortschritt.h"
+#include "ustvadata.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
@@ -211,8 +212,12 @@ bool kltElsterTaxCore::fail(const QString& text, int code)
 bool kltElsterTaxCore::validate(kltElsterTaxData& data, bool)
 {
     m_errors.clear();
-    if (!GetSteuerPtr(data.getCaseIndex()))
+    const Steuer* steuer = GetSteuerPtr(data.getCaseIndex());
+    if (!steuer)
         return fail(QStringLiteral("Es ist kein Fall geöffnet."));
+    QString falscheArt;
+    if (!UStVA::passtZumFall(data.getDatenart(), steuer->getModi(), &falscheArt))
+        return fail(falscheArt);
     if (!ElsterAPI::Service::isDataTypeSupported(data.getDatenart(), data.getJahr()))
         return fail(QStringLiteral("Die Datenart %1 des Jahres %2 kann nicht per ELSTER übermittelt werden.")
                         .arg(ElsterAPI::datenartName(data.getDatenart()))

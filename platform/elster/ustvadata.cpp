@@ -69,9 +69,49 @@ qint64 steuer86(qint64 kz86Cents)
     return kz86Cents * 7 / 100;
 }
 
+const QList<Kennzahl>& kennzahlen()
+{
+    static const QList<Kennzahl> lines = {
+        {"41", "Innergemeinschaftliche Lieferungen an Abnehmer mit USt-IdNr.", true, 0, false, nullptr},
+        {"43", "Weitere steuerfreie Umsätze mit Vorsteuerabzug", true, 0, false, nullptr},
+        {"81", "Steuerpflichtige Umsätze zum Steuersatz von 19 % (Bemessungsgrundlage)", true, 0, false, nullptr},
+        {"86", "Steuerpflichtige Umsätze zum Steuersatz von 7 % (Bemessungsgrundlage)", true, 0, false, nullptr},
+        {"35", "Umsätze, die anderen Steuersätzen unterliegen (Bemessungsgrundlage)", true, 0, false, "36"},
+        {"36", "Steuer auf Umsätze zu anderen Steuersätzen", false, 1, false, "35"},
+        {"21", "Nicht steuerbare sonstige Leistungen im übrigen Gemeinschaftsgebiet", true, 0, false, nullptr},
+        {"46", "Sonstige Leistungen eines im übrigen Gemeinschaftsgebiet ansässigen Unternehmers (§ 13b UStG), "
+               "Bemessungsgrundlage", true, 0, false, "47"},
+        {"47", "Steuer auf Leistungen nach § 13b UStG", false, 1, false, "46"},
+        {"65", "Steuer infolge Wechsels der Besteuerungsform sowie Nachsteuer", false, 1, false, nullptr},
+        {"66", "Vorsteuerbeträge aus Rechnungen von anderen Unternehmern", false, -1, false, nullptr},
+        {"61", "Vorsteuerbeträge aus dem innergemeinschaftlichen Erwerb von Gegenständen", false, -1, false, nullptr},
+        {"62", "Entstandene Einfuhrumsatzsteuer", false, -1, false, nullptr},
+        {"67", "Vorsteuerbeträge aus Leistungen im Sinne des § 13b UStG", false, -1, false, nullptr},
+        {"63", "Vorsteuerbeträge, die nach allgemeinen Durchschnittssätzen berechnet sind", false, -1, false, nullptr},
+        {"64", "Berichtigung des Vorsteuerabzugs (§ 15a UStG)", false, -1, true, nullptr},
+        {"59", "Vorsteuerabzug für innergemeinschaftliche Lieferungen neuer Fahrzeuge außerhalb eines Unternehmens",
+         false, -1, false, nullptr},
+        {"69", "In Rechnungen unrichtig oder unberechtigt ausgewiesene Steuerbeträge (§ 14c UStG)", false, 1, false,
+         nullptr},
+        {"39", "Abzug der festgesetzten Sondervorauszahlung für Dauerfristverlängerung", false, -1, false, nullptr},
+    };
+    return lines;
+}
+
+const Kennzahl* kennzahl(const QString& kz)
+{
+    for (const Kennzahl& k : kennzahlen())
+        if (kz == QLatin1String(k.kz))
+            return &k;
+    return nullptr;
+}
+
 qint64 vorauszahlung(const QMap<QString, qint64>& k)
 {
-    return steuer81(k.value(QLatin1String(Kz81))) + steuer86(k.value(QLatin1String(Kz86))) - k.value(QLatin1String(Kz66));
+    qint64 sum = steuer81(k.value(QLatin1String(Kz81))) + steuer86(k.value(QLatin1String(Kz86)));
+    for (const Kennzahl& line : kennzahlen())
+        sum += line.vorzeichen * k.value(QLatin1String(line.kz));
+    return sum;
 }
 
 bool isSteuernummer(const QString& text)
@@ -94,16 +134,44 @@ QList<Fehler> pruefen(int zeitraum, const QString& steuernummer, const QMap<QStr
         out << Fehler{QStringLiteral("Steuernummer"),
                       QStringLiteral("Die Steuernummer \"%1\" hat nicht die Form einer Steuernummer (z. B. 21/815/08150).")
                           .arg(steuernummer.trimmed())};
-    for (const char* kz : {Kz81, Kz86}) {
-        const qint64 v = k.value(QLatin1String(kz));
-        if (v % 100 != 0)
-            out << Fehler{QStringLiteral("Kz. %1").arg(QLatin1String(kz)),
-                          QStringLiteral("Die Bemessungsgrundlage der Kz. %1 wird in vollen Euro angegeben.").arg(QLatin1String(kz))};
-        if (v < 0)
-            out << Fehler{QStringLiteral("Kz. %1").arg(QLatin1String(kz)),
-                          QStringLiteral("Die Bemessungsgrundlage der Kz. %1 ist negativ.").arg(QLatin1String(kz))};
+    for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
+        const QString feld = QStringLiteral("Kz. %1").arg(it.key());
+        if (it.key() == QLatin1String(Kz83))
+            continue;
+        const Kennzahl* line = kennzahl(it.key());
+        if (!line) {
+            out << Fehler{feld, QStringLiteral("Die Kz. %1 gehört nicht zur Umsatzsteuer-Voranmeldung.").arg(it.key())};
+            continue;
+        }
+        const qint64 v = it.value();
+        if (line->bemessung && v % 100 != 0)
+            out << Fehler{feld, QStringLiteral("Die Bemessungsgrundlage der Kz. %1 wird in vollen Euro angegeben.").arg(it.key())};
+        if (v < 0 && !line->negativ)
+            out << Fehler{feld, line->bemessung
+                                    ? QStringLiteral("Die Bemessungsgrundlage der Kz. %1 ist negativ.").arg(it.key())
+                                    : QStringLiteral("Der Betrag der Kz. %1 ist negativ.").arg(it.key())};
+        // A tax goes with its base and a base with its tax.
+        if (line->zu && v != 0 && k.value(QLatin1String(line->zu)) == 0)
+            out << Fehler{feld, line->bemessung
+                                    ? QStringLiteral("Zur Bemessungsgrundlage der Kz. %1 fehlt die Steuer (Kz. %2).")
+                                          .arg(it.key(), QLatin1String(line->zu))
+                                    : QStringLiteral("Zur Steuer der Kz. %1 fehlt die Bemessungsgrundlage (Kz. %2).")
+                                          .arg(it.key(), QLatin1String(line->zu))};
     }
     return out;
+}
+
+bool passtZumFall(int datenart, quint32 modus, QString* why)
+{
+    constexpr quint32 Anmeldungen = 0x20000u | 0x200u;  // VAT advance returns, cash-basis accounts
+    QString text;
+    if ((modus & Anmeldungen) && datenart == ElsterAPI::DatenartESt)
+        text = QStringLiteral("Aus einem Fall der Umsatzsteuer-Voranmeldungen oder der Einnahmen-Überschuss-Rechnung "
+                              "wird keine Einkommensteuererklärung übermittelt. Bitte übermitteln Sie die "
+                              "Umsatzsteuer-Voranmeldung.");
+    if (why)
+        *why = text;
+    return text.isEmpty();
 }
 
 bool isUStIdNr(const QString& text)
@@ -200,13 +268,6 @@ QJsonObject kopf(int datenart, int jahr, int besitzer, int zeitraum)
                        {QStringLiteral("zeitraum"), zeitraum}};
 }
 
-const Zeile Zeilen[] = {
-    {"81", "Steuerpflichtige Umsätze zum Steuersatz von 19 % (Bemessungsgrundlage)"},
-    {"86", "Steuerpflichtige Umsätze zum Steuersatz von 7 % (Bemessungsgrundlage)"},
-    {"41", "Innergemeinschaftliche Lieferungen an Abnehmer mit USt-IdNr."},
-    {"66", "Abziehbare Vorsteuerbeträge"},
-};
-
 } // namespace
 
 kltElsterUStVAData::kltElsterUStVAData(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen,
@@ -231,7 +292,9 @@ bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
     addFehler(UStVA::pruefen(m_zeitraum, m_steuernummer, m_kennzahlen), errors);
     QJsonObject kennzahlen;
     QJsonArray felder;
-    for (const Zeile& z : Zeilen) {
+    // Every line of the return that holds a value; a line with a value no
+    // return has was named as a mistake above and is not sent.
+    for (const UStVA::Kennzahl& z : UStVA::kennzahlen()) {
         const qint64 v = m_kennzahlen.value(QLatin1String(z.kz));
         if (v == 0)
             continue;

@@ -12,13 +12,27 @@
 
 namespace UStVA {
 
-// Line numbers of the return. The bases (81, 86) are whole euros, the
-// others cents.
+// Line numbers of the return. The bases (81, 86, 35, 41, 43, 21, 46) are
+// whole euros, the taxes and input taxes cents.
 extern const char* const Kz81;  // taxable turnover at 19 %, base
 extern const char* const Kz86;  // taxable turnover at 7 %, base
 extern const char* const Kz41;  // tax-free intra-community deliveries
 extern const char* const Kz66;  // deductible input tax
 extern const char* const Kz83;  // the advance payment (negative: a refund)
+
+// What a line of the form holds and how it enters the advance payment.
+struct Kennzahl {
+    const char* kz;
+    const char* text;
+    bool bemessung;   // a base in whole euros, not below 0
+    int vorzeichen;   // +1 adds to the tax, -1 is deducted, 0 does not enter by itself
+    bool negativ;     // may be below 0 (a correction)
+    const char* zu;   // the base whose tax this line is (or the tax of this base), or null
+};
+// Every line of the form that is entered, in the order of the form; 83 is
+// computed and not among them.
+const QList<Kennzahl>& kennzahlen();
+const Kennzahl* kennzahl(const QString& kz);
 
 // A period code: 1-12 a month, 41-44 a quarter.
 bool isZeitraum(int code);
@@ -32,7 +46,9 @@ int monat(int code);
 int quartal(int code);
 
 // The tax of the bases and the advance payment, in cents: 19 % of Kz81 and
-// 7 % of Kz86 (whole euros, so the cents are exact), less Kz66.
+// 7 % of Kz86 (whole euros, so the cents are exact), the taxes of 36, 47,
+// 65 and 69, less the input taxes 66, 61, 62, 67, 63, 64, 59 and the special
+// advance payment 39.
 qint64 steuer81(qint64 kz81Cents);
 qint64 steuer86(qint64 kz86Cents);
 qint64 vorauszahlung(const QMap<QString, qint64>& kennzahlen);
@@ -43,7 +59,8 @@ bool isSteuernummer(const QString& text);
 
 // The mistakes of a return's values (German, one per mistake, with its line
 // number in feld): a period that is none, a missing or malformed tax
-// number, a base with cents, a negative base.
+// number, a base with cents, a negative base or tax, a line no return has,
+// a tax without its base or a base without its tax (35/36, 46/47).
 struct Fehler {
     QString feld;
     QString text;
@@ -73,6 +90,11 @@ QList<Fehler> pruefenZM(int zeitraum, const QString& ustIdNr, const QList<ZMZeil
 // (cents, not below 0), 83 their total.
 qint64 lstaGesamt(const QMap<QString, qint64>& kennzahlen);
 QList<Fehler> pruefenLStA(int zeitraum, const QString& steuernummer, const QMap<QString, qint64>& kennzahlen);
+
+// Whether a case of the program mode files returns of this kind: a case of
+// the VAT advance returns or of the cash-basis accounts files its
+// registrations, never an income-tax return. why: the refusal in German.
+bool passtZumFall(int datenart, quint32 modus, QString* why = nullptr);
 
 } // namespace UStVA
 

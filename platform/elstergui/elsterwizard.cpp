@@ -4,6 +4,7 @@
 #include <platform/elster/vollstaendigkeit.h>
 
 #include <platform/elster/elstersignaturelist.h>
+#include <platform/elster/elsterpdf.h>
 #include <platform/elster/elsterspool.h>
 
 #include <platform/core/datenbase.h>
@@ -49,8 +50,26 @@ ElsterWizardData::ElsterWizardData(const QString& name, BesitzerType besitzer)
     reset();
 }
 
+ElsterWizardData::ElsterWizardData(const QString& name, std::unique_ptr<kltElsterTaxData> data, Fehlend fehlend)
+    : WizardStepsDataInterface(name), m_besitzer(data ? data->getBesitzer() : BESITZER_STPFL), m_data(std::move(data)),
+      m_eigene(true), m_fehlend(std::move(fehlend))
+{
+}
+
+QStringList ElsterWizardData::fehlendeAngaben() const
+{
+    if (m_eigene)
+        return m_fehlend ? m_fehlend() : QStringList();
+    return ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), m_besitzer);
+}
+
 void ElsterWizardData::reset()
 {
+    if (m_eigene) {
+        // The caller's return stays what it was built as.
+        gesendet = false;
+        return;
+    }
     const bool auth = kltElsterTaxData::isAuthenticationNecessary(m_besitzer, ProjektIndex::activeIndex());
     const bool rueck = kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterBescheidrueck"), QStringLiteral("Printer"));
     m_data = std::make_unique<kltElsterJahressteuerData>(m_besitzer, auth, false, ElsterAPI::SteuerbescheidRequest(rueck));
@@ -73,15 +92,21 @@ void ElsterPruefSchritt::showStep()
     kltElsterTaxCore core;
     const bool valid = core.validate(d->data());
     // What the office needs that the return lacks comes first.
-    const QStringList fehlend = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), d->getBesitzer());
+    const QStringList fehlend = d->fehlendeAngaben();
     m_ok = valid && fehlend.isEmpty();
     // Typed values the computation leaves aside are no error, but the user
-    // sees them before sending and is asked once more.
-    m_beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigt(ProjektIndex::activeIndex());
+    // sees them before sending and is asked once more (the annual return only).
+    m_beiseite = d->isJahressteuer() ? ElsterVollstaendigkeit::nichtBeruecksichtigt(ProjektIndex::activeIndex())
+                                     : QStringList();
     const QString beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigtHtml(m_beiseite);
+    // A return the caller built shows what it sends before it is sent.
+    const QString werte = !d->isJahressteuer() && valid
+                              ? QStringLiteral("<p>Diese Werte werden übermittelt:</p>")
+                                    + ElsterPdf::datensatzHtml(d->data().titel(), d->data().getDatensatz())
+                              : QString();
     // The office's texts come marked as literal text; shown here, not expanded as a message is.
     m_text->setHtml(kx_macroPlain(
-        m_ok ? (m_beiseite.isEmpty() ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
+        m_ok ? (m_beiseite.isEmpty() ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>") + werte
                                      : QStringLiteral("<p>Ihre Angaben sind vollständig.</p>") + beiseite)
              : beiseite + ElsterVollstaendigkeit::alsHtml(fehlend)
                    + (valid ? QString()
@@ -272,8 +297,21 @@ bool ElsterZertifikatSchritt::checkInput(WizardStepDirections direction)
 ElsterabgabeWizard::ElsterabgabeWizard(const QString& name, BesitzerType besitzer, QWidget* parent) : Wizard(parent)
 {
     setObjectName(name);
-    setWindowTitle(QStringLiteral("Steuererklärung per ELSTER versenden"));
-    setDataPointer(new ElsterWizardData(name, besitzer));
+    build(QStringLiteral("Steuererklärung per ELSTER versenden"), new ElsterWizardData(name, besitzer));
+}
+
+ElsterabgabeWizard::ElsterabgabeWizard(const QString& name, const QString& title, std::unique_ptr<kltElsterTaxData> data,
+                                       ElsterWizardData::Fehlend fehlend, QWidget* parent)
+    : Wizard(parent)
+{
+    setObjectName(name);
+    build(title, new ElsterWizardData(name, std::move(data), std::move(fehlend)));
+}
+
+void ElsterabgabeWizard::build(const QString& title, ElsterWizardData* data)
+{
+    setWindowTitle(title);
+    setDataPointer(data);
     auto* pruefen = new ElsterPruefSchritt(this, this);
     m_zert = new ElsterZertifikatSchritt(this, this);
     WizardStep s1, s2;

@@ -6,6 +6,7 @@
 
 #include <platform/gui/wizard.h>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -16,18 +17,29 @@ class QTextBrowser;
 
 namespace KLT {
 
+// What the wizard files: the case's income-tax return of a person, or a
+// return the caller built (a VAT advance return and its kin), checked for
+// completeness by the caller's own check instead of the income-tax one.
 class ElsterWizardData : public WizardStepsDataInterface
 {
 public:
+    using Fehlend = std::function<QStringList()>;
     ElsterWizardData(const QString& name, BesitzerType besitzer);
-    kltElsterJahressteuerData& data() { return *m_data; }
+    ElsterWizardData(const QString& name, std::unique_ptr<kltElsterTaxData> data, Fehlend fehlend);
+    kltElsterTaxData& data() { return *m_data; }
     BesitzerType getBesitzer() const { return m_besitzer; }
+    // What the office needs that the return lacks (German lines).
+    QStringList fehlendeAngaben() const;
+    // Whether the wizard files the case's income-tax return.
+    bool isJahressteuer() const { return !m_eigene; }
     void reset() override;
     bool gesendet = false;
 
 private:
     BesitzerType m_besitzer;
-    std::unique_ptr<kltElsterJahressteuerData> m_data;
+    std::unique_ptr<kltElsterTaxData> m_data;
+    bool m_eigene = false;
+    Fehlend m_fehlend;
 };
 
 // The check step: validates and lists the error lines; forward only
@@ -81,6 +93,9 @@ class ElsterabgabeWizard : public Wizard
     Q_OBJECT
 public:
     ElsterabgabeWizard(const QString& name, BesitzerType besitzer, QWidget* parent = nullptr);
+    // Files the given return: its values are shown in the check step.
+    ElsterabgabeWizard(const QString& name, const QString& title, std::unique_ptr<kltElsterTaxData> data,
+                       ElsterWizardData::Fehlend fehlend, QWidget* parent = nullptr);
     ElsterWizardData* wizardData() const { return static_cast<ElsterWizardData*>(DataPointer()); }
     enum { StepPruefen = 1, StepZertifikat = 2 };
     ElsterZertifikatSchritt* zertifikatSchritt() const { return m_zert; }
@@ -89,7 +104,8 @@ signals:
     void wizardClosingSuccessfully();
 
 private:
-    ElsterZertifikatSchritt* m_zert;
+    void build(const QString& title, ElsterWizardData* data);
+    ElsterZertifikatSchritt* m_zert = nullptr;
 };
 
 class ElsterstapelWizard : public Wizard

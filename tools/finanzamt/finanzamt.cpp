@@ -96,6 +96,11 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
     if (e.error != QJsonParseError::NoError || datensatz.value(QStringLiteral("datenart")).toInt() != datenart
         || datensatz.value(QStringLiteral("jahr")).toInt() != t.value(QStringLiteral("jahr")).toInt())
         return reject(id, 102, QStringLiteral("Die Nutzdaten der Übermittlung sind fehlerhaft."));
+    // A registration's data set under the kind of an income-tax return is
+    // no return the office assesses.
+    if (datenart == ElsterAPI::DatenartESt
+        && (datensatz.contains(QStringLiteral("kennzahlen")) || datensatz.contains(QStringLiteral("zeitraum"))))
+        return reject(id, 102, QStringLiteral("Die Nutzdaten sind keine Einkommensteuererklärung."));
     if (datenart == ElsterAPI::DatenartBelegabruf)
         return answerBelegabruf(id, t, datensatz, signiert ? signer : QString());
     if (datenart != ElsterAPI::DatenartESt && datenart != ElsterAPI::DatenartEinspruch

@@ -3,6 +3,7 @@
 // booking aids, the result texts of the takeover into the forms and the
 // lines the takeover writes.
 #include <mainapp/cashbookactions.h>
+#include <mainapp/cashbookreview.h>
 #include <mainapp/cashbookview.h>
 #include <mainapp/eurtakeover.h>
 #include <mainapp/kxqvkmainwindow.h>
@@ -186,7 +187,9 @@ private slots:
         QVERIFY(add(1, 119000, "8400"));
         QVERIFY(add(2, 10700, "8300"));
         QVERIFY(add(3, -80000, "4210"));
-        QVERIFY(add(3, -10000, "4930"));
+        // An expense on an account without VAT key, its input tax booked on
+        // the input-tax account.
+        QVERIFY(add(3, -10000, "4970"));
         QVERIFY(add(3, -1900, "1576"));
         QVERIFY(add(3, 5000, "1800"));   // a private deposit: in no form
         const int n = EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), cmd, 1, cmd == 1225);
@@ -264,6 +267,13 @@ private slots:
             break;
         case 1261:
             script.expect(Kind::Input).text(QStringLiteral("Konto 1000 Kasse")).cancel();
+            break;
+        case 1260:
+            // The turnover waits in the review list until it is booked there.
+            script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog([](QDialog* d) {
+                auto* review = qobject_cast<CashBookReview*>(d);
+                return review && review->alleVerbuchen() == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            });
             break;
         default:
             break;

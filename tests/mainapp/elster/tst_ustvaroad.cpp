@@ -18,6 +18,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -25,6 +26,9 @@
 #include <tests/support/testmain.h>
 
 #include <QJsonDocument>
+#include <QAction>
+#include <QLabel>
+#include <QTextBrowser>
 #include <QPushButton>
 
 namespace Interaction = KltServices::Interaction;
@@ -34,15 +38,15 @@ using namespace QuonProgramRun;
 namespace {
 
 // 2019 on SKR03: in the first quarter revenue of 1.190 € at 19 % and 214 €
-// at 7 % (bases 1.000 € and 200 €), 38 € input tax and office supplies; in
-// the second quarter revenue of 2.380 €.
+// at 7 % (bases 1.000 € and 200 €), office supplies of 238 € paid with the
+// input tax of 19 % (238 × 19 / 119 = 38 €, by the account's VAT key); in the
+// second quarter revenue of 2.380 €.
 bool writeCase(const QString& path)
 {
     return EurCase::write(path, 2019,
                           {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
                            {QDate(2019, 2, 10), "8300", 21400, "Rechnung 2019-002"},
-                           {QDate(2019, 2, 20), "1576", -3800, "Vorsteuer Büromaterial"},
-                           {QDate(2019, 3, 5), "4930", -20000, "Büromaterial"},
+                           {QDate(2019, 3, 5), "4930", -23800, "Büromaterial"},
                            {QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-003"}});
 }
 
@@ -220,7 +224,7 @@ private slots:
         KontoGlobal* book = GetKontoGlobal(ProjektIndex(0));
         QVERIFY(book);
         QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2019, 3, 31));
-        QCOMPARE(book->buchungen().size(), 7);
+        QCOMPARE(book->buchungen().size(), 6);
         kx_releaseKontoGlobals();
         kx_deleteAllSteuerPtr();
     }
@@ -309,6 +313,115 @@ private slots:
         const QJsonObject lsta = QJsonDocument::fromJson(proto.readLine()).object();
         QCOMPARE(lsta.value("datenart").toInt(), 7);
         QCOMPARE(lsta.value("kennzahlen").toObject().value("83").toDouble(), 140122.0);
+    }
+
+    // Datei > "Elektronisch übermitteln" in the mode of the advance returns
+    // sends the advance return of the page, not an income-tax return: the
+    // check asks for no personal data, shows every line and the payment,
+    // and the office keeps a VAT return with every line. Worked by hand:
+    // 19 % of 4.710 € = 894,90 €, 7 % of 250 € = 17,50 €, 36: 50,00 €, 47:
+    // 38,00 €, 69: 10,00 € (1.010,40 €); less 66: 692,40 €, 67: 38,00 €,
+    // 64: -5,00 €, 39: 20,00 € (745,40 €): 265,00 €.
+    void menuFilesTheAdvanceReturn()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare() && office.start());
+        const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+        QString checkText, wizardTitle;
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(&FilingSteps::elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            frame->show();
+            wizardTitle = frame->windowTitle();
+            if (auto* text = frame->findChild<QTextBrowser*>())
+                checkText = text->toPlainText();
+            frame->resize(900, 640);
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("ustva-menue-pruefung.png")));
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
+                return int(QDialog::Rejected);
+            wizard->zertifikatSchritt()->pfad()->setText(QDir(office.pki()).filePath(QStringLiteral("user.pfx")));
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich")).answer(QStringLiteral("OK"));
+        ProgramRun run;
+        QString kz83, keptTicket;
+        run.thenNewCaseOfMode(QStringLiteral("Umsatzsteuer-Voranmeldung"))
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr; }, QStringLiteral("neuer Fall"), [&] {
+                office.useInProgram(true);
+                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                    QString::fromLatin1(UStVAAbgabe::NodePath));
+                kxFormView* view = page ? page->formView() : nullptr;
+                run.check(view != nullptr, QStringLiteral("Seite der Voranmeldungen"));
+                if (!view)
+                    return;
+                view->addInstance(0);
+                const QList<QPair<const char*, const char*>> entries = {
+                    {"va10_Zeitraum", "1. Quartal"}, {"va10_Steuernummer", "21/815/08150"},
+                    {"va10_Kz81", "4710"}, {"va10_Kz86", "250"}, {"va10_Kz35", "1000"}, {"va10_Kz36", "50"},
+                    {"va10_Kz46", "200"}, {"va10_Kz47", "38"}, {"va10_Kz69", "10"}, {"va10_Kz66", "692,40"},
+                    {"va10_Kz67", "38"}, {"va10_Kz64", "-5"}, {"va10_Kz39", "20"}};
+                for (const auto& e : entries) {
+                    const int row = rowOf(view, e.first);
+                    run.check(row >= 0 && view->setFieldText(row, QString::fromUtf8(e.second)), QLatin1String(e.first));
+                }
+            })
+            .then([&] {
+                // The instance's page shows the payment its lines give.
+                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
+                auto* label = page ? page->findChild<QLabel*>(QStringLiteral("ustvaKz83")) : nullptr;
+                kz83 = label ? label->text() : QString();
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_3066"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                if (script.asked().size() < 5) { // the receipt not shown yet
+                    --run.played;
+                    return;
+                }
+                // The return keeps its ticket.
+                const DatenBase* va = GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("Va_[M]\\Va0010_{1}"));
+                const Variable* t = va ? va->getVar(QStringLiteral("va10_Ticket")) : nullptr;
+                keptTicket = t ? t->toQString() : QString();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(kz83, QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 265,00 €"));
+        QCOMPARE(wizardTitle, QStringLiteral("Umsatzsteuer-Voranmeldung 1. Quartal 2019 per ELSTER übermitteln"));
+        // Shown before sending: the lines and the payment, no personal data asked.
+        QVERIFY2(checkText.contains(QStringLiteral("keine Fehler")) && checkText.contains(QStringLiteral("4.710,00"))
+                     && checkText.contains(QStringLiteral("265,00")) && !checkText.contains(QStringLiteral("Identifikationsnummer")),
+                 qPrintable(checkText));
+        QFile proto(office.data(QStringLiteral("protokoll.jsonl")));
+        QVERIFY(proto.open(QIODevice::ReadOnly));
+        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        QVERIFY(proto.atEnd());
+        QCOMPARE(seen.value("datenart").toInt(), 2);
+        QCOMPARE(seen.value("zeitraum").toInt(), 41);
+        QCOMPARE(seen.value("steuernummer").toString(), QStringLiteral("21/815/08150"));
+        const QJsonObject k = seen.value("kennzahlen").toObject();
+        const QList<QPair<const char*, double>> expected = {
+            {"81", 471000}, {"86", 25000}, {"35", 100000}, {"36", 5000}, {"46", 20000}, {"47", 3800}, {"69", 1000},
+            {"66", 69240},  {"67", 3800},  {"64", -500},   {"39", 2000}, {"83", 26500}};
+        for (const auto& e : expected)
+            QCOMPARE(k.value(QLatin1String(e.first)).toDouble(), e.second);
+        // No income-tax assessment was made for it.
+        QVERIFY(QDir(office.spool() + QStringLiteral("/bescheide")).entryList(QDir::Files).isEmpty());
+        QCOMPARE(keptTicket, seen.value("ticket").toString());
     }
 };
 

@@ -1,14 +1,15 @@
 // A user's road through the cash-basis mode from the program's own start-up:
 // in the start center "Einnahmen-Überschuss-Rechnung" and "Neu", the start
 // assistant answered (SKR03, liable to VAT); Datei > Importieren >
-// CSV-Import with a bank's export of 50 turnovers, booked by the
-// categorisation as they come in (Buchungshilfen > "Importierte Umsätze
-// verbuchen" finds none left); "Kassenbuch öffnen" shows the 50
+// CSV-Import with a bank's export of 50 turnovers, waiting in the review
+// list with the categorisation's accounts and booked there (Buchungshilfen >
+// "Importierte Umsätze verbuchen" then finds none left); "Kassenbuch öffnen" shows the 50
 // bookings with their running balance; the tacho shows the profit; the
 // GDPdU export is valid against the DTD and its journal holds the 50
 // bookings; Abschluss > "Jahresabschluss durchführen"; saved, and the cash
 // book read back from the case file: booked, closed and locked.
 #include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/cashbookreview.h>
 #include <mainapp/cashbookview.h>
 #include <mainapp/eurstartassi.h>
 #include <platform/accounting/kontoglobal.h>
@@ -48,19 +49,19 @@ struct Row {
     qint64 cents;
 };
 
-// 50 turnovers of 2018: a customer's payment each month (1,190.00), rent,
+// 50 turnovers of 2019: a customer's payment each month (1,190.00), rent,
 // phone, electricity, office supplies, fuel and bank fees.
 QList<Row> turnovers()
 {
     QList<Row> out;
     for (int m = 1; m <= 12; ++m) {
-        out << Row{QDate(2018, m, 3), QStringLiteral("Kunde Schmidt GmbH"), QStringLiteral("Rechnung 2018-%1").arg(m), 119000};
-        out << Row{QDate(2018, m, 1), QStringLiteral("Hausverwaltung Berg"), QStringLiteral("Miete Atelier"), -50000};
-        out << Row{QDate(2018, m, 15), QStringLiteral("Telekom Deutschland"), QStringLiteral("Mobilfunk"), -3570};
-        out << Row{QDate(2018, m, 20), QStringLiteral("Müller Bürobedarf"), QStringLiteral("Papier und Toner"), -2380 - m * 100};
+        out << Row{QDate(2019, m, 3), QStringLiteral("Kunde Schmidt GmbH"), QStringLiteral("Rechnung 2019-%1").arg(m), 119000};
+        out << Row{QDate(2019, m, 1), QStringLiteral("Hausverwaltung Berg"), QStringLiteral("Miete Atelier"), -50000};
+        out << Row{QDate(2019, m, 15), QStringLiteral("Telekom Deutschland"), QStringLiteral("Mobilfunk"), -3570};
+        out << Row{QDate(2019, m, 20), QStringLiteral("Müller Bürobedarf"), QStringLiteral("Papier und Toner"), -2380 - m * 100};
     }
-    out << Row{QDate(2018, 6, 30), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 1. Halbjahr"), -2990};
-    out << Row{QDate(2018, 12, 31), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 2. Halbjahr"), -2990};
+    out << Row{QDate(2019, 6, 30), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 1. Halbjahr"), -2990};
+    out << Row{QDate(2019, 12, 31), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 2. Halbjahr"), -2990};
     return out;
 }
 
@@ -83,7 +84,7 @@ int fillWizard(QDialog* dialog)
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Atelier Nord"));
     wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2018);
+    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2019);
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(0);
     wizard->showNextStep();
@@ -139,7 +140,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport(rows));
         }
-        const QString target = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QTemporaryDir exportDir;
         const QString shots = QStringLiteral(QUON_SHOT_DIR);
         KltServices::Desktop::Recorder desktop;
@@ -153,7 +154,22 @@ private slots:
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
             .text(QStringLiteral("50 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
-        // The import booked them by the categorisation; nothing waits any more.
+        // They wait in the review list with the suggested accounts; all booked there.
+        int reviewed = -1;
+        script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog([&](QDialog* d) {
+            auto* review = qobject_cast<CashBookReview*>(d);
+            if (!review)
+                return int(QDialog::Rejected);
+            reviewed = review->waiting();
+            review->show();
+            QTest::qWaitForWindowExposed(review);
+            review->grab().save(QDir(shots).filePath(QStringLiteral("umsaetze-pruefen.png")));
+            review->hide();
+            return review->alleVerbuchen() == 50 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen"))
+            .text(QStringLiteral("Es wurden 50 Umsätze verbucht.")).answer(QStringLiteral("OK"));
+        // Nothing waits any more.
         script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen"))
             .text(QStringLiteral("Es warten keine importierten Umsätze auf ihre Verbuchung.")).answer(QStringLiteral("OK"));
         int rowsShown = -1;
@@ -185,13 +201,13 @@ private slots:
         });
         script.expect(Kind::Folder).answerValue(exportDir.path());
         script.expect(Kind::Message).title(QStringLiteral("Buchungen festschreiben"))
-            .text(QStringLiteral("bis einschließlich 31.12.2018 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("bis einschließlich 31.12.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Selection).title(QStringLiteral("Daten exportiert"))
-            .text(QStringLiteral("jetzt bis einschließlich 31.12.2018 festgeschrieben")).answer(QStringLiteral("Verzeichnis öffnen"));
+            .text(QStringLiteral("jetzt bis einschließlich 31.12.2019 festgeschrieben")).answer(QStringLiteral("Verzeichnis öffnen"));
         script.expect(Kind::Message).title(QStringLiteral("Jahresabschluss"))
-            .text(QStringLiteral("Möchten Sie den Jahresabschluss 2018 durchführen?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("Möchten Sie den Jahresabschluss 2019 durchführen?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Message).title(QStringLiteral("Jahresabschluss"))
-            .text(QStringLiteral("Der Jahresabschluss 2018 ist durchgeführt.")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Der Jahresabschluss 2019 ist durchgeführt.")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
         script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
 
@@ -205,7 +221,7 @@ private slots:
                       [&] {
                           startCsvImport(run);
                       })
-            .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("Import gemeldet"), [&] {
+            .thenWhen([&] { return script.asked().size() >= 6; }, QStringLiteral("Import gemeldet"), [&] {
                 KontoGlobal* k = GetKontoGlobal(ProjektIndex::activeIndex());
                 bookedByImport = k ? k->buchungen().size() : -1;
                 run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Importierte Umsätze verbuchen")),
@@ -251,6 +267,7 @@ private slots:
         QVERIFY(ended == 0 || ended == StillRunning);
 
         const QString profitText = EuroType::fromCents(profit).getText(2, EuroType::Grouping);
+        QCOMPARE(reviewed, 50);
         QCOMPARE(bookedByImport, 50);
         QCOMPARE(rowsShown, 50);
         // No carry-forward: the last running balance is the year's net money.
@@ -259,7 +276,7 @@ private slots:
         QVERIFY2(tachoText.contains(QStringLiteral("Gewinn")) && tachoText.contains(profitText), qPrintable(tachoText));
 
         // The journal of the export holds every booking (header and 50 records).
-        QFile journal(QDir(exportDir.path()).filePath(QStringLiteral("GDP_Export/Buchungsliste18.txt")));
+        QFile journal(QDir(exportDir.path()).filePath(QStringLiteral("GDP_Export/Buchungsliste19.txt")));
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QCOMPARE(journal.readAll().count('\n'), 51);
         QCOMPARE(desktop.openedUrls().size(), 1);
@@ -283,7 +300,7 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->value().toQString(), QStringLiteral("SKR03"));
         QVERIFY(book->isJahresabschluss());
-        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2018, 12, 31));
+        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2019, 12, 31));
         QCOMPARE(book->kontoSaldo(QStringLiteral("8400")).cents(), qint64(12 * 119000));
         qint64 booked = 0;
         for (const EuroType& sum : book->kontenSummen())

@@ -40,7 +40,7 @@ int fillWizard(QDialog* dialog, const QString& shot)
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Fotostudio"));
     wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2018);
+    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2019);
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(1);
     wizard->showNextStep();
@@ -89,7 +89,7 @@ private slots:
         // The case has no name of the user's yet: the program offers to save it.
         script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
         // Closing the program, the user gives the case a name of their own.
-        const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2018.quoneur"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2019.quoneur"));
         expectSaveAs(script, target);
 
         ProgramRun run;
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(script.verify());
 
         QCOMPARE(mode, 0x200u);
-        QCOMPARE(answers, (QStringList{"Erika Beispiel", "Fotostudio", "2018", "SKR04", "1"}));
+        QCOMPARE(answers, (QStringList{"Erika Beispiel", "Fotostudio", "2019", "SKR04", "1"}));
         // The case went through the first free temporary name, which is gone
         // again; the case waits for a name of the user's.
         QCOMPARE(QDir::fromNativeSeparators(lastProject), home.filePath(QStringLiteral("eurtmp2.quoneur")));

@@ -9,6 +9,7 @@
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 
@@ -395,6 +396,36 @@ private slots:
         QTest::newRow("prognose in freibetrag") << 2024 << quint32(PROGNOSE) << quint32(FREIBETRAG) << 0 << -7;
         QTest::newRow("freibetrag in prognose") << 2024 << quint32(FREIBETRAG) << quint32(PROGNOSE) << 0 << -7;
         QTest::newRow("prognose in est") << 2024 << quint32(PROGNOSE) << quint32(EST) << -7 << -7;
+        // A file of another mode is one to open in that mode, whatever its year.
+        QTest::newRow("anderer modus, anderes jahr") << 2025 << quint32(UST) << quint32(EST) << -7 << -7;
+    }
+
+    // Each mode holds its own tax year: a file of the mode is judged by that
+    // mode's year, not by the year of the mode that runs.
+    void theModesYearJudgesItsFiles_data()
+    {
+        QTest::addColumn<int>("fileYear");
+        QTest::addColumn<int>("asCase");
+        QTest::newRow("the mode's year") << 2025 << 0;
+        QTest::newRow("the mode's year before") << 2024 << -6;
+        QTest::newRow("the running year") << 2023 << -8;
+    }
+    void theModesYearJudgesItsFiles()
+    {
+        QFETCH(int, fileYear);
+        QFETCH(int, asCase);
+        Steuer* s = buildCase(2);
+        s->setSteuerjahr(fileYear);
+        s->setModi(UST);
+        const QString file = path(QStringLiteral("modusjahr-%1.quon").arg(QTest::currentDataTag()));
+        QCOMPARE(save(file, 2), DB_ERROR(0));
+        GlobalInst::instance().setSteuerjahr(2023);
+        ModeYears::setTable([](quint32 mode) { return mode == UST ? 2025 : 0; });
+        KLT::Project::setCurrentModi(UST);
+        const DB_ERROR judged = DateiFabrik::VarkelProjectInfo(file, false).getErrorValue(CaseFile::AlsFall);
+        ModeYears::setTable(nullptr);
+        GlobalInst::instance().setSteuerjahr(2024);
+        QCOMPARE(judged, DB_ERROR(asCase));
     }
 
     void yearAndModeDecideTheKindOfLoad()

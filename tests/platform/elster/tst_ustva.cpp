@@ -41,6 +41,21 @@ QStringList felder(const QJsonArray& fehler)
     return out;
 }
 
+// Every line of the form enters the payment with its own sign (worked by
+// hand): taxes 19 % of 4.710 € = 894,90 €, 7 % of 250 € = 17,50 €, 36:
+// 50,00 €, 47: 38,00 €, 65: 10,00 €, 69: 10,00 € (together 1.020,40 €);
+// deducted 66: 692,40 €, 61: 5,00 €, 62: 7,00 €, 67: 38,00 €, 63: 3,00 €,
+// 64: -5,00 € (a correction against the trader), 59: 2,00 €, 39: 20,00 €
+// (together 762,40 €); the bases 35, 41, 43, 21 and 46 pay nothing of
+// themselves. 1.020,40 € - 762,40 € = 258,00 €.
+QMap<QString, qint64> everyLine()
+{
+    return {{"81", 471000}, {"86", 25000}, {"35", 100000}, {"36", 5000}, {"41", 50000}, {"43", 30000},
+            {"21", 20000},  {"46", 20000}, {"47", 3800},   {"65", 1000}, {"66", 69240}, {"61", 500},
+            {"62", 700},    {"67", 3800},  {"63", 300},    {"64", -500}, {"59", 200},   {"69", 1000},
+            {"39", 2000}};
+}
+
 } // namespace
 
 class TestUStVA : public QObject
@@ -109,6 +124,119 @@ private slots:
         QFETCH(qint64, k66);
         QFETCH(qint64, zahlung);
         QCOMPARE(UStVA::vorauszahlung(kz(k81, k86, k66)), zahlung);
+    }
+
+    void advancePaymentOfEveryLine()
+    {
+        QCOMPARE(UStVA::vorauszahlung(everyLine()), qint64(25800));
+        // The trader's quarter: 894,90 € + 17,50 € - 692,40 € = 220,00 €.
+        QCOMPARE(UStVA::vorauszahlung({{"81", 471000}, {"86", 25000}, {"66", 69240}}), qint64(22000));
+        // Each line the form holds is known, 83 is computed and none of them.
+        for (const char* kz : {"81", "86", "35", "36", "41", "43", "21", "46", "47", "66", "61", "67", "62", "63", "59",
+                               "64", "65", "69", "39"})
+            QVERIFY2(UStVA::kennzahl(QLatin1String(kz)), kz);
+        QVERIFY(!UStVA::kennzahl(QStringLiteral("83")));
+    }
+
+    // What the office takes of the other lines: taxes with their bases,
+    // bases in whole euros, nothing below 0 but the correction of 64, no
+    // line the form does not have.
+    void officeChecksEveryLine_data()
+    {
+        QTest::addColumn<QString>("kz");
+        QTest::addColumn<double>("wert");
+        QTest::addColumn<QStringList>("fehler");
+        QTest::newRow("every line") << QString() << 0.0 << QStringList();
+        QTest::newRow("base 35 without its tax") << "36" << 0.0 << QStringList{"Kz. 35"};
+        QTest::newRow("tax 47 without its base") << "46" << 0.0 << QStringList{"Kz. 47"};
+        QTest::newRow("base 46 with cents") << "46" << 20050.0 << QStringList{"Kz. 46"};
+        QTest::newRow("negative input tax") << "66" << -69240.0 << QStringList{"Kz. 66"};
+        QTest::newRow("negative special payment") << "39" << -2000.0 << QStringList{"Kz. 39"};
+        QTest::newRow("correction to the trader's good") << "64" << 500.0 << QStringList();
+        QTest::newRow("a line of no return") << "99" << 100.0 << QStringList{"Kz. 99"};
+    }
+    void officeChecksEveryLine()
+    {
+        QFETCH(QString, kz);
+        QFETCH(double, wert);
+        QFETCH(QStringList, fehler);
+        QMap<QString, qint64> k = everyLine();
+        if (!kz.isEmpty()) {
+            if (wert == 0.0)
+                k.remove(kz);
+            else
+                k.insert(kz, qint64(wert));
+        }
+        QJsonObject kennzahlen;
+        for (auto it = k.constBegin(); it != k.constEnd(); ++it)
+            kennzahlen.insert(it.key(), double(it.value()));
+        // 83 as the program computes it: the office checks the sum.
+        kennzahlen.insert("83", double(UStVA::vorauszahlung(k)));
+        const QJsonObject datensatz{{"datenart", 2}, {"jahr", 2019}, {"zeitraum", 41}, {"steuernummer", "21/815/08150"},
+                                    {"kennzahlen", kennzahlen}};
+        QCOMPARE(felder(FinanzamtUStVA::pruefen(datensatz)), fehler);
+        // A payment that is not output tax less input tax is refused.
+        if (fehler.isEmpty()) {
+            QJsonObject falsch = datensatz;
+            kennzahlen.insert("83", double(UStVA::vorauszahlung(k) + 100));
+            falsch.insert("kennzahlen", kennzahlen);
+            QCOMPARE(felder(FinanzamtUStVA::pruefen(falsch)), QStringList{"Kz. 83"});
+        }
+    }
+
+    // Every line goes to the office, which keeps them; the transmission
+    // report lists them with the period and the tax number.
+    void everyLineSentAndReported()
+    {
+        kltElsterUStVAData data(41, QStringLiteral("21/815/08150"), everyLine());
+        kltElsterCertificate cert = m_office.certificate();
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(data, cert), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QCOMPARE(data.getSendingResponse().hinweis, QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für 1. Quartal 2018 ist "
+                                                                    "eingegangen. Vorauszahlung: 258,00 €."));
+        const QJsonObject seen = m_office.firstReceived();
+        QCOMPARE(seen.value("datenart").toInt(), 2);
+        const QJsonObject kennzahlen = seen.value("kennzahlen").toObject();
+        const QMap<QString, qint64> all = everyLine();
+        for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+            QCOMPARE(qint64(kennzahlen.value(it.key()).toDouble()), it.value());
+        QCOMPARE(kennzahlen.value("83").toDouble(), 25800.0);
+        const kltAbgabeDaten record = AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL);
+        const QByteArray bericht = DocumentContainer().get(record.getDocumentContainerUUID(kltAbgabeDaten::DokElsterSendebericht));
+        const QString text = ElsterTestPki::pdfText(bericht, m_dir.path()).simplified();
+        for (const char* line : {"Zeitraum: 1. Quartal 2018", "Steuernummer: 21/815/08150", "Einfuhrumsatzsteuer", "692,40",
+                                 "-5,00", "258,00"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QStringLiteral("%1 fehlt in: %2").arg(QLatin1String(line), text)));
+    }
+
+    // A case of the advance returns, or of the cash-basis accounts, never
+    // sends an income-tax return: refused before anything goes out.
+    void aReturnGoesAsItsOwnKind_data()
+    {
+        QTest::addColumn<quint32>("modus");
+        QTest::newRow("advance returns") << quint32(0x20000);
+        QTest::newRow("cash-basis accounts") << quint32(0x200);
+    }
+    void aReturnGoesAsItsOwnKind()
+    {
+        QFETCH(quint32, modus);
+        GetSteuerPtr(ProjektIndex::activeIndex())->setModi(modus);
+        kltElsterCertificate cert = m_office.certificate();
+        kltElsterTaxCore core;
+        kltElsterJahressteuerData est(BESITZER_STPFL, true, false, ElsterAPI::SteuerbescheidRequest());
+        QVERIFY(!core.send(est, cert));
+        QVERIFY2(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("keine Einkommensteuererklärung")),
+                 qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QVERIFY(!core.stack(est));
+        QVERIFY(!QFile::exists(m_data + QStringLiteral("/protokoll.jsonl")));
+        QVERIFY(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).isEmpty());
+        // The PIN went with the refusal; its advance return goes as one.
+        QVERIFY(!cert.configuration().hasPin());
+        kltElsterCertificate again = m_office.certificate();
+        kltElsterUStVAData va(41, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
+        QVERIFY2(core.send(va, again), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        QCOMPARE(m_office.firstReceived().value("datenart").toInt(), 2);
+        QCOMPARE(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).getDatenart(), 2);
     }
 
     // The office refuses what is not a return of the period: each mistake

@@ -7,6 +7,7 @@
 
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
+#include <platform/accounting/kontverify.h>
 #include <platform/core/address.h>
 #include <platform/core/bundesland.h>
 #include <platform/core/datenbase.h>
@@ -38,6 +39,7 @@ const QList<GdpduColumn>& buchungslisteColumns()
     static const QList<GdpduColumn> c = {
         {"Belegdatum", "Belegdatum", GdpduForm::Date, "Date"},
         {"Buchungsdatum", "Buchungsdatum", GdpduForm::Date, "Date"},
+        {"Erfassungsdatum", "Erfassungsdatum", GdpduForm::Date, "Date"},
         {"Buchungsnummer", "Buchungsnummer", GdpduForm::Number, "Numeric"},
         {"Belegnummer", "Belegnummer", GdpduForm::Text, "AlphaNumeric"},
         {"Buchungstext", "BuchungstextErweitert", GdpduForm::Text, "AlphaNumeric"},
@@ -55,6 +57,7 @@ const QList<GdpduColumn>& sachkontenColumns()
         {"Kontonummer", "Konto", GdpduForm::Number, "Numeric"},
         {"Kontobezeichnung", "Bezeichnung", GdpduForm::Text, "AlphaNumeric"},
         {"Buchungsdatum", "Buchungsdatum", GdpduForm::Date, "Date"},
+        {"Erfassungsdatum", "Erfassungsdatum", GdpduForm::Date, "Date"},
         {"Buchungsnummer", "Buchungsnummer", GdpduForm::Number, "Numeric"},
         {"Belegnummer", "Belegnummer", GdpduForm::Text, "AlphaNumeric"},
         {"Buchungstext", "Buchungstext", GdpduForm::Text, "AlphaNumeric"},
@@ -100,7 +103,7 @@ int gdpdu_buildBuchungsliste(QString& header, QString& types, QString& records, 
 {
     const QString concat = QStringLiteral("||");
     const QString sql =
-        QStringLiteral("SELECT Belegdatum, Buchungsdatum, b.Buchungsnummer AS Buchungsnummer, b.Belegnummer AS "
+        QStringLiteral("SELECT Belegdatum, Buchungsdatum, Erfassungsdatum, b.Buchungsnummer AS Buchungsnummer, b.Belegnummer AS "
                        "Belegnummer ,bz.Buchungstext AS Buchungstext, Konto, Gegenkonto, bz.Betrag AS Betrag, "
                        "IIF((Haben<>0),('H'),('S')) AS SollHaben, ")
         + QStringLiteral(" b.Storno AS Storno, b.Storniert AS Storniert, ") + QStringLiteral(" IIf(b.Storno<>0,'Storno: '")
@@ -120,7 +123,7 @@ int gdpdu_buildBuchungsliste(QString& header, QString& types, QString& records, 
 int gdpdu_buildSachkonten(QString& header, QString& types, QString& records, int)
 {
     const QString sql =
-        QStringLiteral("SELECT bz.Konto, kp.Bezeichnung AS Bezeichnung, Buchungsdatum, b.Buchungsnummer AS "
+        QStringLiteral("SELECT bz.Konto, kp.Bezeichnung AS Bezeichnung, Buchungsdatum, Erfassungsdatum, b.Buchungsnummer AS "
                        "Buchungsnummer, b.Belegnummer AS Belegnummer ,bz.Buchungstext AS Buchungstext, Gegenkonto, "
                        "ss.Bezeichnung AS Steuerschluessel, bz.Betrag AS Betrag, IIF((Haben<>0),('H'),('S')) AS "
                        "SollHaben")
@@ -149,42 +152,75 @@ int gdpdu_buildSuSaliste(QString& header, QString& types, QString& records)
     return list.Print2CSV(records);
 }
 
+namespace {
+
+// The company of the books: the set-up's master record, an address it lacks
+// from the taxpayer's own in the case, the state from the postcode.
+struct Firma {
+    bool known = false;
+    QString name, firma, street, plz, ort, state, telefon;
+};
+
+Firma firma()
+{
+    Firma f;
+    Kont_* kont = GetKont_Ptr(ProjektIndex::activeIndex());
+    const Stamm001_* stamm = kont ? kont->GetStamm001_Ptr(0) : nullptr;
+    if (!stamm)
+        return f;
+    f.known = true;
+    f.name = stamm->unternehmerName;
+    f.firma = stamm->firmenName;
+    f.street = stamm->strasseNr;
+    f.plz = stamm->plz;
+    f.ort = stamm->ort;
+    f.telefon = stamm->telefon;
+    if (f.street.isEmpty() && f.plz.isEmpty() && f.ort.isEmpty()) {
+        const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        const DatenBase* person = steuer ? steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+        auto value = [person](const char* var) {
+            const Variable* v = person ? person->getVar(QString::fromLatin1(var)) : nullptr;
+            return v ? v->value().toQString().trimmed() : QString();
+        };
+        f.street = (value("aa1_Strasse") + QLatin1Char(' ') + value("aa1_Hausnummer")).trimmed();
+        f.plz = value("aa1_PLZ");
+        f.ort = value("aa1_Ort");
+        if (f.name.isEmpty())
+            f.name = (value("aa1_Vorname") + QLatin1Char(' ') + value("aa1_Name")).trimmed();
+    }
+    QString town;
+    bundeslandTYPE land = KEINBUNDESLAND;
+    KLT::Address::getOrtUndLandFromPlz(f.plz, town, land);
+    if (f.ort.isEmpty())
+        f.ort = town;
+    // The state by its name, not by the program's number of it.
+    f.state = land == KEINBUNDESLAND ? QString() : KLT::global::MapBundeslandTypeToBundeslandName(int(land), true);
+    return f;
+}
+
+} // namespace
+
+void gdpdu_dataSupplier(QString& name, QString& location)
+{
+    const Firma f = firma();
+    name = f.firma.isEmpty() ? f.name : f.firma;
+    const QString town = (f.plz + QLatin1Char(' ') + f.ort).trimmed();
+    location = f.street.isEmpty() ? town : town.isEmpty() ? f.street : f.street + QStringLiteral(", ") + town;
+}
+
 void gdpdu_buildFirmenstammblatt(QString& header, QString& types, QString& records)
 {
     header = QStringLiteral("UnternehmerName;FirmenName;StrasseNr;PLZ;Ort;Bundesland;Telefonnummer;Waehrung;"
                             "Gewinnermittlungsart;Grundkontenplan");
     types.clear();
-    Kont_* kont = GetKont_Ptr(ProjektIndex::activeIndex());
-    const Stamm001_* stamm = kont ? kont->GetStamm001_Ptr(0) : nullptr;
-    if (!stamm) {
+    const Firma f = firma();
+    if (!f.known) {
         records = QStringLiteral(";;;;;;;");
     } else {
-        // An address the accounting's master record lacks comes from the
-        // taxpayer's own in the case.
-        QString name = stamm->unternehmerName, street = stamm->strasseNr, plz = stamm->plz, ort = stamm->ort;
-        if (street.isEmpty() && plz.isEmpty() && ort.isEmpty()) {
-            const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-            const DatenBase* person = steuer ? steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
-            auto value = [person](const char* var) {
-                const Variable* v = person ? person->getVar(QString::fromLatin1(var)) : nullptr;
-                return v ? v->value().toQString().trimmed() : QString();
-            };
-            street = (value("aa1_Strasse") + QLatin1Char(' ') + value("aa1_Hausnummer")).trimmed();
-            plz = value("aa1_PLZ");
-            ort = value("aa1_Ort");
-            if (name.isEmpty())
-                name = (value("aa1_Vorname") + QLatin1Char(' ') + value("aa1_Name")).trimmed();
-        }
-        QString town;
-        bundeslandTYPE land = KEINBUNDESLAND;
-        KLT::Address::getOrtUndLandFromPlz(plz, town, land);
-        // The state by its name, not by the program's number of it.
-        const QString state =
-            land == KEINBUNDESLAND ? QString() : KLT::global::MapBundeslandTypeToBundeslandName(int(land), true);
-        records = gdpdu_quoted(name) + QLatin1Char(';') + gdpdu_quoted(stamm->firmenName) + QLatin1Char(';')
-                  + gdpdu_quoted(street) + QLatin1Char(';') + gdpdu_quoted(plz) + QLatin1Char(';')
-                  + gdpdu_quoted(ort.isEmpty() ? town : ort) + QLatin1Char(';') + gdpdu_quoted(state) + QLatin1Char(';')
-                  + gdpdu_quoted(stamm->telefon) + QLatin1Char(';');
+        records = gdpdu_quoted(f.name) + QLatin1Char(';') + gdpdu_quoted(f.firma) + QLatin1Char(';')
+                  + gdpdu_quoted(f.street) + QLatin1Char(';') + gdpdu_quoted(f.plz) + QLatin1Char(';')
+                  + gdpdu_quoted(f.ort) + QLatin1Char(';') + gdpdu_quoted(f.state) + QLatin1Char(';')
+                  + gdpdu_quoted(f.telefon) + QLatin1Char(';');
     }
     QString chart = QStringLiteral("EKR03");
     if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex())) {
@@ -234,6 +270,17 @@ bool gdpdu_buildUmsatzsteuer(QString& header, QString& types, QString& records, 
             records += (base * rate).getText(2, 0) + QLatin1Char(';');
         }
     }
+    // The deductible input tax of the year: of the expenses by their VAT keys
+    // and as booked on the input-tax account, as the advance returns take it.
+    qint64 vorsteuer = 0;
+    if (KontoGlobal* book = GetKontoGlobal(slot, false)) {
+        const int year = book->getSteuerjahr();
+        vorsteuer = book->ustSummen(QDate(year, 1, 1), QDate(year, 12, 31)).value(66).cents()
+                    + EurGewinn::summenOf(book).vorsteuer;
+    }
+    header += QStringLiteral("Vorsteuer_66;");
+    types += QStringLiteral("Numeric>Accuracy:2;");
+    records += EuroType::fromCents(vorsteuer).getText(2, 0) + QLatin1Char(';');
     // A statement without any line has no column the index could describe.
     if (header.isEmpty())
         return false;

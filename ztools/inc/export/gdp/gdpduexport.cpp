@@ -99,7 +99,12 @@ int gdpdu_writeExport(GDPDUExportSettings* settings)
     const QString indexPath = QStringLiteral("%1/%2/%3").arg(settings->folder, ExportFolder, QStringLiteral("index.xml"));
     const QString exportDir = QStringLiteral("%1/%2").arg(settings->folder, ExportFolder);
     kxDomDocumentExportTree tree(QString::fromLatin1(kxDomDocumentExportTree::DocType));
-    tree.createDataSet();
+    // Who supplies the data: the business of the books and its address.
+    QString supplier, location;
+    gdpdu_dataSupplier(supplier, location);
+    tree.createDataSet(supplier, location,
+                       settings->kind == GDPDUExportSettings::KindFabu ? QStringLiteral("Fahrtenbuch")
+                                                                        : QStringLiteral("Einnahmen-Überschuss-Rechnung"));
     int count = 0;
     const auto selected = [settings](int slot) {
         return settings->years.size() > slot && settings->years.at(slot)->selected;

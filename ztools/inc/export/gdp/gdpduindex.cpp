@@ -26,14 +26,14 @@ int kxDomDocumentExportTree::readTreeFile(const QString& file, int option)
     return 1;
 }
 
-QDomElement kxDomDocumentExportTree::createDataSet()
+QDomElement kxDomDocumentExportTree::createDataSet(const QString& name, const QString& location, const QString& comment)
 {
     QDomElement dataSet = erzeugeElement(QStringLiteral("DataSet"));
     dataSet.appendChild(erzeugeElement(QStringLiteral("Version"), QStringLiteral("1.0")));
     QDomElement supplier = erzeugeElement(QStringLiteral("DataSupplier"));
-    supplier.appendChild(erzeugeElement(QStringLiteral("Name")));
-    supplier.appendChild(erzeugeElement(QStringLiteral("Location")));
-    supplier.appendChild(erzeugeElement(QStringLiteral("Comment")));
+    supplier.appendChild(erzeugeElement(QStringLiteral("Name"), name));
+    supplier.appendChild(erzeugeElement(QStringLiteral("Location"), location));
+    supplier.appendChild(erzeugeElement(QStringLiteral("Comment"), comment));
     dataSet.appendChild(supplier);
     QDomElement media = erzeugeElement(QStringLiteral("Media"));
     media.appendChild(erzeugeElement(QStringLiteral("Name"), QStringLiteral("Datentraeger 1")));

@@ -22,8 +22,10 @@ public:
     // Reads an index back into this document under the name "Export"; 1.
     int readTreeFile(const QString& file, int option) override;
 
-    // DataSet with Version, DataSupplier and Media appended; answers Media.
-    QDomElement createDataSet();
+    // DataSet with Version, DataSupplier (who supplies the data, where, and
+    // what they are) and Media appended; answers Media.
+    QDomElement createDataSet(const QString& supplier = QString(), const QString& location = QString(),
+                              const QString& comment = QString());
     // A Table element (not attached).
     QDomElement addTable(const QString& url, const QString& name, const QString& description,
                          const QString& header, const QString& types);

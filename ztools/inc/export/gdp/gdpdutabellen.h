@@ -23,6 +23,9 @@ int gdpdu_buildSuSaliste(QString& header, QString& types, QString& records);
 int gdpdu_buildSachkonten(QString& header, QString& types, QString& records, int yearIndex);
 // The company master sheet; always built.
 void gdpdu_buildFirmenstammblatt(QString& header, QString& types, QString& records);
+// Who supplies the data of the export: the business (else the trader) of
+// the books' set-up and its address ("Straße Nr, PLZ Ort"); empty without books.
+void gdpdu_dataSupplier(QString& name, QString& location);
 // The annual VAT statement of the year slot's case; false when its figures
 // cannot be read or no line of the VAT return holds an amount.
 bool gdpdu_buildUmsatzsteuer(QString& header, QString& types, QString& records, int yearIndex);

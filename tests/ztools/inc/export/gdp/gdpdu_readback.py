@@ -111,7 +111,7 @@ def eur_expected(cash, chart):
         konto_nr = int(konto or 0)
         # A booking's own VAT key before the account's.
         key = own or (chart_rows[konto_nr][1] if konto_nr in chart_rows else 0)
-        lines.append(dict(id=bid, datum=datum, buchung=erfasst[:10] if len(erfasst) >= 10 else datum,
+        lines.append(dict(id=bid, datum=datum, erfasst=erfasst[:10] if len(erfasst) >= 10 else datum,
                           betrag=betrag, konto=konto_nr, gegen=int(gegen or 0), text=btext,
                           storno=storno != 0, storniert=storniert != 0, beleg=beleg, key=key))
     out = {}
@@ -120,17 +120,18 @@ def eur_expected(cash, chart):
     bl = []
     for l in sorted(lines, key=lambda l: (l["datum"], l["id"])):
         prefix = "Storno: " if l["storno"] else ("Storniert: " if l["storniert"] else "")
-        bl.append([dmy(l["datum"]), dmy(l["buchung"]), str(l["id"]), l["beleg"], text(prefix + l["text"]), str(l["konto"]),
+        # The booking's own day (document and booking date) beside the day it was entered.
+        bl.append([dmy(l["datum"]), dmy(l["datum"]), dmy(l["erfasst"]), str(l["id"]), l["beleg"], text(prefix + l["text"]), str(l["konto"]),
                    str(l["gegen"]), cents(abs(l["betrag"])), "H" if l["betrag"] > 0 else "S"])
     out["Buchungsliste"] = bl
     sk = []
-    for l in sorted(lines, key=lambda l: (l["konto"], l["buchung"], l["id"])):
+    for l in sorted(lines, key=lambda l: (l["konto"], l["datum"], l["id"])):
         if l["konto"] not in chart_rows:
             continue
         key = l["key"] or 999999
         if (0 if key == 999999 else key) not in keys:
             continue
-        sk.append([str(l["konto"]), text(chart_rows[l["konto"]][0]), dmy(l["buchung"]), str(l["id"]), l["beleg"],
+        sk.append([str(l["konto"]), text(chart_rows[l["konto"]][0]), dmy(l["datum"]), dmy(l["erfasst"]), str(l["id"]), l["beleg"],
                    text(l["text"]), str(l["gegen"]), cents(abs(l["betrag"])), "H" if l["betrag"] > 0 else "S"])
     out["Sachkonten"] = sk
     totals = {}
@@ -164,6 +165,20 @@ def eur_expected(cash, chart):
         record.append(cents(base))
         header.append("Steuer_%d" % kz)
         record.append(cents(round(base * rate)))
+    # The input tax: the tax part of the gross amounts paid on accounts with
+    # an input-tax key (3: 19 %, 4: 7 %), per key and rate, and what is booked
+    # on the input-tax account (1576 in SKR03, 1406 in SKR04).
+    paid = {}
+    for l in lines:
+        if l["key"] in (3, 4):
+            paid[l["key"]] = paid.get(l["key"], 0) + l["betrag"]
+    vorsteuer = 0
+    for key, gross in paid.items():
+        net = round(gross * 100 / (100 + keys[key][1]))
+        vorsteuer += -(gross - net)
+    vorsteuer += -sum(l["betrag"] for l in lines if l["konto"] in (1576, 1406))
+    header.append("Vorsteuer_66")
+    record.append(cents(vorsteuer))
     out["Umsatzsteuerjahresaufstellung"] = (header, [record])
     return out
 

@@ -56,6 +56,7 @@ private slots:
         QVERIFY(GdpduTest::book(k, QDate(2019, 3, 2), 11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0);
         QVERIFY(GdpduTest::book(k, QDate(2019, 2, 1), 119000, "8400", QStringLiteral("Honorar \"Ausstellung\"\nzweite Zeile")) > 0);
         QVERIFY(GdpduTest::book(k, QDate(2019, 4, 1), 21506, "8300", QStringLiteral("Bücher 7 %")) > 0);
+        QVERIFY(GdpduTest::book(k, QDate(2019, 4, 2), -1235, "1576", QStringLiteral("Vorsteuer Werkzeug")) > 0);
         // An account of the chart without tax key: matched with key 0 in the ledger.
         QVERIFY(GdpduTest::book(k, QDate(2019, 5, 1), -5000, "4190", QStringLiteral("Aushilfe")) > 0);
         QTemporaryDir dir;
@@ -88,9 +89,11 @@ private slots:
         QCOMPARE(journal.count("Storno: "), 1);
         QVERIFY(!ledger.contains("Storno"));
         QVERIFY(ledger.contains("\"Aushilfe\""));
-        // 1190 gross at 19 % and 215.06 at 7 %: bases 1000 and 200.
+        // 1190 gross at 19 % and 215.06 at 7 %: bases 1000 and 200; the input
+        // tax booked on 1576.
         QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")),
-                 QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n1000,00;190,00;200,00;14,00\n"));
+                 QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86;Vorsteuer_66\n1000,00;190,00;200,00;14,00;"
+                                "12,35\n"));
         QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .contains(QString::fromLatin1("\"Erika Beispiel\";\"Atelier \"\"Nord\"\"\"")));
         // The state by its name (80331 lies in Bavaria), not by a number.
@@ -116,12 +119,12 @@ private slots:
         QCOMPARE(gdpdu_writeExport(&s), 6);
         const QString out = dir.filePath("GDP_Export");
         QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Umsatzsteuerjahresaufstellung19.txt")),
-                 QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86\n0,00;0,00;0,00;0,00\n"));
+                 QStringLiteral("BemGrdlg_81;Steuer_81;BemGrdlg_86;Steuer_86;Vorsteuer_66\n0,00;0,00;0,00;0,00;0,00\n"));
         QVERIFY(!gdpdu_lockTarget().isValid());
         QVERIFY(!gdpdu_lockBookings());
         QCOMPARE(GdpduTest::fileText(QDir(out).filePath("Buchungsliste19.txt")),
-                 QStringLiteral("Belegdatum;Buchungsdatum;Buchungsnummer;Belegnummer;Buchungstext;Konto;Gegenkonto;"
-                                "Betrag;SollHaben\n;;;;;;;;\n"));
+                 QStringLiteral("Belegdatum;Buchungsdatum;Erfassungsdatum;Buchungsnummer;Belegnummer;Buchungstext;Konto;"
+                                "Gegenkonto;Betrag;SollHaben\n;;;;;;;;;\n"));
         QVERIFY(GdpduTest::fileText(QDir(out).filePath("Firmenstammblatt19.txt"))
                     .endsWith(QStringLiteral(";;;;;;;\"EUR\";\"EinnahmenÜberschussrechnung\";\"EKR03\"\n")));
         const QString dtd = GdpduTest::dtdProblems(out);
