@@ -6,6 +6,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/imports/statementreader.h>
 
 namespace QuonNavigation {
 
@@ -97,6 +98,32 @@ bool completeFromPostcode(DatenBase* root, const QString& path)
     }
     if (changed)
         person->SetSichernNoetig();
+    return changed;
+}
+
+bool completeFromIban(DatenBase* root, const QString& path)
+{
+    if (!root || !path.startsWith(QLatin1String("Bk_["), Qt::CaseInsensitive))
+        return false;
+    DatenBase* account = root->GetDB(path, false, true, false, false);
+    const Variable* iban = account ? account->getVar(QStringLiteral("IBAN")) : nullptr;
+    if (!iban || !iban->isNotEmptyValue())
+        return false;
+    const QString number = iban->value().toQString();
+    bool changed = false;
+    // Bank name and BIC of a German IBAN from the bank code data; what the
+    // user typed there stays.
+    const auto fill = [account, &changed](const QString& field, const QString& value) {
+        Variable* v = account->getVar(field, QString(), true);
+        if (v && !v->isNotEmptyValue() && !value.isEmpty()) {
+            v->setValue(DatenTyp(value));
+            changed = true;
+        }
+    };
+    fill(QStringLiteral("Kreditinstitut"), KLT::BankStatementReader::bankName(number));
+    fill(QStringLiteral("BIC"), KLT::BankStatementReader::bankBic(number));
+    if (changed)
+        account->SetSichernNoetig();
     return changed;
 }
 

@@ -27,4 +27,7 @@ bool changesPersons(const QString& path);
 // town) from the postcode (KLT::Address), and an empty state of the tax
 // office from the taxpayer's state. True when a value was filled in.
 bool completeFromPostcode(DatenBase* root, const QString& path);
+// After a change of the bank account record at `path`: an empty bank name
+// and BIC from the German IBAN (ktoblzcheck's bank data). True when filled in.
+bool completeFromIban(DatenBase* root, const QString& path);
 } // namespace QuonNavigation

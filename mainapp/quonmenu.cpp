@@ -722,6 +722,29 @@ void kxQvkMainWindow::buildMenu()
                 }
                 menu = sub;
             }
+            // So is the Extras menu: its entries by topic, a submenu each,
+            // titled by what they do.
+            if (title == QLatin1String("E&xtras") && e.group) {
+                static const QHash<QString, QString> topics = {
+                    {QStringLiteral("Planspiel"), QStringLiteral("&Planspiel und Steuertacho")},
+                    {QStringLiteral("Prüfung"), QStringLiteral("P&rüfung der Eingaben")},
+                    {QStringLiteral("Dokalo"), QStringLiteral("&Belege, Konten und Buchungen")},
+                    {QStringLiteral("ELSTER"), QStringLiteral("&ELSTER")},
+                    {QStringLiteral("Steuerbescheid"), QStringLiteral("&Steuerbescheid")},
+                    {QStringLiteral("Lesezeichen"), QStringLiteral("&Lesezeichen")},
+                    {QStringLiteral("Werkzeuge"), QStringLiteral("&Werkzeuge")},
+                };
+                const QString group = QString::fromUtf8(e.group);
+                if (topics.contains(group)) {
+                    QMenu*& sub = menus[title + QLatin1Char('/') + group];
+                    if (!sub) {
+                        sub = m->addMenu(topics.value(group));
+                        sub->setObjectName(QStringLiteral("menuExtras") + QString(group).remove(QChar(0xFC)));
+                        sub->setToolTipsVisible(true);
+                    }
+                    menu = sub;
+                }
+            }
         } else if (keys.isEmpty()) {
             continue;
         }

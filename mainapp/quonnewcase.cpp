@@ -1,6 +1,9 @@
 // A new case: what follows the platform's new-case assistant, and the file
 // name proposed for the first save.
 #include "kxqvkmainwindow.h"
+#include "quontaxcalc.h"
+
+#include <platform/gui/viewers.h>
 
 #include "casesave.h"
 #include <mandverw/mvdlg.h>
@@ -178,6 +181,12 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
 
     if (steuer)
         steuer->UpdateAll();
+    // The views still shown (the computation's above all) show the new case,
+    // not the one before.
+    for (FormularApp* viewer : findChildren<FormularApp*>()) {
+        viewer->updateFormularInhalt(nullptr, nullptr, nullptr, QString());
+        QuonTaxCalc::updateErgebnistext(viewer);
+    }
     setMainCaption();
     return 1;
 }

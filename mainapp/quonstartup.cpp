@@ -200,7 +200,9 @@ void registerForms()
         if (!window)
             return;
         // The state from the postcode: the form views show what was filled in.
-        if (QuonNavigation::completeFromPostcode(GetSteuerPtr(ProjektIndex::activeIndex()), path))
+        Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+        const bool filled = QuonNavigation::completeFromPostcode(active, path);
+        if (QuonNavigation::completeFromIban(active, path) || filled)
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* view = qobject_cast<kxFormView*>(widget))
                     QMetaObject::invokeMethod(view, [view] { view->refreshValues(); }, Qt::QueuedConnection);
@@ -334,6 +336,8 @@ void registerAssistantHooks()
         const TSteuer* t = z ? z->SteuerBerechnung(true) : nullptr;
         return t && t->ZahlungErstattungAbschlusszahlung() > 0;
     });
+    // The check before sending lists what the computation leaves aside.
+    ElsterVollstaendigkeit::setNichtBeruecksichtigtHook([](ProjektIndex slot) { return kx_nichtBeruecksichtigtTexte(slot); });
     AssiHooks& hooks = assiHooks();
     // The booking factory's banking plug-in (type 0 is added when a case
     // is set up); another plug-in of the type is not the banking one.
@@ -590,6 +594,7 @@ void releaseProgramHooks()
     kx_setNaviOpenHook(nullptr);
     kx_setNaviRelevanceHook(nullptr);
     ElsterVollstaendigkeit::setErstattungHook(nullptr);
+    ElsterVollstaendigkeit::setNichtBeruecksichtigtHook(nullptr);
     kx_setFilterPathsHook(nullptr);
     Steuer::setEnsureFilterHook(nullptr);
     // The entry check and the dialogs by path end with the program's window.
@@ -693,6 +698,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         for (const FormNodeAction& a : node->actions) {
+            // The spouse's assessment is checked only where the case has a spouse.
+            if (a.action == QLatin1String("Bescheidpruefung2")) {
+                PersonenList* pn = PN(ProjektIndex::activeIndex(), 0);
+                if (!pn || !pn->DarfDatenDesEhegattenEintragen())
+                    continue;
+            }
             auto* button = new QPushButton(kx_replaceMacroText(a.text, nullptr, nullptr), row);
             button->setObjectName(QStringLiteral("action_") + a.action);
             const QString action = a.action;

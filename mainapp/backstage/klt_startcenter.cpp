@@ -285,12 +285,17 @@ KLT_StartCenterWidget::KLT_StartCenterWidget(QWidget* parent) : QWidget(parent, 
         m_cloudBar->setFixedWidth(m_leftWidth);
         m_cloudBar->setAutoFillBackground(true);
         auto* bar = new QHBoxLayout(m_cloudBar);
-        auto* cloud = new QPushButton(kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr), m_cloudBar);
+        // The buttons say what they do; the service's name stands beside it.
+        auto* cloud = new QPushButton(kx_replaceMacroText(QStringLiteral("Online-Speicher ($TR(TAVIREL))"), nullptr, nullptr), m_cloudBar);
+        cloud->setObjectName(QStringLiteral("cloudButton"));
+        cloud->setToolTip(QStringLiteral("Steuerfälle im Online-Speicher öffnen, speichern und Ihr Konto verwalten"));
         cloud->setIcon(kx_getIcon(QStringLiteral("ICON_TAVIRELOEFFNEN")));
         connect(cloud, &QPushButton::clicked, this, &KLT_StartCenterWidget::showCloudMenue);
         bar->addWidget(cloud);
         bar->addStretch(0);
-        auto* kavello = new QPushButton(kx_replaceMacroText(QStringLiteral("$TR(KAVELLO)"), nullptr, nullptr), m_cloudBar);
+        auto* kavello = new QPushButton(kx_replaceMacroText(QStringLiteral("Steuertipps als Video ($TR(KAVELLO))"), nullptr, nullptr), m_cloudBar);
+        kavello->setObjectName(QStringLiteral("videoTipsButton"));
+        kavello->setToolTip(QStringLiteral("Öffnet die Videosendung mit aktuellen Steuertipps im Browser"));
         kavello->setIcon(kx_getIcon(QStringLiteral("ICON_GO_HELL")));
         connect(kavello, &QPushButton::clicked, this, &KLT_StartCenterWidget::showKavello);
         bar->addWidget(kavello);

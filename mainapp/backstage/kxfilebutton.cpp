@@ -24,7 +24,17 @@ kxFileButton::kxFileButton(const kltDateiXmlEntry& entry, QWidget* parent, int) 
     } else {
         const QFileInfo info(entry.getFilePath());
         m_title = info.completeBaseName();
-        m_bottom = QDir::toNativeSeparators(info.absolutePath());
+        // The folder as the user knows it: below the home folder by its
+        // names there ("Dokumente/Steuer"), else by its own name; the whole
+        // path is in the tooltip.
+        const QString folder = info.absolutePath();
+        const QString home = QDir::homePath();
+        if (folder == home)
+            m_bottom = QStringLiteral("Persönlicher Ordner");
+        else if (folder.startsWith(home + QLatin1Char('/')))
+            m_bottom = QDir::toNativeSeparators(folder.mid(home.size() + 1));
+        else
+            m_bottom = QFileInfo(folder).fileName().isEmpty() ? QDir::toNativeSeparators(folder) : QFileInfo(folder).fileName();
     }
     setText(m_title);
     setToolTip(QDir::toNativeSeparators(entry.getFilePath()));

@@ -15,12 +15,43 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace {
 
 constexpr int LineWidth = 58;
 constexpr int InputWidth = 140;
 constexpr int UnitWidth = 40;
+constexpr int MaxInputWidth = 360;
+
+// The width an input needs for what it holds: a choice list its longest
+// entry with the arrow, an IBAN its 22 characters in groups of four, a
+// text field a name or street, a tax number its formatted 13 characters.
+int contentWidth(const QWidget* w, const kxFieldSchema* f)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    const int frame = 2 * fm.averageCharWidth() + 8;
+    if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = qMax(widest, fm.horizontalAdvance(box->itemText(i)));
+        return widest + frame + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    }
+    if (!f)
+        return 0;
+    switch (f->type) {
+    case kxFieldType::Iban:
+        return fm.horizontalAdvance(QStringLiteral("DE00 0000 0000 0000 0000 00")) + frame;
+    case kxFieldType::Text:
+        return fm.horizontalAdvance(QStringLiteral("Musterstraße 123 a, Hinterhaus")) + frame;
+    case kxFieldType::TaxNumber:
+    case kxFieldType::TaxId:
+    case kxFieldType::Bic:
+        return fm.horizontalAdvance(QStringLiteral("000/000/00000 0")) + frame;
+    default:
+        return 0;
+    }
+}
 
 const DatenBase* recordIn(const QString& path)
 {
@@ -147,13 +178,18 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
         const int wanted = m_readOnly.contains(name)
                                ? w->fontMetrics().horizontalAdvance(m_readOnly.value(name)) + 2 * w->fontMetrics().averageCharWidth() + 8
                                : 0;
-        w->setFixedWidth(qBound(InputWidth, wanted, 2 * InputWidth));
+        const kxFieldSchema* f = schema ? schema->field(name) : nullptr;
+        w->setFixedWidth(qBound(InputWidth, qMax(wanted, contentWidth(w, f)), MaxInputWidth));
         if (auto* box = qobject_cast<QComboBox*>(w)) {
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             box->setMinimumContentsLength(8);
+            // The open list shows every entry whole, also one wider than the box.
+            int widest = 0;
+            for (int i = 0; i < box->count(); ++i)
+                widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+            box->view()->setMinimumWidth(widest + 3 * box->fontMetrics().averageCharWidth() + 24);
         }
         w->installEventFilter(this);
-        const kxFieldSchema* f = schema ? schema->field(name) : nullptr;
         if (auto* line = qobject_cast<QLineEdit*>(w); line && f) {
             if (f->type == kxFieldType::Amount || f->type == kxFieldType::Integer || f->type == kxFieldType::Number)
                 line->setAlignment(Qt::AlignRight);
@@ -161,6 +197,13 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
                 line->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
         }
     }
+    // Inputs of their own widths: the input column is as wide as the widest
+    // on every section, so that the inputs stand in one column.
+    int widest = 0;
+    for (const QString& name : valueControls())
+        widest = qMax(widest, getControl(name)->width());
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setColumnMinimumWidth(2, widest);
 }
 
 QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading, const QList<Entry>& entries,

@@ -1,5 +1,6 @@
 #include "kxnaviview.h"
 
+#include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 
 #include <QHash>
@@ -322,4 +323,26 @@ bool kxNaviView::activateNode(int id)
         return false;
     emit nodeActivated(id);
     return kx_openNaviNode(*node);
+}
+
+bool kxNaviView::selectDataPath(const QString& dataPath)
+{
+    if (dataPath.isEmpty())
+        return false;
+    // The instance's own node, not the node of its kind that shares the
+    // first instance's path: the last (deepest) of the nodes showing it.
+    const kxPath wanted(dataPath);
+    QTreeWidgetItem* found = nullptr;
+    for (QTreeWidgetItemIterator it(m_view); *it; ++it) {
+        const kxNaviNode* node = nodeById((*it)->data(0, Qt::UserRole).toInt());
+        if (node && !node->dataPath.isEmpty() && kxPath(node->dataPath) == wanted)
+            found = *it;
+    }
+    if (!found)
+        return false;
+    for (QTreeWidgetItem* up = found->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    m_view->setCurrentItem(found);
+    m_view->scrollToItem(found);
+    return true;
 }

@@ -152,6 +152,8 @@ public:
     const kxNaviNode* nodeById(int id) const;
     // Opens the node as a click does.
     bool activateNode(int id);
+    // Chooses (without opening) the node that shows the record; false when none does.
+    bool selectDataPath(const QString& dataPath);
     QTreeWidget* treeWidget() const { return m_view; }
     int rebuildCount() const { return m_rebuilds; }
     int refreshCount() const { return m_refreshes; }

@@ -1,6 +1,9 @@
 #include "viewers.h"
 
 #include "kxformpage.h"
+#include "kxnaviview.h"
+
+#include <platform/widgets/infocenter.h>
 #include "kxnotedialog.h"
 
 #include "kxmainwindow.h"
@@ -562,6 +565,7 @@ bool kxFormView::addInstance(int row)
     if (path.isEmpty())
         return false;
     commitPendingEdit();
+    m_lastAdded = path;
     m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::AddRecord, path));
     return true;
 }
@@ -711,14 +715,38 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         const int row = currentRow() >= 0 ? currentRow() : 0;
         const kxRecordSchema* kind = m_view->schemaAt(row);
         const bool added = m_view->addInstance(row);
-        updatePages();
-        // The new entry (the last of its kind) takes the input in its first field.
-        if (!m_developerView && kind && added)
+        if (!added || m_developerView || !kind) {
+            updatePages();
+            updateButtons();
+            return;
+        }
+        // The new entry, empty, takes the input in its first field: what is
+        // typed next goes into it, never into the entry shown before. Shown
+        // from an entry's own page (as its navigation node opens it), it
+        // gets a page of its own; the form of all entries shows it last.
+        // The navigation chooses its node.
+        const QString added_ = m_view->lastAddedPath();
+        const QString shownPath = m_lastPages.size() == 1 ? kxFormPaths::pathFor(m_lastPages.first()) : QString();
+        const bool entryPage = !shownPath.isEmpty() && !(kxPath(shownPath) == kxPath(kind->path));
+        if (entryPage) {
+            Identifikator page(kind->formNr, 0, BESITZER_BEIDE, 3, 0);
+            page.setName(added_);
+            declSlist<Identifikator> pages;
+            pages.append(new Identifikator(page));
+            showPages(pages);
+            pages.deleteAll();
+        } else {
+            updatePages();
+        }
+        if (!focusField(added_))
             for (int i = m_formPages.size() - 1; i >= 0; --i)
                 if (m_formPages.at(i) && m_formPages.at(i)->schema() == kind) {
                     focusField(m_formPages.at(i)->recordPath());
                     break;
                 }
+        if (QWidget* top = window())
+            for (kxNaviView* navi : top->findChildren<kxNaviView*>())
+                navi->selectDataPath(added_);
         updateButtons();
     });
     connect(m_remove, &QPushButton::clicked, this, [this] {
@@ -839,6 +867,27 @@ void FormularApp::updatePages()
     focusField(focusRecord);
 }
 
+void FormularApp::showPageHelp()
+{
+    // The help column speaks of the page shown: the focused field's help,
+    // else the page's first field's, never a field of the page before.
+    QWidget* top = window();
+    if (!top || m_developerView)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (w->property(zWinDialog::helpProperty()).isValid())
+            return; // the watch of the focus has shown it already
+    QString help;
+    for (kxFormPage* page : formPages())
+        if (QWidget* first = page->getControl(page->firstInTabOrder())) {
+            help = first->property(zWinDialog::helpProperty()).toString();
+            break;
+        }
+    for (KLT::InfocenterTooltipp* column : top->findChildren<KLT::InfocenterTooltipp*>())
+        column->setText(help);
+}
+
 bool FormularApp::focusField(const QString& recordPath, const QString& field)
 {
     for (kxFormPage* page : formPages()) {
@@ -913,6 +962,7 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;
     updateButtons();
+    showPageHelp();
     emit pagesShown();
 }
 

@@ -135,6 +135,8 @@ public:
     // Repeated records of the row's page: a new instance after the last, or
     // the row's instance removed (both undoable).
     bool addInstance(int row);
+    // The record the last addInstance made (empty before any).
+    QString lastAddedPath() const { return m_lastAdded; }
     bool removeInstance(int row);
     QUndoStack* undoStack() { return &m_undo; }
 
@@ -166,6 +168,7 @@ private:
     QList<Identifikator> m_pages;
     QVector<Row> m_rows;
     QUndoStack m_undo;
+    QString m_lastAdded;
     QString m_message;
     const void* m_case = nullptr;
     bool m_rejected = false;
@@ -211,6 +214,8 @@ public:
     // Puts the focus into a field of the pages: the record's (any record
     // when empty), its first field in the form's order when none is named.
     bool focusField(const QString& recordPath = QString(), const QString& field = QString());
+    // The help column of the window shows the help of the page shown.
+    void showPageHelp();
     QPushButton* addButton() const { return m_add; }
     QPushButton* removeButton() const { return m_remove; }
 

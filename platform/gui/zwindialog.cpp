@@ -242,7 +242,7 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
             QStringList choices;
             for (QDomElement ch = e.firstChildElement(QStringLiteral("choice")); !ch.isNull();
                  ch = ch.nextSiblingElement(QStringLiteral("choice")))
-                choices << ch.text();
+                choices << expand(ch.text()); // shown and stored as the user reads it
             w->setChoices(choices);
             c->label = new QLabel(m_body);
             c->label->setBuddy(w);
@@ -283,14 +283,14 @@ bool zWinDialog::readXml(const QString& text, bool reportErrors)
             c->control = w;
         }
         c->widget->setObjectName(c->varname);
-        const QString lineText = childText(e, QStringLiteral("line"));
+        const QString lineText = expand(childText(e, QStringLiteral("line")));
         if (!lineText.isEmpty()) {
             c->lineLabel = new QLabel(lineText, m_body);
             c->lineLabel->setObjectName(c->varname + QStringLiteral(".zeile"));
             c->lineLabel->setTextFormat(Qt::PlainText);
             c->lineLabel->setStyleSheet(QStringLiteral("color: #5f6b7a;"));
         }
-        const QString unit = childText(e, QStringLiteral("unit"));
+        const QString unit = expand(childText(e, QStringLiteral("unit")));
         if (!unit.isEmpty()) {
             c->unitLabel = new QLabel(unit, m_body);
             c->unitLabel->setObjectName(c->varname + QStringLiteral(".einheit"));

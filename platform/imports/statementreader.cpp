@@ -14,6 +14,8 @@
 #include <gwenhywfar/logger.h>
 #include <gwenhywfar/syncio_memory.h>
 #include <ktoblzcheck.h>
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -869,6 +871,54 @@ QString BankStatementReader::bankName(const QString& bankCodeOrIban)
     } catch (...) {
         return QString();   // unknown bank code
     }
+}
+
+namespace {
+// The German bank code of a bank code or German IBAN, empty for anything else.
+QString bankCodeOf(const QString& bankCodeOrIban)
+{
+    QString code = bankCodeOrIban.trimmed().remove(QLatin1Char(' '));
+    QString konto;
+    if (code.size() > 8 && code.at(0).isLetter() && !KLT_Validate::getBLZundKontoFromIBAN(code, code, konto))
+        return QString();
+    static const QRegularExpression blz(QStringLiteral("^\\d{8}$"));
+    return blz.match(code).hasMatch() ? code : QString();
+}
+} // namespace
+
+QString BankStatementReader::bankBic(const QString& bankCodeOrIban)
+{
+    const QString code = bankCodeOf(bankCodeOrIban);
+    if (code.isEmpty())
+        return QString();
+    // The Bundesbank's file ("blz_<date>.txt") lies beside the bank data
+    // file ktoblzcheck reads ("bankdata_<date>.txt"); fixed columns: bank
+    // code 1-8, main office mark 9, BIC 140-150.
+    static const QHash<QString, QString> bics = [] {
+        QHash<QString, QString> out;
+        QString bankdata;
+        try {
+            bankdata = QString::fromStdString(AccountNumberCheck().getFilenameClosestDateToday());
+        } catch (...) {
+            return out;
+        }
+        const QFileInfo info(bankdata);
+        QString name = info.fileName();
+        name.replace(QLatin1String("bankdata_"), QLatin1String("blz_"));
+        QFile file(info.dir().filePath(name));
+        if (bankdata.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return out;
+        while (!file.atEnd()) {
+            const QString line = QString::fromLatin1(file.readLine());
+            if (line.size() < 150 || line.at(8) != QLatin1Char('1'))
+                continue;
+            const QString bic = line.mid(139, 11).trimmed();
+            if (!bic.isEmpty())
+                out.insert(line.left(8), bic);
+        }
+        return out;
+    }();
+    return bics.value(code);
 }
 
 // ---- conversions

@@ -92,6 +92,10 @@ public:
     // The bank's name for a German bank code (or a German IBAN), from
     // ktoblzcheck's bank data; empty when it is unknown.
     static QString bankName(const QString& bankCodeOrIban);
+    // The bank's BIC for a German bank code (or a German IBAN), from the
+    // Bundesbank's bank code file that ktoblzcheck's data hold; empty when
+    // it is unknown.
+    static QString bankBic(const QString& bankCodeOrIban);
 };
 
 // "-1,234.56", "-1.234,56", "1234,5", "12" in cents; false for anything else.

@@ -14,8 +14,16 @@ kxEdit::kxEdit(QWidget* parent)
 void kxEdit::setControlValue(const QVariant& value)
 {
     const QString t = value.toString();
-    if (t != text())
-        setText(t);
+    if (t == text())
+        return;
+    // What the user is typing stays until it is stored.
+    if (hasFocus() && isModified())
+        return;
+    setText(t);
+    // Filled in while the user is in the field (the town from the postcode):
+    // what is typed next replaces it instead of being added to it.
+    if (hasFocus())
+        selectAll();
 }
 
 kxStaticText::kxStaticText(QWidget* parent)

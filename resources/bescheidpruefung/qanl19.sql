@@ -19,7 +19,7 @@ INSERT INTO Bescheidpruefungstexte VALUES ('Default_Musterbriefe', '', '', 'Must
 
 INSERT INTO Bescheidpruefungstexte VALUES ('SummeDerEinkuenfte', '', '<p>Die Summe der Einkünfte fasst alle Einkunftsarten zusammen. Weicht sie ab, hat das Finanzamt meist Werbungskosten oder Betriebsausgaben nicht anerkannt.</p>', 'Einkünfte', '3001');
 INSERT INTO Bescheidpruefungstexte VALUES ('ZuVersteuerndesEinkommen', '', '<p>Das zu versteuernde Einkommen ergibt sich aus den Einkünften nach Abzug der Sonderausgaben und außergewöhnlichen Belastungen.</p>', 'Zu versteuerndes Einkommen', '3003,3004,3005');
-INSERT INTO Bescheidpruefungstexte VALUES ('ZuVersteuerndesEinkommen', 'Kinder.Anzahl > 0', '<p>Prüfen Sie auch die Kinderbetreuungskosten und die Freibeträge für Ihre Kinder.</p>', 'Zu versteuerndes Einkommen mit Kindern', '3004');
+INSERT INTO Bescheidpruefungstexte VALUES ('ZuVersteuerndesEinkommen', 'getPN(anzahlKinder) > 0', '<p>Prüfen Sie auch die Kinderbetreuungskosten und die Freibeträge für Ihre Kinder.</p>', 'Zu versteuerndes Einkommen mit Kindern', '3004');
 INSERT INTO Bescheidpruefungstexte VALUES ('FestzusetzendeEinkommensteuer', '', '<p>Die festgesetzte Einkommensteuer ist die Steuer auf das zu versteuernde Einkommen, gemindert um Steuerermäßigungen, etwa für Handwerkerleistungen und haushaltsnahe Dienstleistungen.</p>', 'Einkommensteuer', '3002');
 INSERT INTO Bescheidpruefungstexte VALUES ('Solidaritaetszuschlag', '', 'Zuschlagsteuern', 'Solidaritätszuschlag', '');
 INSERT INTO Bescheidpruefungstexte VALUES ('Kirchensteuer', '', 'Zuschlagsteuern', 'Kirchensteuer', '');

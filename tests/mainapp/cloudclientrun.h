@@ -73,9 +73,10 @@ inline QPushButton* cloudButton()
 {
     if (!QuonProgramRun::startCenter())
         return nullptr;
+    // The cloud bar's button says what it does and names the service.
     const QString label = kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr);
     for (QPushButton* b : QuonProgramRun::startCenter()->findChildren<QPushButton*>())
-        if (b->text() == label && b->isVisible())
+        if ((b->objectName() == QLatin1String("cloudButton") || b->text() == label) && b->isVisible())
             return b;
     return nullptr;
 }

@@ -133,6 +133,13 @@ QString BescheidpruefungStepBescheiddownload::infoText() const
     BescheidpruefungWizardData* d = data();
     if (!d || !d->existBescheid())
         return QStringLiteral("Sie haben noch keinen elektronischen Steuerbescheid heruntergeladen.");
+    // A typed-in assessment was loaded from nowhere: the text says where its values come from.
+    if (d->isPapierBescheid())
+        return macro(QStringLiteral("Die Werte Ihres Steuerbescheids vom %1 stehen im Formular „Steuerbescheid“. "
+                                    "Sie werden mit der Berechnung $TR(des_PROGNAMENS) verglichen.")
+                         .arg(d->getBescheiddatum().getString(QString())) +
+                     QStringLiteral("<br/><br/>$SEMIBOLD_ON()Wichtig:$SEMIBOLD_OFF() Rechtlich zählt nur der "
+                                    "Steuerbescheid, den Sie per Post erhalten."));
     QString text = QStringLiteral("ELSTER-Steuerbescheid erfolgreich geladen.") +
                    QStringLiteral("<br/><br/>Der ELSTER-Steuerbescheid enthält alle Daten, um die Berechnung des Finanzamts "
                                   "mit der $TR(des_PROGNAMENS) zu vergleichen.") +
@@ -179,7 +186,7 @@ void BescheidpruefungStepBescheiddownload::build()
     m_info = label(this, QString(), "download-infobox");
     m_info->setWordWrap(true);
     m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
+    m_info->setText(QStringLiteral("<b>Bescheid im Überblick</b><br/><br/>") + infoText());
     // Beside the panel: the options of the retrieval.
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -358,7 +365,7 @@ void BescheidpruefungStepBescheiddownload::weitereHerunterladen()
     d->loadElsterBescheid();
     rebuildContent();
     if (m_info)
-        m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
+        m_info->setText(QStringLiteral("<b>Bescheid im Überblick</b><br/><br/>") + infoText());
 }
 
 void BescheidpruefungStepBescheiddownload::einstellungenAnzeigen()
@@ -408,7 +415,7 @@ void BescheidpruefungStepBescheiddownload::bescheidImportieren()
     rebuildContent();
     // The panel tells of the assessment now there.
     if (m_info)
-        m_info->setText(QStringLiteral("<b>Steuerbescheid Übersicht</b><br/><br/>") + infoText());
+        m_info->setText(QStringLiteral("<b>Bescheid im Überblick</b><br/><br/>") + infoText());
 }
 
 } // namespace KLT

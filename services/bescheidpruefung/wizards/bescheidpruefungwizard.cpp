@@ -66,7 +66,7 @@ QString BescheidpruefungWizard::stepTitle(int id)
 {
     switch (id) {
     case StepBescheiddownload:
-        return QStringLiteral("Steuerbescheid Übersicht");
+        return QStringLiteral("Bescheid im Überblick");
     case StepBescheidpruefung:
         return QStringLiteral("Steuerbescheid prüfen");
     case StepErgebnispruefung:

@@ -185,6 +185,14 @@ bool BescheidpruefungWizardData::existBescheid() const
     return Bds003_::existBescheid(steuer(), m_besitzer);
 }
 
+bool BescheidpruefungWizardData::isPapierBescheid() const
+{
+    Steuer* s = steuer();
+    if (!s || ElsterBDSListe_(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0).GetAktuellerBescheidNr() >= 0)
+        return false;
+    return existBescheid();
+}
+
 ElsterAPI::Steuerbescheid BescheidpruefungWizardData::getAktuellerSteuerbescheid() const
 {
     Steuer* s = steuer();
@@ -238,8 +246,22 @@ void BescheidpruefungWizardData::loadElsterBescheid()
         return;
     const ElsterBDSListe_ liste(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0);
     const ElsterBDS bds = liste.GetAktuellerBescheid();
-    if (liste.GetAktuellerBescheidNr() < 0 || bds.isEmpty())
+    if (liste.GetAktuellerBescheidNr() < 0 || bds.isEmpty()) {
+        // A typed-in assessment: its date (and with it the deadline) from
+        // the form; the year is the case's.
+        if (const Bds003_* table = isPapierBescheid() ? getBds003() : nullptr) {
+            const Variable* datum = table->getVar(QStringLiteral("Bescheiddatum"));
+            const zDate d = datum ? datum->value().toZDate() : zDate::badDate();
+            if (d.isValid()) {
+                m_bescheiddatum = d;
+                const zDate frist = KLT::global::BescheidFristablauf(m_bescheiddatum, land);
+                if (frist.isValid())
+                    m_fristablauf = frist;
+            }
+            m_bescheidjahr = s->getSteuerjahr();
+        }
         return;
+    }
     m_elsterSteuernummer = bds.getSteuernummer();
     QString papier;
     m_steuernummer = papierSteuernummer(m_elsterSteuernummer, papier) ? papier : m_elsterSteuernummer;
@@ -358,6 +380,19 @@ void BescheidpruefungWizardData::readBescheiddaten()
     } else if (kxOptionsGlobal::getBoolOption(QStringLiteral("MITWIRK_AUSDRUCKEN"))) {
         absender = 2;
     }
+    // A typed-in assessment: its values are what the office assessed; they
+    // survive the new read of the table (the ELSTER one is read anew).
+    const bool papier = isPapierBescheid();
+    QList<QPair<QString, DatenTyp>> papierWerte;
+    if (const Bds003_* alt = papier ? getBds003() : nullptr) {
+        QStringList felder{QStringLiteral("Bescheiddatum")};
+        for (const BescheidVariable& def : kx_bescheidVariablen())
+            if (def.manuell)
+                felder << QString::fromUtf8(def.manuell);
+        for (const QString& feld : felder)
+            if (const Variable* v = alt->getVar(feld); v && !v->isNull() && !v->toQString().isEmpty())
+                papierWerte << qMakePair(feld, v->value());
+    }
     QList<TBescheidEinspruch> einsprueche;
     QList<TBescheidOrgWerte> orgwerte;
     // The letter the user confirmed survives a new read, like the marks.
@@ -378,15 +413,20 @@ void BescheidpruefungWizardData::readBescheiddaten()
     if (!table)
         return;
     emit progressBarStart(QStringLiteral("Verarbeite Bescheiddaten"), 0, 9, true, true);
-    table->setLesemodus(2);
-    table->readDaten(0, table, table->variablenNamen(), true, ersterLauf);
+    for (const auto& wert : qAsConst(papierWerte))
+        table->getVar(wert.first, QString(), true)->setValue(wert.second);
+    // 1: the values typed in from the paper assessment, 2: the ELSTER assessment.
+    const int quelle = papier ? 1 : 0;
+    table->setLesemodus(papier ? 1 : 2);
+    table->readDaten(quelle, table, table->variablenNamen(), true, ersterLauf);
     emit progressBarStep();
     for (const QString& name : Bds003_::unterTabellen()) {
         if (auto* sub = dynamic_cast<BdsTabelle_*>(table->GetDB(name, true, true, true)))
-            table->readDaten(0, sub, sub->variablenNamen(), true, ersterLauf);
+            table->readDaten(quelle, sub, sub->variablenNamen(), true, ersterLauf);
         emit progressBarStep();
     }
-    table->readSteuerbescheid();
+    if (!papier)
+        table->readSteuerbescheid();
     emit progressBarStep();
     if (!einsprueche.isEmpty())
         table->setEinsprueche(einsprueche);

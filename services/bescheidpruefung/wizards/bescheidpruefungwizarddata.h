@@ -130,6 +130,10 @@ public:
     // -- loading (the person's assessment table and ELSTER assessment)
     Bds003_* getBds003() const;
     bool existBescheid() const;
+    // The assessment to check was typed in (the form "Steuerbescheid", or
+    // the sample case's): the case holds no ELSTER assessment of the person,
+    // its values stand in the check's table.
+    bool isPapierBescheid() const;
     ElsterAPI::Steuerbescheid getAktuellerSteuerbescheid() const;
     // How many assessments of the person the case keeps (the current one among them).
     int getAnzahlBescheide() const;

@@ -62,8 +62,8 @@ QString BankingOverview::titleFor(bool bookings, bool receipts, bool sibling)
     if (bookings && receipts)
         return QStringLiteral("Übersicht der Belege und Buchungen");
     if (receipts)
-        return QStringLiteral("Dokalo - Belegübersicht");
-    return sibling ? QStringLiteral("Buchungsübersicht") : QStringLiteral("zorvane - Buchungsübersicht");
+        return QStringLiteral("Belegübersicht (Dokalo)");
+    return sibling ? QStringLiteral("Buchungsübersicht") : QStringLiteral("Buchungsübersicht (Zorvane)");
 }
 
 int BankingOverview::commandBarUpdateFor(bool toolbar, bool ribbon)

@@ -108,7 +108,7 @@ BookingOverviewToolbar::BookingOverviewToolbar(QWidget* parent) : QWidget(parent
         text = QStringLiteral("Konten auswählen");
         icon = QStringLiteral("ICON_BUCHUNGENVERWALTEN");
     } else {
-        text = BookingOverviewStyle::expand(QStringLiteral("Einstellungen zur $TR(DOKALO) ändern"));
+        text = BookingOverviewStyle::expand(QStringLiteral("Einstellungen der Belegablage $TR(DOKALO) ändern"));
         icon = QStringLiteral("ICON_BELEGEVERWALTEN");
     }
     settings->setIcon(BookingOverviewStyle::icon(icon));

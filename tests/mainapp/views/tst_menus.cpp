@@ -71,7 +71,12 @@ Surfaces surfacesOf()
         classic.buildMenu();
         for (QAction* top : classic.mainMenuBar()->actions()) {
             s.menuTitles << top->text().remove(QLatin1Char('&'));
-            for (QAction* a : top->menu()->actions()) {
+            // The Extras menu keeps its entries in a submenu per topic.
+            QList<QAction*> actions = top->menu()->actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                QAction* a = actions.at(i);
+                if (a->menu() && a->menu()->objectName().startsWith(QLatin1String("menuExtras")))
+                    actions << a->menu()->actions();
                 if (a->data().isValid())
                     s.menu << a->data().toInt();
                 s.texts << a->text();

@@ -2,7 +2,7 @@
 // start-up: before any value it shows the income topics and the children of
 // the insurance page, in the order of the return; it leaves out the pages of
 // other modes (VAT, bookkeeping, income-surplus account) and the pages of a
-// spouse; adding an employer keeps the opened node and the chosen one.
+// spouse; adding an employer keeps the opened node and chooses the new one.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(chosenBefore, QStringLiteral("AN[M]\\STS0003"));
         QVERIFY2(after.contains(QStringLiteral("Arbeitnehmer/Lohnsteuerbescheinigung/Arbeitgeber 1")),
                  qPrintable(after.join(QLatin1Char('|'))));
-        QCOMPARE(chosenAfter, chosenBefore);
+        // The employer added is chosen in the navigation, below the opened node.
+        QCOMPARE(chosenAfter, chosenBefore + QStringLiteral("{1}"));
         QVERIFY(expandedAfter);
     }
 

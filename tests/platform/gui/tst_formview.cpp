@@ -247,6 +247,54 @@ private slots:
         QVERIFY(f.announced.contains(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{2}")));
     }
 
+    // "Kind hinzufügen" on a child's own page (as the navigation opens it)
+    // or on the form of all children: the new child comes empty (on a page
+    // of its own from a child's page), its first field focused; what is
+    // typed goes into it and the first child keeps its name.
+    void addedChildGetsAPageOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("instancePage");
+        QTest::newRow("Seite des ersten Kindes") << true;
+        QTest::newRow("Formular aller Kinder") << false;
+    }
+
+    void addedChildGetsAPageOfItsOwn()
+    {
+        QFETCH(bool, instancePage);
+        FormFixture f;
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
+        layout->addWidget(app);
+        Identifikator first(2004, 0, 3, 3, 0);
+        if (instancePage)
+            first.setName(f.child.path + QStringLiteral("{1}"));
+        declSlist<Identifikator> pages;
+        pages.append(new Identifikator(first));
+        app->showPages(pages);
+        pages.deleteAll();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(app->formPages().size(), 1);
+        app->formPages().first()->getControl(QStringLiteral("ki1_Vorname"))->setFocus();
+        QTRY_VERIFY(app->addButton()->isVisible());
+        app->addButton()->click();
+        const QString second = f.child.path + QStringLiteral("{2}");
+        QVERIFY(f.steuer->findDB(second));
+        // On the entry's own page the new one is alone; the form of all shows it last.
+        QCOMPARE(app->formPages().size(), instancePage ? 1 : 2);
+        kxFormPage* page = app->formPages().last();
+        QCOMPARE(page->recordPath(), second);
+        auto* name = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("ki1_Vorname")));
+        QVERIFY(name);
+        QVERIFY(name->text().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        QTest::keyClicks(name, QStringLiteral("Paul"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(f.value(second, "ki1_Vorname").toQString(), QStringLiteral("Paul"));
+        QCOMPARE(f.value(f.child.path + QStringLiteral("{1}"), "ki1_Vorname").toQString(), QStringLiteral("Lina"));
+    }
+
     void nextInstancePaths()
     {
         FormFixture f;
@@ -572,6 +620,32 @@ private slots:
         app->formPages().first()->getControl(QStringLiteral("aa1_Vorname"))->setFocus();
         QTRY_VERIFY(!help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
         QVERIFY(help->text().contains(QStringLiteral("Vorname")));
+    }
+
+    // Another page chosen (from outside the form, as in the navigation): the
+    // help column speaks of that page, not of the field of the page before.
+    void helpColumnFollowsThePageShown()
+    {
+        FormFixture f;
+        f.person.fields[1].help = QStringLiteral("Tag, Monat und Jahr der Geburt.");
+        f.child.fields[0].help = QStringLiteral("Vorname des Kindes wie in der Geburtsurkunde.");
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* outside = new QLineEdit(&window);
+        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
+        auto* help = new KLT::InfocenterTooltipp(&window);
+        layout->addWidget(outside);
+        layout->addWidget(app);
+        layout->addWidget(help);
+        showForm(*app, 2001);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app->formPages().first()->getControl(QStringLiteral("aa1_Geburtsdatum"))->setFocus();
+        QTRY_VERIFY(help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
+        outside->setFocus();
+        showForm(*app, 2004);
+        QVERIFY(!help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
+        QVERIFY(help->text().contains(QStringLiteral("Vorname des Kindes wie in der Geburtsurkunde.")));
     }
 
     void caseTextsAreShownAsPlainText()

@@ -271,6 +271,11 @@ void TestStatementReader::bankNames()
              KLT::BankStatementReader::bankName(QStringLiteral("37040044")));
     QCOMPARE(KLT::BankStatementReader::bankName(QStringLiteral("00000000")), QString());
     QCOMPARE(KLT::BankStatementReader::bankName(QStringLiteral("abc")), QString());
+    // The BIC of the bank's main office, from the bank code or the IBAN.
+    QCOMPARE(KLT::BankStatementReader::bankBic(QStringLiteral("DE89 3704 0044 0532 0130 00")), QStringLiteral("COBADEFFXXX"));
+    QCOMPARE(KLT::BankStatementReader::bankBic(QStringLiteral("37040044")), QStringLiteral("COBADEFFXXX"));
+    QCOMPARE(KLT::BankStatementReader::bankBic(QStringLiteral("00000000")), QString());
+    QCOMPARE(KLT::BankStatementReader::bankBic(QStringLiteral("GB82WEST12345698765432")), QString());
 }
 
 QUON_TEST(TestStatementReader)

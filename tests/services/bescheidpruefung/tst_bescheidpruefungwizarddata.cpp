@@ -7,7 +7,10 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -78,6 +81,49 @@ private slots:
         QCOMPARE(data.getFristablauf().toQDate(), QDate(2019, 10, 7));
         DateHelper::setToday(QDate(2019, 10, 1));
         QCOMPARE(data.getTageBisFristablauf(), 6);
+    }
+
+    // The shipped sample "Steuerbescheid prüfen" holds its assessment as
+    // typed in from paper (no ELSTER assessment): the check shows its date
+    // and deadline, compares its values with the program's and a point of
+    // it can be objected to. Values from the sample's configuration.
+    void sampleAssessmentIsChecked()
+    {
+        GlobalInst::instance().setSteuerjahr(2018);
+        KLT::Project::setAvailibleModi(EST);
+        KLT::Project::setCurrentModi(EST);
+        ProjektIndex::setActiveIndex(0);
+        const SampleCaseGenerator::Result r = SampleCaseGenerator::generate(
+            QuonTest::sourceDir() + QStringLiteral("/resources/samples/konfigurator_bescheid.conf2018"), ProjektIndex(0));
+        QVERIFY2(r.ok(), qPrintable(r.text));
+        BescheidpruefungWizardData data{QString()};
+        QVERIFY(data.existBescheid());
+        QVERIFY(data.isPapierBescheid());
+        data.calcProgrammwerte();
+        data.loadElsterBescheid();
+        QCOMPARE(data.getBescheiddatum().toQDate(), QDate(2019, 7, 22));
+        // Known three days after 22.7.2019, a month from then is Sunday
+        // 25.8.2019: the deadline is Monday 26.8.2019.
+        QCOMPARE(data.getFristablauf().toQDate(), QDate(2019, 8, 26));
+        QCOMPARE(data.getBescheidjahr(), 2018);
+        data.readBescheiddaten();
+        Bds003_* table = data.getBds003();
+        QVERIFY(table);
+        const struct { const char* name; qint64 cents; } amt[] = {
+            {"ZuVersteuerndesEinkommen", 4443200}, {"FestzusetzendeEinkommensteuer", 1028300},
+            {"Solidaritaetszuschlag", 56556}, {"Kirchensteuer", 82264}};
+        for (const auto& a : amt) {
+            TBescheidWerte* w = table->getWerte(QString::fromLatin1(a.name));
+            QVERIFY2(w, a.name);
+            QVERIFY2(w->isVorhanden(), a.name);
+            QCOMPARE(w->amtBetrag().cents(), a.cents);
+            QVERIFY2(!w->programmBetrag().isNull(), a.name);
+        }
+        // The values typed in survive a second read of the table.
+        data.readBescheiddaten();
+        table = data.getBds003();
+        QCOMPARE(table->getWerte(QStringLiteral("FestzusetzendeEinkommensteuer"))->amtBetrag().cents(), qint64(1028300));
+        QCOMPARE(table->getLesemodus(), 1);
     }
 
     void amendedAssessment_data()

@@ -98,8 +98,8 @@ void TestBankingOverview::titleByServices_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("receiptWidgets");
     QTest::newRow("both") << 0 << false << "Übersicht der Belege und Buchungen" << false;
-    QTest::newRow("document box only") << 2 << false << "Dokalo - Belegübersicht" << true;
-    QTest::newRow("banking only") << 1 << false << "zorvane - Buchungsübersicht" << false;
+    QTest::newRow("document box only") << 2 << false << "Belegübersicht (Dokalo)" << true;
+    QTest::newRow("banking only") << 1 << false << "Buchungsübersicht (Zorvane)" << false;
     QTest::newRow("banking only, sibling product") << 1 << true << "Buchungsübersicht" << false;
 }
 
