@@ -24,6 +24,8 @@ const QString LastFileKey = QStringLiteral("LastCSVFile");
 // Rows of the file the column dialog offers.
 constexpr int PreviewRows = 30;
 
+QString g_notice;
+
 const char* const columnNames[] = {"Buchungstag", "Valuta", "Betrag", "Soll/Haben", "Verwendungszweck", "Empfänger",
                                    "IBAN"};
 
@@ -97,6 +99,9 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
                           false, Title);
         return false;
     }
+    g_notice = result.unusedColumns.isEmpty()
+                   ? QString()
+                   : QStringLiteral("Nicht eingelesene Spalten der Datei: %1.").arg(result.unusedColumns.join(QStringLiteral(", ")));
     kx_logInfo(QStringLiteral("CSV-Import: %1 Buchungen aus %2 gelesen (%3)")
                    .arg(result.bookings.size())
                    .arg(file, result.encoding));
@@ -161,8 +166,16 @@ QComboBox* CsvColumnDialog::combo(const QString& column) const
     return nullptr;
 }
 
+QString CSVWizzardDlg::takeNotice()
+{
+    QString notice;
+    std::swap(notice, g_notice);
+    return notice;
+}
+
 int CSVWizzardDlg::start(QWidget* parent, int, QList<KLT::BoxItem>& items, KLT::BookingAccount& account)
 {
+    g_notice.clear();
     KLT::BankCsvResult result;
     if (!readBookings(parent, result))
         return 0;

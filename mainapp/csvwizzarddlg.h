@@ -38,6 +38,9 @@ public:
     // The income-tax form: bookings and their account; answers the number of
     // bookings read (> 0 taken over), 0 when cancelled or nothing was read.
     static int start(QWidget* parent, int startType, QList<KLT::BoxItem>& items, KLT::BookingAccount& account);
+    // What the last file read told beside its bookings (the columns it did
+    // not read), for the import's result message; emptied by the call.
+    static QString takeNotice();
 };
 
 class kxCSVWizzardDialog

@@ -77,35 +77,59 @@ Destination destination()
     return Destination::ImportTree;
 }
 
-Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error)
+void ImportCounts::countCategory(const QString& category)
+{
+    if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert)
+        ++open;
+    else if (category == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+        ++notRelevant;
+    else
+        ++categorised;
+}
+
+Message boxItemResult(const ImportCounts& c, KLT::ImportBoxItemError error)
 {
     if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged)
         return {QStringLiteral("Import fehlgeschlagen"),
                 QStringLiteral("Die Buchungen konnten nicht in den Fall übernommen werden. Es wurde nichts "
                                "übernommen."),
                 true};
-    if (taken == 0)
+    if (c.read == 0)
         return {QStringLiteral("Keine neuen Buchungen"),
-                n == 0 ? QStringLiteral("Die Datei enthält keine Buchungen. Es wurde nichts übernommen.")
-                       : QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Fall gespeichert. Es wurde "
-                                        "nichts übernommen.")
-                             .arg(n)};
-    if (n != k)
-        return {QStringLiteral("Buchungen erfolgreich übernommen"),
-                QStringLiteral("Ihre Buchungen werden jetzt automatisch in den passenden Bereichen Ihrer "
-                               "Steuererklärung angezeigt. Zum Aufruf Ihrer Buchungen klicken Sie auf den blauen "
-                               "Schalter unten rechts.<table width=\"100%\"><tr><td align=\"center\">"
-                               "$IMAGE(DLG_KLICKBLAUERSCHALTER,387,124)</td></tr></table>")};
-    if (taken == 1)
-        return {QStringLiteral("Buchungen übernommen"),
-                QStringLiteral("Eine Buchung wurde übernommen. Diese wurde aber nicht als steuerlich relevant "
-                               "erkannt.<br>Bitte öffnen Sie im Menü die Übersicht der Buchungen und ändern Sie die "
-                               "Kategorie der Buchung, falls diese doch steuerlich relevant ist.")};
-    return {QStringLiteral("Buchungen übernommen"),
-            QStringLiteral("%1 Buchungen wurden übernommen, davon wurde aber keine als steuerlich relevant "
-                           "erkannt.<br>Bitte öffnen Sie im Menü die Übersicht der Buchungen und ändern Sie die "
-                           "Kategorien der Buchungen, die doch steuerlich relevant sind.")
-                .arg(taken)};
+                QStringLiteral("Die Datei enthält keine Buchungen. Es wurde nichts übernommen.")};
+    if (c.added == 0 && c.completed == 0)
+        return {QStringLiteral("Keine neuen Buchungen"),
+                c.read == 1 ? QStringLiteral("Die Buchung der Datei ist bereits im Fall gespeichert. Es wurde nichts "
+                                             "übernommen.")
+                            : QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Fall gespeichert. Es wurde "
+                                             "nichts übernommen.")
+                                  .arg(c.read)};
+    QString text = QStringLiteral("<table>"
+                                  "<tr><td>Gelesen:</td><td align=\"right\">%1</td></tr>"
+                                  "<tr><td>Neu übernommen:</td><td align=\"right\">%2</td></tr>"
+                                  "<tr><td>Bereits vorhanden:</td><td align=\"right\">%3</td></tr>")
+                       .arg(c.read)
+                       .arg(c.added)
+                       .arg(c.known);
+    if (c.completed > 0)
+        text += QStringLiteral("<tr><td>&nbsp;&nbsp;davon ergänzt:</td><td align=\"right\">%1</td></tr>").arg(c.completed);
+    text += QStringLiteral("<tr><td colspan=\"2\"><br>Von den neuen Buchungen:</td></tr>"
+                           "<tr><td>einer Steuerkategorie zugeordnet:</td><td align=\"right\">%1</td></tr>"
+                           "<tr><td>steuerlich nicht relevant:</td><td align=\"right\">%2</td></tr>"
+                           "<tr><td>noch offen (nicht kategorisiert):</td><td align=\"right\">%3</td></tr>"
+                           "</table>")
+                .arg(c.categorised)
+                .arg(c.notRelevant)
+                .arg(c.open);
+    if (c.categorised > 0)
+        text += QStringLiteral("<br>Die zugeordneten Buchungen übernehmen Sie in den passenden Formularen mit "
+                               "\"Passende Buchungen übernehmen\" in Ihre Steuererklärung.");
+    if (c.open > 0)
+        text += QStringLiteral("<br>Die offenen Buchungen ordnen Sie in der Übersicht der Buchungen einer Kategorie "
+                               "zu.");
+    if (!c.notice.isEmpty())
+        text += QStringLiteral("<br><br>") + c.notice.toHtmlEscaped();
+    return {QStringLiteral("Buchungen übernommen"), text};
 }
 
 Message cashBookResult(int read, int added, const QString& error)

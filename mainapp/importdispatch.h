@@ -39,15 +39,29 @@ enum class Destination {
 };
 Destination destination();
 
-// The message after result step 3, from the number of bookings read (n),
-// those filed as not relevant or uncategorised (k), those the table took
-// (taken) and the table's answer.
 struct Message {
     QString title;
     QString text;
     bool isError = false;
 };
-Message boxItemResult(int n, int k, int taken, KLT::ImportBoxItemError error);
+// What one import of bank bookings did: bookings read, added, there
+// already (and of those completed, e.g. a category filled in), and of the
+// added ones those filed into a tax category, filed as not relevant for the
+// tax, and left uncategorised.
+struct ImportCounts {
+    int read = 0;
+    int added = 0;
+    int known = 0;
+    int completed = 0;
+    int categorised = 0;
+    int notRelevant = 0;
+    int open = 0;
+    QString notice;   // what the reader told beside (columns not read), added to the message
+    // Counts the categories of the added bookings.
+    void countCategory(const QString& category);
+};
+// The message after result step 3: the counts and the table's answer.
+Message boxItemResult(const ImportCounts& counts, KLT::ImportBoxItemError error);
 // The message after result step 1 (turnovers into the cash book), from the
 // number of turnovers read and added and the cash book's error text.
 Message cashBookResult(int read, int added, const QString& error);

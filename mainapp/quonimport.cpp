@@ -77,32 +77,17 @@ QPair<int, int> eurImportMode()
 
 } // namespace
 
+int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount);
+
 // Result step 3: the bookings are categorised and stored in the case's
-// booking table; the user is told what was taken, what was known already,
-// and what failed.
+// booking table; the user is told how many were read, new, there already,
+// categorised and left open, and what failed.
 int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<KLT::BoxItem>& bookings)
 {
-    KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
-    const int n = bookings.size();
-    {
-        KltServices::WaitCursor wait;
-        bookings = ZorvaneAutokategorization::doAutokategorization(bookings);
-    }
-    int k = 0;
-    for (const KLT::BoxItem& b : bookings)
-        if (b.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert
-            || b.getCategory() == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
-            ++k;
-    int first = 0, second = 0, third = 0;
-    const KLT::ImportBoxItemError error = plugin->storeBookingsFromCSV(account, bookings, first, second, third);
-    kx_logInfo(QStringLiteral("setBookingsFromCSV: %1 gelesen, %2 neu, %3 ergänzt, Ergebnis %4")
-                   .arg(first).arg(second).arg(third).arg(int(error)));
-    const ImportDispatch::Message m = ImportDispatch::boxItemResult(n, k, second + third, error);
-    if (m.isError)
-        kltMessageError(parent, m.text, false, m.title);
-    else
-        KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
-                                      KLT::DialogButton::Ok);
+    BoxItemsByAccount one;
+    one.insert(account, bookings);
+    storeImportedBoxItemsByAccount(parent, one);
+    bookings = one.value(account);
     return 0;
 }
 
@@ -376,29 +361,34 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
     KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
     if (byAccount.isEmpty() || !plugin)
         return 0;
-    int n = 0, k = 0, second = 0, third = 0;
+    ImportDispatch::ImportCounts counts;
     KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
     for (auto it = byAccount.begin(); it != byAccount.end(); ++it) {
         QList<KLT::BoxItem>& bookings = it.value();
-        n += bookings.size();
         {
             KltServices::WaitCursor wait;
             bookings = ZorvaneAutokategorization::doAutokategorization(bookings);
         }
-        for (const KLT::BoxItem& b : bookings)
-            if (b.getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert
-                || b.getCategory() == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
-                ++k;
         int first = 0, added = 0, completed = 0;
-        const KLT::ImportBoxItemError error = plugin->storeBookingsFromCSV(it.key(), bookings, first, added, completed);
+        std::vector<bool> isNew;
+        const KLT::ImportBoxItemError error =
+            plugin->storeBookingsFromCSV(it.key(), bookings, first, added, completed, &isNew);
         kx_logInfo(QStringLiteral("setBookingsFromCSV %1: %2 gelesen, %3 neu, %4 ergänzt, Ergebnis %5")
                        .arg(it.key().getID()).arg(first).arg(added).arg(completed).arg(int(error)));
-        second += added;
-        third += completed;
-        if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged)
+        if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged) {
             worst = error;
+            continue;
+        }
+        counts.read += bookings.size();
+        counts.added += added;
+        counts.known += bookings.size() - added;
+        counts.completed += completed;
+        for (int i = 0; i < bookings.size() && size_t(i) < isNew.size(); ++i)
+            if (isNew[size_t(i)])
+                counts.countCategory(bookings.at(i).getCategory());
     }
-    const ImportDispatch::Message m = ImportDispatch::boxItemResult(n, k, second + third, worst);
+    counts.notice = CSVWizzardDlg::takeNotice();
+    const ImportDispatch::Message m = ImportDispatch::boxItemResult(counts, worst);
     if (m.isError)
         kltMessageError(parent, m.text, false, m.title);
     else

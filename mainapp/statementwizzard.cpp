@@ -37,11 +37,12 @@ bool readStatement(QWidget* parent, const QString& title, const QString& filter,
     ini.writeString(iniKey, file);
     {
         KltServices::WaitCursor wait;
-        result = KLT::BankStatementReader::readFile(file);
+        // A bad camt or MT940 file is told as what it is, never as a bad QIF file.
+        result = qif ? KLT::BankStatementReader::readFile(file) : KLT::BankStatementReader::readFile(file, true);
         if (qif && result.ok() && result.format != QLatin1String("QIF"))
-            result.error = QStringLiteral("Die Datei ist keine QIF-Datei.");
-        if (!qif && result.ok() && result.format == QLatin1String("QIF"))
-            result.error = QStringLiteral("Die Datei ist weder ein Kontoauszug im Format camt.053 noch im Format MT940.");
+            result.error = QStringLiteral("Die Datei ist ein Kontoauszug im Format %1, keine QIF-Datei. Bitte wählen "
+                                          "Sie dafür den Import der Kontoauszüge.")
+                               .arg(result.format);
     }
     if (!result.ok()) {
         kltMessageError(parent,

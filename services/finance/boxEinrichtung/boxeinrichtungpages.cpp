@@ -203,9 +203,29 @@ QString kxBoxCloudLoginWidget::messageText() const
     return m_message->text();
 }
 
+bool kxBoxCloudLoginWidget::useLocalAccount()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud || !cloud->usesLocalService())
+        return false;
+    if (!cloud->isLoggedIn()) {
+        const kxCloudAccessManager::Error error = cloud->loginLocal();
+        m_message->setText(error.isOk() ? QString() : error.text());
+    }
+    if (cloud->isLoggedIn())
+        showSignedIn(cloud->accountName());
+    return cloud->isLoggedIn();
+}
+
 bool kxBoxCloudLoginWidget::anmelden()
 {
     m_message->clear();
+    // The program's own service: the installation's account, nothing to type.
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud && cloud->usesLocalService()) {
+        m_password->clear();
+        return useLocalAccount();
+    }
     const QString name = m_name->text().trimmed();
     const QString password = m_password->text();
     // The password is wanted once: the field does not keep it.
@@ -263,6 +283,9 @@ void kxCloudLoginPage::runCloudLogin()
 void kxCloudLoginPage::doBeforeShow()
 {
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    // On the program's own service the installation's account signs in unasked.
+    if (m_login)
+        m_login->useLocalAccount();
     const bool signedIn = cloud && cloud->isLoggedIn();
     if (wizzard() && wizzard()->nextButton()) {
         wizzard()->nextButton()->setText(kltOverlayWizzardDialog::buttonLabel(signedIn ? QStringLiteral("doweiter")

@@ -64,6 +64,10 @@ public:
     void showSignedIn(const QString& accountName);
     QLabel* signedInLabel() const { return m_signedIn; }
     // Logs in with the fields; false (the reason shown as text) on failure.
+    // On the program's own service: signs in with the installation's account
+    // (loginLocal) unless signed in already and shows the account; false
+    // elsewhere or when that failed (the message says why).
+    bool useLocalAccount();
     bool anmelden();
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* passwordField() const { return m_password; }

@@ -328,6 +328,9 @@ void KontoEinrichtungPage1::runCloudLogin()
 void KontoEinrichtungPage1::doBeforeShow()
 {
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    // On the program's own service the installation's account signs in unasked.
+    if (m_login)
+        m_login->useLocalAccount();
     if (m_dialog) {
         m_dialog->setNextButtonText(cloud && cloud->isLoggedIn() ? QStringLiteral("doweiter") : QStringLiteral("doanmelden"));
         m_dialog->setNextButtonWidth(102);

@@ -133,7 +133,10 @@ void BookingOverviewNavigation::setHeaderIcon(const QPixmap& icon)
 void BookingOverviewNavigation::hideMyBooking(QString p_categoryId)
 {
     const QAbstractItemModel* rows = m_treeview->model();
-    if (!rows)
+    // The navigation rows hold no booking: nothing to hide, and asking a
+    // group for its rows would make the rows' model map every booking of
+    // the group on each filter or sort change.
+    if (!rows || qobject_cast<const BookingOverviewNavigationModel*>(rows))
         return;
     for (int r = 0; r < rows->rowCount(); ++r) {
         const QModelIndex top = rows->index(r, 0);
@@ -156,7 +159,7 @@ void BookingOverviewNavigation::hideAllMyBookings()
 void BookingOverviewNavigation::hideBookings()
 {
     const QAbstractItemModel* rows = m_treeview->model();
-    if (!rows)
+    if (!rows || qobject_cast<const BookingOverviewNavigationModel*>(rows))
         return;
     const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         for (int c = 0; c < rows->rowCount(parent); ++c) {

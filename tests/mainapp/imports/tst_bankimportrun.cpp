@@ -92,7 +92,7 @@ private slots:
         expectSaveAs(script, target);
         // First import: the bookings are taken, one of them is relevant for tax.
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
-        script.expect(Kind::Message).title(QStringLiteral("Buchungen erfolgreich übernommen"))
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
             .answer(QStringLiteral("OK"));
         // Second import of the same file: nothing new, and the user is told.
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
@@ -246,7 +246,7 @@ private slots:
         });
         // Bread is no tax matter: the bookings are taken, none found relevant.
         script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
-            .text(QStringLiteral("40 Buchungen wurden übernommen")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Neu übernommen:</td><td align=\"right\">40")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).text(QStringLiteral("Möchten Sie die erfassten Daten speichern?"))
             .answer(QStringLiteral("Nein"));
 

@@ -168,7 +168,7 @@ private slots:
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
         script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
-        script.expect(Kind::Message).title(QStringLiteral("Buchungen erfolgreich übernommen")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen")).answer(QStringLiteral("OK"));
         // The animal shelter's donation was a party donation after all.
         script.expect(Kind::Dialog).title(QStringLiteral("Kategorie auswählen")).onDialog([&](QDialog* d) {
             auto* dialog = qobject_cast<KLT::CategoryDialog*>(d);

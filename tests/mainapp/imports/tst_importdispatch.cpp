@@ -83,38 +83,50 @@ const QByteArray goodCsv = "Buchungstag;Empf\xC3\xA4nger;Verwendungszweck;Betrag
 
 } // namespace
 
+// The message after an import tells its counts: read, new, there already,
+// and of the new ones categorised, not relevant and left open.
 void TestImportDispatch::resultMessages_data()
 {
-    QTest::addColumn<int>("n");
-    QTest::addColumn<int>("k");
-    QTest::addColumn<int>("taken");
+    QTest::addColumn<QList<int>>("counts"); // read, added, known, completed, categorised, not relevant, open
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("one relevant among many") << 5 << 4 << 5 << 0 << "Buchungen erfolgreich übernommen"
-                                             << "$IMAGE(DLG_KLICKBLAUERSCHALTER";
-    QTest::newRow("exactly one, not relevant") << 1 << 1 << 1 << 0 << "Buchungen übernommen"
-                                               << "Eine Buchung wurde übernommen.";
-    QTest::newRow("several, none relevant") << 12 << 12 << 12 << 0 << "Buchungen übernommen"
-                                            << "12 Buchungen wurden übernommen, davon";
-    QTest::newRow("all known already") << 5 << 2 << 0 << 9 << "Keine neuen Buchungen" << "Alle 5 Buchungen";
-    QTest::newRow("empty list") << 0 << 0 << 0 << 9 << "Keine neuen Buchungen" << "enthält keine Buchungen";
-    QTest::newRow("table refused") << 3 << 1 << 0 << 3 << "Import fehlgeschlagen" << "nichts übernommen";
+    QTest::newRow("some new, some known")
+        << QList<int>{302, 290, 12, 0, 150, 100, 40} << 0 << "Buchungen übernommen"
+        << QStringList{"Gelesen:</td><td align=\"right\">302", "Neu übernommen:</td><td align=\"right\">290",
+                       "Bereits vorhanden:</td><td align=\"right\">12", "zugeordnet:</td><td align=\"right\">150",
+                       "nicht relevant:</td><td align=\"right\">100", "kategorisiert):</td><td align=\"right\">40",
+                       "Passende Buchungen übernehmen", "offenen Buchungen"};
+    QTest::newRow("only completed") << QList<int>{5, 0, 5, 2, 0, 0, 0} << 0 << "Buchungen übernommen"
+                                    << QStringList{"davon ergänzt:</td><td align=\"right\">2"};
+    QTest::newRow("all known already") << QList<int>{5, 0, 5, 0, 0, 0, 0} << 9 << "Keine neuen Buchungen"
+                                       << QStringList{"Alle 5 Buchungen"};
+    QTest::newRow("empty list") << QList<int>{0, 0, 0, 0, 0, 0, 0} << 9 << "Keine neuen Buchungen"
+                                << QStringList{"enthält keine Buchungen"};
+    QTest::newRow("table refused") << QList<int>{3, 0, 0, 0, 0, 0, 0} << 3 << "Import fehlgeschlagen"
+                                   << QStringList{"nichts übernommen"};
 }
 
 void TestImportDispatch::resultMessages()
 {
-    QFETCH(int, n);
-    QFETCH(int, k);
-    QFETCH(int, taken);
+    QFETCH(QList<int>, counts);
     QFETCH(int, error);
     QFETCH(QString, title);
-    QFETCH(QString, fragment);
-    const ImportDispatch::Message m =
-        ImportDispatch::boxItemResult(n, k, taken, KLT::ImportBoxItemError(error));
+    QFETCH(QStringList, fragments);
+    ImportDispatch::ImportCounts c;
+    c.read = counts[0];
+    c.added = counts[1];
+    c.known = counts[2];
+    c.completed = counts[3];
+    c.categorised = counts[4];
+    c.notRelevant = counts[5];
+    c.open = counts[6];
+    const ImportDispatch::Message m = ImportDispatch::boxItemResult(c, KLT::ImportBoxItemError(error));
     QCOMPARE(m.title, title);
-    QVERIFY2(m.text.contains(fragment), qPrintable(m.text));
+    for (const QString& f : fragments)
+        QVERIFY2(m.text.contains(f), qPrintable(m.text));
+    QVERIFY(!m.text.contains(QStringLiteral("blauen Schalter")));
     QCOMPARE(m.isError, error == 3);
 }
 
@@ -406,14 +418,15 @@ void TestImportDispatch::statementsIntoCashBookAndTree()
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
         const QList<STBStruct> rows = book->umsaetze();
         QCOMPARE(rows.size(), 7);
-        QCOMPARE(rows.at(0).konto, QStringLiteral("37040044/0532013000"));
+        // MT940's bank code and account number arrive as the account's IBAN, as camt names it.
+        QCOMPARE(rows.at(0).konto, QStringLiteral("DE89370400440532013000"));
         QCOMPARE(rows.at(0).importart, 3);
         QCOMPARE(rows.at(1).betrag.cents(), qint64(250000));
         QCOMPARE(rows.at(2).importart, 7);
         QCOMPARE(rows.at(2).kategorie, QStringLiteral("Arbeitsmittel:Fachliteratur"));
         QDate day;
         EuroType sum;
-        QVERIFY(book->importBankverbindung(QStringLiteral("37040044/0532013000"), day, sum));
+        QVERIFY(book->importBankverbindung(QStringLiteral("DE89370400440532013000"), day, sum));
         QCOMPARE(day, QDate(2025, 3, 28));
         QCOMPARE(sum.cents(), qint64(248750));
         QCOMPARE(f.window->property("BankverbindungID4FernwoImport").toString(), QStringLiteral("0"));
