@@ -8,6 +8,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -36,7 +37,7 @@ QString lockedText(bool clientManagement, const QString& caseFile)
         "<p><b>Die Datei ist durch ein anderes Programm gesperrt. Sie können sie nicht $TR(speichern).</b></p>");
     const QString holder = caseFile.isEmpty() ? QString() : CaseLock::holderText(caseFile);
     if (!holder.isEmpty())
-        head += QStringLiteral("<p>Gesperrt von: %1</p>").arg(holder.toHtmlEscaped());
+        head += QStringLiteral("<p>Gesperrt von: %1</p>").arg(KltServices::literalText(holder));
     if (clientManagement)
         return head + QStringLiteral("<p>Ist dies nicht der Fall, können Sie die Sperrdatei löschen. (Sie hat den "
                                      "gleichen Dateinamen ergänzt um die Endung .lck)</p>");
@@ -101,7 +102,7 @@ ChangedChoice askChangedOnDisk(QWidget* parent, const QString& caseFile)
         QStringLiteral("<p><b>Die Datei wurde seit dem Öffnen von einem anderen Programm gespeichert.</b></p>"
                        "<p>%1</p><p>Wenn Sie sie jetzt überschreiben, gehen die dort gespeicherten Änderungen "
                        "verloren. Sie können Ihren Stand auch unter einem anderen Namen speichern.</p>")
-            .arg(QDir::toNativeSeparators(caseFile).toHtmlEscaped()),
+            .arg(KltServices::literalText(QDir::toNativeSeparators(caseFile))),
         KLT::DialogButton::Save | KLT::DialogButton::Replace | KLT::DialogButton::Cancel, KLT::DialogButton::Save);
     box.setButtonText(KLT::DialogButton::Save, QStringLiteral("Speichern unter"));
     box.setButtonText(KLT::DialogButton::Replace, QStringLiteral("Überschreiben"));

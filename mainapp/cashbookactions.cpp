@@ -7,6 +7,7 @@
 #include <platform/services/message.h>
 #include <platform/services/interaction.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QDir>
 
@@ -223,7 +224,7 @@ QString money(const EuroType& v)
 
 QString why(KontoGlobal* book)
 {
-    return book->lastError().toHtmlEscaped();
+    return KltServices::literalText(book->lastError());
 }
 
 bool noBook(QWidget* parent, KontoGlobal* book, const QString& title)

@@ -8,6 +8,7 @@
 #include <platform/accounting/ossmeldung.h>
 #include <platform/core/datehelper.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -333,7 +334,7 @@ bool CashBookView::buchen()
         v.beginn = b.datum;
         if (m_book->addVorlage(v) < 0) {
             kltMessageError(this, QStringLiteral("Die regelmäßige Buchung wurde nicht angelegt:<br/>%1")
-                                      .arg(m_book->lastError().toHtmlEscaped()),
+                                      .arg(KltServices::literalText(m_book->lastError())),
                             false, Title);
             return false;
         }
@@ -358,7 +359,7 @@ bool CashBookView::buchen()
         bearbeitenAbbrechen();
     } else if (m_book->addBuchung(b) < 0) {
         kltMessageError(this,
-                        QStringLiteral("Die Buchung wurde nicht gespeichert:<br/>%1").arg(m_book->lastError().toHtmlEscaped()),
+                        QStringLiteral("Die Buchung wurde nicht gespeichert:<br/>%1").arg(KltServices::literalText(m_book->lastError())),
                         false, Title);
         return false;
     }
@@ -392,7 +393,7 @@ bool CashBookView::loeschen()
     if (!ask.isYes())
         return false;
     if (!m_book->deleteBuchung(id)) {
-        kltMessageError(this, QStringLiteral("Die Buchung wurde nicht gelöscht:<br/>%1").arg(m_book->lastError().toHtmlEscaped()),
+        kltMessageError(this, QStringLiteral("Die Buchung wurde nicht gelöscht:<br/>%1").arg(KltServices::literalText(m_book->lastError())),
                         false, Title);
         return false;
     }

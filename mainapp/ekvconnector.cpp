@@ -4,6 +4,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/datentyp.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>
@@ -46,7 +47,7 @@ QJsonObject kxEkvConnector::request(quint32 code, qint64 value, const QByteArray
         fail(1, a.error);
     QJsonParseError parseError;
     const QJsonDocument doc = a.payload.isEmpty() ? QJsonDocument(QJsonObject())
-                                                  : QJsonDocument::fromJson(a.payload, &parseError);
+                                                  : KLT::JsonReader::document(a.payload, &parseError);
     if (!doc.isObject())
         fail(1, QStringLiteral("Die Antwort der EKV-Plattform ist nicht lesbar."));
     const QJsonObject reply = doc.object();

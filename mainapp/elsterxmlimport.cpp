@@ -16,6 +16,7 @@
 #include <platform/services/guards.h>
 #include <platform/system/log.h>
 #include <platform/core/quonini.h>
+#include <platform/services/literaltext.h>
 
 #include <QClipboard>
 #include <QFile>
@@ -183,7 +184,7 @@ int kx_ElsterXmlImport(int id)
         if (file.isEmpty())
             return 0;
         ini.writeString(QStringLiteral("LastElsterXmlFile"), file);
-        source = QStringLiteral("der Datei \"%1\"").arg(QFileInfo(file).fileName());
+        source = QStringLiteral("der Datei \"%1\"").arg(KltServices::literalText(QFileInfo(file).fileName()));
         // An encrypted export is read with the password the user gives; it is kept nowhere.
         const auto password = [parent] {
             Interaction::Answer a = askPassword(parent, QStringLiteral("Verschlüsselter ELSTER-Export"),
@@ -197,7 +198,7 @@ int kx_ElsterXmlImport(int id)
         result = ElsterXmlImport::readFile(file, steuer->getSteuerjahr(), password);
     }
     if (!result.ok()) {
-        kltMessageError(parent, QStringLiteral("Die ELSTER-Daten %1 wurden nicht übernommen.\n%2").arg(source, result.error),
+        kltMessageError(parent, QStringLiteral("Die ELSTER-Daten %1 wurden nicht übernommen.\n%2").arg(source, KltServices::literalText(result.error)),
                         false, title);
         return 0;
     }

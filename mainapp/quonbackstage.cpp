@@ -29,6 +29,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/services/literaltext.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -587,7 +588,7 @@ void kxQvkMainWindow::openLastProjectFromStartCenter(PROGRAM_MODE mode, const QS
         }
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        kltMessageError(this, QStringLiteral("Die Datei %1 existiert nicht.").arg(path), false, QStringLiteral("Fehler"));
+        kltMessageError(this, QStringLiteral("Die Datei %1 existiert nicht.").arg(KltServices::literalText(path)), false, QStringLiteral("Fehler"));
         if (auto* window = qobject_cast<KLT_StartCenter*>(m_startcenterWindow.data()))
             window->startCenterWidget()->rebuildFileButtonWidget();
         return;

@@ -29,6 +29,7 @@
 #include <platform/services/message.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 
 #include <QAction>
@@ -252,7 +253,7 @@ void kxQvkMainWindow::exportBuchungenToCSV(int)
     const QList<KontoBuchung> bookings = book->buchungen();
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(KLT::EurLines::write(bookings)) < 0 || !out.commit()) {
-        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file), false, title);
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)), false, title);
         return;
     }
     kltMessageHinweis(this, QStringLiteral("%1 Buchungen wurden in die Datei \"%2\" geschrieben.")
@@ -782,7 +783,7 @@ int kxQvkMainWindow::saveImportTreeAsXml(int kind)
         return 0;
     const int written = writeImportFileXML(kind, this, m_importTree, file);
     if (written == 0)
-        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)));
     return written;
 }
 

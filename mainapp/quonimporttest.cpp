@@ -25,6 +25,7 @@
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <platform/services/literaltext.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -501,5 +502,5 @@ void kxQvkMainWindow::runVelmoVergleich()
     if (ziel.isEmpty())
         return;
     if (!writeVelmoVergleich(ziel, zeilen))
-        Hinweis(this, QStringLiteral("Ergebnisdatei %1 kann nicht geöffnet werden.").arg(ziel), QStringLiteral("Hinweis"));
+        Hinweis(this, QStringLiteral("Ergebnisdatei %1 kann nicht geöffnet werden.").arg(KltServices::literalText(ziel)), QStringLiteral("Hinweis"));
 }

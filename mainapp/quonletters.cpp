@@ -11,6 +11,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,10 +70,10 @@ void kxQvkMainWindow::exportMusterbriefeUndVideos()
     }
     const QString docs = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("docs")));
     if (!QFileInfo::exists(QDir(docs).filePath(QStringLiteral("mbtree.xml")))) {
-        kltMessageError(this, QStringLiteral("Die Musterschreiben und Videos konnten nicht nach %1 geschrieben werden.").arg(docs),
+        kltMessageError(this, QStringLiteral("Die Musterschreiben und Videos konnten nicht nach %1 geschrieben werden.").arg(KltServices::literalText(docs)),
                         false, QStringLiteral("Fehler"));
         return;
     }
-    kltMessageHinweis(this, QStringLiteral("Die Musterschreiben und Videos wurden in den Ordner %1 exportiert.").arg(docs),
+    kltMessageHinweis(this, QStringLiteral("Die Musterschreiben und Videos wurden in den Ordner %1 exportiert.").arg(KltServices::literalText(docs)),
                       false, QStringLiteral("Hinweis"));
 }

@@ -30,6 +30,7 @@
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kxfontchecker.h>
 #include <platform/widgets/ribbon.h>
+#include <platform/services/literaltext.h>
 
 #include <QApplication>
 #include <QDir>
@@ -121,7 +122,7 @@ void kxQvkMainWindow::writeModuleInfo()
         kltMessageError(this, QStringLiteral("Die Modulinformationen konnten nicht geschrieben werden."), false,
                         QStringLiteral("Fehler"));
     else
-        Hinweis(this, QStringLiteral("Die Modulinformationen stehen in %1.").arg(QDir::toNativeSeparators(file)),
+        Hinweis(this, QStringLiteral("Die Modulinformationen stehen in %1.").arg(KltServices::literalText(QDir::toNativeSeparators(file))),
                 QStringLiteral("Modulinformationen"));
 }
 

@@ -35,6 +35,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <platform/services/literaltext.h>
 #include <services/tacho/tachoflyout.h>
 #include <steuer/assfunc.h>
 
@@ -125,7 +126,7 @@ void runBriefbogenAction(QWidget* parent, int action)
     const QString path = QDir::toNativeSeparators(Musterbriefe::briefbogenPath());
     QString error;
     if (action == 30 && Musterbriefe::hasBriefbogen()) {
-        kltMessageHinweis(parent, QStringLiteral("Ihr Briefbogen besteht bereits: %1").arg(path), false, title);
+        kltMessageHinweis(parent, QStringLiteral("Ihr Briefbogen besteht bereits: %1").arg(KltServices::literalText(path)), false, title);
         return;
     }
     if (action == 31 && Musterbriefe::hasBriefbogen()
@@ -136,13 +137,13 @@ void runBriefbogenAction(QWidget* parent, int action)
                != KLT::DialogButton::Yes)
         return;
     if (!Musterbriefe::writeBriefbogen(action == 31, &error)) {
-        kltMessageError(parent, QStringLiteral("Der Briefbogen konnte nicht angelegt werden. %1").arg(error), false,
+        kltMessageError(parent, QStringLiteral("Der Briefbogen konnte nicht angelegt werden. %1").arg(KltServices::literalText(error)), false,
                         QStringLiteral("Fehler"));
         return;
     }
     if (action == 32) {
         if (!KltServices::Desktop::openFile(Musterbriefe::briefbogenPath()))
-            kltMessageError(parent, QStringLiteral("Der Briefbogen %1 konnte nicht geöffnet werden.").arg(path), false,
+            kltMessageError(parent, QStringLiteral("Der Briefbogen %1 konnte nicht geöffnet werden.").arg(KltServices::literalText(path)), false,
                             QStringLiteral("Fehler"));
         return;
     }

@@ -94,6 +94,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
+#include <platform/services/literaltext.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -332,6 +333,7 @@ void registerMacros()
     // with inc/repdef). No parse context: HTML decoration, the active case.
     KltServices::setMacroReplacer(
         [](const QString& text) { return kx_replaceMacroText(text, nullptr, nullptr); });
+    KltServices::setMacroLiteral([](const QString& text) { return kx_macroLiteral(text); });
     int count = 0;
     repdefMacros(&count);
     kx_logInfo(QStringLiteral("Textmakros: %1 Programm-Makros").arg(count));

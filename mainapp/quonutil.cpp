@@ -36,6 +36,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QDockWidget>
 #include <QCoreApplication>
@@ -340,7 +341,7 @@ void kxQvkMainWindow::doAfterShowMainWindow()
         if (const QString file = commandLineCaseFile(); !file.isEmpty()) {
             QTimer::singleShot(0, this, [this, file] {
                 if (!openProjectByPath(file)) {
-                    kltMessageError(this, QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(file), false,
+                    kltMessageError(this, QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(KltServices::literalText(file)), false,
                                     QStringLiteral("Fehler"));
                     showBackStage();
                 }

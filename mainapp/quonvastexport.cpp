@@ -10,6 +10,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ void kxQvkMainWindow::exportVaStReferenzData()
         path = QuonVaStTest::emptyProjectPath(certificates, QLatin1String(CaseFile::FileExtension));
         QFile old(path);
         if (old.exists() && !old.remove()) {
-            kltMessageError(this, QStringLiteral("Projekt-Datei nicht entfernt (%1) LastError[%2]").arg(path, old.errorString()),
+            kltMessageError(this, QStringLiteral("Projekt-Datei nicht entfernt (%1) LastError[%2]").arg(KltServices::literalText(path), KltServices::literalText(old.errorString())),
                             false, QStringLiteral("Fehler"));
             return;
         }
@@ -60,7 +61,7 @@ void kxQvkMainWindow::exportVaStReferenzData()
             DeleteSteuerPtr(true, slot);
         }
         if (!CaseFile::isSuccess(saved) || !QFileInfo::exists(path)) {
-            kltMessageError(this, QStringLiteral("Projekt-Datei nicht erstellt (%1)").arg(path), false, QStringLiteral("Fehler"));
+            kltMessageError(this, QStringLiteral("Projekt-Datei nicht erstellt (%1)").arg(KltServices::literalText(path)), false, QStringLiteral("Fehler"));
             return;
         }
         emptyProject = path;

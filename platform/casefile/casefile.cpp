@@ -1055,6 +1055,22 @@ Tail readTail(QFile& file)
     return t;
 }
 
+// Whether the bytes before the checksum tag hash to the checksum the file
+// holds: read once more, before a password is asked, so that a damaged
+// protected file (a flipped byte in its verifier, say) is told as damage,
+// not as a wrong password.
+bool matchesItsChecksum(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const Tail tail = readTail(file);
+    if (tail.tagAt < 0)
+        return false;
+    HashingDevice device(file, tail.tagAt, MaxFileSize);
+    return !device.failed() && device.digest() == tail.stored;
+}
+
 // The bytes of the file before its encrypted part (format 1.5 binds them
 // to it); empty when the file holds no such part within its front.
 QByteArray frontBeforeSealed(const QString& path)
@@ -1092,6 +1108,8 @@ DB_ERROR readSealed(Reader& r, const QString& path, Steuer& steuer, CaseFileHead
         return ErrDamaged;
     QByteArray key = CasePassword::dataKey(verifier);
     if (key.isEmpty()) {
+        if (!matchesItsChecksum(path))
+            return ErrDamaged;
         const QString hint = props.value(QLatin1String(FallInfo::KeyPasswortHint)).toQString();
         if (!CasePassword::ask(path, verifier, hint))
             return ErrPassword;
@@ -1501,8 +1519,10 @@ DB_ERROR kx_ladenDB(const QString& path, ProjektIndex slot, VORJAHRESDATEN kind,
         const bool fromAutoSave = QFileInfo(path).absolutePath() == QFileInfo(AutoSaveStore::autoSaveName()).absolutePath();
         AutoSaveStore::setInRecoverAutoSave(kind == AlsFall && fromAutoSave);
         // The state the case was read in: a save over the file that finds
-        // another instance's work in it asks first.
-        if (kind == AlsFall && !fromAutoSave)
+        // another instance's work in it asks first. So also for a file of
+        // the auto-save folder, but this instance's own copy, which only
+        // its auto-save writes.
+        if (kind == AlsFall && !AutoSaveStore::isAutoSaveName(path))
             noteKnownState(path);
     }
     kx_setSteuerPtr(slot, std::move(loaded.steuer));

@@ -66,12 +66,33 @@ bool nativeLockFree(const QString& file)
     return free;
 }
 
+bool takeLock(QLockFile& lock, const QString& lockFile);
+
+// QLockFile takes a stale lock over under a lock of its own, "<lock>.rmlock"
+// (and that one's under "<lock>.rmlock.rmlock"); a process killed meanwhile
+// leaves them. Those whose holder is gone are removed, the deepest first.
+void removeTakeoverLeftovers(const QString& lockFile)
+{
+    const QString rm = lockFile + QStringLiteral(".rmlock");
+    for (const QString& leftover : {rm + QStringLiteral(".rmlock"), rm}) {
+        if (!QFileInfo::exists(leftover))
+            continue;
+        QLockFile probe(leftover);
+        if (takeLock(probe, leftover)) {
+            probe.unlock(); // removes it
+            kx_logInfo(QStringLiteral("Verwaiste Sperrdatei %1 entfernt").arg(leftover));
+        }
+    }
+}
+
 // tryLock, and a lock file that cannot be read (empty or garbled after a
 // power cut) taken over when no process holds it: QLockFile alone would
 // keep such a file for ever, as locks here never go stale by age.
 bool takeLock(QLockFile& lock, const QString& lockFile)
 {
     lock.setStaleLockTime(0);
+    if (!lockFile.endsWith(QLatin1String(".rmlock")))
+        removeTakeoverLeftovers(lockFile);
     if (lock.tryLock(0))
         return true;
     if (lock.error() != QLockFile::LockFailedError)

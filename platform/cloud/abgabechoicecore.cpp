@@ -55,8 +55,10 @@ QList<AbgabeChoiceCore::AbgabeValueType> AbgabeChoiceCore::getAllowedAbgaben(Bes
     if (klt_isABAPossible(person, f1, f2, f3, f4, f5))
         allowed << AbgabeSendedienst;
     allowed << AbgabeElsterZertifikat;
+    // ELSTER without a certificate is not offered: the office takes returns
+    // only authenticated and refuses an unsigned transmission.
     if (!AbgabeGlobals::hatGewinneinkuenfte(index, person))
-        allowed << AbgabeElster << AbgabeFormular;
+        allowed << AbgabeFormular;
     return allowed;
 }
 

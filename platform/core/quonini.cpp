@@ -1,6 +1,7 @@
 #include <platform/core/quonini.h>
 
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -92,12 +93,17 @@ std::unique_ptr<QSettings> QuonIni::openChecked(const QString& path, bool* readO
 bool QuonIni::syncChecked(QSettings& settings)
 {
     const QString dir = QFileInfo(settings.fileName()).absolutePath();
-    if (!QDir().mkpath(dir)) {
+    // Settings hold names, tax numbers and paths: folder and file are the
+    // user's alone (a file made 0600 keeps its mode when QSettings replaces it).
+    KltPrivateFiles::makeFolder(dir);
+    if (!QFileInfo(dir).isDir()) {
         kx_logError(QStringLiteral("Der Ordner %1 für die Einstellungen kann nicht angelegt werden.")
                         .arg(QDir::toNativeSeparators(dir)));
         return false;
     }
+    KltPrivateFiles::makeFile(settings.fileName());
     settings.sync();
+    KltPrivateFiles::narrowFile(settings.fileName());
     if (settings.status() != QSettings::NoError) {
         kx_logError(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
                         .arg(QDir::toNativeSeparators(settings.fileName())));

@@ -2,6 +2,7 @@
 
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +200,7 @@ bool kxDokumentVorschau::drucken()
     auto doc = load(d.data());
     QPainter painter;
     if (!doc || !painter.begin(&printer)) {
-        kltMessageError(this, QStringLiteral("Das Dokument „%1“ konnte nicht gedruckt werden.").arg(d.getTitel(2)), false,
+        kltMessageError(this, QStringLiteral("Das Dokument „%1“ konnte nicht gedruckt werden.").arg(KltServices::literalText(d.getTitel(2))), false,
                         QStringLiteral("Drucken"));
         return false;
     }
@@ -251,7 +252,7 @@ bool kxDokumentVorschau::alsPdfSpeichern()
     // An existing file is replaced only by a complete new one.
     QSaveFile out(path);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        kltMessageError(this, QStringLiteral("Das Dokument konnte nicht als PDF gespeichert werden. [Datei:%1]").arg(path),
+        kltMessageError(this, QStringLiteral("Das Dokument konnte nicht als PDF gespeichert werden. [Datei:%1]").arg(KltServices::literalText(path)),
                         false, QStringLiteral("Fehler"));
         return false;
     }

@@ -22,6 +22,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -718,7 +719,7 @@ bool kltElsterTaxGui::exportElsterPDF(kltElsterTaxData& data)
     // An existing file is replaced only by a complete new one.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) {
-        kltMessageError(m_parent, QStringLiteral("Der ELSTER-Ausdruck konnte nicht gespeichert werden. [Datei:%1]").arg(path),
+        kltMessageError(m_parent, QStringLiteral("Der ELSTER-Ausdruck konnte nicht gespeichert werden. [Datei:%1]").arg(KltServices::literalText(path)),
                         false, QStringLiteral("Fehler"));
         return false;
     }

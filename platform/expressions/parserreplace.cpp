@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -168,6 +169,16 @@ void reportCheck(RepNode* node, const QString& text, const QString& message)
         node->getRepl()->makeError(nullptr, text, message);
 }
 
+// A macro that cannot be read: the text it stands in may come from anywhere
+// (a dialog page, a file name, an office's answer), so it is an error line
+// naming the source, never an internal assertion. A check run collects it.
+void reportMalformed(RepNode* node, const QString& message)
+{
+    reportCheck(node, message, QString());
+    const QString* source = kxFormEngine::OutsideTextScope::source();
+    kx_logError(source ? QStringLiteral("%1: %2").arg(*source, message) : message);
+}
+
 // The engine's own macros, told apart by action code.
 enum BuiltIn {
     B_GET, B_VAL, B_IF, B_TR, B_CUR, B_IMAGE, B_COLOR, B_SEMIBOLD, B_SEMIBOLD_ON, B_SEMIBOLD_OFF,
@@ -246,10 +257,10 @@ void builtIn(RepNode* node, const QString& params)
         const QString t = params.trimmed();
         const int offset = t.isEmpty() ? 0 : t.toInt(&ok);
         if (!ok || offset < -kMaxYearOffset || offset > kMaxYearOffset) {
-            KLT_LOG_ASSERT(QStringLiteral("$Y: Jahresabstand \"%1\" ist keine Zahl von %2 bis %3.")
-                               .arg(t.left(40))
-                               .arg(-kMaxYearOffset)
-                               .arg(kMaxYearOffset));
+            reportMalformed(node, QStringLiteral("$Y: Jahresabstand \"%1\" ist keine Zahl von %2 bis %3.")
+                                      .arg(t.left(40))
+                                      .arg(-kMaxYearOffset)
+                                      .arg(kMaxYearOffset));
             break;  // the macro stays as it stands
         }
         int year = node->getPS() ? node->getPS()->getSteuerJahr() : 0;
@@ -277,7 +288,7 @@ void builtIn(RepNode* node, const QString& params)
         bool modeOk = true;
         const qint64 mode = parts.size() > 1 ? parts.value(1).trimmed().toLongLong(&modeOk) : -1;
         if (!ok || !modeOk) {
-            KLT_LOG_ASSERT(QStringLiteral("$MODITITLE: Parameter \"%1\" nicht lesbar.").arg(params));
+            reportMalformed(node, QStringLiteral("$MODITITLE: Parameter \"%1\" nicht lesbar.").arg(params.left(40)));
             break;
         }
         node->setDestLiteral(kxFormEngine::modiTitle(kind, mode));
@@ -355,6 +366,8 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
         changed = true;
         const QString dest = node.getDest();
         if (nesting >= kMaxNesting) {
+            // Only the program's own handlers and translations nest (what
+            // comes from outside is inserted literally): a fault of the program.
             KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
             out += protect(dest);
         } else {
@@ -480,6 +493,11 @@ QString kx_replaceMacroText(const QString& text, parseStruct* ps, bool* changed)
         ReplaceDefBase& table = kxFormEngine::replaceTable();
         if (g_expandDepth == 0)
             table.setState(ReplaceDefBase::STATE_UNSET);
+        // Expressions in $VAL and $IF stand in the text: one that cannot be
+        // parsed is an error of that text, not of the program.
+        std::unique_ptr<kxFormEngine::OutsideTextScope> outside;
+        if (!kxFormEngine::OutsideTextScope::source())
+            outside = std::make_unique<kxFormEngine::OutsideTextScope>(QStringLiteral("Makrotext"));
         ++g_expandDepth;
         result = expand(text, ps, table, g_expandDepth, any);
         --g_expandDepth;

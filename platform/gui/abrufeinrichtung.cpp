@@ -6,6 +6,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -37,7 +38,7 @@ bool validIdNr(const QString& text)
 
 void showFailure(QWidget* parent, const QString& what, const kxCloudAccessManager::Error& error)
 {
-    kltMessageError(parent, QStringLiteral("<p>%1</p><p>%2</p>").arg(what, error.text().toHtmlEscaped()), true, kTitle);
+    kltMessageError(parent, QStringLiteral("<p>%1</p><p>%2</p>").arg(what, KltServices::literalText(error.text())), true, kTitle);
 }
 
 } // namespace

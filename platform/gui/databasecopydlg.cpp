@@ -4,6 +4,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -141,7 +142,7 @@ void kxDatabaseCopyDlg::copyChosen()
         return;
     const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     if (QFileInfo::exists(target)
-        && !kxError(this, QStringLiteral("Die Datei \"%1\" gibt es schon. Soll sie ersetzt werden?").arg(shown), false,
+        && !kxError(this, QStringLiteral("Die Datei \"%1\" gibt es schon. Soll sie ersetzt werden?").arg(KltServices::literalText(shown)), false,
                     QStringLiteral("Frage"), 0x2004)
                 .isYes())
         return;
@@ -149,9 +150,9 @@ void kxDatabaseCopyDlg::copyChosen()
     if (!copyDatabase(*db, target, &why)) {
         kxError(this,
                 QStringLiteral("Die Datenbank \"%1\" konnte nicht nach \"%2\" kopiert werden. %3")
-                    .arg(m_sources->currentText(), shown, why),
+                    .arg(KltServices::literalText(m_sources->currentText()), KltServices::literalText(shown), KltServices::literalText(why)),
                 false, QStringLiteral("Fehler"), 0x2000);
         return;
     }
-    Hinweis(this, QStringLiteral("Die Datenbank \"%1\" wurde nach \"%2\" kopiert.").arg(m_sources->currentText(), shown));
+    Hinweis(this, QStringLiteral("Die Datenbank \"%1\" wurde nach \"%2\" kopiert.").arg(KltServices::literalText(m_sources->currentText()), KltServices::literalText(shown)));
 }

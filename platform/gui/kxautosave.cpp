@@ -5,10 +5,12 @@
 #include "kxmainwindow.h"
 
 #include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefile.h>
 #include <platform/casefile/caselock.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/services/literaltext.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -172,7 +174,7 @@ QString recoveryText(const QString& copy, const QString& origin)
 {
     const QString when = QFileInfo(copy).lastModified().toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm 'Uhr'"));
     const QString which = origin.isEmpty() ? QStringLiteral("Für einen Fall ohne Dateinamen")
-                                           : QStringLiteral("Für den Fall \"%1\"").arg(origin);
+                                           : QStringLiteral("Für den Fall \"%1\"").arg(KltServices::literalText(origin));
     return QStringLiteral("%1 gibt es eine automatische Sicherung vom %2 mit Änderungen, die nicht gespeichert wurden: "
                           "das Programm wurde unerwartet beendet.\n\n"
                           "Möchten Sie die automatische Sicherung jetzt öffnen? Bei \"Nein\" wird sie gelöscht.")
@@ -210,6 +212,10 @@ int AutoSave::offerRecovery(kxCommonMainWindow* window, const QString& caseFile)
         // The recovered case answers to its own file again; the copy goes
         // once the case is saved.
         project->setFName(origin);
+        // Its next save over the case's file asks when another instance
+        // saved there since the recovery.
+        if (!origin.isEmpty())
+            CaseFile::noteKnownState(origin);
         kx_logInfo(QStringLiteral("Automatische Sicherung %1 wiederhergestellt").arg(copy));
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <platform/core/quonini.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QApplication>
 #include <QDir>
@@ -270,10 +271,13 @@ kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalAp
 {
     // The log file: the "-LOG" switch names it, otherwise "<program>.log" in
     // the per-user data folder.
+    // The program's config and data folders are the user's alone, made so
+    // before anything is written into them.
+    KltPrivateFiles::secureProgramFolders();
     QString logPath = m_options.value(QLatin1String(StartupSupportOptions::LOG));
     if (logPath.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        QDir().mkpath(dir);
+        KltPrivateFiles::makeFolder(dir);
         logPath = QDir(dir).filePath(QCoreApplication::applicationName() + QStringLiteral(".log"));
     }
     kx_openLogFile(logPath);
@@ -285,6 +289,9 @@ kxCommonApplication::~kxCommonApplication() = default;
 
 int kxCommonApplication::main()
 {
+    // Again under the program's own names, which its application sets after
+    // this class was made.
+    KltPrivateFiles::secureProgramFolders();
     m_exitCode = kx_runApplication(*this, m_options);
     return m_exitCode;
 }

@@ -6,6 +6,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
+#include <platform/core/jsonreader.h>
 #include <platform/core/varlist.h>
 
 #include <QBuffer>
@@ -516,7 +517,7 @@ bool Sks0001_::syncLines(const QSet<QString>& lines)
     DatenBase* table = m_root->GetDB(Path, true, true, true);
     if (!table)
         return false;
-    QJsonObject sums = QJsonDocument::fromJson(textOf(table, VSummen).toUtf8()).object();
+    QJsonObject sums = KLT::JsonReader::document(textOf(table, VSummen)).object();
     bool changed = false;
     for (const QString& line : lines) {
         if (!isLine(line))
@@ -551,7 +552,7 @@ bool Sks0001_::syncLines(const QSet<QString>& lines)
 QStringList Sks0001_::bookedLines() const
 {
     const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
-    return table ? QJsonDocument::fromJson(textOf(table, VSummen).toUtf8()).object().keys() : QStringList();
+    return table ? KLT::JsonReader::document(textOf(table, VSummen)).object().keys() : QStringList();
 }
 
 bool Sks0001_::reassignBoxItemsForDialog(const QString& dialog, const QString& datapath)

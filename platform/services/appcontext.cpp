@@ -1,4 +1,5 @@
 #include "appcontext.h"
+#include "literaltext.h"
 
 #include "desktop.h"
 #include "interaction.h"
@@ -96,6 +97,23 @@ QString replaceMacro(const QString& text)
 {
     return macroReplacer() ? macroReplacer()(text) : text;
 }
+
+namespace {
+MacroLiteralMarker& macroLiteralMarker()
+{
+    static MacroLiteralMarker m;
+    return m;
+}
+} // namespace
+
+void setMacroLiteral(MacroLiteralMarker marker) { macroLiteralMarker() = std::move(marker); }
+
+QString macroLiteral(const QString& text)
+{
+    return macroLiteralMarker() ? macroLiteralMarker()(text) : text;
+}
+
+QString literalText(const QString& text) { return macroLiteral(text.toHtmlEscaped()); }
 
 bool SelectionMessageDetails::openHelp(const QString& help)
 {

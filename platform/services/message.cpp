@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +56,14 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+bool holdsEscapedMarkup(const QString& text)
+{
+    for (const char* e : {"&lt;", "&gt;", "&amp;", "&quot;"})
+        if (text.contains(QLatin1String(e)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 unsigned int showMessage(QWidget* parent, const QString& rawTitle, const QString& rawText, MessageIcon icon,
@@ -84,8 +93,19 @@ unsigned int showMessage(QWidget* parent, const QString& rawTitle, const QString
             kx_logInfo(QStringLiteral("Meldung ohne Anzeige: %1: %2").arg(title, text));
             return Interaction::Answer::button(int(buttons.indexOf(wayOut(buttons))));
         }
-        QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, DialogHelper::parentOr(parent));
-        box.setTextFormat(Qt::AutoText);
+        QMessageBox box(qtIcon(icon), title, QString(), QMessageBox::NoButton, DialogHelper::parentOr(parent));
+        // Outside text stands escaped in a message (literalText): such a
+        // text is shown as rich text even when it has no tags of its own.
+        if (Qt::mightBeRichText(text)) {
+            box.setTextFormat(Qt::RichText);
+            box.setText(text);
+        } else if (holdsEscapedMarkup(text)) {
+            box.setTextFormat(Qt::RichText);
+            box.setText(QString(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
+        } else {
+            box.setTextFormat(Qt::PlainText);
+            box.setText(text);
+        }
         QList<QAbstractButton*> widgets;
         for (int i = 0; i < buttons.size(); ++i) {
             QPushButton* pb = box.addButton(names[i], roleOf(buttons[i]));

@@ -1,4 +1,5 @@
 #include "log.h"
+#include "privatefiles.h"
 
 #include "testflags.h"
 
@@ -219,6 +220,8 @@ bool kx_openLogFile(const QString& path, bool truncate)
     QMutexLocker lock(&s.mutex);
     s.file.reset();
     auto file = std::make_unique<LogFile>(path);
+    // The log holds names and paths: the user's alone.
+    KltPrivateFiles::makeFile(path);
     QFile probe(path);
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
     if (!probe.open(mode)) {

@@ -17,6 +17,8 @@
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/imports/aescrypt.h>
+#include <platform/imports/bankcsvreader.h>
+#include <platform/imports/sks0001.h>
 #include <platform/imports/velmo.h>
 #include <platform/search/searchindex.h>
 #include <platform/system/messagebus.h>
@@ -351,5 +353,70 @@ void writeOutsideSeeds(const QDir& root)
             }
         }
         put(folder("helpsearch"), QStringLiteral("index"), tagged(1, readAll(file)));
+    }
+    // The ELSTER XML import: the export as a file, encrypted, and as text.
+    ElsterAPI::JahressteuerData export2024;
+    export2024.setJahr(2024);
+    export2024.recordList().append(feld);
+    const QByteArray xml2024 = export2024.toXML().toUtf8();
+    put(folder("elsterxml"), QStringLiteral("datei"), tagged(1, xml2024));
+    put(folder("elsterxml"), QStringLiteral("text"), tagged(3, xml2024));
+    put(folder("elsterxml"), QStringLiteral("verschluesselt"), tagged(1, AESCrypt::encrypt(xml2024, QStringLiteral("Kennwort"), 1000)));
+
+    // The logbook's exchange file as the format describes it.
+    put(folder("logbookxml"), QStringLiteral("1"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fahrtenbuch version=\"1\">\n"
+        "  <fahrzeug id=\"a\" kennzeichen=\"B-QX 123\" art=\"0\" marke=\"Kombi\" kilometerstand=\"20000\"/>\n"
+        "  <fahrer id=\"p1\" name=\"Muster\" vorname=\"Max\" strasse=\"\" plz=\"\" ort=\"\"/>\n"
+        "  <fahrt fahrzeug=\"a\" fahrer=\"p1\" art=\"0\" start=\"Berlin\" ziel=\"Potsdam\" ueber=\"\" zweck=\"Kundenbesuch\"\n"
+        "         abfahrt=\"2019-03-01T08:00\" kmabfahrt=\"20000\" ankunft=\"2019-03-01T09:15\" kmankunft=\"20042\"/>\n"
+        "  <beleg fahrzeug=\"a\" datum=\"2019-03-02\" betrag=\"45.10\" bezeichnung=\"Tanken\"/>\n"
+        "</fahrtenbuch>\n");
+
+    // A case with an advance return, a recapitulative statement and a
+    // wage-tax registration; the office's data sets of them.
+    {
+        FallInfo::setActiveProperties(FilePropertiesDict());
+        Steuer* va = kx_neuesProjekt(0);
+        va->setModi(1);
+        va->setSteuerjahr(2024);
+        DatenBase* r = va->GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
+        r->addVar(QStringLiteral("va10_Zeitraum"))->setValue(DatenTyp(41));
+        r->addVar(QStringLiteral("va10_Steuernummer"))->setValue(QStringLiteral("21/815/08150"));
+        r->addVar(QStringLiteral("va10_Kz81"))->setValue(EuroType::fromCents(1000000));
+        r->addVar(QStringLiteral("va10_Kz66"))->setValue(EuroType::fromCents(12345));
+        DatenBase* l = va->GetDB(QStringLiteral("Va_[M]\\Lsta0001_{1}"), true);
+        l->addVar(QStringLiteral("va10_Zeitraum"))->setValue(DatenTyp(3));
+        const QString vaFile = QDir(folder("ustva")).filePath(QStringLiteral("fall.quon"));
+        QDir().mkpath(folder("ustva"));
+        if (KLT::global::kx_sichernDB(vaFile, 0) == 0) {
+            const QByteArray bytes = readAll(vaFile);
+            QFile::remove(vaFile);
+            put(folder("ustva"), QStringLiteral("fall"), tagged(0, bytes));
+        }
+        const QJsonObject set{{QStringLiteral("datenart"), 5}, {QStringLiteral("jahr"), 2024},
+                              {QStringLiteral("zeitraum"), 41}, {QStringLiteral("steuernummer"), QStringLiteral("21/815/08150")},
+                              {QStringLiteral("kennzahlen"), QJsonObject{{QStringLiteral("81"), 1000000}, {QStringLiteral("83"), 177655}}}};
+        put(folder("ustva"), QStringLiteral("datensatz"), tagged(1, QJsonDocument(set).toJson()));
+    }
+
+    // A case whose booking table holds imported bookings (packed rows).
+    {
+        Steuer* bk = kx_neuesProjekt(0);
+        bk->setModi(1);
+        bk->setSteuerjahr(2024);
+        const KLT::BankCsvResult csv = KLT::BankCsvReader::read(
+            "IBAN;DE02120300000000202051\nBuchungstag;Empfänger;Verwendungszweck;Betrag\n"
+            "01.02.2024;Tankstelle;Karte;-20,00\n02.02.2024;Bäcker;Brot;-3,10\n03.02.2024;Firma;Gehalt;2.500,00\n");
+        Sks0001_ table(bk);
+        int first = 0, second = 0, third = 0;
+        table.setBookingsFromCSV(csv.account, csv.boxItems(), first, second, third);
+        const QString bkFile = QDir(folder("bookingrows")).filePath(QStringLiteral("fall.quon"));
+        QDir().mkpath(folder("bookingrows"));
+        if (KLT::global::kx_sichernDB(bkFile, 0) == 0) {
+            const QByteArray bytes = readAll(bkFile);
+            QFile::remove(bkFile);
+            put(folder("bookingrows"), QStringLiteral("fall"), bytes);
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elsterspool.h>
+#include <platform/core/jsonreader.h>
 #include <platform/taxcalc/berechnung.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -78,7 +79,7 @@ QJsonObject Finanzamt::reject(const QString& id, int code, const QString& text, 
 QJsonObject Finanzamt::process(const QByteArray& transmission)
 {
     QJsonParseError e;
-    const QJsonObject t = QJsonDocument::fromJson(transmission, &e).object();
+    const QJsonObject t = KLT::JsonReader::document(transmission, &e).object();
     const QString id = t.value(QStringLiteral("id")).toString();
     if (e.error != QJsonParseError::NoError || t.value(QStringLiteral("format")).toInt() != 1)
         return reject(id, 100, QStringLiteral("Die Übermittlung ist nicht lesbar."));
@@ -91,7 +92,7 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         if (!ElsterKrypto::verifyCms(nutzdaten, m_ca, content, signer, why))
             return reject(id, 101, why);
     }
-    const QJsonObject datensatz = QJsonDocument::fromJson(content, &e).object();
+    const QJsonObject datensatz = KLT::JsonReader::document(content, &e).object();
     const int datenart = t.value(QStringLiteral("datenart")).toInt();
     if (e.error != QJsonParseError::NoError || datensatz.value(QStringLiteral("datenart")).toInt() != datenart
         || datensatz.value(QStringLiteral("jahr")).toInt() != t.value(QStringLiteral("jahr")).toInt())
@@ -184,7 +185,7 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     QJsonObject abweichungen;
     QFile af(m_data + QStringLiteral("/abweichungen.json"));
     if (af.open(QIODevice::ReadOnly) && af.size() < 1024 * 1024)
-        abweichungen = QJsonDocument::fromJson(af.readAll()).object();
+        abweichungen = KLT::JsonReader::document(af.readAll()).object();
 
     TSteuer t;
     const int jahr = datensatz.value(QStringLiteral("jahr")).toInt();
@@ -307,7 +308,7 @@ QJsonObject Finanzamt::answerBelegabruf(const QString& id, const QJsonObject& t,
         QByteArray bytes;
         if (!ElsterSpool::readBounded(fi.absoluteFilePath(), ElsterSpool::MaxFile, bytes))
             continue;
-        QJsonObject beleg = QJsonDocument::fromJson(bytes).object();
+        QJsonObject beleg = KLT::JsonReader::document(bytes).object();
         if (beleg.value(QStringLiteral("inhaber")).toString() != signer || beleg.value(QStringLiteral("jahr")).toInt() != jahr)
             continue;
         beleg.remove(QStringLiteral("inhaber"));

@@ -36,6 +36,7 @@
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/zoomslider.h>
+#include <platform/services/literaltext.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -683,11 +684,11 @@ void BescheidpruefungStepEinspruch::saveLetterPdf()
     if (!writeLetterPdf(target)) {
         kltMessageError(this,
                         QStringLiteral("Das Einspruchsschreiben konnte nicht als PDF gespeichert werden (%1).")
-                            .arg(target.toHtmlEscaped()),
+                            .arg(KltServices::literalText(target)),
                         false, QStringLiteral("Fehler"));
         return;
     }
-    kltMessageHinweis(this, QStringLiteral("Das Einspruchsschreiben wurde als PDF gespeichert:<br>%1").arg(target.toHtmlEscaped()),
+    kltMessageHinweis(this, QStringLiteral("Das Einspruchsschreiben wurde als PDF gespeichert:<br>%1").arg(KltServices::literalText(target)),
                       false, QStringLiteral("Einspruchsschreiben gespeichert"));
 }
 

@@ -5,6 +5,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/widgets/zoomslider.h>
+#include <platform/services/literaltext.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,7 +189,7 @@ bool InvoicePreviewWidget::downloadDocument()
         return false;
     QFile::remove(target);
     if (!QFile::copy(d->path(), target)) {
-        kltMessageError(this, QStringLiteral("Das Dokument kann nicht unter %1 gespeichert werden.").arg(target.toHtmlEscaped()));
+        kltMessageError(this, QStringLiteral("Das Dokument kann nicht unter %1 gespeichert werden.").arg(KltServices::literalText(target)));
         return false;
     }
     return true;

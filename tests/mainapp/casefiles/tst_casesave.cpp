@@ -10,11 +10,15 @@
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/caselock.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/appcontext.h>
+#include <platform/system/log.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
 #include <platform/casefile/casefileroad.h>
+#include <platform/services/literaltext.h>
 
 #include <QSignalSpy>
 
@@ -221,6 +225,35 @@ private slots:
         const QString text = CaseSave::lockedText(false, locked);
         QVERIFY2(text.contains(QStringLiteral("Gesperrt von: Prozess ")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Sie haben folgende Möglichkeiten")));
+    }
+
+    // The case's path is outside text: the "changed on disk" question shows
+    // it exactly as it stands, with macros and markup untouched, and the
+    // expander meets nothing it could stumble on.
+    void changedOnDiskShowsThePathLiterally_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("translation") << "m$TR(speichern)m.quon" << "m$TR(speichern)m.quon";
+        QTest::newRow("year") << "y$Y(A).quon" << "y$Y(A).quon";
+        QTest::newRow("markup") << "<b>fett</b> & Co.quon" << "&lt;b&gt;fett&lt;/b&gt; &amp; Co.quon";
+    }
+    void changedOnDiskShowsThePathLiterally()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+        KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+        KltPlatformApi::LogCapture::clear();
+        CaseFixture f;
+        ScriptGuard script;
+        script.expect(Kind::Message).title("Achtung").text("von einem anderen Programm gespeichert").answer("Abbrechen");
+        QCOMPARE(CaseSave::askChangedOnDisk(nullptr, f.path(name)), CaseSave::ChangedChoice::Cancel);
+        const QString text = script.asked().at(0).text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(f.folder + QLatin1Char('/')) + shown), qPrintable(text));
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
     }
 
     // Two instances with one case: this one read it, another saved it since

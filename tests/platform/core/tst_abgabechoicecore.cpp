@@ -39,8 +39,9 @@ private slots:
         QTest::addColumn<int>("besitzer");
         QTest::addColumn<QList<Way>>("ways");
         using C = AbgabeChoiceCore;
-        QTest::newRow("employee: every way") << "" << 1
-            << QList<Way>{C::AbgabeSendedienst, C::AbgabeElsterZertifikat, C::AbgabeElster, C::AbgabeFormular};
+        // ELSTER without a certificate never: the office refuses unsigned returns.
+        QTest::newRow("employee: every way the office takes") << "" << 1
+            << QList<Way>{C::AbgabeSendedienst, C::AbgabeElsterZertifikat, C::AbgabeFormular};
         // §25(4) EStG: profit income is filed electronically and authenticated.
         QTest::newRow("business income: no paper") << "gewerbe" << 1
             << QList<Way>{C::AbgabeSendedienst, C::AbgabeElsterZertifikat};
@@ -50,7 +51,7 @@ private slots:
         QTest::newRow("the spouse's plant binds the joint return") << "anlagefrau" << 1
             << QList<Way>{C::AbgabeElsterZertifikat};
         QTest::newRow("separately: the spouse's plant leaves the taxpayer free") << "einzeln,anlagefrau" << 1
-            << QList<Way>{C::AbgabeSendedienst, C::AbgabeElsterZertifikat, C::AbgabeElster, C::AbgabeFormular};
+            << QList<Way>{C::AbgabeSendedienst, C::AbgabeElsterZertifikat, C::AbgabeFormular};
         QTest::newRow("separately: the spouse's plant binds the spouse") << "einzeln,anlagefrau" << 2
             << QList<Way>{C::AbgabeElsterZertifikat};
     }

@@ -175,6 +175,42 @@ private slots:
         QCOMPARE(valueOf(0), QStringLiteral("offen"));
     }
 
+    // A byte flipped on the medium inside the verifier (its salt or check)
+    // or the encrypted data is damage, told as such before any password is
+    // asked: no wrong password (-19) for a file that is merely broken.
+    void flippedByteIsDamageNotAWrongPassword_data()
+    {
+        QTest::addColumn<int>("where"); // 0 salt, 1 check, 2 sealed data
+        QTest::newRow("salt") << 0;
+        QTest::newRow("check") << 1;
+        QTest::newRow("encrypted data") << 2;
+    }
+    void flippedByteIsDamageNotAWrongPassword()
+    {
+        QFETCH(int, where);
+        const QString file = saveProtected(QStringLiteral("gekippt.quon"));
+        QByteArray bytes = readAll(file);
+        const QByteArray prefix = "pbkdf2-sha256-2$600000$";
+        const int salt = bytes.indexOf(prefix) + prefix.size();
+        QVERIFY(salt > prefix.size());
+        const int check = bytes.indexOf('$', salt) + 1;
+        const int sealed = bytes.indexOf("<geschuetzt verfahren=\"aes-256-gcm\">") + 40;
+        const int at = where == 0 ? salt + 3 : where == 1 ? check + 3 : sealed + 10;
+        // Another Base64 letter: the text stays well-formed.
+        bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        CasePassword::forgetKeys();
+        m_asked = 0;
+        m_answer = Password;
+        fill(0, QStringLiteral("offen"));
+        QCOMPARE(KLT::global::kx_ladenDB(file, 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(CaseFile::ErrDamaged));
+        QCOMPARE(m_asked, 0);
+        QCOMPARE(valueOf(0), QStringLiteral("offen"));
+    }
+
     // A stored count beyond the bound is refused as damaged at once, by the
     // header reader too, instead of keeping each try busy for most of a minute.
     void craftedIterationCountIsDamage()

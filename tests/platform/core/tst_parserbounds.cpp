@@ -17,6 +17,13 @@ class TstParserBounds : public QObject
     Q_OBJECT
 
     static QString repeated(const char* part, int times) { return QString::fromLatin1(part).repeated(times); }
+    static int errorLines(const QString& containing)
+    {
+        int n = 0;
+        for (const auto& e : LogCapture::entries())
+            n += e.level == KltPlatformApi::LogLevel::Error && e.text.contains(containing);
+        return n;
+    }
 
 private slots:
     void init() { LogCapture::clear(); }
@@ -64,7 +71,9 @@ private slots:
         QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(%1)]").arg(inner), nullptr, nullptr), QStringLiteral("[]"));
         QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(%1)]").arg(repeated("!", 200000) + QStringLiteral("1")), nullptr, nullptr),
                  QStringLiteral("[]"));
-        QCOMPARE(LogCapture::asserts().size(), 2);
+        // An expression in a text is the text's fault: an error line, no assertion.
+        QVERIFY(LogCapture::asserts().isEmpty());
+        QCOMPARE(errorLines(QStringLiteral("Makrotext: Ausdruck")), 2);
         QCOMPARE(kx_replaceMacroText(QStringLiteral("[$VAL(((2*3)))]"), nullptr, nullptr), QStringLiteral("[6]"));
     }
 
@@ -85,6 +94,29 @@ private slots:
         kxFormEngineHooksScope scope(hooks);
         QCOMPARE(kx_replaceMacroText(repeated("$TR(", 3) + QStringLiteral("$TR(A) $TR((B)C)"), nullptr, nullptr),
                  QStringLiteral("<>(<>(<>(<A> <(B)C>"));
+    }
+
+    // Malformed macros from anywhere: an error line each, the rest of the text
+    // expanded, never an assertion.
+    void malformedMacroIsAnError_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("year of a letter") << "y$Y(A).quon" << "y$Y(A).quon";
+        QTest::newRow("year unclosed, no offset") << "$Y(" << "2023(";
+        QTest::newRow("year and a good one") << "$Y(A) $Y(1)" << "$Y(A) 2024";
+        QTest::newRow("title kind") << "$MODITITLE(x,1)" << "$MODITITLE(x,1)";
+        QTest::newRow("broken condition") << "[$IF(1+;a;b)]" << "[b]";
+    }
+    void malformedMacroIsAnError()
+    {
+        QFETCH(QString, text);
+        kxFormEngineHooks hooks;
+        hooks.steuerJahr = [] { return 2023; };
+        kxFormEngineHooksScope scope(hooks);
+        QTEST(kx_replaceMacroText(text, nullptr, nullptr), "expected");
+        QVERIFY(LogCapture::asserts().isEmpty());
+        QCOMPARE(errorLines(QString()) > 0, text != QLatin1String("$Y("));
     }
 
     void yearOffsetIsBounded_data()
@@ -110,9 +142,9 @@ private slots:
         hooks.steuerJahr = [] { return 2023; };
         kxFormEngineHooksScope scope(hooks);
         QTEST(kx_replaceMacroText(text, nullptr, nullptr), "expected");
-        QCOMPARE(LogCapture::asserts().size(), malformed ? 1 : 0);
-        if (malformed)
-            QVERIFY(LogCapture::asserts().first().text.contains(QStringLiteral("von -100 bis 100")));
+        // A malformed macro is an error line of the log, never an internal assertion.
+        QVERIFY(LogCapture::asserts().isEmpty());
+        QCOMPARE(errorLines(QStringLiteral("von -100 bis 100")), malformed ? 1 : 0);
     }
 };
 

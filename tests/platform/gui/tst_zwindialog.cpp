@@ -212,6 +212,25 @@ private slots:
                  qPrintable(errors.join(QLatin1Char('\n'))));
     }
 
+    // A year offset that is no number ($Y(A)) in a page's text is an error
+    // of the page naming it; the macro stays, the rest is shown.
+    void malformedYearMacroIsAnErrorOfThePage()
+    {
+        using KltPlatformApi::LogCapture;
+        auto rec = record();
+        zWinDialog d(nullptr, zResId(8));
+        d.SetEditDaten(rec.get());
+        LogCapture::clear();
+        QVERIFY(d.readXml(page("<control varname=\"info\" ctrltype=\"kxStaticText\" ctrlid=\"-1\">"
+                               "<text>Jahr $Y(A) fertig</text></control>"), false));
+        d.refreshControls();
+        QVERIFY(qobject_cast<QLabel*>(d.getControl("info"))->text().contains(QStringLiteral("$Y(A) fertig")));
+        QVERIFY(LogCapture::asserts().isEmpty());
+        const QStringList errors = LogCapture::texts(KltPlatformApi::LogLevel::Error);
+        QVERIFY2(!errors.isEmpty() && errors.last().startsWith(QStringLiteral("Dialogbeschreibung 8: $Y")),
+                 qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
     void anEditComputesDerivedValuesBeforeThePageShowsThem()
     {
         CountingRecord rec;
