@@ -151,6 +151,20 @@ QStringList AutoSaveStore::recoverableCopies(const QString& caseFile)
     const QString own = QFileInfo(autoSaveName()).absoluteFilePath();
     const QString wanted = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absoluteFilePath();
     QStringList result;
+    // A lock whose copy never got written (a kill between the two) and
+    // whose holder is gone is removed.
+    const auto locks = dir.entryInfoList({QStringLiteral("*") + QLatin1String(CaseFile::FileExtension)
+                                          + QLatin1String(CaseFile::LockSuffix)},
+                                         QDir::Files);
+    for (const QFileInfo& fi : locks) {
+        const QString lock = fi.absoluteFilePath();
+        const QString copy = lock.left(lock.size() - int(qstrlen(CaseFile::LockSuffix)));
+        if (QFileInfo::exists(copy) || copy == own || copy == state().adopted)
+            continue;
+        QLockFile probe(lock);
+        if (CaseLock::take(probe, lock))
+            probe.unlock();
+    }
     const auto entries = dir.entryInfoList({QStringLiteral("*") + QLatin1String(CaseFile::FileExtension)},
                                            QDir::Files, QDir::Time);
     for (const QFileInfo& fi : entries) {

@@ -150,7 +150,7 @@ void kxDatabaseCopyDlg::copyChosen()
     if (!copyDatabase(*db, target, &why)) {
         kxError(this,
                 QStringLiteral("Die Datenbank \"%1\" konnte nicht nach \"%2\" kopiert werden. %3")
-                    .arg(KltServices::literalText(m_sources->currentText()), KltServices::literalText(shown), KltServices::literalText(why)),
+                    .arg(KltServices::literalText(m_sources->currentText()), KltServices::literalText(shown), why),
                 false, QStringLiteral("Fehler"), 0x2000);
         return;
     }
