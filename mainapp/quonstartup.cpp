@@ -336,6 +336,8 @@ void registerAssistantHooks()
         const TSteuer* t = z ? z->SteuerBerechnung(true) : nullptr;
         return t && t->ZahlungErstattungAbschlusszahlung() > 0;
     });
+    // The check before sending lists what the computation leaves aside.
+    ElsterVollstaendigkeit::setNichtBeruecksichtigtHook([](ProjektIndex slot) { return kx_nichtBeruecksichtigtTexte(slot); });
     AssiHooks& hooks = assiHooks();
     // The booking factory's banking plug-in (type 0 is added when a case
     // is set up); another plug-in of the type is not the banking one.
@@ -592,6 +594,7 @@ void releaseProgramHooks()
     kx_setNaviOpenHook(nullptr);
     kx_setNaviRelevanceHook(nullptr);
     ElsterVollstaendigkeit::setErstattungHook(nullptr);
+    ElsterVollstaendigkeit::setNichtBeruecksichtigtHook(nullptr);
     kx_setFilterPathsHook(nullptr);
     Steuer::setEnsureFilterHook(nullptr);
     // The entry check and the dialogs by path end with the program's window.

@@ -102,6 +102,34 @@ kxFieldCheck::Result parseAmount(const QString& text)
     return accepted(DatenTyp(EuroType::fromCents(cents)));
 }
 
+// An amount or number outside the field's range ("min", "max" in whole
+// units) is refused with the range; nothing is cut to it.
+kxFieldCheck::Result withinRange(const kxFieldSchema& field, kxFieldCheck::Result r)
+{
+    const bool hasMin = field.minimum != std::numeric_limits<int>::min();
+    const bool hasMax = field.maximum != std::numeric_limits<int>::max();
+    if (!r.ok || (!hasMin && !hasMax))
+        return r;
+    const bool amount = field.type == kxFieldType::Amount;
+    const double v = amount ? double(r.value.toEuro().cents()) / 100.0 : r.value.toDouble();
+    if ((hasMin && v < field.minimum) || (hasMax && v > field.maximum)) {
+        const QString unit = amount ? QStringLiteral(" €") : QString();
+        if (hasMin && hasMax)
+            return rejected(QStringLiteral("Bitte geben Sie %1 von %2%4 bis %3%4 ein.")
+                                .arg(amount ? QStringLiteral("einen Betrag") : QStringLiteral("eine Zahl"))
+                                .arg(field.minimum)
+                                .arg(field.maximum)
+                                .arg(unit));
+        if (hasMin)
+            return rejected(QStringLiteral("Bitte geben Sie %1 ab %2%3 ein; kleinere Werte sind hier nicht möglich.")
+                                .arg(amount ? QStringLiteral("einen Betrag") : QStringLiteral("eine Zahl"))
+                                .arg(field.minimum)
+                                .arg(unit));
+        return rejected(QStringLiteral("Bitte geben Sie höchstens %1%2 ein.").arg(field.maximum).arg(unit));
+    }
+    return r;
+}
+
 kxFieldCheck::Result parseDate(const QString& text)
 {
     const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
@@ -290,13 +318,13 @@ kxFieldCheck::Result kxFieldCheck::parse(const kxFieldSchema& field, const QStri
     case kxFieldType::Text:
         return accepted(DatenTyp(text));
     case kxFieldType::Amount:
-        return parseAmount(text);
+        return withinRange(field, parseAmount(text));
     case kxFieldType::Date:
         return parseDate(text);
     case kxFieldType::Integer:
         return parseInteger(field, text);
     case kxFieldType::Number:
-        return parseNumber(field, text);
+        return withinRange(field, parseNumber(field, text));
     case kxFieldType::Choice:
         return parseChoice(field, text);
     case kxFieldType::YesNo:

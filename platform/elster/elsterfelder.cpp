@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <iterator>
+
 const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
 {
     static const QList<ElsterFeldInfo> table = [] {
@@ -21,10 +23,13 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             const QString s = m ? QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\") : QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\");
             const QString w = m ? QStringLiteral("Wk_[M]\\Wk0001_\\") : QStringLiteral("Wk_[F]\\Wk0001_\\");
             const QString wer = m ? QStringLiteral(" (Steuerpflichtige Person)") : QStringLiteral(" (Ehegatte)");
-            const char* kzA[] = {"0100101", "0100201", "0100301", "0100401", "0100501", "0100601", "0100701", "0100801", "0100901",
-                                 "0101001"};
-            const char* kzS[] = {"0200101", "0200201", "0200301", "0200401"};
-            const char* kzW[] = {"0300101", "0300201", "0300301"};
+            const char* kzA[] = {"0100101", "0100201", "0100301", "0100401", "0100501", "0100601", "0100701",
+                                 "0100801", "0100901", "0101001", "0101101", "0101201", "0101301"};
+            // The certificate's lines: wages, the taxes withheld, the social
+            // insurance shares and the wage-replacement benefits.
+            const char* kzS[] = {"0200101", "0200201", "0200301", "0200401", "0200501",
+                                 "0200601", "0200701", "0200801", "0200901", "0201001"};
+            const char* kzW[] = {"0300101", "0300201", "0300301", "0300401", "0300501"};
             auto kz = [m](const char* base) {
                 QString k = QString::fromLatin1(base);
                 if (!m)
@@ -42,23 +47,48 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                                       {"aa1_Ort", "Wohnort", false, 25},
                                       {"aa1_Familienstand", "Familienstand", false, 2},
                                       {"aa1_Religion", "Religion", false, 2},
-                                      {"aa1_Hausnummer", "Hausnummer", false, 9}};
-            for (int i = 0; i < 10; ++i)
+                                      {"aa1_Hausnummer", "Hausnummer", false, 9},
+                                      {"aa1_GradBehinderung", "Grad der Behinderung", false, 3},
+                                      {"aa1_MerkzeichenH", "Merkzeichen H", false, 1},
+                                      {"aa1_MerkzeichenBl", "Merkzeichen Bl", false, 1}};
+            for (int i = 0; i < int(std::size(personRows)); ++i)
                 t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld).replace(0, 4, m ? QStringLiteral("aa1_") : QStringLiteral("aa6_")),
                           QString::fromUtf8(personRows[i].label) + wer, p, personRows[i].pflicht, personRows[i].len, 1});
             const Row lohnRows[] = {{"Bruttoarbeitslohn", "Bruttoarbeitslohn", false, 12},
                                     {"Lohnsteuer", "Einbehaltene Lohnsteuer", false, 12},
                                     {"Solidaritaetszuschlag", "Einbehaltener Solidaritätszuschlag", false, 12},
-                                    {"Kirchensteuer", "Einbehaltene Kirchensteuer", false, 12}};
-            for (int i = 0; i < 4; ++i)
+                                    {"Kirchensteuer", "Einbehaltene Kirchensteuer", false, 12},
+                                    {"RentenversicherungAN", "Arbeitnehmeranteil zur Rentenversicherung", false, 12},
+                                    {"RentenversicherungAG", "Arbeitgeberanteil zur Rentenversicherung", false, 12},
+                                    {"KrankenversicherungAN", "Arbeitnehmeranteil zur Krankenversicherung", false, 12},
+                                    {"PflegeversicherungAN", "Arbeitnehmeranteil zur Pflegeversicherung", false, 12},
+                                    {"ArbeitslosenversicherungAN", "Arbeitnehmeranteil zur Arbeitslosenversicherung", false, 12},
+                                    {"Lohnersatzleistungen", "Kurzarbeitergeld und andere Lohnersatzleistungen", false, 12}};
+            for (int i = 0; i < int(std::size(lohnRows)); ++i)
                 t.append({kz(kzS[i]), s + QString::fromLatin1(lohnRows[i].feld), QString::fromUtf8(lohnRows[i].label) + wer,
                           p, false, lohnRows[i].len, 6});
             const Row wkRows[] = {{"Entfernungskm", "Entfernung zur ersten Tätigkeitsstätte (km)", false, 4},
                                   {"Arbeitstage", "Arbeitstage", false, 3},
-                                  {"Arbeitsmittel", "Arbeitsmittel", false, 12}};
-            for (int i = 0; i < 3; ++i)
+                                  {"Arbeitsmittel", "Arbeitsmittel", false, 12},
+                                  {"Fortbildungskosten", "Fortbildungskosten", false, 12},
+                                  {"Kontofuehrung", "Kontoführungsgebühren", false, 12}};
+            for (int i = 0; i < int(std::size(wkRows)); ++i)
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
+            // Pensions and capital income of the person.
+            const QString r = m ? QStringLiteral("R_[M]\\R0001_\\") : QStringLiteral("R_[F]\\R0001_\\");
+            t.append({kz("0900101"), r + QStringLiteral("Rentenbetrag"), QStringLiteral("Rentenbetrag") + wer, p, false, 12, 1});
+            t.append({kz("0900201"), r + QStringLiteral("Rentenbeginn"), QStringLiteral("Beginn der Rente") + wer, p, false, 4, 1});
+            const QString k = m ? QStringLiteral("Kap_[M]\\Kap0001_\\") : QStringLiteral("Kap_[F]\\Kap0001_\\");
+            const Row kapRows[] = {{"Kapitalertraege", "Kapitalerträge", false, 12},
+                                   {"Kapitalertragsteuer", "Einbehaltene Kapitalertragsteuer", false, 12},
+                                   {"Solidaritaetszuschlag", "Solidaritätszuschlag auf Kapitalerträge", false, 12},
+                                   {"Kirchensteuer", "Kirchensteuer auf Kapitalerträge", false, 12},
+                                   {"Guenstigerpruefung", "Günstigerprüfung beantragt", false, 1}};
+            const char* kzK[] = {"1000101", "1000201", "1000301", "1000401", "1000501"};
+            for (int i = 0; i < int(std::size(kapRows)); ++i)
+                t.append({kz(kzK[i]), k + QString::fromLatin1(kapRows[i].feld), QString::fromUtf8(kapRows[i].label) + wer, p,
+                          false, kapRows[i].len, 6});
         }
         // The tax number the case files under, and the account of a refund.
         add("0000101", "Ad_[M]\\Ad0031_\\ad31_Steuernummer.Beide", "Steuernummer", 1, false, 13);
@@ -72,6 +102,29 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
         add("0600101", "Hh_[M]\\Hh0001_\\Handwerkerleistungen", "Handwerkerleistungen", 1, false, 12);
         add("0600201", "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "Haushaltsnahe Dienstleistungen", 1, false, 12);
         add("0700101", "Ab_[M]\\Ab0001_\\Aufwendungen", "Außergewöhnliche Belastungen", 1, false, 12);
+        add("0700201", "Ab_[M]\\Ab0001_\\Erstattungen", "Erstattungen zu außergewöhnlichen Belastungen", 1, false, 12);
+        add("0400501", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_KindHaushaltzuhoerig", "Kind im Haushalt", 1, false, 1, 15);
+        add("0400601", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_EntlastungsbetragBeruecksichtigungsmonate",
+            "Monate mit Entlastungsbetrag für Alleinerziehende", 1, false, 2, 15);
+        add("0101401", "Aa_[M]\\Aa0001_\\aa1_HaushaltsgemeinschaftVolljaehrige", "Haushaltsgemeinschaft mit Volljährigen", 1,
+            false, 1);
+        add("0101501", "Aa_[M]\\Aa0001_\\aa1_Veranlagungsart", "Veranlagungsart", 1, false, 1);
+        add("0400301", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Kinderbetreuungskosten", "Kinderbetreuungskosten", 1, false, 12, 15);
+        add("0400401", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Schulgeld", "Schulgeld", 1, false, 12, 15);
+        add("0500401", "So_[M]\\So0001_\\Parteispenden", "Spenden an politische Parteien", 1, false, 12);
+        add("0500501", "So_[M]\\So0001_\\KirchensteuerErstattet", "Erstattete Kirchensteuer", 1, false, 12);
+        add("0500601", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "Weitere Beiträge zur Altersvorsorge", 1, false, 12);
+        add("0500701", "So_[M]\\So0001_\\WeitereVersicherungen", "Weitere sonstige Vorsorgeaufwendungen", 1, false, 12);
+        add("0510101", "Vs_[M]\\Vs0001_\\Rentenversicherung", "Eigene Beiträge zur Rentenversicherung", 1, false, 12);
+        add("0510201", "Vs_[M]\\Vs0001_\\Ruerup", "Beiträge zur Basisrente", 1, false, 12);
+        add("0510301", "Vs_[M]\\Vs0001_\\Pflegeversicherung", "Beiträge zur Pflegeversicherung", 1, false, 12);
+        add("0510401", "Vs_[M]\\Vs0001_\\Arbeitslosenversicherung", "Beiträge zur Arbeitslosenversicherung", 1, false, 12);
+        add("0510501", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "Beiträge zu Haftpflichtversicherungen", 1, false, 12);
+        add("0510601", "Vs_[M]\\Vs0001_\\Unfallversicherung", "Beiträge zu Unfallversicherungen", 1, false, 12);
+        add("0510701", "Vs_[M]\\Vs0001_\\Lebensversicherung", "Beiträge zu Lebensversicherungen", 1, false, 12);
+        add("0510801", "Vs_[M]\\Vs0001_\\MitversichertStpfl", "Ohne eigene Beiträge mitversichert (Steuerpflichtige Person)", 1, false, 1);
+        add("0510901", "Vs_[M]\\Vs0001_\\MitversichertEhegatte", "Ohne eigene Beiträge mitversichert (Ehegatte)", 1, false, 1);
+        add("0600301", "Hh_[M]\\Hh0001_\\MiniJobs", "Minijobs im Privathaushalt", 1, false, 12);
         return t;
     }();
     return table;

@@ -11,6 +11,12 @@ ErstattungHook& erstattungHook()
     return hook;
 }
 
+NichtBeruecksichtigtHook& nichtBeruecksichtigtHook()
+{
+    static NichtBeruecksichtigtHook hook;
+    return hook;
+}
+
 QString text(const Steuer* steuer, const QString& record, const QString& field)
 {
     const DatenBase* r = steuer->findDB(record);
@@ -23,6 +29,27 @@ QString text(const Steuer* steuer, const QString& record, const QString& field)
 void setErstattungHook(ErstattungHook hook)
 {
     erstattungHook() = std::move(hook);
+}
+
+void setNichtBeruecksichtigtHook(NichtBeruecksichtigtHook hook)
+{
+    nichtBeruecksichtigtHook() = std::move(hook);
+}
+
+QStringList nichtBeruecksichtigt(ProjektIndex slot)
+{
+    return nichtBeruecksichtigtHook() ? nichtBeruecksichtigtHook()(slot) : QStringList();
+}
+
+QString nichtBeruecksichtigtHtml(const QStringList& eintraege)
+{
+    if (eintraege.isEmpty())
+        return QString();
+    QString html = QStringLiteral("<p><b>Nicht berücksichtigt</b> – diese Angaben gehen nicht in die Steuerberechnung "
+                                  "ein:</p><ul>");
+    for (const QString& e : eintraege)
+        html += QStringLiteral("<li>%1</li>").arg(e.toHtmlEscaped());
+    return html + QStringLiteral("</ul>");
 }
 
 QStringList fehlendeAngaben(ProjektIndex slot, BesitzerType besitzer)

@@ -22,4 +22,14 @@ QString alsHtml(const QStringList& fehlend);
 using ErstattungHook = std::function<bool(ProjektIndex slot)>;
 void setErstattungHook(ErstattungHook hook);
 
+// The values the user typed that the return's computation leaves aside,
+// each with the page, the field, the value and why ("Nicht
+// berücksichtigt"); the program sets the hook at start-up (without it the
+// list is empty).
+using NichtBeruecksichtigtHook = std::function<QStringList(ProjektIndex slot)>;
+void setNichtBeruecksichtigtHook(NichtBeruecksichtigtHook hook);
+QStringList nichtBeruecksichtigt(ProjektIndex slot);
+// The list as the check step shows it (HTML), empty for none.
+QString nichtBeruecksichtigtHtml(const QStringList& eintraege);
+
 } // namespace ElsterVollstaendigkeit

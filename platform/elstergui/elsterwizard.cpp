@@ -75,10 +75,15 @@ void ElsterPruefSchritt::showStep()
     // What the office needs that the return lacks comes first.
     const QStringList fehlend = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex::activeIndex(), d->getBesitzer());
     m_ok = valid && fehlend.isEmpty();
+    // Typed values the computation leaves aside are no error, but the user
+    // sees them before sending and is asked once more.
+    m_beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigt(ProjektIndex::activeIndex());
+    const QString beiseite = ElsterVollstaendigkeit::nichtBeruecksichtigtHtml(m_beiseite);
     // The office's texts come marked as literal text; shown here, not expanded as a message is.
     m_text->setHtml(kx_macroPlain(
-        m_ok ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
-             : ElsterVollstaendigkeit::alsHtml(fehlend)
+        m_ok ? (m_beiseite.isEmpty() ? QStringLiteral("<p>Die Prüfung Ihrer Angaben ergab keine Fehler.</p>")
+                                     : QStringLiteral("<p>Ihre Angaben sind vollständig.</p>") + beiseite)
+             : beiseite + ElsterVollstaendigkeit::alsHtml(fehlend)
                    + (valid ? QString()
                             : QStringLiteral("<p>Bitte korrigieren Sie diese Angaben:</p>")
                                   + kx_elsterErrorListHtml(core.getErrorList()))
@@ -94,7 +99,19 @@ void ElsterPruefSchritt::afterShow()
 
 bool ElsterPruefSchritt::checkInput(WizardStepDirections direction)
 {
-    return direction == WizardStepBack || m_ok;
+    if (direction == WizardStepBack)
+        return true;
+    if (!m_ok)
+        return false;
+    if (m_beiseite.isEmpty())
+        return true;
+    kltMessageQuestion frage(this,
+                             QStringLiteral("%1 Ihrer Angaben %2 nicht in die Steuerberechnung ein (siehe „Nicht "
+                                            "berücksichtigt“). Möchten Sie die Erklärung trotzdem senden?")
+                                 .arg(m_beiseite.size() == 1 ? QStringLiteral("Eine") : QString::number(m_beiseite.size()))
+                                 .arg(m_beiseite.size() == 1 ? QStringLiteral("geht") : QStringLiteral("gehen")),
+                             false, QStringLiteral("Nicht berücksichtigte Angaben"));
+    return frage.isYes();
 }
 
 ElsterZertifikatSchritt::ElsterZertifikatSchritt(QWidget* parent, Wizard* wizard)

@@ -45,6 +45,7 @@ public:
 private:
     QTextBrowser* m_text;
     bool m_ok = false;
+    QStringList m_beiseite;  // typed values the computation leaves aside
 };
 
 // The certificate step: the tax office takes returns only signed, so the

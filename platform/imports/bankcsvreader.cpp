@@ -1,5 +1,8 @@
 #include "bankcsvreader.h"
 
+#include "bankverbindungen.h"
+#include "bookingmatch.h"
+
 #include <platform/core/textpool.h>
 
 #include <QDate>
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringBuilder>
 #include <QTextCodec>
 
@@ -157,6 +161,16 @@ QString columnName(const CsvColumnMap& map, int column)
         return QStringLiteral("Empfänger");
     if (column == map.iban)
         return QStringLiteral("IBAN");
+    if (column == map.zahler)
+        return QStringLiteral("Zahlungspflichtige*r");
+    if (column == map.auftragskonto)
+        return QStringLiteral("Auftragskonto");
+    if (column == map.kontonummer)
+        return QStringLiteral("Kontonummer");
+    if (column == map.blz)
+        return QStringLiteral("BLZ");
+    if (column == map.buchungstext)
+        return QStringLiteral("Buchungstext");
     return QString::number(column + 1);
 }
 
@@ -360,7 +374,8 @@ struct TableReader {
     void noteAccount(const QStringList& row)
     {
         static const QStringList accountLabels{QStringLiteral("iban"), QStringLiteral("konto"),
-                                               QStringLiteral("kontonummer")};
+                                               QStringLiteral("kontonummer"), QStringLiteral("girokonto"),
+                                               QStringLiteral("tagesgeld"), QStringLiteral("kreditkarte")};
         if (!result->account.getID().isEmpty())
             return;
         QString label = normalisedName(row.value(0));
@@ -381,7 +396,9 @@ struct TableReader {
     {
         inTable = true;
         needed = std::max({map.buchungstag, map.valuta, map.betrag, map.sollHaben, map.verwendungszweck,
-                           map.empfaenger, map.iban});
+                           map.empfaenger, map.iban, map.zahler, map.auftragskonto, map.kontonummer, map.blz,
+                           map.buchungstext});
+        result->unusedColumns = map.unused;
     }
 
     // Rows above the table are looked at as they come and not kept: a file
@@ -461,12 +478,51 @@ struct TableReader {
             }
         }
 
+        // The statement's account on every row: one account per file.
+        if (map.auftragskonto >= 0) {
+            const QString own = normalizedAccountId(text(map.auftragskonto));
+            if (!own.isEmpty()) {
+                if (result->account.getID().isEmpty()) {
+                    result->account.setID(own);
+                } else if (normalizedAccountId(result->account.getID()) != own) {
+                    fail(QStringLiteral("Zeile %1, Spalte \"Auftragskonto\": Die Datei enthält Umsätze der Konten %2 "
+                                        "und %3. Bitte exportieren Sie jedes Konto in eine eigene Datei.")
+                             .arg(line)
+                             .arg(result->account.getID(), own));
+                    return;
+                }
+            }
+        }
         CsvBooking booking;
-        booking.person = pool.shared(text(map.empfaenger).simplified());
-        booking.iban = pool.shared(text(map.iban).remove(QLatin1Char(' ')));
-        booking.purpose = text(map.verwendungszweck);
+        // One column per side: the payer's name for money coming in.
+        QString person = map.zahler >= 0 && cents > 0 ? text(map.zahler) : QString();
+        if (person.isEmpty())
+            person = text(map.empfaenger);
+        booking.person = pool.shared(person.simplified());
+        QString iban = text(map.iban).remove(QLatin1Char(' '));
+        if (iban.isEmpty() && map.kontonummer >= 0) {
+            const QString number = text(map.kontonummer).remove(QLatin1Char(' '));
+            iban = map.blz >= 0 ? germanIban(text(map.blz), number) : QString();
+            if (iban.isEmpty() && KLT_Validate::isIbanValid(number))
+                iban = number.toUpper();
+        }
+        booking.iban = pool.shared(iban);
+        booking.purpose = map.verwendungszweck >= 0 ? text(map.verwendungszweck) : text(map.buchungstext);
+        // A booking text that holds both: "Auftraggeber: name Buchungstext: purpose".
+        if (map.verwendungszweck < 0 && map.empfaenger < 0) {
+            static const QRegularExpression both(
+                QStringLiteral("^\\s*(?:Auftraggeber|Empfänger|Zahlungsempfänger):\\s*(.*?)\\s*Buchungstext:\\s*(.*)$"),
+                QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpressionMatch m = both.match(booking.purpose);
+            if (m.hasMatch()) {
+                booking.person = pool.shared(m.captured(1).simplified());
+                booking.purpose = m.captured(2).trimmed();
+            }
+        }
         // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
-        const QString iso = day.midRef(6, 4) % QLatin1Char('-') % day.midRef(3, 2) % QLatin1Char('-') % day.midRef(0, 2);
+        const QString iso = day.size() != 10 ? date.toString(Qt::ISODate)
+                                             : QString(day.midRef(6, 4) % QLatin1Char('-') % day.midRef(3, 2)
+                                                       % QLatin1Char('-') % day.midRef(0, 2));
         booking.key = digestOf(keyText(result->account.getID(), iso, cents, booking.person, booking.purpose), date, cents);
         result->bookings.append(std::move(booking));
     }
@@ -514,14 +570,30 @@ CsvColumnMap CsvColumnMap::fromHeader(const QStringList& fields)
         {QStringLiteral("empfänger"), 5},         {QStringLiteral("empfänger/auftraggeber"), 5},
         {QStringLiteral("auftraggeber/empfänger"), 5}, {QStringLiteral("zahlungsbeteiligter"), 5},
         {QStringLiteral("iban"), 6},              {QStringLiteral("kontonummer/iban"), 6},
+        // savings banks (CSV-CAMT and CSV-MT940)
+        {QStringLiteral("auftragskonto"), 8},     {QStringLiteral("beguenstigter/zahlungspflichtiger"), 5},
+        {QStringLiteral("begünstigter/zahlungspflichtiger"), 5},
+        {QStringLiteral("kontonummer"), 9},       {QStringLiteral("blz"), 10},
+        {QStringLiteral("buchungstext"), 11},
+        // cooperative banks
+        {QStringLiteral("ibanauftragskonto"), 8}, {QStringLiteral("namezahlungsbeteiligter"), 5},
+        {QStringLiteral("ibanzahlungsbeteiligter"), 6},
+        // direct banks
+        {QStringLiteral("buchung"), 0},           {QStringLiteral("wertstellung(valuta)"), 1},
+        {QStringLiteral("betrag(€)"), 2},         {QStringLiteral("umsatzineur"), 2},
+        {QStringLiteral("zahlungsempfänger*in"), 5}, {QStringLiteral("zahlungsempfänger"), 5},
+        {QStringLiteral("zahlungspflichtige*r"), 7}, {QStringLiteral("auftraggeber"), 7},
     };
     CsvColumnMap map;
-    int* fieldsOf[] = {&map.buchungstag, &map.valuta, &map.betrag, &map.sollHaben,
-                       &map.verwendungszweck, &map.empfaenger, &map.iban};
+    int* fieldsOf[] = {&map.buchungstag, &map.valuta, &map.betrag, &map.sollHaben, &map.verwendungszweck,
+                       &map.empfaenger, &map.iban, &map.zahler, &map.auftragskonto, &map.kontonummer,
+                       &map.blz, &map.buchungstext};
     for (int i = 0; i < fields.size(); ++i) {
         const auto it = names.constFind(normalisedName(fields.at(i)));
         if (it != names.constEnd() && *fieldsOf[it.value()] < 0)
             *fieldsOf[it.value()] = i;
+        else if (!fields.at(i).trimmed().isEmpty())
+            map.unused << fields.at(i).trimmed();
     }
     return map;
 }
@@ -593,11 +665,11 @@ bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
 bool BankCsvReader::parseDate(const QString& input, QDate& date)
 {
     const QStringView text = QStringView(input).trimmed();
-    if (text.size() != 10 || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
+    if ((text.size() != 10 && text.size() != 8) || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
         return false;
     int parts[3] = {0, 0, 0};
     const int from[3] = {0, 3, 6};
-    const int len[3] = {2, 2, 4};
+    const int len[3] = {2, 2, int(text.size()) - 6};
     for (int p = 0; p < 3; ++p)
         for (int j = from[p]; j < from[p] + len[p]; ++j) {
             const ushort c = text[j].unicode();
@@ -605,7 +677,8 @@ bool BankCsvReader::parseDate(const QString& input, QDate& date)
                 return false;
             parts[p] = parts[p] * 10 + (c - '0');
         }
-    date = QDate(parts[2], parts[1], parts[0]);
+    // "24" of "31.12.24" is 2024: bank statements are of this century
+    date = QDate(len[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
     return date.isValid();
 }
 

@@ -29,7 +29,13 @@ struct CsvColumnMap {
     int verwendungszweck = -1;
     int empfaenger = -1;
     int iban = -1;
+    int zahler = -1;            // the payer's name where a file has one column per side (taken for money coming in)
+    int auftragskonto = -1;     // the account of the statement, on every row (savings and cooperative banks)
+    int kontonummer = -1;       // the counterpart's account number, with
+    int blz = -1;               // its bank code (savings banks' CSV-MT940): the counterpart's IBAN
+    int buchungstext = -1;      // the kind of booking; the purpose where the file has no purpose column
     int headerRow = -1;         // row (from 0) holding the column names; the table starts below it
+    QStringList unused;         // the header's names of the columns not read
 
     // A table needs at least the booking day and the amount.
     bool isUsable() const { return buchungstag >= 0 && betrag >= 0; }
@@ -87,6 +93,7 @@ struct BankCsvResult {
     QString error;           // German, for the user; empty on success
     int line = 0;            // line (from 1) of the bad row, 0 for none
     QString encoding;        // "UTF-8" or "Windows-1252"
+    QStringList unusedColumns; // the names of the header's columns not read (told to the user)
     bool ok() const { return error.isEmpty(); }
     QList<BoxItem> boxItems() const;
 };
@@ -131,7 +138,7 @@ public:
     // "-1.234,56", "1234,56", "12" (optionally with a trailing "€" or "EUR")
     // in cents; false for anything else.
     static bool parseAmount(const QString& text, qint64& cents);
-    // "dd.MM.yyyy"; an invalid date fails.
+    // "dd.MM.yyyy" or "dd.MM.yy" (20yy); an invalid date fails.
     static bool parseDate(const QString& text, QDate& date);
 };
 

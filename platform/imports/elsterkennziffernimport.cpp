@@ -1,6 +1,7 @@
 #include "elsterkennziffernimport.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/varlist.h>
 #include <platform/elster/elsterfelder.h>
 
@@ -12,8 +13,22 @@ namespace {
 
 enum class Art { Text, Ganzzahl, Datum, Betrag };
 
-Art artOf(const QString& kz)
+// The kind of a value: the form set's type of the field the number fills,
+// else by the number's group.
+Art artOf(const QString& kz, const ElsterFeldInfo& info)
 {
+    QString record, field;
+    Varlist::SeparatePath(info.datenpfad, record, field, QLatin1Char('\\'), true);
+    if (const kxRecordSchema* schema = kxFormSchemas::schemaFor(record))
+        if (const kxFieldSchema* fs = schema->field(field)) {
+            switch (fs->type) {
+            case kxFieldType::Amount: return Art::Betrag;
+            case kxFieldType::Date: return Art::Datum;
+            case kxFieldType::Integer:
+            case kxFieldType::YesNo: return Art::Ganzzahl;
+            default: break;
+            }
+        }
     const QString base = kz.left(6);
     if (base == QLatin1String("010040") || base == QLatin1String("040020"))
         return Art::Datum;
@@ -91,7 +106,7 @@ bool ElsterKennziffernImport::import(const ElsterFeldTable& table, bool otherYea
         if (otherYear && !takesOtherYear(kz))
             continue;
         Eintrag e;
-        if (!readValue(artOf(kz), it.value().getWert(), e.value))
+        if (!readValue(artOf(kz, info), it.value().getWert(), e.value))
             return fail(QStringLiteral("Der Wert \"%1\" der Kennzahl %2 ist nicht lesbar.").arg(it.value().getWert(), kz));
         Varlist::SeparatePath(info.datenpfad, e.record, e.field, QLatin1Char('\\'), true);
         // The first record of a kind has no number; its repetitions count from 2.

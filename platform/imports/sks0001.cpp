@@ -3,6 +3,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/textpool.h>
 #include <platform/imports/bankcsvreader.h>
+#include <platform/imports/bookingmatch.h>
 
 #include <QHash>
 
@@ -112,8 +113,10 @@ int Sks0001_::count() const
 
 KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& account,
                                                      const QList<KLT::BoxItem>& bookings, int& first, int& second,
-                                                     int& third)
+                                                     int& third, std::vector<bool>* addedOut)
 {
+    if (addedOut)
+        addedOut->assign(size_t(bookings.size()), false);
     first = second = third = 0;
     if (!m_root)
         return KLT::ImportBoxItemInvalidItem;
@@ -122,82 +125,106 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             return KLT::ImportBoxItemInvalidItem;
     first = bookings.size();
 
-    // Per key (in short, see bookingKeyDigest): how often it is there
-    // already, how often this import brought it, and its uncategorised
-    // records in table order (a chain through open).
-    struct Known {
-        int stored = 0;
-        int brought = 0;
-        int firstOpen = -1;
-        int lastOpen = -1;
-    };
-    // an uncategorised booking: its record, or its row of the table
-    struct Open {
+    // A booking is known again whichever way it came in (bookingmatch.h):
+    // the bookings there of the days and amounts this import brings are the
+    // candidates, each paired once, so two equal bookings of one file both
+    // stay while the same file, an overlapping export or the same account's
+    // statement in another format adds none.
+    const QString accountId = account.getID();
+    KLT::BookingMatcher matcher;
+    std::vector<KLT::BookingMatchKey> keys;
+    keys.reserve(size_t(bookings.size()));
+    for (const KLT::BoxItem& b : bookings) {
+        keys.push_back(KLT::BookingMatchKey::of(accountId.isEmpty() ? b.getAccountID() : accountId, b.getDate(),
+                                                b.getAmount().cents(), b.getPerson(), b.getIBAN(),
+                                                b.getPurpose().join(QLatin1Char(' '))));
+        matcher.expect(keys.back());
+    }
+    // a booking there: its record, or its row of the table; neither for
+    // one of the cloud account (compared, not changed)
+    struct Stored {
         DatenBase* record;
         int row;
-        int next;
+        bool open;       // no category yet
+        bool noPerson;
+        bool noIban;
     };
-    QHash<KLT::BookingKeyDigest, Known> known;
-    std::vector<Open> open;
+    std::vector<Stored> stored;
+    QHash<QString, QString> normalized; // the accounts the table names, each normalised once
+    const auto accountOf = [&normalized](const QString& raw) {
+        auto it = normalized.find(raw);
+        if (it == normalized.end())
+            it = normalized.insert(raw, KLT::normalizedAccountId(raw));
+        return *it;
+    };
     int highest = 0;
     DatenBase* table = m_root->GetDB(Path, false);
-    if (table)
-        known.reserve(table->childCount());
     forEachBooking(table, [&](const BookingRef& b) {
         highest = std::max(highest, b.nummer);
-        // The key straight from the booking's fields, without an item of its own.
         const Values& v = b.values;
-        Known& k = known[KLT::bookingKeyDigest(
-            textOf(v, BookingRows::Konto), v[BookingRows::Datum].isNull() ? QDate() : v[BookingRows::Datum].toZDate().toQDate(),
-            v[BookingRows::Betrag].isNull() ? 0 : v[BookingRows::Betrag].toEuro().cents(),
-            textOf(v, BookingRows::Gegenpartei), textOf(v, BookingRows::Zweck))];
-        ++k.stored;
+        const QDate date = v[BookingRows::Datum].isNull() ? QDate() : v[BookingRows::Datum].toZDate().toQDate();
+        const qint64 cents = v[BookingRows::Betrag].isNull() ? 0 : v[BookingRows::Betrag].toEuro().cents();
+        if (!matcher.wants(date.isValid() ? qint32(date.toJulianDay()) : 0, cents))
+            return;
+        KLT::BookingMatchKey key = KLT::BookingMatchKey::of(QString(), date, cents, textOf(v, BookingRows::Gegenpartei),
+                                                            textOf(v, BookingRows::Iban), textOf(v, BookingRows::Zweck));
+        key.account = accountOf(textOf(v, BookingRows::Konto));
         const QString category = textOf(v, BookingRows::Kategorie);
-        if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert) {
-            open.push_back({b.record, b.row, -1});
-            const int at = int(open.size()) - 1;
-            if (k.lastOpen >= 0)
-                open[size_t(k.lastOpen)].next = at;
-            else
-                k.firstOpen = at;
-            k.lastOpen = at;
-        }
+        matcher.addCandidate(int(stored.size()), key);
+        stored.push_back({b.record, b.row, category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert,
+                          key.person.isEmpty(), key.iban.isEmpty()});
     });
+    for (const KLT::BoxItem& item : cloudItems(KLT::BoxItem::TypeBooking))
+        if (matcher.wants(item.getDate().isValid() ? qint32(item.getDate().toJulianDay()) : 0,
+                          item.getAmount().cents())) {
+            matcher.addCandidate(int(stored.size()), KLT::BookingMatchKey::of(item));
+            stored.push_back({nullptr, -1, false, false, false});
+        }
 
-    // A key the table does not hold is new however often this import
-    // brings it: only the keys stored are counted (none for an empty table).
-    // The new ones are marked, a bit each.
+    // Sets a field of a booking there; true when it changed.
+    const auto setField = [&table](const Stored& s, int field, const QString& value) {
+        if (s.record) {
+            s.record->getVar(BookingRows::fieldName(field), QString(), true)->setValue(DatenTyp(value));
+            return true;
+        }
+        return BookingTable::rowsOf(table)->setText(s.row, BookingRows::Field(field), value);
+    };
     std::vector<bool> added(size_t(bookings.size()), false);
     int addedCount = 0;
+    bool completed = false;
     for (int i = 0; i < bookings.size(); ++i) {
+        const int at = matcher.take(keys[size_t(i)]);
+        if (at < 0) {
+            added[size_t(i)] = true;
+            ++addedCount;
+            continue;
+        }
+        // Seen again: what this way brings completes the booking there.
+        Stored& s = stored[size_t(at)];
+        if (!s.record && s.row < 0)
+            continue;
         const KLT::BoxItem& b = bookings.at(i);
-        const auto it = known.isEmpty() ? known.end() : known.find(KLT::bookingKeyDigest(account.getID(), b));
-        if (it == known.end()) {
-            added[size_t(i)] = true;
-            ++addedCount;
-            continue;
-        }
-        Known& k = *it;
-        if (++k.brought > k.stored) {
-            added[size_t(i)] = true;
-            ++addedCount;
-            continue;
-        }
-        // Known already: a category found now fills one still missing.
-        if (k.firstOpen >= 0 && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert
-            && b.hasValidCategory()) {
-            const Open& first = open[size_t(k.firstOpen)];
-            if (first.record)
-                first.record->getVar(BookingRows::fieldName(BookingRows::Kategorie), QString(), true)
-                    ->setValue(DatenTyp(b.getCategory()));
-            else if (BookingTable::rowsOf(table)->setText(first.row, BookingRows::Kategorie, b.getCategory()))
-                table->SetSichernNoetig();
-            k.firstOpen = first.next;
+        if (s.open && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert && b.hasValidCategory()) {
+            completed = setField(s, BookingRows::Kategorie, b.getCategory()) || completed;
+            s.open = false;
             ++third;
         }
+        if (s.noPerson && !b.getPerson().trimmed().isEmpty()) {
+            completed = setField(s, BookingRows::Gegenpartei, b.getPerson().simplified()) || completed;
+            s.noPerson = false;
+        }
+        if (s.noIban && !b.getIBAN().trimmed().isEmpty()) {
+            completed = setField(s, BookingRows::Iban, QString(b.getIBAN()).remove(QLatin1Char(' ')).toUpper())
+                        || completed;
+            s.noIban = false;
+        }
     }
+    if (completed && table)
+        table->SetSichernNoetig();
+    if (addedOut)
+        *addedOut = added;
     if (addedCount == 0)
-        return third > 0 ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
+        return completed ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
 
     table = m_root->GetDB(Path, true, true, true);
     if (!table)
@@ -207,7 +234,6 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     BookingRows* rows = table->packsNow() ? BookingTable::rowsOf(table) : nullptr;
     // The texts many bookings repeat are kept once in the case.
     TextPool pool;
-    const QString accountId = account.getID();
     for (int n = 0; n < bookings.size(); ++n) {
         if (!added[size_t(n)])
             continue;

@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 class DatenBase;
 
@@ -35,11 +36,12 @@ public:
     // of its own kind.
     QList<KLT::BoxItem> bookingsNotFrom(KLT::BookingSource source) const;
 
-    // Stores the bookings of one account. A booking is known by its key
-    // (account, date, amount, counterpart, text): per key the table keeps the
-    // largest number of equal bookings one import brought, so a file read
-    // again or an overlapping export adds none, while two equal bookings of
-    // one file both stay.
+    // Stores the bookings of one account. A booking there already, from
+    // any way in (a file of any format, the online service), is known again
+    // (KLT::BookingMatcher: account, day, amount, purpose, the counterpart
+    // where both have one) and completed instead of added; each booking
+    // there is paired once, so a file read again or an overlapping export
+    // adds none, while two equal bookings of one file both stay.
     //   first:  bookings handed in;
     //   second: bookings added;
     //   third:  bookings already there whose missing category ("0") the
@@ -47,9 +49,10 @@ public:
     // An invalid booking stores nothing and answers ImportBoxItemInvalidItem;
     // nothing new answers ImportBoxItemNothingChanged. New bookings mark the
     // case as needing a save.
+    // added, when given, gets per booking handed in whether it was added.
     KLT::ImportBoxItemError setBookingsFromCSV(const KLT::BookingAccount& account,
                                                const QList<KLT::BoxItem>& bookings, int& first, int& second,
-                                               int& third);
+                                               int& third, std::vector<bool>* added = nullptr);
 
     // ---- box items of the cloud account, visible accounts, thumbnails
     // (sks0001items.cpp; docs/formats.md, "Booking table").

@@ -2,6 +2,8 @@
 // the cloud account per kind and the receipts' thumbnails.
 #include "sks0001.h"
 
+#include <QRegularExpression>
+
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/varlist.h>
@@ -103,12 +105,40 @@ QStringList linesOf(const QStringList& paths)
     return lines;
 }
 
-// What a booking adds to its form line: the money paid for an expense, the
-// money received for an income category (ids from "1").
+// Of a craftsman's or household service's invoice only the labour (with
+// travel and machine costs) counts, not the material (§ 35a Abs. 5 EStG):
+// where the purpose names it ("Arbeitskosten 240,00", "Lohnanteil: 1.180,50
+// EUR") that share is taken, never more than was paid; -1 where it names none.
+qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
+{
+    static const QStringList craft{QStringLiteral("2070256"), QStringLiteral("2070512"), QStringLiteral("2070768"),
+                                   QStringLiteral("2071024"), QStringLiteral("2071280")};
+    if (!craft.contains(item.getCategory()))
+        return -1;
+    static const QRegularExpression named(
+        QStringLiteral("(?:ARBEITSKOSTEN|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|"
+                       "ARBEITSANTEIL|ANTEIL\\s+ARBEIT)[^0-9]{0,20}?(\\d{1,3}(?:\\.\\d{3})*,\\d{2}|\\d+,\\d{2})"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = named.match(item.getPurpose().join(QLatin1Char(' ')));
+    if (!m.hasMatch())
+        return -1;
+    QString digits = m.captured(1);
+    digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool ok = false;
+    const qint64 share = digits.toLongLong(&ok);
+    return ok ? std::min(share, paid) : -1;
+}
+
+// What a booking adds to its form line: the money paid for an expense (of
+// a craftsman's invoice the labour the purpose names), the money received
+// for an income category (ids from "1").
 qint64 shareOf(const KLT::BoxItem& item)
 {
     const qint64 cents = item.getAmount().cents();
-    return item.getCategory().startsWith(QLatin1Char('1')) ? cents : -cents;
+    if (item.getCategory().startsWith(QLatin1Char('1')))
+        return cents;
+    const qint64 labour = labourShareOf(item, -cents);
+    return labour >= 0 ? labour : -cents;
 }
 
 } // namespace
@@ -706,10 +736,18 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2020256", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
         {"2020272", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
         {"2020288", "So_[M]\\So0001_", "Krankenversicherung", "Kranken- und Pflegeversicherung"},
-        // Other provident insurances (Nr. 3a): supplementary health, liability, accident.
+        // Other provident insurances (Nr. 3a): on the insurance page's own
+        // lines where it has one (liability, also a car's liability share;
+        // accident; life and term life), the rest (supplementary health,
+        // disability) under "Weitere Versicherungen"; all of them share one
+        // ceiling in the computation. A car insurance as a whole (hull
+        // cover included) feeds no line: only its liability share counts.
         {"2020304", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
-        {"2020512", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
-        {"2020768", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
+        {"2020512", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
+        {"2021552", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
+        {"2020768", "Vs_[M]\\Vs0001_", "Unfallversicherung", "Unfallversicherungen"},
+        {"2021280", "Vs_[M]\\Vs0001_", "Lebensversicherung", "Lebens- und Risikoversicherungen"},
+        {"2021024", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
         {"2022048", "So_[M]\\So0001_", "Altersvorsorgebeitraege", "Beiträge zur Altersvorsorge"},
         {"2030256", "So_[M]\\So0001_", "Spenden", "Spenden"},
         {"2030768", "So_[M]\\So0001_", "Parteispenden", "Spenden an Parteien"},
@@ -726,6 +764,8 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2091024", "Ab_[M]\\Ab0001_", "Aufwendungen", "Krankheitskosten"},
         {"2100256", "Wk_[M]\\Wk0001_", "Arbeitsmittel", "Arbeitsmittel"},
         {"2100768", "Wk_[M]\\Wk0001_", "Fortbildungskosten", "Fortbildungskosten"},
+        // Union and professional association fees are work expenses (§ 9 Abs. 1 Nr. 3 EStG).
+        {"2100512", "Wk_[M]\\Wk0001_", "Berufsverbaende", "Beiträge zu Berufsverbänden"},
         {"2101024", "Wk_[M]\\Wk0001_", "Arbeitsmittel", "Arbeitsmittel"},
         {"1070256", "Kap_[M]\\Kap0001_", "Kapitalertraege", "Kapitalerträge"},
         {"1070512", "Kap_[M]\\Kap0001_", "Kapitalertraege", "Kapitalerträge"},

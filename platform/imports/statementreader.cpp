@@ -2,6 +2,7 @@
 
 #include "bankcsvreader.h"
 #include "bankverbindungen.h"
+#include "bookingmatch.h"
 #include "kximporttree.h"
 
 #include <platform/system/log.h>
@@ -175,7 +176,7 @@ QString accountOf(const QString& iban, const QString& bankCode, const QString& n
     if (!iban.isEmpty())
         return QString(iban).remove(QLatin1Char(' ')).toUpper();
     if (!bankCode.isEmpty() || !number.isEmpty())
-        return bankCode + QLatin1Char('/') + number;
+        return normalizedAccountId(bankCode + QLatin1Char('/') + number);
     return QString();
 }
 
@@ -208,6 +209,67 @@ StatementBooking bookingOf(const AqBooking& a, const QString& account, int line)
     b.purpose = a.purpose;
     b.line = line;
     return b;
+}
+
+// ---- MT940 details
+
+// The subfields of a structured :86: field: ?20-?29 and ?60-?63 the
+// purpose, ?32-?33 the counterpart's name. A subfield holds 27 characters
+// at most: a full one goes on in the next without a blank (the bank broke
+// the text there, inside a word as often as not), after a shorter one the
+// text goes on after a blank.
+struct Mt940Details {
+    QString purpose, name;
+};
+
+QString joinSubfields(const QStringList& parts)
+{
+    QString text;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& p = parts.at(i);
+        text += p;
+        if (i + 1 < parts.size() && p.size() < 27 && !p.endsWith(QLatin1Char(' ')))
+            text += QLatin1Char(' ');
+    }
+    return text.simplified();
+}
+
+Mt940Details mt940Details(const QString& field)
+{
+    Mt940Details d;
+    static const QRegularExpression subfield(QStringLiteral("\\?(\\d\\d)"));
+    if (field.isEmpty() || !field.contains(QLatin1Char('?')))
+        return d;
+    QStringList purpose, name;
+    QRegularExpressionMatchIterator it = subfield.globalMatch(field);
+    QRegularExpressionMatch m = it.hasNext() ? it.next() : QRegularExpressionMatch();
+    while (m.hasMatch()) {
+        const int code = m.captured(1).toInt();
+        const QRegularExpressionMatch next = it.hasNext() ? it.next() : QRegularExpressionMatch();
+        const int end = next.hasMatch() ? next.capturedStart() : field.size();
+        const QString value = field.mid(m.capturedEnd(), end - m.capturedEnd());
+        if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63))
+            purpose << value;
+        else if (code == 32 || code == 33)
+            name << value;
+        m = next;
+    }
+    d.purpose = joinSubfields(purpose);
+    // A SEPA purpose: the text after "SVWZ+" is the purpose proper, the
+    // references around it are not.
+    static const QRegularExpression tag(
+        QStringLiteral("(EREF|KREF|MREF|CRED|DEBT|COAM|OAMT|SVWZ|ABWA|ABWE|IBAN|BIC)\\+"));
+    const int svwz = d.purpose.indexOf(QLatin1String("SVWZ+"));
+    if (svwz >= 0) {
+        QString text = d.purpose.mid(svwz + 5);
+        const QRegularExpressionMatch next = tag.match(text);
+        if (next.hasMatch())
+            text.truncate(next.capturedStart());
+        if (!text.trimmed().isEmpty())
+            d.purpose = text.simplified();
+    }
+    d.name = joinSubfields(name);
+    return d;
 }
 
 // ---- camt.053
@@ -407,6 +469,7 @@ StatementResult BankStatementReader::readMt940(const QByteArray& bytes)
         QStringLiteral("^:61:(\\d{6})(\\d{4})?(R?[CD])[A-Z]?(\\d{1,12},\\d{0,2})"));
     const QStringList lines = text.split(QLatin1Char('\n'));
     QList<int> turnoverLines;
+    QStringList details; // per turnover its :86: field, lines joined; null without one
     QStringList statementAccounts;
     bool inStatement = false;
     for (int i = 0; i < lines.size(); ++i) {
@@ -419,7 +482,15 @@ StatementResult BankStatementReader::readMt940(const QByteArray& bytes)
             if (statementAccounts.size() >= StatementLimits::MaxStatements)
                 return failed(format, line, QStringLiteral("Die Datei enthält zu viele Kontoauszüge."));
             statementAccounts << QString();
+        } else if (l.startsWith(QLatin1String(":86:")) && !details.isEmpty() && details.last().isNull()) {
+            // the details of the last turnover, continued on the lines up to the next field
+            QString block = l.mid(4);
+            while (i + 1 < lines.size() && !lines.at(i + 1).trimmed().startsWith(QLatin1Char(':'))
+                   && lines.at(i + 1).trimmed() != QLatin1String("-"))
+                block += lines.at(++i).trimmed();
+            details.last() = block;
         } else if (l.startsWith(QLatin1String(":61:"))) {
+            details << QString();
             const QRegularExpressionMatch m = turnover.match(l);
             QDate d;
             if (m.hasMatch())
@@ -449,8 +520,14 @@ StatementResult BankStatementReader::readMt940(const QByteArray& bytes)
     r.format = format;
     for (int i = 0; i < read.size(); ++i) {
         const AqBooking& a = read.at(i);
-        const StatementBooking b =
+        StatementBooking b =
             bookingOf(a, accountOf(a.localIban, a.localBankCode, a.localAccount), turnoverLines.at(i));
+        // The purpose and the name as the bank wrote them into the subfields.
+        const Mt940Details d = mt940Details(details.value(i));
+        if (!d.purpose.isEmpty())
+            b.purpose = QStringList{d.purpose};
+        if (!d.name.isEmpty())
+            b.person = d.name;
         if (!b.account.isEmpty())
             addAccount(r, b.account);
         r.bookings << b;
@@ -709,24 +786,66 @@ StatementResult QifReader::read(const QByteArray& bytes)
 
 // ---- common
 
-StatementResult BankStatementReader::read(const QByteArray& bytes)
+namespace {
+
+// The format of a statement file told from its content: "camt" for XML,
+// "MT940" for SWIFT fields, "QIF" for QIF headers; empty for none of them.
+QString formatOf(const QByteArray& bytes)
 {
-    const QByteArray head = bytes.left(4096).trimmed();
-    if (head.startsWith("<?xml") || head.startsWith("<Document") || head.startsWith("\xEF\xBB\xBF<"))
-        return readCamt053(bytes);
-    if (head.contains(":20:") && !head.contains("!Type"))
-        return readMt940(bytes);
-    return QifReader::read(bytes);
+    QByteArray head = bytes.left(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    if (head.startsWith('<'))
+        return QStringLiteral("camt");
+    const QByteArray lower = head.toLower();
+    if (lower.contains("!type") || lower.contains("!account") || lower.contains("!option"))
+        return QStringLiteral("QIF");
+    // MT940 files may begin with the SWIFT blocks "{1:...}{2:...}{4:".
+    if (head.contains(":20:") || head.contains(":25:") || head.contains(":61:") || head.startsWith("{1:"))
+        return QStringLiteral("MT940");
+    return QString();
 }
 
-StatementResult BankStatementReader::readFile(const QString& path)
+} // namespace
+
+StatementResult BankStatementReader::read(const QByteArray& bytes)
+{
+    const QString format = formatOf(bytes);
+    if (format == QLatin1String("camt"))
+        return readCamt053(bytes);
+    if (format == QLatin1String("MT940"))
+        return readMt940(bytes);
+    if (format == QLatin1String("QIF"))
+        return QifReader::read(bytes);
+    return failed(QString(), 0,
+                  QStringLiteral("Die Datei ist weder ein Kontoauszug im Format camt.052/camt.053 oder MT940 noch "
+                                 "eine QIF-Datei."));
+}
+
+StatementResult BankStatementReader::readStatement(const QByteArray& bytes)
+{
+    const QString format = formatOf(bytes);
+    if (format == QLatin1String("camt"))
+        return readCamt053(bytes);
+    if (format == QLatin1String("MT940"))
+        return readMt940(bytes);
+    return failed(QString(), 0,
+                  format == QLatin1String("QIF")
+                      ? QStringLiteral("Die Datei ist eine QIF-Datei. Bitte wählen Sie dafür den Quicken-Import.")
+                      : QStringLiteral("Die Datei ist weder ein Kontoauszug im Format camt.052/camt.053 noch im "
+                                       "Format MT940."));
+}
+
+StatementResult BankStatementReader::readFile(const QString& path, bool statementsOnly)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(QString(), 0, QStringLiteral("Die Datei kann nicht geöffnet werden (%1).").arg(file.errorString()));
     if (file.size() > StatementLimits::MaxFileSize)
         return failed(QString(), 0, QStringLiteral("Die Datei ist größer als 32 MB."));
-    return read(file.read(StatementLimits::MaxFileSize + 1));
+    const QByteArray bytes = file.read(StatementLimits::MaxFileSize + 1);
+    return statementsOnly ? readStatement(bytes) : read(bytes);
 }
 
 QString BankStatementReader::bankName(const QString& bankCodeOrIban)

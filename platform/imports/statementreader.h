@@ -79,10 +79,15 @@ class BankStatementReader
 public:
     static StatementResult readCamt053(const QByteArray& bytes);
     static StatementResult readMt940(const QByteArray& bytes);
-    // The format told from the content: camt.053 (XML), MT940 (":20:"), else QIF.
+    // The format told from the content: camt.052/053 (XML), MT940 (SWIFT
+    // fields), QIF (its "!Type:" headers); anything else is refused as
+    // none of them.
     static StatementResult read(const QByteArray& bytes);
-    // Reads a file of at most MaxFileSize bytes.
-    static StatementResult readFile(const QString& path);
+    // The same for camt and MT940 alone: a bad one is told as what it is,
+    // a QIF file as a QIF file.
+    static StatementResult readStatement(const QByteArray& bytes);
+    // Reads a file of at most MaxFileSize bytes (statementsOnly: readStatement).
+    static StatementResult readFile(const QString& path, bool statementsOnly = false);
 
     // The bank's name for a German bank code (or a German IBAN), from
     // ktoblzcheck's bank data; empty when it is unknown.

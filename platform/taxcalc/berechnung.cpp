@@ -91,6 +91,28 @@ int besteuerungsanteil(int beginn)
     return 100;
 }
 
+// §24a: the relief for old age of a person born on `geburt`, in the tax
+// year: the share in tenths of a percent and the maximum in whole euros by
+// the year after the 64th birthday (2005: 40 %, 1,900 €, falling by 1.6
+// points and 76 € a year to 2020, then by 0.8 points and 38 €), nothing for
+// a person younger; {0, 0} without a date.
+std::pair<qint64, qint64> altersentlastung(const zDate& geburt, int jahr)
+{
+    if (!geburt.isValid())
+        return {0, 0};
+    // The 64th year of life is completed the day before the 64th birthday;
+    // born on 1 January, that is still in the year before.
+    const int erstesJahr = geburt.year() + (geburt.month() == 1 && geburt.day() == 1 ? 64 : 65);
+    if (erstesJahr > jahr)
+        return {0, 0};
+    const int y = std::max(2005, erstesJahr);
+    if (y <= 2020)
+        return {400 - 16 * (y - 2005), 1900 - 76 * (y - 2005)};
+    if (y <= 2040)
+        return {160 - 8 * (y - 2020), 760 - 38 * (y - 2020)};
+    return {0, 0};
+}
+
 // The church-tax rate of a person in percent, 0 when no church member.
 int kirchensteuerSatzVon(TSteuer& t, int person)
 {
@@ -117,6 +139,19 @@ void rechne(TSteuer& t, const Einheit& u)
 {
     deklariere(t);
     const int jahr = t.Grunddaten().getJahr();
+    // A year whose law the program does not hold is not computed with
+    // another year's: the computation says so and stays empty.
+    if (!Tarif::tarifBekannt(jahr)) {
+        t.setWert(QStringLiteral("Hinweis"),
+                  QStringLiteral("Für das Jahr %1 kennt die Einkommensteuerberechnung das Recht nicht; berechnet "
+                                 "werden die Jahre %2 bis %3.")
+                      .arg(jahr)
+                      .arg(Tarif::ersterTarifjahr())
+                      .arg(Tarif::letztesTarifjahr()));
+        t.setWert(QStringLiteral("Berechnet"), 0);
+        return;
+    }
+    t.setWert(QStringLiteral("Berechnet"), 1);
     const Tarif::Jahreswerte jw = Tarif::jahreswerte(jahr);
     auto e = [&t](const QString& name) { return cents(t.euro(name)); };
     auto e1 = [&e](const char* name) { return e(QString::fromLatin1(name)); };
@@ -129,8 +164,14 @@ void rechne(TSteuer& t, const Einheit& u)
     qint64 lst = 0, soliEinbehalten = 0, kistEinbehalten = 0;
     qint64 kapEStEinbehalten = 0, kapSoliEinbehalten = 0, kapKistEinbehalten = 0;
     qint64 rvAN = 0, rvAG = 0;
+    // The wage certificate's health, care and unemployment shares and the
+    // church tax withheld: provident and special expenses of their bearer.
+    qint64 kvLohn = 0, pvLohn = 0, avLohn = 0, kistLohn = 0;
     qint64 lohnMitAG = 0;  // wages of persons whose employer paid towards their pension
     qint64 sdePerson[2] = {0, 0};
+    qint64 vuv[2] = {0, 0}, leistungen22[2] = {0, 0}, abgeordnete[2] = {0, 0};
+    qint64 altersSatz[2] = {0, 0}, altersHoechst[2] = {0, 0}, alterEntlastung[2] = {0, 0};
+    qint64 progression = 0;  // amounts under progression (§32b), cents
     qint64 grenze10_4 = 0;
     qint64 kapErtrag[2] = {0, 0};
     bool guenstigerpruefung = false;
@@ -146,11 +187,14 @@ void rechne(TSteuer& t, const Einheit& u)
             wkTats = fahrt + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Arbeitsmittel", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Fortbildungskosten", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Kontofuehrung", i))
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Berufsverbaende", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
             wkTats = std::max<qint64>(0, wkTats);
             // The lump sum of 1,000 € at least, but not beyond the wages (§9a Satz 2).
             wkAbzug = std::max(wkTats, std::min<qint64>(100000, std::max<qint64>(0, brutto)));
-            eink = brutto > 0 ? brutto - wkAbzug : 0;
+            // Negative wages (a repayment) and work expenses beyond the
+            // wages are a loss that reduces the other incomes (§2(3)).
+            eink = brutto - wkAbzug;
             lst += e(p("Lohnsteuerkarte[%1].Lohnsteuer", i));
             soliEinbehalten += e(p("Lohnsteuerkarte[%1].Solidaritaetszuschlag", i));
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
@@ -158,19 +202,66 @@ void rechne(TSteuer& t, const Einheit& u)
             rvAG += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].RV_Arbeitgeberanteil", i)));
             if (e(p("Lohnsteuerkarte[%1].RV_Arbeitgeberanteil", i)) > 0)
                 lohnMitAG += std::max<qint64>(0, brutto);
+            // Health insurance of an employee carries the right to sick pay:
+            // 4 % of it is no basic cover (§10(1) Nr. 3 Satz 4), cut to cents.
+            const qint64 kvAN = std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].KV_Arbeitnehmeranteil", i)));
+            kvLohn += kvAN - kvAN * 4 / 100;
+            pvLohn += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].PV_Arbeitnehmeranteil", i)));
+            avLohn += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].AV_Arbeitnehmeranteil", i)));
+            kistLohn += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].Kirchensteuer", i)));
 
             // Pensions: the taxed share of the year's pension, less the lump
             // sum of 102 € (not beyond the taxed share).
             rente = std::max<qint64>(0, e(p("Renten[%1].Rentenbetrag", i)));
             const qint64 beginn = zahl(p("Renten[%1].Rentenbeginn", i));
-            anteil = besteuerungsanteil(beginn > 0 ? int(beginn) : jahr);
+            // A start after the tax year cannot be (the case lists it): the
+            // share of the tax year.
+            anteil = besteuerungsanteil(beginn > 0 && beginn <= jahr ? int(beginn) : jahr);
             renteStpfl = rente * anteil / 100;
             renteWk = std::min<qint64>(10200, renteStpfl);
             renteEink = renteStpfl - renteWk;
 
             // §10(4): 1,900 € for whoever has tax-free contributions to health
             // insurance (employees, pensioners), else 2,800 €.
-            grenze10_4 += (brutto > 0 || rente > 0) ? 190000 : 280000;
+            // The lower limit too for a person insured with the spouse
+            // without contributions of their own (Vorsorge.Eingabe.Mitversichert).
+            const bool mitversichert =
+                t.getVar(p("Vorsorge.Eingabe.Mitversichert[%1]", i), QString(), true)->toInt() == 1;
+            grenze10_4 += (brutto > 0 || rente > 0 || mitversichert) ? 190000 : 280000;
+
+            // Letting (§21): each property's receipts less its costs; the
+            // further letting income of the record as it is.
+            const int objekte = std::max(0, int(zahl(p("Vermietung[%1].Anzahl", i))));
+            for (int n = 0; n < objekte; ++n)
+                vuv[i] += e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Einnahmen").arg(n))
+                    - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Werbungskosten").arg(n));
+            vuv[i] += e(p("Vermietung[%1].AndereEinkuenfte", i));
+            // §22 Nr. 3: income from occasional services is taxed only from
+            // 256 € (an exemption limit, not an allowance); a loss stays there.
+            const qint64 leistungen = e(p("SonstigeEinkuenfte[%1].Leistungen", i));
+            leistungen22[i] = leistungen >= 25600 ? leistungen : 0;
+            // §22 Nr. 4: members' pay of parliaments.
+            abgeordnete[i] = e(p("SonstigeEinkuenfte[%1].Abgeordnetenbezuege", i));
+
+            // §32b: wage-replacement benefits (the certificate's and the
+            // further ones), less the employee lump sum where the wages did
+            // not use it up and actual work expenses did not take its place;
+            // treaty-exempt wages and foreign income under progression.
+            qint64 ersatz = e(p("Lohnsteuerkarte[%1].Lohnersatzleistungen", i))
+                + e(p("Lohnersatzleistungen[%1].Einkommensersatzleistungen", i))
+                + e(p("Lohnersatzleistungen[%1].AndereLohnersatzleistungen", i));
+            qint64 pauschRest = wkTats > 100000 ? 0 : 100000 - std::min<qint64>(100000, std::max<qint64>(0, brutto));
+            if (ersatz > 0) {
+                const qint64 ab = std::min(ersatz, pauschRest);
+                ersatz -= ab;
+                pauschRest -= ab;
+            }
+            progression += ersatz + e(p("NichtselbstaendigeArbeit[%1].ArbeitslohnAuslandDBA", i))
+                + e(p("Ausland[%1].Progressionsvorbehalt", i)) + e(p("Progressionsvorbehalt[%1].AuslaendischeEinkuenfte", i));
+            const std::pair<qint64, qint64> ae =
+                altersentlastung(t.getVar(p("Person[%1].Geburtsdatum", i), QString(), true)->value().toZDate(), jahr);
+            altersSatz[i] = ae.first;
+            altersHoechst[i] = ae.second * 100;
 
             kapErtrag[i] = e(p("Kapitalertraege[%1].Ertraege", i));
             kapEStEinbehalten += e(p("Kapitalertraege[%1].Kapitalertragsteuer", i));
@@ -188,8 +279,21 @@ void rechne(TSteuer& t, const Einheit& u)
         setE(t, p("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil", i), renteStpfl);
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Werbungskosten", i), renteWk);
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Einkuenfte", i), renteEink);
-        summeEinkuenfte += eink + renteEink;
-        sdePerson[i] = eink + renteEink;
+        setE(t, p("VermietungUndVerpachtung[%1].Einkuenfte", i), vuv[i]);
+        setE(t, p("SonstigeEinkuenfte[%1].Leistungen.ZuBesteuern", i), leistungen22[i]);
+        setE(t, p("SonstigeEinkuenfte[%1].Abgeordnetenbezuege.Einkuenfte", i), abgeordnete[i]);
+        const qint64 andere = vuv[i] + leistungen22[i] + abgeordnete[i];
+        // §24a: the share of the wages and of the positive sum of the incomes
+        // other than wages and pensions, at most the year's maximum, rounded
+        // up to whole euros.
+        if (altersSatz[i] > 0) {
+            const qint64 basis = std::max<qint64>(0, brutto) + std::max<qint64>(0, andere);
+            const qint64 betrag = std::min(basis * altersSatz[i] / 1000, altersHoechst[i]);
+            alterEntlastung[i] = (betrag + 99) / 100 * 100;
+        }
+        setE(t, p("Par24a.Altersentlastungsbetrag[%1]", i), alterEntlastung[i]);
+        summeEinkuenfte += eink + renteEink + andere;
+        sdePerson[i] = eink + renteEink + andere;
     }
 
     // Capital income less the saver's allowance (§20(9)): 801 € each, a
@@ -232,12 +336,14 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 altersvorsorge = rvAN + rvAG + std::max<qint64>(0, teil(eigeneAV));
     const qint64 hoechstAV = jw.hoechstbetragAltersvorsorge * 100 * (u.splitting ? 2 : 1);
     const qint64 avAbzug = std::max<qint64>(0, std::min(altersvorsorge, hoechstAV) * jw.prozentAltersvorsorge / 100 - rvAG);
-    const qint64 kv = std::max<qint64>(
-        0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung") + e1("Vorsorge.Eingabe.Pflegeversicherung")));  // §10(1) Nr. 3
-    const qint64 weitere = std::max<qint64>(
-        0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen") + e1("Vorsorge.Eingabe.Arbeitslosenversicherung")
-                + e1("Vorsorge.Eingabe.Haftpflichtversicherung") + e1("Vorsorge.Eingabe.Unfallversicherung")
-                + e1("Vorsorge.Eingabe.Lebensversicherung")));
+    const qint64 kv = kvLohn + pvLohn
+        + std::max<qint64>(
+            0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung") + e1("Vorsorge.Eingabe.Pflegeversicherung")));  // §10(1) Nr. 3
+    const qint64 weitere = avLohn
+        + std::max<qint64>(
+            0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen") + e1("Vorsorge.Eingabe.Arbeitslosenversicherung")
+                    + e1("Vorsorge.Eingabe.Haftpflichtversicherung") + e1("Vorsorge.Eingabe.Unfallversicherung")
+                    + e1("Vorsorge.Eingabe.Lebensversicherung")));
     const qint64 kvAbzug = std::max(kv, std::min(grenze10_4, kv + weitere));
     // §10(4a), up to 2019: the provident expenses by the law of 2004 (the
     // pre-deduction of the year, reduced by 16 % of the wages with an
@@ -293,10 +399,56 @@ void rechne(TSteuer& t, const Einheit& u)
             entlastung += (k == 0 ? Tarif::entlastungsbetragAlleinerziehende(jw.jahr) : 240) * 100 * monate[k] / 12;
     }
     setE(t, QStringLiteral("Par24b.Entlastungsbetrag"), entlastung);
+    setE(t, QStringLiteral("Par32b.Progressionsvorbehalt"), progression);
+
+    // Church tax as a special expense (§10(1) Nr. 4): what the wage
+    // certificates show withheld plus what was paid besides, less what was
+    // refunded in the year; not below zero (a surplus refund is not added
+    // to the income here). Church tax on the flat tax is no special expense.
+    const qint64 kirchensteuerSA = std::max<qint64>(
+        0, kistLohn + teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt") - e1("Sonderausgaben.Eingabe.KirchensteuerErstattet")));
+
+    // Childcare (§10(1) Nr. 5): two thirds of the costs of each child under
+    // 14 at the start of the year, at most 4,000 € a child; school fees
+    // (§10(1) Nr. 9): 30 %, at most 5,000 € a child.
+    qint64 betreuungSA = 0, schulgeldSA = 0;
+    for (int k = 0; k < kinder; ++k) {
+        const QString kind = QStringLiteral("Kinder.Kind[%1].").arg(k);
+        const qint64 kosten = std::max<qint64>(0, teil(e(kind + QStringLiteral("Betreuungskosten"))));
+        if (t.getVar(kind + QStringLiteral("Unter14"), QString(), true)->toInt() == 1)
+            betreuungSA += std::min<qint64>(kosten * 2 / 3, teil(400000));
+        const qint64 schulgeld = std::max<qint64>(0, teil(e(kind + QStringLiteral("Schulgeld"))));
+        schulgeldSA += std::min<qint64>(schulgeld * 30 / 100, teil(500000));
+    }
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand"), betreuungSA);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Schulgeld"), schulgeldSA);
+
+    // §33b(3): the lump sum for disabled persons by the degree (50 and
+    // more; below 50 it needs conditions not asked), 3,700 € with the marks
+    // H or Bl; beside the extraordinary burdens, without a reasonable burden.
+    qint64 pausch33b = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!u.person[i])
+            continue;
+        const QString pre = p("Person[%1].", i);
+        const int grad = t.getVar(pre + QStringLiteral("GradBehinderung"), QString(), true)->toInt();
+        qint64 b = 0;
+        if (grad >= 95) b = 1420;
+        else if (grad >= 85) b = 1230;
+        else if (grad >= 75) b = 1060;
+        else if (grad >= 65) b = 890;
+        else if (grad >= 55) b = 720;
+        else if (grad >= 50) b = 570;
+        if (t.getVar(pre + QStringLiteral("MerkzeichenH"), QString(), true)->toInt() == 1
+            || t.getVar(pre + QStringLiteral("MerkzeichenBl"), QString(), true)->toInt() == 1)
+            b = 3700;
+        pausch33b += b * 100;
+    }
+    setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"), pausch33b);
 
     auto tarifteil = [&](qint64 sde) {
         Tarifteil r;
-        const qint64 gde = sde - entlastung;
+        const qint64 gde = sde - entlastung - alterEntlastung[0] - alterEntlastung[1];
         r.gde = gde;
         // Special expenses (§10, §10b, §10c).
         r.spenden = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Spenden"))
@@ -304,13 +456,15 @@ void rechne(TSteuer& t, const Einheit& u)
         r.spendenAbzug = std::min(r.spenden, std::max<qint64>(0, gde) * 20 / 100);  // §10b(1): 20 %
         // Party donations beyond those of §34g, up to the same amount (§10b(2)).
         r.parteiSA = std::min(partei - partei34g, parteiGrenze);
-        const qint64 kist = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt")));  // §10(1) Nr. 4
+        const qint64 kist = kirchensteuerSA;  // §10(1) Nr. 4
         r.pausch = u.splitting ? 7200 : 3600;  // §10c
-        r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist);
+        r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist + betreuungSA + schulgeldSA);
         r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug);
 
         // Extraordinary burdens less the reasonable burden in steps (§33(3)).
-        r.agb = std::max<qint64>(0, teil(e1("AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"))
+        // Less what was reimbursed (insurers, aid), §33(1).
+        r.agb = std::max<qint64>(0, teil(e1("AussergewoehnlicheBelastungen.Eingabe.Aufwendungen")
+                                         - e1("AussergewoehnlicheBelastungen.Eingabe.Erstattungen"))
                                         + e1("AussergewoehnlicheBelastungen.Aktuell.delta_mitZumutbareEigenbelastung"));
         int satz[3];
         if (kinder >= 3) { satz[0] = 1; satz[1] = 1; satz[2] = 2; }
@@ -321,7 +475,7 @@ void rechne(TSteuer& t, const Einheit& u)
         r.zumutbar = std::min<qint64>(g, 1534000) * satz[0] / 100
             + std::clamp<qint64>(g - 1534000, 0, 5113000 - 1534000) * satz[1] / 100
             + std::max<qint64>(0, g - 5113000) * satz[2] / 100;
-        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar);
+        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar) + pausch33b;
         r.einkommen = gde - r.sonderausgaben - r.agbAbzug;
 
         // Child allowances against child benefit (§31, §32(6)), child by
@@ -333,7 +487,20 @@ void rechne(TSteuer& t, const Einheit& u)
         const qint64 anteile = u.splitting ? 2 : 1;
         const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
-        auto steuer = [&](qint64 einkommen) { return Tarif::einkommensteuer(jahr, zvEvon(einkommen), u.splitting) * 100; };
+        // §32b: the tariff's average rate on the taxable income plus the
+        // amounts under progression, to four decimals of a percent, on the
+        // taxable income; cut off to whole euros.
+        const qint64 progEuro = euroCut(progression);
+        auto steuer = [&](qint64 einkommen) {
+            const qint64 zvE = zvEvon(einkommen);
+            if (progEuro == 0 || zvE == 0)
+                return Tarif::einkommensteuer(jahr, zvE, u.splitting) * 100;
+            const qint64 mit = zvE + progEuro;
+            if (mit <= 0)
+                return qint64(0);
+            const qint64 satz = Tarif::einkommensteuer(jahr, mit, u.splitting) * 1000000 / mit;  // 10^-6
+            return zvE * satz / 1000000 * 100;
+        };
         qint64 basis = r.einkommen;
         for (int k = 0; k < kinder; ++k) {
             qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
@@ -396,13 +563,13 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kapitalertraege.Einkuenfte"), kapEinkSumme);
     setE(t, QStringLiteral("Par32d.Einkommensteuer"), flat[0] + flat[1]);
 
-    setE(t, QStringLiteral("SummeDerEinkuenfte"), r.gde + entlastung);
-    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), r.gde);  // §2(3): §24b only, no §§24a, 13(3)
+    setE(t, QStringLiteral("SummeDerEinkuenfte"), r.gde + entlastung + alterEntlastung[0] + alterEntlastung[1]);
+    setE(t, QStringLiteral("Par24a.Altersentlastungsbetrag"), alterEntlastung[0] + alterEntlastung[1]);
+    setE(t, QStringLiteral("GesamtbetragDerEinkuenfte"), r.gde);  // §2(3): less §§24a, 24b
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt"), r.spenden);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Abzug"), r.spendenAbzug);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.ParteiAbzug"), r.parteiSA);
-    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Kirchensteuer"),
-         std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.KirchensteuerGezahlt"))));
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.Kirchensteuer"), kirchensteuerSA);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Pauschbetrag"), r.uebrigeSA == r.pausch ? r.pausch : 0);
     setE(t, QStringLiteral("Sonderausgaben.Summe"), r.sonderausgaben);
     setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"), r.agb);

@@ -23,6 +23,7 @@ struct Koeffizienten {
 };
 
 constexpr Koeffizienten kTabelle[] = {
+    {2017, 8820, 13769, 54057, 256303, 100727, 22376, 93957, 847544, 1616453},
     {2018, 9000, 13996, 54949, 260532, 99780, 22013, 94849, 862175, 1643770},
     {2019, 9168, 14254, 55960, 265326, 98014, 21616, 96558, 878090, 1674068},
     {2020, 9408, 14532, 57051, 270500, 97287, 21202, 97279, 896374, 1707874},
@@ -145,6 +146,14 @@ Jahreswerte jahreswerte(int year)
     w.jahr = std::clamp(year, ersterTarifjahr(), letztesTarifjahr());
     w.betreuungsfreibetrag = 1320;
     switch (w.jahr) {
+    case 2017:
+        w.kinderfreibetrag = 2358;
+        w.kindergeldJahr[0] = w.kindergeldJahr[1] = 12 * 192;
+        w.kindergeldJahr[2] = 12 * 198;
+        w.kindergeldJahr[3] = 12 * 223;
+        w.hoechstbetragAltersvorsorge = 23362;
+        w.prozentAltersvorsorge = 84;
+        break;
     case 2018:
         w.kinderfreibetrag = 2394;
         w.kindergeldJahr[0] = w.kindergeldJahr[1] = 12 * 194;

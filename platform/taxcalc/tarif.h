@@ -5,7 +5,9 @@
 
 namespace Tarif {
 
-// Years whose tariff is known (2018 to 2020).
+// Years whose tariff is known (2017 to 2020). The income-tax computation
+// refuses any other year; the functions below take the nearest known year
+// for one, so callers ask tarifBekannt first.
 bool tarifBekannt(int year);
 int ersterTarifjahr();
 int letztesTarifjahr();

@@ -6,6 +6,9 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 
+#include <QPair>
+#include <QSet>
+
 #include <map>
 
 namespace {
@@ -31,12 +34,22 @@ std::map<int, std::unique_ptr<TSteuer>>& gemerkt()
 }
 
 // Records whose fields the table reads as a whole (master data: names,
-// birth dates and addresses are no tax inputs of their own).
+// birth dates and addresses are no tax inputs of their own), and records of
+// other returns and tools that are no input of the income tax: the office's
+// assessments, the VAT and wage-tax returns, the wage-tax calculator, the
+// bookkeeping (but its income-surplus account), the logbook, the mini-job
+// and co-payment modules, the appointments and the receipt log.
 bool istStammdatensatz(const QString& path)
 {
-    return path.startsWith(QLatin1String("Aa_")) || path.startsWith(QLatin1String("Ki_"))
+    static const char* const andere[] = {"Losst_", "Va_", "Lst_", "Fabu_", "Ust_", "Gst_", "Zmm_", "Zmz_", "Pl_", "Prt_", "Fw_"};
+    for (const char* a : andere)
+        if (path.startsWith(QLatin1String(a)))
+            return true;
+    if (path.startsWith(QLatin1String("Kont_")) && !path.contains(QLatin1String("\\Eur0001_")))
+        return true;
+    return path.startsWith(QLatin1String("Aa_"))
         || path.startsWith(QLatin1String("Stb_")) || path.startsWith(QLatin1String("Vj_"))
-        || path.contains(QLatin1String("\\Ad0031_"));
+        || path.startsWith(QLatin1String("Bk_")) || path.contains(QLatin1String("\\Ad0031_"));
 }
 
 const char* const kVorjahr = "Vj_\\Vj0001_";
@@ -47,9 +60,57 @@ ZeigeSteuer::FeldTitelHook& feldTitelHook()
     return hook;
 }
 
+} // namespace
+
+QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
+{
+    const QString feld = pfad.section(QLatin1Char('\\'), -1);
+    const QString record = pfad.section(QLatin1Char('\\'), -2, -2).section(QLatin1Char('{'), 0, 0);
+    if (feld == QLatin1String("ki1_Kinderbetreuungskosten"))
+        return QStringLiteral("Kinderbetreuungskosten zählen nur für ein Kind mit Geburtsdatum, das zu Beginn des Jahres "
+                              "jünger als 14 Jahre war.");
+    if (feld == QLatin1String("ki1_Kindergeld"))
+        return QStringLiteral("Das Kindergeld setzt die Berechnung in der gesetzlichen Höhe an.");
+    if (feld == QLatin1String("Rentenbeginn"))
+        return QStringLiteral("Der Rentenbeginn liegt nach dem Steuerjahr; die Rente wird mit dem Anteil des Steuerjahres "
+                              "besteuert.");
+    if (feld == QLatin1String("aa1_GradBehinderung") || feld == QLatin1String("aa6_GradBehinderung"))
+        return QStringLiteral("Der Behinderten-Pauschbetrag bei einem Grad unter 50 hängt von Voraussetzungen ab, die das "
+                              "Programm nicht abfragt.");
+    if (feld.endsWith(QLatin1String("_MerkzeichenG")) || feld.endsWith(QLatin1String("_MerkzeichenaG"))
+        || feld.endsWith(QLatin1String("_MerkzeichenTBl")))
+        return QStringLiteral("Die Pauschalen für Fahrtkosten und Taubblindheit berechnet das Programm nicht.");
+    if (feld == QLatin1String("ki1_MerkzeichenH") || feld == QLatin1String("ki1_MerkzeichenBl"))
+        return QStringLiteral("Die Übertragung des Behinderten-Pauschbetrags eines Kindes berechnet das Programm nicht.");
+    if (feld == QLatin1String("aa1_hatWohnsitzImAusland"))
+        return QStringLiteral("Die Besteuerung ohne Wohnsitz im Inland berechnet das Programm nicht.");
+    if (feld == QLatin1String("ki1_SonderbedarfBerufsausbildung"))
+        return QStringLiteral("Den Freibetrag für den Sonderbedarf bei Berufsausbildung berechnet das Programm nicht.");
+    if (feld == QLatin1String("ki1_GradBehinderung"))
+        return QStringLiteral("Die Übertragung des Behinderten-Pauschbetrags eines Kindes berechnet das Programm nicht.");
+    if (feld == QLatin1String("SparerPauschbetrag"))
+        return QStringLiteral("Den Sparer-Pauschbetrag setzt die Berechnung selbst an.");
+    if (record == QLatin1String("Aus0001_") || feld == QLatin1String("Hinzurechnung") || feld == QLatin1String("Steuerfrei")
+        || feld == QLatin1String("BetragBMG") || feld == QLatin1String("SummeNichtDeutsch"))
+        return QStringLiteral("Ausländische Einkünfte mit Anrechnung ausländischer Steuer berechnet das Programm nicht; "
+                              "nur Einkünfte unter Progressionsvorbehalt gehen ein.");
+    if (feld == QLatin1String("AbgeordnetenVersorgung"))
+        return QStringLiteral("Versorgungsbezüge von Abgeordneten (mit Versorgungsfreibetrag) berechnet das Programm nicht.");
+    return QStringLiteral("Diese Angabe berechnet das Programm nicht.");
+}
+
+namespace {
+
 // What the steps table says of an entry the computation leaves aside: the
-// form's and the field's titles with the value, the data path without them.
+// form's and the field's titles with the value, the data path without them,
+// and why it is left aside.
+QString nichtBeruecksichtigtEintrag(const Steuer* fall, const QString& pfad);
 QString nichtBeruecksichtigtText(const Steuer* fall, const QString& pfad)
+{
+    return nichtBeruecksichtigtEintrag(fall, pfad) + QStringLiteral(" – ") + kx_nichtBeruecksichtigtGrund(pfad);
+}
+
+QString nichtBeruecksichtigtEintrag(const Steuer* fall, const QString& pfad)
 {
     QString record, field;
     Varlist::SeparatePath(pfad, record, field, QLatin1Char('\\'), true);
@@ -64,12 +125,49 @@ QString nichtBeruecksichtigtText(const Steuer* fall, const QString& pfad)
     return pfad + QStringLiteral(": ") + wert.toQString();
 }
 
+// Fields of tax records that name or date something and carry no amount of
+// their own: the employer and the employment's dates of a wage certificate,
+// the bank of capital income, the kind of an extraordinary burden.
+bool istStammdatenfeld(const QString& record, const QString& feld)
+{
+    // A child's record: only its amounts are tax inputs; its names, dates,
+    // identification number and the switches about it are master data.
+    if (record == QLatin1String("Ki0001_") || record == QLatin1String("Ki0000_"))
+        return feld != QLatin1String("ki1_Kinderbetreuungskosten") && feld != QLatin1String("ki1_Schulgeld")
+            && feld != QLatin1String("ki1_SonderbedarfBerufsausbildung") && feld != QLatin1String("ki1_Kindergeld")
+            && feld != QLatin1String("ki1_GradBehinderung");
+    static const QList<QPair<QString, QString>> felder = {
+        {QStringLiteral("Sts0003_"), QStringLiteral("Arbeitgeber")}, {QStringLiteral("Sts0003_"), QStringLiteral("BeschaeftigtVon")},
+        {QStringLiteral("Sts0003_"), QStringLiteral("BeschaeftigtBis")}, {QStringLiteral("Kap0001_"), QStringLiteral("Institut")},
+        {QStringLiteral("Ab0001_"), QStringLiteral("Art")}};
+    return felder.contains({record, feld});
+}
+
+// Fields of the persons' and children's records the computation leaves
+// aside although they may change a tax: listed when set (a mark only when
+// it is set to yes).
+bool istAusgelassenesPersonenfeld(const QString& feld)
+{
+    static const QSet<QString> felder = {
+        QStringLiteral("aa1_MerkzeichenG"),  QStringLiteral("aa1_MerkzeichenaG"), QStringLiteral("aa1_MerkzeichenTBl"),
+        QStringLiteral("aa6_MerkzeichenG"),  QStringLiteral("aa6_MerkzeichenaG"), QStringLiteral("aa6_MerkzeichenTBl"),
+        QStringLiteral("aa1_hatWohnsitzImAusland"), QStringLiteral("ki1_MerkzeichenG"), QStringLiteral("ki1_MerkzeichenaG"),
+        QStringLiteral("ki1_MerkzeichenH"),  QStringLiteral("ki1_MerkzeichenBl"), QStringLiteral("ki1_MerkzeichenTBl")};
+    return felder.contains(feld);
+}
+
 void sammleUnbenutzte(const DatenBase* db, const QStringList& benutzt, QStringList& out)
 {
+    if (db->GetPath(0).startsWith(QLatin1String("Aa_")) || db->getName() == QLatin1String("Ki0001_"))
+        for (const Variable* v : db->variables())
+            if (istAusgelassenesPersonenfeld(v->getFullName()) && v->toInt() == 1)
+                out.append(db->GetPath(0) + QLatin1Char('\\') + v->getFullName());
     const QString path = db->GetPath(0);
     if (!path.isEmpty() && !istStammdatensatz(path)) {
         for (const Variable* v : db->variables()) {
             const QString full = path + QLatin1Char('\\') + v->getFullName();
+            if (istStammdatenfeld(db->getName(), v->getFullName()))
+                continue;
             if (v->isNotEmptyValue() && !benutzt.contains(full))
                 out.append(full);
         }
@@ -176,21 +274,21 @@ void sammleBmgEingaben(Steuer* fall, TSteuer& t, QStringList& benutzt)
         const QString x = p == 0 ? QStringLiteral("M") : QStringLiteral("F");
         liste(QStringLiteral("V_[%1]\\V0000_").arg(x), QStringLiteral("V0001_"),
               {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten")}, QStringLiteral("Vermietung[%1].Objekt").arg(p));
-        liste(QStringLiteral("Aus_[%1]\\Aus0000_").arg(x), QStringLiteral("Aus0001_"), {QStringLiteral("Einkuenfte")},
-              QStringLiteral("Ausland[%1].Einkuenfte").arg(p));
         const QString aus = QStringLiteral("Aus_[%1]\\Aus0000_\\").arg(x);
         einzeln(aus + QStringLiteral("Progressionsvorbehalt"), QStringLiteral("Ausland[%1].Progressionsvorbehalt").arg(p));
-        einzeln(aus + QStringLiteral("Hinzurechnung"), QStringLiteral("Ausland[%1].Hinzurechnung").arg(p));
-        einzeln(aus + QStringLiteral("Steuerfrei"), QStringLiteral("Ausland[%1].Steuerfrei").arg(p));
+        einzeln(QStringLiteral("V_[%1]\\V0000_\\AndereEinkuenfte").arg(x), QStringLiteral("Vermietung[%1].AndereEinkuenfte").arg(p));
+        const QString n = QStringLiteral("N_[%1]\\N0001_\\").arg(x);
+        einzeln(n + QStringLiteral("Einkommensersatzleistungen"),
+                QStringLiteral("Lohnersatzleistungen[%1].Einkommensersatzleistungen").arg(p));
+        einzeln(n + QStringLiteral("AndereLohnersatzleistungen"),
+                QStringLiteral("Lohnersatzleistungen[%1].AndereLohnersatzleistungen").arg(p));
         einzeln(QStringLiteral("N_[%1]\\N0001_\\ArbeitslohnAuslandDBA").arg(x),
                 QStringLiteral("NichtselbstaendigeArbeit[%1].ArbeitslohnAuslandDBA").arg(p));
         const QString so = QStringLiteral("SO_[%1]\\Sos0002_\\").arg(x);
         einzeln(so + QStringLiteral("Abgeordnetenbezuege"), QStringLiteral("SonstigeEinkuenfte[%1].Abgeordnetenbezuege").arg(p));
-        einzeln(so + QStringLiteral("AbgeordnetenVersorgung"), QStringLiteral("SonstigeEinkuenfte[%1].AbgeordnetenVersorgung").arg(p));
         einzeln(so + QStringLiteral("Leistungen"), QStringLiteral("SonstigeEinkuenfte[%1].Leistungen").arg(p));
         const QString pv = QStringLiteral("Est1A_[%1]\\Est1A0001_\\").arg(x);
         einzeln(pv + QStringLiteral("AuslaendischeEinkuenfte"), QStringLiteral("Progressionsvorbehalt[%1].AuslaendischeEinkuenfte").arg(p));
-        einzeln(pv + QStringLiteral("SummeNichtDeutsch"), QStringLiteral("Progressionsvorbehalt[%1].SummeNichtDeutsch").arg(p));
     }
 }
 
@@ -225,6 +323,7 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Hh_[M]\\Hh0001_\\Handwerkerleistungen", "Par35a.Eingabe.Handwerkerleistungen"},
         {"Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "Par35a.Eingabe.HaushaltsnaheDienste"},
         {"Ab_[M]\\Ab0001_\\Aufwendungen", "AussergewoehnlicheBelastungen.Eingabe.Aufwendungen"},
+        {"Ab_[M]\\Ab0001_\\Erstattungen", "AussergewoehnlicheBelastungen.Eingabe.Erstattungen"},
         {"Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAN", "Lohnsteuerkarte[0].RV_Arbeitnehmeranteil"},
         {"Ad_[M]\\Sts0000_\\Sts0003_\\RentenversicherungAG", "Lohnsteuerkarte[0].RV_Arbeitgeberanteil"},
         {"R_[M]\\R0001_\\Rentenbetrag", "Renten[0].Rentenbetrag"},
@@ -249,8 +348,10 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Hh_[M]\\Hh0001_\\MiniJobs", "Par35a.Eingabe.MiniJobs"},
         {"Wk_[M]\\Wk0001_\\Fortbildungskosten", "NichtselbstaendigeArbeit[0].Werbungskosten.Fortbildungskosten"},
         {"Wk_[M]\\Wk0001_\\Kontofuehrung", "NichtselbstaendigeArbeit[0].Werbungskosten.Kontofuehrung"},
+        {"Wk_[M]\\Wk0001_\\Berufsverbaende", "NichtselbstaendigeArbeit[0].Werbungskosten.Berufsverbaende"},
         {"Wk_[F]\\Wk0001_\\Fortbildungskosten", "NichtselbstaendigeArbeit[1].Werbungskosten.Fortbildungskosten"},
         {"Wk_[F]\\Wk0001_\\Kontofuehrung", "NichtselbstaendigeArbeit[1].Werbungskosten.Kontofuehrung"},
+        {"Wk_[F]\\Wk0001_\\Berufsverbaende", "NichtselbstaendigeArbeit[1].Werbungskosten.Berufsverbaende"},
         {"Vs_[M]\\Vs0001_\\Rentenversicherung", "Vorsorge.Eingabe.Rentenversicherung"},
         {"Vs_[M]\\Vs0001_\\Ruerup", "Vorsorge.Eingabe.Ruerup"},
         {"Vs_[M]\\Vs0001_\\Pflegeversicherung", "Vorsorge.Eingabe.Pflegeversicherung"},
@@ -258,6 +359,26 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "Vorsorge.Eingabe.Haftpflichtversicherung"},
         {"Vs_[M]\\Vs0001_\\Unfallversicherung", "Vorsorge.Eingabe.Unfallversicherung"},
         {"Vs_[M]\\Vs0001_\\Lebensversicherung", "Vorsorge.Eingabe.Lebensversicherung"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\KrankenversicherungAN", "Lohnsteuerkarte[0].KV_Arbeitnehmeranteil"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\PflegeversicherungAN", "Lohnsteuerkarte[0].PV_Arbeitnehmeranteil"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\ArbeitslosenversicherungAN", "Lohnsteuerkarte[0].AV_Arbeitnehmeranteil"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\KrankenversicherungAN", "Lohnsteuerkarte[1].KV_Arbeitnehmeranteil"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\PflegeversicherungAN", "Lohnsteuerkarte[1].PV_Arbeitnehmeranteil"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\ArbeitslosenversicherungAN", "Lohnsteuerkarte[1].AV_Arbeitnehmeranteil"},
+        {"So_[M]\\So0001_\\KirchensteuerErstattet", "Sonderausgaben.Eingabe.KirchensteuerErstattet"},
+        {"Ad_[M]\\Sts0000_\\Sts0003_\\Lohnersatzleistungen", "Lohnsteuerkarte[0].Lohnersatzleistungen"},
+        {"Ad_[F]\\Sts0000_\\Sts0003_\\Lohnersatzleistungen", "Lohnsteuerkarte[1].Lohnersatzleistungen"},
+        {"Vs_[M]\\Vs0001_\\MitversichertStpfl", "Vorsorge.Eingabe.Mitversichert[0]"},
+        {"Vs_[M]\\Vs0001_\\MitversichertEhegatte", "Vorsorge.Eingabe.Mitversichert[1]"},
+        {"Aa_[M]\\Aa0001_\\aa1_Geburtsdatum", "Person[0].Geburtsdatum"},
+        {"Aa_[M]\\Aa0006_\\aa6_Geburtsdatum", "Person[1].Geburtsdatum"},
+        {"Aa_[M]\\Aa0001_\\aa1_Veranlagungsart", "Person[0].Veranlagungsart"},
+        {"Aa_[M]\\Aa0001_\\aa1_GradBehinderung", "Person[0].GradBehinderung"},
+        {"Aa_[M]\\Aa0001_\\aa1_MerkzeichenH", "Person[0].MerkzeichenH"},
+        {"Aa_[M]\\Aa0001_\\aa1_MerkzeichenBl", "Person[0].MerkzeichenBl"},
+        {"Aa_[M]\\Aa0006_\\aa6_GradBehinderung", "Person[1].GradBehinderung"},
+        {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenH", "Person[1].MerkzeichenH"},
+        {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenBl", "Person[1].MerkzeichenBl"},
     };
     return table;
 }
@@ -271,6 +392,17 @@ QString kx_mapSteuerVar2DataPath(const QString& variable)
     if (key == QLatin1String("Kinder.Anzahl"))
         return QStringLiteral("Ki_[M]\\Ki0000_");
     return QString();
+}
+
+QStringList kx_nichtBeruecksichtigtTexte(ProjektIndex slot)
+{
+    ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(slot);
+    Steuer* fall = GetSteuerPtr(slot);
+    TSteuer* t = zs && fall ? zs->SteuerBerechnung(true) : nullptr;
+    QStringList out;
+    for (const QString& pfad : t ? t->nichtBeruecksichtigt() : QStringList())
+        out << nichtBeruecksichtigtText(fall, pfad);
+    return out;
 }
 
 QString kx_steuerberechnungBlattPfad()
@@ -345,6 +477,25 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                 const Variable* monate = kind->getVar(QStringLiteral("ki1_EntlastungsbetragBeruecksichtigungsmonate"));
                 t.setWert(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(kinder), int(haushalt && haushalt->toBool() ? 1 : 0));
                 t.setWert(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(kinder), monate ? monate->value() : DatenTyp());
+                // Childcare costs count for a child under 14 at the start of
+                // the year: without a date of birth they stay aside (listed).
+                const Variable* geburt = kind->getVar(QStringLiteral("ki1_Geburtsdatum"));
+                const zDate g = geburt ? geburt->value().toZDate() : zDate();
+                const QString pfad = kind->GetPath(0) + QLatin1Char('\\');
+                if (g.isValid()) {
+                    const bool unter14 = QDate(g.year() + 14, g.month(), g.day() == 29 && g.month() == 2 ? 28 : g.day())
+                        > QDate(t.Grunddaten().getJahr(), 1, 1);
+                    t.setWert(QStringLiteral("Kinder.Kind[%1].Unter14").arg(kinder), int(unter14 ? 1 : 0));
+                    if (const Variable* kosten = kind->getVar(QStringLiteral("ki1_Kinderbetreuungskosten"))) {
+                        t.setWert(QStringLiteral("Kinder.Kind[%1].Betreuungskosten").arg(kinder), kosten->value());
+                        if (unter14)
+                            benutzt.append(pfad + QStringLiteral("ki1_Kinderbetreuungskosten"));
+                    }
+                }
+                if (const Variable* schulgeld = kind->getVar(QStringLiteral("ki1_Schulgeld"))) {
+                    t.setWert(QStringLiteral("Kinder.Kind[%1].Schulgeld").arg(kinder), schulgeld->value());
+                    benutzt.append(pfad + QStringLiteral("ki1_Schulgeld"));
+                }
                 ++kinder;
             }
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
@@ -356,11 +507,27 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1;
     const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
-    t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? 2 : 1);
+    // The couple's choice of the personal data page: 2 separate assessment
+    // (§26a), anything else joint.
+    const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"))->toInt() == 2;
+    t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
     t.Grunddaten().setLeer(leer);
     sammleBmgEingaben(fall, t, benutzt);
     QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
+    // A pension cannot begin after the tax year: the start is listed.
+    for (int p = 0; p < 2; ++p)
+        if (t.getVar(QStringLiteral("Renten[%1].Rentenbeginn").arg(p), QString(), true)->toInt() > t.Grunddaten().getJahr())
+            offen.append(QString::fromLatin1(p == 0 ? "R_[M]\\R0001_\\Rentenbeginn" : "R_[F]\\R0001_\\Rentenbeginn"));
+    // A degree of disability below 50 gives the lump sum of §33b only under
+    // further conditions the forms do not ask: the degree is listed.
+    for (int p = 0; p < 2; ++p) {
+        const QString pre = QStringLiteral("Person[%1].").arg(p);
+        const int grad = t.getVar(pre + QStringLiteral("GradBehinderung"), QString(), true)->toInt();
+        if (grad > 0 && grad < 50 && t.getVar(pre + QStringLiteral("MerkzeichenH"), QString(), true)->toInt() != 1
+            && t.getVar(pre + QStringLiteral("MerkzeichenBl"), QString(), true)->toInt() != 1)
+            offen.append(QString::fromLatin1(p == 0 ? "Aa_[M]\\Aa0001_\\aa1_GradBehinderung" : "Aa_[M]\\Aa0006_\\aa6_GradBehinderung"));
+    }
     for (int i = 0; i < offen.size(); ++i)
         t.setWert(QStringLiteral("NichtBeruecksichtigt.%1").arg(i, 3, 10, QLatin1Char('0')), offen.at(i));
 }

@@ -94,6 +94,12 @@ struct SteuerEingabe {
 const QList<SteuerEingabe>& steuerEingaben();
 // The data path behind a computation variable, empty when none.
 QString kx_mapSteuerVar2DataPath(const QString& variable);
+// Why the computation leaves an entry of the case aside (a German sentence
+// the steps table and the check before filing show with it).
+QString kx_nichtBeruecksichtigtGrund(const QString& datenpfad);
+// The entries of the slot's case the computation leaves aside, each as the
+// steps table shows it (page, field, value and why); empty without a case.
+QStringList kx_nichtBeruecksichtigtTexte(ProjektIndex slot);
 // The sheet record path of the computation view.
 QString kx_steuerberechnungBlattPfad();
 

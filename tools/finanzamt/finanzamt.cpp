@@ -152,6 +152,18 @@ QJsonObject Finanzamt::process(const QByteArray& transmission)
         for (auto it = va.constBegin(); it != va.constEnd(); ++it)
             eintrag.insert(it.key(), it.value());
     }
+    // An income-tax return is kept with the values it carried, by number
+    // (repeated fields as "kz-2", "kz-3", ...).
+    if (datenart == ElsterAPI::DatenartESt) {
+        QJsonObject werte;
+        for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray()) {
+            const QJsonObject f = v.toObject();
+            const int nr = f.value(QStringLiteral("nr")).toInt();
+            const QString key = f.value(QStringLiteral("kz")).toString() + (nr > 0 ? QStringLiteral("-%1").arg(nr + 1) : QString());
+            werte.insert(key, f.value(QStringLiteral("wert")));
+        }
+        eintrag.insert(QStringLiteral("werte"), werte);
+    }
     note(eintrag);
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("status"), QStringLiteral("angenommen")},

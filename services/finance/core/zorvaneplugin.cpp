@@ -6,6 +6,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/projektindex.h>
+#include <platform/imports/bookingmatch.h>
 #include <platform/imports/sks0001.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
@@ -42,33 +43,29 @@ QList<BoxItem> ofType(const QList<BoxItem>& items, BoxItem::Type type)
     return list;
 }
 
-// What makes two bookings of one account the same booking, wherever they
-// came from (the bank's file or the online service).
-QString sameBookingKey(const BoxItem& b, const QString& accountId = QString())
-{
-    const auto fold = [](const QString& text) { return text.simplified().toCaseFolded(); };
-    QString account = b.getAccountID().isEmpty() ? accountId : b.getAccountID();
-    account.remove(QLatin1Char(' '));
-    return QStringList{account.toUpper(), b.getDate().toString(Qt::ISODate), QString::number(b.getAmount().cents()),
-                       fold(b.getPerson()), fold(b.getPurpose().join(QLatin1Char(' ')))}
-        .join(QLatin1Char('\x1f'));
-}
-
 // The bookings of `items` that the table holds already from the other way
-// in (online for a file's, the file's for online ones) are left out.
+// in (online for a file's, the file's for online ones) are left out; each
+// stored booking pairs with one item at most (bookingmatch.h).
 QList<BoxItem> withoutKnownFromOtherSource(const QList<BoxItem>& items, const QList<BoxItem>& stored, bool local,
                                           const QString& accountId = QString())
 {
-    QSet<QString> known;
+    BookingMatcher matcher;
+    QVector<BookingMatchKey> keys;
+    for (const BoxItem& b : items) {
+        keys << BookingMatchKey::of(b, accountId);
+        matcher.expect(keys.last());
+    }
+    int candidates = 0;
     for (const BoxItem& b : stored)
-        if (b.getType() == BoxItem::TypeBooking && (b.getBookingSource() == BookingSource::Local) != local)
-            known.insert(sameBookingKey(b));
-    if (known.isEmpty())
+        if (b.getType() == BoxItem::TypeBooking && (b.getBookingSource() == BookingSource::Local) != local
+            && matcher.wants(b.getDate().isValid() ? qint32(b.getDate().toJulianDay()) : 0, b.getAmount().cents()))
+            matcher.addCandidate(candidates++, BookingMatchKey::of(b));
+    if (candidates == 0)
         return items;
     QList<BoxItem> left;
-    for (const BoxItem& b : items)
-        if (b.getType() != BoxItem::TypeBooking || !known.contains(sameBookingKey(b, accountId)))
-            left << b;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).getType() != BoxItem::TypeBooking || matcher.take(keys.at(i)) < 0)
+            left << items.at(i);
     return left;
 }
 
@@ -120,33 +117,23 @@ bool ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QLis
     auto t = table(true);
     if (!t)
         return false;
-    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->bookingsNotFrom(BookingSource::Local), true, account.getID());
-    if (left.isEmpty()) {
-        c1 = items.size();
-        return true;
-    }
-    if (!stored(t->setBookingsFromCSV(account, left, c1, c2, c3)))
+    // The table knows again the bookings of every way in (online ones too).
+    if (!stored(t->setBookingsFromCSV(account, items, c1, c2, c3)))
         return false;
-    c1 = items.size();
     m_modified = true;
     return true;
 }
 
 ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items,
-                                                      int& c1, int& c2, int& c3)
+                                                      int& c1, int& c2, int& c3, std::vector<bool>* added)
 {
     c1 = c2 = c3 = 0;
     auto t = table(true);
     if (!t)
         return ImportBoxItemInvalidItem;
-    // A booking the online service brought already is not counted twice.
-    const QList<BoxItem> left = withoutKnownFromOtherSource(items, t->bookingsNotFrom(BookingSource::Local), true, account.getID());
-    if (left.isEmpty() && !items.isEmpty()) {
-        c1 = items.size();
-        return ImportBoxItemNothingChanged;
-    }
-    const ImportBoxItemError code = t->setBookingsFromCSV(account, left, c1, c2, c3);
-    c1 = items.size();
+    // A booking the online service or another file brought already is
+    // known again by the table and not counted twice.
+    const ImportBoxItemError code = t->setBookingsFromCSV(account, items, c1, c2, c3, added);
     if (stored(code))
         m_modified = true;
     return code;

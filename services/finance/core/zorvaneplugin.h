@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The program's booking plug-in (the booking factory's type 0): every
 // request goes to the booking table of the case open at the moment of the
 // call ("Ad_[M]\Sks0001_"); without a case the answers are empty. The one
@@ -70,8 +71,9 @@ public:
 
     // The bank-file import: stores the bookings of one account (which may
     // lack an id when the file names none) and answers the table's code.
+    // added, when given, gets per item whether it was added.
     ImportBoxItemError storeBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items, int& c1,
-                                            int& c2, int& c3);
+                                            int& c2, int& c3, std::vector<bool>* added = nullptr);
 
     // The bookings in no form line yet whose category feeds a line of the
     // form (its record path), and their filing into those lines (the

@@ -80,8 +80,8 @@ private slots:
                 run.check(w->isVisible() && !startCenterShown(), QStringLiteral("Hauptfenster statt Startcenter"));
                 // An entry the computation does not take: the steps name it as the forms do.
                 if (Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex()))
-                    fall->GetDB(QStringLiteral("So_[M]\\So0001_"), true)
-                        ->getVar(QStringLiteral("KirchensteuerErstattet"), QString(), true)
+                    fall->GetDB(QStringLiteral("Kap_[M]\\Kap0001_"), true)
+                        ->getVar(QStringLiteral("SparerPauschbetrag"), QString(), true)
                         ->setValue(DatenTyp(EuroType::fromCents(5000)));
                 run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
                           QStringLiteral("Ansicht > Steuerberechnung im Menü"));
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(script.verify());
 
         // docs/taxcalc.md, "Worked by hand: the single employee's sample case".
-        QCOMPARE(ergebnis, QStringLiteral("-651,51"));
+        QCOMPARE(ergebnis, QStringLiteral("-460,29"));
         // The steps carry the form set's titles and formatted values, never
         // the computation's own names or a data path.
         QVERIFY(schritte.size() > 10);
@@ -143,7 +143,7 @@ private slots:
         const struct { const char* field; const char* label; const char* value; } erwartet[] = {
             {"Bruttoarbeitslohn_Stpfl", "Bruttoarbeitslohn (steuerpflichtige Person)", "38.400,00"},
             {"ZuVersteuerndesEinkommen", "Zu versteuerndes Einkommen", nullptr},
-            {"ZahlungErstattungAbschlusszahlung", "Erstattung (+) / Nachzahlung (−)", "-651,51"},
+            {"ZahlungErstattungAbschlusszahlung", "Erstattung (+) / Nachzahlung (−)", "-460,29"},
             {"Veranlagungsart", "Veranlagungsart", "Grundtabelle"},
         };
         for (const auto& e : erwartet) {
@@ -156,28 +156,29 @@ private slots:
         for (const Zeile& z : schritte)
             if (z.field.startsWith(QLatin1String("NichtBeruecksichtigt")))
                 beiseite << z.value;
-        QVERIFY2(beiseite.contains(QStringLiteral("Sonderausgaben – Erstattete Kirchensteuer: 50,00")),
+        QVERIFY2(beiseite.contains(QStringLiteral("Einkünfte aus Kapitalvermögen – In Anspruch genommener Sparer-Pauschbetrag: "
+                                                         "50,00 – Den Sparer-Pauschbetrag setzt die Berechnung selbst an.")),
                  qPrintable(beiseite.join('|')));
         // Master data (the tax office and its number) are no input left aside.
         QVERIFY2(!beiseite.join('|').contains(QStringLiteral("Steuernummer")), qPrintable(beiseite.join('|')));
         // The print of the steps says the same.
         QVERIFY2(druck.contains(QStringLiteral("<td>Zu versteuerndes Einkommen</td>")), qPrintable(druck));
-        QVERIFY2(druck.contains(QStringLiteral("<td>-651,51</td>")), qPrintable(druck));
+        QVERIFY2(druck.contains(QStringLiteral("<td>-460,29</td>")), qPrintable(druck));
         QVERIFY2(!druck.contains(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qPrintable(druck));
         // No line of a previous year the case does not have.
         QVERIFY2(!text.contains(QStringLiteral("Vorjahr")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("6.326,00 €")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Nachzahlung 460,29 €")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("6.159,00 €")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Steuervorauszahlungen für 2019")), qPrintable(text));
         for (const char* datum : {"zum 10.03.2019", "zum 10.06.2019", "zum 10.09.2019", "zum 10.12.2019"})
             QVERIFY2(text.contains(QString::fromLatin1(datum)), qPrintable(text));
-        QCOMPARE(text.count(QStringLiteral("142,25 €")), 4);
-        QCOMPARE(text.count(QStringLiteral("12,80 €")), 4);
-        QCOMPARE(text.count(QStringLiteral("7,82 €")), 4);
-        QCOMPARE(text.count(QStringLiteral("162,87 €")), 4);
-        // 1,000 € more wages: 375.56 € more to pay.
-        QCOMPARE(ergebnisNachher, QStringLiteral("-1.027,07"));
-        QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 1.027,07 €")), qPrintable(textNachher));
+        QCOMPARE(text.count(QStringLiteral("100,50 €")), 4);
+        QCOMPARE(text.count(QStringLiteral("9,04 €")), 4);
+        QCOMPARE(text.count(QStringLiteral("5,52 €")), 4);
+        QCOMPARE(text.count(QStringLiteral("115,06 €")), 4);
+        // 1,000 € more wages: 372.13 € more to pay.
+        QCOMPARE(ergebnisNachher, QStringLiteral("-832,42"));
+        QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 832,42 €")), qPrintable(textNachher));
         QCOMPARE(formulare, QStringLiteral("<kein Ergebnistext>"));
     }
 };

@@ -229,8 +229,8 @@ private slots:
     }
 
     // What-if data discarded: the computation view shows the case's own
-    // result again (docs/taxcalc.md, the single employee's sample: 651.51 €
-    // to pay; 1,000 € more wages: 1,027.07 €).
+    // result again (docs/taxcalc.md, the single employee's sample: 460.29 €
+    // to pay; 1,000 € more wages: 832.42 €).
     void discardedWhatIfLeavesTheCasesOwnResult()
     {
         QuonFixture fixture;
@@ -271,13 +271,13 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        QCOMPARE(own, QStringLiteral("-651,51"));
-        QCOMPARE(whatIf, QStringLiteral("-1.027,07"));
+        QCOMPARE(own, QStringLiteral("-460,29"));
+        QCOMPARE(whatIf, QStringLiteral("-832,42"));
         // A computation view still shown after the discard shows the case's result.
         if (!afterDiscard.isEmpty() && afterDiscard != QLatin1String("<keine Ergebniszeile>"))
             QCOMPARE(afterDiscard, own);
         if (!textAfterDiscard.isEmpty())
-            QVERIFY2(textAfterDiscard.contains(QStringLiteral("Nachzahlung 651,51 €")), qPrintable(textAfterDiscard));
+            QVERIFY2(textAfterDiscard.contains(QStringLiteral("Nachzahlung 460,29 €")), qPrintable(textAfterDiscard));
         QCOMPARE(shownAgain, own);
     }
 };

@@ -121,10 +121,10 @@ private slots:
         QCOMPARE(visibleRows, 2);
         QCOMPARE(first, QStringLiteral("Spenden für steuerbegünstigte Zwecke"));
         QCOMPARE(second, QStringLiteral("Parteispenden"));
-        // docs/taxcalc.md: 1,000 € more donations, result -282.82 instead of -651.51.
+        // docs/taxcalc.md: 1,000 € more donations, result -92.75 instead of -460.29.
         QCOMPARE(label, QStringLiteral("Steuerersparnis"));
-        QCOMPARE(amount, QStringLiteral("368,69 €"));
-        QCOMPARE(resultBefore, -651.51);
+        QCOMPARE(amount, QStringLiteral("367,54 €"));
+        QCOMPARE(resultBefore, -460.29);
         QCOMPARE(resultAfter, resultBefore);
         QCOMPARE(changedAfter, changedBefore);
     }
@@ -132,8 +132,8 @@ private slots:
     // Entries in the further work-expense lines and the provident-expense
     // record change the case's result as docs/taxcalc.md works it out for
     // the single employee's sample case: training 500 € is work expenses
-    // +500 (−466.02), care insurance 500 € is basic and counts in full
-    // (−282.82), liability insurance finds the limit used up (no change).
+    // +500 (−275.95), care insurance 500 € is basic and counts in full
+    // (−92.75), liability insurance finds the limit used up (no change).
     void furtherExpenseLinesReachTheResult()
     {
         QuonFixture fixture;
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        QCOMPARE(results, (QList<double>{-466.02, -282.82, -282.82}));
+        QCOMPARE(results, (QList<double>{-275.95, -92.75, -92.75}));
     }
 
     void chartOfAccountsInTheCashBasisMode()

@@ -281,6 +281,49 @@ private slots:
         unknownNodes.removeDuplicates();
         QVERIFY2(unknownNodes.isEmpty(), qPrintable(unknownNodes.join(QLatin1Char('\n'))));
     }
+
+    // Values outside a field's range are refused at entry with a message
+    // naming the range; nothing is cut to it.
+    void rangesRefuseAtEntry_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("error");
+        const QString kind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+        const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+        QTest::newRow("single-parent months 15") << kind << "ki1_EntlastungsbetragBeruecksichtigungsmonate" << "15"
+                                                 << "Bitte geben Sie eine Zahl von 1 bis 12 ein.";
+        QTest::newRow("single-parent months -5") << kind << "ki1_EntlastungsbetragBeruecksichtigungsmonate" << "-5"
+                                                 << "Bitte geben Sie eine Zahl von 1 bis 12 ein.";
+        QTest::newRow("single-parent months 6") << kind << "ki1_EntlastungsbetragBeruecksichtigungsmonate" << "6" << "";
+        QTest::newRow("negative donation") << "So_[M]\\So0001_" << "Spenden" << "-12,00"
+                                           << "Bitte geben Sie einen Betrag ab 0 € ein; kleinere Werte sind hier nicht möglich.";
+        QTest::newRow("negative health share") << lohn << "KrankenversicherungAN" << "-1"
+                                               << "Bitte geben Sie einen Betrag ab 0 € ein; kleinere Werte sind hier nicht möglich.";
+        QTest::newRow("negative wages (a repayment)") << lohn << "Bruttoarbeitslohn" << "-2.000,00" << "";
+        QTest::newRow("additional health rate 50 %") << "Lst_[M]\\Lst0001_" << "lst1_KVZusatzbeitrag" << "50"
+                                                     << "Bitte geben Sie eine Zahl von 0 bis 5 ein.";
+        QTest::newRow("additional health rate 1,1 %") << "Lst_[M]\\Lst0001_" << "lst1_KVZusatzbeitrag" << "1,1" << "";
+        QTest::newRow("degree of disability 10") << "Aa_[M]\\Aa0001_" << "aa1_GradBehinderung" << "10"
+                                                 << "Bitte geben Sie eine Zahl von 20 bis 100 ein.";
+    }
+    void rangesRefuseAtEntry()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, field);
+        QFETCH(QString, input);
+        QFETCH(QString, error);
+        const std::unique_ptr<FormSchema> schema = shipped();
+        QVERIFY(schema);
+        const kxRecordSchema* r = schema->recordFor(record);
+        QVERIFY(r);
+        const kxFieldSchema* f = r->field(field);
+        QVERIFY(f);
+        const kxFieldCheck::Result result = kxFieldCheck::parse(*f, input);
+        QCOMPARE(result.ok, error.isEmpty());
+        QCOMPARE(result.error, error);
+    }
 };
 
 QUON_TEST(TestFormSchema)

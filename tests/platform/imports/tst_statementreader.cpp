@@ -185,18 +185,18 @@ void TestStatementReader::mt940Turnovers()
     QCOMPARE(r.format, QStringLiteral("MT940"));
     QCOMPARE(r.bookings.size(), 2);
     const KLT::StatementBooking& first = r.bookings.at(0);
-    QCOMPARE(first.account, QStringLiteral("37040044/0532013000"));
+    // Bank code and account number become the account's IBAN, as camt names it.
+    QCOMPARE(first.account, QStringLiteral("DE89370400440532013000"));
     QCOMPARE(first.date, QDate(2025, 3, 5));
     QCOMPARE(first.cents, qint64(-1250));
     QCOMPARE(first.line, 5);
     // Field 86: the purpose after "SVWZ+" and the counterpart's name in ?32.
-    QVERIFY2(first.purpose.join(QLatin1Char(' ')).contains(QStringLiteral("Fachbuch Steuerrecht")),
-             qPrintable(first.purpose.join(QLatin1Char('|'))));
+    QCOMPARE(first.purpose, QStringList{QStringLiteral("Fachbuch Steuerrecht")});
     QCOMPARE(first.person, QStringLiteral("Buchhandlung Meier"));
     QCOMPARE(r.bookings.at(1).cents, qint64(250000));
     QCOMPARE(r.bookings.at(1).person, QStringLiteral("Arbeitgeber GmbH"));
     QCOMPARE(r.accounts.size(), 1);
-    QCOMPARE(r.accounts.first().getKonto(), QStringLiteral("0532013000"));
+    QCOMPARE(r.accounts.first().getKonto(), QStringLiteral("532013000"));
     QVERIFY2(r.accounts.first().getBank().contains(QStringLiteral("Commerzbank")),
              qPrintable(r.accounts.first().getBank()));
 }

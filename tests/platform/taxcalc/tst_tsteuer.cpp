@@ -60,6 +60,8 @@ void setzeFelder(Steuer* fall, const QString& felder)
             setze(fall, path, EuroType::fromCents(wert.mid(2).toLongLong()));
         else if (wert.startsWith(QLatin1String("I:")))
             setze(fall, path, wert.mid(2).toInt());
+        else if (wert.startsWith(QLatin1String("D:")))
+            setze(fall, path, zDate::fromString(wert.mid(2)));
         else
             setze(fall, path, wert);
     }
@@ -182,7 +184,7 @@ private slots:
         // Without the form set's titles (the program gives them at start-up):
         // the data path and the value.
         QCOMPARE(blatt->getVar("NichtBeruecksichtigt")->toQString(),
-                 QStringLiteral("Vm_[M]\\Vm0001_\\Mieteinnahmen: 1200,00"));
+                 QStringLiteral("Vm_[M]\\Vm0001_\\Mieteinnahmen: 1200,00 – Diese Angabe berechnet das Programm nicht."));
         QVERIFY(!fall->SichernNoetig());
 
         // The sheet is computed, never saved: the written case has no trace of it.
@@ -605,6 +607,141 @@ private slots:
         QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
     }
 
+    // Hand-worked cases of docs/taxcalc.md ("Worked by hand: what the wage
+    // certificate and the further pages carry"); single unless said.
+    void certificateAndFurtherIncomes_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        const QString lst = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\");
+        const QString koeln = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ=50667;Aa_[M]\\Aa0001_\\aa1_Religion=rk;")
+            + lst + "Arbeitgeber=Muster GmbH;" + lst + "Bruttoarbeitslohn=E:4200000;" + lst + "Lohnsteuer=E:667300;"
+            + lst + "Solidaritaetszuschlag=E:36701;" + lst + "Kirchensteuer=E:60057;" + lst + "RentenversicherungAN=E:390600;"
+            + lst + "RentenversicherungAG=E:390600;" + lst + "KrankenversicherungAN=E:348600;" + lst
+            + "PflegeversicherungAN=E:64050;" + lst + "ArbeitslosenversicherungAN=E:63000;"
+            + "Wk_[M]\\Wk0001_\\Entfernungskm=I:25;Wk_[M]\\Wk0001_\\Arbeitstage=I:220;Wk_[M]\\Wk0001_\\Arbeitsmittel=E:35000;"
+            + "So_[M]\\So0001_\\Spenden=E:20000;";
+        QTest::newRow("the single employee in Cologne")
+            << 2018 << koeln
+            << "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen=281232;"
+               "Sonderausgaben.Aktuell.Krankenversicherung=398706;Sonderausgaben.Aktuell.WeitereVersicherungen=63000;"
+               "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=398706;Sonderausgaben.Aktuell.Kirchensteuer=60057;"
+               "Sonderausgaben.Summe=759995;Einkommen=3240005;ZuVersteuerndesEinkommen=3240000;"
+               "TariflicheEinkommensteuer=610500;Solidaritaetszuschlag=33577;Kirchensteuer=54945;"
+               "ZahlungErstattungAbschlusszahlung=65036";
+        QTest::newRow("church tax refunded in the year")
+            << 2018 << koeln + "So_[M]\\So0001_\\KirchensteuerErstattet=E:10000"
+            << "Sonderausgaben.Aktuell.Kirchensteuer=50057;ZuVersteuerndesEinkommen=3250000;"
+               "TariflicheEinkommensteuer=613700;Solidaritaetszuschlag=33753;Kirchensteuer=55233;"
+               "ZahlungErstattungAbschlusszahlung=61372";
+        QTest::newRow("unemployment share among the other provisions")
+            << 2018
+            << lst + "Bruttoarbeitslohn=E:2000000;" + lst + "KrankenversicherungAN=E:100000;" + lst
+                   + "ArbeitslosenversicherungAN=E:50000;Vs_[M]\\Vs0001_\\Haftpflichtversicherung=E:60000"
+            << "Sonderausgaben.Aktuell.Krankenversicherung=96000;Sonderausgaben.Aktuell.WeitereVersicherungen=110000;"
+               "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=190000";
+        const QString paar = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Max;")
+            + lst + "Bruttoarbeitslohn=E:4000000;" + lst + "KrankenversicherungAN=E:300000;"
+            + "Vs_[M]\\Vs0001_\\Haftpflichtversicherung=E:200000;";
+        QTest::newRow("spouse with own insurance limit")
+            << 2018 << paar << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=470000";
+        QTest::newRow("spouse insured without own contributions")
+            << 2018 << paar + "Vs_[M]\\Vs0001_\\MitversichertEhegatte=I:1"
+            << "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=380000";
+        QTest::newRow("2017 under its own law")
+            << 2017 << lst + "Bruttoarbeitslohn=E:3000000" << "ZuVersteuerndesEinkommen=2896400;TariflicheEinkommensteuer=509800";
+        const QString lohn22 = lst + "Bruttoarbeitslohn=E:2200000;";
+        const QString objekt = QStringLiteral("V_[M]\\V0000_\\V0001_");
+        QTest::newRow("a let flat")
+            << 2018 << lohn22 + objekt + "{1}\\Einnahmen=E:1000000;" + objekt + "{1}\\Werbungskosten=E:400000"
+            << "VermietungUndVerpachtung[0].Einkuenfte=600000;SummeDerEinkuenfte=2700000;TariflicheEinkommensteuer=442700";
+        QTest::newRow("a loss of a second property offsets")
+            << 2018
+            << lohn22 + objekt + "{1}\\Einnahmen=E:1000000;" + objekt + "{1}\\Werbungskosten=E:400000;" + objekt
+                   + "{2}\\Einnahmen=E:200000;" + objekt + "{2}\\Werbungskosten=E:500000"
+            << "VermietungUndVerpachtung[0].Einkuenfte=300000;SummeDerEinkuenfte=2400000";
+        QTest::newRow("negative wages reduce the letting income")
+            << 2018 << lst + "Bruttoarbeitslohn=E:-200000;" + objekt + "{1}\\Einnahmen=E:1000000;" + objekt
+                   + "{1}\\Werbungskosten=E:400000"
+            << "NichtselbstaendigeArbeit[0].Einkuenfte=-200000;SummeDerEinkuenfte=400000";
+        QTest::newRow("§22 Nr. 3 below 256 €")
+            << 2018 << lohn22 + "SO_[M]\\Sos0002_\\Leistungen=E:25500" << "SonstigeEinkuenfte[0].Leistungen.ZuBesteuern=0";
+        QTest::newRow("§22 Nr. 3 at 256 €")
+            << 2018 << lohn22 + "SO_[M]\\Sos0002_\\Leistungen=E:25600"
+            << "SonstigeEinkuenfte[0].Leistungen.ZuBesteuern=25600;SummeDerEinkuenfte=2125600";
+        QTest::newRow("unemployment benefit under progression")
+            << 2018 << lst + "Bruttoarbeitslohn=E:3000000;N_[M]\\N0001_\\Einkommensersatzleistungen=E:640000"
+            << "Par32b.Progressionsvorbehalt=640000;ZuVersteuerndesEinkommen=2896400;TariflicheEinkommensteuer=579400";
+        QTest::newRow("the certificate's wage-replacement benefits, lump sum left over")
+            << 2018 << lst + "Bruttoarbeitslohn=E:50000;" + lst + "Lohnersatzleistungen=E:150000"
+            << "Par32b.Progressionsvorbehalt=100000";
+        QTest::newRow("§24a, 64 completed in 2016")
+            << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:10.05.1952;" + lst + "Bruttoarbeitslohn=E:2000000"
+            << "Par24a.Altersentlastungsbetrag=98800;GesamtbetragDerEinkuenfte=1801200;TariflicheEinkommensteuer=193700";
+        QTest::newRow("§24a, born on 1 January 1954")
+            << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:01.01.1954;" + lst + "Bruttoarbeitslohn=E:300000"
+            << "Par24a.Altersentlastungsbetrag=57600";
+        QTest::newRow("§24a, born on 2 January 1954: not yet")
+            << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:02.01.1954;" + lst + "Bruttoarbeitslohn=E:300000"
+            << "Par24a.Altersentlastungsbetrag=0";
+        const QString kind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\");
+        QTest::newRow("childcare: two thirds")
+            << 2018 << lst + "Bruttoarbeitslohn=E:4000000;" + kind + "ki1_Vorname=Lina;" + kind
+                   + "ki1_Geburtsdatum=D:15.03.2012;" + kind + "ki1_Kinderbetreuungskosten=E:300000"
+            << "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand=200000;Sonderausgaben.Summe=200000;"
+               "Einkommen=3700000";
+        QTest::newRow("childcare: at most 4,000 €")
+            << 2018 << lst + "Bruttoarbeitslohn=E:4000000;" + kind + "ki1_Vorname=Lina;" + kind
+                   + "ki1_Geburtsdatum=D:15.03.2012;" + kind + "ki1_Kinderbetreuungskosten=E:900000"
+            << "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand=400000";
+        QTest::newRow("disability degree 50")
+            << 2018 << lst + "Bruttoarbeitslohn=E:4000000;Aa_[M]\\Aa0001_\\aa1_GradBehinderung=I:50"
+            << "AussergewoehnlicheBelastungen.Aktuell.Abzug=57000";
+        QTest::newRow("extraordinary burdens less reimbursements")
+            << 2018 << lst + "Bruttoarbeitslohn=E:4000000;Ab_[M]\\Ab0001_\\Art=Zahnersatz;Ab_[M]\\Ab0001_\\Aufwendungen=E:500000;"
+                   "Ab_[M]\\Ab0001_\\Erstattungen=E:100000"
+            << "AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung=400000";
+    }
+    void certificateAndFurtherIncomes() { familienUndRentner(); }
+
+    // What the computation leaves aside is listed with why; master data
+    // (employer, bank, the child's name) is not.
+    void leftAsideIsListedWithReason()
+    {
+        Steuer* fall = ledig(4000000);
+        setzeFelder(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Paul;"
+                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=D:15.03.2000;"
+                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kinderbetreuungskosten=E:100000;"
+                                         "Bk_[M]\\Bk0001_\\IBAN=DE02120300000000202051;Bk_[M]\\Bk0001_\\Kreditinstitut=Bank;"
+                                         "Ad_[M]\\Sts0000_\\Sts0003_\\Arbeitgeber=Muster GmbH;"
+                                         "SO_[M]\\Sos0002_\\AbgeordnetenVersorgung=E:100000;"
+                                         "R_[M]\\R0001_\\Rentenbetrag=E:1000000;R_[M]\\R0001_\\Rentenbeginn=I:2035"));
+        TSteuer* t = rechne();
+        QStringList offen = t->nichtBeruecksichtigt();
+        offen.sort();
+        QCOMPARE(offen,
+                 QStringList({QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kinderbetreuungskosten"),
+                              QStringLiteral("R_[M]\\R0001_\\Rentenbeginn"),
+                              QStringLiteral("SO_[M]\\Sos0002_\\AbgeordnetenVersorgung")}));
+        QCOMPARE(ct(t, "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand"), qint64(0));
+        QCOMPARE(t->getVar("SonstigeEinkuenfte[0].Renten.Besteuerungsanteil")->toInt(), 76);
+        QVERIFY(kx_nichtBeruecksichtigtGrund(offen.at(0)).contains(QStringLiteral("14 Jahre")));
+    }
+
+    // A year whose law the program does not hold is refused, not computed
+    // with the nearest year's.
+    void unknownYearIsRefused()
+    {
+        Steuer* fall = ledig(3000000);
+        fall->setSteuerjahr(2016);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QCOMPARE(t->getVar("Berechnet")->toInt(), 0);
+        QVERIFY(t->getVar("Hinweis")->toQString().contains(QStringLiteral("2016")));
+        QCOMPARE(ct(t, "TariflicheEinkommensteuer"), qint64(0));
+    }
+
     // §20(9) Satz 3: a couple's unused saver's allowance goes to the other.
     void saversAllowanceOfCouple()
     {
@@ -669,8 +806,9 @@ private slots:
         QTest::newRow("2005 and before") << 1998 << 50;
         QTest::newRow("2006") << 2006 << 52;
         QTest::newRow("2018") << 2018 << 76;
-        QTest::newRow("2020") << 2020 << 80;
+        QTest::newRow("2017") << 2017 << 74;
         QTest::newRow("no start year: the tax year") << 0 << 76;
+        QTest::newRow("a start after the tax year: the tax year") << 2035 << 76;
     }
     void pensionShareByStartYear()
     {

@@ -32,8 +32,12 @@ void TestOwnRules::bookings_data()
     QTest::newRow("rent") << "Hausverwaltung Schmidt" << "Miete Juni Whg 3.OG" << "-850,00" << "2010256";
     QTest::newRow("service charges") << "Hausverwaltung Schmidt" << "Nebenkostenabrechnung 2023" << "-214,30"
                                      << "2010512";
+    // A car's liability cover is car insurance, its own category below it
+    // (2021552, the liability line), never the private liability (2020512).
     QTest::newRow("car insurance beats liability") << "HUK-COBURG" << "KFZ-Haftpflicht M-AB 123" << "-412,00"
-                                                   << "2021536";
+                                                   << "2021552";
+    QTest::newRow("car insurance with hull cover") << "HUK-COBURG" << "KFZ-Haftpflicht und Vollkasko M-AB 123"
+                                                   << "-612,00" << "2021536";
     QTest::newRow("liability insurance") << "Gothaer" << "Privathaftpflicht Vers.-Nr. 12345" << "-65,00" << "2020512";
     QTest::newRow("health and care insurance together") << "Debeka Krankenversicherung"
                                                         << "Beitrag Krankenversicherung und Pflegeversicherung 07/24"

@@ -435,6 +435,26 @@ const Booking table[] = {
     {"later: flowers at a nursery garden", "Gaertnerei Blume", "Kartenzahlung 12.10.2024", "-18,50", EVERYDAY,
      false},
     {"later: gym", "McFit GmbH", "MITGLIEDSBEITRAG 10/2024 VERTRAG 123456", "-24,90", EVERYDAY, false},
+    // Misses of realistic bookings judged by hand, each with its rule's reason in docs/categorisation.md.
+    {"cleaning named in the purpose", "Clean & Co Dienstleistungen", "RECHNUNG 2024-118 HAUSHALTSNAHE DIENSTLEISTUNG",
+     "-180,00", "2070512|2071280", true},
+    {"electricity and gas instalment", "Stadtwerke Musterstadt GmbH", "ABSCHLAG STROM GAS 08/2024 VK 4711-0815",
+     "-142,00", EVERYDAY, true},
+    {"window repair with its labour", "Glaserei Fenster-Meyer", "RECHNUNG 2024-331 FENSTERREPARATUR|ARBEITSKOSTEN 240,00",
+     "-410,00", "2070256", true},
+    {"holiday care of a child", "Stadt Musterstadt Jugendamt", "FERIENBETREUUNG SOMMER 2024 LEA MUSTER", "-160,00",
+     "2050512", true},
+    {"tax-aid association", "Lohnsteuerhilfeverein Musterstadt e.V.", "MITGLIEDSBEITRAG 2024 MITGL.-NR. 12345",
+     "-99,00", "2100512", true},
+    {"removal for the job", "Umzugsservice Schnell GmbH", "RECHNUNG UMZUG BERUFLICH VERANLASST ARBEITGEBERWECHSEL",
+     "-1.890,00", "2100000", true},
+    {"monitor from an online shop", "AMAZON EU S.A R.L., NIEDERLASSUNG DEUTSCHLAND",
+     "302-1234567-7654321 MONITOR 27 ZOLL BUERO", "-229,00", "2100256", false},
+    {"office chair from an online shop", "Otto GmbH & Co KG", "BESTELLUNG 123456 BUEROSTUHL ERGONOMISCH", "-189,00",
+     "2100256", false},
+    {"music-school fee", "Musikschule Musterstadt", "UNTERRICHTSGEBUEHR 3. QUARTAL KLAVIER LEA", "-135,00", EVERYDAY,
+     true},
+    {"car liability alone", "HUK-COBURG", "KFZ-HAFTPFLICHT M-AB 1234 2024", "-310,00", "2021552", false},
 };
 
 #undef EVERYDAY

@@ -1,6 +1,6 @@
 #pragma once
 // The single employee of docs/taxcalc.md ("the single employee's sample
-// case"): work expenses 1,411.90 € above the lump sum, result -651.51 €.
+// case"): work expenses 1,411.90 € above the lump sum, result -460.29 €.
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(visible.count(), 0);
         QCOMPARE(hint.count(), 1);
         QCOMPARE(hint.first().first().toString(), QStringLiteral("Änderungen sind in dieser Steuerkategorie nicht möglich."));
-        QCOMPARE(data.currentCategory()->aktuell, -651.51);
+        QCOMPARE(data.currentCategory()->aktuell, -460.29);
     }
 
     void unknownPathCarriesNoRecord()
@@ -183,7 +183,7 @@ private slots:
         ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
         QVERIFY(zeige);
         const double vorher = zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung();
-        QCOMPARE(vorher, -651.51);
+        QCOMPARE(vorher, -460.29);
         const bool sichern = fall->SichernNoetig();
 
         KLT::TaxCategoryData data;
@@ -199,14 +199,14 @@ private slots:
         QCOMPARE(wk->neu, 2411.90);
         QCOMPARE(data.taxObject()->euro(QStringLiteral("NichtselbstaendigeArbeit[0].Werbungskosten.delta_Werbungskosten")),
                  EuroType::fromCents(100000));
-        QCOMPARE(qRound(result(data) * 100), 36869);  // -282.82 − (-651.51)
+        QCOMPARE(qRound(result(data) * 100), 36754);  // -92.75 − (-460.29)
         QCOMPARE(text.count(), 2);
 
-        // Replaced, not added: 500 € give taxable income 32,883, tariff 6,260.
+        // Replaced, not added: 500 € give taxable income 32,365, tariff 6,094.
         data.valueChanged(500);
         QCOMPARE(data.taxObject()->euro(QStringLiteral("NichtselbstaendigeArbeit[0].Werbungskosten.delta_Werbungskosten")),
                  EuroType::fromCents(50000));
-        QCOMPARE(qRound(result(data) * 100), 18549);  // -466.02 − (-651.51)
+        QCOMPARE(qRound(result(data) * 100), 18434);  // -275.95 − (-460.29)
 
         QCOMPARE(zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung(), vorher);
         QCOMPARE(zeige->SteuerBerechnung(true)->euro(QStringLiteral("NichtselbstaendigeArbeit[0].Werbungskosten.delta_Werbungskosten")),

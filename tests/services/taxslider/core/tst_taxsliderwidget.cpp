@@ -154,7 +154,7 @@ private slots:
         KLT::TaxCategorySliderWidget* row = panel.rows().first();
         row->slider()->setValue(row->slider()->positionForValue(1000));
         QCOMPARE(row->table()->outcomeLabel(), QStringLiteral("Steuerersparnis"));
-        QCOMPARE(row->table()->outcomeAmount(), QStringLiteral("368,69 €"));
+        QCOMPARE(row->table()->outcomeAmount(), QStringLiteral("367,54 €"));
         QImage shot(panel.size(), QImage::Format_ARGB32);
         panel.render(&shot);
         QVERIFY(!shot.isNull());
