@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,9 +64,30 @@ bool wants(quint32 filterMode, FormCheck::Kind kind)
     return (filterMode & ElsterChecks) && kind == FormCheck::Elster;
 }
 
+namespace {
+QMap<quint32, Source>& sources()
+{
+    static QMap<quint32, Source> registered;
+    return registered;
+}
+} // namespace
+
+void setSource(quint32 bit, Source source)
+{
+    if (source)
+        sources().insert(bit, std::move(source));
+    else
+        sources().remove(bit);
+}
+
 bool hasBuiltSource(quint32 filterMode)
 {
-    return (filterMode & BuiltSources) != 0;
+    if (filterMode & BuiltSources)
+        return true;
+    for (auto it = sources().cbegin(); it != sources().cend(); ++it)
+        if (filterMode & it.key())
+            return true;
+    return false;
 }
 
 QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filterMode, int person)
@@ -142,9 +164,13 @@ QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filt
 QList<Message> runForActiveCase(quint32 filterMode, int person)
 {
     const FormSchema* schema = FormSchema::instance();
-    if (!schema)
-        return {};
-    return run(schema->checks(), GetSteuerPtr(ProjektIndex::activeIndex()), filterMode, person);
+    QList<Message> out;
+    if (schema && (filterMode & BuiltSources))
+        out = run(schema->checks(), GetSteuerPtr(ProjektIndex::activeIndex()), filterMode, person);
+    for (auto it = sources().cbegin(); it != sources().cend(); ++it)
+        if (filterMode & it.key())
+            out += it.value()(person);
+    return out;
 }
 
 QString kindText(FormCheck::Kind kind)

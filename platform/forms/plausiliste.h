@@ -39,9 +39,17 @@ enum FilterBit : quint32 {
     HintKind = 0x20000,    // hints
     TipKind = 0x40000,     // tips
 };
-// The sources the program builds; a mode without one of them asks for a
-// list whose source is not there yet.
+// The sources of the form set; the program adds the others at start-up
+// (setSource).
 constexpr quint32 BuiltSources = FormChecks | ElsterChecks;
+// Bits of the sources outside the form set's checks.
+enum SourceBit : quint32 {
+    CertificateNotes = 0x4,     // notes of the certificates taken over from the tax office
+    TopicsNotWorkedOn = 0x10,   // topics chosen but without any entry
+    PreviousYearData = 0x20,    // entries taken over from the previous year's case
+    LastTransmission = 0x80,    // what the tax office refused in the last transmission
+    TopicsNotMarked = 0x800,    // topics the theme choice left out
+};
 
 struct Message {
     FormCheck::Kind kind = FormCheck::Error;
@@ -57,10 +65,16 @@ struct Message {
 bool wants(quint32 filterMode, FormCheck::Kind kind);
 // Whether the mode asks for a source the program builds.
 bool hasBuiltSource(quint32 filterMode);
+// A source outside the form set's checks: its messages for the active case
+// and the person (3 both). Its messages are listed whatever kind bits the
+// mode holds. An empty source removes the bit's.
+using Source = std::function<QList<Message>(int person)>;
+void setSource(quint32 bit, Source source);
 // The messages of the checks for the case `root`, in the order of the checks
 // and, within a check, of the records; person 3 keeps both persons'.
 QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filterMode, int person = 3);
-// The same for the installed form set and the active case.
+// The same for the installed form set and the active case, followed by the
+// messages of the other sources the mode asks for.
 QList<Message> runForActiveCase(quint32 filterMode, int person = 3);
 // The German name of a kind as the list shows it.
 QString kindText(FormCheck::Kind kind);

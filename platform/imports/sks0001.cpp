@@ -150,7 +150,16 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         bool noIban;
     };
     std::vector<Stored> stored;
-    QHash<QString, QString> normalized; // the accounts the table names, each normalised once
+    // The accounts the table names, each normalised once; an online
+    // account is named by the service's id and known by the IBAN it has.
+    QHash<QString, QString> normalized;
+    {
+        KLT::BookingAccounts online;
+        KLT::BookingAccounts::fromJSON(getVisibleBookingAccounts(), online, QString());
+        for (const KLT::BookingAccount& a : online)
+            if (!a.getKonto().isEmpty())
+                normalized.insert(a.getID(), KLT::normalizedAccountId(a.getKonto()));
+    }
     const auto accountOf = [&normalized](const QString& raw) {
         auto it = normalized.find(raw);
         if (it == normalized.end())
@@ -177,7 +186,9 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     for (const KLT::BoxItem& item : cloudItems(KLT::BoxItem::TypeBooking))
         if (matcher.wants(item.getDate().isValid() ? qint32(item.getDate().toJulianDay()) : 0,
                           item.getAmount().cents())) {
-            matcher.addCandidate(int(stored.size()), KLT::BookingMatchKey::of(item));
+            KLT::BookingMatchKey key = KLT::BookingMatchKey::of(item);
+            key.account = accountOf(item.getAccountID());
+            matcher.addCandidate(int(stored.size()), key);
             stored.push_back({nullptr, -1, false, false, false});
         }
 

@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTextCodec>
 #include <QUuid>
+
+#include <ktoblzcheck.h>
 
 #include <algorithm>
 
@@ -254,13 +258,160 @@ QString Banking::statePath(const QString& account) const
     return QDir(m_dataDir).filePath(QStringLiteral("banking/%1.json").arg(account));
 }
 
+namespace {
+
+// The German banks of ktoblzcheck's bank data (bank code, name, place), read
+// once; empty when the data cannot be read.
+const QJsonArray& germanBanks()
+{
+    static const QJsonArray banks = [] {
+        QJsonArray list;
+        try {
+            AccountNumberCheck check;
+            QFile file(QString::fromStdString(check.getFilenameClosestDateToday()));
+            if (!file.open(QIODevice::ReadOnly))
+                return list;
+            QTextCodec* codec = QTextCodec::codecForName(AccountNumberCheck::stringEncoding());
+            const QString text = codec ? codec->toUnicode(file.readAll()) : QString::fromUtf8(file.readAll());
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                if (f.size() < 3 || f.at(0).size() != 8)
+                    continue;
+                const QString place = f.value(3).trimmed();
+                list.append(QJsonObject{
+                    {QStringLiteral("BankCode"), f.at(0)},
+                    {QStringLiteral("BankName"), place.isEmpty() ? f.at(2).trimmed()
+                                                                 : QStringLiteral("%1 (%2)").arg(f.at(2).trimmed(), place)},
+                    {QStringLiteral("Bic"), QString()}});
+            }
+        } catch (...) {
+            list = QJsonArray();
+        }
+        return list;
+    }();
+    return banks;
+}
+
+// The German IBAN of a bank code and account number (ISO 13616).
+QString ibanOf(const QString& bankCode, const QString& number)
+{
+    const QString bban = bankCode + number.rightJustified(10, QLatin1Char('0'));
+    int rest = 0;
+    for (const QChar c : bban + QStringLiteral("131400"))
+        rest = (rest * 10 + c.digitValue()) % 97;
+    return QStringLiteral("DE%1%2").arg(98 - rest, 2, 10, QLatin1Char('0')).arg(bban);
+}
+
+QJsonObject testBooking(const QString& id, const QDate& day, qint64 cents, const QString& person,
+                        const QString& purpose, const QString& iban = QString())
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("date"), day.toString(Qt::ISODate)},
+                       {QStringLiteral("amountCents"), QString::number(cents)},
+                       {QStringLiteral("person"), person},
+                       {QStringLiteral("iban"), iban},
+                       {QStringLiteral("purpose"), QJsonArray{purpose}}};
+}
+
+} // namespace
+
+QString Banking::testBankCode()
+{
+    return QStringLiteral("99912345");
+}
+
+// The test bank of a data folder without a catalogue of its own: its access
+// data in testbank.json (made on first use with a random PIN, never a
+// built-in one), one giro account whose retrieval brings bookings of the
+// last year a household files in its return.
+QJsonObject Banking::testBank() const
+{
+    const QString path = QDir(m_dataDir).filePath(QStringLiteral("testbank.json"));
+    QJsonObject access;
+    if (!readObjectFile(path, &access))
+        return QJsonObject();
+    if (access.value(QStringLiteral("pin")).toString().isEmpty()) {
+        access.insert(QStringLiteral("user"), QStringLiteral("test"));
+        access.insert(QStringLiteral("pin"),
+                      QString::number(QRandomGenerator::system()->bounded(100000, 1000000)));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(access).toJson()) < 0)
+            return QJsonObject();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const int year = access.contains(QStringLiteral("year")) ? access.value(QStringLiteral("year")).toInt()
+                                                             : QDate::currentDate().year() - 1;
+    const QString code = testBankCode();
+    const QString giro = access.value(QStringLiteral("iban")).toString().isEmpty()
+                             ? ibanOf(code, QStringLiteral("1234567890"))
+                             : access.value(QStringLiteral("iban")).toString();
+    QJsonArray bookings = access.value(QStringLiteral("bookings")).toArray();
+    if (bookings.isEmpty()) {
+        const auto day = [year](int month, int d) { return QDate(year, month, d); };
+        bookings = QJsonArray{
+            testBooking(QStringLiteral("tb1"), day(3, 28), 250000, QStringLiteral("Arbeitgeber GmbH"),
+                        QStringLiteral("LOHN / GEHALT 03/%1").arg(year)),
+            testBooking(QStringLiteral("tb2"), day(3, 15), -4000, QStringLiteral("Tierheim e.V."),
+                        QStringLiteral("Spende Tierheim")),
+            testBooking(QStringLiteral("tb3"), day(1, 10), -5832, QStringLiteral("HUK24 AG"),
+                        QStringLiteral("PRIVAT-HAFTPFLICHT %1 VS-NR 123/456789").arg(year)),
+            testBooking(QStringLiteral("tb4"), day(4, 1), -2650, QStringLiteral("ver.di"),
+                        QStringLiteral("MITGLIEDSBEITRAG VER.DI 04/%1").arg(year)),
+            testBooking(QStringLiteral("tb5"), day(5, 20), -41000, QStringLiteral("Glaserei Fenster-Meyer"),
+                        QStringLiteral("RECHNUNG %1-331 FENSTERREPARATUR ARBEITSKOSTEN 240,00").arg(year)),
+            testBooking(QStringLiteral("tb6"), day(6, 5), -1250, QStringLiteral("Buchhandlung Meier"),
+                        QStringLiteral("Fachbuch Steuerrecht")),
+        };
+    }
+    const QString pin = access.value(QStringLiteral("pin")).toString();
+    return QJsonObject{
+        {QStringLiteral("BankCode"), code},
+        {QStringLiteral("BankName"), QStringLiteral("Testbank des Dienstes")},
+        {QStringLiteral("Bic"), QStringLiteral("TESTDEX1XXX")},
+        {QStringLiteral("fields"),
+         QJsonArray{QJsonObject{{QStringLiteral("Id"), QStringLiteral("USERNAME")},
+                                {QStringLiteral("Label"), QStringLiteral("Anmeldename")},
+                                {QStringLiteral("IsSecurityField"), false},
+                                {QStringLiteral("IsOptional"), false}},
+                    QJsonObject{{QStringLiteral("Id"), QStringLiteral("PIN")},
+                                {QStringLiteral("Label"), QStringLiteral("PIN (siehe testbank.json im Datenordner des Dienstes)")},
+                                {QStringLiteral("IsSecurityField"), true},
+                                {QStringLiteral("SecurityKey"), QStringLiteral("PIN")},
+                                {QStringLiteral("IsOptional"), false}}}},
+        {QStringLiteral("credentials"),
+         QJsonObject{{QStringLiteral("USERNAME"), access.value(QStringLiteral("user")).toString()},
+                     {QStringLiteral("PIN"), pin}}},
+        {QStringLiteral("retrievalPin"), QString()},
+        {QStringLiteral("accounts"),
+         QJsonArray{QJsonObject{{QStringLiteral("Id"), QStringLiteral("giro")},
+                                {QStringLiteral("AccountName"), QStringLiteral("Girokonto")},
+                                {QStringLiteral("Iban"), giro},
+                                {QStringLiteral("Number"), giro.mid(12).remove(QRegularExpression(QStringLiteral("^0+")))},
+                                {QStringLiteral("Type"), QStringLiteral("Giro")},
+                                {QStringLiteral("holder"), QStringLiteral("Kontoinhaber")},
+                                {QStringLiteral("bookings"), bookings}}}}};
+}
+
 bool Banking::loadBanks(QJsonArray* banks) const
 {
     QJsonObject root;
     if (!readObjectFile(QDir(m_dataDir).filePath(QStringLiteral("banks.json")), &root))
         return false;
     *banks = root.value(QStringLiteral("banks")).toArray();
+    // Without a catalogue of its own the service serves its test bank.
+    if (banks->isEmpty()) {
+        const QJsonObject test = testBank();
+        if (!test.isEmpty())
+            banks->append(test);
+    }
     return true;
+}
+
+bool Banking::ownCatalogue() const
+{
+    QJsonObject root;
+    return readObjectFile(QDir(m_dataDir).filePath(QStringLiteral("banks.json")), &root)
+           && !root.value(QStringLiteral("banks")).toArray().isEmpty();
 }
 
 QJsonObject Banking::bankOf(const QJsonArray& banks, const QString& code) const
@@ -359,14 +510,21 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
             return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
         QJsonArray items;
         if (!text.isEmpty()) {
-            for (const QJsonValue& v : banks) {
-                const QJsonObject b = v.toObject();
-                if (b.value(QStringLiteral("BankCode")).toString().startsWith(text)
-                    || b.value(QStringLiteral("BankName")).toString().contains(text, Qt::CaseInsensitive))
-                    items.append(QJsonObject{{QStringLiteral("BankCode"), b.value(QStringLiteral("BankCode"))},
-                                             {QStringLiteral("BankName"), b.value(QStringLiteral("BankName"))},
-                                             {QStringLiteral("Bic"), b.value(QStringLiteral("Bic"))}});
-            }
+            // Without a catalogue of its own the service knows the German
+            // banks (ktoblzcheck's bank data) beside its test bank.
+            const QJsonArray& german = ownCatalogue() ? QJsonArray() : germanBanks();
+            const QJsonArray* lists[] = {&banks, &german};
+            for (const QJsonArray* list : lists)
+                for (const QJsonValue& v : *list) {
+                    const QJsonObject b = v.toObject();
+                    if (items.size() >= 50)
+                        break;
+                    if (b.value(QStringLiteral("BankCode")).toString().startsWith(text)
+                        || b.value(QStringLiteral("BankName")).toString().contains(text, Qt::CaseInsensitive))
+                        items.append(QJsonObject{{QStringLiteral("BankCode"), b.value(QStringLiteral("BankCode"))},
+                                                 {QStringLiteral("BankName"), b.value(QStringLiteral("BankName"))},
+                                                 {QStringLiteral("Bic"), b.value(QStringLiteral("Bic"))}});
+                }
         }
         return jsonReply(200, QJsonObject{{QStringLiteral("Items"), items}});
     }
@@ -523,7 +681,14 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
     if (t.step == QLatin1String("bankcode")) {
         const QString code = values.value(QStringLiteral("BANK_CODE")).toString().trimmed();
         if (bankOf(banks, code).isEmpty()) {
-            t.message = QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.");
+            const QJsonObject german = ownCatalogue() ? QJsonObject() : bankOf(germanBanks(), code);
+            t.message = german.isEmpty()
+                            ? QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.")
+                            : QStringLiteral("Die Bank %1 ist bekannt, über den Dienst dieser Installation aber nicht "
+                                             "erreichbar. Zum Ausprobieren steht die Testbank (Bankleitzahl %2) "
+                                             "bereit; ihre Zugangsdaten stehen in der Datei testbank.json im "
+                                             "Datenordner des Dienstes.")
+                                  .arg(german.value(QStringLiteral("BankName")).toString(), testBankCode());
             return jsonReply(200, QJsonObject());
         }
         t.bankCode = code;

@@ -46,6 +46,8 @@ public:
     // After three wrong PINs or access data in a row, the account's access
     // to that bank is locked for lockSeconds, the right PIN included.
     explicit Banking(const QString& dataDir, int lockSeconds = 300) : m_dataDir(dataDir), m_tries(3, lockSeconds) {}
+    // The bank code of the test bank a data folder without banks.json serves.
+    static QString testBankCode();
     Reply handle(const Request& request, const QString& call, const Caller& caller);
     // The bookings of the account's product accounts (box items of kind 1).
     QJsonArray bookingsOf(const QString& account) const;
@@ -71,7 +73,12 @@ private:
     };
 
     QString statePath(const QString& account) const;
+    // The catalogue: banks.json, else the test bank.
     bool loadBanks(QJsonArray* banks) const;
+    // Whether banks.json names banks (then neither the test bank nor the
+    // German banks of ktoblzcheck are offered).
+    bool ownCatalogue() const;
+    QJsonObject testBank() const;
     QJsonObject bankOf(const QJsonArray& banks, const QString& code) const;
     bool loadState(const QString& account, QJsonObject* state) const;
     bool saveState(const QString& account, const QJsonObject& state) const;

@@ -168,6 +168,8 @@ void BescheidpruefungStepBescheidpruefung::build()
         return;
     setObjectName(QStringLiteral("bescheidpruefung-step-pruefung"));
     m_differing = d->hatAbweichung();
+    // Six steps: the separator, the four segments and the information column.
+    m_progress.start(this, QStringLiteral("Prüfung vorbereiten"), 0, 6);
     auto* content = new QWidget(this);
     if (m_differing)
         buildDiffering(content);
@@ -178,19 +180,38 @@ void BescheidpruefungStepBescheidpruefung::build()
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(content);
     m_infocenter = new BescheidpruefungInfocenter(d, this);
-    m_infocenter->setInfo(QStringLiteral("Steuerbescheid prüfen"),
-                          m_differing ? QStringLiteral("<p>Öffnen Sie jede Abweichung, um sie als geprüft zu markieren. "
-                                                       "Punkte, mit denen Sie nicht einverstanden sind, merken Sie für "
-                                                       "einen Einspruch vor.</p>")
-                                      : QStringLiteral("<p>Das Finanzamt hat alle Punkte Ihrer Steuererklärung "
-                                                       "anerkannt.</p>"));
+    m_infocenter->setInfo(QStringLiteral("Steuerbescheid prüfen"), infoText(m_differing));
     connect(m_infocenter, &BescheidpruefungInfocenter::einspruchClicked, this,
             &BescheidpruefungStepBescheidpruefung::einspruchClicked);
+    m_progress.step();
     m_splitter->addWidget(m_infocenter);
     m_splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter, 1);
+    m_progress.stop();
+}
+
+QString BescheidpruefungStepBescheidpruefung::infoText(bool differing)
+{
+    if (!differing)
+        return QStringLiteral("<p>Die Ergebnisse von Finanzamt und Programm stimmen überein.</p><p>Das Finanzamt hat "
+                              "also alle Punkte in Ihrer Steuererklärung anerkannt.</p>"
+                              "<p><b>Bitte beachten Sie:</b></p><p>Nur der Papiersteuerbescheid ist rechtlich "
+                              "relevant.</p>");
+    return QStringLiteral("<p>Prüfen Sie wie es zu relevanten Abweichungen kommt. Sind sie unberechtigt, erheben Sie "
+                          "Einspruch, oder Sie korrigieren Ihre Daten, damit im nächsten Jahr alles stimmt.<br></p>")
+           + QStringLiteral("<table width=\"100%\"><tr><td width=\"25\"><img src=\"%1\" width=\"16\"></td><td>- "
+                            "Relevante Abweichung zu Ihren Gunsten</td></tr>")
+                 .arg(bescheidpruefungImageUrl(QStringLiteral("ICON_BESCHEIDPRUEFEN_GUT")))
+           + QStringLiteral("<tr><td width=\"25\"><img src=\"%1\" width=\"16\"></td><td>- Relevante Abweichung zu "
+                            "Ihren Ungunsten</td></tr></table>")
+                 .arg(bescheidpruefungImageUrl(QStringLiteral("ICON_BESCHEIDPRUEFEN_SCHLECHT")))
+           + QStringLiteral("<p>Die anderen Werte stimmen entweder überein oder ergeben sich als Folge von anderen "
+                            "Abweichungen.</p>"
+                            "<p>Einige Werte werden von einzelnen Bundesländern gar nicht übermittelt. Es stimmen aber "
+                            "die Summen.</p>"
+                            "<p><a href=\"help:///tech/elster_herunterladensteuerbescheid.html\">mehr ...</a></p>");
 }
 
 void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
@@ -241,6 +262,7 @@ void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
     top->addLayout(row);
     m_plain = new BescheidpruefungPruefwidget(SegmentAlles, d, true, content);
     m_plain->hide();
+    m_progress.step();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -265,10 +287,12 @@ void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content)
     separator->setObjectName(QStringLiteral("bescheidpruefung-separator"));
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Plain);
+    m_progress.step();
     for (int id = SegmentRelevant; id <= SegmentAlles; ++id) {
         auto* widget = new BescheidpruefungPruefwidget(id, d, false, content);
         connect(widget, &BescheidpruefungPruefwidget::einspruchChanged, this, &BescheidpruefungStepBescheidpruefung::checkSteps);
         m_pages->insertWidget(getSegmentID(id), widget);
+        m_progress.step();
     }
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 10, 0, 0);

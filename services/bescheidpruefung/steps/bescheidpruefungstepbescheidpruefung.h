@@ -6,6 +6,8 @@
 // deviation, marks it as read and marks points for an objection. The step
 // keeps the data's objection and deviation lists and shows the objection
 // step while points are marked.
+#include "bescheidpruefungprogress.h"
+
 #include <platform/gui/wizard.h>
 
 class QSplitter;
@@ -40,6 +42,8 @@ public:
     BescheidpruefungPruefwidget* plainComparison() const { return m_plain; }
     QSplitter* splitter() const { return m_splitter; }
     BescheidpruefungInfocenter* infocenter() const { return m_infocenter; }
+    // The information column's text for differing or agreeing results.
+    static QString infoText(bool differing);
 
 public slots:
     void afterShow() override;
@@ -63,6 +67,7 @@ private:
     // answers how many deviations are still unchecked.
     int collectLists();
 
+    BescheidpruefungProgress m_progress;
     WizardNavigationButtonTexts m_saved;
     bool m_differing = true;
     QSplitter* m_splitter = nullptr;

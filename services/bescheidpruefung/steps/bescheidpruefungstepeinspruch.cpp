@@ -393,7 +393,8 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const
     // The office's fields come from outside: escaped, and links only of safe kinds.
     const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
     QString html = QStringLiteral("%1<br>").arg(e(name)) + QStringLiteral("%1<br>").arg(e(strasse)) +
-                   QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort)) + QStringLiteral("<b>Telefon</b><br>") +
+                   QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort)) +
+                   QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Telefon</b><br>") +
                    QStringLiteral("%1<br><br>").arg(e(telefon)) + QStringLiteral("<b>Fax</b><br>") +
                    QStringLiteral("%1<br><br>").arg(e(fax)) + QStringLiteral("<b>E-Mail</b><br>");
     QUrl mail;
@@ -483,7 +484,9 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
             QStringLiteral("ELSTER ist das elektronische Abgabeverfahren der Finanzämter, mit dem Sie Ihren Einspruch über das "
                            "Internet abgeben.<br /><br />Sie können Ihren Einspruch nur mit einem ELSTER-Zertifikat zur "
                            "Authentifizierung abgeben. Dieses Zertifikat wählen Sie hier aus und versenden damit den "
-                           "Einspruch.")));
+                           "Einspruch.<br /><br />Wie Sie ein Zertifikat online anfordern verraten wir Ihnen in einem "
+                           "leicht verständlichen <a href=\"$TR(WORKSHOP_ELSTERZERTIFIKAT)\">Workshop</a>."
+                           "<br /><br /><a href=\"help:///tech/elster.html\">Mehr...</a>")));
         fillSignatureList();
         connect(m_certificateBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &BescheidpruefungStepEinspruch::onSignatureSelectionChanged);
@@ -716,8 +719,50 @@ void BescheidpruefungStepEinspruch::updateTestversandBlock()
             w->setVisible(test);
 }
 
+QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
+{
+    return QStringList{strasse.trimmed(), QStringList{plz.trimmed(), ort.trimmed()}.join(QLatin1Char(' ')).trimmed()}
+        .join(QStringLiteral(", "))
+        .remove(QRegularExpression(QStringLiteral("^, |, $")))
+        .trimmed();
+}
+
+QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString& ziel)
+{
+    // The map service is a setting (section "Private"); the addresses go
+    // into its query as values, never into the address itself.
+    QString base = kxOptionsGlobal::getOptionData(QStringLiteral("KartenRoutenAdresse"), QStringLiteral("Private"))
+                       .toQString()
+                       .trimmed();
+    QUrl url(base.isEmpty() ? QStringLiteral("https://www.openstreetmap.org/directions") : base);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        url = QUrl(QStringLiteral("https://www.openstreetmap.org/directions"));
+    QUrlQuery query;
+    if (start.isEmpty()) {
+        // Without an own address the office's address alone.
+        url.setPath(QStringLiteral("/search"));
+        query.addQueryItem(QStringLiteral("query"), ziel);
+    } else {
+        query.addQueryItem(QStringLiteral("from"), start);
+        query.addQueryItem(QStringLiteral("to"), ziel);
+    }
+    url.setQuery(query);
+    return url;
+}
+
 void BescheidpruefungStepEinspruch::processLinks(const QString& link)
 {
+    if (link.startsWith(QLatin1String("route"))) {
+        BescheidpruefungWizardData* d = data();
+        if (!d)
+            return;
+        const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+        const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
+        const QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        const QString start = adresseForBrowser(person.strasse, person.plz, person.ort);
+        KltServices::Desktop::openUrl(routeUrl(start, ziel));
+        return;
+    }
     if (!isAllowedLink(link)) {
         kx_logInfo(QStringLiteral("Verweis nicht geöffnet: %1").arg(link));
         return;

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QCheckBox;
 class QComboBox;
@@ -48,7 +49,13 @@ public:
     static QString pdfDruckerName() { return QStringLiteral("QUON PDF Drucker"); }
     // The letter for ways 2 and 3 (plain letterhead for the e-mail).
     QTextDocument* createEinspruchDocument(bool& forMail);
-    // The tax office block of the letter way, every outside text escaped.
+    // "Straße, PLZ Ort" for the map service (empty parts left out).
+    static QString adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort);
+    // The map service's route from start to ziel; without a start the
+    // place ziel alone.
+    static QUrl routeUrl(const QString& start, const QString& ziel);
+    // The tax office block of the letter way, every outside text escaped;
+    // its link "route" opens the route from the person's address.
     static QString finanzamtBlock(const QString& name, const QString& strasse, const QString& plz, const QString& ort,
                                   const QString& telefon, const QString& fax, const QString& email,
                                   const QString& internet);

@@ -64,15 +64,22 @@ static void initVideoImages()
     Q_INIT_RESOURCE(boxeinrichtung);
 }
 
-QUrl kxLoginVideoUrl(int video)
+namespace {
+kxVideoPopupHook& videoPopup()
 {
-    const QUrl url(kxOptionsGlobal::getOptionData(QString::number(video), QStringLiteral("Videos")).toQString().trimmed());
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) ? url : QUrl();
+    static kxVideoPopupHook hook;
+    return hook;
+}
+} // namespace
+
+void kxSetVideoPopupHook(kxVideoPopupHook hook)
+{
+    videoPopup() = std::move(hook);
 }
 
 QPushButton* kxAddLoginVideoButton(zWinDialog* page, int video, const QString& image)
 {
-    if (!page || KltServices::AppContext::instance().isFenkoVersion() || kxLoginVideoUrl(video).isEmpty())
+    if (!page || KltServices::AppContext::instance().isFenkoVersion())
         return nullptr;
     auto* holder = new QWidget(page);
     holder->setObjectName(QStringLiteral("videoHolder"));
@@ -103,14 +110,13 @@ QPushButton* kxAddLoginVideoButton(zWinDialog* page, int video, const QString& i
     return button;
 }
 
-void kxShowLoginVideo(int video)
+void kxShowLoginVideo(QWidget* page, int video)
 {
-    const QUrl url = kxLoginVideoUrl(video);
-    if (url.isEmpty()) {
-        kx_logInfo(QStringLiteral("Video %1: keine Adresse").arg(video));
+    if (!videoPopup()) {
+        kx_logWarning(QStringLiteral("Video %1: kein Videofenster").arg(video));
         return;
     }
-    KltServices::Desktop::openUrl(url);
+    videoPopup()(page, video, -1);
 }
 
 // ---------------------------------------------------------------- account check
@@ -244,7 +250,7 @@ bool kxCloudLoginPage::tryToReadXml()
 
 void kxCloudLoginPage::showVideo()
 {
-    kxShowLoginVideo(m_video);
+    kxShowLoginVideo(this, m_video);
 }
 
 void kxCloudLoginPage::runCloudLogin()

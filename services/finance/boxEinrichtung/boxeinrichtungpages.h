@@ -20,16 +20,16 @@ class QUrl;
 // layout); without one the widget goes below the page's controls.
 void kxReplacePageControl(zWinDialog* page, const QString& varname, QWidget* widget);
 
-// The explanatory videos of the login pages live on the web: the address of
-// video n is the option n of section "Videos". Empty without one.
-QUrl kxLoginVideoUrl(int video);
 // The video button of a login page (230 x 152, the image of its product,
 // the play sign and the video-button border colours) in the place of the
-// page's control "video". None in the sibling edition or while no address is
-// set; the page connects its clicked() to its showVideo().
+// page's control "video". None in the sibling edition; the page connects
+// its clicked() to its showVideo().
 QPushButton* kxAddLoginVideoButton(zWinDialog* page, int video, const QString& image);
-// Opens the video's address in the browser (web addresses only).
-void kxShowLoginVideo(int video);
+// Opens the program's video popup of the video over the page (second value
+// -1); the program sets the popup at start-up.
+using kxVideoPopupHook = std::function<void(QWidget* parent, int video, int needCD)>;
+void kxSetVideoPopupHook(kxVideoPopupHook hook);
+void kxShowLoginVideo(QWidget* page, int video);
 
 // An automatic-retrieval entry of the case's online banking.
 struct BoxAutomaticAccount {

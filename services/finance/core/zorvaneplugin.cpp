@@ -46,20 +46,28 @@ QList<BoxItem> ofType(const QList<BoxItem>& items, BoxItem::Type type)
 // The bookings of `items` that the table holds already from the other way
 // in (online for a file's, the file's for online ones) are left out; each
 // stored booking pairs with one item at most (bookingmatch.h).
+// An online account is named by the service's id; `products` gives its IBAN.
 QList<BoxItem> withoutKnownFromOtherSource(const QList<BoxItem>& items, const QList<BoxItem>& stored, bool local,
-                                          const QString& accountId = QString())
+                                          const QHash<QString, QString>& products, const QString& accountId = QString())
 {
+    const auto keyOf = [&products](const BoxItem& b, const QString& fallback) {
+        BookingMatchKey key = BookingMatchKey::of(b, fallback);
+        const QString raw = b.getAccountID().isEmpty() ? fallback : b.getAccountID();
+        if (products.contains(raw))
+            key.account = normalizedAccountId(products.value(raw));
+        return key;
+    };
     BookingMatcher matcher;
     QVector<BookingMatchKey> keys;
     for (const BoxItem& b : items) {
-        keys << BookingMatchKey::of(b, accountId);
+        keys << keyOf(b, accountId);
         matcher.expect(keys.last());
     }
     int candidates = 0;
     for (const BoxItem& b : stored)
         if (b.getType() == BoxItem::TypeBooking && (b.getBookingSource() == BookingSource::Local) != local
             && matcher.wants(b.getDate().isValid() ? qint32(b.getDate().toJulianDay()) : 0, b.getAmount().cents()))
-            matcher.addCandidate(candidates++, BookingMatchKey::of(b));
+            matcher.addCandidate(candidates++, keyOf(b, QString()));
     if (candidates == 0)
         return items;
     QList<BoxItem> left;
@@ -420,8 +428,13 @@ bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2
         }
     }
     // A booking the bank's file brought already is not counted twice.
-    if (auto known = table(false))
-        items = withoutKnownFromOtherSource(items, known->boxItems(BoxItem::TypeBooking), false);
+    if (auto known = table(false)) {
+        QHash<QString, QString> products;
+        for (const BookingAccount& a : getVisibleBookingAccounts())
+            if (!a.getKonto().isEmpty())
+                products.insert(a.getID(), a.getKonto());
+        items = withoutKnownFromOtherSource(items, known->boxItems(BoxItem::TypeBooking), false, products);
+    }
     if (items.isEmpty())
         return true;
     if (!setBoxItems(account, accountName, type, items, c1, c2, c3)) {

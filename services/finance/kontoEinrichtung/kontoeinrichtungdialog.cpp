@@ -316,7 +316,7 @@ bool KontoEinrichtungPage1::tryToReadXml()
 
 void KontoEinrichtungPage1::showVideo()
 {
-    kxShowLoginVideo(502);
+    kxShowLoginVideo(this, 502);
 }
 
 void KontoEinrichtungPage1::runCloudLogin()

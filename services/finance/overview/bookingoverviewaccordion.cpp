@@ -12,6 +12,7 @@
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/dokalopreviewbutton.h>
+#include <platform/gui/kxprogressdialog.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
@@ -512,8 +513,13 @@ void BookingOverviewAccordion::slotToogleCheckedUnchecked()
     }
     kxCloudAccessManager::Error error;
     {
-        KltServices::WaitCursor wait;
+        // The pending window stays while the receipt goes to the document box.
+        kxProgressDialog progress(this);
+        progress.setWindowTitle(QStringLiteral("Daten werden aktualisiert..."));
+        progress.setLabelText(QStringLiteral("Daten werden aktualisiert..."));
+        progress.startPending();
         error = cloud->updateDokaloItem(item);
+        progress.hide();
     }
     if (!error.isOk()) {
         showCloudError(error.text(), QStringLiteral("Fehler"));

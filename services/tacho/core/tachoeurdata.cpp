@@ -114,13 +114,11 @@ QString TachoEurData::toXML()
     if (KLT::global::kx_getTestFlags() & TESTFLAG_RELOAD_DEFINITIONS)
         m_lines = buildLines();
     m_kategorien.clear();
-    if (!source() || !source()(&m_kategorien)) {
-        TachoPageWriter page(QStringLiteral("Gewinnermittlung"), 5);
-        page.label(QStringLiteral("label_fehler"), QString(), 0, 0, 0,
-                   tachoBold(QStringLiteral("Der Kontenrahmen der Einnahmenüberschussrechnung ist noch nicht "
-                                            "verfügbar.")));
-        return page.finish();
-    }
+    // Without a chart of accounts the list stays empty: every block is left
+    // out, and the page shows the profit row with the null amount and its
+    // hairline.
+    if (!source() || !source()(&m_kategorien))
+        m_kategorien.clear();
     return pageXml(m_lines, m_kategorien);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -262,14 +263,66 @@ TaxSlider::Zones TaxSlider::zones(int W) const
     return z;
 }
 
+QRect TaxSlider::gripRect() const
+{
+    const int W = width();
+    const int span = maximum() - minimum();
+    const int centre = span == 0 ? 0 : (maximum() - sliderPosition()) * W / span;
+    const qreal ratio = m_grip.devicePixelRatio() > 0 ? m_grip.devicePixelRatio() : 1.0;
+    const int frame = int(m_grip.width() / 4 / ratio);
+    const int left = qBound(1, centre - frame / 2, qMax(1, W - frame));
+    return QRect(left, 13, frame, 23);
+}
+
+int TaxSlider::positionAtPixel(int x) const
+{
+    const int span = maximum() - minimum();
+    if (span == 0 || width() <= 0)
+        return sliderPosition();
+    // The inverse of the pixel of a position: (maximum − p) × W / span.
+    const int p = maximum() - int(qRound(double(x) * span / width()));
+    return qBound(minimum(), p, maximum());
+}
+
 void TaxSlider::mousePressEvent(QMouseEvent* event)
 {
+    // The grip is drawn above the style's handle: a press on the drawn grip
+    // takes hold of it, as a press on the handle does.
+    if (event->button() == Qt::LeftButton && isEnabled() && gripRect().contains(event->pos())) {
+        const int span = maximum() - minimum();
+        const int centre = span == 0 ? 0 : (maximum() - sliderPosition()) * width() / span;
+        m_dragOffset = event->pos().x() - centre;
+        m_dragging = true;
+        setSliderDown(true);
+        event->accept();
+        update();
+        return;
+    }
     QSlider::mousePressEvent(event);
     update();
 }
 
+void TaxSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        // Each step emits its amount while tracking is on (the default).
+        setSliderPosition(positionAtPixel(event->pos().x() - m_dragOffset));
+        event->accept();
+        update();
+        return;
+    }
+    QSlider::mouseMoveEvent(event);
+}
+
 void TaxSlider::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        setSliderDown(false);
+        event->accept();
+        update();
+        return;
+    }
     QSlider::mouseReleaseEvent(event);
     update();
 }
@@ -391,13 +444,8 @@ void TaxSlider::paintSlider(QPainter* p)
         mark(z.redStart, m_threshold2);
 
     // The grip with the change amount.
-    const int span = maximum() - minimum();
-    const int centre = span == 0 ? 0 : (maximum() - sliderPosition()) * W / span;
-    const qreal ratio = m_grip.devicePixelRatio() > 0 ? m_grip.devicePixelRatio() : 1.0;
-    const int frame = int(m_grip.width() / 4 / ratio);
-    int left = centre - frame / 2;
-    left = qBound(1, left, qMax(1, W - frame));
-    const QRect grip(left, 13, frame, 23);
+    const QRect grip = gripRect();
+    const int left = grip.left();
     const int index = isSliderDown() ? 0 : (m_hover || underMouse()) ? 1 : 2;
     const int source = int(index * (m_grip.width() / 4));
     p->drawPixmap(QPoint(left, 11), m_grip, QRect(source, 0, int(m_grip.width() / 4), m_grip.height()));

@@ -35,6 +35,10 @@ public:
         bool middleLabel = false, rightLabel = false;
     };
     Zones zones(int width) const;
+    // Where the grip is drawn (widget coordinates).
+    QRect gripRect() const;
+    // The position under pixel x, within the range.
+    int positionAtPixel(int x) const;
 
 public slots:
     void init(SteuerSchieberKategorie* currentItem);
@@ -45,6 +49,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,6 +72,8 @@ private:
     double m_threshold2 = 0;
     double m_current = 0;
     bool m_hover = false;
+    bool m_dragging = false;
+    int m_dragOffset = 0;
 };
 
 // The number format of the slider and its table: whole euros, grouped.

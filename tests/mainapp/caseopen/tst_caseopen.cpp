@@ -21,6 +21,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
+#include <platform/taxcalc/zeigesteuer.h>
 
 #include <QDir>
 #include <QFile>
@@ -420,12 +421,34 @@ private slots:
         QCOMPARE(f.window->takeoverChoices.first(), qMakePair(quint32(USTVA), file));
     }
 
+    // Opened without the GUI, the case is computed: the computation sheet
+    // holds the tax of its wages. Single, 2018, wages 30,000 €: incomes
+    // 30,000 − 1,000 = 29,000, less the special-expense lump sum 36 = taxable
+    // income 28,964; tariff(28,964) = 5,029 (docs/taxcalc.md), surcharge
+    // 5.5 % = 276.59.
     void withoutGuiRecomputesTheCase()
     {
         Fixture f;
-        const QString file = f.writeCase(QStringLiteral("ohne-gui.quon"), EST, 2019, QStringLiteral("still"));
+        GlobalInst::instance().setSteuerjahr(2018);
+        ZeigeSteuer::install();
+        Steuer* s = kx_neuesProjekt(9);
+        s->setModi(EST);
+        s->setSteuerjahr(2018);
+        s->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), true)
+            ->getVar(QStringLiteral("Bruttoarbeitslohn"), QString(), true)
+            ->setValue(EuroType::fromCents(3000000));
+        const QString file = f.path(QStringLiteral("ohne-gui.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, 9), DB_ERROR(0));
+        DeleteSteuerPtr(true, 9);
+
         QCOMPARE(f.window->openCaseFile(file, 0, true), 1);
-        QVERIFY(KltPlatformApi::LogCapture::texts().contains(QStringLiteral("try UpdateAll")));
+        Steuer* opened = GetSteuerPtr(ProjektIndex::activeIndex());
+        QVERIFY(opened);
+        DatenBase* sheet = opened->GetDB(kx_steuerberechnungBlattPfad());
+        QVERIFY2(sheet, "opened without the GUI, the case was not computed");
+        QCOMPARE(sheet->getVar(QStringLiteral("ZuVersteuerndesEinkommen"))->toEuro().cents(), qint64(2896400));
+        QCOMPARE(sheet->getVar(QStringLiteral("TariflicheEinkommensteuer"))->toEuro().cents(), qint64(502900));
+        QCOMPARE(sheet->getVar(QStringLiteral("Solidaritaetszuschlag"))->toEuro().cents(), qint64(27659));
         // No GUI step: the start state of "no case" stays as it was.
         QVERIFY(privateText("KeinFallAngelegt").isEmpty());
     }

@@ -31,6 +31,7 @@ private slots:
     void badStatementToldAsWhatItIs();
     void categoriesOnTheirLines_data();
     void categoriesOnTheirLines();
+    void onlineBookingKnownByItsAccountsIban();
 };
 
 namespace {
@@ -356,6 +357,37 @@ void TestBookingMatch::categoriesOnTheirLines()
     const DatenBase* form = steuer.findDB(lines.first().dialog);
     QVERIFY(form);
     QCOMPARE(form->getVar(lines.first().datapath)->value().toEuro().cents(), total);
+}
+
+// An online booking names its account by the service's id; the case's list
+// of online accounts gives that account's IBAN, so the bank's file of the
+// same account adds none of the bookings the service brought.
+void TestBookingMatch::onlineBookingKnownByItsAccountsIban()
+{
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    QCOMPARE(table.setVisibleBookingAccounts(
+                 KLT::UserGlobalId(), QString(),
+                 QStringLiteral(R"([{"pk":{"globalId":"99912345-giro","bookingSource":"ZELVANTO"},"name":"Giro",)"
+                                R"("iban":"DE89370400440532013000"}])"),
+                 false),
+             KLT::ImportBoxItemNoError);
+    KLT::BoxItem online = booking(QStringLiteral("99912345-giro"), QDate(2025, 3, 15), -4000, QString(),
+                                  QStringLiteral("Spende Tierheim"));
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookings({online}, QStringLiteral("ZELVANTO"), first, second, third), KLT::ImportBoxItemNoError);
+    KLT::BookingAccount account;
+    QList<KLT::BoxItem> items;
+    QVERIFY(readFixture(QStringLiteral("einkonto.camt053.xml"), account, items));
+    QCOMPARE(table.setBookingsFromCSV(account, items, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(second, 5);
+    // Of another account the same booking is a booking of its own.
+    KLT::BoxItem other = items.at(4);
+    QCOMPARE(other.getAmount().cents(), qint64(-4000));
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE12500105170648489890")), {other}, first,
+                                      second, third),
+             KLT::ImportBoxItemNoError);
+    QCOMPARE(second, 1);
 }
 
 QUON_TEST(TestBookingMatch)

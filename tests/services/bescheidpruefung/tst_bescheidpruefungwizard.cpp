@@ -10,6 +10,10 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
+#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
+#include <platform/gui/kxprogressdialog.h>
+#include <platform/widgets/label.h>
+#include <QApplication>
 #include <platform/widgets/overviewbutton.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
@@ -113,6 +117,20 @@ void allesGeprueft(BescheidpruefungWizard& wizard)
     for (const QString& name : table->alleVariablenNamen())
         table->getWerte(name)->setGelesen(true);
 }
+
+// Records the title of each progress window shown while it lives.
+struct ShownProgress : QObject {
+    QStringList* titles;
+    explicit ShownProgress(QStringList* into) : titles(into) { qApp->installEventFilter(this); }
+    ~ShownProgress() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* p = qobject_cast<kxProgressDialog*>(o))
+                *titles << p->windowTitle();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -321,6 +339,34 @@ private slots:
         auto* result = step<BescheidpruefungStepErgebnispruefung>(wizard, 3);
         QVERIFY(!result->einspruchGroup()->isHidden());
         QVERIFY(!result->einspruchAnsehen()->isHidden());
+    }
+
+    // Differing results: while the step builds, the progress window
+    // "Prüfung vorbereiten" stands over it; the information column explains
+    // the signs of favourable and unfavourable deviations, what the other
+    // values mean, and links to the help.
+    void differingResultsExplainedInTheInfoColumn()
+    {
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        QStringList progress;
+        ShownProgress shown(&progress);
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(progress.contains(QStringLiteral("Prüfung vorbereiten")));
+        QCOMPARE(kxProgressDialog::openCount(), 0);
+        const QString text = check->infocenter()->infoPanel()->textLabel()->text();
+        for (const char* part : {"Relevante Abweichung zu Ihren Gunsten", "Relevante Abweichung zu Ihren Ungunsten",
+                                 "Die anderen Werte stimmen entweder überein",
+                                 "Einige Werte werden von einzelnen Bundesländern gar nicht übermittelt",
+                                 "help:///tech/elster_herunterladensteuerbescheid.html", "mehr ..."})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        QVERIFY(BescheidpruefungStepBescheidpruefung::infoText(false).contains(
+            QStringLiteral("Die Ergebnisse von Finanzamt und Programm stimmen überein.")));
+        QVERIFY(BescheidpruefungStepBescheidpruefung::infoText(false).contains(
+            QStringLiteral("Nur der Papiersteuerbescheid ist rechtlich relevant.")));
     }
 
     // Leaving the check forward with an unchecked relevant deviation asks
@@ -711,6 +757,30 @@ private slots:
         QVERIFY(block.contains(QStringLiteral("Finanzamt &lt;b&gt;Mitte&lt;/b&gt;")));
         QVERIFY(!block.contains(QStringLiteral("<script>")));
         QCOMPARE(block.contains(QStringLiteral("href=\"javascript")) || block.contains(QStringLiteral("href=\"file")), false);
+    }
+
+    // The office block's "Route berechnen": from the person's address to
+    // the office's, the addresses as query values of the map service;
+    // without an own address the office's address alone.
+    void routeToTheOffice()
+    {
+        const QString block = BescheidpruefungStepEinspruch::finanzamtBlock(
+            QStringLiteral("Finanzamt Mitte"), QStringLiteral("Weg 1"), QStringLiteral("10115"), QStringLiteral("Berlin"),
+            QString(), QString(), QString(), QString());
+        QVERIFY(block.contains(QStringLiteral("10115 Berlin<br><br><a href=\"route\">Route berechnen</a><br><br>")));
+        const QString ziel = BescheidpruefungStepEinspruch::adresseForBrowser(QStringLiteral("Weg 1"), QStringLiteral("10115"),
+                                                                             QStringLiteral("Berlin"));
+        QCOMPARE(ziel, QStringLiteral("Weg 1, 10115 Berlin"));
+        QCOMPARE(BescheidpruefungStepEinspruch::adresseForBrowser(QString(), QString(), QString()), QString());
+        const QUrl route = BescheidpruefungStepEinspruch::routeUrl(QStringLiteral("Gasse 2&x=1, 20095 Hamburg"), ziel);
+        QCOMPARE(route.host(), QStringLiteral("www.openstreetmap.org"));
+        const QUrlQuery q(route);
+        QCOMPARE(q.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), QStringLiteral("Gasse 2&x=1, 20095 Hamburg"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), ziel);
+        QVERIFY(!q.hasQueryItem(QStringLiteral("x")));
+        const QUrl alone = BescheidpruefungStepEinspruch::routeUrl(QString(), ziel);
+        QCOMPARE(QUrlQuery(alone).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded), ziel);
+        QVERIFY(!QUrlQuery(alone).hasQueryItem(QStringLiteral("from")));
     }
 
     void identificationStatus_data()

@@ -421,6 +421,24 @@ private slots:
         QVERIFY(xml.contains(QStringLiteral("Gewinn")));
     }
 
+    // No chart of accounts: no block, the profit row with the null amount
+    // and its hairline, no notice instead of the page.
+    void eurWithoutChartShowsTheNullProfit()
+    {
+        KLT::TachoEurData::setCategorySource([](QVector<KLT::TachoEurCategory>*) { return false; });
+        const QString xml = KLT::TachoEurData::instance()->toXML();
+        KLT::TachoEurData::setCategorySource([](QVector<KLT::TachoEurCategory>* out) {
+            return KLT::tachoEurCategoriesFromChart(ProjektIndex::activeIndex(), out);
+        });
+        QVERIFY2(xml.contains(label(QStringLiteral("name=\"label_erg_text\" row=\"0\" column=\"0\""),
+                                    bold(QStringLiteral("Gewinn")))),
+                 qPrintable(xml));
+        QVERIFY(xml.contains(nowrap(bold(EuroType::null().getText(2, 12)))));
+        QVERIFY(xml.contains(hairline(1, 2)));
+        QVERIFY(!xml.contains(QStringLiteral("label_fehler")));
+        QVERIFY(!xml.contains(QStringLiteral("label_headline")));
+    }
+
     void eurLimitOf5903()
     {
         // In 5903 an account counts only while the profit so far is at most 200,000.

@@ -433,6 +433,65 @@ private slots:
         QCOMPARE(parse(status).value("TransactionState").toString(), QStringLiteral("WaitingForPinCallback"));
     }
 
+    // A fresh installation's service has no catalogue of its own: it knows
+    // the German banks from ktoblzcheck's bank data and serves its test
+    // bank, whose access data it keeps in testbank.json (a random PIN, none
+    // built in) and whose retrieval brings bookings. A real bank is found
+    // but said to be out of reach, not "unknown".
+    void freshServiceKnowsGermanBanksAndServesItsTestBank()
+    {
+        QVERIFY(QFile::remove(QDir(m_data).filePath("banks.json")));
+        start();
+        QByteArray json;
+        QVERIFY(m_cloud->searchBanks(QStringLiteral("37040044"), json).isOk());
+        QJsonArray items = parse(json).value("Items").toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY2(items.first().toObject().value("BankName").toString().contains("Commerzbank"),
+                 qPrintable(items.first().toObject().value("BankName").toString()));
+        QVERIFY(m_cloud->searchBanks(QStringLiteral("Testbank"), json).isOk());
+        items = parse(json).value("Items").toArray();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().toObject().value("BankCode").toString(), QStringLiteral("99912345"));
+
+        QJsonObject access;
+        {
+            QFile f(QDir(m_data).filePath("testbank.json"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            access = parse(f.readAll());
+        }
+        const QString pin = access.value("pin").toString();
+        QCOMPARE(pin.size(), 6);
+        QString credentials;
+        QVERIFY(m_cloud->loginZelvanto({0}, credentials).isOk());
+        const QJsonObject real = setUp(credentials, {StartRequest, R"({"FieldValues":{"BANK_CODE":"37040044"},"TransactionId":"$ID"})"});
+        const QString told = real.value("ProvidePinRequest").toObject().value("SecurityDescription").toString();
+        QVERIFY2(told.contains("nicht erreichbar") && told.contains("99912345"), qPrintable(told));
+
+        const QJsonObject done = setUp(
+            credentials,
+            {StartRequest, R"({"FieldValues":{"BANK_CODE":"99912345"},"TransactionId":"$ID"})",
+             QStringLiteral(R"({"FieldValues":{"USERNAME":"test","PIN":"%1"},"TransactionId":"$ID"})").arg(pin).toUtf8(),
+             R"({"Accounts":["giro"],"TransactionId":"$ID"})"});
+        QVERIFY(done.value("ContactSetupResult").toObject().value("IsSetupCompleted").toBool());
+        QString transaction;
+        QVERIFY(m_cloud->updateAccountMovement(QStringLiteral("99912345-giro"), QStringLiteral("ZELVANTO"), credentials,
+                                               transaction).isOk());
+        QByteArray status;
+        QVERIFY(m_cloud->getTransactionStatusAsync(transaction, QStringLiteral("ZELVANTO"), credentials, status).isOk());
+        QCOMPARE(parse(status).value("TransactionState").toString(), QStringLiteral("Finished"));
+        QVERIFY(m_cloud->getDokaloItems(1, 0, json).isOk());
+        QList<KLT::BoxItem> bookings;
+        KLT::ImportBoxItemError code;
+        QVERIFY(KLT::BoxItem::fromJSON(QString::fromUtf8(json), bookings, code));
+        QCOMPARE(bookings.size(), 6);
+        qint64 total = 0;
+        for (const KLT::BoxItem& b : bookings)
+            total += b.getAmount().cents();
+        // 2.500,00 - 40,00 - 58,32 - 26,50 - 410,00 - 12,50
+        QCOMPARE(total, qint64(195268));
+        QVERIFY(m_cloud->logoutZelvanto({0}, credentials).isOk());
+    }
+
     void retrievalWithPin()
     {
         start();

@@ -168,28 +168,23 @@ private slots:
         QVERIFY(BoxEinrichtungWizard::successText(false).contains(QStringLiteral("DLG_KLICKBLAUERSCHALTERBOX,")));
     }
 
-    // The login page's video button: only with a web address for video 504
-    // in the options and not in the sibling edition; a click opens the
-    // address through the desktop.
+    // The login page's video button (504), not in the sibling edition; a
+    // click opens the program's video popup over the page.
     void videoButton_data()
     {
-        QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("fenko");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("address set") << "https://videos.example.invalid/dokalo" << false << true;
-        QTest::newRow("no address") << "" << false << false;
-        QTest::newRow("not a web address") << "file:///etc/passwd" << false << false;
-        QTest::newRow("sibling edition") << "https://videos.example.invalid/dokalo" << true << false;
+        QTest::newRow("this edition") << false << true;
+        QTest::newRow("sibling edition") << true << false;
     }
     void videoButton()
     {
-        QFETCH(QString, address);
         QFETCH(bool, fenko);
         QFETCH(bool, shown);
-        const kxOptionsScopeGuard keep({{QStringLiteral("504"), QStringLiteral("Videos")}});
-        kxOptionsGlobal::updateOptionData(DatenTyp(address), QStringLiteral("504"), QStringLiteral("Videos"));
         KltServices::AppContext::instance().setFenkoVersion(fenko);
         KltServices::Desktop::Recorder desktop;
+        QList<QPair<QWidget*, QPair<int, int>>> popups;
+        kxSetVideoPopupHook([&](QWidget* parent, int video, int needCD) { popups << qMakePair(parent, qMakePair(video, needCD)); });
         BoxEinrichtungWizard wizard(nullptr);
         QVERIFY(kxDialogFactory::buildDatenBasePtr(&wizard, QStringLiteral("BoxEinrichtungWizard_")));
         auto* p1 = new BoxEinrichtungPage1(&wizard, zResId(21536, QString()));
@@ -204,7 +199,11 @@ private slots:
         QCOMPARE(button->property("videoId").toInt(), 504);
         QVERIFY(p1->getControl(QStringLiteral("video"))->isHidden());
         button->click();
-        QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl(address)});
+        kxSetVideoPopupHook(nullptr);
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.first().first, static_cast<QWidget*>(p1));
+        QCOMPARE(popups.first().second, qMakePair(504, -1));
+        QVERIFY(desktop.openedUrls().isEmpty());
     }
 
     // The pages come from their resources: the login widget in place of the

@@ -2,6 +2,7 @@
 // bodies, the readers of answer pages and account lists, the bank search and
 // completion against the running stand-in service, and the credential page's
 // dialog XML with service text that tries to break out of it.
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdaten.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
@@ -113,19 +114,13 @@ class TestKontoEinrichtung : public QObject
 {
     Q_OBJECT
 private slots:
-    // The login page's video (502) from its web address in the options; none without one.
-    void loginVideo_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("address set") << "https://videos.example.invalid/zorvane";
-        QTest::newRow("no address") << "";
-    }
+    // The login page's video button (502): a click opens the program's
+    // video popup over the page; nothing goes to the browser.
     void loginVideo()
     {
-        QFETCH(QString, address);
-        const kxOptionsScopeGuard keep({{QStringLiteral("502"), QStringLiteral("Videos")}});
-        kxOptionsGlobal::updateOptionData(DatenTyp(address), QStringLiteral("502"), QStringLiteral("Videos"));
         KltServices::Desktop::Recorder desktop;
+        QList<QPair<QWidget*, QPair<int, int>>> popups;
+        kxSetVideoPopupHook([&](QWidget* parent, int video, int needCD) { popups << qMakePair(parent, qMakePair(video, needCD)); });
         KontoEinrichtungDialog dialog(nullptr);
         auto* data = new KontoEinrichtungDialog_;
         dialog.setEditDaten(data);
@@ -134,16 +129,18 @@ private slots:
         dialog.appendPage(page);
         QVERIFY(page->tryToReadXml());
         auto* button = page->findChild<QPushButton*>(QStringLiteral("videoButton"));
-        QCOMPARE(button != nullptr, !address.isEmpty());
-        if (!button)
-            return;
+        QVERIFY(button);
         QCOMPARE(button->property("videoId").toInt(), 502);
         if (const QByteArray shots = qgetenv("QUON_SCREENSHOT_DIR"); !shots.isEmpty()) {
             page->resize(700, 520);
             page->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("konto-anmelden-video.png")));
         }
         button->click();
-        QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl(address)});
+        kxSetVideoPopupHook(nullptr);
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.first().first, static_cast<QWidget*>(page));
+        QCOMPARE(popups.first().second, qMakePair(502, -1));
+        QVERIFY(desktop.openedUrls().isEmpty());
     }
     void initTestCase()
     {

@@ -4,6 +4,8 @@
 // downloaded into the private folder and handed to the desktop.
 #include "overviewfixture.h"
 
+#include <platform/gui/kxprogressdialog.h>
+#include <QApplication>
 #include <services/finance/overview/bookingoverviewaccordion.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/documentspage.h>
@@ -140,6 +142,20 @@ QAction* entry(QMenu* menu, const QString& text)
 
 } // namespace
 
+// Records the title of each progress window shown while it lives.
+struct ShownProgress : QObject {
+    QStringList titles;
+    ShownProgress() { qApp->installEventFilter(this); }
+    ~ShownProgress() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* p = qobject_cast<kxProgressDialog*>(o))
+                titles << p->windowTitle();
+        return false;
+    }
+};
+
 class TestBookingOverviewDocuments : public QObject
 {
     Q_OBJECT
@@ -199,6 +215,8 @@ void TestBookingOverviewDocuments::checkedToggle()
     std::unique_ptr<QMenu> menu(part.buildContextMenu());
     QAction* check = entry(menu.get(), QStringLiteral("Als geprüft markieren"));
     QVERIFY(check && check->isEnabled());
+    // The pending windows shown while the part works, by title.
+    ShownProgress progress;
     {
         Interaction::ScriptGuard script;
         if (account.isEmpty())
@@ -211,6 +229,8 @@ void TestBookingOverviewDocuments::checkedToggle()
             QCOMPARE(script.asked().last().title, QStringLiteral("Fehler"));
     }
     QCOMPARE(service.calls().contains(QStringLiteral("PUT /api/v1/box/items/%1/checked").arg(receiptId)), sent);
+    QCOMPARE(progress.titles, sent ? QStringList{QStringLiteral("Daten werden aktualisiert...")} : QStringList());
+    QCOMPARE(kxProgressDialog::openCount(), 0);
     QCOMPARE(o.plugin->updates, stored ? 1 : 0);
     QCOMPARE(o.plugin->items.first().isDocumentChecked(), stored);
     QCOMPARE(o.proxy->mapToSource(p).data(BookingOverviewModel::DocumentCheckedRole).toBool(), stored);

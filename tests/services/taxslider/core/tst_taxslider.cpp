@@ -5,6 +5,7 @@
 #include <tests/support/testmain.h>
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -127,6 +128,40 @@ private slots:
         }
         QVERIFY(s.value() >= 0 && s.value() <= 300);
         QVERIFY(!spy.isEmpty());
+    }
+
+    // The grip is taken where it is drawn and follows the mouse; each step
+    // emits its amount, and the release leaves it where it was dropped.
+    void gripIsDraggedWithTheMouse()
+    {
+        KLT::TaxSlider s(Qt::Horizontal, nullptr, "TaxCategorySlider");
+        s.resize(400, 80);
+        SteuerSchieberKategorie k = record(0, 10000);
+        s.init(&k);
+        QCOMPARE(s.value(), 300);
+        QSignalSpy spy(&s, &KLT::TaxSlider::scaledValueChanged);
+        const QRect grip = s.gripRect();
+        QVERIFY(grip.width() > 0);
+        const QPoint start(grip.center().x(), 24);
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, s.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&s, &e);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QVERIFY(s.isSliderDown());
+        send(QEvent::MouseMove, start + QPoint(100, 0), Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(165, 3), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(165, 3), Qt::NoButton);
+        QVERIFY(!s.isSliderDown());
+        // The grip's centre moved by 165 pixels: the position under it.
+        const int span = s.maximum() - s.minimum();
+        const int centre = (s.maximum() - 300) * s.width() / span + 165;
+        const int expected = s.positionAtPixel(centre);
+        QVERIFY(expected < 300 - 50);
+        QVERIFY(qAbs(s.value() - expected) <= 1);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().first().toDouble(), s.valueAt(s.value()));
+        QVERIFY(s.gripRect().contains(QPoint(centre, 24)));
     }
 
     void emitsTheAmountOfThePosition()
