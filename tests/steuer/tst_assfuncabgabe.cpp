@@ -271,7 +271,7 @@ private slots:
     void filingChoice()
     {
         Steuer* fall = neuerFall(false);
-        QCOMPARE(call(QStringLiteral("getAllowedAbgabeTypesCount")).result, QStringLiteral("4"));
+        QCOMPARE(call(QStringLiteral("getAllowedAbgabeTypesCount")).result, QStringLiteral("3")); // paper, the service, ELSTER with certificate
         QCOMPARE(call(QStringLiteral("isAbgabeToChoose"), QStringLiteral(" ")).result, QStringLiteral("1"));
         QCOMPARE(call(QStringLiteral("isAbgabeFormular")).result, QStringLiteral("0"));
         QCOMPARE(call(QStringLiteral("isABAPossible")).result, QStringLiteral("1"));

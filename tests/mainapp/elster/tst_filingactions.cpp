@@ -679,10 +679,9 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("then"); // what the link did
-        const QStringList all{QStringLiteral("abgabeweg_1"), QStringLiteral("abgabeweg_4"), QStringLiteral("abgabeweg_3"),
-                              QStringLiteral("abgabeweg_5")};
-        const QStringList noService{QStringLiteral("abgabeweg_4"), QStringLiteral("abgabeweg_3"),
-                                    QStringLiteral("abgabeweg_5")};
+        // Sending without a certificate is not offered: the office refuses it.
+        const QStringList all{QStringLiteral("abgabeweg_1"), QStringLiteral("abgabeweg_4"), QStringLiteral("abgabeweg_5")};
+        const QStringList noService{QStringLiteral("abgabeweg_4"), QStringLiteral("abgabeweg_5")};
         QTest::newRow("paper") << false << 5 << all << 5 << "3065";
         QTest::newRow("ELSTER with certificate") << false << 4 << all << 4 << "3065";
         QTest::newRow("service not allowed: not stored, its link runs") << true << 1 << noService << 0 << "Pelmora";
