@@ -20,6 +20,18 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <mainapp/cashbookreview.h>
+#include <QDialog>
+
+namespace {
+// Imported turnovers wait in the review list; the user books them all.
+int bookAllReviewed(QDialog* d)
+{
+    auto* review = qobject_cast<CashBookReview*>(d);
+    return review && review->alleVerbuchen() > 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+}
+} // namespace
+
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -379,6 +391,8 @@ void TestImportDispatch::cashBookTakesTheTurnoversOnce()
     script.expect(Kind::FileOpen).answerValue(csv);
     script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
         .text(QStringLiteral("2 Umsätze wurden in das Kassenbuch übernommen."));
+    script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog(bookAllReviewed);
+    script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen")).answer(QStringLiteral("OK"));
     script.expect(Kind::FileOpen).answerValue(csv);
     script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze")).text(QStringLiteral("Alle 2 Umsätze"));
     QCOMPARE(f.window->runImportWizzard(1355), 2);
@@ -410,8 +424,12 @@ void TestImportDispatch::statementsIntoCashBookAndTree()
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import")).answerValue(fixtures + QStringLiteral("umsaetze.mt940.sta"));
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("2 Umsätze"));
+        script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog(bookAllReviewed);
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixtures + QStringLiteral("buchungen.qif"));
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen")).text(QStringLiteral("5 Umsätze"));
+        script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog(bookAllReviewed);
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen")).answer(QStringLiteral("OK"));
         QCOMPARE(f.window->runImportWizzard(1359), 2);
         QCOMPARE(f.window->runImportWizzard(1368), 5);
         QVERIFY(script.verify());

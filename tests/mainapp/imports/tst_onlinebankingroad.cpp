@@ -23,6 +23,18 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <mainapp/cashbookreview.h>
+#include <QDialog>
+
+namespace {
+// Imported turnovers wait in the review list; the user books them all.
+int bookAllReviewed(QDialog* d)
+{
+    auto* review = qobject_cast<CashBookReview*>(d);
+    return review && review->alleVerbuchen() > 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+}
+} // namespace
+
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -78,6 +90,8 @@ private slots:
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsätze übernommen"))
             .text(QStringLiteral("3 Umsätze wurden in das Kassenbuch übernommen.")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Dialog).title(QStringLiteral("Importierte Umsätze prüfen und verbuchen")).onDialog(bookAllReviewed);
+        script.expect(Kind::Message).title(QStringLiteral("Umsätze verbuchen")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Umsätze"))
             .text(QStringLiteral("Alle 3 Umsätze")).answer(QStringLiteral("OK"));
         expectSaveAs(script, target);
