@@ -118,9 +118,9 @@ private slots:
 
         QCOMPARE(mode, 0x200u);
         QCOMPARE(answers, (QStringList{"Erika Beispiel", "Fotostudio", "2019", "SKR04", "1"}));
-        // The case went through the first free temporary name, which is gone
-        // again; the case waits for a name of the user's.
-        QCOMPARE(QDir::fromNativeSeparators(lastProject), home.filePath(QStringLiteral("eurtmp2.quoneur")));
+        // The case went through a temporary name, which is gone again and was
+        // never kept among the recent files; the case waits for a name of the user's.
+        QVERIFY2(!lastProject.contains(QStringLiteral("eurtmp")), qPrintable(lastProject));
         QVERIFY2(!QFile::exists(home.filePath(QStringLiteral("eurtmp2.quoneur"))), "temporary case left behind");
         QVERIFY2(fileName.isEmpty(), qPrintable(fileName));
         for (const QString& f : taken)

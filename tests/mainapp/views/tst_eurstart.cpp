@@ -91,12 +91,13 @@ private slots:
         kx_neuesProjekt(ProjektIndex::activeIndex());
         ScriptGuard script;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
-            return fillWizard(d, QStringLiteral("Erika Beispiel"), QStringLiteral("Fotostudio"), 2018, chart, vat);
+            return fillWizard(d, QStringLiteral("Erika Beispiel"), QStringLiteral("Fotostudio"), 2019, chart, vat);
         });
         QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
         QCOMPARE(master("Name"), QStringLiteral("Erika Beispiel"));
         QCOMPARE(master("Betrieb"), QStringLiteral("Fotostudio"));
-        QCOMPARE(master("Jahr").toInt(), 2018);
+        // The books are kept for the year of the cash-basis mode.
+        QCOMPARE(master("Jahr").toInt(), 2019);
         QCOMPARE(master("Kontenrahmen"), chartValue);
         QCOMPARE(master("UStPflicht").toInt(), vat);
     }
@@ -142,8 +143,9 @@ private slots:
             return fillWizard(d, QStringLiteral("Erika Beispiel"), QStringLiteral("Fotostudio"), 2018, 0, 0);
         });
         QCOMPARE(window.doEurStartAssi(1, PROGRAM_MODE(0x200), PROGRAM_MODE(1), QString()), 1);
+        // The assistant's working file is never kept as the last case.
         const QString temp = QuonIni().getString(QStringLiteral("LastProject"));
-        QVERIFY2(temp.endsWith(QStringLiteral("/eurtmp.quoneur")), qPrintable(temp));
+        QVERIFY2(!temp.contains(QStringLiteral("eurtmp")), qPrintable(temp));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("IsAfterDUE"), QStringLiteral("Private")).toInt(), 1);
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
                                                 QStringLiteral("Private")).toInt(), 0);
