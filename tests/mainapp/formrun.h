@@ -100,19 +100,30 @@ inline QStringList shownNaviEntries(kxQvkMainWindow* w, bool withParents = false
     return out;
 }
 
+// The entry of a menu or of one of its topic submenus, triggered; false
+// when it is not there or disabled.
+inline bool chooseEntryIn(QMenu* m, const QString& entry)
+{
+    for (QAction* a : m->actions()) {
+        if (a->menu()) {
+            if (chooseEntryIn(a->menu(), entry))
+                return true;
+        } else if (a->text() == entry && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 // The entry of the menu bar's menu chosen as the user chooses it ("&Ansicht",
-// "&Steuerberechnung"); false when it is not there or disabled.
+// "&Steuerberechnung"), through a topic submenu where it stands in one; false
+// when it is not there or disabled.
 inline bool chooseMenuEntry(kxQvkMainWindow* w, const QString& menu, const QString& entry)
 {
-    for (QAction* top : w->menuBar()->actions()) {
-        if (!top->menu() || top->text() != menu)
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == entry && a->isEnabled()) {
-                a->trigger();
-                return true;
-            }
-    }
+    for (QAction* top : w->menuBar()->actions())
+        if (top->menu() && top->text() == menu && chooseEntryIn(top->menu(), entry))
+            return true;
     return false;
 }
 
