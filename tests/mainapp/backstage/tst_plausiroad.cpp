@@ -91,7 +91,7 @@ private slots:
             "diesen Hinweis übergehen. – Steuerpflichtige Person",
             "Fehler: Bitte geben Sie das zuständige Finanzamt an. – Finanzamt und Steuernummer",
             "Hinweis: Tragen Sie den Namen des Arbeitgebers ein, damit Sie die Bescheinigungen auseinanderhalten. – "
-            "Lohnsteuerbescheinigung",
+            "Arbeitgeber 1", // the page as the navigation names the employer's record
             "Tipp: Kontoführungsgebühren erkennt das Finanzamt meist mit 16 € pauschal an, auch ohne Nachweis. – "
             "Werbungskosten",
         };
