@@ -20,6 +20,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/modeyears.h>
 #include <platform/core/quonini.h>
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
@@ -245,9 +246,19 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
     const bool again = handedOver == file;
     handedOver.clear();
     const quint32 fileMode = info.getModiToLoadWith();
-    if (!again && info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrWrongKind && fileMode != 0
-        && fileMode != quint32(KLT::Project::getCurrentModi()) && KLT::Project::isModiAvailible(fileMode)
-        && !kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"))) {
+    const bool forced = kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"));
+    const bool ofOtherMode = info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrWrongKind && fileMode != 0
+                             && fileMode != quint32(KLT::Project::getCurrentModi())
+                             && KLT::Project::isModiAvailible(fileMode);
+    // Such a file of its mode's previous year goes straight to that mode's
+    // own takeover, where the mode has one; others open in their mode, whose
+    // open road takes them over.
+    const bool ownTakeover =
+        std::find(std::begin(OwnTakeoverModes), std::end(OwnTakeoverModes), fileMode) != std::end(OwnTakeoverModes)
+        || fileMode == FAHRTENBUCH;
+    const bool previousOfItsMode =
+        ofOtherMode && ownTakeover && info.header().steuerjahr == ModeYears::of(fileMode) - 1;
+    if (!again && ofOtherMode && !previousOfItsMode && !forced) {
         setFName(previousName);
         QuonIni().writeString(QStringLiteral("LastProject"), file);
         writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
@@ -257,8 +268,7 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         return 1;
     }
     VORJAHRESDATEN kind = CaseFile::AlsFall;
-    if (info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear
-        || kxOptionsGlobal::getBoolOption(QStringLiteral("DUE_ERZWINGEN"), QStringLiteral("Private"))) {
+    if (info.getErrorValue(CaseFile::AlsFall) == CaseFile::ErrPreviousYear || previousOfItsMode || forced) {
         kind = CaseFile::AlsVorjahr;
         const quint32 mode = info.getModiToLoadWith();
         const bool hasOwnRoad =

@@ -22,13 +22,16 @@ DB_ERROR VarkelProjectInfo::getErrorValue(VORJAHRESDATEN kind) const
         return m_head.error;
     // The mode first: a file of another mode is opened in its own mode (the
     // roads switch to it), and judged there by that mode's year.
+    // A request for every file type takes a file of any mode and judges it by
+    // the year of the file's own mode.
     const quint32 current = KLT::Project::getCurrentModi();
-    if (!CaseFile::fitsMode(m_head.header.modi, current, kind))
+    const bool anyType = current == ALLE_DATEITYPEN;
+    if (!anyType && !CaseFile::fitsMode(m_head.header.modi, current, kind))
         return CaseFile::ErrWrongKind;
     const int programYear = GlobalInst::instance().getSteuerjahr();
     if (programYear <= 0)
         return CaseFile::Ok;
-    const int modeYear = ModeYears::of(current);
+    const int modeYear = ModeYears::of(anyType ? m_head.header.modi : current);
     const int fileYear = m_head.header.steuerjahr;
     if (fileYear == modeYear)
         return CaseFile::Ok;

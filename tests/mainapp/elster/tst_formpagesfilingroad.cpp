@@ -309,6 +309,9 @@ private slots:
                 wkOrder << focusedField();
                 type(QStringLiteral("220"));
                 wkOrder << focusedField();
+                // No professional association: Return passes its line by.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                wkOrder << focusedField();
                 type(QStringLiteral("110"));
                 wkOrder << focusedField();
                 shoot(w, QStringLiteral("werbungskosten"));
@@ -327,6 +330,15 @@ private slots:
                 // What the return needs before it is sent: the tax number
                 // (the Berlin format) and the account for the refund.
                 kxQvkMainWindow* w = mainWindow();
+                // The office assesses 110 € more income than the return
+                // claims (the work materials not granted): the check finds the
+                // deviation the objection is about.
+                const QString office = ElsterSpool::current().root() + QStringLiteral("/finanzamt");
+                QDir().mkpath(office);
+                QFile deviations(office + QStringLiteral("/abweichungen.json"));
+                run.check(deviations.open(QIODevice::WriteOnly) && deviations.write(R"({"0200101": -11000})") > 0,
+                          QStringLiteral("Abweichung des Finanzamts"));
+                deviations.close();
                 // Back in the main window after the wizard.
                 w->activateWindow();
                 run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster wieder aktiv"));
@@ -391,7 +403,8 @@ private slots:
         QCOMPARE(refusedShown, (QStringList{QStringLiteral("31.02.1980"), QString()}));
         QCOMPARE(amount, QStringLiteral("42.350,00"));
         QCOMPARE(wkOrder, (QStringList{QStringLiteral("Entfernungskm"), QStringLiteral("Arbeitstage"),
-                                       QStringLiteral("Arbeitsmittel"), QStringLiteral("Fortbildungskosten")}));
+                                       QStringLiteral("Berufsverbaende"), QStringLiteral("Arbeitsmittel"),
+                                       QStringLiteral("Fortbildungskosten")}));
         // The certificate road: no unsigned sending, a test certificate issued and kept.
         QVERIFY(!unsignedOffered);
         QVERIFY(testButtonShown);
