@@ -37,15 +37,23 @@ set(QUON_PCH_MIN_SOURCES 15)
 # PCH_HEADERS (say the library's own header most of its sources include).
 # Each set costs about 100 MB in the build folder, so small libraries go
 # without.
+# quon_glob_sources(<var> [FOLDER <dir>])
+# The *.cpp / *.h / *.hpp / *.qrc / *.ui of the calling folder, or of dir
+# (relative to it).
+function(quon_glob_sources var)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_FOLDER)
+    get_filename_component(dir "${dir}/${ARG_FOLDER}" ABSOLUTE)
+  endif()
+  file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.qrc" "${dir}/*.ui")
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 function(quon_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;PCH_HEADERS" ${ARGN})
   if(NOT ARG_SOURCES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.hpp"
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc"
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
+    quon_glob_sources(ARG_SOURCES)
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   add_library(quon::${name} ALIAS ${name})

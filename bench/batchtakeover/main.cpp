@@ -3,7 +3,7 @@
 // more per file (header, mode rule, conversion, progress), but must reach at
 // least 80 % of the loop's files per second. Best of several runs; exit
 // code 1 below that.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>

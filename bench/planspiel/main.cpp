@@ -1,8 +1,8 @@
 // Enters and discards the what-if mode on a case of 50,000 variables and
 // prints the time against one save plus one load of the same case in the
 // same run (the work the mode adds is that pair). Best of several runs.
-#include <mainapp/commandids.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

@@ -1,4 +1,4 @@
-#include <mainapp/kxquonapplication.h>
+#include <mainapp/window/kxquonapplication.h>
 
 int main(int argc, char** argv)
 {

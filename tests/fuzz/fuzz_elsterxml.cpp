@@ -3,7 +3,7 @@
 // text, taken against the case's field table. The first byte picks the way.
 #include "fuzzsupport.h"
 
-#include <mainapp/elsterxmlimport.h>
+#include <mainapp/imports/elsterxmlimport.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 // (odd).
 #include "fuzzsupport.h"
 
-#include <mainapp/ustvaabgabe.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/jsonreader.h>
 #include <platform/elster/ustvadata.h>

@@ -2,7 +2,7 @@
 // What a road sees of the main window: the form it shows, a form opened by
 // its id as the view controller's form list opens it, the entries of the
 // navigation, and a menu entry chosen by its texts or its object name.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>

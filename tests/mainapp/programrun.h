@@ -4,8 +4,8 @@
 // event loop, each after the previous one has returned to the loop.
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/kxquonapplication.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxquonapplication.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/gui/kxcommonapplication.h>

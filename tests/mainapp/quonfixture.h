@@ -1,7 +1,7 @@
 #pragma once
 // Puts the program-wide state the start-up touches back to its start, with
 // the ini and the option store in a temporary folder.
-#include <mainapp/pendingplatform.h>
+#include <mainapp/window/pendingplatform.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -1,8 +1,8 @@
 #include "quonfixture.h"
 
-#include <mainapp/commandids.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>

@@ -1,12 +1,12 @@
 #include "quonfixture.h"
 
-#include <mainapp/anlagendb2parserfunction.h>
-#include <mainapp/coreobserver.h>
+#include <mainapp/views/anlagendb2parserfunction.h>
+#include <mainapp/window/coreobserver.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <platform/elster/abgabeagent.h>
 #include <platform/gui/bookingfactory.h>
-#include <mainapp/kxquonapplication.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxquonapplication.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/expressions/parserfunction.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/assfunc.h>

@@ -1,6 +1,6 @@
 #include "quonfixture.h"
 
-#include <mainapp/quonmodes.h>
+#include <mainapp/window/modetable.h>
 #include <platform/core/datehelper.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <tests/support/testmain.h>

@@ -3,12 +3,12 @@
 // (kx_runApplication with kxQuonHooks) and registers nothing itself.
 #include "quonfixture.h"
 
-#include <mainapp/clientdatabase.h>
+#include <mainapp/clients/clientdatabase.h>
 #include <platform/gui/mandantglobal.h>
-#include <mainapp/kxquonapplication.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quonstartup.h>
-#include <mainapp/viewcommandids.h>
+#include <mainapp/window/kxquonapplication.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/startup.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

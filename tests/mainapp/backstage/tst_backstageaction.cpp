@@ -1,6 +1,6 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxlinkaction.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>

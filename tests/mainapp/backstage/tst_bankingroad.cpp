@@ -5,7 +5,7 @@
 // visible account and its bookings only, the success message was shown, the
 // service logged the account and booking requests and never the password.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>

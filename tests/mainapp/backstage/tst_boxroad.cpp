@@ -5,7 +5,7 @@
 // case's marks, the receipts of the box in the saved case, the service's
 // answer that the account's box is set up, and its call log.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>

@@ -3,8 +3,8 @@
 // locked for the user, and is open; the user chooses "Schließen". Checked in
 // the service's data folder: the uploaded bytes, no lock; the copy in the
 // backup folder; no file in the caption; the start center.
-#include <mainapp/cloudhooks.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/casefiles/cloudhooks.h>
+#include <mainapp/modes/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/cloud/cloudaccessmanager.h>

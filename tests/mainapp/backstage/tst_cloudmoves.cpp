@@ -3,7 +3,7 @@
 // store, each with the ways it fails, and cloudTimeout with a transfer the
 // service stalls.
 #include <mainapp/backstage/cloudfile.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/globalinst.h>

@@ -8,7 +8,7 @@
 // password or token.
 #include <mainapp/backstage/cloudflyout.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/modes/modiselection.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/kltdateixml.h>

@@ -4,7 +4,7 @@
 // under the new name.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <mainapp/viewcommandids.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/gui/viewers.h>

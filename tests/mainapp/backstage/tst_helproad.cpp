@@ -2,7 +2,7 @@
 // help window shows the program help; a search for "Zertifikat" lists the
 // ELSTER page, a click opens it, it stands in the history; then "Schrift
 // vergrößern" makes the page one step larger at once and marks the search.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxhelpbrowser.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltresources.h>

@@ -3,7 +3,7 @@
 // the sibling edition's "openpatternletter" link passes the allowed slots
 // and opens the browser; a link without a letter number opens nothing.
 #include <mainapp/backstage/kxlinkaction.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/services/interactiontest.h>
 #include <services/musterbriefe/patternletter.h>
 #include <tests/mainapp/quonfixture.h>

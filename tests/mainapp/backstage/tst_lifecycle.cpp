@@ -2,9 +2,9 @@
 // which end it, where "Neu" and an opened case lead, and the start center's
 // back button and size.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/kxquonapplication.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quonmodes.h>
+#include <mainapp/window/kxquonapplication.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/modetable.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/backstage/kxfilebutton.h>

@@ -1,6 +1,6 @@
 // The grammar of the cloud command strings: parts, program mode, command
 // name and arguments, quotes kept.
-#include <mainapp/nimbracommand.h>
+#include <mainapp/commands/nimbracommand.h>
 #include <tests/support/testmain.h>
 
 #include <QtTest>

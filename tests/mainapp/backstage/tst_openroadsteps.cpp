@@ -1,9 +1,9 @@
 // Steps of the roads that open a case: the properties of a recent file, the
 // cloud service's settings, a previous-year cash-basis file whichever
 // command opens it, and one sample letter.
-#include <mainapp/cloudserverdlg.h>
-#include <mainapp/fileproperties.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/casefiles/cloudserverdlg.h>
+#include <mainapp/casefiles/fileproperties.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/cloud/cloudaccessmanager.h>

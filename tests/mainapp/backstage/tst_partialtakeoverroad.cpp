@@ -8,7 +8,7 @@
 // of the Importieren menu.
 #include <datenuebernahme/teilduwizzarddata.h>
 #include <datenuebernahme/teilduwizzarddialog.h>
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>

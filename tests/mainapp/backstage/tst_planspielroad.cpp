@@ -4,7 +4,7 @@
 // "Verwerfen": the value is back, the caption names the file, the temporary
 // copy is gone and the case file is as before. The window with its info
 // column is saved as a picture (QUON_SCREENSHOT names the file).
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>

@@ -4,7 +4,7 @@
 // info center of the user's own case after the banking sample shows that
 // case's bookings, not the sample's; what-if data discarded leave the
 // computation view with the case's own result.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxnaviview.h>

@@ -1,9 +1,9 @@
 #include <mainapp/backstage/cloudfile.h>
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/lastprojects.h>
-#include <mainapp/quonmodes.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/caseopen/lastprojects.h>
+#include <mainapp/window/modetable.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/casefile/kltdateixml.h>

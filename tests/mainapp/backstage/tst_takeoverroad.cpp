@@ -10,7 +10,7 @@
 //    saved under a new name; the file read back lacks just those topics.
 // QUON_SCREENSHOT (and QUON_WIZARD_SHOT for the topic page) name pictures.
 #include <datenuebernahme/duwizzarddialog.h>
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>

@@ -4,7 +4,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/otherinstance.h>
 
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>

@@ -1,10 +1,10 @@
 // Saving a case and save-as from the main window, with real files.
 #include "casefixture.h"
 
-#include <mainapp/casesave.h>
-#include <mainapp/commandids.h>
-#include <mainapp/lastprojects.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/casefiles/casesave.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/caseopen/lastprojects.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/dateifabrik.h>

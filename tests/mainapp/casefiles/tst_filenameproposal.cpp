@@ -1,5 +1,5 @@
 // The file name proposed for the first save, and the rules it is built from.
-#include <mainapp/filenameproposal.h>
+#include <mainapp/casefiles/filenameproposal.h>
 #include <tests/support/testmain.h>
 
 #include <QSet>

@@ -1,7 +1,7 @@
 // The last-project list and menu.
 #include "casefixture.h"
 
-#include <mainapp/lastprojects.h>
+#include <mainapp/caseopen/lastprojects.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 

@@ -4,8 +4,8 @@
 #include <tests/mainapp/casefiles/casefixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/commandids.h>
-#include <mainapp/ibandialog.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/imports/ibandialog.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxevent.h>

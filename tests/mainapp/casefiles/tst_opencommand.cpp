@@ -1,7 +1,7 @@
 // The open command (3061 asks to save first, 1315 does not) and the save question.
 #include "casefixture.h"
 
-#include <mainapp/lastprojects.h>
+#include <mainapp/caseopen/lastprojects.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/postedcommands.h>

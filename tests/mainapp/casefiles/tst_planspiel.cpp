@@ -2,7 +2,7 @@
 // the unsaved-changes mark, the refused entry and the failed read-back.
 #include "casefixture.h"
 
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/caselock.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxtestrun.h>

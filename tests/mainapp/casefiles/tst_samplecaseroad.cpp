@@ -4,7 +4,7 @@
 // writes it as an ordinary case.
 #include "casefixture.h"
 
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/core/globalinst.h>
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/services/interactiontest.h>

@@ -5,8 +5,8 @@
 #include <tests/support/testmain.h>
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/modes/modiselection.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>

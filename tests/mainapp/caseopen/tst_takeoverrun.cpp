@@ -6,7 +6,7 @@
 #include <tests/support/testmain.h>
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>

@@ -6,9 +6,9 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/casestate.h>
 
-#include <mainapp/glimoraautomatic.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quonstartup.h>
+#include <mainapp/imports/glimoraautomatic.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/startup.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>

@@ -5,7 +5,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/casestate.h>
 
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>

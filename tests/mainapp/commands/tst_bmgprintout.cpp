@@ -1,7 +1,7 @@
 // The printout of the membership-fee base read back with pdftotext: the
 // title, the date, the member block, one row per basis line in order and the
 // total; odd rows shaded; no line gives the hint and no page.
-#include <mainapp/bmgprintout.h>
+#include <mainapp/filing/bmgprintout.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/quonfixture.h>

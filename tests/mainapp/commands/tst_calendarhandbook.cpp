@@ -1,9 +1,9 @@
 // The appointment calendar kept with its owner and closed by a mode change,
 // setTermine marking the case changed, the editors' appointments in the
 // case; the handbooks by command id, refused names and the desktop seam.
-#include <mainapp/handbuch.h>
-#include <mainapp/kxcalendar.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/handbuch.h>
+#include <mainapp/window/kxcalendar.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/desktop.h>

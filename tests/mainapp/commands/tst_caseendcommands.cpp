@@ -4,8 +4,8 @@
 #include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/commandids.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -2,11 +2,11 @@
 // after a VAT pre-return on a real SQLite cash book, the count texts of the
 // booking aids, the result texts of the takeover into the forms and the
 // lines the takeover writes.
-#include <mainapp/cashbookactions.h>
-#include <mainapp/cashbookreview.h>
-#include <mainapp/cashbookview.h>
-#include <mainapp/eurtakeover.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/cashbook/cashbookreview.h>
+#include <mainapp/cashbook/cashbookview.h>
+#include <mainapp/caseopen/eurtakeover.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>

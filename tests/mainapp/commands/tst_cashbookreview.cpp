@@ -3,8 +3,8 @@
 // accounts without VAT, purchases of goods on the goods accounts, the van's
 // insurance on the vehicle insurance), the key following the account the
 // user chooses, nothing booked until the user books one, several or all.
-#include <mainapp/cashbookreview.h>
-#include <mainapp/cashbookview.h>
+#include <mainapp/cashbook/cashbookreview.h>
+#include <mainapp/cashbook/cashbookview.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/services/interactiontest.h>
 

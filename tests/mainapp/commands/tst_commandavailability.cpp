@@ -1,7 +1,7 @@
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/commandavailability.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandavailability.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>

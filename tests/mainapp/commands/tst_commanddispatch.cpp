@@ -1,7 +1,7 @@
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/commandids.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

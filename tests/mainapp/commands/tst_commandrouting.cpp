@@ -1,6 +1,6 @@
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/commandrouting.h>
+#include <mainapp/commands/commandrouting.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>

@@ -5,7 +5,7 @@
 // Bearbeiten > "Vorjahresvergleich" puts the year's sums beside the year
 // before's in the comparison report, which opens. A case not taken over
 // from last year gets the hint instead.
-#include <mainapp/eurvorjahr.h>
+#include <mainapp/caseopen/eurvorjahr.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

@@ -1,8 +1,8 @@
 // The exit command in the FENKO edition: the way out is chosen before
 // anything is closed; "Programm beenden" is remembered for a second exit.
 #include <tests/mainapp/quonfixture.h>
-#include <mainapp/commandids.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>

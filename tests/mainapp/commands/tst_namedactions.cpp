@@ -1,13 +1,13 @@
 // Named special actions of the main window: the name table, the base asked
 // first, the start dialog by program mode, a cancelled theme step, the
 // submission checklist and the retrieval set-up.
-#include <mainapp/rechnungsbuch.h>
-#include <mainapp/kxcalendar.h>
+#include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/window/kxcalendar.h>
 #include <services/musterbriefe/briefbogen.h>
 #include <services/musterbriefe/musterbriefdoc.h>
 #include <platform/services/desktop.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/namedactions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/commands/namedactions.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>

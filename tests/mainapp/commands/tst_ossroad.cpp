@@ -7,8 +7,8 @@
 // quarter, tells the user and opens the declaration. The sale of 2018 and the
 // one of the second quarter stay out; the case is saved and read back. A
 // quarter without such sales takes nothing over and opens nothing.
-#include <mainapp/commandids.h>
-#include <mainapp/ossuebernahme.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/imports/ossuebernahme.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

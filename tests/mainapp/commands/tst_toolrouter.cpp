@@ -1,8 +1,8 @@
 // The router of the entry check and the tool dialogs
 // (kxQvkMainWindow::Aufruf_von_Tools): the entry-check variants as lists,
 // the aliases posting their command, the ids that are not its own.
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/toolrouting.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/commands/toolrouting.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/forms/formschema.h>

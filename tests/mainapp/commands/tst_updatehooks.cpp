@@ -1,8 +1,8 @@
 // What the main window records around the update check and run: the
 // information files by kind bits, the ELSTER component's age ("MUCDELTA"),
 // the last check day and the offered version after an update.
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/updatehooks.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/updatehooks.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>

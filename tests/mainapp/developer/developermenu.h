@@ -3,8 +3,8 @@
 // case), the "Entwickler" entries of a debug id (menu or ribbon, the group
 // "Dialoge"), pressing one, and keeping a window as a picture when
 // QUON_SCREENSHOT_DIR names a folder.
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/pendingplatform.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/pendingplatform.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/quonini.h>
 #include <platform/system/testflags.h>

@@ -5,9 +5,9 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/debugcommands.h>
-#include <mainapp/developercommands.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/debugcommands.h>
+#include <mainapp/developer/developercommands.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/casefile/fallinfo.h>

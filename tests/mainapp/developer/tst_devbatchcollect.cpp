@@ -6,8 +6,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/devbatchcollect.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/devbatchcollect.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/casefile/fallinfo.h>

@@ -7,9 +7,9 @@
 #include <tests/support/testmain.h>
 
 #include <mainapp/backstage/kxlinkaction.h>
-#include <mainapp/debugcommands.h>
-#include <mainapp/devdialogs.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/debugcommands.h>
+#include <mainapp/developer/devdialogs.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kltframedialog.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/gui/logindialog.h>

@@ -3,7 +3,7 @@
 // there, its "NO_ASSERT_MSG setzen" stores 0x4004 in the ini, and
 // Ctrl+Alt+S on an open case shows the variable-list window with the
 // current year's computation. Without flags there is no such menu.
-#include <mainapp/varlisthtmldlg.h>
+#include <mainapp/views/varlisthtmldlg.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>

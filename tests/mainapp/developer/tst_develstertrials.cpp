@@ -9,10 +9,10 @@
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/debugcommands.h>
-#include <mainapp/developercommands.h>
-#include <mainapp/develstertrials.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/debugcommands.h>
+#include <mainapp/developer/developercommands.h>
+#include <mainapp/developer/develstertrials.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/elster/abgabeagent.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druckauftrag.h>

@@ -3,7 +3,7 @@
 // "Muster-Einspruch: Vorschau" shows the sample objection in the document
 // window and "Muster-Einspruch: senden und drucken" sends it to the local
 // tax office on the run's spool and prints the copy of the transmission.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>

@@ -6,8 +6,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/devreceipts.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/devreceipts.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/belegabruf.h>

@@ -5,9 +5,9 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/devresets.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/varlistcollect.h>
+#include <mainapp/developer/devresets.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/varlistcollect.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>

@@ -6,9 +6,9 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/debugcommands.h>
-#include <mainapp/devsmalldialogs.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/developer/debugcommands.h>
+#include <mainapp/developer/devsmalldialogs.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/databasecopydlg.h>

@@ -6,8 +6,8 @@
 // a chosen file equal to it. Both windows are kept as pictures
 // (QUON_SCREENSHOT_DIR).
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/devsmalldialogs.h>
-#include <mainapp/pendingplatform.h>
+#include <mainapp/developer/devsmalldialogs.h>
+#include <mainapp/window/pendingplatform.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>

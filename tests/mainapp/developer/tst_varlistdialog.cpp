@@ -4,8 +4,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/varlistcollect.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/varlistcollect.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>

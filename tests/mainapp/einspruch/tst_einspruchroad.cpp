@@ -8,8 +8,8 @@
 // compares. Checked: exit codes, the log, what the tax office and the
 // service received, the records of kinds 6 and 10 with their documents, and
 // that the PIN and the password reach no log and no option.
-#include <mainapp/einspruchtest.h>
-#include <mainapp/testkonto.h>
+#include <mainapp/harness/einspruchtest.h>
+#include <mainapp/harness/testkonto.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>

@@ -1,7 +1,7 @@
 // The checks of the objection test: written PDFs against an answer's PDFs,
 // the documents of a filing record against them, the objection record as
 // JSON without its producer.
-#include <mainapp/einspruchtest.h>
+#include <mainapp/harness/einspruchtest.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

@@ -1,7 +1,7 @@
 // The assessment files of the ELSTER menu: the encodings a data set and a
 // JSON are read in, the JSON written whole or not at all, the entries the
 // imports add to the taxpayer's list, and the ELSTER print of each owner.
-#include <mainapp/assessmentfiles.h>
+#include <mainapp/filing/assessmentfiles.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>

@@ -3,7 +3,7 @@
 // from the Extras menu, the PIN of the test certificate answered, the wage-tax
 // certificate taken over and the case saved; then "Abgerufene
 // Bescheinigungen" lists it.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/elstergui/belegabrufassistent.h>
 #include <platform/services/interactiontest.h>

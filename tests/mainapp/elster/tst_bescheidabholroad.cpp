@@ -7,8 +7,8 @@
 // user's option file unchanged byte for byte. Then a user opens the saved
 // case and the developer slot checkELSTERBescheid shows the numbers that
 // arrived empty or as 0 (the window kept as a picture).
-#include <mainapp/bescheidwertcheck.h>
-#include <mainapp/elstertest.h>
+#include <mainapp/filing/bescheidwertcheck.h>
+#include <mainapp/harness/elstertest.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterbds.h>

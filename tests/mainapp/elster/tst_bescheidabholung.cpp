@@ -7,10 +7,10 @@
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
-#include <mainapp/bescheidabholtest.h>
-#include <mainapp/bescheidwertcheck.h>
-#include <mainapp/quontestharness.h>
-#include <mainapp/testkonto.h>
+#include <mainapp/harness/bescheidabholtest.h>
+#include <mainapp/filing/bescheidwertcheck.h>
+#include <mainapp/harness/testharness.h>
+#include <mainapp/harness/testkonto.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>

@@ -7,7 +7,7 @@
 // test certificate. Checked: the PDF's text, the objection record with its
 // document in the saved file, the page "NB[B]" opened afterwards, and what
 // the tax office received.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
@@ -27,7 +27,7 @@
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
 #include <tests/mainapp/quonfixture.h>

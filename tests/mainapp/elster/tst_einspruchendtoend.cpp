@@ -6,7 +6,7 @@
 // running. Checked: what the service was asked (the reasons in letter
 // order, tax number, assessment date); after saving, the file holds the
 // marks, the letter's texts and the recorded program value.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/elster/druck.h>
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // tax office running; then "Sendebericht" shows the report holding the
 // ticket, "Drucken..." on paper writes the forms into a PDF, and the
 // assessment is retrieved once.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elstergui/druckdialog.h>

@@ -4,9 +4,9 @@
 // ..." writes the file, "Steuerbescheid-JSON importieren ..." adds it as a
 // second entry, the ELSTER print of the taxpayer writes a PDF naming her and
 // her tax number, and the IBAN calculator of the Extras menu makes an IBAN.
-#include <mainapp/assessmentfiles.h>
+#include <mainapp/filing/assessmentfiles.h>
 #include <platform/casefile/casefile.h>
-#include <mainapp/ibandialog.h>
+#include <mainapp/imports/ibandialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

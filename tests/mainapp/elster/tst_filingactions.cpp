@@ -4,7 +4,7 @@
 // after an assessment on the last day of the objection period and the day
 // after (the clock through its seam), the wizard kinds the framework asks
 // for, and the small filing slots reached by name.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>

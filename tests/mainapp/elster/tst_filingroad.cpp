@@ -5,7 +5,7 @@
 // office with the chosen certificate. What was sent carries the numbers of
 // the case, its printout the words of the choices, the ticket and the date;
 // the office assesses it under the case's tax number.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>

@@ -9,7 +9,7 @@
 // transmission report saved as PDF from its window and read back; the
 // assessment retrieved through the assessment check, one point marked, the
 // objection letter saved as PDF and read back (a single taxpayer's letter).
-#include <mainapp/localservices.h>
+#include <mainapp/window/localservices.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/mainapp/filingsteps.h>

@@ -5,7 +5,7 @@
 // hand ("Worked by hand: what the wage certificate and the further pages
 // carry"), nothing is listed as left aside, and the return filed to the
 // local tax office carries the certificate's insurance shares.
-#include <mainapp/localservices.h>
+#include <mainapp/window/localservices.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterspool.h>

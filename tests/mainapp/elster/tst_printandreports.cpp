@@ -1,5 +1,5 @@
 // The record form of the older submission list and the print option bits.
-#include <mainapp/sendeberichtvorjahr.h>
+#include <mainapp/caseopen/sendeberichtvorjahr.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elstergui/druckdialog.h>
 #include <tests/mainapp/quonfixture.h>

@@ -2,8 +2,8 @@
 // refusal, the submission wizard by option and its print answer, the flags
 // of the income-surplus mode and its missing-data warning, the quick print
 // with one and with two returns, and doPrint with nothing selected.
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>

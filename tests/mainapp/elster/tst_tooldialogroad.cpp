@@ -3,7 +3,7 @@
 // set in its own modal frame; Extras > "ELSTER-Mitwirkung" takes the advisor
 // who helped with the return, refuses an incomplete entry with its reason
 // and keeps a complete one in the options.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elster/elstersettings.h>
 #include <platform/gui/kxmainwidgetfactory.h>

@@ -11,9 +11,9 @@
 // filed by Datei > "Elektronisch übermitteln" with a test certificate, and
 // the local office keeps those lines. The case is saved; after a restart in
 // the income-tax mode it opens again in its own mode with its bookings.
-#include <mainapp/cashbookreview.h>
-#include <mainapp/cashbookview.h>
-#include <mainapp/ustvaabgabe.h>
+#include <mainapp/cashbook/cashbookreview.h>
+#include <mainapp/cashbook/cashbookview.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/casefile/casefile.h>

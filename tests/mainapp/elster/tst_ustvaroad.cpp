@@ -6,7 +6,7 @@
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/ustvaabgabe.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

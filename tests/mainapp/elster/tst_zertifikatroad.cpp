@@ -7,7 +7,7 @@
 // Einstellungen" and sends the return: the local tax office names Max
 // Mustermann as the signer. Then step 1 of the assessment check opens the
 // retrieval settings; the changed choice is there again after a restart.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <platform/core/optiongroup.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>

@@ -2,8 +2,8 @@
 // what the transport returned (documents, PDF files, e-mail, PIN, keys
 // compared as bytes, certificate type, JSON form) and the print packages
 // (presence, stored bytes, the main form against the sent PDF, size limits).
-#include <mainapp/elstertest.h>
-#include <mainapp/elstertestpruefung.h>
+#include <mainapp/harness/elstertest.h>
+#include <mainapp/harness/elstertestpruefung.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/druck.h>
 #include <tests/mainapp/quonfixture.h>

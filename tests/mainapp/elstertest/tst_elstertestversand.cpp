@@ -3,10 +3,10 @@
 // person, a failed transmission, the error lines instead of the generic
 // message, the options and flags put back exactly; the step's dispatch by
 // program mode and its walk over the VAT records.
-#include <mainapp/elstertest.h>
-#include <mainapp/elstertestpruefung.h>
-#include <mainapp/elstertestschritt.h>
-#include <mainapp/elstertestversand.h>
+#include <mainapp/harness/elstertest.h>
+#include <mainapp/harness/elstertestpruefung.h>
+#include <mainapp/harness/elstertestschritt.h>
+#include <mainapp/harness/elstertestversand.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
 #include <platform/elstergui/druckdialog.h>

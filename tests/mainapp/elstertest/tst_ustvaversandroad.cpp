@@ -6,7 +6,7 @@
 // its own, against the local tax office. The check sends nothing; the
 // submission sends each signed with the test certificate, and the office
 // keeps all three.
-#include <mainapp/ustvaabgabe.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

@@ -8,9 +8,9 @@
 // topic; saved and opened again it stays dropped and the protocol holds the
 // mask. The flyout and the dialog are saved as pictures (QUON_SCREENSHOT
 // names the folder).
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/filter/themefilter.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxwmcommand.h>

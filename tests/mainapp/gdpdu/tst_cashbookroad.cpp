@@ -9,9 +9,9 @@
 // bookings; Abschluss > "Jahresabschluss durchführen"; saved, and the cash
 // book read back from the case file: booked, closed and locked.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/cashbookreview.h>
-#include <mainapp/cashbookview.h>
-#include <mainapp/eurstartassi.h>
+#include <mainapp/cashbook/cashbookreview.h>
+#include <mainapp/cashbook/cashbookview.h>
+#include <mainapp/modes/eurstartassi.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

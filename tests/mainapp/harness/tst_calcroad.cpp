@@ -3,7 +3,7 @@
 // the program's hooks, the exit code the run's outcome; and a user's road to
 // the form references and reference calculations: a case opened from the
 // start center, the developer slots invoked by name on the main window.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>

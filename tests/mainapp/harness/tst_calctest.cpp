@@ -5,8 +5,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/quoncalctest.h>
-#include <mainapp/quontaxcalc.h>
+#include <mainapp/harness/calculationtest.h>
+#include <mainapp/window/taxcomputation.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>

@@ -1,8 +1,8 @@
 // The colour scheme switch, the resource check and the dialog openers of the
 // developer tools, on a main window with the program's start-up
 // registrations of these tools.
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quondevtools.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/developer/devtools.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 #include <tests/mainapp/harness/palettechanges.h>

@@ -4,8 +4,8 @@
 // nothing; "Entwickler" > 142 writes "formulare.csv"; the resource check
 // over the program's dialog table finds every page; the open case's
 // computation goes out as XML (71) and comes back in (72).
-#include <mainapp/pendingplatform.h>
-#include <mainapp/varlisthtmldlg.h>
+#include <mainapp/window/pendingplatform.h>
+#include <mainapp/views/varlisthtmldlg.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

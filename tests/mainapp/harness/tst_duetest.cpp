@@ -1,9 +1,9 @@
 // The takeover-intelligence test of the regression runner ("DueIntelligence"
 // over the whole list): prepared variable files, then compared; what a
 // difference, a "$$$" file and a case that cannot be opened do to the run.
-#include <mainapp/quonduetest.h>
-#include <mainapp/quontestharness.h>
-#include <mainapp/quontestrunner.h>
+#include <mainapp/harness/takeovertest.h>
+#include <mainapp/harness/testharness.h>
+#include <mainapp/harness/testrunner.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

@@ -4,10 +4,10 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/elstercheck.h>
-#include <mainapp/elstertest.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/filing/elstercheck.h>
+#include <mainapp/harness/elstertest.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elstergui/druckdialog.h>

@@ -6,8 +6,8 @@
 // program, "Entwickler > Buchhaltung > Buchungen des Kassenbuchs prüfen"
 // names the booking without an account in the log.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/eurtakeover.h>
-#include <mainapp/pendingplatform.h>
+#include <mainapp/caseopen/eurtakeover.h>
+#include <mainapp/window/pendingplatform.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>

@@ -2,7 +2,7 @@
 // reference set with the generated one, and the lock beside the case.
 #include <tests/support/testmain.h>
 
-#include <mainapp/quonformtest.h>
+#include <mainapp/harness/formtest.h>
 #include <platform/system/log.h>
 
 #include <QDir>

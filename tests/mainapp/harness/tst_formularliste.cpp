@@ -1,11 +1,11 @@
 // The form-id list "formulare.csv" and the tax computations' XML import and
 // export of the developer commands.
-#include <mainapp/debugcommands.h>
-#include <mainapp/formularliste.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quondevtools.h>
-#include <mainapp/steuerxml.h>
-#include <mainapp/varlisthtmldlg.h>
+#include <mainapp/developer/debugcommands.h>
+#include <mainapp/views/formularliste.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/developer/devtools.h>
+#include <mainapp/views/steuerxml.h>
+#include <mainapp/views/varlisthtmldlg.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

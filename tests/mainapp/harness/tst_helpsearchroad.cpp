@@ -9,7 +9,7 @@
 // QUON_HELPSEARCH_CASE=<case file> writes that case's reference instead
 // (scripts/make-regression-references.sh --search); QUON_HELPSEARCH_SCREENSHOT
 // keeps a picture of the window.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/search/indexer.h>

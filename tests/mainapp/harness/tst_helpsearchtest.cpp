@@ -3,7 +3,7 @@
 // warning without hit lines for a changed total, the record count only in
 // its modes, a short reference, the count lines, the wait for the indexes
 // up to the run's time limit and the reference beside the case.
-#include <mainapp/quonhelpsearchtest.h>
+#include <mainapp/harness/helpsearchtest.h>
 #include <tests/support/testmain.h>
 
 #include <platform/system/log.h>

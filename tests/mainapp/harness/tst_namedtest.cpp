@@ -3,7 +3,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/quonnamedtest.h>
+#include <mainapp/harness/namedtest.h>
 #include <platform/core/projektindex.h>
 
 #include <QDir>

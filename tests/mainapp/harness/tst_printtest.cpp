@@ -1,7 +1,7 @@
 // The print test of the print row: the commands it runs in order, the lines
 // it logs, the print options it sets and that a test run's loop is ended on
 // every road (also without a view controller, where nothing is printed).
-#include <mainapp/quonprinttest.h>
+#include <mainapp/harness/printtest.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

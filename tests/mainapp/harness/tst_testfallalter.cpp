@@ -1,6 +1,6 @@
 // The case-age and origin check, on a case the test writes now (a shipped
 // case would age out of any limit).
-#include <mainapp/quontestharness.h>
+#include <mainapp/harness/testharness.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

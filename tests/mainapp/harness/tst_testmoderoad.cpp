@@ -5,7 +5,7 @@
 #include <platform/forms/csvimporttest.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/kxquonapplication.h>
+#include <mainapp/window/kxquonapplication.h>
 #include <platform/casefile/casefile.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/startupsupportoptions.h>

@@ -1,6 +1,6 @@
 // Reference files of the test harness: the line-list compare with its
 // creation and re-creation of references, and the variable files and their compare.
-#include <mainapp/quontestharness.h>
+#include <mainapp/harness/testharness.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>

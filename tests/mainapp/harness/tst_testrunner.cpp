@@ -2,8 +2,8 @@
 // loads and saves with the program's case reader and writer: the whole-run
 // sub-modes, the case loop, the chain of sub-tests, the save-and-reload
 // compare, the conversion save, the protocol export and the exit code.
-#include <mainapp/quontestharness.h>
-#include <mainapp/quontestrunner.h>
+#include <mainapp/harness/testharness.h>
+#include <mainapp/harness/testrunner.h>
 #include <tests/mainapp/quonfixture.h>
 #include <platform/forms/csvimporttest.h>
 #include <tests/support/testmain.h>

@@ -3,7 +3,7 @@
 // kx_runApplication with the program's hooks (the exit code is the run's
 // outcome), and a developer's road to the reference export: a case opened
 // from the start center, the export slots invoked by name on the main window.
-#include <mainapp/quontestharness.h>
+#include <mainapp/harness/testharness.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>

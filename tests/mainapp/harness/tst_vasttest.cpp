@@ -1,7 +1,7 @@
 // The pre-filled certificate data references: the case data listed by
 // origin, the file names of the reference lists, the export's messages,
 // the variable-list dump and the deletion reference test.
-#include <mainapp/quonvasttest.h>
+#include <mainapp/harness/prefilltest.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>

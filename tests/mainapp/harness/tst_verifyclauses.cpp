@@ -1,6 +1,6 @@
 // Verify clauses of the sub-mode: extraction, severity, number and the
 // read-only evaluation on the active case.
-#include <mainapp/quontestharness.h>
+#include <mainapp/harness/testharness.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

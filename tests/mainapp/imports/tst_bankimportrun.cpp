@@ -4,8 +4,8 @@
 // both equal card payments, categorised; the same file again adds nothing
 // and says so; a backup labelled "nach_CSV-Import" was made.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/csvwizzarddlg.h>
-#include <mainapp/importdispatch.h>
+#include <mainapp/imports/csvwizzarddlg.h>
+#include <mainapp/imports/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>

@@ -8,7 +8,7 @@
 // follow by the amounts; the case is saved, the program ended, started
 // again, the file opened: the form and the bookings behind it are as left.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/importdispatch.h>
+#include <mainapp/imports/importdispatch.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>

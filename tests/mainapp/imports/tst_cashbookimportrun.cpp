@@ -5,7 +5,7 @@
 // nothing and says so; no backup is made; saved under a name of the user's,
 // the case file carries the cash book.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/importdispatch.h>
+#include <mainapp/imports/importdispatch.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/resources/resourcemodule.h>
@@ -23,7 +23,7 @@
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QToolButton>
-#include <mainapp/cashbookreview.h>
+#include <mainapp/cashbook/cashbookreview.h>
 #include <QDialog>
 
 namespace {

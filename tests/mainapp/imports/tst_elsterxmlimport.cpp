@@ -6,7 +6,7 @@
 // own start-up: Datei > Importieren > "ELSTER-Daten aus einer XML-Datei
 // importieren" with an encrypted export and its password into a new case,
 // the values on the personal-data page, saved and read back.
-#include <mainapp/elsterxmlimport.h>
+#include <mainapp/imports/elsterxmlimport.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>

@@ -5,7 +5,7 @@
 // the temporary case file it went through is gone. Two temporary names an
 // earlier run left behind are skipped and kept.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/eurstartassi.h>
+#include <mainapp/modes/eurstartassi.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>

@@ -1,7 +1,7 @@
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/importdispatch.h>
+#include <mainapp/imports/importdispatch.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/imports/eurlines.h>
 #include <platform/gui/kxnaviview.h>
@@ -20,7 +20,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <mainapp/cashbookreview.h>
+#include <mainapp/cashbook/cashbookreview.h>
 #include <QDialog>
 
 namespace {

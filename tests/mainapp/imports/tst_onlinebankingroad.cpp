@@ -23,7 +23,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <mainapp/cashbookreview.h>
+#include <mainapp/cashbook/cashbookreview.h>
 #include <QDialog>
 
 namespace {

@@ -5,7 +5,7 @@
 // Extras > Terminkalender, enters a deadline and saves the case: the
 // deadline is in the case file.
 #include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/kxcalendar.h>
+#include <mainapp/window/kxcalendar.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>

@@ -1,7 +1,7 @@
 // From the program's own start-up, with the sample case open: Datei >
 // Importieren > "Dienstplan" opens the roster assistant with its one page,
 // which explains what counts for shift workers and keeps nothing.
-#include <mainapp/myrosterassi.h>
+#include <mainapp/views/myrosterassi.h>
 #include <platform/gui/kxwizzarddialog.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

@@ -6,7 +6,7 @@
 // adds nothing and says so; a camt.053 file with a bad entry takes nothing
 // and names its line.
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/importdispatch.h>
+#include <mainapp/imports/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/imports/sks0001.h>

@@ -1,7 +1,7 @@
 // The pieces the import tests share: side-file paths, the reference case of
 // a Velmo file, the whitespace compare, the program PDF from the preview and
 // the records of "velmovergleich.csv".
-#include <mainapp/quonimporttest.h>
+#include <mainapp/harness/importtest.h>
 #include <tests/platform/velmo/velmofixture.h>
 #include <tests/support/testmain.h>
 

@@ -8,9 +8,9 @@
 // user runs on the folder is used and left running; a service that cannot
 // be set up says so in German.
 #include <mainapp/backstage/cloudflyout.h>
-#include <mainapp/cloudserverdlg.h>
-#include <mainapp/localservices.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/casefiles/cloudserverdlg.h>
+#include <mainapp/window/localservices.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/cloud/secretstore.h>

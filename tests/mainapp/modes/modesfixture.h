@@ -4,8 +4,8 @@
 // the mode-selection seams empty.
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/desktop.h>

@@ -1,4 +1,4 @@
-#include <mainapp/modiselection.h>
+#include <mainapp/modes/modiselection.h>
 #include <tests/support/testmain.h>
 
 Q_DECLARE_METATYPE(ModiSelection::RequestRoute)

@@ -1,5 +1,5 @@
 #include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/fallinfo.h>

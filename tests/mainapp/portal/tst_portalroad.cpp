@@ -4,7 +4,7 @@
 // confirms the proposed basis, picks one of the two candidates the portal
 // offers and confirms the differences. The program starts the portal
 // component as a second process per request.
-#include <mainapp/commandids.h>
+#include <mainapp/commands/commandids.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>

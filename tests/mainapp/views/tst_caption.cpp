@@ -1,6 +1,6 @@
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/pendingplatform.h>
-#include <mainapp/quonmodes.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/pendingplatform.h>
+#include <mainapp/window/modetable.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

@@ -1,9 +1,9 @@
 // The info column's plan by mode, the client text, the sample-letter folders
 // and the interview switch's decisions over a small navigation tree.
-#include <mainapp/clientdatabase.h>
-#include <mainapp/infocenterplan.h>
-#include <mainapp/interviewswitch.h>
-#include <mainapp/sampleletterfolders.h>
+#include <mainapp/clients/clientdatabase.h>
+#include <mainapp/views/infocenterplan.h>
+#include <mainapp/modes/interviewswitch.h>
+#include <mainapp/views/sampleletterfolders.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxnaviview.h>

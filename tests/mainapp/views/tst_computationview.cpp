@@ -1,7 +1,7 @@
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quontaxcalc.h>
-#include <mainapp/viewcommandids.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/taxcomputation.h>
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/views/viewcontroller.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

@@ -1,5 +1,5 @@
-#include <mainapp/eurstartassi.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/modes/eurstartassi.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

@@ -1,9 +1,9 @@
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quonstartup.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/startup.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/videopopup.h>
+#include <mainapp/window/videopopup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/visitednodes.h>
 #include <platform/gui/kxevent.h>

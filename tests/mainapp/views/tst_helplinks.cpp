@@ -1,6 +1,6 @@
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quonhelp.h>
-#include <mainapp/quonstartup.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/help.h>
+#include <mainapp/window/startup.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

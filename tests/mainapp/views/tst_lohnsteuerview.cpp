@@ -1,10 +1,10 @@
 // The wage-tax computation in the computation view of the wage-tax reduction
 // and salary calculator modes; the amounts are worked out by hand in
 // docs/taxcalc.md ("Wage tax").
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/quontaxcalc.h>
-#include <mainapp/viewcommandids.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/taxcomputation.h>
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/views/viewcontroller.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

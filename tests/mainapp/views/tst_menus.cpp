@@ -1,5 +1,5 @@
-#include <mainapp/commandavailability.h>
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/commands/commandavailability.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

@@ -1,4 +1,4 @@
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 

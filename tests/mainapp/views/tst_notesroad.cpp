@@ -4,8 +4,8 @@
 // notes print lists it under the page's topic, and the overview of
 // Extras > "Notizen und Lesezeichen" shows it below the case's tax number
 // and identification number.
-#include <mainapp/commandids.h>
-#include <mainapp/lesezeichenflyout.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/views/lesezeichenflyout.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casenotes.h>

@@ -1,7 +1,7 @@
 // After a change of a person's record the state follows the postcode, an
 // empty town is filled, and the tax office's state is the taxpayer's unless
 // it was given; a postcode whose region several states share decides nothing.
-#include <mainapp/quonabgabe.h>
+#include <mainapp/filing/submissionrecords.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <tests/support/testmain.h>

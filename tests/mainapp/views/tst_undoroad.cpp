@@ -2,7 +2,7 @@
 // start-up: a name entered in the taxpayer's form is taken back with
 // Bearbeiten > "Rückgängig" (command 3004) and comes again with
 // "Wiederholen" (3005), through the same undo stack as the form's own keys.
-#include <mainapp/coreobserver.h>
+#include <mainapp/window/coreobserver.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/viewers.h>

@@ -1,5 +1,5 @@
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/viewcontroller.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 #include <platform/core/optionsglobal.h>

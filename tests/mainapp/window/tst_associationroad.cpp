@@ -3,9 +3,9 @@
 // bus: the platform hands over a member case and its person data, the user
 // changes a value and goes back to the platform (1306), the platform's copy
 // holds the change.
-#include <mainapp/ekvconnector.h>
-#include <mainapp/kxqvkmainwindow.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/clients/ekvconnector.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>

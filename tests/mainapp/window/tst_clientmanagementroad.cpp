@@ -2,7 +2,7 @@
 // the peer program tools/mvpeer as a second process that plays it over the
 // bus: the peer announces itself, hands over its client database and the
 // case, the user works the import dialog, saves and ends the program.
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvdlg.h>
 #include <mandverw/mvlink.h>
 #include <platform/casefile/casefile.h>

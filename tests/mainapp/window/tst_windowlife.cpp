@@ -3,12 +3,12 @@
 // the current file kept), the read marks of hints in the case, the
 // bookmarks of the case, the interview's plan and its steps, the tree-node
 // query and the status of the counts.
-#include <mainapp/backuprestore.h>
-#include <mainapp/devwindows.h>
-#include <mainapp/casesave.h>
-#include <mainapp/importdispatch.h>
-#include <mainapp/lesezeichenflyout.h>
-#include <mainapp/lotseview.h>
+#include <mainapp/casefiles/backuprestore.h>
+#include <mainapp/developer/devwindows.h>
+#include <mainapp/casefiles/casesave.h>
+#include <mainapp/imports/importdispatch.h>
+#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/modes/lotseview.h>
 
 #include <platform/casefile/casebookmarks.h>
 #include <platform/core/translation.h>

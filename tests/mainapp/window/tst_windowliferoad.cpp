@@ -3,11 +3,11 @@
 // again with its marks, and a bookmark set and shown in the flyout; a hint
 // of the entry check marked read that is still read after a restart; a
 // backup restored from the assistant.
-#include <mainapp/backuprestore.h>
-#include <mainapp/commandids.h>
-#include <mainapp/importdispatch.h>
-#include <mainapp/lesezeichenflyout.h>
-#include <mainapp/lotseview.h>
+#include <mainapp/casefiles/backuprestore.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/imports/importdispatch.h>
+#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/modes/lotseview.h>
 
 #include <platform/casefile/casebookmarks.h>
 #include <platform/casefile/casefile.h>
@@ -25,7 +25,7 @@
 #include <tests/support/testmain.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
-#include <mainapp/viewcontroller.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/resources/resourcemodule.h>
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "windowfixture.h"
 
-#include <mainapp/commandids.h>
-#include <mainapp/modiselection.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/modes/modiselection.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
@@ -9,7 +9,7 @@
 #include <tests/support/testmain.h>
 
 #include <QProcess>
-#include <mainapp/quonstartup.h>
+#include <mainapp/window/startup.h>
 #include <mandverw/mvlink.h>
 #include <platform/core/varkelparameter.h>
 

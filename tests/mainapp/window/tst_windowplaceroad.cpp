@@ -1,7 +1,7 @@
 // The main window from the program's own start-up: the first start fills the
 // screen's free area; size and place the user gave it come back with the
 // next start, and a place on no screen of this start comes back onto it.
-#include <mainapp/windowplace.h>
+#include <mainapp/window/windowplace.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>

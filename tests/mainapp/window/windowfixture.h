@@ -2,7 +2,7 @@
 // A main window on a fresh program state, with an empty active case.
 #include <tests/mainapp/quonfixture.h>
 
-#include <mainapp/kxqvkmainwindow.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/core/projektindex.h>

@@ -1,0 +1,213 @@
+#include <mainapp/casefiles/casesave.h>
+#include <mainapp/imports/importdispatch.h>
+
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/caselock.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+#include <platform/services/literaltext.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace CaseSave {
+
+QString writeProtectedText()
+{
+    return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+}
+
+QString folderMissingText()
+{
+    return QStringLiteral("Das angegebene Verzeichnis existiert nicht.");
+}
+
+QString lockedText(bool clientManagement, const QString& caseFile)
+{
+    QString head = QStringLiteral(
+        "<p><b>Die Datei ist durch ein anderes Programm gesperrt. Sie können sie nicht $TR(speichern).</b></p>");
+    const QString holder = caseFile.isEmpty() ? QString() : CaseLock::holderText(caseFile);
+    if (!holder.isEmpty())
+        head += QStringLiteral("<p>Gesperrt von: %1</p>").arg(KltServices::literalText(holder));
+    if (clientManagement)
+        return head + QStringLiteral("<p>Ist dies nicht der Fall, können Sie die Sperrdatei löschen. (Sie hat den "
+                                     "gleichen Dateinamen ergänzt um die Endung .lck)</p>");
+    return head + QStringLiteral(
+               "<p>Sie haben folgende Möglichkeiten:</p><ul><li>$TR(Speichern) Sie die Datei im folgenden Dialog "
+               "unter einem anderen Namen.</li><li>Beenden Sie das andere Programm und $TR(speichern) Sie die Datei "
+               "erneut.</li><li>Ist die Datei in keinem anderen Programm geöffnet, können Sie die Sperrdatei "
+               "löschen. (Sie hat den gleichen Dateinamen ergänzt um die Endung .lck)</li></ul>");
+}
+
+QString noDataText()
+{
+    return QStringLiteral("Sie können die Datei nicht $TR(speichern), da Sie noch keine Daten erfasst haben.");
+}
+
+QString replaceText()
+{
+    return QStringLiteral("Die Datei existiert schon. Möchten Sie diese Datei ersetzen?");
+}
+
+QString saveQuestionText()
+{
+    return QStringLiteral("Möchten Sie die an der Datei vorgenommenen Änderungen jetzt $TR(speichern)?");
+}
+
+QString withExtension(const QString& fileName, const QString& extension, bool builtInTest)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return fileName + extension;
+    if (QString(QLatin1Char('.') + suffix).compare(extension, Qt::CaseInsensitive) != 0 && !builtInTest)
+        return fileName + extension;
+    return fileName;
+}
+
+TargetCheck checkTarget(const QString& fileName)
+{
+    TargetCheck check;
+    const QFileInfo info(fileName);
+    check.folderMissing = !info.absoluteDir().exists();
+    check.writeProtected = info.exists() && !info.isWritable();
+    check.lockedByOther = CaseLock::isLockedByOther(fileName);
+    return check;
+}
+
+void showIoError(QWidget* parent, DB_ERROR result)
+{
+    // A refused case password was told by the password dialog itself.
+    if (result >= 0 || result == CaseFile::ErrPassword)
+        return;
+    QString text = CaseFile::errorText(result);
+    if (text.isEmpty())
+        text = QStringLiteral("Die Datei konnte nicht verarbeitet werden (Fehler %1).").arg(result);
+    kltMessageError(parent, text);
+}
+
+ChangedChoice askChangedOnDisk(QWidget* parent, const QString& caseFile)
+{
+    KltServices::Message box(
+        parent, QStringLiteral("Achtung"),
+        QStringLiteral("<p><b>Die Datei wurde seit dem Öffnen von einem anderen Programm gespeichert.</b></p>"
+                       "<p>%1</p><p>Wenn Sie sie jetzt überschreiben, gehen die dort gespeicherten Änderungen "
+                       "verloren. Sie können Ihren Stand auch unter einem anderen Namen speichern.</p>")
+            .arg(KltServices::literalText(QDir::toNativeSeparators(caseFile))),
+        KLT::DialogButton::Save | KLT::DialogButton::Replace | KLT::DialogButton::Cancel, KLT::DialogButton::Save);
+    box.setButtonText(KLT::DialogButton::Save, QStringLiteral("Speichern unter"));
+    box.setButtonText(KLT::DialogButton::Replace, QStringLiteral("Überschreiben"));
+    box.setIcon(KltServices::MessageIcon::Warning);
+    const int pressed = box.exec();
+    if (pressed == int(KLT::DialogButton::Save))
+        return ChangedChoice::SaveAs;
+    if (pressed != int(KLT::DialogButton::Replace))
+        return ChangedChoice::Cancel;
+    const int sure = KltServices::Message::yesNoQuestion(
+        parent, QStringLiteral("Achtung"),
+        QStringLiteral("Möchten Sie die Datei wirklich überschreiben? Die Änderungen des anderen Programms gehen dabei "
+                       "verloren."),
+        KLT::DialogButton::No);
+    return sure == int(KLT::DialogButton::Yes) ? ChangedChoice::Overwrite : ChangedChoice::Cancel;
+}
+
+DB_ERROR writeLocked(const QString& caseFile, const std::function<DB_ERROR()>& write,
+                     const std::function<bool()>& changed)
+{
+    CaseLock::SaveGuard guard(caseFile);
+    if (!guard.locked())
+        return guard.heldByOther() ? DB_ERROR(CaseFile::ErrLocked) : CaseFileWriter::resultForFolderOf(caseFile);
+    if (CaseFile::changedSinceKnown(caseFile)) {
+        if (!changed || !changed())
+            return CaseFile::ErrChanged;
+        CaseFile::noteKnownState(caseFile);
+    }
+    Backup::create(caseFile);
+    const DB_ERROR r = write();
+    // The copy of the former file goes only once the new one is written;
+    // the written state is kept among the case's backups.
+    if (r == 0) {
+        Backup::remove(caseFile);
+        Backup::keepSaved(caseFile);
+    }
+    return r;
+}
+
+namespace Backup {
+
+QString pathFor(const QString& caseFile)
+{
+    return caseFile + QStringLiteral(".bak");
+}
+
+bool create(const QString& caseFile)
+{
+    if (!QFileInfo(caseFile).isFile())
+        return true;
+    const QString copy = pathFor(caseFile);
+    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht ersetzen").arg(copy));
+        return false;
+    }
+    if (!QFile::copy(caseFile, copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt").arg(caseFile));
+        return false;
+    }
+    return true;
+}
+
+void remove(const QString& caseFile)
+{
+    const QString copy = pathFor(caseFile);
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht löschen").arg(copy));
+}
+
+QString savedLabel()
+{
+    return QStringLiteral("gespeichert");
+}
+
+QString keepSaved(const QString& caseFile, int keep)
+{
+    const QString made = ImportDispatch::backupCaseFile(caseFile, savedLabel());
+    if (made.isEmpty())
+        return made;
+    // "<name>_gespeichert_<yyyyMMdd-HHmmss>[-n].<suffix>": the stamp sorts by time.
+    const QFileInfo info(caseFile);
+    const QString prefix = info.completeBaseName() + QLatin1Char('_') + savedLabel() + QLatin1Char('_');
+    QDir folder(ImportDispatch::backupFolder());
+    // The older ones by their time: a name with a counter may be newer than
+    // one without, once that one went.
+    struct Version {
+        QDateTime when;
+        QString name;
+    };
+    QList<Version> older;
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.") + info.suffix()}, QDir::Files)) {
+        const QString stamp = QFileInfo(name).completeBaseName().mid(prefix.size());
+        if (stamp.size() < 15 || !stamp.at(0).isDigit() || folder.filePath(name) == made)
+            continue;
+        older.append({QFileInfo(folder.filePath(name)).lastModified(), name});
+    }
+    std::sort(older.begin(), older.end(), [](const Version& a, const Version& b) { return a.when < b.when; });
+    // The one just made counts among the kept.
+    const int surplus = older.size() + 1 - qMax(1, keep);
+    for (int i = 0; i < surplus; ++i)
+        if (!folder.remove(older.at(i).name))
+            kx_logWarning(QStringLiteral("Alte Sicherung %1 lässt sich nicht löschen").arg(older.at(i).name));
+    return made;
+}
+
+} // namespace Backup
+
+} // namespace CaseSave

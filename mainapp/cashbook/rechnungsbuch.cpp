@@ -1,0 +1,239 @@
+#include <mainapp/cashbook/rechnungsbuch.h>
+
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/varlist.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace Rechnungsbuch {
+
+namespace {
+
+const QString RecordPath = QStringLiteral("Kont_[M]\\Rebu0001_");
+const QString Titel = QStringLiteral("Rechnungen verbuchen");
+
+QString text(const DatenBase* r, const char* name)
+{
+    const Variable* v = r->getVar(QLatin1String(name));
+    return v ? v->toQString().trimmed() : QString();
+}
+
+QDate bezahlt(const DatenBase* r)
+{
+    const Variable* v = r->getVar(QStringLiteral("re_Bezahlt"));
+    return v && v->isNotEmptyValue() ? v->toZDate().toQDate() : QDate();
+}
+
+bool isOffen(const DatenBase* r)
+{
+    const Variable* b = r->getVar(QStringLiteral("re_Betrag"));
+    const Variable* id = r->getVar(QStringLiteral("re_BuchungID"));
+    return bezahlt(r).isValid() && b && b->isNotEmptyValue() && !(id && id->toInt() > 0);
+}
+
+QList<DatenBase*> rechnungen(Steuer* steuer)
+{
+    return steuer ? kxFormPaths::instancesOf(steuer, RecordPath, kxRepeat::Instance) : QList<DatenBase*>{};
+}
+
+} // namespace
+
+int offene(Steuer* steuer)
+{
+    int n = 0;
+    for (const DatenBase* r : rechnungen(steuer))
+        n += isOffen(r) ? 1 : 0;
+    return n;
+}
+
+int verbuchen(Steuer* steuer, KontoGlobal* book, QStringList* refused)
+{
+    if (!book)
+        return 0;
+    const bool skr04 = book->getKontenplanName().compare(QLatin1String("SKR04"), Qt::CaseInsensitive) == 0;
+    int n = 0;
+    for (DatenBase* r : rechnungen(steuer)) {
+        if (!isOffen(r))
+            continue;
+        KontoBuchung b;
+        b.datum = bezahlt(r);
+        b.betrag = r->getVar(QStringLiteral("re_Betrag"))->toEuro();
+        b.konto = text(r, "re_Konto").isEmpty() ? (skr04 ? QStringLiteral("4400") : QStringLiteral("8400")) : text(r, "re_Konto");
+        b.gegenkonto = skr04 ? QStringLiteral("1800") : QStringLiteral("1200");
+        b.text = QStringLiteral("Rechnung %1, %2").arg(text(r, "re_Nummer"), text(r, "re_Kunde"));
+        const int id = book->addBuchung(b);
+        if (id <= 0) {
+            if (refused)
+                *refused << QStringLiteral("Rechnung %1: %2").arg(text(r, "re_Nummer"), book->lastError());
+            continue;
+        }
+        r->getVar(QStringLiteral("re_BuchungID"), QString(), true)->setValue(DatenTyp(id));
+        r->SetSichernNoetig();
+        ++n;
+    }
+    return n;
+}
+
+int assistent(QWidget* parent, Steuer* steuer, KontoGlobal* book)
+{
+    const int offen = offene(steuer);
+    if (!book || offen == 0) {
+        kltMessageHinweis(parent, QStringLiteral("Es sind keine bezahlten Rechnungen zu verbuchen."), false, Titel);
+        return 0;
+    }
+    kltMessageQuestion ask(parent,
+                           offen == 1 ? QStringLiteral("Eine bezahlte Rechnung ist noch nicht gebucht. Jetzt verbuchen?")
+                                      : QStringLiteral("%1 bezahlte Rechnungen sind noch nicht gebucht. Jetzt verbuchen?").arg(offen),
+                           false, Titel);
+    if (!ask.isYes())
+        return 0;
+    QStringList refused;
+    const int n = verbuchen(steuer, book, &refused);
+    QString meldung = n == 1 ? QStringLiteral("Es wurde eine Rechnung verbucht.")
+                             : QStringLiteral("Es wurden %1 Rechnungen verbucht.").arg(n);
+    if (!refused.isEmpty()) {
+        QString items;
+        for (const QString& r : refused)
+            items += QStringLiteral("<li>%1</li>").arg(r.toHtmlEscaped());
+        meldung += QStringLiteral("<p>Nicht verbucht:</p><ul>%1</ul>").arg(items);
+    }
+    kltMessageHinweis(parent, meldung, false, Titel);
+    return n > 0 ? 1 : 0;
+}
+
+QList<Kunde> kunden(Steuer* steuer)
+{
+    QList<Kunde> out;
+    for (const DatenBase* r : rechnungen(steuer)) {
+        const QString name = text(r, "re_Kunde").simplified();
+        if (name.isEmpty())
+            continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const Kunde& k) { return k.name.compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == out.end()) {
+            out.append(Kunde{name, 0, 0, QDate()});
+            it = out.end() - 1;
+        }
+        ++it->rechnungen;
+        if (const Variable* b = r->getVar(QStringLiteral("re_Betrag")); b && b->isNotEmptyValue())
+            it->summeCent += b->toEuro().cents();
+        if (const Variable* d = r->getVar(QStringLiteral("re_Datum")); d && d->isNotEmptyValue()) {
+            const QDate day = d->toZDate().toQDate();
+            if (day.isValid() && (!it->letzteRechnung.isValid() || day > it->letzteRechnung))
+                it->letzteRechnung = day;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+QString csvCell(QString cell)
+{
+    // No formula from outside text reaches a spreadsheet.
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.at(0)))
+        cell.prepend(QLatin1Char('\''));
+    if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n')))
+        cell = QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return cell;
+}
+
+QString vcardText(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char(','), QStringLiteral("\\,"))
+        .replace(QLatin1Char(';'), QStringLiteral("\\;"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+bool schreiben(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+               const QByteArray& bytes, QString* path)
+{
+    *path = KltServices::Interaction::getSaveFileName(
+        parent, title, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggested),
+        filter);
+    if (path->isEmpty())
+        return false;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        kltMessageError(parent, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+                                    .arg(QDir::toNativeSeparators(*path), file.errorString()),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray kundenCsv(const QList<Kunde>& kunden)
+{
+    QString out = QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung\r\n");
+    for (const Kunde& k : kunden)
+        out += csvCell(k.name) + QLatin1Char(';') + QString::number(k.rechnungen) + QLatin1Char(';')
+               + EuroType::fromCents(k.summeCent).getText(2, 0) + QLatin1Char(';')
+               + (k.letzteRechnung.isValid() ? k.letzteRechnung.toString(QStringLiteral("dd.MM.yyyy")) : QString())
+               + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray kundenVCard(const QList<Kunde>& kunden)
+{
+    QString out;
+    for (const Kunde& k : kunden)
+        out += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nN:%1;;;;\r\nORG:%1\r\n"
+                              "NOTE:Kunde aus dem Rechnungsbuch\\, %2 Rechnung(en)\r\nEND:VCARD\r\n")
+                   .arg(vcardText(k.name))
+                   .arg(k.rechnungen);
+    return out.toUtf8();
+}
+
+void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer)
+{
+    const QList<Kunde> list = kunden(steuer);
+    if (list.isEmpty()) {
+        kltMessageHinweis(parent, QStringLiteral("Im Rechnungsbuch dieses Falls stehen keine Kunden."), false,
+                          QStringLiteral("Hinweis"));
+        return;
+    }
+    QString path;
+    if (!schreiben(parent, QStringLiteral("Kunden für Serienbriefe speichern"), QStringLiteral("Kunden.csv"),
+                   QStringLiteral("CSV-Dateien (*.csv)"), kundenCsv(list), &path))
+        return;
+    kltMessageHinweis(parent,
+                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Wählen Sie sie in Ihrer "
+                                     "Textverarbeitung als Datenquelle des Serienbriefs.")
+                          .arg(list.size())
+                          .arg(QDir::toNativeSeparators(path)),
+                      false, QStringLiteral("Hinweis"));
+}
+
+void exportKundenAlsKontakte(QWidget* parent, Steuer* steuer)
+{
+    const QList<Kunde> list = kunden(steuer);
+    if (list.isEmpty()) {
+        kltMessageHinweis(parent, QStringLiteral("Im Rechnungsbuch dieses Falls stehen keine Kunden."), false,
+                          QStringLiteral("Hinweis"));
+        return;
+    }
+    QString path;
+    if (!schreiben(parent, QStringLiteral("Kunden für das Adressprogramm speichern"), QStringLiteral("Kunden.vcf"),
+                   QStringLiteral("Kontaktdateien (*.vcf)"), kundenVCard(list), &path))
+        return;
+    kltMessageHinweis(parent,
+                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Öffnen oder importieren Sie die "
+                                     "Datei in Ihrem Adressprogramm.")
+                          .arg(list.size())
+                          .arg(QDir::toNativeSeparators(path)),
+                      false, QStringLiteral("Hinweis"));
+}
+
+} // namespace Rechnungsbuch

@@ -1,0 +1,130 @@
+#include <mainapp/filing/submissionrecords.h>
+
+#include <platform/core/address.h>
+#include <platform/core/datenbase.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/imports/statementreader.h>
+
+namespace QuonNavigation {
+
+QString pageTitle(const QString& title)
+{
+    if (!title.contains(QLatin1Char('$')))
+        return title;
+    return kx_macroPlain(kx_replaceMacroText(title, nullptr, nullptr));
+}
+
+bool isSpouseNode(const kxNaviNode& node)
+{
+    return node.owner == 2 || node.dataPath.startsWith(QLatin1String("Aa_[M]\\Aa0006_"))
+        || node.dataPath.contains(QLatin1String("_[F]"));
+}
+
+bool isJointTwin(const kxNaviTree_& tree, const kxNaviNode& node)
+{
+    // "AA[B]" beside "AA[M]": the page both persons of a joint return share.
+    const int at = node.path.indexOf(QLatin1String("[B]"));
+    if (node.parent >= 0 || at <= 0 || at + 3 != node.path.size())
+        return false;
+    return tree.findByPath(node.path.left(at) + QLatin1String("[M]")) != nullptr;
+}
+
+void applyPersonRules(kxNaviTree_* tree)
+{
+    if (!tree)
+        return;
+    PersonenList* pn = PN(ProjektIndex::activeIndex(), 0);
+    const bool ehegatte = pn && pn->DarfDatenDesEhegattenEintragen();
+    for (int i = 0; i < tree->nodes().size(); ++i) {
+        kxNaviNode* node = tree->nodeAt(i);
+        node->title = pageTitle(node->title);
+        if ((isSpouseNode(*node) || isJointTwin(*tree, *node)) && !ehegatte)
+            node->visible = false;
+    }
+}
+
+bool changesPersons(const QString& path)
+{
+    return path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive);
+}
+
+bool completeFromPostcode(DatenBase* root, const QString& path)
+{
+    if (!root)
+        return false;
+    QString prefix;
+    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa1_");
+    else if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa6_");
+    else
+        return false;
+    DatenBase* person = root->GetDB(path, false, true, false, false);
+    const Variable* plz = person ? person->getVar(prefix + QStringLiteral("PLZ")) : nullptr;
+    if (!plz || !plz->isNotEmptyValue())
+        return false;
+    QString ort;
+    if (const Variable* town = person->getVar(prefix + QStringLiteral("Ort")))
+        ort = town->value().toQString();
+    const bool hadTown = !ort.isEmpty();
+    bundeslandTYPE land = KEINBUNDESLAND;
+    // A region shared by several states does not tell the state: the user's choice stays.
+    if (!KLT::Address::getOrtUndLandFromPlz(plz->value().toQString().trimmed(), ort, land) || land == KEINBUNDESLAND)
+        return false;
+    bool changed = false;
+    Variable* state = person->getVar(prefix + QStringLiteral("Bundesland"), QString(), true);
+    if (state && state->value().toInt() != int(land)) {
+        state->setValue(DatenTyp(int(land)));
+        changed = true;
+    }
+    if (!hadTown && !ort.isEmpty()) {
+        if (Variable* town = person->getVar(prefix + QStringLiteral("Ort"), QString(), true)) {
+            town->setValue(DatenTyp(ort));
+            changed = true;
+        }
+    }
+    // The tax office lies in the taxpayer's state unless the user said otherwise.
+    if (prefix == QLatin1String("aa1_")) {
+        DatenBase* office = root->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true, true, true);
+        Variable* officeState = office ? office->getVar(QStringLiteral("ad31_Bundesland.Beide"), QString(), true) : nullptr;
+        if (officeState && !officeState->isNotEmptyValue()) {
+            officeState->setValue(DatenTyp(int(land)));
+            changed = true;
+        }
+    }
+    if (changed)
+        person->SetSichernNoetig();
+    return changed;
+}
+
+bool completeFromIban(DatenBase* root, const QString& path)
+{
+    if (!root || !path.startsWith(QLatin1String("Bk_["), Qt::CaseInsensitive))
+        return false;
+    DatenBase* account = root->GetDB(path, false, true, false, false);
+    const Variable* iban = account ? account->getVar(QStringLiteral("IBAN")) : nullptr;
+    if (!iban || !iban->isNotEmptyValue())
+        return false;
+    const QString number = iban->value().toQString();
+    bool changed = false;
+    // Bank name and BIC of a German IBAN from the bank code data; what the
+    // user typed there stays.
+    const auto fill = [account, &changed](const QString& field, const QString& value) {
+        Variable* v = account->getVar(field, QString(), true);
+        if (v && !v->isNotEmptyValue() && !value.isEmpty()) {
+            v->setValue(DatenTyp(value));
+            changed = true;
+        }
+    };
+    fill(QStringLiteral("Kreditinstitut"), KLT::BankStatementReader::bankName(number));
+    fill(QStringLiteral("BIC"), KLT::BankStatementReader::bankBic(number));
+    if (changed)
+        account->SetSichernNoetig();
+    return changed;
+}
+
+} // namespace QuonNavigation

@@ -1,0 +1,402 @@
+#include <mainapp/filing/ustvaabgabe.h>
+
+#include <platform/accounting/kontoglobal.h>
+#include <platform/accounting/ustvazeitraum.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/varlist.h>
+#include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/elsterkrypto.h>
+#include <platform/elster/ustvadata.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QMetaObject>
+
+namespace UStVAAbgabe {
+
+const char* const RecordPath = "Va_[M]\\Va0010_";
+const char* const NodePath = "VA[M]\\VA0010";
+const char* const ZMRecordPath = "Va_[M]\\Va0040_";
+const char* const ZMNodePath = "VA[M]\\VA0040";
+const char* const LStARecordPath = "Va_[M]\\Lsta0001_";
+const char* const LStANodePath = "VA[M]\\LSTA0001";
+
+namespace {
+
+constexpr int FormNr = 2041;
+constexpr int ZMFormNr = 2044;
+constexpr int LStAFormNr = 2045;
+
+struct LStA {
+    int zeitraum = 0;
+    QString steuernummer;
+    QMap<QString, qint64> kennzahlen;
+};
+
+LStA lesenLStA(const DatenBase* record);
+
+struct ZM {
+    int zeitraum = 0;
+    QString ustIdNr;
+    QList<UStVA::ZMZeile> zeilen;
+};
+
+ZM lesenZM(const DatenBase* record)
+{
+    ZM z;
+    const Variable* zr = record ? record->getVar(QStringLiteral("zm40_Zeitraum")) : nullptr;
+    z.zeitraum = zr ? zr->toInt() : 0;
+    const Variable* id = record ? record->getVar(QStringLiteral("zm40_UStIdNr")) : nullptr;
+    z.ustIdNr = id ? id->toQString().trimmed() : QString();
+    for (int n = 1; record && n <= 3; ++n) {
+        const Variable* kunde = record->getVar(QStringLiteral("zm40_UStIdNr%1").arg(n));
+        const Variable* betrag = record->getVar(QStringLiteral("zm40_Betrag%1").arg(n));
+        const Variable* art = record->getVar(QStringLiteral("zm40_Art%1").arg(n));
+        const QString k = kunde ? kunde->toQString().trimmed() : QString();
+        const qint64 c = betrag && betrag->isNotEmptyValue() ? betrag->toEuro().cents() : 0;
+        if (k.isEmpty() && c == 0)
+            continue;
+        z.zeilen << UStVA::ZMZeile{k, c, art ? art->toInt() : 0};
+    }
+    return z;
+}
+
+// The record's variable of a line of the return ("va10_Kz81").
+QString variableOf(const char* kz)
+{
+    return QStringLiteral("va10_Kz") + QLatin1String(kz);
+}
+
+QString text(const DatenBase* record, const char* name)
+{
+    const Variable* v = record ? record->getVar(QLatin1String(name)) : nullptr;
+    return v ? v->toQString().trimmed() : QString();
+}
+
+qint64 cents(const DatenBase* record, const char* name)
+{
+    const Variable* v = record ? record->getVar(QLatin1String(name)) : nullptr;
+    return v && v->isNotEmptyValue() ? v->toEuro().cents() : 0;
+}
+
+Steuer* caseOf(const DatenBase* record)
+{
+    const DatenBase* top = record;
+    while (top && top->GetParentPtr())
+        top = top->GetParentPtr();
+    return dynamic_cast<Steuer*>(const_cast<DatenBase*>(top));
+}
+
+QString steuernummerDesFalls(const DatenBase* record)
+{
+    Steuer* steuer = caseOf(record);
+    if (!steuer)
+        return QString();
+    for (const char* path : {"Ad_[M]\\Ad0031_", "Kont_[M]\\Ad0031_"}) {
+        const DatenBase* amt = steuer->findDB(QLatin1String(path));
+        for (const char* name : {"ad31_Steuernummer.Mann", "ad31_Steuernummer.Beide"}) {
+            const QString nr = text(amt, name);
+            if (!nr.isEmpty())
+                return nr;
+        }
+    }
+    return QString();
+}
+
+int jahrOf(const DatenBase* record)
+{
+    const Steuer* steuer = caseOf(record);
+    return steuer && steuer->getSteuerjahr() ? steuer->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
+}
+
+} // namespace
+
+bool isZM(const DatenBase* record)
+{
+    return record && record->getClassName() == QLatin1String("Va0040_");
+}
+
+bool isLStA(const DatenBase* record)
+{
+    return record && record->getClassName() == QLatin1String("Lsta0001_");
+}
+
+namespace {
+
+LStA lesenLStA(const DatenBase* record)
+{
+    LStA l;
+    const Variable* z = record ? record->getVar(QStringLiteral("lsta_Zeitraum")) : nullptr;
+    l.zeitraum = z ? z->toInt() : 0;
+    l.steuernummer = text(record, "lsta_Steuernummer");
+    if (l.steuernummer.isEmpty())
+        l.steuernummer = steuernummerDesFalls(record);
+    const Variable* n = record ? record->getVar(QStringLiteral("lsta_Kz86")) : nullptr;
+    if (n && n->toInt() > 0)
+        l.kennzahlen.insert(QStringLiteral("86"), n->toInt());
+    for (const char* kz : {"42", "49", "47", "48"})
+        if (const qint64 c = cents(record, QStringLiteral("lsta_Kz%1").arg(QLatin1String(kz)).toLatin1().constData()))
+            l.kennzahlen.insert(QLatin1String(kz), c);
+    return l;
+}
+
+} // namespace
+
+Werte lesen(const DatenBase* record)
+{
+    Werte w;
+    const Variable* z = record ? record->getVar(QStringLiteral("va10_Zeitraum")) : nullptr;
+    w.zeitraum = z ? z->toInt() : 0;
+    w.steuernummer = text(record, "va10_Steuernummer");
+    if (w.steuernummer.isEmpty())
+        w.steuernummer = steuernummerDesFalls(record);
+    for (const UStVA::Kennzahl& l : UStVA::kennzahlen())
+        if (const qint64 c = cents(record, variableOf(l.kz).toLatin1().constData()))
+            w.kennzahlen.insert(QLatin1String(l.kz), c);
+    const Variable* k = record ? record->getVar(QStringLiteral("va10_Berichtigt")) : nullptr;
+    w.korrigiert = k && k->toInt() == 1;
+    return w;
+}
+
+QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum)
+{
+    QMap<QString, qint64> out;
+    if (!book || !UStVA::isZeitraum(zeitraum))
+        return out;
+    const int jahr = book->getSteuerjahr();
+    const QDate von = UStVA::beginn(zeitraum, jahr), bis = UStVA::ende(zeitraum, jahr);
+    // Sales and input tax by the VAT keys of the bookings (money received
+    // and paid, tax included): the bases cut to whole euros.
+    const QMap<int, EuroType> keys = book->ustSummen(von, bis);
+    // EU deliveries and input tax booked on its own account, by account.
+    const UStVAZeitraum::Werte konten = UStVAZeitraum::werte(UStVAZeitraum::summen(book, von, bis));
+    out.insert(QStringLiteral("81"), keys.value(81).cents() / 100 * 100);
+    out.insert(QStringLiteral("86"), keys.value(86).cents() / 100 * 100);
+    out.insert(QStringLiteral("41"), konten.kz41);
+    out.insert(QStringLiteral("66"), keys.value(66).cents() + konten.kz66);
+    return out;
+}
+
+int uebernahme(DatenBase* record, KontoGlobal* book)
+{
+    const Werte w = lesen(record);
+    if (!record || !book || !UStVA::isZeitraum(w.zeitraum))
+        return -1;
+    const QMap<QString, qint64> werte = ausBuchungen(book, w.zeitraum);
+    // The lines the bookings give; the others stay as entered.
+    int n = 0;
+    for (auto it = werte.constBegin(); it != werte.constEnd(); ++it) {
+        Variable* var = record->getVar(variableOf(it.key().toLatin1().constData()), QString(), true);
+        if (!var)
+            continue;
+        if (it.value() != 0) {
+            var->setValue(DatenTyp(EuroType::fromCents(it.value())));
+            ++n;
+        } else {
+            var->setValue(DatenTyp());
+        }
+    }
+    record->SetSichernNoetig();
+    return n;
+}
+
+qint64 vorauszahlung(const DatenBase* record)
+{
+    return UStVA::vorauszahlung(lesen(record).kennzahlen);
+}
+
+QStringList fehlendes(const DatenBase* record)
+{
+    QStringList out;
+    if (!record)
+        return {QStringLiteral("Es ist keine Umsatzsteuer-Voranmeldung angelegt.")};
+    if (isZM(record)) {
+        const ZM z = lesenZM(record);
+        for (const UStVA::Fehler& f : UStVA::pruefenZM(z.zeitraum, z.ustIdNr, z.zeilen))
+            out << f.text;
+        return out;
+    }
+    if (isLStA(record)) {
+        const LStA l = lesenLStA(record);
+        for (const UStVA::Fehler& f : UStVA::pruefenLStA(l.zeitraum, l.steuernummer, l.kennzahlen))
+            out << f.text;
+        return out;
+    }
+    const Werte w = lesen(record);
+    for (const UStVA::Fehler& f : UStVA::pruefen(w.zeitraum, w.steuernummer, w.kennzahlen))
+        out << f.text;
+    return out;
+}
+
+bool initAbgabe(const DatenBase* record, declSlist<Identifikator>& ids)
+{
+    const QStringList missing = fehlendes(record);
+    for (const QString& m : missing)
+        kx_logWarning(QStringLiteral("Umsatzsteuer-Voranmeldung: %1").arg(m));
+    if (!missing.isEmpty())
+        return false;
+    ids.push_back(new Identifikator(isZM(record) ? ZMFormNr : isLStA(record) ? LStAFormNr : FormNr, 0, BESITZER_STPFL, 1, 0));
+    return true;
+}
+
+kltElsterTaxData* buildElsterData(const DatenBase* record)
+{
+    const Werte w = lesen(record);
+    Steuer* steuer = caseOf(record);
+    ProjektIndex slot = ProjektIndex::activeIndex();
+    for (int i = 0; steuer && i < ProjektIndex::SlotCount; ++i)
+        if (GetSteuerPtr(ProjektIndex(i)) == steuer)
+            slot = ProjektIndex(i);
+    kltElsterTaxData* data = nullptr;
+    if (isZM(record)) {
+        const ZM z = lesenZM(record);
+        data = new kltElsterZMData(z.zeitraum, z.ustIdNr, z.zeilen, slot);
+    } else if (isLStA(record)) {
+        const LStA l = lesenLStA(record);
+        data = new kltElsterLStAData(l.zeitraum, l.steuernummer, l.kennzahlen, slot);
+    } else {
+        data = new kltElsterUStVAData(w.zeitraum, w.steuernummer, w.kennzahlen, w.korrigiert, slot);
+    }
+    data->setJahr(jahrOf(record));
+    return data;
+}
+
+DatenBase* recordOfPage(Steuer* steuer, const QString& dlgPath)
+{
+    if (!steuer)
+        return nullptr;
+    const char* path = dlgPath.startsWith(QLatin1String(ZMNodePath))     ? ZMRecordPath
+                       : dlgPath.startsWith(QLatin1String(LStANodePath)) ? LStARecordPath
+                                                                         : RecordPath;
+    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(path), kxRepeat::Instance);
+    if (records.isEmpty())
+        return nullptr;
+    // "VA[M]\VA0010{2}": the second return of the case.
+    const int open = dlgPath.lastIndexOf(QLatin1Char('{'));
+    bool ok = false;
+    const int n = open > 0 ? dlgPath.mid(open + 1).chopped(1).toInt(&ok) : 0;
+    if (ok && n >= 1 && n <= records.size())
+        return records.at(n - 1);
+    return records.last();
+}
+
+bool uebernehmen(QWidget* parent, DatenBase* record)
+{
+    if (!record) {
+        kltMessageHinweis(parent, QStringLiteral("Bitte legen Sie zuerst eine Voranmeldung an und wählen Sie ihren Zeitraum."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    Steuer* steuer = caseOf(record);
+    KontoGlobal* book = steuer && KLT::Project::isModiActive(PROGRAM_MODE::EUE)
+                            ? GetKontoGlobal(ProjektIndex::activeIndex())
+                            : nullptr;
+    if (!book) {
+        kltMessageHinweis(parent,
+                          QStringLiteral("Dieser Fall führt kein Kassenbuch. Bitte tragen Sie die Beträge der Voranmeldung "
+                                         "selbst ein."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    const int n = uebernahme(record, book);
+    if (n < 0) {
+        kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
+                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+        return false;
+    }
+    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, book->getSteuerjahr());
+    kltMessageHinweis(parent,
+                      n == 0 ? QStringLiteral("Die Buchungen für %1 ergeben keine Werte der Voranmeldung.").arg(zeitraum)
+                      : n == 1
+                          ? QStringLiteral("Es wurde ein Wert aus den Buchungen für %1 übernommen.").arg(zeitraum)
+                          : QStringLiteral("Es wurden %1 Werte aus den Buchungen für %2 übernommen.").arg(n).arg(zeitraum),
+                      false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+    return true;
+}
+
+bool senden(QWidget* parent, DatenBase* record)
+{
+    const QStringList missing = fehlendes(record);
+    if (!missing.isEmpty()) {
+        QString items;
+        for (const QString& m : missing)
+            items += QStringLiteral("<li>%1</li>").arg(m.toHtmlEscaped());
+        const QString was = isZM(record)     ? QStringLiteral("Zusammenfassende Meldung")
+                            : isLStA(record) ? QStringLiteral("Lohnsteuer-Anmeldung")
+                                             : QStringLiteral("Umsatzsteuer-Voranmeldung");
+        kltMessageHinweis(parent, QStringLiteral("Die %1 kann noch nicht übermittelt werden:<ul>%2</ul>").arg(was, items),
+                          false, was);
+        return false;
+    }
+    kltElsterCertificate zertifikat = kltElsterCertificateInfo::getCertificate(false, -1, false);
+    if (zertifikat.isEmpty()) {
+        // The office takes advance returns only signed.
+        const QString pfad = KltServices::Interaction::getOpenFileName(parent, QStringLiteral("ELSTER-Zertifikat wählen"),
+                                                                       QString(), QStringLiteral("Zertifikate (*.pfx *.p12)"));
+        if (pfad.isEmpty())
+            return false;
+        zertifikat.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pfad), QString()));
+    }
+    std::unique_ptr<kltElsterTaxData> data(buildElsterData(record));
+    kltElsterTaxGui gui(parent);
+    if (!gui.send(*data, zertifikat))
+        return false;
+    nachVersand(parent, record, *data, true);
+    return true;
+}
+
+void nachVersand(QWidget* parent, DatenBase* record, kltElsterTaxData& data, bool showReport)
+{
+    // The filing stays with the return; the record and its documents are
+    // the transport's, in the case.
+    const ElsterAPI::SendingResponseData antwort = data.getSendingResponse();
+    const QString prefix = isZM(record) ? QStringLiteral("zm40_") : isLStA(record) ? QStringLiteral("lsta_") : QStringLiteral("va10_");
+    record->getVar(prefix + QStringLiteral("Ticket"), QString(), true)->setValue(DatenTyp(antwort.ticket));
+    record->getVar(prefix + QStringLiteral("Uebermittelt"), QString(), true)
+        ->setValue(DatenTyp(antwort.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    record->SetSichernNoetig();
+
+    // The receipt: the transmission report of the office's answer.
+    const QString bericht = antwort.sendebericht.getPath();
+    PdfDokument doc(bericht, 0, 1, 0);
+    if (showReport && doc.isValid()) {
+        for (int kind = 0; kind < 3; ++kind)
+            doc.setTitel(kind, QStringLiteral("Sendebericht ") + data.titel());
+        auto* window = new kxDokumentVorschau(parent, {doc}, 18);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("ELSTER Sendebericht"));
+        window->show();
+    }
+    if (isZM(record) || isLStA(record))
+        return;
+    const Werte w = lesen(record);
+    // The cash book's period is locked when the bookings live in this case.
+    const bool modeVa = !KLT::Project::isModiActive(PROGRAM_MODE::EUE);
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "festschreibungsdatumSetzenNachUstVA", Q_ARG(int, UStVA::monat(w.zeitraum)),
+                                  Q_ARG(int, UStVA::quartal(w.zeitraum)), Q_ARG(bool, modeVa));
+}
+
+DatenBase* recordZumSenden(Steuer* steuer, const QString& dlgPath)
+{
+    if (!steuer)
+        return nullptr;
+    const QString node = dlgPath.section(QLatin1Char('{'), 0, 0);
+    if (node == QLatin1String(NodePath) || node == QLatin1String(ZMNodePath) || node == QLatin1String(LStANodePath))
+        return recordOfPage(steuer, dlgPath);
+    const QList<DatenBase*> records = kxFormPaths::instancesOf(steuer, QLatin1String(RecordPath), kxRepeat::Instance);
+    for (int i = records.size() - 1; i >= 0; --i)
+        if (text(records.at(i), "va10_Ticket").isEmpty())
+            return records.at(i);
+    return records.isEmpty() ? nullptr : records.last();
+}
+
+} // namespace UStVAAbgabe

@@ -1,0 +1,30 @@
+#include <mainapp/imports/documentbox.h>
+
+#include <mainapp/window/kxqvkmainwindow.h>
+
+#include <platform/gui/kxcommonapplication.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
+
+namespace kxBoxHooks {
+
+void registerAll()
+{
+    BoxEinrichtungWizard::registerAtStartup();
+    BoxEinrichtungWizard::setCaseFileQuery([]() -> QString {
+        auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        return w ? w->getFName() : QString();
+    });
+    BoxEinrichtungWizard::setAfterSetup([] {
+        if (auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
+            w->updateToolbar();
+    });
+    BoxEinrichtungWizard::setCloudCaseOwner(&kxBankingHooks::cloudCaseOwner);
+    // The receipts come through the booking plug-in, registered at start-up.
+}
+
+} // namespace kxBoxHooks
+
+void kxQvkMainWindow::startBoxEinrichtung()
+{
+    BoxEinrichtungWizard::start(this);
+}

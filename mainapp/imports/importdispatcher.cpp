@@ -1,0 +1,903 @@
+// The import dispatcher of the main window, the bank-booking import by
+// source and mode, its result steps, and the import tree with its dialog
+// "Zuordnung der Buchungen" and XML files.
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/cashbook/cashbookactions.h>
+
+#include <mainapp/imports/csvwizzarddlg.h>
+#include <mainapp/imports/elsterxmlimport.h>
+#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/statementwizzard.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/imports/eurlines.h>
+#include <services/finance/core/zorvaneplugin.h>
+
+#include <platform/casefile/casefile.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/core/quonini.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/imports/kximporttreedialog.h>
+#include <platform/services/guards.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include <platform/system/log.h>
+#include <platform/services/literaltext.h>
+#include <services/finance/core/zorvaneautokategorization.h>
+
+#include <QAction>
+#include <QSaveFile>
+#include <QDir>
+#include <QMenu>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Interaction = KltServices::Interaction;
+
+namespace {
+
+const QString HinweisTitle = QStringLiteral("Hinweis");
+
+bool formEntryActive()
+{
+    return kxOptionsGlobal::getBoolOption(QStringLiteral("Formularerfassung"), QString());
+}
+
+// The taxpayer's birth date is there and valid.
+bool personalDataPresent()
+{
+    const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* person = steuer ? steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    const Variable* birth = person ? person->getVar(QStringLiteral("aa1_Geburtsdatum")) : nullptr;
+    return birth && birth->value().toZDate().isValid();
+}
+
+QString expanded(const QString& text)
+{
+    return kx_replaceMacroText(text, nullptr, nullptr);
+}
+
+// Mode and flag of the income-surplus import: the first active of 0x20000,
+// 0x80, 0x100, 0x10000, 8 (flag 1) or 0x200 (flag 0); else mode 1, flag 1.
+QPair<int, int> eurImportMode()
+{
+    for (int mode : {0x20000, 0x80, 0x100, 0x10000, 8})
+        if (KLT::Project::isModiActive(quint32(mode)))
+            return {mode, 1};
+    if (KLT::Project::isModiActive(0x200))
+        return {0x200, 0};
+    return {1, 1};
+}
+
+} // namespace
+
+int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount);
+
+// Result step 3: the bookings are categorised and stored in the case's
+// booking table; the user is told how many were read, new, there already,
+// categorised and left open, and what failed.
+int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<KLT::BoxItem>& bookings)
+{
+    BoxItemsByAccount one;
+    one.insert(account, bookings);
+    storeImportedBoxItemsByAccount(parent, one);
+    bookings = one.value(account);
+    return 0;
+}
+
+// The income-surplus import: the lines of another case's cash book (the
+// exchange file of its CSV export) become bookings of the active case's cash
+// book. All or nothing; a booking the cash book holds already is not added
+// again. Answers the number added. mode and flag are kept for the callers'
+// form. path: a file to read without asking, or the dialog the import was
+// started from (the income-surplus page), which shows the new state after.
+int kx_eurimport(int, int, const QString& path)
+{
+    QWidget* parent = kxCommonApplication::appMainWidget(false);
+    const QString title = QStringLiteral("Import einer Einnahmen-Überschuss-Rechnung");
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    if (!book || !book->GetDBConnectKonto_Ptr()) {
+        kltMessageError(parent, QStringLiteral("Es ist kein Kassenbuch geöffnet. Es wurde nichts übernommen."), false, title);
+        return 0;
+    }
+    const bool givenFile = !path.isEmpty() && QFileInfo(path).isFile();
+    const QString dlgPath = givenFile ? QString() : path;
+    QString file = givenFile ? path : QString();
+    if (file.isEmpty()) {
+        QuonIni ini;
+        file = Interaction::getOpenFileName(parent, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung auswählen"),
+                                            ini.getString(QStringLiteral("LastEurLinesFile")),
+                                            QStringLiteral("Buchungen (*.csv);;Alle Dateien (*)"));
+        if (file.isEmpty())
+            return 0;
+        ini.writeString(QStringLiteral("LastEurLinesFile"), file);
+    }
+    KLT::EurLinesResult read;
+    {
+        KltServices::WaitCursor wait;
+        read = KLT::EurLines::readFile(file);
+        for (int i = 0; read.ok() && i < read.bookings.size(); ++i)
+            if (book->isFestgeschrieben(read.bookings.at(i).datum))
+                read.error = QStringLiteral("Zeile %1: Der %2 liegt im festgeschriebenen Zeitraum.")
+                                 .arg(read.lines.at(i))
+                                 .arg(read.bookings.at(i).datum.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    if (!read.ok()) {
+        kltMessageError(parent,
+                        QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
+                            .arg(QFileInfo(file).fileName(), read.error),
+                        false, title);
+        return 0;
+    }
+    // Known again by day, accounts, amount and text, counting equal ones.
+    const auto key = [](const KontoBuchung& b) {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(b.datum.toString(Qt::ISODate), b.konto, b.gegenkonto)
+            .arg(b.betrag.cents()).arg(b.text);
+    };
+    QHash<QString, int> stored;
+    for (const KontoBuchung& b : book->buchungen())
+        if (!b.storniert && b.stornoVon == 0)
+            ++stored[key(b)];
+    QHash<QString, int> brought;
+    int added = 0;
+    for (const KontoBuchung& b : read.bookings) {
+        if (++brought[key(b)] <= stored.value(key(b)))
+            continue;
+        if (book->addBuchung(b) < 0) {
+            kltMessageError(parent, QStringLiteral("Die Buchung vom %1 konnte nicht gespeichert werden.\n%2")
+                                        .arg(b.datum.toString(QStringLiteral("dd.MM.yyyy")), book->lastError()),
+                            false, title);
+            return added;
+        }
+        ++added;
+    }
+    kx_logInfo(QStringLiteral("EÜR-Import: %1 gelesen, %2 neu").arg(read.bookings.size()).arg(added));
+    if (added > 0)
+        book->updateStatus(QStringLiteral("Import %1").arg(QFileInfo(file).fileName()));
+    if (!dlgPath.isEmpty())
+        if (QWidget* main = kxCommonApplication::commonMainWidget())
+            QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, dlgPath));
+    kltMessageHinweis(parent,
+                      added == 0 ? QStringLiteral("Alle %1 Buchungen der Datei sind bereits im Kassenbuch. Es wurde "
+                                                  "nichts übernommen.").arg(read.bookings.size())
+                                 : QStringLiteral("%1 Buchungen wurden in das Kassenbuch übernommen.").arg(added),
+                      false, title);
+    return added;
+}
+
+void kxQvkMainWindow::importEurTeil()
+{
+    if (kxFensterStack* stack = GetFensterStack(1))
+        stack->KillAll(nullptr);
+    kx_eurimport(0x200, 0, QString());
+    if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false))
+        book->updateStatus(QString());
+    updateNaviTree();
+}
+
+DB_ERROR importEST2Investitionsplanung(const QString& path)
+{
+    // No file chosen: nothing to do and nothing to tell.
+    if (path.isEmpty())
+        return 1;
+    if (!QFileInfo(path).isFile())
+        return CaseFile::ErrNotAFile;
+    Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (!active)
+        return CaseFile::ErrNoCase;
+    const CaseFile::LoadResult read = CaseFile::readCase(path);
+    if (read.error < 0 || !read.steuer)
+        return read.error < 0 ? read.error : DB_ERROR(CaseFile::ErrDamaged);
+    auto* source = static_cast<Steuer*>(read.steuer.get());
+    // Only an income-tax return has what the planning takes.
+    if (!(source->getModi() & 0x10035))
+        return CaseFile::ErrWrongKind;
+    int taken = 0;
+    for (const QString& record : {QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("Aa_[M]\\Aa0006_")}) {
+        DatenBase* from = source->GetDB(record, false, true, false, false);
+        if (!from || from->isAllEmpty())
+            continue;
+        DatenBase* to = active->GetDB(record, true, true, true, false);
+        if (!to)
+            continue;
+        to->KopiereDatenBase(*from);
+        ++taken;
+    }
+    kx_logInfo(QStringLiteral("Einkommensteuer in die Investitionsplanung: %1 Datensätze aus %2").arg(taken).arg(path));
+    return 0;
+}
+
+void kxQvkMainWindow::slotImportFromEst(int id)
+{
+    if (id != 42) {
+        klt_logAssert("mainapp/quonimport", __LINE__, QStringLiteral("unbekannter EST-Import(id) "));
+        return;
+    }
+    const QString suffix = QString::fromLatin1(CaseFile::FileExtension);
+    const QString filter = QStringLiteral("Alle verfügbaren Einkommensteuererklärungen (*%1);;Alle Dateien (*)").arg(suffix);
+    const QString file = Interaction::getOpenFileName(this, QStringLiteral("Bitte wählen Sie eine Datei für den Import aus"),
+                                                      kxOptionsGlobal::getOptionData(QStringLiteral("SaveDir"), QString()).toQString(),
+                                                      filter);
+    DB_ERROR r = 0;
+    {
+        KltServices::WaitCursor wait;
+        r = importEST2Investitionsplanung(file);
+    }
+    if (r == 0) {
+        updateNaviTree();
+        openDialog(QStringLiteral("KONT_PL[M]\\AA0001"));
+    } else {
+        showIoError(r);
+    }
+}
+
+void kxQvkMainWindow::exportBuchungenToCSV(int)
+{
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    if (!book || !book->GetDBConnectKonto_Ptr())
+        return;
+    const QString title = QStringLiteral("Buchungen exportieren");
+    QString file = Interaction::getSaveFileName(this, title, QuonIni().getString(QStringLiteral("LastEurLinesFile")),
+                                                QStringLiteral("Buchungen (*.csv)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        file += QStringLiteral(".csv");
+    const QList<KontoBuchung> bookings = book->buchungen();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(KLT::EurLines::write(bookings)) < 0 || !out.commit()) {
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)), false, title);
+        return;
+    }
+    kltMessageHinweis(this, QStringLiteral("%1 Buchungen wurden in die Datei \"%2\" geschrieben.")
+                                .arg(bookings.size()).arg(QFileInfo(file).fileName()),
+                      false, title);
+}
+
+void kxQvkMainWindow::importFromOtherPrograms(int id)
+{
+    kx_logInfo(QStringLiteral("importFromOtherPrograms: %1").arg(id));
+    if (formEntryActive()) {
+        kltMessageHinweis(this, QStringLiteral("Für den Import müssen Sie die Formularerfassung beenden."), false,
+                          HinweisTitle);
+        return;
+    }
+    if (ImportDispatch::personalDataModeActive() && ImportDispatch::needsPersonalData(id) && !personalDataPresent()) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Für eine Zuordnung der Daten sind die persönlichen Angaben erforderlich. "
+                                         "Bitte tragen Sie diese zuerst ein und wiederholen dann den entsprechenden "
+                                         "Import."),
+                          false, HinweisTitle);
+        QMetaObject::invokeMethod(this, "openDialog", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("AA[M]\\AA0001")));
+        return;
+    }
+    if (ImportDispatch::isUnavailable(id)) {
+        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
+        return;
+    }
+    if (ImportDispatch::isBankImport(id)) {
+        runImportWizzard(id);
+        return;
+    }
+    switch (id) {
+    case 29:
+        importFromAdditionalModule(29);
+        break;
+    case 35:
+    case 62:
+        kx_eurimport(eurImportMode().first, eurImportMode().second, QString());
+        break;
+    case 44:
+        // Only from the income-surplus dialog that offers it, with its file.
+        if (QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr)
+            if (top->property("childId").toInt() == 17000)
+                kx_eurimport(eurImportMode().first, eurImportMode().second, top->property("dlgPath").toString());
+        break;
+    case 42:
+        slotImportFromEst(42);
+        break;
+    case 1344:
+        importXmlFiles(1344);
+        break;
+    case 1367:
+        if (auto* dialog = qobject_cast<kxImportTreeDialog*>(m_importTreeDialog))
+            dialog->syncronizeTreeData(m_importTree);
+        saveImportTreeAsXml(1367);
+        break;
+    case 1369:
+        showImportTreeDialog(1369);
+        break;
+    case 39:
+        startFabuXmlImportAssi(kxCommonApplication::commonMainWidget());
+        break;
+    case 36:
+        kx_importFabu(GlobalInst::instance().isFENKO());
+        updateNaviTree();
+        break;
+    case 63:
+        kx_importFabu(false);
+        updateNaviTree();
+        break;
+    case 50:
+    case 51:
+        if (kx_ElsterXmlImport(id) == 16) {
+            rebuildNaviView();
+            updateGui(0);
+        }
+        break;
+    case 64:
+        startMyRosterAssi(kxCommonApplication::commonMainWidget());
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+bool isStatementSource(int importId)
+{
+    return importId == 1359 || importId == 1360 || importId == 1361;
+}
+
+// The kind code of the statement wizard per finance-product source.
+int statementKind(int importId)
+{
+    return importId == 1359 ? 3 : importId == 1360 ? 6 : 2;
+}
+
+} // namespace
+
+// Result step 3 over several accounts: one message for all of them.
+int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount)
+{
+    KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
+    if (byAccount.isEmpty() || !plugin)
+        return 0;
+    ImportDispatch::ImportCounts counts;
+    KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
+    for (auto it = byAccount.begin(); it != byAccount.end(); ++it) {
+        QList<KLT::BoxItem>& bookings = it.value();
+        {
+            KltServices::WaitCursor wait;
+            bookings = ZorvaneAutokategorization::doAutokategorization(bookings);
+        }
+        int first = 0, added = 0, completed = 0;
+        std::vector<bool> isNew;
+        const KLT::ImportBoxItemError error =
+            plugin->storeBookingsFromCSV(it.key(), bookings, first, added, completed, &isNew);
+        kx_logInfo(QStringLiteral("setBookingsFromCSV %1: %2 gelesen, %3 neu, %4 ergänzt, Ergebnis %5")
+                       .arg(it.key().getID()).arg(first).arg(added).arg(completed).arg(int(error)));
+        if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged) {
+            worst = error;
+            continue;
+        }
+        counts.read += bookings.size();
+        counts.added += added;
+        counts.known += bookings.size() - added;
+        counts.completed += completed;
+        for (int i = 0; i < bookings.size() && size_t(i) < isNew.size(); ++i)
+            if (isNew[size_t(i)])
+                counts.countCategory(bookings.at(i).getCategory());
+    }
+    counts.notice = CSVWizzardDlg::takeNotice();
+    const ImportDispatch::Message m = ImportDispatch::boxItemResult(counts, worst);
+    if (m.isError)
+        kltMessageError(parent, m.text, false, m.title);
+    else
+        KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
+                                      KLT::DialogButton::Ok);
+    return 0;
+}
+
+// Result step 2: the statement bookings become turnovers of the cash book
+// under keys from startKey on; each bank connection that brought new ones
+// notes the day of its last booking and the sum brought.
+int storeTransactionsInCashBook(QList<kxDravikCommon::Transaction>* transactions, unsigned long startKey)
+{
+    QWidget* parent = kxCommonApplication::appMainWidget(false);
+    kx_logInfo(QStringLiteral("START: KontoGlobal::updateUmsatz"));
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+    if (!book || !transactions) {
+        kltMessageError(parent, QStringLiteral("Es ist kein Kassenbuch geöffnet. Es wurde nichts übernommen."), false,
+                        QStringLiteral("Import fehlgeschlagen"));
+        return 1;
+    }
+    QList<STBStruct> rows;
+    struct Info {
+        QDate date;
+        EuroType amount;
+    };
+    QMap<QString, Info> info;
+    for (const kxDravikCommon::Transaction& t : *transactions) {
+        STBStruct row;
+        row.konto = t.account;
+        row.datum = t.date;
+        row.valuta = t.valuta;
+        row.betrag = EuroType::fromCents(t.cents);
+        row.gegenpartei = t.person;
+        row.iban = t.iban;
+        row.verwendungszweck = t.purpose.join(QLatin1Char('\n'));
+        row.kategorie = t.category;
+        row.importart = 3;
+        rows << row;
+        Info& i = info[t.account];
+        if (!i.date.isValid() || t.date > i.date)
+            i.date = t.date;
+        i.amount = EuroType::fromCents(i.amount.cents() + t.cents);
+    }
+    const unsigned long next = book->updateUmsatz(startKey, &rows);
+    const KontoGlobal::UpdateResult result = book->lastUpdate();
+    if (next != startKey)
+        for (auto it = info.constBegin(); it != info.constEnd(); ++it)
+            book->updateImportBankverbindung(it.key(), zDate(it.value().date), it.value().amount);
+    kx_logInfo(QStringLiteral("END: KontoGlobal::updateUmsatz"));
+    const ImportDispatch::Message m =
+        ImportDispatch::cashBookResult(result.read, result.added, result.failed ? book->lastError() : QString());
+    if (m.isError)
+        kltMessageError(parent, m.text, false, m.title);
+    else
+        kltMessageHinweis(parent, m.text, false, m.title);
+    return 1;
+}
+
+// The online banking product: the bookings of the account's online accounts
+// from the service, per account and as records. 4 bookings fetched, 1 no
+// online accounts, 3 no bookings, 0 no login.
+int kx_importZelvanto(QWidget* parent, BoxItemsByAccount& byAccount, QList<HbsQifBuchung>* records)
+{
+    kxCloudLoginDialog::showIfNeed(parent);
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud || !cloud->isLoggedIn())
+        return 0;
+    QByteArray json;
+    KLT::BookingAccounts accounts;
+    {
+        KltServices::WaitCursor wait;
+        const kxCloudAccessManager::Error error = cloud->getAccounts(0, json);
+        if (!error.isOk()) {
+            kltMessageError(parent, QStringLiteral("Die Onlinekonten konnten nicht abgerufen werden.\n%1")
+                                        .arg(error.text()), false, QStringLiteral("Import aus zelvanto"));
+            return 0;
+        }
+    }
+    if (!KLT::BookingAccounts::fromJSON(QString::fromUtf8(json), accounts, QString()) || accounts.isEmpty())
+        return 1;
+    QList<KLT::BoxItem> items;
+    {
+        KltServices::WaitCursor wait;
+        const kxCloudAccessManager::Error error = cloud->getDokaloItems(1, int(KLT::BookingSource::Zelvanto), json);
+        if (!error.isOk()) {
+            kltMessageError(parent, QStringLiteral("Die Buchungen konnten nicht abgerufen werden.\n%1")
+                                        .arg(error.text()), false, QStringLiteral("Import aus zelvanto"));
+            return 0;
+        }
+        KLT::ImportBoxItemError why{};
+        if (!KLT::BoxItem::fromJSON(QString::fromUtf8(json), items, why))
+            items.clear();
+    }
+    int count = 0;
+    for (const KLT::BoxItem& item : items) {
+        if (item.getType() != KLT::BoxItem::TypeBooking)
+            continue;
+        KLT::BookingAccount account = accounts.accountByAccountId(item.getAccountID());
+        if (!account.isValid())
+            continue;   // a booking of an account that is not an online account of this product
+        byAccount[account] << item;
+        if (records) {
+            HbsQifBuchung r(1, 0);
+            r.setData(item.getCategoryName(), item.getDate(), item.getAmount(), item.getPurpose().join(QLatin1Char(' ')),
+                      QString(), item.getPerson(), QString(), 0);
+            r.setAccount(item.getAccountID());
+            r.setIBAN(item.getIBAN());
+            records->append(r);
+        }
+        ++count;
+    }
+    kx_logInfo(QStringLiteral("Import aus zelvanto: %1 Konten, %2 Buchungen").arg(accounts.size()).arg(count));
+    return count > 0 ? 4 : 3;
+}
+
+int kxQvkMainWindow::runImportWizzard(int importId)
+{
+    const ImportDispatch::Source source = ImportDispatch::source(importId);
+    if (source.name.isEmpty())
+        return 0;
+    const QString label = ImportDispatch::backupLabel(source.name);
+    const bool cashBook = ImportDispatch::destination() == ImportDispatch::Destination::CashBook;
+    const bool bookingTable = ImportDispatch::destination() == ImportDispatch::Destination::BookingTable;
+
+    int answer = 0;
+    int step = 0;
+    KLT::BookingAccount account;
+    QList<KLT::BoxItem> items;
+    BoxItemsByAccount byAccount;
+    QList<HbsQifBuchung> records;
+    QList<kxDravikCommon::Transaction> transactions;
+    unsigned long nextKey = 0;
+
+    if (importId == 1370) {
+        if (KLT::Project::isModiActive(0x10005) && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"))) {
+            // With the automatic filing the banking set-up takes the bookings.
+            const QString title = expanded(kx_execute(QStringLiteral("isEdit(Ad_[M]\\Sks0001_)"), nullptr) == 1
+                                               ? QStringLiteral("$TR(ZORVANE) starten")
+                                               : QStringLiteral("$TR(ZORVANE) einrichten"));
+            using Choice = KltServices::SelectionMessage<int>;
+            const QVector<Choice::Button> buttons = {
+                Choice::Button(1, QStringLiteral("ICON_ZORVANE"), QSize(24, 24), title, QString())};
+            const auto pick = Choice::select(
+                this, QStringLiteral("Import aus zelvanto"),
+                expanded(QStringLiteral("Bitte nutzen Sie $TR(ZORVANE), um Buchungen aus zelvanto zu übernehmen.")),
+                QString(), buttons, KLT::DialogButton::ButtonType(2), QString());
+            if (pick == 1)
+                startBankingEinrichtung(false);
+            return 0;
+        }
+        const int result = kx_importZelvanto(this, byAccount, &records);
+        if (result == 4) {
+            if (KLT::Project::isModiActive(0x200)) {
+                // Into the cash book, noting the import state per online account.
+                for (auto it = byAccount.constBegin(); it != byAccount.constEnd(); ++it)
+                    for (const KLT::BoxItem& item : it.value()) {
+                        kxDravikCommon::Transaction t;
+                        t.account = it.key().getID();
+                        t.date = item.getDate();
+                        t.cents = item.getAmount().cents();
+                        t.person = item.getPerson();
+                        t.iban = item.getIBAN();
+                        t.purpose = item.getPurpose();
+                        transactions << t;
+                    }
+                KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+                QSqlDatabase* db = book ? book->GetDBConnectKonto_Ptr() : nullptr;
+                nextKey = db ? book->getMaxKey(db, KontoGlobal::UmsatzTable) + 1 : 1;
+                step = 2;
+            } else {
+                step = 5;
+            }
+        } else if (result == 1) {
+            kltMessageHinweis(this, QStringLiteral("Es sind keine Onlinekonten vorhanden die mit zelvanto abgeglichen "
+                                                   "werden können.\nBitte überprüfen Sie ihre Kontoinformationen."),
+                              false, QStringLiteral("Importergebnis"));
+        } else if (result == 3) {
+            kltMessageHinweis(this, QStringLiteral("Es konnten keine Buchungen für den angegebenen Zeitraum oder die "
+                                                   "angegebenen Konten abgerufen werden.\nBitte überprüfen Sie ihre "
+                                                   "Kontoinformationen."),
+                              false, QStringLiteral("Importergebnis"));
+        }
+    } else if (isStatementSource(importId)) {
+        QString connection;
+        const int kind = statementKind(importId);
+        if (cashBook) {
+            KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+            QSqlDatabase* db = book ? book->GetDBConnectKonto_Ptr() : nullptr;
+            nextKey = db ? book->getMaxKey(db, KontoGlobal::UmsatzTable) + 1 : 1;
+            answer = Fdx4WizzardDlg::start(this, kind, nextKey, &transactions, connection);
+            if (!transactions.isEmpty())
+                step = 2;
+        } else if (bookingTable) {
+            answer = Fdx4WizzardDlg::start(this, kind, nextKey, &transactions, connection);
+            byAccount = KLT::convertTransaction2BoxItem(transactions, Fdx4WizzardDlg::lastAccounts(), 3, connection);
+            if (!byAccount.isEmpty())
+                step = 3;
+        } else {
+            answer = Fdx4WizzardDlg::start(this, kind, nextKey, &transactions, connection);
+            if (!transactions.isEmpty())
+                step = 5;
+        }
+        setProperty("BankverbindungID4FernwoImport", QStringLiteral("0"));
+    } else if (importId == 1368) {
+        if (cashBook) {
+            answer = kxHBQWizzardDialog::start(this, 7, &records);
+            if (!records.isEmpty())
+                step = 1;
+        } else if (bookingTable) {
+            answer = kxHBQWizzardDialog::start(this, 7, byAccount);
+            if (answer > 0)
+                step = 3;
+        } else {
+            answer = kxHBQWizzardDialog::start(this, 7, &records);
+            if (!records.isEmpty())
+                step = 5;
+        }
+    } else if (cashBook) {
+        answer = kxCSVWizzardDialog::start(this, source.importType, &records);
+        if (importId == 1356 ? answer > 0 : !records.isEmpty())
+            step = 1;
+    } else if (bookingTable) {
+        if (importId == 1355) {
+            answer = CSVWizzardDlg::start(this, 2, items, account);
+        } else {
+            int extra = 0;
+            answer = kxCSVWizzardDialog::start(this, source.importType, items, account, extra);
+        }
+        if (answer > 0)
+            step = 3;
+    } else {
+        answer = kxCSVWizzardDialog::start(this, source.importType, &records);
+        if (importId == 1356 || importId == 25 ? answer > 0 : !records.isEmpty())
+            step = 5;
+    }
+
+    // Income-surplus accounting: the cash book is part of the case; no save
+    // and no backup here, the turnover is handed on instead.
+    bool handOn = false;
+    if (step == 1) {
+        QList<STBStruct> rows;
+        handOn = storeQifBookingsInCashBook(&records, &rows, source.importType) == 1;
+    } else if (step == 2) {
+        handOn = storeTransactionsInCashBook(&transactions, nextKey) == 1;
+    } else if (step == 3) {
+        if (!byAccount.isEmpty())
+            storeImportedBoxItemsByAccount(this, byAccount);
+        else
+            storeImportedBoxItems(this, account, items);
+    } else if (step == 5) {
+        if (!transactions.isEmpty()) {
+            const QList<HbsQifBuchung> fromStatement = KLT::transactionRecords(transactions);
+            getImportTree(true)->create(source.name, &fromStatement);
+        } else {
+            getImportTree(true)->create(source.name, &records);
+        }
+    }
+    saveAndBackupAfterImport(label, step == 3 || step == 5);
+    // The imported turnovers wait in the review list until the user books them.
+    if (handOn)
+        if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex()); book && book->countOffeneUmsaetze() > 0)
+            CashBookActions::umsatzUebernahme(this, book);
+    if (step == 5)
+        showImportTreeDialog(importId);
+    return answer;
+}
+
+int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
+{
+    if (!doIt)
+        return 1;
+    if (saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()) == 0)
+        return 0;
+    const QString file = getFName();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        const QString copy = ImportDispatch::backupCaseFile(file, label);
+        kx_logInfo(copy.isEmpty() ? QStringLiteral("Sicherung %1 nicht angelegt").arg(label)
+                                  : QStringLiteral("Sicherung angelegt: %1").arg(copy));
+    }
+    return 1;
+}
+
+void kxQvkMainWindow::importFromAdditionalModule(int id)
+{
+    if (id == 40 || id == 41) {
+        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
+        return;
+    }
+    if (id != 29) {
+        klt_logAssert("mainapp/quonimport", __LINE__, QStringLiteral("unbekanntes Zusatzmodul(id) "));
+        return;
+    }
+    // The receipt collector's dump into the import tree.
+    KltServices::WaitCursor wait;
+    QList<HbsQifBuchung> records;
+    readReceiptCollectorDump(&records);
+    if (!records.isEmpty()) {
+        getImportTree(true)->create(QStringLiteral("Belegsammler-Import"), &records);
+        showImportTreeDialog(0);
+    }
+}
+
+kxImportTree* kxQvkMainWindow::createImportTree()
+{
+    if (!m_importTree)
+        m_importTree = new kxImportTree(ImportDispatch::importTreeName());
+    return m_importTree;
+}
+
+kxImportTree* kxQvkMainWindow::getImportTree(const bool& create)
+{
+    if (m_importTree || !create)
+        return m_importTree;
+    return createImportTree();
+}
+
+bool kxQvkMainWindow::existImportBuchungen()
+{
+    return m_importTree && !m_importTree->isEmpty();
+}
+
+int kxQvkMainWindow::showImportTreeDialog(int)
+{
+    if (!m_importTree)
+        return 1;
+    auto* dialog = qobject_cast<kxImportTreeDialog*>(m_importTreeDialog);
+    if (!dialog) {
+        QuonIni ini;
+        const int shown = ini.getInt(QStringLiteral("Times.ZuordnungsDialog"), 0);
+        dialog = new kxImportTreeDialog(this, new kxImportTreeModel(*m_importTree));
+        m_importTreeDialog = dialog;
+        dialog->show();
+        dialog->raise();
+        if (shown == 0) {
+            KltServices::Message::message(
+                dialog, HinweisTitle,
+                QStringLiteral("Es wurde festgestellt, dass Sie den Dialog 'Zuordnung der Buchungen' zum ersten Mal "
+                               "benutzen. Sie sollten sich die Hilfe zu diesem Dialog ansehen, um seine Bedienung "
+                               "kennen zu lernen. Drücken Sie bitte dazu im Dialog auf den Hilfe-Button."));
+            ini.writeInt(QStringLiteral("Times.ZuordnungsDialog"), 1);
+        }
+    } else {
+        dialog->syncronizeTreeData(m_importTree);
+        dialog->rebuildTree(m_importTree);
+        dialog->show();
+        dialog->raise();
+    }
+    return 1;
+}
+
+namespace {
+
+// The save name of a booking XML file; 0 when the user cancelled.
+int askXmlSaveFileName(int, QString& path, const QString& start)
+{
+    for (;;) {
+        QString name = Interaction::getSaveFileName(kxCommonApplication::appMainWidget(false),
+                                                    expanded(QStringLiteral("$TR(Speichern unter)")), start,
+                                                    QStringLiteral("*.xml"));
+        if (name.isEmpty())
+            return 0;
+        name = ImportDispatch::withXmlSuffix(name);
+        if (!QFileInfo::exists(name)) {
+            path = name;
+            return 1;
+        }
+        const kxError ask(kxCommonApplication::appMainWidget(false),
+                          QStringLiteral("Datei [%1] existiert schon.\nWollen Sie diese wirklich überschreiben?").arg(name),
+                          false, QStringLiteral("Achtung"), 0x2004);
+        if (ask.isYes()) {
+            path = name;
+            return 1;
+        }
+    }
+}
+
+} // namespace
+
+int kxQvkMainWindow::saveImportTreeAsXml(int kind)
+{
+    if (!existImportBuchungen()) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Sie haben noch keinen Import durchgeführt und können somit noch keine "
+                                         "Buchungen abspeichern."),
+                          false, HinweisTitle);
+        return 0;
+    }
+    QString file;
+    if (!askXmlSaveFileName(kind, file, QuonIni().getString(QStringLiteral("LastXMLFile"))))
+        return 0;
+    const int written = writeImportFileXML(kind, this, m_importTree, file);
+    if (written == 0)
+        kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)));
+    return written;
+}
+
+int kxQvkMainWindow::importXmlFiles(int kind)
+{
+    QString name;
+    int state = 0;
+    if (testImportDescription(kind, name, state) == 0 || kind != 1344)
+        return 0;
+    QuonIni ini;
+    const QString last = ini.getString(QStringLiteral("LastXMLFile"));
+    const QString dir = last.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                       : QFileInfo(last).absolutePath();
+    const QStringList files = Interaction::getOpenFileNames(
+        kxCommonApplication::appMainWidget(false),
+        QStringLiteral("Bitte wählen Sie eine oder mehrere Dateien für den Import aus"), dir,
+        QStringLiteral("Buchungsdateien (*.xml);;Alle Dateien (*)"));
+    kxImportTree temporary(ImportDispatch::importTreeName());
+    if (files.isEmpty())
+        return 1;
+    int flag = 1;
+    int result = 0;
+    for (const QString& file : files) {
+        result = readImportFileXML(kind, state, this, file, HbsQifBuchung::Euro, flag, &temporary);
+        if (result > 0)
+            ini.writeString(QStringLiteral("LastXMLFile"), file);
+    }
+    if (result == 0) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Es konnten keine Daten eingelesen werden.\nBitte überprüfen Sie den "
+                                         "Dateinamen/die Programmversion."),
+                          false, HinweisTitle);
+    } else if (result < 0) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Es konnten keine neuen Daten eingelesen werden.\nBitte überprüfen Sie den "
+                                         "Dateinamen/die Programmversion.\nEs können aber eventuell vorher "
+                                         "eingelesene Daten angezeigt werden."),
+                          false, HinweisTitle);
+    }
+    // What earlier files read is kept even when the last one read nothing.
+    if (!temporary.isEmpty()) {
+        getImportTree(true)->create(name, &temporary);
+        showImportTreeDialog(kind);
+    }
+    return 1;
+}
+
+bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
+{
+    // Client management holds no case.
+    if (KLT::Project::isModiActive(0x2000))
+        return false;
+    struct ImportEntry {
+        int id;
+        const char* text;
+    };
+    static const ImportEntry entries[] = {
+        {1355, "CSV-Import"},
+        {1356, "Starmoney-Import"},
+        {25, "BankX-Import"},
+        {1368, "Quicken-Import (QIF)"},
+        {1359, "Fernwo-Import (Kontoauszug camt.053/MT940)"},
+        {1360, "Vensora-Import (Kontoauszug camt.053/MT940)"},
+        {1361, "Tormalin-Import (Kontoauszug camt.053/MT940)"},
+        {1370, "Zelvanto-Import (Onlinebanking)"},
+        {1344, "Buchungen aus XML-Dateien importieren"},
+        {1367, "Buchungen als XML-Datei speichern"},
+        {1369, "Zuordnung der Buchungen"},
+    };
+    for (const ImportEntry& e : entries) {
+        QAction* action = menu->addAction(QString::fromUtf8(e.text));
+        action->setObjectName(QStringLiteral("import_%1").arg(e.id));
+        const int id = e.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
+        });
+    }
+    // Topics of another income-tax return of the same or the previous year.
+    if (KLT::Project::isModiActive(0x10035)) {
+        QAction* partial = menu->addAction(QStringLiteral("Teile einer Einkommensteuererklärung"));
+        partial->setObjectName(QStringLiteral("import_1312"));
+        connect(partial, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, 1312, 0u); });
+    }
+    // The logbook's mobile import (39), the roster assistant (64).
+    const auto importEntry = [this, menu](int id, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("import_%1").arg(id));
+        connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
+        });
+        return action;
+    };
+    if (KLT::Project::isModiActive(0x4000000)) {
+        importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
+        importEntry(63, QStringLiteral("Fahrten aus einer Fahrtenbuch-Datei importieren"));
+    }
+    // The income-tax return as an ELSTER program exported it.
+    if (KLT::Project::isModiActive(0x10035)) {
+        importEntry(50, QStringLiteral("ELSTER-Daten aus einer XML-Datei importieren"));
+        importEntry(51, QStringLiteral("ELSTER-Daten aus der Zwischenablage importieren"));
+    }
+    // Income-surplus accounting: the bookings of another case's cash book, and
+    // this cash book's bookings for another case.
+    if (KLT::Project::isModiActive(0x200)) {
+        importEntry(35, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung importieren"));
+        QAction* exportAction = menu->addAction(QStringLiteral("Buchungen des Kassenbuchs als CSV-Datei exportieren"));
+        exportAction->setObjectName(QStringLiteral("export_buchungen_csv"));
+        connect(exportAction, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(this, "exportBuchungenToCSV", Qt::QueuedConnection, Q_ARG(int, 0));
+        });
+    }
+    if (KLT::Project::isModiActive(0x10035)) {
+        importEntry(64, QStringLiteral("Dienstplan"));
+    }
+    menu->setToolTipsVisible(true);
+    return true;
+}

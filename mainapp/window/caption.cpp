@@ -1,0 +1,92 @@
+// The main window's caption: which case is open, in which state, and the
+// program's name with its tax year. Composed anew on every call.
+#include <mainapp/window/kxqvkmainwindow.h>
+
+#include <mainapp/modes/modiselection.h>
+#include <mainapp/window/pendingplatform.h>
+
+#include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/core/translation.h>
+#include <platform/system/testflags.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+kxQvkMainWindow::CloudNameHook g_cloudNameHook = nullptr;
+}
+
+void kxQvkMainWindow::setCloudNameHook(CloudNameHook hook)
+{
+    g_cloudNameHook = hook;
+}
+
+void kxQvkMainWindow::setWindowTitlebarText(const QString& text)
+{
+    m_titlebarText = text;
+    setTitleTexts(m_titlebarText, m_titlebarProgramname);
+}
+
+void kxQvkMainWindow::setWindowTitlebarProgramname(const QString& text)
+{
+    m_titlebarProgramname = text;
+    setTitleTexts(m_titlebarText, m_titlebarProgramname);
+}
+
+void kxQvkMainWindow::setMainCaption()
+{
+    QString caption;
+    const QString file = getFName(0);
+    const bool sample = kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
+    const bool backstage = kx_isBackStageActive();
+
+    if (!(sample && file.isEmpty())) {
+        const bool casePart = (!backstage && kxOptionsGlobal::isProg(QStringLiteral("FK_*")))
+                              || (kxOptionsGlobal::isProg(QStringLiteral("VK_*")) && !file.isEmpty());
+        if (casePart) {
+            if (file.isEmpty()) {
+                if (isPlanspielModus())
+                    caption += QStringLiteral(" (Änderungsmodus)");
+            } else {
+                const QString cloudName = g_cloudNameHook ? g_cloudNameHook(file) : QString();
+                if (!cloudName.isEmpty())
+                    caption += QFileInfo(cloudName).completeBaseName();
+                else if (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER)
+                    caption += QStringLiteral("(TF4) ") + QFileInfo(file).absoluteFilePath();
+                else
+                    caption += QFileInfo(file).completeBaseName();
+                if (testFlag(1))
+                    caption += QStringLiteral(" (Wiederhergestellt)");
+                if (testFlag(2))
+                    caption += QStringLiteral(" (Schreibgeschützt)");
+            }
+        } else if (backstage && PendingPlatform::programIs() == 17
+                   && (!PendingPlatform::hasProgramParameters()
+                       || PendingPlatform::programModeFromTaxMode() == 0x80000000u)) {
+            caption += QStringLiteral("Morvalin");
+        }
+    } else {
+        caption += QStringLiteral("Musterfall");
+    }
+
+    caption += (!file.isEmpty() || sample) ? QStringLiteral(" - ") : QStringLiteral(" ");
+
+    // The name carries the tax year of the mode set up ("$Y()" in the table).
+    const QString programName = kx_replaceMacroText(kx_translate(QStringLiteral("PROGNAMEJAHR")), nullptr, nullptr);
+    QString rich;
+    if (isFramelessWindow()) {
+        rich = kx_replaceMacroText(QStringLiteral("<strong style=\"$SEMIBOLD\">"), nullptr, nullptr) + programName
+               + QStringLiteral("</strong>");
+        setWindowTitlebarProgramname(rich);
+    } else {
+        caption += programName;
+    }
+    setWindowTitlebarText(caption);
+
+    if (!rich.isEmpty())
+        caption += rich;
+    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+    caption.remove(tags);
+    setWindowTitle(caption);
+}
