@@ -5,6 +5,7 @@
 #include <platform/core/varlist.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QDir>
@@ -196,7 +197,12 @@ QByteArray kundenVCard(const QList<Kunde>& kunden)
     return out.toUtf8();
 }
 
-void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer)
+namespace {
+
+// The customers of the invoice book written to a file the user chooses, with
+// the count and the file named afterwards; hint says what to do with it.
+void exportKunden(QWidget* parent, Steuer* steuer, const QString& title, const QString& fileName, const QString& filter,
+                  QByteArray (*format)(const QList<Kunde>&), const QString& hint)
 {
     const QList<Kunde> list = kunden(steuer);
     if (list.isEmpty()) {
@@ -205,35 +211,30 @@ void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer)
         return;
     }
     QString path;
-    if (!schreiben(parent, QStringLiteral("Kunden für Serienbriefe speichern"), QStringLiteral("Kunden.csv"),
-                   QStringLiteral("CSV-Dateien (*.csv)"), kundenCsv(list), &path))
+    if (!schreiben(parent, title, fileName, filter, format(list), &path))
         return;
     kltMessageHinweis(parent,
-                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Wählen Sie sie in Ihrer "
-                                     "Textverarbeitung als Datenquelle des Serienbriefs.")
-                          .arg(list.size())
-                          .arg(QDir::toNativeSeparators(path)),
+                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. ")
+                              .arg(list.size())
+                              .arg(KltServices::literalText(QDir::toNativeSeparators(path)))
+                          + hint,
                       false, QStringLiteral("Hinweis"));
+}
+
+} // namespace
+
+void exportKundenFuerSerienbriefe(QWidget* parent, Steuer* steuer)
+{
+    exportKunden(parent, steuer, QStringLiteral("Kunden für Serienbriefe speichern"), QStringLiteral("Kunden.csv"),
+                 QStringLiteral("CSV-Dateien (*.csv)"), kundenCsv,
+                 QStringLiteral("Wählen Sie sie in Ihrer Textverarbeitung als Datenquelle des Serienbriefs."));
 }
 
 void exportKundenAlsKontakte(QWidget* parent, Steuer* steuer)
 {
-    const QList<Kunde> list = kunden(steuer);
-    if (list.isEmpty()) {
-        kltMessageHinweis(parent, QStringLiteral("Im Rechnungsbuch dieses Falls stehen keine Kunden."), false,
-                          QStringLiteral("Hinweis"));
-        return;
-    }
-    QString path;
-    if (!schreiben(parent, QStringLiteral("Kunden für das Adressprogramm speichern"), QStringLiteral("Kunden.vcf"),
-                   QStringLiteral("Kontaktdateien (*.vcf)"), kundenVCard(list), &path))
-        return;
-    kltMessageHinweis(parent,
-                      QStringLiteral("%1 Kunden wurden in die Datei %2 geschrieben. Öffnen oder importieren Sie die "
-                                     "Datei in Ihrem Adressprogramm.")
-                          .arg(list.size())
-                          .arg(QDir::toNativeSeparators(path)),
-                      false, QStringLiteral("Hinweis"));
+    exportKunden(parent, steuer, QStringLiteral("Kunden für das Adressprogramm speichern"), QStringLiteral("Kunden.vcf"),
+                 QStringLiteral("Kontaktdateien (*.vcf)"), kundenVCard,
+                 QStringLiteral("Öffnen oder importieren Sie die Datei in Ihrem Adressprogramm."));
 }
 
 } // namespace Rechnungsbuch
