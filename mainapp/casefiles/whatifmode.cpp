@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <memory>
@@ -283,6 +286,36 @@ bool kxQvkMainWindow::endPlanspielModus(bool silent)
 
 void kxQvkMainWindow::updatePlanspielHint()
 {
-    // The caption carries the what-if hint of this window.
+    // While the mode is on a bar under the tool bars says so and offers the
+    // way out; the caption carries the mark as well.
+    auto* bar = findChild<QToolBar*>(QStringLiteral("planspielHinweis"));
+    if (m_planspielModus && !bar) {
+        bar = new QToolBar(macro(QStringLiteral("$TR(Planspielmodus)")), this);
+        bar->setObjectName(QStringLiteral("planspielHinweis"));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setStyleSheet(QStringLiteral("QToolBar { background: #fff4c2; border-bottom: 1px solid #d9b300; }"));
+        auto* row = new QWidget(bar);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 2, 4, 2);
+        auto* text = new QLabel(
+            macro(QStringLiteral("<b>$TR(Planspielmodus) ist eingeschaltet.</b> Ihre Änderungen sind vorläufig.")), row);
+        text->setObjectName(QStringLiteral("planspielHinweisText"));
+        // The text gives way to the button on a narrow window.
+        text->setMinimumWidth(1);
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* off = new QPushButton(macro(QStringLiteral("$TR(Planspielmodus) ausschalten")), row);
+        off->setObjectName(QStringLiteral("planspielHinweisAus"));
+        connect(off, &QPushButton::clicked, this,
+                [this] { KLT::global::PostQtWmCommand(*this, cmd::PlanspielAus, 0u); });
+        layout->addWidget(text, 1);
+        layout->addWidget(off);
+        bar->addWidget(row);
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, bar);
+    }
+    if (bar)
+        bar->setVisible(m_planspielModus);
     setMainCaption();
 }

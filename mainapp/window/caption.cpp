@@ -61,6 +61,13 @@ void kxQvkMainWindow::setMainCaption()
                 if (testFlag(2))
                     caption += QStringLiteral(" (Schreibgeschützt)");
             }
+        } else if (isPlanspielModus() && !backstage) {
+            // The case stays named while its copy is worked on without a file.
+            const QString kept =
+                kxOptionsGlobal::getOptionData(QStringLiteral("oldPlanspielFileName"), QString()).toQString();
+            if (!kept.isEmpty())
+                caption += QFileInfo(kept).completeBaseName();
+            caption += QStringLiteral(" (Planspiel-Modus)");
         } else if (backstage && PendingPlatform::programIs() == 17
                    && (!PendingPlatform::hasProgramParameters()
                        || PendingPlatform::programModeFromTaxMode() == 0x80000000u)) {

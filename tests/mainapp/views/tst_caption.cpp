@@ -47,8 +47,10 @@ private slots:
             << "Meier (Wiederhergestellt) (Schreibgeschützt) - P";
         QTest::newRow("FK edition, no file, what-if mode")
             << "FK_STD" << "" << false << true << false << 2 << 0u << 0u << " (Änderungsmodus) P";
-        QTest::newRow("VK edition, no file, what-if mode shows no marker")
-            << "VK_STD" << "" << false << true << false << 2 << 0u << 0u << " P";
+        QTest::newRow("VK edition, what-if mode of a case without file is marked")
+            << "VK_STD" << "" << false << true << false << 2 << 0u << 0u << " (Planspiel-Modus) P";
+        QTest::newRow("VK edition, what-if mode keeps the case's name")
+            << "VK_STD" << "/tmp/a/Meier.quon" << false << true << false << 2 << 0u << 0u << "Meier (Planspiel-Modus) P";
         QTest::newRow("start center, kind 17, no tax mode")
             << "VK_STD" << "" << false << false << true << 17 << 0u << 0u << "Morvalin P";
         QTest::newRow("start center, FK edition, file open, kind 17")
