@@ -44,6 +44,12 @@ ZoomSlider* WizardDialogInterface::createZoomSlider(DocumentViewer* viewer)
     return new ZoomSlider(viewer, this);
 }
 
+namespace {
+// The button row's width that still fits a 1024-pixel screen with the
+// window's frame and margins.
+constexpr int MaxRowWidth = 960;
+} // namespace
+
 Wizard::Wizard(QWidget* parent)
     : QWidget(parent)
     , m_texts(defaultNavigationButtonTexts())
@@ -68,8 +74,11 @@ Wizard::Wizard(QWidget* parent)
     m_buttonRow->addStretch(1);
     for (QPushButton* b : {m_help, m_back, m_forward, m_finish, m_cancel})
         m_buttonRow->addWidget(b);
+    m_leftRow = new QHBoxLayout;
+    m_leftRow->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(body, 1);
+    outer->addLayout(m_leftRow);
     outer->addLayout(m_buttonRow);
 
     connect(m_forward, &QPushButton::clicked, this, [this] { showNextStep(); });
@@ -293,11 +302,22 @@ QWidget* Wizard::setLeftSideWidget(QWidget* widget)
     QWidget* before = m_leftSide;
     if (before == widget)
         return nullptr;
-    if (before)
+    if (before) {
         m_buttonRow->removeWidget(before);
+        m_leftRow->removeWidget(before);
+    }
     m_leftSide = widget;
-    if (widget)
+    if (!widget)
+        return before;
+    // Beside the buttons while both fit a 1024-pixel screen; else above them.
+    int buttons = 0;
+    for (QPushButton* b : {m_help, m_back, m_forward, m_finish, m_cancel})
+        buttons += b->sizeHint().width() + m_buttonRow->spacing();
+    if (widget->sizeHint().width() + buttons > MaxRowWidth) {
+        m_leftRow->insertWidget(0, widget);
+    } else {
         m_buttonRow->insertWidget(0, widget);
+    }
     return before;
 }
 

@@ -196,6 +196,8 @@ private:
     QListWidget* m_list;
     QStackedWidget* m_stack;
     QHBoxLayout* m_buttonRow;
+    // A wide widget beside the buttons stands in a row of its own above them.
+    QHBoxLayout* m_leftRow;
     QWidget* m_leftSide = nullptr;
     QPushButton* m_back;
     QPushButton* m_forward;

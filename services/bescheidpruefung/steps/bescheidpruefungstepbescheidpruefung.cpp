@@ -171,8 +171,9 @@ void BescheidpruefungStepBescheidpruefung::build()
     // Six steps: the separator, the four segments and the information column.
     m_progress.start(this, QStringLiteral("Prüfung vorbereiten"), 0, 6);
     auto* content = new QWidget(this);
+    auto* above = new QVBoxLayout;
     if (m_differing)
-        buildDiffering(content);
+        buildDiffering(content, above);
     else
         buildAgreeing(content);
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -188,6 +189,7 @@ void BescheidpruefungStepBescheidpruefung::build()
     m_splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(above);
     layout->addWidget(m_splitter, 1);
     m_progress.stop();
 }
@@ -271,10 +273,10 @@ void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
     layout->addStretch(1);
 }
 
-void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content)
+void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content, QVBoxLayout* above)
 {
     BescheidpruefungWizardData* d = data();
-    m_segments = new SegmentedControl(content);
+    m_segments = new SegmentedControl(this);
     for (const char* text : {"Relevante Abweichungen", "Ungeprüfte Abweichungen", "Geprüfte Abweichungen", "Alles"})
         m_segments->addSegment(QString::fromUtf8(text));
     auto* segmentRow = new QHBoxLayout;
@@ -283,7 +285,7 @@ void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content)
     segmentRow->addStretch();
     m_pages = new QStackedWidget(content);
     connect(m_segments, &SegmentedControl::currentChanged, this, &BescheidpruefungStepBescheidpruefung::showSegment);
-    auto* separator = new QFrame(content);
+    auto* separator = new QFrame(this);
     separator->setObjectName(QStringLiteral("bescheidpruefung-separator"));
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Plain);
@@ -294,11 +296,14 @@ void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content)
         m_pages->insertWidget(getSegmentID(id), widget);
         m_progress.step();
     }
+    // The segments span the step: beside the information column they would
+    // not fit a 1024-pixel screen.
+    above->setContentsMargins(0, 10, 0, 10);
+    above->setSpacing(10);
+    above->addLayout(segmentRow);
+    above->addWidget(separator);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 10, 0, 0);
-    layout->setSpacing(10);
-    layout->addLayout(segmentRow);
-    layout->addWidget(separator);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages, 1);
 }
 

@@ -11,6 +11,7 @@
 #include <platform/gui/wizard.h>
 
 class QSplitter;
+class QVBoxLayout;
 class QStackedWidget;
 
 namespace KLT {
@@ -62,7 +63,9 @@ private:
     BescheidpruefungWizardData* data() const;
     void build();
     void buildAgreeing(QWidget* content);
-    void buildDiffering(QWidget* content);
+    // The segment row and its separator go into above, over the pages and the
+    // information column alike.
+    void buildDiffering(QWidget* content, QVBoxLayout* above);
     // Stores the objection and deviation lists of "Alles" in the data and
     // answers how many deviations are still unchecked.
     int collectLists();

@@ -63,6 +63,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -196,6 +197,7 @@ void BescheidpruefungStepEinspruch::createLayout()
         klt_logAssert(SourceFile, __LINE__, QStringLiteral("m_rightcontent nullptr, Optionen wurden nicht erstellt"));
     else
         m_optionsLayout->addWidget(m_rightcontent);
+    fitOptionsColumn();
 }
 
 void BescheidpruefungStepEinspruch::showStep()
@@ -363,6 +365,15 @@ void BescheidpruefungStepEinspruch::updateOptionsWidget()
     m_rightcontent = createOptionsWidget();
     if (m_rightcontent)
         m_optionsLayout->addWidget(m_rightcontent);
+    fitOptionsColumn();
+}
+
+void BescheidpruefungStepEinspruch::fitOptionsColumn()
+{
+    // The column never scrolls sideways: it is at least as wide as its options.
+    if (QWidget* container = m_scroll ? m_scroll->widget() : nullptr)
+        m_scroll->setMinimumWidth(container->minimumSizeHint().width()
+                                  + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void BescheidpruefungStepEinspruch::forgetOptionWidgets()

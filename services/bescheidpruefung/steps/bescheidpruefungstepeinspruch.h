@@ -133,6 +133,7 @@ private:
     void showPreview();
     void erfolg(const QString& title, const QString& text);
     void forgetOptionWidgets();
+    void fitOptionsColumn();
     int identityStatus(bool* completed) const;
 
     QPointer<kxCloudLoginWidget> m_login;

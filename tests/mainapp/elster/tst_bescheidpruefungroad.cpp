@@ -362,6 +362,7 @@ private slots:
         QStringList steps;
         QString vorschauText;
         QSize einspruchFrame;
+        QList<QSize> stepSizes;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
             if (!wizard)
@@ -386,6 +387,21 @@ private slots:
                 page->letterPdfButton()->click();
             }
             einspruchFrame = frame->size();
+            // Each step at its smallest must fit a 1024 x 768 screen.
+            frame->show();
+            auto smallest = [frame] {
+                frame->resize(1, 1);
+                QCoreApplication::processEvents();
+                return frame->size();
+            };
+            for (int back = 0; back < 2; ++back)
+                wizard->backButton()->click();
+            for (int step = 2; step <= 4; ++step) {
+                stepSizes << smallest();
+                if (step < 4)
+                    wizard->forwardButton()->click();
+            }
+            frame->resize(1000, 640);
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
@@ -439,6 +455,10 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(steps, (QStringList{"1", "2", "3", "4"}));
         // The objection page's frame keeps within a 1280x800 screen.
+        QCOMPARE(stepSizes.size(), 3);
+        for (const QSize& size : stepSizes)
+            QVERIFY2(size.width() <= 1024 && size.height() <= 768,
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QVERIFY2(einspruchFrame.width() <= 1280 && einspruchFrame.height() <= 800,
                  qPrintable(QStringLiteral("%1x%2").arg(einspruchFrame.width()).arg(einspruchFrame.height())));
         QCOMPARE(geoeffnet, QStringLiteral("NB[B]"));
