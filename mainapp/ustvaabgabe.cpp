@@ -4,6 +4,7 @@
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/ustvazeitraum.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
@@ -20,6 +21,8 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace UStVAAbgabe {
@@ -314,6 +317,48 @@ int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes)
     return n;
 }
 
+int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, QStringList* notes)
+{
+    const auto refuse = [fehler](const QString& why) {
+        if (fehler)
+            *fehler = why;
+        return -1;
+    };
+    const QString name = QDir::toNativeSeparators(path);
+    CaseFile::LoadResult loaded = CaseFile::readCase(path);
+    if (loaded.error != DB_ERROR(0) || !loaded.steuer)
+        return refuse(QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(name));
+    if (!(loaded.header.modi & quint32(PROGRAM_MODE::EUE))
+        && !loaded.steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
+        return refuse(QStringLiteral("Die Datei %1 ist keine Einnahmen-Überschuss-Rechnung.").arg(name));
+    const ProjektIndex slot = kx_getNextFreeSteuerPtrIndex();
+    if (!slot.isValid())
+        return refuse(QStringLiteral("Die Datei %1 kann neben dem offenen Fall nicht gelesen werden.").arg(name));
+    kx_setSteuerPtr(slot, std::move(loaded.steuer));
+    int n = -1;
+    QString why;
+    if (KontoGlobal* book = GetKontoGlobal(slot)) {
+        const int jahr = jahrOf(record);
+        if (book->getSteuerjahr() != jahr)
+            why = QStringLiteral("Das Kassenbuch der Datei %1 gehört zum Jahr %2, diese Voranmeldung zum Jahr %3.")
+                      .arg(name)
+                      .arg(book->getSteuerjahr())
+                      .arg(jahr);
+        else if (book->buchungen().isEmpty() && !book->lastError().isEmpty())
+            why = QStringLiteral("Das Kassenbuch der Datei %1 ist nicht lesbar: %2").arg(name, book->lastError());
+        else
+            n = uebernahme(record, book, notes);
+    } else {
+        why = QStringLiteral("Die Datei %1 enthält kein Kassenbuch.").arg(name);
+    }
+    // The file's case goes again; the open case stays as it was.
+    DeleteSteuerPtr(true, slot);
+    GetKontoGlobal(slot);
+    if (n < 0 && why.isEmpty())
+        why = QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal).");
+    return n < 0 ? refuse(why) : n;
+}
+
 qint64 vorauszahlung(const DatenBase* record)
 {
     return UStVA::vorauszahlung(lesen(record).kennzahlen);
@@ -405,21 +450,37 @@ bool uebernehmen(QWidget* parent, DatenBase* record)
     KontoGlobal* book = steuer && KLT::Project::isModiActive(PROGRAM_MODE::EUE)
                             ? GetKontoGlobal(ProjektIndex::activeIndex())
                             : nullptr;
-    if (!book) {
-        kltMessageHinweis(parent,
-                          QStringLiteral("Dieser Fall führt kein Kassenbuch. Bitte tragen Sie die Beträge der Voranmeldung "
-                                         "selbst ein."),
-                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
-        return false;
-    }
     QStringList notes;
-    const int n = uebernahme(record, book, &notes);
+    int n = -1;
+    QString quelle;
+    if (!book) {
+        // The books are kept in a cash-basis case of their own: the user names its file.
+        if (!UStVA::isZeitraum(lesen(record).zeitraum)) {
+            kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
+                              false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            return false;
+        }
+        const QString path = KltServices::Interaction::getOpenFileName(
+            parent, QStringLiteral("Einnahmen-Überschuss-Rechnung mit dem Kassenbuch wählen"), QString(),
+            QStringLiteral("Einnahmen-Überschuss-Rechnung (*.quoneur);;Alle Dateien (*)"));
+        if (path.isEmpty())
+            return false;
+        QString fehler;
+        n = uebernahmeAusDatei(record, path, &fehler, &notes);
+        if (n < 0) {
+            kltMessageError(parent, fehler.toHtmlEscaped(), false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            return false;
+        }
+        quelle = QStringLiteral(" der Datei %1").arg(QFileInfo(path).fileName().toHtmlEscaped());
+    } else {
+        n = uebernahme(record, book, &notes);
+    }
     if (n < 0) {
         kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
                           false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
         return false;
     }
-    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, book->getSteuerjahr());
+    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, jahrOf(record)) + quelle;
     QString text = n == 0   ? QStringLiteral("Die Buchungen für %1 ergeben keine Werte der Voranmeldung.").arg(zeitraum)
                    : n == 1 ? QStringLiteral("Es wurde ein Wert aus den Buchungen für %1 übernommen.").arg(zeitraum)
                             : QStringLiteral("Es wurden %1 Werte aus den Buchungen für %2 übernommen.").arg(n).arg(zeitraum);

@@ -83,6 +83,12 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList*
 // with a value; -1 without a period or a cash book (nothing changed).
 int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes = nullptr);
 
+// The same from a cash-basis case file the user names (for a VAT return
+// kept in a case apart): the file is read beside the open case, never
+// opened in its place. -1 with *fehler (German) when the file cannot be
+// read, is no cash-basis case, or keeps the books of another year.
+int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, QStringList* notes = nullptr);
+
 // What is missing for filing (German lines); empty when it can be filed.
 QStringList fehlendes(const DatenBase* record);
 

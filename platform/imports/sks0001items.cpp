@@ -360,7 +360,13 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
             for (const QString& old : linesOf(paths))
                 paths.removeAll(old);
             const QVector<KLT::BookingPathFragments> fragments = getDatapathFragmentListForTaxCategory(next.getCategory());
-            if (!fragments.isEmpty()) {
+            // An invoice of craftsmen or household services waits for its
+            // labour share before it enters a line ("Passende Buchungen
+            // übernehmen" asks for it).
+            const bool labourUnknown = isLabourCategory(next.getCategory())
+                                       && !labourSharesOf(m_root).contains(next.getID())
+                                       && labourShareOf(next, -next.getAmount().cents()) < 0;
+            if (!fragments.isEmpty() && !labourUnknown) {
                 const QString line = fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath;
                 paths << line;
                 touched.insert(line);
