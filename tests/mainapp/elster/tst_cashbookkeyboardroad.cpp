@@ -21,6 +21,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -39,49 +40,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-int fillWizard(QDialog* dialog)
-{
-    auto* wizard = dialog->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
-    if (!wizard)
-        return QDialog::Rejected;
-    dialog->findChild<QWidget*>(QStringLiteral("name"))->findChild<QLineEdit*>()->setText(QStringLiteral("Erika Beispiel"));
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Radladen Beispiel"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("strasse"))->setText(QStringLiteral("Hafenstraße 12"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("plz"))->setText(QStringLiteral("20457"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("ort"))->setText(QStringLiteral("Hamburg"));
-    wizard->showNextStep();
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(0);
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("umsatzsteuer"))->findChild<QComboBox*>()->setCurrentIndex(1);
-    dialog->findChild<QComboBox*>(QStringLiteral("voranmeldungszeitraum"))->setCurrentIndex(0);
-    dialog->findChild<QComboBox*>(QStringLiteral("besteuerungsart"))->setCurrentIndex(0);
-    return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
-}
-
-bool triggerFlyoutEntry(const char* slot, const QString& text)
-{
-    QMetaObject::invokeMethod(mainWindow(), slot);
-    kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
-    if (!flyout)
-        return false;
-    for (int i = 0; i < flyout->entries().size(); ++i)
-        if (flyout->entries().at(i).text == text) {
-            flyout->trigger(i);
-            return true;
-        }
-    return false;
-}
-
-int rowOf(kxFormView* view, const char* field)
-{
-    for (int row = 0; view && row < view->rowCount(); ++row)
-        if (view->fieldAt(row) == QLatin1String(field))
-            return row;
-    return -1;
-}
 
 // One booking as the user types it: the date field clicked, its text
 // replaced, then Tab from field to field.
@@ -172,7 +130,8 @@ private slots:
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
-        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).onDialog(&fillWizard);
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).onDialog(
+            [](QDialog* d) { return EurRoad::fillWizard(d, true); });
         script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
         QStringList focusPath, fieldTexts;
         int rowsAfterRefusals = -1;
@@ -211,39 +170,16 @@ private slots:
         run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
             .thenWhen([&] { return script.asked().size() >= 2 && KLT::Project::isModiActive(0x200); },
                       QStringLiteral("Startassistent beendet"), [&] {
-                          run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
+                          run.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
                                     QStringLiteral("Buchungshilfen > Kassenbuch öffnen"));
                       })
             .then([&] {
                 for (const KontoBuchung& b : GetKontoGlobal(ProjektIndex::activeIndex())->buchungen())
                     days << b.datum;
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath));
-                kxFormView* view = page ? page->formView() : nullptr;
-                run.check(view != nullptr, QStringLiteral("Seite der Voranmeldungen"));
-                if (!view)
-                    return;
-                view->addInstance(0);
-                const int zeitraum = rowOf(view, "va10_Zeitraum");
-                run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("1. Quartal")), QStringLiteral("Zeitraum"));
+                EurRoad::addReturn(run, QStringLiteral("1. Quartal"));
             })
-            .then([&] {
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-                auto* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Uebernahme")) : nullptr;
-                run.check(button != nullptr, QStringLiteral("Knopf Übernahme"));
-                if (button)
-                    button->click();
-            })
-            .then([&] {
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-                if (!page)
-                    return;
-                formRows = page->formView()->rowTexts();
-                if (auto* label = page->findChild<QLabel*>(QStringLiteral("ustvaKz83")))
-                    kz83 = label->text();
-            });
+            .then([&] { EurRoad::pressTakeover(run); })
+            .then([&] { EurRoad::readReturn(formRows, kz83); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n') + QLatin1Char('\n') + unexpected.join('\n')));
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));

@@ -18,6 +18,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -31,44 +32,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-int fillWizard(QDialog* dialog)
-{
-    auto* wizard = dialog->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
-    if (!wizard)
-        return QDialog::Rejected;
-    dialog->findChild<QWidget*>(QStringLiteral("name"))->findChild<QLineEdit*>()->setText(QStringLiteral("Erika Beispiel"));
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Radladen Beispiel"));
-    wizard->showNextStep();
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(0);
-    wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("umsatzsteuer"))->findChild<QComboBox*>()->setCurrentIndex(1);
-    return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
-}
-
-bool triggerFlyoutEntry(const char* slot, const QString& text)
-{
-    QMetaObject::invokeMethod(mainWindow(), slot);
-    kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
-    if (!flyout)
-        return false;
-    for (int i = 0; i < flyout->entries().size(); ++i)
-        if (flyout->entries().at(i).text == text) {
-            flyout->trigger(i);
-            return true;
-        }
-    return false;
-}
-
-int rowOf(kxFormView* view, const char* field)
-{
-    for (int row = 0; view && row < view->rowCount(); ++row)
-        if (view->fieldAt(row) == QLatin1String(field))
-            return row;
-    return -1;
-}
 
 // What the case holds that the test compares across the restart.
 QString figures(bool cashBasis)
@@ -134,7 +97,8 @@ private slots:
 
         Interaction::ScriptGuard script;
         if (cashBasis) {
-            script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).onDialog(&fillWizard);
+            script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).onDialog(
+                [](QDialog* d) { return EurRoad::fillWizard(d, false); });
             script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
             script.expect(Kind::Dialog).title(QStringLiteral("Kassenbuch")).onDialog([](QDialog* d) {
                 auto* view = qobject_cast<CashBookView*>(d);
@@ -157,12 +121,11 @@ private slots:
                                    && (!cashBasis || script.asked().size() >= 2); },
                       QStringLiteral("neuer Fall"), [&] {
                           if (cashBasis) {
-                              first.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
+                              first.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
                                           QStringLiteral("Buchungshilfen > Kassenbuch öffnen"));
                               return;
                           }
-                          kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                              QString::fromLatin1(UStVAAbgabe::NodePath));
+                          kxDlgPathDialog* page = EurRoad::ustvaPage();
                           kxFormView* view = page ? page->formView() : nullptr;
                           first.check(view != nullptr, QStringLiteral("Seite der Voranmeldungen"));
                           if (!view)
@@ -172,7 +135,7 @@ private slots:
                               {"va10_Zeitraum", "März"}, {"va10_Steuernummer", "21/815/08150"}, {"va10_Kz81", "5000"},
                               {"va10_Kz66", "120,50"}};
                           for (const auto& e : entries) {
-                              const int row = rowOf(view, e.first);
+                              const int row = EurRoad::rowOf(view, e.first);
                               first.check(row >= 0 && view->setFieldText(row, QString::fromUtf8(e.second)), QLatin1String(e.first));
                           }
                       })

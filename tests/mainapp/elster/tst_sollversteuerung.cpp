@@ -17,6 +17,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -160,23 +161,7 @@ private slots:
         QStringList rows;
         QString kz83;
         EurCase::open(run, file);
-        run.then([&] {
-               kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                   QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-               auto* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Uebernahme")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Knopf Übernahme"));
-               if (button)
-                   button->click();
-           })
-            .then([&] {
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-                if (!page)
-                    return;
-                rows = page->formView()->rowTexts();
-                if (auto* label = page->findChild<QLabel*>(QStringLiteral("ustvaKz83")))
-                    kz83 = label->text();
-            });
+        run.then([&] { EurRoad::pressTakeover(run); }).then([&] { EurRoad::readReturn(rows, kz83); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());

@@ -15,6 +15,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -27,14 +28,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-int rowOf(kxFormView* view, const char* field)
-{
-    for (int row = 0; view && row < view->rowCount(); ++row)
-        if (view->fieldAt(row) == QLatin1String(field))
-            return row;
-    return -1;
-}
 
 } // namespace
 
@@ -89,34 +82,10 @@ private slots:
         bool stillVat = false;
         run.thenNewCaseOfMode(QStringLiteral("Umsatzsteuer-Voranmeldung"))
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && KLT::Project::isModiActive(0x20000); },
-                      QStringLiteral("neuer Fall"), [&] {
-                          kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                              QString::fromLatin1(UStVAAbgabe::NodePath));
-                          kxFormView* view = page ? page->formView() : nullptr;
-                          run.check(view != nullptr, QStringLiteral("Seite der Voranmeldungen"));
-                          if (!view)
-                              return;
-                          view->addInstance(0);
-                          const int zeitraum = rowOf(view, "va10_Zeitraum");
-                          run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("1. Quartal")),
-                                    QStringLiteral("Zeitraum"));
-                      })
+                      QStringLiteral("neuer Fall"), [&] { EurRoad::addReturn(run, QStringLiteral("1. Quartal")); })
+            .then([&] { EurRoad::pressTakeover(run); })
             .then([&] {
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-                auto* button = page ? page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Uebernahme")) : nullptr;
-                run.check(button != nullptr, QStringLiteral("Knopf Übernahme"));
-                if (button)
-                    button->click();
-            })
-            .then([&] {
-                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
-                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
-                if (!page)
-                    return;
-                rows = page->formView()->rowTexts();
-                if (auto* label = page->findChild<QLabel*>(QStringLiteral("ustvaKz83")))
-                    kz83 = label->text();
+                EurRoad::readReturn(rows, kz83);
                 Steuer* open = GetSteuerPtr(ProjektIndex::activeIndex());
                 stillVat = KLT::Project::isModiActive(0x20000) && open && !open->findDB(QStringLiteral("KONT[M]\\STAMM001"));
             });
