@@ -186,7 +186,11 @@ Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis)
         return out;
     Steuer* steuer = GetSteuerPtr(book->slot());
     for (const Rechnungsbuch::Rechnung& r : Rechnungsbuch::alle(steuer)) {
-        if (r.buchungId > 0)
+        // Only sales at a rate move to the invoice's day; the payment of any
+        // other (EU deliveries, tax-free sales) stays where it was booked.
+        const int key = book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(r, book));
+        const bool rated = key == 1 || key == 2;
+        if (rated && r.buchungId > 0)
             out.ohne.insert(r.buchungId);
         // The tax arises with the supply, which the invoice's day stands
         // for; a payment received before it brings the tax forward to the
@@ -200,7 +204,11 @@ Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis)
         }
         if (tag < von || tag > bis)
             continue;
-        out.dazu[book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(r, book))] += r.betragCent;
+        if (!rated) {
+            ++out.ohneSatz;
+            continue;
+        }
+        out.dazu[key] += r.betragCent;
         ++out.rechnungen;
         if (!r.bezahlt.isValid())
             ++out.unbezahlt;
@@ -264,6 +272,12 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList*
                                           "für sie ist der Tag der Zahlung als Tag der Leistung angesetzt."))
                         + QStringLiteral(" Wurde eine Leistung in einem früheren Zeitraum erbracht, gehört ihre Umsatzsteuer "
                                          "in dessen Voranmeldung: bitte erfassen Sie die Rechnung dazu im Rechnungsbuch.");
+        if (soll.ohneSatz > 0)
+            said << anzahl(soll.ohneSatz,
+                           QStringLiteral("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "
+                                          "Lieferung) ist mit dem Tag ihrer Zahlung angesetzt."),
+                           QStringLiteral("%1 Rechnungen auf Konten ohne Steuersatz (z. B. innergemeinschaftliche "
+                                          "Lieferungen) sind mit dem Tag ihrer Zahlung angesetzt."));
         if (soll.ohneDatum > 0)
             said << anzahl(soll.ohneDatum,
                            QStringLiteral("Eine Rechnung ohne Rechnungsdatum ist nicht angesetzt."),

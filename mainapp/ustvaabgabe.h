@@ -67,6 +67,8 @@ struct Sollumsaetze {
     int unbezahlt = 0;              //   of them not paid yet
     int ohneDatum = 0;              // invoices with neither day, counted nowhere
     int ohneRechnung = 0;           // sales of the span booked without an invoice
+    int ohneSatz = 0;               // invoices of the span on an account without a rate (EU deliveries,
+                                    // tax-free sales): still counted by the day of payment
 };
 Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis);
 

@@ -53,11 +53,12 @@ bool fill(Steuer* steuer, KontoGlobal* book, const QString& besteuerung)
     rechnung(1, "2019-001", QDate(2019, 3, 20), 119000, "8400", QDate(2019, 4, 10));
     rechnung(2, "2019-002", QDate(2019, 3, 25), 53500, "8300", QDate());
     rechnung(3, "2019-003", QDate(2019, 5, 15), 23800, "8400", QDate(2019, 3, 28));
+    rechnung(4, "2019-004", QDate(2019, 3, 10), 200000, "8125", QDate(2019, 4, 15));
     DatenBase* va = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
     va->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(41));
     va->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("42/815/08150")));
     QStringList refused;
-    return Rechnungsbuch::verbuchen(steuer, book, &refused) == 2 && refused.isEmpty();
+    return Rechnungsbuch::verbuchen(steuer, book, &refused) == 3 && refused.isEmpty();
 }
 
 const QList<EurCase::Buchung> bookings = {
@@ -81,18 +82,20 @@ private slots:
         QTest::addColumn<qint64>("kz86");
         QTest::addColumn<qint64>("kz66");
         QTest::addColumn<qint64>("kz83");
+        QTest::addColumn<qint64>("kz41");
         QTest::addColumn<QString>("note");
         // Received: the cash sale and the advance payment in March, the
         // first invoice's payment in April.
-        QTest::newRow("Ist, 1. Quartal") << "Ist" << 41 << qint64(50000) << qint64(0) << qint64(1900) << qint64(7600) << QString();
-        QTest::newRow("Ist, 2. Quartal") << "Ist" << 42 << qint64(100000) << qint64(0) << qint64(0) << qint64(19000) << QString();
+        QTest::newRow("Ist, 1. Quartal") << "Ist" << 41 << qint64(50000) << qint64(0) << qint64(1900) << qint64(7600) << qint64(0) << QString();
+        QTest::newRow("Ist, 2. Quartal") << "Ist" << 42 << qint64(100000) << qint64(0) << qint64(0) << qint64(19000) << qint64(200000) << QString();
         // Agreed: the three invoices of March (the third by its advance
         // payment) and the cash sale; nothing in the second quarter.
         QTest::newRow("Soll, 1. Quartal") << "Soll" << 41 << qint64(150000) << qint64(50000) << qint64(1900) << qint64(30100)
-                                          << QStringLiteral("3 Rechnungen des Rechnungsbuchs sind mit ihrem Rechnungsdatum "
+                                          << qint64(0) << QStringLiteral("3 Rechnungen des Rechnungsbuchs sind mit ihrem Rechnungsdatum "
                                                             "angesetzt (davon 1 noch nicht bezahlt).");
+        // The EU delivery (no rate) stays with its payment in April.
         QTest::newRow("Soll, 2. Quartal") << "Soll" << 42 << qint64(0) << qint64(0) << qint64(0) << qint64(0)
-                                          << QStringLiteral("im Rechnungsbuch steht keine Rechnung dieses Zeitraums.");
+                                          << qint64(200000) << QStringLiteral("im Rechnungsbuch steht keine Rechnung dieses Zeitraums.");
     }
     void salesDatedByTaxation()
     {
@@ -126,6 +129,7 @@ private slots:
         QTEST(w.value(QStringLiteral("81")), "kz81");
         QTEST(w.value(QStringLiteral("86")), "kz86");
         QTEST(w.value(QStringLiteral("66")), "kz66");
+        QTEST(w.value(QStringLiteral("41")), "kz41");
         QMap<QString, qint64> lines = w;
         for (auto it = lines.begin(); it != lines.end();)
             it = it.value() == 0 ? lines.erase(it) : it + 1;
@@ -139,6 +143,9 @@ private slots:
         // Taxed on agreed amounts, the user is told which day the sales
         // without an invoice carry; taxed on amounts received nothing needs saying.
         QCOMPARE(said.contains(QLatin1String("Tag der Zahlung als Tag der Leistung")),
+                 besteuerung == QLatin1String("Soll") && zeitraum == 41);
+        QCOMPARE(said.contains(QLatin1String("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "
+                                             "Lieferung) ist mit dem Tag ihrer Zahlung angesetzt.")),
                  besteuerung == QLatin1String("Soll") && zeitraum == 41);
     }
 
