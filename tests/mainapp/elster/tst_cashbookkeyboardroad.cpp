@@ -27,6 +27,8 @@
 #include <tests/support/testmain.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +156,18 @@ private slots:
             rowsAfterRefusals = view->table()->rowCount();
             if (!keep.isEmpty())
                 view->grab().save(QDir(keep).filePath(QStringLiteral("kassenbuch-tastatur.png")));
+            // The calendar beside the field: a day chosen with the keys and Enter.
+            view->datumEdit()->showCalendar();
+            QCalendarWidget* calendar = view->datumEdit()->calendar();
+            if (!calendar || !calendar->isVisible())
+                return int(QDialog::Rejected);
+            calendar->setSelectedDate(QDate(2019, 3, 27));
+            auto* days = calendar->findChild<QTableView*>();
+            if (!keep.isEmpty())
+                calendar->grab().save(QDir(keep).filePath(QStringLiteral("kassenbuch-kalender.png")));
+            QTest::keyClick(days, Qt::Key_Right);
+            QTest::keyClick(days, Qt::Key_Return);
+            fieldTexts << view->datumEdit()->text() << QString::number(calendar->isVisible());
             return int(QDialog::Accepted);
         });
         script.expect(Kind::Message).title(QStringLiteral("Kassenbuch")).text(QStringLiteral("„31.02.2019“ ist kein gültiges Datum"))
@@ -188,7 +202,9 @@ private slots:
         // Enter booked from the text field, and the entry waits at the date for the next booking.
         QCOMPARE(focusPath, QStringList{QStringLiteral("buchungDatum")});
         // A refused booking keeps what was typed, for the user to mend.
-        QCOMPARE(fieldTexts, (QStringList{QStringLiteral("31.02.2019"), QStringLiteral("50,00")}));
+        QCOMPARE(fieldTexts, (QStringList{QStringLiteral("31.02.2019"), QStringLiteral("50,00"),
+                                          // the calendar's day, and the calendar closed
+                                          QStringLiteral("28.03.2019"), QStringLiteral("0")}));
         QCOMPARE(rowsAfterRefusals, 3);
         // The stored bookings carry the typed days.
         std::sort(days.begin(), days.end());
