@@ -75,12 +75,21 @@ QList<Line> linesFor(ProjektIndex slot, int cmd)
             add(record.constData(), QByteArray("va10_Kz").append(kz).constData(), w.value(QLatin1String(kz)));
         break;
     }
-    case 1221:
-        add("Ust_[M]\\Ust0001_", "ust_Umsaetze19", s.erloese19);
-        add("Ust_[M]\\Ust0001_", "ust_Umsaetze7", s.erloese7);
+    case 1221: {
+        // Taxed on agreed amounts, the year's invoices count instead of their payments.
+        qint64 mehr19 = 0, mehr7 = 0;
+        if (UStVAAbgabe::istSollversteuerung(book)) {
+            const int jahr = book->getSteuerjahr();
+            const UStVAAbgabe::Sollumsaetze soll = UStVAAbgabe::sollumsaetze(book, QDate(jahr, 1, 1), QDate(jahr, 12, 31));
+            mehr19 = soll.dazu.value(1) - soll.weg.value(1);
+            mehr7 = soll.dazu.value(2) - soll.weg.value(2);
+        }
+        add("Ust_[M]\\Ust0001_", "ust_Umsaetze19", s.erloese19 + mehr19);
+        add("Ust_[M]\\Ust0001_", "ust_Umsaetze7", s.erloese7 + mehr7);
         add("Ust_[M]\\Ust0001_", "ust_EuLieferungen", s.euLieferung);
         add("Ust_[M]\\Ust0001_", "ust_Vorsteuer", s.vorsteuer);
         break;
+    }
     case 1222:
         add("Gst_[M]\\Gst0001_", "gst_Gewinn", s.gewinn());
         break;

@@ -1,6 +1,7 @@
 #include <mainapp/cashbook/cashbookview.h>
 
 #include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/cashbook/cashbookdate.h>
 
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
@@ -11,7 +12,7 @@
 #include <platform/services/literaltext.h>
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,11 +72,9 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     // The entry of a booking.
     auto* entry = new QFormLayout;
     auto* row1 = new QHBoxLayout;
-    m_datum = new QDateEdit(this);
-    m_datum->setObjectName(QStringLiteral("buchungDatum"));
-    m_datum->setCalendarPopup(true);
-    m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     const int year = book ? book->getSteuerjahr() : DateHelper::today().toQDate().year();
+    m_datum = new CashBookDateEdit(year, this);
+    m_datum->setObjectName(QStringLiteral("buchungDatum"));
     const QDate today = DateHelper::today().toQDate();
     m_datum->setDate(today.year() == year ? today : QDate(year, 12, 31));
     m_art = new QComboBox(this);
@@ -99,10 +98,24 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_konto->setObjectName(QStringLiteral("buchungKonto"));
     m_gegenkonto = new QComboBox(this);
     m_gegenkonto->setObjectName(QStringLiteral("buchungGegenkonto"));
-    // Long account names do not widen the window beyond the screen.
+    // Long account names do not widen the window beyond the screen. The
+    // account is typed by its number ("3300") or part of its name, or chosen.
     for (QComboBox* box : {m_konto, m_gegenkonto}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(box == m_konto ? 30 : 12);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        box->completer()->setFilterMode(Qt::MatchContains);
+        box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        // What was typed is shown as the account it names once the field is left.
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box] {
+            const int index = CashBookView::kontoIndex(box);
+            if (index >= 0 && box->itemText(index) != box->currentText()) {
+                box->setCurrentIndex(index);
+                box->setEditText(box->itemText(index));
+            }
+        });
     }
     m_steuer = new QComboBox(this);
     m_steuer->setObjectName(QStringLiteral("buchungSteuerschluessel"));
@@ -172,6 +185,8 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     auto* buchenButton = new QPushButton(QStringLiteral("Buchen"), this);
     buchenButton->setObjectName(QStringLiteral("buchenButton"));
     m_buchen = buchenButton;
+    // Enter in the entry books, as in a paper journal's next line.
+    buchenButton->setDefault(true);
     auto* aendernButton = new QPushButton(QStringLiteral("Buchung ändern"), this);
     aendernButton->setObjectName(QStringLiteral("aendernButton"));
     m_abbrechen = new QPushButton(QStringLiteral("Änderung verwerfen"), this);
@@ -199,6 +214,31 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     connect(m_umsaetze, &QPushButton::clicked, this, &CashBookView::umsaetzeVerbuchen);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     reload();
+}
+
+int CashBookView::kontoIndex(const QComboBox* box)
+{
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty())
+        return -1;
+    // The entry as it stands, the account's number alone, or the one
+    // account whose name holds the text.
+    const int exact = box->findText(typed);
+    if (exact >= 0)
+        return exact;
+    const QString number = typed.section(QLatin1Char(' '), 0, 0);
+    const int byNumber = box->findData(number);
+    if (byNumber >= 0)
+        return byNumber;
+    int found = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (!box->itemText(i).contains(typed, Qt::CaseInsensitive))
+            continue;
+        if (found >= 0)
+            return -1; // more than one: the user says which
+        found = i;
+    }
+    return found;
 }
 
 void CashBookView::reload()
@@ -272,12 +312,38 @@ bool CashBookView::buchen()
 {
     if (!m_book)
         return false;
+    // The day as typed; one that names no day of the books' year is told, not guessed.
+    const QString dayProblem = m_datum->problem();
+    if (!dayProblem.isEmpty()) {
+        kltMessageError(this, dayProblem, false, Title);
+        m_datum->setFocus();
+        return false;
+    }
     bool ok = false;
     const EuroType amount = EuroType::fromText(m_betrag->text().trimmed(), &ok);
     if (!ok || amount.isNull() || amount.cents() <= 0) {
         kltMessageError(this, QStringLiteral("Bitte geben Sie den Betrag als positive Zahl ein, z. B. 119,00."), false,
                         Title);
         return false;
+    }
+    // The accounts as the fields name them; a typed text that names no
+    // account of the chart is told, never replaced by the account chosen before.
+    for (QComboBox* box : {m_konto, m_gegenkonto}) {
+        const int index = kontoIndex(box);
+        if (index < 0) {
+            kltMessageError(this,
+                            box->currentText().trimmed().isEmpty()
+                                ? QStringLiteral("Bitte wählen Sie Konto und Gegenkonto.")
+                                : QStringLiteral("„%1“ ist kein %2 des Kontenrahmens. Bitte geben Sie die Kontonummer ein "
+                                                 "oder wählen Sie das Konto aus der Liste.")
+                                      .arg(box->currentText().trimmed().toHtmlEscaped(),
+                                           box == m_konto ? QStringLiteral("Konto") : QStringLiteral("Geldkonto")),
+                            false, Title);
+            box->setFocus();
+            return false;
+        }
+        box->setCurrentIndex(index);
+        box->setEditText(box->itemText(index));
     }
     const QString konto = m_konto->currentData().toString();
     const QString gegen = m_gegenkonto->currentData().toString();
@@ -367,6 +433,9 @@ bool CashBookView::buchen()
     m_beleg->clear();
     m_text->clear();
     reload();
+    // The next booking starts at its date; the day stays for bookings of the same day.
+    m_datum->setFocus(Qt::OtherFocusReason);
+    m_datum->selectAll();
     return true;
 }
 

@@ -5,11 +5,13 @@
 // with its interval; the date typed or chosen), a booking changed in place,
 // deleting a booking (a locked one is reversed) and the imported turnovers
 // reviewed and booked on the user's word.
+#include <mainapp/cashbook/cashbookdate.h>
+
 #include <QDialog>
 
 class KontoGlobal;
 class QComboBox;
-class QDateEdit;
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,7 +28,7 @@ public:
     // Reads the bookings again.
     void reload();
     // The entry fields, for the user and for tests.
-    QDateEdit* datumEdit() const { return m_datum; }
+    CashBookDateEdit* datumEdit() const { return m_datum; }
     QComboBox* kontoBox() const { return m_konto; }
     QComboBox* gegenkontoBox() const { return m_gegenkonto; }
     QComboBox* steuerBox() const { return m_steuer; }
@@ -54,6 +56,10 @@ public slots:
     bool bearbeiten();
     // The entry back to a new booking.
     void bearbeitenAbbrechen();
+    // The item of an account box the typed text names (the entry itself, an
+    // account's number, or the one account whose name holds the text); -1
+    // for none.
+    static int kontoIndex(const QComboBox* box);
     // The booking the entry changes, 0 for a new one.
     int editedId() const { return m_editId; }
 
@@ -61,7 +67,7 @@ private:
     KontoGlobal* m_book;
     QLabel* m_summary;
     QTableWidget* m_table;
-    QDateEdit* m_datum;
+    CashBookDateEdit* m_datum;
     QComboBox* m_art;
     QComboBox* m_konto;
     QComboBox* m_gegenkonto;

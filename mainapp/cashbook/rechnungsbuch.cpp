@@ -47,6 +47,34 @@ QList<DatenBase*> rechnungen(Steuer* steuer)
 
 } // namespace
 
+QList<Rechnung> alle(Steuer* steuer)
+{
+    QList<Rechnung> out;
+    for (const DatenBase* r : rechnungen(steuer)) {
+        Rechnung x;
+        x.nummer = text(r, "re_Nummer");
+        if (const Variable* d = r->getVar(QStringLiteral("re_Datum")); d && d->isNotEmptyValue())
+            x.datum = d->toZDate().toQDate();
+        x.bezahlt = bezahlt(r);
+        if (const Variable* b = r->getVar(QStringLiteral("re_Betrag")); b && b->isNotEmptyValue())
+            x.betragCent = b->toEuro().cents();
+        x.konto = text(r, "re_Konto");
+        if (const Variable* id = r->getVar(QStringLiteral("re_BuchungID")))
+            x.buchungId = qMax(0, id->toInt());
+        if (x.betragCent != 0)
+            out << x;
+    }
+    return out;
+}
+
+QString erloeskonto(const Rechnung& r, KontoGlobal* book)
+{
+    if (!r.konto.isEmpty())
+        return r.konto;
+    const bool skr04 = book && book->getKontenplanName().compare(QLatin1String("SKR04"), Qt::CaseInsensitive) == 0;
+    return skr04 ? QStringLiteral("4400") : QStringLiteral("8400");
+}
+
 int offene(Steuer* steuer)
 {
     int n = 0;

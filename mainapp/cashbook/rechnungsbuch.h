@@ -13,6 +13,21 @@ class Steuer;
 
 namespace Rechnungsbuch {
 
+// An invoice of the book as it stands: its day, the day it was paid (null
+// while open), the gross amount, its revenue account (empty: revenue at 19 %
+// of the chart) and the cash-book booking of its payment (0 none).
+struct Rechnung {
+    QString nummer;
+    QDate datum;
+    QDate bezahlt;
+    qint64 betragCent = 0;
+    QString konto;
+    int buchungId = 0;
+};
+QList<Rechnung> alle(Steuer* steuer);
+// The revenue account an invoice is booked on in the book's chart.
+QString erloeskonto(const Rechnung& r, KontoGlobal* book);
+
 // The paid invoices not booked yet.
 int offene(Steuer* steuer);
 // Books every paid invoice not booked yet: the gross amount on its revenue

@@ -1,7 +1,10 @@
 #include <mainapp/filing/ustvaabgabe.h>
 
+#include <mainapp/cashbook/rechnungsbuch.h>
+
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/ustvazeitraum.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
@@ -18,6 +21,8 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace UStVAAbgabe {
@@ -166,7 +171,75 @@ Werte lesen(const DatenBase* record)
     return w;
 }
 
-QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum)
+bool istSollversteuerung(KontoGlobal* book)
+{
+    Steuer* steuer = book ? GetSteuerPtr(book->slot()) : nullptr;
+    const DatenBase* master = steuer ? steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")) : nullptr;
+    const Variable* v = master ? master->getVar(QStringLiteral("Besteuerungsart")) : nullptr;
+    return v && v->toQString().trimmed().compare(QLatin1String("Soll"), Qt::CaseInsensitive) == 0;
+}
+
+Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis)
+{
+    Sollumsaetze out;
+    if (!book)
+        return out;
+    Steuer* steuer = GetSteuerPtr(book->slot());
+    for (const Rechnungsbuch::Rechnung& r : Rechnungsbuch::alle(steuer)) {
+        // Only sales at a rate move to the invoice's day; the payment of any
+        // other (EU deliveries, tax-free sales) stays where it was booked.
+        const int key = book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(r, book));
+        const bool rated = key == 1 || key == 2;
+        if (rated && r.buchungId > 0)
+            out.ohne.insert(r.buchungId);
+        // The tax arises with the supply, which the invoice's day stands
+        // for; a payment received before it brings the tax forward to the
+        // day it was received (§ 13 (1) no. 1 a UStG).
+        QDate tag = r.datum;
+        if (r.bezahlt.isValid() && (!tag.isValid() || r.bezahlt < tag))
+            tag = r.bezahlt;
+        if (!tag.isValid()) {
+            ++out.ohneDatum;
+            continue;
+        }
+        if (tag < von || tag > bis)
+            continue;
+        if (!rated) {
+            ++out.ohneSatz;
+            continue;
+        }
+        out.dazu[key] += r.betragCent;
+        ++out.rechnungen;
+        if (!r.bezahlt.isValid())
+            ++out.unbezahlt;
+    }
+    const QList<KontoBuchung> all = book->buchungen();
+    // A reversal of an invoice's payment goes with it.
+    for (const KontoBuchung& b : all)
+        if (b.stornoVon > 0 && out.ohne.contains(b.stornoVon))
+            out.ohne.insert(b.id);
+    for (const KontoBuchung& b : all) {
+        if (b.datum < von || b.datum > bis)
+            continue;
+        const int key = b.steuerschluessel != 0 ? b.steuerschluessel : book->kontoSteuerschluessel(b.konto);
+        if (out.ohne.contains(b.id))
+            out.weg[key] += b.betrag.cents();
+        else if ((key == 1 || key == 2) && b.betrag.cents() > 0 && b.stornoVon == 0)
+            ++out.ohneRechnung;
+    }
+    return out;
+}
+
+namespace {
+
+QString anzahl(int n, const QString& eins, const QString& mehr)
+{
+    return n == 1 ? eins : mehr.arg(n);
+}
+
+} // namespace
+
+QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList* notes)
 {
     QMap<QString, qint64> out;
     if (!book || !UStVA::isZeitraum(zeitraum))
@@ -174,8 +247,58 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum)
     const int jahr = book->getSteuerjahr();
     const QDate von = UStVA::beginn(zeitraum, jahr), bis = UStVA::ende(zeitraum, jahr);
     // Sales and input tax by the VAT keys of the bookings (money received
-    // and paid, tax included): the bases cut to whole euros.
-    const QMap<int, EuroType> keys = book->ustSummen(von, bis);
+    // and paid, tax included): the bases cut to whole euros. Taxed on agreed
+    // amounts, the invoices count on their own days instead of their payments.
+    QMap<int, EuroType> keys;
+    QStringList said;
+    if (istSollversteuerung(book)) {
+        const Sollumsaetze soll = sollumsaetze(book, von, bis);
+        keys = book->ustSummen(von, bis, soll.ohne, soll.dazu);
+        said << (soll.rechnungen == 0
+                     ? QStringLiteral("Versteuerung nach vereinbarten Entgelten: im Rechnungsbuch steht keine Rechnung dieses "
+                                      "Zeitraums.")
+                     : anzahl(soll.rechnungen,
+                       QStringLiteral("Versteuerung nach vereinbarten Entgelten: eine Rechnung des Rechnungsbuchs ist mit "
+                                      "ihrem Rechnungsdatum angesetzt"),
+                       QStringLiteral("Versteuerung nach vereinbarten Entgelten: %1 Rechnungen des Rechnungsbuchs sind mit "
+                                      "ihrem Rechnungsdatum angesetzt"))
+                    + (soll.unbezahlt > 0 ? QStringLiteral(" (davon %1 noch nicht bezahlt).").arg(soll.unbezahlt)
+                                          : QStringLiteral(".")));
+        if (soll.ohneRechnung > 0)
+            said << anzahl(soll.ohneRechnung,
+                           QStringLiteral("Eine Einnahme des Kassenbuchs geht auf keine Rechnung des Rechnungsbuchs zurück; "
+                                          "für sie ist der Tag der Zahlung als Tag der Leistung angesetzt."),
+                           QStringLiteral("%1 Einnahmen des Kassenbuchs gehen auf keine Rechnung des Rechnungsbuchs zurück; "
+                                          "für sie ist der Tag der Zahlung als Tag der Leistung angesetzt."))
+                        + QStringLiteral(" Wurde eine Leistung in einem früheren Zeitraum erbracht, gehört ihre Umsatzsteuer "
+                                         "in dessen Voranmeldung: bitte erfassen Sie die Rechnung dazu im Rechnungsbuch.");
+        if (soll.ohneSatz > 0)
+            said << anzahl(soll.ohneSatz,
+                           QStringLiteral("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "
+                                          "Lieferung) ist mit dem Tag ihrer Zahlung angesetzt."),
+                           QStringLiteral("%1 Rechnungen auf Konten ohne Steuersatz (z. B. innergemeinschaftliche "
+                                          "Lieferungen) sind mit dem Tag ihrer Zahlung angesetzt."));
+        if (soll.ohneDatum > 0)
+            said << anzahl(soll.ohneDatum,
+                           QStringLiteral("Eine Rechnung ohne Rechnungsdatum ist nicht angesetzt."),
+                           QStringLiteral("%1 Rechnungen ohne Rechnungsdatum sind nicht angesetzt."));
+    } else {
+        keys = book->ustSummen(von, bis);
+        // Taxed on amounts received, a paid invoice counts once its payment is booked.
+        int ungebucht = 0;
+        for (const Rechnungsbuch::Rechnung& r : Rechnungsbuch::alle(GetSteuerPtr(book->slot())))
+            if (r.buchungId == 0 && r.bezahlt.isValid() && r.bezahlt >= von && r.bezahlt <= bis)
+                ++ungebucht;
+        if (ungebucht > 0)
+            said << anzahl(ungebucht,
+                           QStringLiteral("Eine in diesem Zeitraum bezahlte Rechnung ist noch nicht gebucht und fehlt in den "
+                                          "Werten."),
+                           QStringLiteral("%1 in diesem Zeitraum bezahlte Rechnungen sind noch nicht gebucht und fehlen in "
+                                          "den Werten."))
+                    + QStringLiteral(" Bitte verbuchen Sie zuerst die Rechnungen (Buchungshilfen > Rechnungen verbuchen).");
+    }
+    if (notes)
+        *notes << said;
     // EU deliveries and input tax booked on its own account, by account.
     const UStVAZeitraum::Werte konten = UStVAZeitraum::werte(UStVAZeitraum::summen(book, von, bis));
     out.insert(QStringLiteral("81"), keys.value(81).cents() / 100 * 100);
@@ -185,12 +308,12 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum)
     return out;
 }
 
-int uebernahme(DatenBase* record, KontoGlobal* book)
+int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes)
 {
     const Werte w = lesen(record);
     if (!record || !book || !UStVA::isZeitraum(w.zeitraum))
         return -1;
-    const QMap<QString, qint64> werte = ausBuchungen(book, w.zeitraum);
+    const QMap<QString, qint64> werte = ausBuchungen(book, w.zeitraum, notes);
     // The lines the bookings give; the others stay as entered.
     int n = 0;
     for (auto it = werte.constBegin(); it != werte.constEnd(); ++it) {
@@ -206,6 +329,48 @@ int uebernahme(DatenBase* record, KontoGlobal* book)
     }
     record->SetSichernNoetig();
     return n;
+}
+
+int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, QStringList* notes)
+{
+    const auto refuse = [fehler](const QString& why) {
+        if (fehler)
+            *fehler = why;
+        return -1;
+    };
+    const QString name = QDir::toNativeSeparators(path);
+    CaseFile::LoadResult loaded = CaseFile::readCase(path);
+    if (loaded.error != DB_ERROR(0) || !loaded.steuer)
+        return refuse(QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(name));
+    if (!(loaded.header.modi & quint32(PROGRAM_MODE::EUE))
+        && !loaded.steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
+        return refuse(QStringLiteral("Die Datei %1 ist keine Einnahmen-Überschuss-Rechnung.").arg(name));
+    const ProjektIndex slot = kx_getNextFreeSteuerPtrIndex();
+    if (!slot.isValid())
+        return refuse(QStringLiteral("Die Datei %1 kann neben dem offenen Fall nicht gelesen werden.").arg(name));
+    kx_setSteuerPtr(slot, std::move(loaded.steuer));
+    int n = -1;
+    QString why;
+    if (KontoGlobal* book = GetKontoGlobal(slot)) {
+        const int jahr = jahrOf(record);
+        if (book->getSteuerjahr() != jahr)
+            why = QStringLiteral("Das Kassenbuch der Datei %1 gehört zum Jahr %2, diese Voranmeldung zum Jahr %3.")
+                      .arg(name)
+                      .arg(book->getSteuerjahr())
+                      .arg(jahr);
+        else if (book->buchungen().isEmpty() && !book->lastError().isEmpty())
+            why = QStringLiteral("Das Kassenbuch der Datei %1 ist nicht lesbar: %2").arg(name, book->lastError());
+        else
+            n = uebernahme(record, book, notes);
+    } else {
+        why = QStringLiteral("Die Datei %1 enthält kein Kassenbuch.").arg(name);
+    }
+    // The file's case goes again; the open case stays as it was.
+    DeleteSteuerPtr(true, slot);
+    GetKontoGlobal(slot);
+    if (n < 0 && why.isEmpty())
+        why = QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal).");
+    return n < 0 ? refuse(why) : n;
 }
 
 qint64 vorauszahlung(const DatenBase* record)
@@ -299,26 +464,47 @@ bool uebernehmen(QWidget* parent, DatenBase* record)
     KontoGlobal* book = steuer && KLT::Project::isModiActive(PROGRAM_MODE::EUE)
                             ? GetKontoGlobal(ProjektIndex::activeIndex())
                             : nullptr;
+    QStringList notes;
+    int n = -1;
+    QString quelle;
     if (!book) {
-        kltMessageHinweis(parent,
-                          QStringLiteral("Dieser Fall führt kein Kassenbuch. Bitte tragen Sie die Beträge der Voranmeldung "
-                                         "selbst ein."),
-                          false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
-        return false;
+        // The books are kept in a cash-basis case of their own: the user names its file.
+        if (!UStVA::isZeitraum(lesen(record).zeitraum)) {
+            kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
+                              false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            return false;
+        }
+        const QString path = KltServices::Interaction::getOpenFileName(
+            parent, QStringLiteral("Einnahmen-Überschuss-Rechnung mit dem Kassenbuch wählen"), QString(),
+            QStringLiteral("Einnahmen-Überschuss-Rechnung (*.quoneur);;Alle Dateien (*)"));
+        if (path.isEmpty())
+            return false;
+        QString fehler;
+        n = uebernahmeAusDatei(record, path, &fehler, &notes);
+        if (n < 0) {
+            kltMessageError(parent, fehler.toHtmlEscaped(), false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            return false;
+        }
+        quelle = QStringLiteral(" der Datei %1").arg(QFileInfo(path).fileName().toHtmlEscaped());
+    } else {
+        n = uebernahme(record, book, &notes);
     }
-    const int n = uebernahme(record, book);
     if (n < 0) {
         kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),
                           false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
         return false;
     }
-    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, book->getSteuerjahr());
-    kltMessageHinweis(parent,
-                      n == 0 ? QStringLiteral("Die Buchungen für %1 ergeben keine Werte der Voranmeldung.").arg(zeitraum)
-                      : n == 1
-                          ? QStringLiteral("Es wurde ein Wert aus den Buchungen für %1 übernommen.").arg(zeitraum)
-                          : QStringLiteral("Es wurden %1 Werte aus den Buchungen für %2 übernommen.").arg(n).arg(zeitraum),
-                      false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+    const QString zeitraum = UStVA::zeitraumText(lesen(record).zeitraum, jahrOf(record)) + quelle;
+    QString text = n == 0   ? QStringLiteral("Die Buchungen für %1 ergeben keine Werte der Voranmeldung.").arg(zeitraum)
+                   : n == 1 ? QStringLiteral("Es wurde ein Wert aus den Buchungen für %1 übernommen.").arg(zeitraum)
+                            : QStringLiteral("Es wurden %1 Werte aus den Buchungen für %2 übernommen.").arg(n).arg(zeitraum);
+    if (!notes.isEmpty()) {
+        QString items;
+        for (const QString& note : notes)
+            items += QStringLiteral("<li>%1</li>").arg(note.toHtmlEscaped());
+        text += QStringLiteral("<ul>%1</ul>").arg(items);
+    }
+    kltMessageHinweis(parent, text, false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
     return true;
 }
 

@@ -6,7 +6,10 @@
 // period's bookings locked afterwards.
 #include <platform/core/identifikator.h>
 
+#include <QDate>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 class DatenBase;
@@ -47,16 +50,46 @@ Werte lesen(const DatenBase* record);
 // The advance payment the record's values give (Kz. 83), in cents.
 qint64 vorauszahlung(const DatenBase* record);
 
+// Whether the books' case is taxed on agreed amounts (Soll), as its set-up
+// says; otherwise on amounts received (Ist).
+bool istSollversteuerung(KontoGlobal* book);
+
+// How taxation on agreed amounts changes the sales of a span of days: the
+// invoices of the invoice book count on their own day (the day of the
+// invoice, or the day of a payment received before it), the cash-book
+// bookings of their payments not at all; sales booked without an invoice
+// keep the day of their booking, which the notes tell.
+struct Sollumsaetze {
+    QSet<int> ohne;                 // bookings of invoice payments (and their reversals)
+    QMap<int, qint64> dazu;         // invoices' gross amounts of the span by VAT key
+    QMap<int, qint64> weg;          // gross of the left-out bookings of the span by VAT key
+    int rechnungen = 0;             // invoices counted in the span
+    int unbezahlt = 0;              //   of them not paid yet
+    int ohneDatum = 0;              // invoices with neither day, counted nowhere
+    int ohneRechnung = 0;           // sales of the span booked without an invoice
+    int ohneSatz = 0;               // invoices of the span on an account without a rate (EU deliveries,
+                                    // tax-free sales): still counted by the day of payment
+};
+Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis);
+
 // What the cash book's bookings of the period give the return, in cents by
 // line: 81 and 86 the bases (whole euros) of the sales by their VAT keys, 41
 // the EU deliveries, 66 the input tax of the keyed expenses and of the input
-// tax account. Empty without a period or a book.
-QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum);
+// tax account; with taxation on agreed amounts the sales as sollumsaetze
+// says. What the user must know about the figures (German sentences) goes
+// to notes. Empty without a period or a book.
+QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList* notes = nullptr);
 
 // The cash book's bookings of the record's period written into its lines
 // (a line the period leaves empty is cleared). Answers the number of lines
 // with a value; -1 without a period or a cash book (nothing changed).
-int uebernahme(DatenBase* record, KontoGlobal* book);
+int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes = nullptr);
+
+// The same from a cash-basis case file the user names (for a VAT return
+// kept in a case apart): the file is read beside the open case, never
+// opened in its place. -1 with *fehler (German) when the file cannot be
+// read, is no cash-basis case, or keeps the books of another year.
+int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, QStringList* notes = nullptr);
 
 // What is missing for filing (German lines); empty when it can be filed.
 QStringList fehlendes(const DatenBase* record);

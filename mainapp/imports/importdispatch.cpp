@@ -79,12 +79,14 @@ Destination destination()
 
 void ImportCounts::countCategory(const QString& category)
 {
-    if (category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert)
-        ++open;
-    else if (category == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+    // Only a tax category (seven digits) counts as judged; anything else
+    // the engine left is open.
+    if (category == KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant)
         ++notRelevant;
-    else
+    else if (category.size() == 7)
         ++categorised;
+    else
+        ++open;
 }
 
 Message boxItemResult(const ImportCounts& c, KLT::ImportBoxItemError error)

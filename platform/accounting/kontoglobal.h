@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -224,6 +225,14 @@ public:
     // The VAT sums of the period by line of the VAT return (81, 86: net
     // sales at 19 % and 7 %; 66: input tax), from the bookings' VAT keys.
     QMap<int, EuroType> ustSummen(const QDate& von, const QDate& bis);
+    // The same, leaving out the bookings named (by id) and adding further
+    // gross sales by VAT key (an invoice's amount on its account's key):
+    // the sales of a period taxed on agreed amounts, where an invoice counts
+    // on its own day instead of the day its payment was booked.
+    QMap<int, EuroType> ustSummen(const QDate& von, const QDate& bis, const QSet<int>& ohne,
+                                  const QMap<int, qint64>& weitereBrutto);
+    // The rate of a VAT key of the chart in per cent; 0 for none or unknown.
+    double steuersatz(int schluessel);
     // The income-surplus lines of the period: per category of the chart
     // (the line of Anlage EÜR an account feeds) the sum booked on its
     // accounts, revenue positive, expenses negative.

@@ -31,12 +31,13 @@ const char* const Geldkonten =
 const char* const SaldoAlsKonto = "SELECT COALESCE(SUM(Betrag), 0) FROM eurBuchung WHERE Konto = ?";
 const char* const SaldoAlsGegenkonto = "SELECT COALESCE(SUM(Betrag), 0) FROM eurBuchung WHERE Gegenkonto = ?";
 const char* const SteuerDerBuchungen =
-    "SELECT COALESCE(NULLIF(b.Steuerschluessel, 0), kp.Steuerschluessel, 0), ss.Satz, SUM(b.Betrag) "
+    "SELECT COALESCE(NULLIF(b.Steuerschluessel, 0), kp.Steuerschluessel, 0), ss.Satz, b.Betrag, b.BuchungID "
     "FROM main.eurBuchung b "
     "LEFT JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER) "
     "JOIN kontenplan.eurSteuerschluessel ss "
     "  ON ss.Steuerschluessel = COALESCE(NULLIF(b.Steuerschluessel, 0), kp.Steuerschluessel, 0) "
-    "WHERE b.Datum >= ? AND b.Datum <= ? GROUP BY 1, 2";
+    "WHERE b.Datum >= ? AND b.Datum <= ?";
+const char* const SatzDesSchluessels = "SELECT Satz FROM kontenplan.eurSteuerschluessel WHERE Steuerschluessel = ?";
 const char* const EurZeilen =
     "SELECT kp.Kategorie, SUM(b.Betrag) FROM main.eurBuchung b "
     "JOIN kontenplan.eurKontenplan kp ON kp.Nummer = CAST(b.Konto AS INTEGER) "
@@ -214,6 +215,12 @@ EuroType KontoGlobal::kontoSaldo(const QString& konto)
 
 QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis)
 {
+    return ustSummen(von, bis, {}, {});
+}
+
+QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis, const QSet<int>& ohne,
+                                           const QMap<int, qint64>& weitereBrutto)
+{
     QMap<int, EuroType> out;
     if (!open())
         return out;
@@ -222,20 +229,30 @@ QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis)
         fail(QStringLiteral("Die Umsatzsteuerzahlen sind nicht lesbar"), q.lastError().text());
         return out;
     }
-    qint64 sales19 = 0, sales7 = 0, input = 0;
+    // The gross sums per key and rate; the tax is taken from each sum, so a
+    // rate's base is the sum received less its tax.
+    QMap<QPair<int, double>, qint64> gross;
     while (q.next()) {
-        const int key = q.value(0).toInt();
-        const double rate = q.value(1).toDouble();
-        const qint64 gross = q.value(2).toLongLong();
+        if (ohne.contains(q.value(3).toInt()))
+            continue;
+        gross[qMakePair(q.value(0).toInt(), q.value(1).toDouble())] += q.value(2).toLongLong();
+    }
+    for (auto it = weitereBrutto.constBegin(); it != weitereBrutto.constEnd(); ++it)
+        gross[qMakePair(it.key(), steuersatz(it.key()))] += it.value();
+    qint64 sales19 = 0, sales7 = 0, input = 0;
+    for (auto it = gross.constBegin(); it != gross.constEnd(); ++it) {
+        const int key = it.key().first;
+        const double rate = it.key().second;
+        const qint64 sum = it.value();
         if (rate <= 0)
             continue;
-        const qint64 net = qRound64(double(gross) * 100.0 / (100.0 + rate));
+        const qint64 net = qRound64(double(sum) * 100.0 / (100.0 + rate));
         switch (key) {
         case 1: sales19 += net; break;
         case 2: sales7 += net; break;
         // Input tax: the tax part of the (negative) gross amount paid.
         case 3:
-        case 4: input += -(gross - net); break;
+        case 4: input += -(sum - net); break;
         default: break;
         }
     }
@@ -246,6 +263,16 @@ QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis)
     if (input != 0)
         out.insert(66, EuroType::fromCents(input));
     return out;
+}
+
+double KontoGlobal::steuersatz(int schluessel)
+{
+    if (schluessel <= 0 || !open())
+        return 0;
+    QSqlQuery q(m_db);
+    if (!KontoSql::run(q, SatzDesSchluessels, {schluessel}) || !q.next())
+        return 0;
+    return q.value(0).toDouble();
 }
 
 QMap<int, EuroType> KontoGlobal::eurZeilen(const QDate& von, const QDate& bis)

@@ -103,8 +103,23 @@ public:
     // The bookings in no form line yet whose category feeds a line of the form.
     QList<KLT::BoxItem> fittingBookings(const QString& dialog) const;
     // Puts each of them into the first line of the form its category feeds;
-    // answers how many were put.
+    // answers how many were put. A craftsman's or household service's
+    // invoice whose labour share is not known (labourShareMissing) is not
+    // put: of it only the labour counts, never the whole invoice.
     int assignFittingBookings(const QString& dialog);
+    // The fitting bookings of the form that are invoices of craftsmen or
+    // household services whose purpose names no labour share and for which
+    // the user gave none yet.
+    QList<KLT::BoxItem> labourShareMissing(const QString& dialog) const;
+    // Whether the booking's category is one of those invoices.
+    static bool isLabourCategory(const QString& categoryId);
+    // The labour share (with machine and travel costs, without material) of
+    // such an invoice as the user gave it, in cents, at most the amount paid;
+    // kept in the table ("Arbeitskosten", docs/formats.md). False for an
+    // unknown booking or a share outside 0 to the amount paid.
+    bool setLabourShare(const QString& bookingId, qint64 cents);
+    // The share the user gave, -1 for none.
+    qint64 labourShare(const QString& bookingId) const;
     // The total of the bookings in a form line (cents).
     qint64 lineTotal(const QString& linePath) const;
     // The form lines the table wrote a total into.

@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString Element = QStringLiteral("Element");
@@ -30,6 +32,7 @@ const QString VCsvKonten = QStringLiteral("CSVKonten");
 const QString VCloudKonto = QStringLiteral("CloudKonto");
 const QString VCloudKontoName = QStringLiteral("CloudKontoName");
 const QString VSummen = QStringLiteral("Summen");
+const QString VArbeitskosten = QStringLiteral("Arbeitskosten");
 
 QString textOf(const DatenBase* record, const QString& name, int index = 0)
 {
@@ -110,11 +113,16 @@ QStringList linesOf(const QStringList& paths)
 // travel and machine costs) counts, not the material (§ 35a Abs. 5 EStG):
 // where the purpose names it ("Arbeitskosten 240,00", "Lohnanteil: 1.180,50
 // EUR") that share is taken, never more than was paid; -1 where it names none.
-qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
+const QStringList& labourCategories()
 {
     static const QStringList craft{QStringLiteral("2070256"), QStringLiteral("2070512"), QStringLiteral("2070768"),
                                    QStringLiteral("2071024"), QStringLiteral("2071280")};
-    if (!craft.contains(item.getCategory()))
+    return craft;
+}
+
+qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
+{
+    if (!labourCategories().contains(item.getCategory()))
         return -1;
     static const QRegularExpression named(
         QStringLiteral("(?:ARBEITSKOSTEN|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|"
@@ -133,13 +141,22 @@ qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
 // What a booking adds to its form line: the money paid for an expense (of
 // a craftsman's invoice the labour the purpose names), the money received
 // for an income category (ids from "1").
-qint64 shareOf(const KLT::BoxItem& item)
+// given: the labour shares the user gave, by booking id.
+qint64 shareOf(const KLT::BoxItem& item, const QJsonObject& given)
 {
     const qint64 cents = item.getAmount().cents();
     if (item.getCategory().startsWith(QLatin1Char('1')))
         return cents;
+    if (labourCategories().contains(item.getCategory()) && given.contains(item.getID()))
+        return std::min(given.value(item.getID()).toString().toLongLong(), -cents);
     const qint64 labour = labourShareOf(item, -cents);
     return labour >= 0 ? labour : -cents;
+}
+
+QJsonObject labourSharesOf(const DatenBase* root)
+{
+    const DatenBase* table = root ? root->findDB(Sks0001_::Path) : nullptr;
+    return table ? KLT::JsonReader::document(textOf(table, VArbeitskosten)).object() : QJsonObject();
 }
 
 } // namespace
@@ -343,7 +360,13 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
             for (const QString& old : linesOf(paths))
                 paths.removeAll(old);
             const QVector<KLT::BookingPathFragments> fragments = getDatapathFragmentListForTaxCategory(next.getCategory());
-            if (!fragments.isEmpty()) {
+            // An invoice of craftsmen or household services waits for its
+            // labour share before it enters a line ("Passende Buchungen
+            // übernehmen" asks for it).
+            const bool labourUnknown = isLabourCategory(next.getCategory())
+                                       && !labourSharesOf(m_root).contains(next.getID())
+                                       && labourShareOf(next, -next.getAmount().cents()) < 0;
+            if (!fragments.isEmpty() && !labourUnknown) {
                 const QString line = fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath;
                 paths << line;
                 touched.insert(line);
@@ -462,14 +485,65 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
     return changed;
 }
 
+bool Sks0001_::isLabourCategory(const QString& categoryId)
+{
+    return labourCategories().contains(categoryId);
+}
+
+QList<KLT::BoxItem> Sks0001_::labourShareMissing(const QString& dialog) const
+{
+    QList<KLT::BoxItem> out;
+    const QJsonObject given = labourSharesOf(m_root);
+    for (const KLT::BoxItem& item : fittingBookings(dialog))
+        if (isLabourCategory(item.getCategory()) && !given.contains(item.getID())
+            && labourShareOf(item, -item.getAmount().cents()) < 0)
+            out << item;
+    return out;
+}
+
+qint64 Sks0001_::labourShare(const QString& bookingId) const
+{
+    const QJsonObject given = labourSharesOf(m_root);
+    return given.contains(bookingId) ? given.value(bookingId).toString().toLongLong() : -1;
+}
+
+bool Sks0001_::setLabourShare(const QString& bookingId, qint64 cents)
+{
+    if (!m_root || cents < 0)
+        return false;
+    const QList<KLT::BoxItem> bookings = boxItems(KLT::BoxItem::TypeBooking);
+    const auto it = std::find_if(bookings.begin(), bookings.end(),
+                                 [&](const KLT::BoxItem& b) { return b.getID() == bookingId; });
+    if (it == bookings.end() || !isLabourCategory(it->getCategory()) || cents > -it->getAmount().cents())
+        return false;
+    DatenBase* table = m_root->GetDB(Path, true, true, true);
+    if (!table)
+        return false;
+    QJsonObject given = KLT::JsonReader::document(textOf(table, VArbeitskosten)).object();
+    given.insert(bookingId, QString::number(cents));
+    putText(table, VArbeitskosten, QString::fromUtf8(QJsonDocument(given).toJson(QJsonDocument::Compact)));
+    m_root->SetSichernNoetig();
+    // A line that holds the booking already follows the share.
+    QSet<QString> lines;
+    for (const QString& line : linesOf(it->getDatapathes()))
+        lines.insert(line);
+    if (!lines.isEmpty())
+        syncLines(lines);
+    return true;
+}
+
 int Sks0001_::assignFittingBookings(const QString& dialog)
 {
     if (dialog.isEmpty() || !m_root)
         return 0;
-    // Per form line, the bookings of its categories that no line holds yet.
+    // Per form line, the bookings of its categories that no line holds yet;
+    // an invoice whose labour share is unknown waits for it.
+    QSet<QString> waiting;
+    for (const KLT::BoxItem& item : labourShareMissing(dialog))
+        waiting.insert(item.getID());
     QMap<QString, QList<KLT::BoxItem>> byField;
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
-        if (!linesOf(item.getDatapathes()).isEmpty())
+        if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()))
             continue;
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
             if (f.dialog == dialog && !f.datapath.isEmpty()) {
@@ -504,9 +578,10 @@ QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
 qint64 Sks0001_::lineTotal(const QString& linePath) const
 {
     qint64 total = 0;
+    const QJsonObject given = labourSharesOf(m_root);
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
         if (item.getDatapathes().contains(linePath))
-            total += shareOf(item);
+            total += shareOf(item, given);
     return total;
 }
 

@@ -483,6 +483,21 @@ int ZorvanePlugin::assignFittingBookings(const QString& dialog)
     return n;
 }
 
+QList<BoxItem> ZorvanePlugin::getLabourShareMissing(const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->labourShareMissing(dialog) : QList<BoxItem>();
+}
+
+bool ZorvanePlugin::setLabourShare(const QString& bookingId, qint64 cents)
+{
+    auto t = table(false);
+    const bool done = t && t->setLabourShare(bookingId, cents);
+    if (done)
+        m_modified = true;
+    return done;
+}
+
 QList<BoxItem> ZorvanePlugin::getBookingsLike(const BoxItem& booking)
 {
     auto t = table(false);

@@ -80,6 +80,10 @@ public:
     // number filed; the lines' values follow, see Sks0001_::assignBoxItems).
     QList<BoxItem> getFittingBookings(const QString& dialog);
     int assignFittingBookings(const QString& dialog);
+    // The fitting invoices of craftsmen and household services whose labour
+    // share is not known, and the share the user gives for one (cents).
+    QList<BoxItem> getLabourShareMissing(const QString& dialog);
+    bool setLabourShare(const QString& bookingId, qint64 cents);
     // The items of the case of the booking's type with the same
     // counterparty and text as it (it included; case, spacing and digits
     // of the text do not count), for a change that applies to all like it.

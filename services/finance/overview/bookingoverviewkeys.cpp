@@ -2,6 +2,7 @@
 
 namespace KLT {
 
+const QString GROUP_NOCH_ZU_PRUEFEN = QStringLiteral("799995");
 const QString GROUP_UNGEPRUEFTE_BELEGE = QStringLiteral("799996");
 const QString GROUP_ALLE_BUCHUNGEN = QStringLiteral("799997");
 const QString GROUP_NICHT_FUER_MEINE_STEUER = QStringLiteral("799998");
@@ -9,6 +10,8 @@ const QString GROUP_FUER_MEINE_STEUER = QStringLiteral("799999");
 
 QString groupLabel(const QString& groupId)
 {
+    if (groupId == GROUP_NOCH_ZU_PRUEFEN)
+        return QStringLiteral("Noch zu prüfen");
     if (groupId == GROUP_UNGEPRUEFTE_BELEGE)
         return QStringLiteral("Ungeprüfte Belege");
     if (groupId == GROUP_ALLE_BUCHUNGEN)

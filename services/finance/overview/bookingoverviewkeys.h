@@ -1,11 +1,14 @@
 #pragma once
-// The booking overview's process-wide constants: the ids of the four group
+// The booking overview's process-wide constants: the ids of the group
 // entries at the top of the category tree, the category chosen last, and
 // the names of the dynamic properties of the booking list's widgets.
 #include <QString>
 
 namespace KLT {
 
+// Bookings no category was found for: open, for the user to judge; kept
+// apart from those judged not relevant for the tax.
+extern const QString GROUP_NOCH_ZU_PRUEFEN;          // "799995"
 extern const QString GROUP_UNGEPRUEFTE_BELEGE;       // "799996"
 extern const QString GROUP_ALLE_BUCHUNGEN;           // "799997"
 extern const QString GROUP_NICHT_FUER_MEINE_STEUER;  // "799998"

@@ -36,9 +36,15 @@ BoxItem itemOfCategory(const BookingTaxCategory& category)
 
 BookingTaxCategory groupCategory(const QString& id) { return {id, groupLabel(id), {}}; }
 
-bool isSpecial(const QString& id)
+// The group a first-level category's bookings stand under: judged for the
+// tax, judged not relevant, or not judged yet (no category found).
+int groupOf(const QString& id)
 {
-    return id == BoxItem::TaxCategory_Unkategorisiert || id == BoxItem::TaxCategory_SteuerlicheNichtRelevant;
+    if (id == BoxItem::TaxCategory_Unkategorisiert)
+        return 3;
+    if (id == BoxItem::TaxCategory_SteuerlicheNichtRelevant)
+        return 2;
+    return 4;
 }
 
 } // namespace
@@ -363,16 +369,18 @@ BookingOverviewModel::BookingOverviewModel(const QList<ItemData>& modeldata,
         m_days[size_t(i)] = item.getDate().toJulianDay();
     }
 
-    BookingOverviewItem* groups[4];
-    const QString ids[4] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
-                            GROUP_FUER_MEINE_STEUER};
-    for (int g = 0; g < 4; ++g) {
+    // The groups show in reverse order: "Für meine Steuer", "Noch zu prüfen",
+    // "Nicht für meine Steuer", "Alle Buchungen", "Ungeprüfte Belege".
+    BookingOverviewItem* groups[5];
+    const QString ids[5] = {GROUP_UNGEPRUEFTE_BELEGE, GROUP_ALLE_BUCHUNGEN, GROUP_NICHT_FUER_MEINE_STEUER,
+                            GROUP_NOCH_ZU_PRUEFEN, GROUP_FUER_MEINE_STEUER};
+    for (int g = 0; g < 5; ++g) {
         groups[g] = numbered(new BookingOverviewItem(ItemData(ItemData::CategoryEntry, groupCategory(ids[g])), m_root));
         m_root->appendChild(groups[g]);
     }
     for (const BookingTaxCategory& top : m_categories)
         for (const BookingTaxCategory& c : top.subCategories) {
-            addFirstLevel(isSpecial(c.id) ? groups[2] : groups[3], c, false);
+            addFirstLevel(groups[groupOf(c.id)], c, false);
             addFirstLevel(groups[1], c, false);
             addFirstLevel(groups[0], c, true);
         }

@@ -151,8 +151,8 @@ void BookingOverviewNavigation::hideMyBooking(QString p_categoryId)
 
 void BookingOverviewNavigation::hideAllMyBookings()
 {
-    for (const QString& id : {GROUP_FUER_MEINE_STEUER, GROUP_NICHT_FUER_MEINE_STEUER, GROUP_ALLE_BUCHUNGEN,
-                              GROUP_UNGEPRUEFTE_BELEGE})
+    for (const QString& id : {GROUP_FUER_MEINE_STEUER, GROUP_NOCH_ZU_PRUEFEN, GROUP_NICHT_FUER_MEINE_STEUER,
+                              GROUP_ALLE_BUCHUNGEN, GROUP_UNGEPRUEFTE_BELEGE})
         hideMyBooking(id);
 }
 

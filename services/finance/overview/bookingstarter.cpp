@@ -3,6 +3,8 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/core/kxformfield.h>
 #include <services/finance/core/zorvaneplugin.h>
+#include <platform/services/interaction.h>
+#include <platform/services/message.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -99,7 +101,47 @@ void BookingStarter::slotAssignFitting()
     auto* zorvane = dynamic_cast<ZorvanePlugin*>(BookingFactory::getInstance()->getPlugin(0));
     if (dialog.isEmpty() || !zorvane)
         return;
-    if (zorvane->assignFittingBookings(dialog) > 0) {
+    // Of a craftsman's or household service's invoice only the labour counts
+    // (with machine and travel costs); where the purpose names none, the
+    // user says it from the invoice. An invoice left without one is not taken.
+    int waiting = 0;
+    for (const BoxItem& b : zorvane->getLabourShareMissing(dialog)) {
+        const qint64 paid = -b.getAmount().cents();
+        const QString label =
+            QStringLiteral("Die Zahlung an „%1“ vom %2 über %3 nennt keinen Lohnanteil. Die Steuerermäßigung von 20 % gilt "
+                           "nur für die Arbeits-, Maschinen- und Fahrtkosten, nicht für das Material. Bitte geben Sie "
+                           "diesen Anteil laut Rechnung ein (Zweck: %4):")
+                .arg(b.getPerson(), b.getDate().toString(QStringLiteral("dd.MM.yyyy")),
+                     EuroType::fromCents(paid).getText(2, EuroType::Grouping | EuroType::WithEuroSign),
+                     b.getPurpose().join(QLatin1Char(' ')));
+        for (;;) {
+            bool ok = false;
+            const QString text = KltServices::Interaction::getText(this, QStringLiteral("Lohnanteil der Rechnung"), label,
+                                                                   QString(), &ok);
+            if (!ok) {
+                ++waiting;
+                break;
+            }
+            bool valid = false;
+            const EuroType share = EuroType::fromText(text.trimmed(), &valid);
+            if (valid && !share.isNull() && share.cents() >= 0 && share.cents() <= paid
+                && zorvane->setLabourShare(b.getID(), share.cents()))
+                break;
+            kltMessageError(this,
+                            QStringLiteral("Bitte geben Sie den Lohnanteil als Betrag von 0,00 bis %1 ein, z. B. 240,00.")
+                                .arg(EuroType::fromCents(paid).getText(2, EuroType::Grouping)),
+                            false, QStringLiteral("Lohnanteil der Rechnung"));
+        }
+    }
+    const int taken = zorvane->assignFittingBookings(dialog);
+    if (waiting > 0)
+        kltMessageHinweis(this,
+                          (waiting == 1 ? QStringLiteral("Eine Rechnung ohne Lohnanteil wurde nicht übernommen.")
+                                        : QStringLiteral("%1 Rechnungen ohne Lohnanteil wurden nicht übernommen.").arg(waiting))
+                              + QStringLiteral(" Sie werden wieder angeboten, sobald Sie „Passende Buchungen übernehmen“ "
+                                               "wählen."),
+                          false, QStringLiteral("Lohnanteil der Rechnung"));
+    if (taken > 0) {
         // The form's values changed: the computation follows.
         kxFormSchemas::notifyChanged(dialog);
         emit formValuesChanged(dialog);

@@ -45,6 +45,8 @@ class TestImportDispatch : public QObject {
 private slots:
     void resultMessages_data();
     void resultMessages();
+    void categoriesCounted_data();
+    void categoriesCounted();
     void cashBookMessages_data();
     void cashBookMessages();
     void xmlSuffix_data();
@@ -140,6 +142,30 @@ void TestImportDispatch::resultMessages()
         QVERIFY2(m.text.contains(f), qPrintable(m.text));
     QVERIFY(!m.text.contains(QStringLiteral("blauen Schalter")));
     QCOMPARE(m.isError, error == 3);
+}
+
+// Only a tax category counts a booking as judged.
+void TestImportDispatch::categoriesCounted_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("categorised");
+    QTest::addColumn<int>("notRelevant");
+    QTest::addColumn<int>("open");
+    QTest::newRow("tax category") << "2010256" << 1 << 0 << 0;
+    QTest::newRow("not relevant") << KLT::BoxItem::TaxCategory_SteuerlicheNichtRelevant << 0 << 1 << 0;
+    QTest::newRow("none found") << KLT::BoxItem::TaxCategory_Unkategorisiert << 0 << 0 << 1;
+    QTest::newRow("empty") << "" << 0 << 0 << 1;
+    QTest::newRow("no category id") << "Miete" << 0 << 0 << 1;
+}
+
+void TestImportDispatch::categoriesCounted()
+{
+    QFETCH(QString, category);
+    ImportDispatch::ImportCounts c;
+    c.countCategory(category);
+    QTEST(c.categorised, "categorised");
+    QTEST(c.notRelevant, "notRelevant");
+    QTEST(c.open, "open");
 }
 
 void TestImportDispatch::cashBookMessages_data()

@@ -302,29 +302,32 @@ void TestBookingMatch::categoriesOnTheirLines_data()
     QTest::addColumn<qint64>("cents");
     QTest::addColumn<QString>("line");      // dialog\field; empty: the category feeds no line
     QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("given");      // the labour share the user gives; -1: none asked
     QTest::newRow("liability") << "2020512" << "PRIVAT-HAFTPFLICHT 2024" << qint64(-5832)
-                               << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(5832);
+                               << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(5832) << qint64(-1);
     QTest::newRow("car liability alone") << "2021552" << "KFZ-HAFTPFLICHT M-AB 1234" << qint64(-31000)
-                                         << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(31000);
+                                         << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(31000) << qint64(-1);
     QTest::newRow("accident") << "2020768" << "UNFALLVERSICHERUNG 2024" << qint64(-12000)
-                              << "Vs_[M]\\Vs0001_\\Unfallversicherung" << qint64(12000);
+                              << "Vs_[M]\\Vs0001_\\Unfallversicherung" << qint64(12000) << qint64(-1);
     QTest::newRow("term life") << "2021280" << "RISIKOLEBENSVERSICHERUNG 08/2024" << qint64(-2490)
-                               << "Vs_[M]\\Vs0001_\\Lebensversicherung" << qint64(2490);
+                               << "Vs_[M]\\Vs0001_\\Lebensversicherung" << qint64(2490) << qint64(-1);
     QTest::newRow("disability") << "2021024" << "BERUFSUNFAEHIGKEITSVERSICHERUNG" << qint64(-8640)
-                                << "So_[M]\\So0001_\\WeitereVersicherungen" << qint64(8640);
+                                << "So_[M]\\So0001_\\WeitereVersicherungen" << qint64(8640) << qint64(-1);
     QTest::newRow("union fee") << "2100512" << "MITGLIEDSBEITRAG VER.DI 08/2024" << qint64(-2650)
-                               << "Wk_[M]\\Wk0001_\\Berufsverbaende" << qint64(2650);
+                               << "Wk_[M]\\Wk0001_\\Berufsverbaende" << qint64(2650) << qint64(-1);
     QTest::newRow("car with hull cover: no line") << "2021536" << "KFZ-VERSICHERUNG VOLLKASKO" << qint64(-61200)
-                                                  << "" << qint64(0);
+                                                  << "" << qint64(0) << qint64(-1);
     QTest::newRow("craftsman, labour named") << "2070256" << "FENSTERREPARATUR ARBEITSKOSTEN 240,00" << qint64(-41000)
-                                             << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(24000);
+                                             << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(24000) << qint64(-1);
+    // Of an invoice whose purpose names no labour, the share the user gives
+    // counts, never the whole invoice.
     QTest::newRow("craftsman, labour not named") << "2070256" << "RECHNUNG 2024-331 FENSTERREPARATUR" << qint64(-41000)
-                                                 << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(41000);
+                                                 << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(18000) << qint64(18000);
     QTest::newRow("household service, share with thousands") << "2071280" << "RECHNUNG 7/2024 LOHNANTEIL: 1.180,50 EUR"
                                                              << qint64(-150000)
-                                                             << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(118050);
+                                                             << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(118050) << qint64(-1);
     QTest::newRow("labour named above the sum paid") << "2070256" << "ARBEITSKOSTEN 900,00" << qint64(-41000)
-                                                     << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(41000);
+                                                     << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(41000) << qint64(-1);
 }
 
 void TestBookingMatch::categoriesOnTheirLines()
@@ -334,6 +337,7 @@ void TestBookingMatch::categoriesOnTheirLines()
     QFETCH(qint64, cents);
     QFETCH(QString, line);
     QFETCH(qint64, total);
+    QFETCH(qint64, given);
     Steuer steuer;
     Sks0001_ table(&steuer);
     KLT::BoxItem b = booking(QStringLiteral("DE89370400440532013000"), QDate(2024, 8, 1), cents, QStringLiteral("Firma"),
@@ -352,6 +356,17 @@ void TestBookingMatch::categoriesOnTheirLines()
     }
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first().dialog + QLatin1Char('\\') + lines.first().datapath, line);
+    const QList<KLT::BoxItem> missing = table.labourShareMissing(lines.first().dialog);
+    QCOMPARE(missing.size(), given >= 0 ? 1 : 0);
+    if (given >= 0) {
+        // Not taken while its labour share is unknown; a share above the sum paid is refused.
+        QCOMPARE(table.assignFittingBookings(lines.first().dialog), 0);
+        QCOMPARE(table.lineTotal(line), qint64(0));
+        QVERIFY(!table.setLabourShare(missing.first().getID(), -cents + 1));
+        QVERIFY(table.setLabourShare(missing.first().getID(), given));
+        QCOMPARE(table.labourShare(missing.first().getID()), given);
+        QVERIFY(table.labourShareMissing(lines.first().dialog).isEmpty());
+    }
     QCOMPARE(table.assignFittingBookings(lines.first().dialog), 1);
     QCOMPARE(table.lineTotal(line), total);
     const DatenBase* form = steuer.findDB(lines.first().dialog);

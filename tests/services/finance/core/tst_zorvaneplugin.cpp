@@ -376,7 +376,9 @@ void TestZorvanePlugin::formLinesFollowTheirBookings()
     QCOMPARE(cents(c.root(), So, QStringLiteral("Spenden")), qint64(17550));
     QVERIFY(p->getBoxItemsForDialog(Hh, true).isEmpty());
 
-    // d2 is a household service after all: its amount moves.
+    // d2 is a household service after all: it leaves the donations; of a
+    // household service only the labour counts, so it waits for its share
+    // before it enters the line (its purpose names none).
     BoxItem moved = d2;
     for (const BoxItem& b : p->getBoxItems(false))
         if (b.getID() == QLatin1String("d2"))
@@ -385,6 +387,10 @@ void TestZorvanePlugin::formLinesFollowTheirBookings()
     int n = 0;
     QVERIFY(p->updateBoxItems({moved}, n));
     QCOMPARE(cents(c.root(), So, QStringLiteral("Spenden")), qint64(15000));
+    QCOMPARE(cents(c.root(), Hh, QStringLiteral("HaushaltsnaheDienste")), qint64(0));
+    QCOMPARE(p->getLabourShareMissing(Hh).size(), 2);
+    QVERIFY(p->setLabourShare(QStringLiteral("d2"), 2550));
+    QCOMPARE(p->assignFittingBookings(Hh), 1);  // d2; the other still waits
     QCOMPARE(cents(c.root(), Hh, QStringLiteral("HaushaltsnaheDienste")), qint64(2550));
     QCOMPARE(p->getBoxItemsForDialog(Hh, true).size(), 1);
 
@@ -396,6 +402,10 @@ void TestZorvanePlugin::formLinesFollowTheirBookings()
     QVERIFY(loaded.steuer);
     Sks0001_ back(loaded.steuer.get());
     QCOMPARE(back.lineTotal(So + QStringLiteral("\\Spenden")), qint64(10000));
+    // The share given survives the file; the other household service gets its own.
+    QCOMPARE(back.labourShare(QStringLiteral("d2")), qint64(2550));
+    QCOMPARE(back.assignFittingBookings(Hh), 0);
+    QVERIFY(back.setLabourShare(QStringLiteral("x1"), 999));
     QCOMPARE(back.assignFittingBookings(Hh), 1);  // the other household service joins d2
     QCOMPARE(cents(loaded.steuer.get(), Hh, QStringLiteral("HaushaltsnaheDienste")), qint64(2550 + 999));
     QCOMPARE(cents(loaded.steuer.get(), So, QStringLiteral("Spenden")), qint64(15000));

@@ -207,6 +207,7 @@ private slots:
     void textRanksAsQStringOrders_data();
     void textRanksAsQStringOrders();
     void allEntryTitle();
+    void openBookingsApartFromNotRelevant();
     void searchTextOfEachBooking_data();
     void searchTextOfEachBooking();
 };
@@ -231,6 +232,7 @@ void TestBookingOverviewModel::goldenDump()
         "----> CategoryEntry: 2060000: Bank\n"
         "----> CategoryEntry: 0: Nicht kategorisiert\n"
         "--> CategoryEntry: 799998: Nicht für meine Steuer\n"
+        "--> CategoryEntry: 799995: Noch zu prüfen\n"
         "----> CategoryEntry: 0: Nicht kategorisiert\n"
         "--> CategoryEntry: 799999: Für meine Steuer\n"
         "----> CategoryEntry: 2010000: Wohnen\n"
@@ -241,7 +243,7 @@ void TestBookingOverviewModel::goldenDump()
         "----> Booking: r1: -12,99 €: Wohnen: 04.03.2018\n"
         "----> CategoryEntry: 2060000: Bank\n");
     QCOMPARE(m.dump(), expected);
-    QCOMPARE(m.rowCount(), 4);
+    QCOMPARE(m.rowCount(), 5);
     QVERIFY(!m.parent(m.index(0, 0)).isValid());
     QCOMPARE(m.data(QModelIndex(), Qt::SizeHintRole).toSize(), QSize(-1, 30));
     // A category without items has its entry, with count 0.
@@ -275,8 +277,9 @@ void TestBookingOverviewModel::uncategorisedNeverForMyTax()
     const BookingOverviewModel m(data, categories());
     const QString forMe = m.dump(group(m, GROUP_FUER_MEINE_STEUER));
     QVERIFY(!forMe.contains(QStringLiteral("u1")));
-    const QModelIndex notForMe = group(m, GROUP_NICHT_FUER_MEINE_STEUER);
-    QCOMPARE(ids(m.bookingIndexes(notForMe)), QStringList{QStringLiteral("u1")});
+    // Nor is it judged not relevant: it waits under "Noch zu prüfen".
+    QVERIFY(ids(m.bookingIndexes(group(m, GROUP_NICHT_FUER_MEINE_STEUER))).isEmpty());
+    QCOMPARE(ids(m.bookingIndexes(group(m, GROUP_NOCH_ZU_PRUEFEN))), QStringList{QStringLiteral("u1")});
 }
 
 void TestBookingOverviewModel::rolesAndSetData()
@@ -518,7 +521,8 @@ void TestBookingOverviewModel::groupsAndCategoriesOrder()
     QStringList groups;
     for (int r = 0; r < f.rowCount(); ++r)
         groups << f.index(r, 0).data(259).toString();
-    QCOMPARE(groups, (QStringList{"Für meine Steuer", "Nicht für meine Steuer", "Alle Buchungen", "Ungeprüfte Belege"}));
+    QCOMPARE(groups, (QStringList{"Für meine Steuer", "Noch zu prüfen", "Nicht für meine Steuer", "Alle Buchungen",
+                                  "Ungeprüfte Belege"}));
     QStringList names;
     const QModelIndex alle = group(f, GROUP_ALLE_BUCHUNGEN);
     for (int r = 0; r < f.rowCount(alle); ++r)
@@ -817,6 +821,45 @@ void TestBookingOverviewModel::searchTextOfEachBooking()
     };
     visit(QModelIndex());
     QCOMPARE(nodes, 6); // unchecked receipt: twice in each of three groups
+}
+
+// A booking no category was found for is open: it stands under "Noch zu
+// prüfen", never under "Nicht für meine Steuer" with those judged not
+// relevant, and each group counts only its own.
+void TestBookingOverviewModel::openBookingsApartFromNotRelevant()
+{
+    QVector<BookingTaxCategory> tree = categories();
+    tree.last().subCategories.append(
+        {BoxItem::TaxCategory_SteuerlicheNichtRelevant, QStringLiteral("Steuerlich nicht relevant"), {}});
+    const QList<ItemData> data = {
+        ItemData(ItemData::BookingData, item(BoxItem::TypeBooking, "b1", "2010000", "Wohnen", -75000, QDate(2018, 2, 1)), {}),
+        ItemData(ItemData::BookingData,
+                 item(BoxItem::TypeBooking, "o1", BoxItem::TaxCategory_Unkategorisiert, "Nicht kategorisiert", -2000,
+                      QDate(2018, 2, 2)),
+                 {}),
+        ItemData(ItemData::BookingData,
+                 item(BoxItem::TypeBooking, "o2", BoxItem::TaxCategory_Unkategorisiert, "Nicht kategorisiert", -3000,
+                      QDate(2018, 2, 3)),
+                 {}),
+        ItemData(ItemData::BookingData,
+                 item(BoxItem::TypeBooking, "n1", BoxItem::TaxCategory_SteuerlicheNichtRelevant,
+                      "Steuerlich nicht relevant", -4000, QDate(2018, 2, 4)),
+                 {})};
+    const BookingOverviewModel m(data, tree);
+    const QModelIndex open = group(m, GROUP_NOCH_ZU_PRUEFEN);
+    const QModelIndex notRelevant = group(m, GROUP_NICHT_FUER_MEINE_STEUER);
+    const QModelIndex mine = group(m, GROUP_FUER_MEINE_STEUER);
+    QVERIFY(open.isValid() && notRelevant.isValid() && mine.isValid());
+    QCOMPARE(open.data(259).toString(), QStringLiteral("Noch zu prüfen"));
+    QCOMPARE(bookingIdsUnder(m, open), (QStringList{"o1", "o2"}));
+    QCOMPARE(bookingIdsUnder(m, notRelevant), QStringList{"n1"});
+    QCOMPARE(bookingIdsUnder(m, mine), QStringList{"b1"});
+    QCOMPARE(m.bookingCount(open), 2);
+    QCOMPARE(m.bookingCount(notRelevant), 1);
+    QVERIFY(!child(m, notRelevant, BoxItem::TaxCategory_Unkategorisiert).isValid());
+    QVERIFY(child(m, open, BoxItem::TaxCategory_Unkategorisiert).isValid());
+    // All bookings still hold all four.
+    QCOMPARE(m.bookingCount(group(m, GROUP_ALLE_BUCHUNGEN)), 4);
 }
 
 QUON_TEST(TestBookingOverviewModel)

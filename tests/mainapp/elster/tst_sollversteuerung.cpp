@@ -1,0 +1,183 @@
+// Taxation on agreed amounts (Soll) against taxation on amounts received
+// (Ist) in the advance return taken from the books (worked by hand in
+// docs/taxcalc.md, "taxation on agreed amounts"): books of 2019 with an
+// invoice book. Invoice 2019-001 of 20 March, 1.190,00 € at 19 %, paid on
+// 10 April; 2019-002 of 25 March, 535,00 € at 7 %, open; 2019-003 of 15 May,
+// 238,00 € at 19 %, paid in advance on 28 March; a cash sale of 357,00 € on
+// 5 February without an invoice; office supplies of 119,00 € on 14 February.
+// The payments are booked from the invoice book. Then from the program's
+// start-up: the case opened, the advance return of the first quarter taken
+// from the books with the notes that say how the sales were dated.
+#include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/filing/ustvaabgabe.h>
+#include <platform/accounting/kontoglobal.h>
+#include <platform/core/datenbase.h>
+#include <platform/elster/ustvadata.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
+#include <tests/mainapp/eurcase.h>
+#include <tests/mainapp/eurroad.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+namespace {
+
+// The master record's taxation, the invoices and the VAT return of the
+// first quarter; the paid invoices booked from the invoice book.
+bool fill(Steuer* steuer, KontoGlobal* book, const QString& besteuerung)
+{
+    DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+    master->getVar(QStringLiteral("UStPflicht"), QString(), true)->setValue(DatenTyp(1));
+    master->getVar(QStringLiteral("Besteuerungsart"), QString(), true)->setValue(DatenTyp(besteuerung));
+    auto rechnung = [steuer](int n, const char* nummer, const QDate& datum, qint64 cents, const char* konto,
+                             const QDate& bezahlt) {
+        DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
+        auto set = [r](const char* name, const DatenTyp& v) { r->getVar(QLatin1String(name), QString(), true)->setValue(v); };
+        set("re_Nummer", DatenTyp(QString::fromLatin1(nummer)));
+        set("re_Kunde", DatenTyp(QStringLiteral("Kunde %1").arg(n)));
+        set("re_Datum", DatenTyp(datum));
+        set("re_Betrag", DatenTyp(EuroType::fromCents(cents)));
+        set("re_Konto", DatenTyp(QString::fromLatin1(konto)));
+        if (bezahlt.isValid())
+            set("re_Bezahlt", DatenTyp(bezahlt));
+    };
+    rechnung(1, "2019-001", QDate(2019, 3, 20), 119000, "8400", QDate(2019, 4, 10));
+    rechnung(2, "2019-002", QDate(2019, 3, 25), 53500, "8300", QDate());
+    rechnung(3, "2019-003", QDate(2019, 5, 15), 23800, "8400", QDate(2019, 3, 28));
+    rechnung(4, "2019-004", QDate(2019, 3, 10), 200000, "8125", QDate(2019, 4, 15));
+    DatenBase* va = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
+    va->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(41));
+    va->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("42/815/08150")));
+    QStringList refused;
+    return Rechnungsbuch::verbuchen(steuer, book, &refused) == 3 && refused.isEmpty();
+}
+
+const QList<EurCase::Buchung> bookings = {
+    {QDate(2019, 2, 5), "8400", 35700, "Barverkauf"},
+    {QDate(2019, 2, 14), "4930", -11900, "Bürobedarf"},
+};
+
+} // namespace
+
+class TestSollversteuerung : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QuonTest::skipWithoutSourceTree(); }
+
+    void salesDatedByTaxation_data()
+    {
+        QTest::addColumn<QString>("besteuerung");
+        QTest::addColumn<int>("zeitraum");
+        QTest::addColumn<qint64>("kz81");
+        QTest::addColumn<qint64>("kz86");
+        QTest::addColumn<qint64>("kz66");
+        QTest::addColumn<qint64>("kz83");
+        QTest::addColumn<qint64>("kz41");
+        QTest::addColumn<QString>("note");
+        // Received: the cash sale and the advance payment in March, the
+        // first invoice's payment in April.
+        QTest::newRow("Ist, 1. Quartal") << "Ist" << 41 << qint64(50000) << qint64(0) << qint64(1900) << qint64(7600) << qint64(0) << QString();
+        QTest::newRow("Ist, 2. Quartal") << "Ist" << 42 << qint64(100000) << qint64(0) << qint64(0) << qint64(19000) << qint64(200000) << QString();
+        // Agreed: the three invoices of March (the third by its advance
+        // payment) and the cash sale; nothing in the second quarter.
+        QTest::newRow("Soll, 1. Quartal") << "Soll" << 41 << qint64(150000) << qint64(50000) << qint64(1900) << qint64(30100)
+                                          << qint64(0) << QStringLiteral("3 Rechnungen des Rechnungsbuchs sind mit ihrem Rechnungsdatum "
+                                                            "angesetzt (davon 1 noch nicht bezahlt).");
+        // The EU delivery (no rate) stays with its payment in April.
+        QTest::newRow("Soll, 2. Quartal") << "Soll" << 42 << qint64(0) << qint64(0) << qint64(0) << qint64(0)
+                                          << qint64(200000) << QStringLiteral("im Rechnungsbuch steht keine Rechnung dieses Zeitraums.");
+    }
+    void salesDatedByTaxation()
+    {
+        QFETCH(QString, besteuerung);
+        QFETCH(int, zeitraum);
+        QuonFixture fixture;
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        steuer->setModi(0x200);
+        steuer->setSteuerjahr(2019);
+        DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        QVERIFY(book);
+        for (const EurCase::Buchung& b : bookings) {
+            KontoBuchung k;
+            k.datum = b.datum;
+            k.konto = QString::fromLatin1(b.konto);
+            k.gegenkonto = QStringLiteral("1000");
+            k.betrag = EuroType::fromCents(b.cents);
+            k.text = QString::fromUtf8(b.text);
+            QVERIFY(book->addBuchung(k) > 0);
+        }
+        QVERIFY(fill(steuer, book, besteuerung));
+        QCOMPARE(UStVAAbgabe::istSollversteuerung(book), besteuerung == QLatin1String("Soll"));
+
+        QStringList notes;
+        const QMap<QString, qint64> w = UStVAAbgabe::ausBuchungen(book, zeitraum, &notes);
+        kx_releaseKontoGlobals();
+        kx_deleteAllSteuerPtr();
+        QTEST(w.value(QStringLiteral("81")), "kz81");
+        QTEST(w.value(QStringLiteral("86")), "kz86");
+        QTEST(w.value(QStringLiteral("66")), "kz66");
+        QTEST(w.value(QStringLiteral("41")), "kz41");
+        QMap<QString, qint64> lines = w;
+        for (auto it = lines.begin(); it != lines.end();)
+            it = it.value() == 0 ? lines.erase(it) : it + 1;
+        QTEST(UStVA::vorauszahlung(lines), "kz83");
+        QFETCH(QString, note);
+        const QString said = notes.join(QLatin1Char('\n'));
+        if (note.isEmpty())
+            QVERIFY2(notes.isEmpty(), qPrintable(said));
+        else
+            QVERIFY2(said.contains(note), qPrintable(said));
+        // Taxed on agreed amounts, the user is told which day the sales
+        // without an invoice carry; taxed on amounts received nothing needs saying.
+        QCOMPARE(said.contains(QLatin1String("Tag der Zahlung als Tag der Leistung")),
+                 besteuerung == QLatin1String("Soll") && zeitraum == 41);
+        QCOMPARE(said.contains(QLatin1String("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "
+                                             "Lieferung) ist mit dem Tag ihrer Zahlung angesetzt.")),
+                 besteuerung == QLatin1String("Soll") && zeitraum == 41);
+    }
+
+    // From the program's start-up: the case taxed on agreed amounts opened,
+    // the first quarter's return taken from the books on its page.
+    void sollReturnTakenOnItsPage()
+    {
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("Werkstatt 2019.quoneur"));
+        QVERIFY(EurCase::write(file, 2019, bookings, [](Steuer* s, KontoGlobal* b) { return fill(s, b, QStringLiteral("Soll")); }));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
+        script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
+            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2019 übernommen.<ul><li>Versteuerung nach "
+                                 "vereinbarten Entgelten: 3 Rechnungen des Rechnungsbuchs sind mit ihrem Rechnungsdatum "
+                                 "angesetzt (davon 1 noch nicht bezahlt).</li><li>Eine Einnahme des Kassenbuchs geht auf "
+                                 "keine Rechnung des Rechnungsbuchs zurück"))
+            .answer(QStringLiteral("OK"));
+        ProgramRun run;
+        QStringList rows;
+        QString kz83;
+        EurCase::open(run, file);
+        run.then([&] { EurRoad::pressTakeover(run); }).then([&] { EurRoad::readReturn(rows, kz83); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        const QString text = rows.join('\n');
+        for (const char* line : {"va10_Kz81 = 1500,00", "va10_Kz86 = 500,00", "va10_Kz66 = 19,00"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
+        QCOMPARE(kz83, QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 301,00 €"));
+    }
+};
+
+QUON_TEST(TestSollversteuerung)
+#include "tst_sollversteuerung.moc"
