@@ -7,6 +7,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -210,6 +211,15 @@ void TestFormImportRoad::importFromItsMenuEntry()
                           QStringLiteral("nach dem zweiten Import: ") + it.key());
             employer = text(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_[1]"), QStringLiteral("Arbeitgeber"));
             kind = text(QStringLiteral("Ab_[M]\\Ab0001_"), QStringLiteral("Art"));
+            // The page the values went to, as the user looks at it (the
+            // rented objects have no page of their own in the form set).
+            const int form = id == 40 ? 2007 : id == 41 ? 2017 : id == 37 ? 0 : 2003;
+            mainWindow()->resize(1024, 768);
+            if (form)
+                run.check(openForm(mainWindow(), form) != nullptr, QStringLiteral("Formular %1").arg(form));
+        })
+        .then([] {})
+        .then([&] {
             mainWindow()->grab().save(QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("formularimport-%1.png").arg(id)));
         });
     QCOMPARE(run.run(), StillRunning);
