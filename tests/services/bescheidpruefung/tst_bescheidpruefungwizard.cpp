@@ -659,6 +659,32 @@ private slots:
         delete wizard;
     }
 
+    // "Einspruchsschreiben als PDF speichern": the letter names the point
+    // and below it each reason the user wrote for it.
+    void savedLetterHoldsTheTypedReasons()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        TBescheidWerte* w = daten(*wizard)->getBds003()->getWerte(QStringLiteral("Kirchensteuer"));
+        QVERIFY(w);
+        w->setEinspruchText(QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p><EINSPRUCHSEPERATOR>"
+                                           "<p>Der Austritt gilt seit dem 1. März 2015.</p>"));
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("einspruch-brief-pdf"));
+        QVERIFY(button);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("schreiben.pdf"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).title(QStringLiteral("Einspruchsschreiben als PDF speichern")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Einspruchsschreiben gespeichert")).answer(QStringLiteral("OK"));
+        button->click();
+        QVERIFY(script.verify());
+        const QString brief = pdfText(target);
+        QVERIFY2(brief.contains(QStringLiteral("- Kirchensteuer Ich bin kein Kirchenmitglied. Der Austritt gilt seit dem 1. März 2015.")),
+                 qPrintable(brief));
+        delete wizard;
+    }
+
     void mailThroughTheDesktop()
     {
         BescheidpruefungWizard* wizard = objectionWizard(3);
