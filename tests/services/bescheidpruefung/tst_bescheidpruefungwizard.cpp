@@ -5,6 +5,11 @@
 // program's PDF printer, the e-mail and the copies for the user's files.
 #include "bescheidfall.h"
 
+#include <platform/core/optiongroup.h>
+#include <platform/elster/elstersignaturelist.h>
+#include <platform/elstergui/elstersignaturedialog.h>
+#include <tests/platform/elster/elstertestpki.h>
+
 #include <tests/support/testmain.h>
 
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
@@ -603,6 +608,50 @@ private slots:
         script.expect(Kind::Message).text(QStringLiteral("Bitte wählen Sie ein Zertifikat aus.")).answer(QStringLiteral("OK"));
         QVERIFY(!step<BescheidpruefungStepEinspruch>(*wizard, 4)->checkInput(WizardStepForward));
         QVERIFY(script.verify());
+        delete wizard;
+    }
+
+    // Without any certificate "Zertifikat hinzufügen oder bearbeiten" adds
+    // the first one; it is then the chosen one, in the box and in the
+    // settings the sending reads, so the objection goes out with it.
+    void addedCertificateIsTheSavedChoice()
+    {
+        const QString Printer = QStringLiteral("Printer");
+        kxOptionsScopeGuard keep({{KLT::ElsterSignatureList::GroupName, Printer},
+                                  {QStringLiteral("ElsterSigSelection"), Printer},
+                                  {QStringLiteral("ElsterSigPath"), Printer},
+                                  {QStringLiteral("Abgabeart"), Printer}});
+        kxOptionGroup group(KLT::ElsterSignatureList::GroupName, Printer);
+        group.clear();
+        QVERIFY(group.write());
+        kxOptionsGlobal::updateOptionData(DatenTyp(), QStringLiteral("ElsterSigPath"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(), QStringLiteral("ElsterSigSelection"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(2), QStringLiteral("Abgabeart"), Printer);
+        QTemporaryDir pki;
+        QVERIFY(ElsterTestPki::make(pki.path()));
+        const QString file = QDir(pki.path()).filePath(QStringLiteral("user.pfx"));
+        BescheidpruefungWizard* wizard = objectionWizard(1);
+        QVERIFY(wizard);
+        QComboBox* box = step<BescheidpruefungStepEinspruch>(*wizard, 4)->certificateBox();
+        QVERIFY(box);
+        QCOMPARE(box->count(), 2);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).onDialog([&](QDialog* d) {
+            auto* edit = qobject_cast<KLT::ElsterSignatureEditDialog*>(d);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->pathField()->setText(file);
+            edit->pinField()->setText(QStringLiteral("123456"));
+            edit->accept();
+            return edit->result();
+        });
+        box->setCurrentIndex(box->count() - 1);
+        QVERIFY(script.verify());
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentData().toInt(), 1);
+        QVERIFY2(box->currentText().contains(QStringLiteral("Erika Musterfrau")), qPrintable(box->currentText()));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), Printer).toInt(), 1);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), Printer).toInt(), 4);
         delete wizard;
     }
 
