@@ -66,20 +66,24 @@ const char* const CoPaymentFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Formularimport>
 )";
 
-// Cents of a field of the active case, -1 when it is empty or missing.
-qint64 cents(const QString& record, const QString& field)
+// A field of the active case, null when it is missing.
+const Variable* field(const QString& record, const QString& name)
 {
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     const DatenBase* db = steuer ? steuer->GetDB(record) : nullptr;
-    const Variable* v = db ? db->getVar(field) : nullptr;
+    return db ? db->getVar(name) : nullptr;
+}
+
+// Its cents, -1 when it is empty or missing.
+qint64 cents(const QString& record, const QString& name)
+{
+    const Variable* v = field(record, name);
     return v && v->value().isNotEmptyValue() ? v->value().toEuro().cents() : -1;
 }
 
-QString text(const QString& record, const QString& field)
+QString text(const QString& record, const QString& name)
 {
-    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    const DatenBase* db = steuer ? steuer->GetDB(record) : nullptr;
-    const Variable* v = db ? db->getVar(field) : nullptr;
+    const Variable* v = field(record, name);
     return v ? v->value().toQString() : QString();
 }
 
