@@ -25,29 +25,34 @@ struct Ziel {
     QString field;   // empty: every field of the record
 };
 
-// The pages each source fills.
+// The pages each source fills; "%1" the person, M and F.
 QList<Ziel> zieleOf(int art)
 {
+    QList<Ziel> ziele;
+    const auto beide = [&ziele](const QString& pattern) {
+        for (const QString& person : {QStringLiteral("M"), QStringLiteral("F")})
+            ziele << Ziel{pattern.arg(person), QString()};
+    };
     switch (art) {
     case Vermieter:
-        return {{QStringLiteral("V_[M]\\V0000_"), {}},
-                {QStringLiteral("V_[F]\\V0000_"), {}},
-                {QStringLiteral("V_[M]\\V0000_\\V0001_"), {}},
-                {QStringLiteral("V_[F]\\V0000_\\V0001_"), {}}};
+        beide(QStringLiteral("V_[%1]\\V0000_"));
+        beide(QStringLiteral("V_[%1]\\V0000_\\V0001_"));
+        break;
     case Buero:
-        return {{QStringLiteral("Ge_[M]\\Ge0001_"), {}},
-                {QStringLiteral("Lf_[M]\\Lf0001_"), {}},
-                {QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"), {}},
-                {QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_"), {}},
-                {QStringLiteral("N_[M]\\N0001_"), {}},
-                {QStringLiteral("N_[F]\\N0001_"), {}}};
+        ziele << Ziel{QStringLiteral("Ge_[M]\\Ge0001_"), QString()} << Ziel{QStringLiteral("Lf_[M]\\Lf0001_"), QString()};
+        beide(QStringLiteral("Ad_[%1]\\Sts0000_\\Sts0003_"));
+        beide(QStringLiteral("N_[%1]\\N0001_"));
+        break;
     case Minijob:
-        return {{QStringLiteral("Hh_[M]\\Hh0001_"), QStringLiteral("MiniJobs")}};
+        ziele << Ziel{QStringLiteral("Hh_[M]\\Hh0001_"), QStringLiteral("MiniJobs")};
+        break;
     case Zuzahlung:
-        return {{QStringLiteral("Ab_[M]\\Ab0001_"), {}}};
+        ziele << Ziel{QStringLiteral("Ab_[M]\\Ab0001_"), QString()};
+        break;
     default:
-        return {};
+        break;
     }
+    return ziele;
 }
 
 bool allowed(int art, const QString& record, const QString& field)
