@@ -56,11 +56,47 @@ bool personalDataModeActive()
 
 bool isUnavailable(int importId)
 {
-    static const int ids[] = {34, 37, 40, 41, 45, 1363};
+    static const int ids[] = {1363};
     for (int id : ids)
         if (id == importId)
             return true;
     return false;
+}
+
+FormImport formImport(int importId)
+{
+    const auto office = [](const QString& name) {
+        return QStringLiteral("<p>Dieser Assistent ermöglicht Ihnen Daten aus ") + name + QStringLiteral(" ")
+            + QStringLiteral("in $TR(den_PROGNAMEN) zu übernehmen.</p><p>Dazu müssen Sie die ") + QStringLiteral("Daten in ")
+            + name + QStringLiteral(" zunächst exportieren. Dann wählen Sie mit Hilfe ")
+            + QStringLiteral("dieses Assistenten die exportierte Datei und importieren die Daten. ")
+            + QStringLiteral("Die Daten werden in die Eingabemasken für Einkünfte aus Gewerbebetrieb, ")
+            + QStringLiteral("aus nichtselbständiger Arbeit oder aus Land- und Forstwirtschaft übernommen.</p>")
+            + QStringLiteral("<p>Nach Abschluss des Assistenten kontrollieren Sie bitte die Daten in den Eingabemasken. ")
+            + QStringLiteral("Ist alles OK, können Sie das Formular zur Einnahmen-Überschuss-Rechnung, ")
+            + QStringLiteral("das im Rahmen der Abgabe der Einkommensteuererklärung benötigt wird, ausdrucken ")
+            + QStringLiteral("oder über das Internet an das Finanzamt übermitteln.</p>");
+    };
+    switch (importId) {
+    case 34:
+        return {8, QStringLiteral("Import aus QUON Dorvak"), office(QStringLiteral("QUON Dorvak"))};
+    case 45:
+        return {8, QStringLiteral("Import aus orgaMAX Business Software"), office(QStringLiteral("orgaMAX"))};
+    case 37:
+        return {7, QStringLiteral("Import aus QUON Vermieter"),
+                QStringLiteral("<p>Dieser Assistent ermöglicht Ihnen Daten aus dem QUON Vermieter ")
+                    + QStringLiteral("in $TR(den_PROGNAMEN) zu übernehmen.</p><p>Dazu müssen Sie die ")
+                    + QStringLiteral("Daten im QUON Vermieter zunächst exportieren. Dann wählen Sie mit Hilfe ")
+                    + QStringLiteral("dieses Assistenten die exportierte Datei und importieren die Daten. ")
+                    + QStringLiteral("Die Daten werden in die Eingabemasken für die Vermietung bzw. für Beteiligungen "
+                                     "$TR(des_PROGNAMENS) übernommen.</p>")
+                    + QStringLiteral("<p>Nach Abschluss des Assistenten kontrollieren Sie bitte die Daten in den "
+                                     "Eingabemasken. ")
+                    + QStringLiteral("Ist alles OK, können Sie die Daten in den Steuerformularen ausdrucken ")
+                    + QStringLiteral("oder über das Internet an das Finanzamt übermitteln.</p>")};
+    default:
+        return {};
+    }
 }
 
 QString unavailableText()

@@ -30,6 +30,14 @@ bool personalDataModeActive();
 // answer "Dieser Import ist in dieser Version nicht verfügbar."
 bool isUnavailable(int importId);
 QString unavailableText();
+// The form imports of the office and landlord products (34, 45: kind 8; 37:
+// kind 7): the assistant's title and introduction; kind 0 for other ids.
+struct FormImport {
+    int kind = 0;
+    QString title;
+    QString text;
+};
+FormImport formImport(int importId);
 
 // Where imported bank bookings go in the current program mode.
 enum class Destination {

@@ -283,13 +283,20 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
         kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
         return;
     }
+    if (id == 34 || id == 45 || id == 37) {
+        const ImportDispatch::FormImport form = ImportDispatch::formImport(id);
+        kx_xmlFormularImport(form.kind, QString(), form.title, form.text);
+        return;
+    }
     if (ImportDispatch::isBankImport(id)) {
         runImportWizzard(id);
         return;
     }
     switch (id) {
     case 29:
-        importFromAdditionalModule(29);
+    case 40:
+    case 41:
+        importFromAdditionalModule(id);
         break;
     case 35:
     case 62:
@@ -676,7 +683,13 @@ int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
 void kxQvkMainWindow::importFromAdditionalModule(int id)
 {
     if (id == 40 || id == 41) {
-        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
+        // The wait cursor stands while the file is read and written, not
+        // over the import's questions.
+        if (id == 40)
+            importZMM2EST();
+        else
+            importZMZ2EST();
+        updateNaviTree();
         return;
     }
     if (id != 29) {
@@ -897,6 +910,12 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
     }
     if (KLT::Project::isModiActive(0x10035)) {
         importEntry(64, QStringLiteral("Dienstplan"));
+        // Exports of the landlord and office products and of the add-on modules.
+        importEntry(37, QStringLiteral("Import aus QUON Vermieter"));
+        importEntry(34, QStringLiteral("Import aus QUON Dorvak"));
+        importEntry(45, QStringLiteral("Import aus orgaMAX Business Software"));
+        importEntry(40, QStringLiteral("Minijobs im Privathaushalt übernehmen"));
+        importEntry(41, QStringLiteral("Zuzahlungen zur Krankenkasse übernehmen"));
     }
     menu->setToolTipsVisible(true);
     return true;

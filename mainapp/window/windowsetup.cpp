@@ -361,10 +361,8 @@ void kxQvkMainWindow::doAfterShowMainWindow()
 
 QString kxQvkMainWindow::commandLineCaseFile()
 {
-    auto* app = qobject_cast<kxCommonApplication*>(QCoreApplication::instance());
-    if (!app)
-        return QString();
-    for (const QString& argument : app->startupOptions().plainArguments()) {
+    // The options of the run the window belongs to, as the program was started.
+    for (const QString& argument : kx_runStartupOptions().plainArguments()) {
         if (argument.startsWith(QLatin1Char('-')))
             continue;
         const QFileInfo info(argument);

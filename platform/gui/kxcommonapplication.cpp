@@ -165,8 +165,26 @@ bool kx_installGermanTranslations()
     return loaded;
 }
 
+namespace {
+StartupSupportOptions& runOptions()
+{
+    static StartupSupportOptions options{QStringList()};
+    return options;
+}
+} // namespace
+
+const StartupSupportOptions& kx_runStartupOptions()
+{
+    return runOptions();
+}
+
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options)
 {
+    runOptions() = options;
+    // The next run does not inherit this one's case file.
+    struct ResetOptions {
+        ~ResetOptions() { runOptions() = StartupSupportOptions(QStringList()); }
+    } resetOptions;
     KLT::testrun::configure(options);
     // Started by the client-management program: the run is in its mode from the first step on.
     if (const int mv = VarkelParameter::mvModeFromSwitch(options.has(QLatin1String(StartupSupportOptions::CLIENT)),

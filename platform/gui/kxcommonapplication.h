@@ -49,6 +49,9 @@ public:
 // Runs the hooks and the event loop in the order above on the existing
 // QApplication; answers the exit code.
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options);
+// The options of the run kx_runApplication is in (the case file named on its
+// command line among them); empty outside a run.
+const StartupSupportOptions& kx_runStartupOptions();
 
 // The one way the program ends: the event loop quits (exit code 0). Called
 // once a close of the main widget was accepted; logged.

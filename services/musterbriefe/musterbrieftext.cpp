@@ -179,8 +179,13 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
     if (!a.finanzamtPlzOrt.isEmpty())
         address += (address.isEmpty() ? QString() : QStringLiteral("\\par ")) + rtf(a.finanzamtPlzOrt);
     QString reasons;
-    for (const QString& point : a.punkte)
-        reasons += QStringLiteral("- ") + rtf(point) + QStringLiteral("\\par ");
+    for (int i = 0; i < a.punkte.size(); ++i) {
+        reasons += QStringLiteral("- ") + rtf(a.punkte.at(i)) + QStringLiteral("\\par ");
+        // What the user wrote for the point stands below it, paragraph by paragraph.
+        for (const QString& paragraph : a.gruende.value(i).split(QLatin1Char('\n')))
+            if (!paragraph.trimmed().isEmpty())
+                reasons += rtf(paragraph.trimmed()) + QStringLiteral("\\par ");
+    }
     if (reasons.isEmpty())
         reasons = QStringLiteral("Die Begründung reiche ich nach.\\par ");
     const QList<QPair<QString, QString>> fields = {

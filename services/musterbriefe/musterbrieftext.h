@@ -30,6 +30,9 @@ struct BriefAngaben {
     QStringList idnr;
     QString jahr, bescheiddatum;
     QStringList punkte;  // the points the objection names
+    // The reasons the user wrote for each point (plain text, paragraphs
+    // split by line breaks), index by index with punkte; empty for none.
+    QStringList gruende;
     bool zusammen = false;  // joint assessment: the spouse sentence and "wir"
 };
 // Letter nr filled from the facts (RTF): no placeholder left, the rows for a

@@ -22,6 +22,7 @@
 #include <platform/services/message.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <steuer/assfunc.h>
 #include <tests/support/testmain.h>
 
@@ -360,6 +361,45 @@ private slots:
             steuer->ClearSichernNoetig();
         }));
         QCOMPARE(result, answer);
+    }
+
+    // The form function counts the bookings the banking plug-in holds for
+    // the income-tax case: none, then the three of a bank file.
+    void onlineBookingsCounted()
+    {
+        QuonFixture fixture;
+        QString before = QStringLiteral("nicht gefragt"), after = before;
+        QVERIFY(runProgram([&](kxQvkMainWindow*) {
+            KLT::Project::setCurrentModi(1);
+            ProjektIndex::setActiveIndex(0);
+            Steuer* steuer = kx_neuesProjekt(0);
+            auto* plugin = dynamic_cast<KLT::ZorvanePlugin*>(KLT::BookingFactory::getInstance()->getPlugin(0));
+            kxParserfunction* assi =
+                kxParserfunctionFactory::getParserfunctionFactory()->getFunction(QStringLiteral("AssiUserFunc"), 3);
+            if (!steuer || !plugin || !assi)
+                return;
+            parseStruct ps(steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true));
+            int type = 0;
+            assi->parse(QStringLiteral("countZelvantoBooking"), QString(), before, type, &ps);
+            const auto booking = [](const char* id, int day, int cents, const char* text) {
+                KLT::BoxItem b(KLT::BoxItem::TypeBooking, QString::fromLatin1(id));
+                b.setSource(KLT::BookingSource::Local);
+                b.setDate(QDate(2018, 3, day));
+                b.setAmount(EuroType::fromCents(cents));
+                b.setPerson(QStringLiteral("Hausverwaltung"));
+                b.setPurpose({QString::fromUtf8(text)});
+                return b;
+            };
+            int c1 = 0, c2 = 0, c3 = 0;
+            plugin->storeBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE01"), QStringLiteral("Giro")),
+                                         {booking("a", 1, -75000, "Miete März"), booking("b", 2, -4990, "Strom"),
+                                          booking("c", 30, 341255, "Gehalt März")},
+                                         c1, c2, c3);
+            assi->parse(QStringLiteral("countZelvantoBooking"), QString(), after, type, &ps);
+            steuer->ClearSichernNoetig();
+        }));
+        QCOMPARE(before, QStringLiteral("0"));
+        QCOMPARE(after, QStringLiteral("3"));
     }
 
     void clientDatabaseWhereConfigured_data()

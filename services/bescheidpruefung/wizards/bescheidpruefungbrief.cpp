@@ -19,6 +19,7 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 
+#include <QTextDocumentFragment>
 #include <QDir>
 #include <QRegExp>
 #include <QRegularExpression>
@@ -583,8 +584,19 @@ Musterbriefe::BriefAngaben BescheidpruefungWizardData::getBriefAngaben() const
         a.idnr << ehegatte.idnr;
     a.jahr = QString::number(getBescheidjahr());
     a.bescheiddatum = m_bescheiddatum.isValid() ? DateHelper::getString(m_bescheiddatum) : QString();
-    for (const auto& point : getSortierteEinsprueche())
+    // Each point with the reasons the user wrote for it, as plain text.
+    Bds003_* table = getBds003();
+    for (const auto& point : getSortierteEinsprueche()) {
         a.punkte << point.second;
+        QStringList paragraphs;
+        if (const TBescheidWerte* w = table ? table->getWerte(point.first) : nullptr)
+            for (const QString& teil : w->einspruchText().split(Separator)) {
+                const QString plain = QTextDocumentFragment::fromHtml(teil).toPlainText().trimmed();
+                if (!plain.isEmpty())
+                    paragraphs << plain;
+            }
+        a.gruende << paragraphs.join(QLatin1Char('\n'));
+    }
     return a;
 }
 

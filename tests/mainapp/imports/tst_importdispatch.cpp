@@ -252,7 +252,6 @@ void TestImportDispatch::personalData_data()
     QTest::addColumn<QString>("message");
 
     const QString ask = QStringLiteral("persönlichen Angaben erforderlich");
-    const QString missing = QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
     QTest::newRow("income tax, Tormalin asks") << quint32(1) << 1361 << Kind::Message << ask;
     // The statement import starts with its file choice, the online banking with the login.
     QTest::newRow("income tax, Vensora runs") << quint32(1) << 1360 << Kind::FileOpen << "Vensora-Import";
@@ -260,7 +259,8 @@ void TestImportDispatch::personalData_data()
     QTest::newRow("income tax, Quicken asks") << quint32(1) << 1368 << Kind::Message << ask;
     QTest::newRow("income tax, CSV asks") << quint32(1) << 1355 << Kind::Message << ask;
     QTest::newRow("wage-tax reduction, CSV asks") << quint32(2) << 1355 << Kind::Message << ask;
-    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << Kind::Message << missing;
+    // The office product's import starts with its introduction.
+    QTest::newRow("VAT return: no question") << quint32(0x80) << 34 << QStringLiteral("intro") << "Import aus QUON Dorvak";
 }
 
 void TestImportDispatch::personalData()
@@ -275,6 +275,8 @@ void TestImportDispatch::personalData()
     Interaction::ScriptGuard script;
     if (kind == Kind::Message)
         script.expect(Kind::Message).title(QStringLiteral("Hinweis")).text(message);
+    else if (kind == QLatin1String("intro"))
+        script.expect(Kind::Message).title(message).answer(QStringLiteral("Abbrechen"));
     else
         script.expect(kind).title(message).cancel();
     KltPlatformApi::LogCapture::clear();
@@ -314,10 +316,14 @@ void TestImportDispatch::everyIdRunsItsRoad_data()
     QTest::newRow("63 logbook file") << 63 << Kind::FileOpen << "Fahrtenbuch-Datei";
     QTest::newRow("50 ELSTER XML file") << 50 << Kind::FileOpen << "ELSTER-Datenexport";
     QTest::newRow("51 ELSTER XML, clipboard empty") << 51 << Kind::Message << "keine ELSTER-Daten";
-    // Sibling products whose files no format describes: the notice stays.
     QTest::newRow("42 income-tax case into the planning") << 42 << Kind::FileOpen << "Datei für den Import";
-    for (int id : {34, 37, 40, 41, 45, 1363})
-        QTest::newRow(qPrintable(QStringLiteral("%1 no published format").arg(id))) << id << Kind::Message << "nicht verfügbar";
+    // The form imports of other products and add-on modules introduce themselves.
+    QTest::newRow("34 office product") << 34 << QStringLiteral("intro") << "Import aus QUON Dorvak";
+    QTest::newRow("45 office product") << 45 << QStringLiteral("intro") << "Import aus orgaMAX Business Software";
+    QTest::newRow("37 landlord product") << 37 << QStringLiteral("intro") << "Import aus QUON Vermieter";
+    QTest::newRow("40 mini-jobs") << 40 << QStringLiteral("intro") << "Minijobs im Privathaushalt";
+    QTest::newRow("41 co-payments") << 41 << QStringLiteral("intro") << "Zuzahlungsbefreiung Krankenkasse";
+    QTest::newRow("1363 no published format") << 1363 << Kind::Message << "nicht verfügbar";
 }
 
 void TestImportDispatch::everyIdRunsItsRoad()
@@ -331,6 +337,8 @@ void TestImportDispatch::everyIdRunsItsRoad()
     Interaction::ScriptGuard script;
     if (kind == Kind::Message)
         script.expect(kind).text(fragment).answer(QStringLiteral("OK"));
+    else if (kind == QLatin1String("intro"))
+        script.expect(Kind::Message).title(fragment).answer(QStringLiteral("Abbrechen"));
     else if (!kind.isEmpty())
         script.expect(kind).title(fragment).cancel();
     f.window->importFromOtherPrograms(id);

@@ -10,6 +10,7 @@
 #include <mainapp/modes/lotseview.h>
 
 #include <platform/casefile/casebookmarks.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/plausiliste.h>
@@ -419,6 +420,61 @@ private slots:
         }
         QCOMPARE(rows, QStringList({QStringLiteral("01.12.2018|Neue Formulare"), QStringLiteral("15.11.2018|Frist")}));
         QVERIFY2(status.startsWith(QStringLiteral("2 Neuigkeit(en)")), qPrintable(status));
+        QFile::remove(home);
+    }
+
+    // A news fetch that fails (the service has no news) reloads the start
+    // center's news once, from the feed file there; after it the failure
+    // no longer reloads, so a second failed fetch (Hilfe > Neuigkeiten
+    // fetches again) reloads nothing, while a later success still would.
+    void newsFailingTwiceReloadsOnce()
+    {
+        QuonFixture fixture;
+        const QString data = fixture.dir.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        DienstProcess service;
+        QVERIFY(service.start(data, QString(), QString()));
+        const CloudClientRun client(QStringLiteral("http://127.0.0.1:%1").arg(service.port()), QString());
+        // Yesterday's feed: one entry, and old enough to be fetched again.
+        const QString home = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("steuernewsfeed.xml"));
+        {
+            QFile feed(home);
+            QVERIFY(feed.open(QIODevice::WriteOnly));
+            feed.write("<news>\n <eintrag datum=\"01.12.2018\"><titel>Neue Formulare</titel><text>Da.</text></eintrag>\n</news>\n");
+            feed.close();
+            QVERIFY(feed.open(QIODevice::ReadWrite));
+            QVERIFY(feed.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        QString afterFirst;
+        bool failureStillReloads = true, successReloads = false, failedAgain = false;
+        ProgramRun run;
+        run.thenWhen([] { return mainWindow()->newsManager() && mainWindow()->newsManager()->hasError(); },
+                     QStringLiteral("erster Abruf fehlgeschlagen"), [] {})
+            .thenWhen(
+                [] {
+                    auto* b = startCenter() ? startCenter()->findChild<QPushButton*>(QStringLiteral("newsButton")) : nullptr;
+                    return b && b->text() == QLatin1String("Neuigkeiten (1 ungelesen)");
+                },
+                QStringLiteral("Neuigkeiten neu geladen"),
+                [&] {
+                    afterFirst = startCenter()->findChild<QPushButton*>(QStringLiteral("newsButton"))->text();
+                    mainWindow()->newsManager()->updateNews();
+                })
+            .thenWhen([] { return !mainWindow()->newsManager()->isUpdating(); }, QStringLiteral("zweiter Abruf"), [&] {
+                KLT::NewsManager* news = mainWindow()->newsManager();
+                failedAgain = news->hasError();
+                // Whether a failure or a success still reaches the reload.
+                failureStillReloads = QObject::disconnect(news, &KLT::NewsManager::updateFailed, mainWindow(),
+                                                          &kxQvkMainWindow::onNewsLoadStateChange);
+                successReloads = QObject::disconnect(news, &KLT::NewsManager::updateFinished, mainWindow(),
+                                                     &kxQvkMainWindow::onNewsLoadStateChange);
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QCOMPARE(afterFirst, QStringLiteral("Neuigkeiten (1 ungelesen)"));
+        QVERIFY(failedAgain);
+        QVERIFY(!failureStillReloads);
+        QVERIFY(successReloads);
         QFile::remove(home);
     }
 

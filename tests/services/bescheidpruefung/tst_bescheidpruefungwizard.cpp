@@ -5,6 +5,11 @@
 // program's PDF printer, the e-mail and the copies for the user's files.
 #include "bescheidfall.h"
 
+#include <platform/core/optiongroup.h>
+#include <platform/elster/elstersignaturelist.h>
+#include <platform/elstergui/elstersignaturedialog.h>
+#include <tests/platform/elster/elstertestpki.h>
+
 #include <tests/support/testmain.h>
 
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
@@ -606,6 +611,50 @@ private slots:
         delete wizard;
     }
 
+    // Without any certificate "Zertifikat hinzufügen oder bearbeiten" adds
+    // the first one; it is then the chosen one, in the box and in the
+    // settings the sending reads, so the objection goes out with it.
+    void addedCertificateIsTheSavedChoice()
+    {
+        const QString Printer = QStringLiteral("Printer");
+        kxOptionsScopeGuard keep({{KLT::ElsterSignatureList::GroupName, Printer},
+                                  {QStringLiteral("ElsterSigSelection"), Printer},
+                                  {QStringLiteral("ElsterSigPath"), Printer},
+                                  {QStringLiteral("Abgabeart"), Printer}});
+        kxOptionGroup group(KLT::ElsterSignatureList::GroupName, Printer);
+        group.clear();
+        QVERIFY(group.write());
+        kxOptionsGlobal::updateOptionData(DatenTyp(), QStringLiteral("ElsterSigPath"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(), QStringLiteral("ElsterSigSelection"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(2), QStringLiteral("Abgabeart"), Printer);
+        QTemporaryDir pki;
+        QVERIFY(ElsterTestPki::make(pki.path()));
+        const QString file = QDir(pki.path()).filePath(QStringLiteral("user.pfx"));
+        BescheidpruefungWizard* wizard = objectionWizard(1);
+        QVERIFY(wizard);
+        QComboBox* box = step<BescheidpruefungStepEinspruch>(*wizard, 4)->certificateBox();
+        QVERIFY(box);
+        QCOMPARE(box->count(), 2);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neues ELSTER-Zertifikat hinzufügen")).onDialog([&](QDialog* d) {
+            auto* edit = qobject_cast<KLT::ElsterSignatureEditDialog*>(d);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->pathField()->setText(file);
+            edit->pinField()->setText(QStringLiteral("123456"));
+            edit->accept();
+            return edit->result();
+        });
+        box->setCurrentIndex(box->count() - 1);
+        QVERIFY(script.verify());
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentData().toInt(), 1);
+        QVERIFY2(box->currentText().contains(QStringLiteral("Erika Musterfrau")), qPrintable(box->currentText()));
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("ElsterSigSelection"), Printer).toInt(), 1);
+        QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("Abgabeart"), Printer).toInt(), 4);
+        delete wizard;
+    }
+
     // Without a data object the step makes nothing, and says so: it never
     // reports an objection made.
     void objectionStepWithoutDataFails()
@@ -656,6 +705,32 @@ private slots:
         QCOMPARE(records.first().getDescription(), QStringLiteral("Einspruch"));
         QCOMPARE(records.first().fileCount(kltAbgabeDaten::DokEinspruch), 1);
         QVERIFY(DocumentContainer().contains(records.first().getDocumentContainerUUID(kltAbgabeDaten::DokEinspruch, 0)));
+        delete wizard;
+    }
+
+    // "Einspruchsschreiben als PDF speichern": the letter names the point
+    // and below it each reason the user wrote for it.
+    void savedLetterHoldsTheTypedReasons()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2);
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        TBescheidWerte* w = daten(*wizard)->getBds003()->getWerte(QStringLiteral("Kirchensteuer"));
+        QVERIFY(w);
+        w->setEinspruchText(QStringLiteral("<p>Ich bin kein Kirchenmitglied.</p><EINSPRUCHSEPERATOR>"
+                                           "<p>Der Austritt gilt seit dem 1. März 2015.</p>"));
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("einspruch-brief-pdf"));
+        QVERIFY(button);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("schreiben.pdf"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).title(QStringLiteral("Einspruchsschreiben als PDF speichern")).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Einspruchsschreiben gespeichert")).answer(QStringLiteral("OK"));
+        button->click();
+        QVERIFY(script.verify());
+        const QString brief = pdfText(target);
+        QVERIFY2(brief.contains(QStringLiteral("- Kirchensteuer Ich bin kein Kirchenmitglied. Der Austritt gilt seit dem 1. März 2015.")),
+                 qPrintable(brief));
         delete wizard;
     }
 

@@ -23,6 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -160,6 +162,48 @@ private slots:
         KontoName01_ name;
         QCOMPARE(name.initVars(), 3);
         QCOMPARE(name.initVars(), 3);
+    }
+
+    // "Kontonamen bearbeiten": the account's bank and number shown, its name
+    // in the field to edit (empty for an account without one), never
+    // narrower than 700; the dialog lets go of its record when it closes.
+    void accountNameDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named") << QStringLiteral("Haushaltskonto");
+        QTest::newRow("without a name") << QString();
+    }
+    void accountNameDialog()
+    {
+        QFETCH(QString, name);
+        ZelvantoAccount account;
+        account.name = name;
+        account.bankName = QStringLiteral("Sparkasse KölnBonn");
+        account.accountNumber = QStringLiteral("DE89370400440532013000");
+        auto dialog = std::make_unique<KontoNameDialog>(account, nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Kontonamen bearbeiten"));
+        dialog->resize(300, 200);
+        QVERIFY(dialog->width() >= 700);
+        KontoName01_* record = dialog->page() ? dialog->page()->record() : nullptr;
+        QVERIFY(record);
+        QCOMPARE(record->value(QStringLiteral("kontoname")), name);
+        QCOMPARE(record->value(QStringLiteral("bankname")), account.bankName);
+        QCOMPARE(record->value(QStringLiteral("kontonummer")), account.accountNumber);
+        QStringList shown;
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            shown << QTextDocumentFragment::fromHtml(l->text()).toPlainText();
+        const QString all = shown.join(QLatin1Char('|'));
+        QVERIFY2(all.contains(QStringLiteral("Sparkasse KölnBonn")) && all.contains(QStringLiteral("Kontonummer: DE89370400440532013000")),
+                 qPrintable(all));
+        auto* edit = dialog->page()->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), name);
+        // Closed: the page holds no record any more.
+        KontoName01* page = dialog->page();
+        dialog->reject();
+        QPointer<KontoName01> watched(page);
+        dialog.reset();
+        QVERIFY(watched.isNull());
     }
 
     void resetKeepsBankAndMessage()
