@@ -1,5 +1,6 @@
 #include "kxformfield.h"
 
+#include <platform/core/datenbase.h>
 #include <platform/system/log.h>
 
 #include <QDate>
@@ -367,6 +368,37 @@ QString kxFieldCheck::format(const kxFieldSchema& field, const DatenTyp& value)
     default:
         return value.toQString();
     }
+}
+
+QString kxFieldCheck::aboveBound(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                                 const DatenBase* record)
+{
+    if (field.notAbove.isEmpty() || field.type != kxFieldType::Amount || !record || value.isEmptyValue())
+        return QString();
+    const kxFieldSchema* bound = schema.field(field.notAbove);
+    const Variable* v = record->getVar(field.notAbove);
+    if (!bound || !v || v->value().isEmptyValue())
+        return QString();
+    const EuroType limit = v->value().toEuro();
+    const EuroType amount = value.toEuro();
+    if (amount.cents() <= limit.cents())
+        return QString();
+    return QStringLiteral("%1 € ist mehr als %2 (%3 €); das kann nicht sein. Bitte prüfen Sie die Beträge.")
+        .arg(formatDisplay(field, value), bound->label, formatDisplay(*bound, v->value()));
+}
+
+QStringList kxFieldCheck::boundsExceeded(const kxRecordSchema& schema, const DatenBase* record)
+{
+    QStringList reasons;
+    if (!record)
+        return reasons;
+    for (const kxFieldSchema& f : schema.fields) {
+        const Variable* v = f.notAbove.isEmpty() ? nullptr : record->getVar(f.name);
+        const QString why = v ? aboveBound(schema, f, v->value(), record) : QString();
+        if (!why.isEmpty())
+            reasons << QStringLiteral("%1: %2").arg(f.label, why);
+    }
+    return reasons;
 }
 
 QString kxFieldCheck::formatDisplay(const kxFieldSchema& field, const DatenTyp& value)

@@ -73,6 +73,9 @@ void setSource(quint32 bit, Source source);
 // The messages of the checks for the case `root`, in the order of the checks
 // and, within a check, of the records; person 3 keeps both persons'.
 QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filterMode, int person = 3);
+// An error for each amount beyond the field its `notAbove` names (a share of
+// the wage above the wage), for the fields without a check of their own.
+QList<Message> boundsExceeded(const FormSchema& schema, DatenBase* root, quint32 filterMode, int person = 3);
 // The same for the installed form set and the active case, followed by the
 // messages of the other sources the mode asks for.
 QList<Message> runForActiveCase(quint32 filterMode, int person = 3);

@@ -14,6 +14,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -24,7 +25,9 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
@@ -60,6 +63,17 @@ bool tabTo(const QString& field)
         if (focusedField() == field)
             return true;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+// Back to a field above, as Shift+Tab goes.
+bool tabBackTo(const QString& field)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (focusedField() == field)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     }
     return false;
 }
@@ -110,10 +124,24 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("PIN für das Testzertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        // The assessment check shows the office's result and the program's.
+        QString bescheidText;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            if (!frame->findChild<KLT::BescheidpruefungWizard*>())
+                return int(QDialog::Rejected);
+            frame->show();
+            for (QLabel* l : frame->findChildren<QLabel*>())
+                if (l->isVisible())
+                    bescheidText += l->text() + QLatin1Char('\n');
+            if (!keep.isEmpty())
+                frame->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-bescheidpruefung.png")));
+            return int(QDialog::Rejected);
+        });
 
         ProgramRun run;
         QMap<QString, qint64> figures;
         QStringList leftAside;
+        QString tooLarge;
         run.then([&] {
                auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
                run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
@@ -159,6 +187,16 @@ private slots:
                         const QString message = app->formPages().first()->controlMessage(field);
                         run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
                     }
+                    if (s.form == 2003) {
+                        // A share above the wage is refused with both figures; the printed one is kept.
+                        run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
+                        type(QStringLiteral("43486"));
+                        tooLarge = app->formPages().first()->controlMessage(QStringLiteral("KrankenversicherungAN"));
+                        if (!keep.isEmpty())
+                            w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-zu-hoch.png")));
+                        run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
+                        type(QStringLiteral("3486"));
+                    }
                     if (!keep.isEmpty())
                         w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-%1.png").arg(s.form)));
                 }
@@ -181,6 +219,17 @@ private slots:
                     --run.played;
                     return;
                 }
+            })
+            .then([&] { FilingSteps::checkAssessmentFromExtras(run); })
+            .then([&] {
+                if (QPushButton* button = FilingSteps::assessmentCheckButton(run))
+                    button->click();
+            })
+            .then([&] {
+                if (script.asked().size() < 7) {  // the check not shown yet
+                    --run.played;
+                    return;
+                }
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -192,6 +241,15 @@ private slots:
         QCOMPARE(figures.value(QStringLiteral("Solidaritaetszuschlag")), qint64(33577));
         QCOMPARE(figures.value(QStringLiteral("Kirchensteuer")), qint64(54945));
         QCOMPARE(figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(65036));
+        // The assessment check compares like with like: the office's refund
+        // and the program's are both 650.36 €, church tax included (without
+        // it the program's would be 599.24 € and a deviation shown).
+        QVERIFY2(bescheidText.contains(QStringLiteral("Das Finanzamt kommt auf dasselbe Ergebnis wie das Programm")),
+                 qPrintable(bescheidText));
+        QVERIFY2(bescheidText.contains(QStringLiteral("650,36")), qPrintable(bescheidText));
+        QVERIFY2(!bescheidText.contains(QStringLiteral("599,24")), qPrintable(bescheidText));
+        QCOMPARE(tooLarge, QStringLiteral("43.486,00 € ist mehr als Bruttoarbeitslohn (42.000,00 €); das kann nicht sein. "
+                                          "Bitte prüfen Sie die Beträge."));
         // Neither the employer nor the bank account is "left aside".
         QVERIFY2(leftAside.isEmpty(), qPrintable(leftAside.join(QLatin1Char(','))));
         QVERIFY2(checkText.contains(QStringLiteral("keine Fehler")), qPrintable(checkText));
