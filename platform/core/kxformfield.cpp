@@ -379,12 +379,26 @@ QString kxFieldCheck::aboveBound(const kxRecordSchema& schema, const kxFieldSche
     const Variable* v = record->getVar(field.notAbove);
     if (!bound || !v || v->value().isEmptyValue())
         return QString();
-    const EuroType limit = v->value().toEuro();
-    const EuroType amount = value.toEuro();
-    if (amount.cents() <= limit.cents())
+    return aboveBound(field, value, *bound, v->value());
+}
+
+QString kxFieldCheck::aboveBound(const kxFieldSchema& field, const DatenTyp& value, const kxFieldSchema& bound,
+                                 const DatenTyp& boundValue)
+{
+    if (value.isEmptyValue() || boundValue.isEmptyValue() || value.toEuro().cents() <= boundValue.toEuro().cents())
         return QString();
     return QStringLiteral("%1 € ist mehr als %2 (%3 €); das kann nicht sein. Bitte prüfen Sie die Beträge.")
-        .arg(formatDisplay(field, value), bound->label, formatDisplay(*bound, v->value()));
+        .arg(formatDisplay(field, value), bound.label, formatDisplay(bound, boundValue));
+}
+
+kxFieldCheck::Result kxFieldCheck::check(const kxFieldSchema& field, const DatenTyp& value)
+{
+    if (value.isEmptyValue()) {
+        Result r;
+        r.ok = true;
+        return r;
+    }
+    return parse(field, format(field, value));
 }
 
 QStringList kxFieldCheck::boundsExceeded(const kxRecordSchema& schema, const DatenBase* record)

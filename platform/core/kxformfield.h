@@ -96,6 +96,12 @@ QString formatDisplay(const kxFieldSchema& field, const DatenTyp& value);
 // German reason with both figures, else empty. An empty bound limits nothing.
 QString aboveBound(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
                    const DatenBase* record);
+// The same with the bound's field and value at hand (an import's own values).
+QString aboveBound(const kxFieldSchema& field, const DatenTyp& value, const kxFieldSchema& bound,
+                   const DatenTyp& boundValue);
+// A value that comes from elsewhere (an import, a takeover) checked as if
+// typed: its type and range; the value as parse reads it back.
+Result check(const kxFieldSchema& field, const DatenTyp& value);
 // The same for what a record already holds: one reason per field beyond its bound.
 QStringList boundsExceeded(const kxRecordSchema& schema, const DatenBase* record);
 // The unit a form page shows beside the field: its own, else "EUR" for amounts.
