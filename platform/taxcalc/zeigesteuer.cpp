@@ -273,7 +273,8 @@ void sammleBmgEingaben(Steuer* fall, TSteuer& t, QStringList& benutzt)
     for (int p = 0; p < 2; ++p) {
         const QString x = p == 0 ? QStringLiteral("M") : QStringLiteral("F");
         liste(QStringLiteral("V_[%1]\\V0000_").arg(x), QStringLiteral("V0001_"),
-              {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten")}, QStringLiteral("Vermietung[%1].Objekt").arg(p));
+              {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten"), QStringLiteral("AfA")},
+              QStringLiteral("Vermietung[%1].Objekt").arg(p));
         const QString aus = QStringLiteral("Aus_[%1]\\Aus0000_\\").arg(x);
         einzeln(aus + QStringLiteral("Progressionsvorbehalt"), QStringLiteral("Ausland[%1].Progressionsvorbehalt").arg(p));
         einzeln(QStringLiteral("V_[%1]\\V0000_\\AndereEinkuenfte").arg(x), QStringLiteral("Vermietung[%1].AndereEinkuenfte").arg(p));

@@ -209,6 +209,9 @@ private slots:
                         figures.insert(QString::fromLatin1(name), t->euro(QString::fromLatin1(name)).cents());
                     leftAside = t->nichtBeruecksichtigt();
                 }
+                // The office assesses as the law does: no deviation an
+                // earlier run of the same office left behind.
+                QFile::remove(ElsterSpool::current().root() + QStringLiteral("/finanzamt/abweichungen.json"));
                 auto* action = w->findChild<QAction*>(QStringLiteral("menu_3066"));
                 run.check(action && action->isEnabled(), QStringLiteral("Datei > Elektronisch übermitteln"));
                 if (action)
