@@ -89,6 +89,53 @@ void type(const QString& text)
 
 using Eingaben = QList<QPair<QString, QString>>;
 
+// A form page and what is typed there: "2012+" is a repeated record's first
+// one, made with the form's button; "field=text" pairs follow, ";" apart.
+struct Seite {
+    int form = 0;
+    bool neu = false;
+    Eingaben felder;
+};
+
+QList<Seite> seitenAus(const QStringList& zeilen)
+{
+    QList<Seite> out;
+    for (const QString& z : zeilen) {
+        Seite s;
+        const QString kopf = z.section(QLatin1Char(':'), 0, 0);
+        s.neu = kopf.endsWith(QLatin1Char('+'));
+        s.form = QString(kopf).remove(QLatin1Char('+')).toInt();
+        for (const QString& paar : z.section(QLatin1Char(':'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            s.felder << qMakePair(paar.section(QLatin1Char('='), 0, 0), paar.section(QLatin1Char('='), 1));
+        out << s;
+    }
+    return out;
+}
+
+// Types each page through its fields with the keyboard, as a user does;
+// each entry must be taken without a message.
+void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Seite>& seiten, const QString& keep, const QString& name)
+{
+    for (const Seite& s : seiten) {
+        FormularApp* app = openForm(w, s.form);
+        run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(s.form));
+        if (!app || app->formPages().isEmpty())
+            continue;
+        if (s.neu)
+            QTest::keyClick(app->addButton(), Qt::Key_Space);
+        if (focusedField().isEmpty())
+            app->focusField();
+        for (const auto& [field, text] : s.felder) {
+            run.check(tabTo(field), field);
+            type(text);
+            const QString message = app->formPages().first()->controlMessage(field);
+            run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
+        }
+        if (!keep.isEmpty())
+            w->grab().save(QDir(keep).filePath(QStringLiteral("%1-%2.png").arg(name).arg(s.form)));
+    }
+}
+
 } // namespace
 
 class TestLohnsteuerbescheinigungRoad : public QObject
@@ -280,6 +327,70 @@ private slots:
         QCOMPARE(cents("0200801"), qint64(64050));
         QCOMPARE(cents("0200901"), qint64(63000));
         QCOMPARE(cents("0200401"), qint64(60057));
+    }
+
+    // A let flat and a child in childcare, typed through their pages from
+    // the program's start-up (Berlin, no church): the computed figures are
+    // those docs/taxcalc.md works out by hand ("what the wage certificate
+    // and the further pages carry"). The flat with receipts 10,000 and
+    // costs 4,000 beside wages of 22,000 gives 1,702 € more tariff tax than
+    // the wages alone (4,427 against 2,725).
+    void letFlatAndChildcareTyped_data()
+    {
+        QTest::addColumn<QStringList>("seiten");
+        QTest::addColumn<QStringList>("erwartet");  // variable=cents
+        const QString person = QStringLiteral("2001:aa1_Vorname=Jan;aa1_Name=Becker;aa1_Geburtsdatum=12.04.1985;"
+                                              "aa1_PLZ=10115;aa1_Ort=Berlin");
+        const QString flat = QStringLiteral("2012+:Einnahmen=10000;Werbungskosten=4000");
+        QTest::newRow("a let flat")
+            << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=22000"), flat}
+            << QStringList{"VermietungUndVerpachtung[0].Einkuenfte=600000", "SummeDerEinkuenfte=2700000",
+                           "ZuVersteuerndesEinkommen=2696400", "TariflicheEinkommensteuer=442700"};
+        QTest::newRow("a let flat with depreciation")
+            << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=22000"), flat + QStringLiteral(";AfA=2000")}
+            << QStringList{"VermietungUndVerpachtung[0].Einkuenfte=400000", "SummeDerEinkuenfte=2500000",
+                           "ZuVersteuerndesEinkommen=2496400", "TariflicheEinkommensteuer=384200"};
+        QTest::newRow("a child in childcare")
+            << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=40000"),
+                           QStringLiteral("2004+:ki1_Vorname=Lina;ki1_Geburtsdatum=15.03.2012;ki1_Kinderbetreuungskosten=3000")}
+            << QStringList{"Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand=200000",
+                           "Sonderausgaben.Summe=200000", "Einkommen=3700000"};
+    }
+    void letFlatAndChildcareTyped()
+    {
+        QFETCH(QStringList, seiten);
+        QFETCH(QStringList, erwartet);
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+        ProgramRun run;
+        QStringList figures, leftAside;
+        run.then([&] {
+               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+               if (button)
+                   QTest::keyClick(button, Qt::Key_Space);
+           })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                w->activateWindow();
+                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
+                tippe(run, w, seitenAus(seiten), keep, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+                ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+                TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
+                run.check(t != nullptr, QStringLiteral("Steuerberechnung"));
+                if (t) {
+                    for (const QString& e : erwartet)
+                        figures << e.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')
+                                       + QString::number(t->euro(e.section(QLatin1Char('='), 0, 0)).cents());
+                    leftAside = t->nichtBeruecksichtigt();
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QCOMPARE(figures, erwartet);
+        QVERIFY2(leftAside.isEmpty(), qPrintable(leftAside.join(QLatin1Char(','))));
     }
 };
 
