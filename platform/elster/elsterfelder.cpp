@@ -90,6 +90,15 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(kapRows)); ++i)
                 t.append({kz(kzK[i]), k + QString::fromLatin1(kapRows[i].feld), QString::fromUtf8(kapRows[i].label) + wer, p,
                           false, kapRows[i].len, 6});
+            // Wage-replacement benefits and treaty-exempt wages (under progression).
+            const QString nn = m ? QStringLiteral("N_[M]\\N0001_\\") : QStringLiteral("N_[F]\\N0001_\\");
+            const Row nRows[] = {{"Einkommensersatzleistungen", "Arbeitslosengeld, Elterngeld und andere Lohnersatzleistungen", false, 12},
+                                 {"AndereLohnersatzleistungen", "Andere Lohnersatzleistungen", false, 12},
+                                 {"ArbeitslohnAuslandDBA", "Arbeitslohn nach DBA im Ausland", false, 12}};
+            const char* kzN[] = {"1200101", "1200201", "1200301"};
+            for (int i = 0; i < int(std::size(nRows)); ++i)
+                t.append({kz(kzN[i]), nn + QString::fromLatin1(nRows[i].feld), QString::fromUtf8(nRows[i].label) + wer, p,
+                          false, nRows[i].len, 1});
             // Each let property: receipts, costs and the depreciation.
             const QString v = m ? QStringLiteral("V_[M]\\V0000_\\V0001_\\") : QStringLiteral("V_[F]\\V0000_\\V0001_\\");
             const Row vRows[] = {{"Einnahmen", "Mieteinnahmen", false, 12},

@@ -218,6 +218,16 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
                 return QStringLiteral("Vermietung[%1].Objekt[0].%2")
                     .arg(m.captured(1) == QLatin1String("M") ? 0 : 1)
                     .arg(m.captured(2));
+            // Benefits and treaty-exempt wages under progression.
+            static const QRegularExpression progression(
+                QStringLiteral("^N_\\[([MF])\\]\\\\N0001_\\\\(Einkommensersatzleistungen|AndereLohnersatzleistungen|ArbeitslohnAuslandDBA)$"));
+            const QRegularExpressionMatch n = progression.match(pfad);
+            if (n.hasMatch())
+                return QStringLiteral("%1[%2].%3")
+                    .arg(n.captured(2) == QLatin1String("ArbeitslohnAuslandDBA") ? QStringLiteral("NichtselbstaendigeArbeit")
+                                                                                 : QStringLiteral("Lohnersatzleistungen"))
+                    .arg(n.captured(1) == QLatin1String("M") ? 0 : 1)
+                    .arg(n.captured(2));
             return QString();
         }();
         if (variable.startsWith(QLatin1String("Vermietung[")))

@@ -329,8 +329,9 @@ private slots:
         QCOMPARE(cents("0200401"), qint64(60057));
     }
 
-    // A let flat and a child in childcare, typed through their pages from
-    // the program's start-up (Berlin, no church): the computed figures are
+    // A let flat, a child in childcare and unemployment benefit, typed
+    // through their pages from the program's start-up (Berlin, no church):
+    // the computed figures are
     // those docs/taxcalc.md works out by hand ("what the wage certificate
     // and the further pages carry"). The flat with receipts 10,000 and
     // costs 4,000 beside wages of 22,000 gives 1,702 € more tariff tax than
@@ -350,6 +351,13 @@ private slots:
             << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=22000"), flat + QStringLiteral(";AfA=2000")}
             << QStringList{"VermietungUndVerpachtung[0].Einkuenfte=400000", "SummeDerEinkuenfte=2500000",
                            "ZuVersteuerndesEinkommen=2496400", "TariflicheEinkommensteuer=384200"};
+        // 6,400 € of unemployment benefit on the page of further benefits:
+        // 28,964 taxed at the rate of 35,364 (20.0062 %), 5,794 instead of 5,029.
+        QTest::newRow("unemployment benefit under progression")
+            << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=30000"),
+                           QStringLiteral("2025:Einkommensersatzleistungen=6400")}
+            << QStringList{"Par32b.Progressionsvorbehalt=640000", "ZuVersteuerndesEinkommen=2896400",
+                           "TariflicheEinkommensteuer=579400"};
         QTest::newRow("a child in childcare")
             << QStringList{person, QStringLiteral("2003+:Bruttoarbeitslohn=40000"),
                            QStringLiteral("2004+:ki1_Vorname=Lina;ki1_Geburtsdatum=15.03.2012;ki1_Kinderbetreuungskosten=3000")}
