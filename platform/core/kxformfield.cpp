@@ -401,14 +401,37 @@ kxFieldCheck::Result kxFieldCheck::check(const kxFieldSchema& field, const Daten
     return parse(field, format(field, value));
 }
 
+bool kxFieldCheck::hasLimits(const kxFieldSchema& field)
+{
+    const bool numeric =
+        field.type == kxFieldType::Amount || field.type == kxFieldType::Integer || field.type == kxFieldType::Number;
+    return !field.notAbove.isEmpty()
+        || (numeric && (field.minimum != std::numeric_limits<int>::min() || field.maximum != std::numeric_limits<int>::max()));
+}
+
+QString kxFieldCheck::outsideLimits(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                                    const DatenBase* record)
+{
+    if (!hasLimits(field) || value.isEmptyValue())
+        return QString();
+    if (field.type == kxFieldType::Amount || field.type == kxFieldType::Integer || field.type == kxFieldType::Number) {
+        const Result r = check(field, value);
+        if (!r.ok)
+            return QStringLiteral("%1%2 ist hier nicht möglich. %3")
+                .arg(formatDisplay(field, value), field.type == kxFieldType::Amount ? QStringLiteral(" €") : QString(),
+                     r.error);
+    }
+    return aboveBound(schema, field, value, record);
+}
+
 QStringList kxFieldCheck::boundsExceeded(const kxRecordSchema& schema, const DatenBase* record)
 {
     QStringList reasons;
     if (!record)
         return reasons;
     for (const kxFieldSchema& f : schema.fields) {
-        const Variable* v = f.notAbove.isEmpty() ? nullptr : record->getVar(f.name);
-        const QString why = v ? aboveBound(schema, f, v->value(), record) : QString();
+        const Variable* v = hasLimits(f) ? record->getVar(f.name) : nullptr;
+        const QString why = v ? outsideLimits(schema, f, v->value(), record) : QString();
         if (!why.isEmpty())
             reasons << QStringLiteral("%1: %2").arg(f.label, why);
     }

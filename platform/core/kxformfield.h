@@ -102,7 +102,14 @@ QString aboveBound(const kxFieldSchema& field, const DatenTyp& value, const kxFi
 // A value that comes from elsewhere (an import, a takeover) checked as if
 // typed: its type and range; the value as parse reads it back.
 Result check(const kxFieldSchema& field, const DatenTyp& value);
-// The same for what a record already holds: one reason per field beyond its bound.
+// Whether the field has a range (min, max) or a bound (notAbove).
+bool hasLimits(const kxFieldSchema& field);
+// A value a record holds (from a file, an import or a takeover) outside its
+// field's range or beyond its bound: the German reason, else empty.
+QString outsideLimits(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                      const DatenBase* record);
+// The same for what a record already holds: one reason per field outside its
+// range or beyond its bound.
 QStringList boundsExceeded(const kxRecordSchema& schema, const DatenBase* record);
 // The unit a form page shows beside the field: its own, else "EUR" for amounts.
 QString unitOf(const kxFieldSchema& field);

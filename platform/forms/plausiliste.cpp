@@ -167,14 +167,18 @@ QList<Message> boundsExceeded(const FormSchema& schema, DatenBase* root, quint32
     if (!root || !(filterMode & FormChecks) || !wants(filterMode, FormCheck::Error))
         return out;
     for (const auto& kind : schema.records()) {
-        QList<const kxFieldSchema*> bounded;
+        QList<kxFieldSchema> bounded;
         for (const kxFieldSchema& f : kind->fields) {
-            // A field with a check of its own is not told twice.
+            // A field whose check of its own compares it is not told twice;
+            // its range still is.
             bool own = false;
             for (const FormCheck& c : schema.checks())
                 own = own || (c.record == kind->path && c.field == f.name);
-            if (!f.notAbove.isEmpty() && !own)
-                bounded << &f;
+            kxFieldSchema limits = f;
+            if (own)
+                limits.notAbove.clear();
+            if (kxFieldCheck::hasLimits(limits))
+                bounded << limits;
         }
         if (bounded.isEmpty())
             continue;
@@ -184,9 +188,10 @@ QList<Message> boundsExceeded(const FormSchema& schema, DatenBase* root, quint32
             const QString path = record->GetPath();
             if (!forPerson(personOf(path), person))
                 continue;
-            for (const kxFieldSchema* f : bounded) {
+            for (const kxFieldSchema& fs : bounded) {
+                const kxFieldSchema* f = &fs;
                 const Variable* v = record->getVar(f->name);
-                const QString why = v ? kxFieldCheck::aboveBound(*kind, *f, v->value(), record) : QString();
+                const QString why = v ? kxFieldCheck::outsideLimits(*kind, *f, v->value(), record) : QString();
                 if (why.isEmpty())
                     continue;
                 Message m;

@@ -111,6 +111,18 @@ private slots:
         const QStringList own = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_STPFL);
         kxFormSchemas::setRecordSchemaHook(nullptr);
         QCOMPARE(own, lines.mid(0, 1));
+        // A value outside its field's range, as a file or an import may hold it.
+        kxRecordSchema kind = lohn;
+        kind.fields[1].minimum = 0;
+        kxFormSchemas::setRecordSchemaHook([&kind](const QString& path) -> const kxRecordSchema* {
+            return path.contains(QLatin1String("Sts0003_")) ? &kind : nullptr;
+        });
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "KrankenversicherungAN", -100);
+        const QStringList range = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_STPFL);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        QCOMPARE(range, QStringList{QStringLiteral("Lohnsteuerbescheinigung – Arbeitnehmeranteil Krankenversicherung: -1,00 € "
+                                                   "ist hier nicht möglich. Bitte geben Sie einen Betrag ab 0 € ein; kleinere "
+                                                   "Werte sind hier nicht möglich.")});
         QCOMPARE(lines,
                  (QStringList{QStringLiteral("Lohnsteuerbescheinigung – Arbeitnehmeranteil Krankenversicherung: 45.000,00 € "
                                              "ist mehr als Bruttoarbeitslohn (40.000,00 €); das kann nicht sein. Bitte "

@@ -158,6 +158,16 @@ private slots:
         QCOMPARE(errors.at(2).person, 2);
         QVERIFY2(errors.at(2).text.contains(QStringLiteral("1.200,00 € ist mehr als Bruttoarbeitslohn (1.000,00 €)")),
                  qPrintable(errors.at(2).text));
+        // A value a file or a takeover brought in outside its field's range
+        // is named as a typed one would be refused: a negative wage tax of
+        // the spouse (the field's own check compares it with the wage only).
+        euro("Ad_[F]\\Sts0000_\\Sts0003_", "Lohnsteuer", -500);
+        QStringList bereich;
+        for (const kxPlausi::Message& m : kxPlausi::runForActiveCase(0x7001))
+            if (m.checkId == QLatin1String("GRENZE_Lohnsteuer"))
+                bereich << m.text;
+        QCOMPARE(bereich, QStringList{QStringLiteral("Einbehaltene Lohnsteuer: -5,00 € ist hier nicht möglich. Bitte geben Sie "
+                                                     "einen Betrag ab 0 € ein; kleinere Werte sind hier nicht möglich.")});
         // Hints alone ask for none of them.
         QVERIFY(!ids(kxPlausi::runForActiveCase(0x60001)).join(' ').contains(QLatin1String("GRENZE_")));
     }
