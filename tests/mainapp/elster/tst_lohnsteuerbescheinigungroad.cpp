@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include <functional>
+
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
@@ -113,8 +115,10 @@ QList<Seite> seitenAus(const QStringList& zeilen)
 }
 
 // Types each page through its fields with the keyboard, as a user does;
-// each entry must be taken without a message.
-void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Seite>& seiten, const QString& keep, const QString& name)
+// each entry must be taken without a message. `danach` may go on typing on
+// a page before its picture is taken.
+void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Seite>& seiten, const QString& keep, const QString& name,
+           const std::function<void(int form, FormularApp* app)>& danach = {})
 {
     for (const Seite& s : seiten) {
         FormularApp* app = openForm(w, s.form);
@@ -131,6 +135,8 @@ void tippe(ProgramRun& run, kxQvkMainWindow* w, const QList<Seite>& seiten, cons
             const QString message = app->formPages().first()->controlMessage(field);
             run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
         }
+        if (danach)
+            danach(s.form, app);
         if (!keep.isEmpty())
             w->grab().save(QDir(keep).filePath(QStringLiteral("%1-%2.png").arg(name).arg(s.form)));
     }
@@ -199,54 +205,31 @@ private slots:
                 kxQvkMainWindow* w = mainWindow();
                 w->activateWindow();
                 run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
-                struct Seite {
-                    int form;
-                    bool neu;  // a repeated record: its first one by the form's button
-                    Eingaben felder;
+                const QStringList seiten = {
+                    QStringLiteral("2001:aa1_Vorname=Jan;aa1_Name=Becker;aa1_Geburtsdatum=12.04.1985;aa1_Religion=rk;"
+                                   "aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Domstraße;aa1_Hausnummer=3;"
+                                   "aa1_PLZ=50667;aa1_Ort=Koeln"),
+                    QStringLiteral("2003+:Arbeitgeber=Muster GmbH;Bruttoarbeitslohn=42000;Lohnsteuer=6673;"
+                                   "Solidaritaetszuschlag=367,01;Kirchensteuer=600,57;RentenversicherungAN=3906;"
+                                   "RentenversicherungAG=3906;KrankenversicherungAN=3486;PflegeversicherungAN=640,50;"
+                                   "ArbeitslosenversicherungAN=630"),
+                    QStringLiteral("2005:Entfernungskm=25;Arbeitstage=220;Arbeitsmittel=350"),
+                    QStringLiteral("2006:Spenden=200"),
+                    QStringLiteral("2020:ad31_Steuernummer.Beide=214/8150/8157"),
+                    QStringLiteral("2021+:Kontoinhaber=Jan Becker;IBAN=DE89 3704 0044 0532 0130 00"),
                 };
-                const QList<Seite> seiten = {
-                    {2001, false,
-                     {{"aa1_Vorname", "Jan"}, {"aa1_Name", "Becker"}, {"aa1_Geburtsdatum", "12.04.1985"},
-                      {"aa1_Religion", "rk"}, {"aa1_IdentifikationsnummerString", "86095742719"},
-                      {"aa1_Strasse", "Domstraße"}, {"aa1_Hausnummer", "3"}, {"aa1_PLZ", "50667"}, {"aa1_Ort", "Koeln"}}},
-                    {2003, true,
-                     {{"Arbeitgeber", "Muster GmbH"}, {"Bruttoarbeitslohn", "42000"}, {"Lohnsteuer", "6673"},
-                      {"Solidaritaetszuschlag", "367,01"}, {"Kirchensteuer", "600,57"}, {"RentenversicherungAN", "3906"},
-                      {"RentenversicherungAG", "3906"}, {"KrankenversicherungAN", "3486"},
-                      {"PflegeversicherungAN", "640,50"}, {"ArbeitslosenversicherungAN", "630"}}},
-                    {2005, false, {{"Entfernungskm", "25"}, {"Arbeitstage", "220"}, {"Arbeitsmittel", "350"}}},
-                    {2006, false, {{"Spenden", "200"}}},
-                    {2020, false, {{"ad31_Steuernummer.Beide", "214/8150/8157"}}},
-                    {2021, true, {{"Kontoinhaber", "Jan Becker"}, {"IBAN", "DE89 3704 0044 0532 0130 00"}}},
-                };
-                for (const Seite& s : seiten) {
-                    FormularApp* app = openForm(w, s.form);
-                    run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(s.form));
-                    if (!app || app->formPages().isEmpty())
-                        continue;
-                    if (s.neu)
-                        QTest::keyClick(app->addButton(), Qt::Key_Space);
-                    if (focusedField().isEmpty())
-                        app->focusField();
-                    for (const auto& [field, text] : s.felder) {
-                        run.check(tabTo(field), field);
-                        type(text);
-                        const QString message = app->formPages().first()->controlMessage(field);
-                        run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
-                    }
-                    if (s.form == 2003) {
-                        // A share above the wage is refused with both figures; the printed one is kept.
-                        run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
-                        type(QStringLiteral("43486"));
-                        tooLarge = app->formPages().first()->controlMessage(QStringLiteral("KrankenversicherungAN"));
-                        if (!keep.isEmpty())
-                            w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-zu-hoch.png")));
-                        run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
-                        type(QStringLiteral("3486"));
-                    }
+                tippe(run, w, seitenAus(seiten), keep, QStringLiteral("bescheinigung"), [&](int form, FormularApp* app) {
+                    if (form != 2003)
+                        return;
+                    // A share above the wage is refused with both figures; the printed one is kept.
+                    run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
+                    type(QStringLiteral("43486"));
+                    tooLarge = app->formPages().first()->controlMessage(QStringLiteral("KrankenversicherungAN"));
                     if (!keep.isEmpty())
-                        w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-%1.png").arg(s.form)));
-                }
+                        w->grab().save(QDir(keep).filePath(QStringLiteral("bescheinigung-zu-hoch.png")));
+                    run.check(tabBackTo(QStringLiteral("KrankenversicherungAN")), QStringLiteral("KrankenversicherungAN"));
+                    type(QStringLiteral("3486"));
+                });
                 ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
                 TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
                 run.check(t != nullptr, QStringLiteral("Steuerberechnung"));
