@@ -91,6 +91,23 @@ void type(const QString& text)
 
 using Eingaben = QList<QPair<QString, QString>>;
 
+// "Neu" in the start center, by the keyboard.
+void neuerFall(ProgramRun& run)
+{
+    auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
+    run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
+    if (button)
+        QTest::keyClick(button, Qt::Key_Space);
+}
+
+kxQvkMainWindow* aktivesHauptfenster(ProgramRun& run)
+{
+    kxQvkMainWindow* w = mainWindow();
+    w->activateWindow();
+    run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
+    return w;
+}
+
 // A form page and what is typed there: "2012+" is a repeated record's first
 // one, made with the form's button; "field=text" pairs follow, ";" apart.
 struct Seite {
@@ -195,16 +212,9 @@ private slots:
         QMap<QString, qint64> figures;
         QStringList leftAside;
         QString tooLarge;
-        run.then([&] {
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   QTest::keyClick(button, Qt::Key_Space);
-           })
+        run.then([&] { neuerFall(run); })
             .then([&] {
-                kxQvkMainWindow* w = mainWindow();
-                w->activateWindow();
-                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
+                kxQvkMainWindow* w = aktivesHauptfenster(run);
                 const QStringList seiten = {
                     QStringLiteral("2001:aa1_Vorname=Jan;aa1_Name=Becker;aa1_Geburtsdatum=12.04.1985;aa1_Religion=rk;"
                                    "aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Domstraße;aa1_Hausnummer=3;"
@@ -357,16 +367,9 @@ private slots:
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         ProgramRun run;
         QStringList figures, leftAside;
-        run.then([&] {
-               auto* button = startCenter() ? startCenter()->findChild<QAbstractButton*>(QStringLiteral("Neu")) : nullptr;
-               run.check(button != nullptr, QStringLiteral("Startcenter-Knopf Neu"));
-               if (button)
-                   QTest::keyClick(button, Qt::Key_Space);
-           })
+        run.then([&] { neuerFall(run); })
             .then([&] {
-                kxQvkMainWindow* w = mainWindow();
-                w->activateWindow();
-                run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
+                kxQvkMainWindow* w = aktivesHauptfenster(run);
                 tippe(run, w, seitenAus(seiten), keep, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
                 ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
                 TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
