@@ -87,6 +87,24 @@ Result take(const ElsterAPI::JahressteuerData& data, int caseYear)
         }
         r.values << Value{instancePath(record, schema, rec.nr), field, value};
     }
+    // A share of the wage above the wage of the same certificate is refused
+    // as it is at entry.
+    for (const Value& v : r.values) {
+        const kxRecordSchema* schema = kxFormSchemas::schemaFor(v.recordPath);
+        const kxFieldSchema* f = schema ? schema->field(v.field) : nullptr;
+        const kxFieldSchema* bound = f && !f->notAbove.isEmpty() ? schema->field(f->notAbove) : nullptr;
+        if (!bound)
+            continue;
+        for (const Value& b : r.values)
+            if (b.recordPath == v.recordPath && b.field == bound->name) {
+                const QString why = kxFieldCheck::aboveBound(*f, v.value, *bound, b.value);
+                if (!why.isEmpty()) {
+                    r.error = QStringLiteral("%1: %2").arg(f->label, why);
+                    r.values.clear();
+                    return r;
+                }
+            }
+    }
     return r;
 }
 

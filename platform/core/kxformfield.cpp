@@ -1,5 +1,6 @@
 #include "kxformfield.h"
 
+#include <platform/core/datenbase.h>
 #include <platform/system/log.h>
 
 #include <QDate>
@@ -367,6 +368,74 @@ QString kxFieldCheck::format(const kxFieldSchema& field, const DatenTyp& value)
     default:
         return value.toQString();
     }
+}
+
+QString kxFieldCheck::aboveBound(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                                 const DatenBase* record)
+{
+    if (field.notAbove.isEmpty() || field.type != kxFieldType::Amount || !record || value.isEmptyValue())
+        return QString();
+    const kxFieldSchema* bound = schema.field(field.notAbove);
+    const Variable* v = record->getVar(field.notAbove);
+    if (!bound || !v || v->value().isEmptyValue())
+        return QString();
+    return aboveBound(field, value, *bound, v->value());
+}
+
+QString kxFieldCheck::aboveBound(const kxFieldSchema& field, const DatenTyp& value, const kxFieldSchema& bound,
+                                 const DatenTyp& boundValue)
+{
+    if (value.isEmptyValue() || boundValue.isEmptyValue() || value.toEuro().cents() <= boundValue.toEuro().cents())
+        return QString();
+    return QStringLiteral("%1 € ist mehr als %2 (%3 €); das kann nicht sein. Bitte prüfen Sie die Beträge.")
+        .arg(formatDisplay(field, value), bound.label, formatDisplay(bound, boundValue));
+}
+
+kxFieldCheck::Result kxFieldCheck::check(const kxFieldSchema& field, const DatenTyp& value)
+{
+    if (value.isEmptyValue()) {
+        Result r;
+        r.ok = true;
+        return r;
+    }
+    return parse(field, format(field, value));
+}
+
+bool kxFieldCheck::hasLimits(const kxFieldSchema& field)
+{
+    const bool numeric =
+        field.type == kxFieldType::Amount || field.type == kxFieldType::Integer || field.type == kxFieldType::Number;
+    return !field.notAbove.isEmpty()
+        || (numeric && (field.minimum != std::numeric_limits<int>::min() || field.maximum != std::numeric_limits<int>::max()));
+}
+
+QString kxFieldCheck::outsideLimits(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                                    const DatenBase* record)
+{
+    if (!hasLimits(field) || value.isEmptyValue())
+        return QString();
+    if (field.type == kxFieldType::Amount || field.type == kxFieldType::Integer || field.type == kxFieldType::Number) {
+        const Result r = check(field, value);
+        if (!r.ok)
+            return QStringLiteral("%1%2 ist hier nicht möglich. %3")
+                .arg(formatDisplay(field, value), field.type == kxFieldType::Amount ? QStringLiteral(" €") : QString(),
+                     r.error);
+    }
+    return aboveBound(schema, field, value, record);
+}
+
+QStringList kxFieldCheck::boundsExceeded(const kxRecordSchema& schema, const DatenBase* record)
+{
+    QStringList reasons;
+    if (!record)
+        return reasons;
+    for (const kxFieldSchema& f : schema.fields) {
+        const Variable* v = hasLimits(f) ? record->getVar(f.name) : nullptr;
+        const QString why = v ? outsideLimits(schema, f, v->value(), record) : QString();
+        if (!why.isEmpty())
+            reasons << QStringLiteral("%1: %2").arg(f.label, why);
+    }
+    return reasons;
 }
 
 QString kxFieldCheck::formatDisplay(const kxFieldSchema& field, const DatenTyp& value)

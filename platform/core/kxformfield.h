@@ -40,6 +40,9 @@ struct kxFieldSchema {
     // TaxNumber: the field of the same record that holds the state whose
     // format the tax number must have; empty: any state's format.
     QString stateField;
+    // Amount: the amount field of the same record this one cannot exceed
+    // (a social-insurance share or a tax withheld and the gross wage).
+    QString notAbove;
     // Where the form page shows it: the section of the paper form, its line
     // there ("31") and the unit beside the input ("EUR", "km", "Tage").
     QString section;
@@ -88,6 +91,26 @@ QString format(const kxFieldSchema& field, const DatenTyp& value);
 // The same for a form page: amounts with thousands separators ("45.000,00"),
 // which parse reads back as well.
 QString formatDisplay(const kxFieldSchema& field, const DatenTyp& value);
+// Whether an amount goes beyond the field its `notAbove` names in the same
+// record (`record`, the case's data of the record `schema` describes): the
+// German reason with both figures, else empty. An empty bound limits nothing.
+QString aboveBound(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                   const DatenBase* record);
+// The same with the bound's field and value at hand (an import's own values).
+QString aboveBound(const kxFieldSchema& field, const DatenTyp& value, const kxFieldSchema& bound,
+                   const DatenTyp& boundValue);
+// A value that comes from elsewhere (an import, a takeover) checked as if
+// typed: its type and range; the value as parse reads it back.
+Result check(const kxFieldSchema& field, const DatenTyp& value);
+// Whether the field has a range (min, max) or a bound (notAbove).
+bool hasLimits(const kxFieldSchema& field);
+// A value a record holds (from a file, an import or a takeover) outside its
+// field's range or beyond its bound: the German reason, else empty.
+QString outsideLimits(const kxRecordSchema& schema, const kxFieldSchema& field, const DatenTyp& value,
+                      const DatenBase* record);
+// The same for what a record already holds: one reason per field outside its
+// range or beyond its bound.
+QStringList boundsExceeded(const kxRecordSchema& schema, const DatenBase* record);
 // The unit a form page shows beside the field: its own, else "EUR" for amounts.
 QString unitOf(const kxFieldSchema& field);
 

@@ -1,5 +1,7 @@
 #include "belegabruf.h"
 
+#include <platform/core/kxformfield.h>
+
 #include "elstertaxcore.h"
 #include "elsterspool.h"
 
@@ -7,6 +9,7 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/incomekindrecords.h>
 #include <platform/core/jsonreader.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
@@ -358,17 +361,35 @@ bool Prt_::uebernehmen(kltVaStDaten& beleg, QString* why)
     if (auto* certificate = dynamic_cast<Sts0003_*>(target))
         certificate->setAusVorausgefuellterErklaerung(true);
     target->getVar(QStringLiteral("Arbeitgeber"), QString(), true)->setValue(DatenTyp(beleg.datenuebermittler));
-    for (const auto& w : beleg.werte) {
-        if (!lohnsteuerFelder().contains(w.first))
-            continue;
-        Variable* v = target->getVar(w.first, QString(), true);
-        bool euro = false;
-        const EuroType before = v->toEuro(&euro);
-        if (euro && v->isNotEmptyValue() && before.cents() != w.second)
-            beleg.hinweise << QStringLiteral("%1, %2: %3 wurde durch %4 laut Bescheinigung ersetzt.")
-                                  .arg(beleg.datenuebermittler, w.first, euroText(before.cents()), euroText(w.second));
-        v->setValue(DatenTyp(EuroType::fromCents(w.second)));
-    }
+    // Each value is checked as if typed: its range, and a share of the wage
+    // against the wage (taken first). What is refused stays out and is told.
+    const kxRecordSchema* schema = kxFormSchemas::schemaFor(target->GetPath());
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& w : beleg.werte) {
+            if (!lohnsteuerFelder().contains(w.first))
+                continue;
+            const kxFieldSchema* f = schema ? schema->field(w.first) : nullptr;
+            if ((f && !f->notAbove.isEmpty()) != (pass == 1))
+                continue;
+            const DatenTyp value(EuroType::fromCents(w.second));
+            QString refused;
+            if (f) {
+                const kxFieldCheck::Result checked = kxFieldCheck::check(*f, value);
+                refused = checked.ok ? kxFieldCheck::aboveBound(*schema, *f, value, target) : checked.error;
+            }
+            if (!refused.isEmpty()) {
+                beleg.hinweise << QStringLiteral("%1, %2: %3 laut Bescheinigung wurde nicht übernommen. %4")
+                                      .arg(beleg.datenuebermittler, f->label, euroText(w.second), refused);
+                continue;
+            }
+            Variable* v = target->getVar(w.first, QString(), true);
+            bool euro = false;
+            const EuroType before = v->toEuro(&euro);
+            if (euro && v->isNotEmptyValue() && before.cents() != w.second)
+                beleg.hinweise << QStringLiteral("%1, %2: %3 wurde durch %4 laut Bescheinigung ersetzt.")
+                                      .arg(beleg.datenuebermittler, w.first, euroText(before.cents()), euroText(w.second));
+            v->setValue(value);
+        }
     QStringList marks = target->getVaStBelegHashList();
     if (!marks.contains(beleg.hash()))
         marks << beleg.hash();

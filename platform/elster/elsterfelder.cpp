@@ -90,6 +90,24 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(kapRows)); ++i)
                 t.append({kz(kzK[i]), k + QString::fromLatin1(kapRows[i].feld), QString::fromUtf8(kapRows[i].label) + wer, p,
                           false, kapRows[i].len, 6});
+            // Wage-replacement benefits and treaty-exempt wages (under progression).
+            const QString nn = m ? QStringLiteral("N_[M]\\N0001_\\") : QStringLiteral("N_[F]\\N0001_\\");
+            const Row nRows[] = {{"Einkommensersatzleistungen", "Arbeitslosengeld, Elterngeld und andere Lohnersatzleistungen", false, 12},
+                                 {"AndereLohnersatzleistungen", "Andere Lohnersatzleistungen", false, 12},
+                                 {"ArbeitslohnAuslandDBA", "Arbeitslohn nach DBA im Ausland", false, 12}};
+            const char* kzN[] = {"1200101", "1200201", "1200301"};
+            for (int i = 0; i < int(std::size(nRows)); ++i)
+                t.append({kz(kzN[i]), nn + QString::fromLatin1(nRows[i].feld), QString::fromUtf8(nRows[i].label) + wer, p,
+                          false, nRows[i].len, 1});
+            // Each let property: receipts, costs and the depreciation.
+            const QString v = m ? QStringLiteral("V_[M]\\V0000_\\V0001_\\") : QStringLiteral("V_[F]\\V0000_\\V0001_\\");
+            const Row vRows[] = {{"Einnahmen", "Mieteinnahmen", false, 12},
+                                 {"Werbungskosten", "Werbungskosten ohne AfA (Vermietung)", false, 12},
+                                 {"AfA", "Absetzung für Abnutzung (Vermietung)", false, 12}};
+            const char* kzV[] = {"1100101", "1100201", "1100301"};
+            for (int i = 0; i < int(std::size(vRows)); ++i)
+                t.append({kz(kzV[i]), v + QString::fromLatin1(vRows[i].feld), QString::fromUtf8(vRows[i].label) + wer, p,
+                          false, vRows[i].len, 6});
         }
         // The tax number the case files under, and the account of a refund.
         add("0000101", "Ad_[M]\\Ad0031_\\ad31_Steuernummer.Beide", "Steuernummer", 1, false, 13);

@@ -1,6 +1,7 @@
 #include "vollstaendigkeit.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 
 namespace ElsterVollstaendigkeit {
 namespace {
@@ -22,6 +23,19 @@ QString text(const Steuer* steuer, const QString& record, const QString& field)
     const DatenBase* r = steuer->findDB(record);
     const Variable* v = r ? r->getVar(field) : nullptr;
     return v && v->isNotEmptyValue() ? v->value().toQString().trimmed() : QString();
+}
+
+// Amounts beyond the field they cannot exceed (a share of the wage above
+// the wage), in the record and below it.
+void boundsExceeded(const DatenBase* record, QStringList& out)
+{
+    if (!record)
+        return;
+    if (const kxRecordSchema* schema = kxFormSchemas::schemaFor(record->GetPath()))
+        for (const QString& why : kxFieldCheck::boundsExceeded(*schema, record))
+            out << QStringLiteral("%1 – %2").arg(schema->title, why);
+    for (const DatenBase* child : record->GetChildlist())
+        boundsExceeded(child, out);
 }
 
 } // namespace
@@ -77,6 +91,10 @@ QStringList fehlendeAngaben(ProjektIndex slot, BesitzerType besitzer)
         && text(steuer, QStringLiteral("Bk_[M]\\Bk0001_"), QStringLiteral("IBAN")).isEmpty())
         fehlend << QStringLiteral("Die Berechnung ergibt eine Erstattung, aber es fehlt die IBAN des Kontos, auf das "
                                   "das Finanzamt sie überweist (Allgemeine Angaben, Bankverbindung).");
+    // The spouse's records go with a return of the spouse or of both.
+    for (const DatenBase* child : steuer->GetChildlist())
+        if (besitzer != BESITZER_STPFL || !child->GetPath().section(QLatin1Char('\\'), 0, 0).contains(QLatin1String("[F]")))
+            boundsExceeded(child, fehlend);
     return fehlend;
 }
 
@@ -84,7 +102,7 @@ QString alsHtml(const QStringList& fehlend)
 {
     if (fehlend.isEmpty())
         return QString();
-    QString html = QStringLiteral("<p><b>Die Erklärung ist noch nicht vollständig.</b> Es fehlen:</p><ul>");
+    QString html = QStringLiteral("<p><b>Die Erklärung kann so noch nicht übermittelt werden:</b></p><ul>");
     for (const QString& line : fehlend)
         html += QStringLiteral("<li>%1</li>").arg(line.toHtmlEscaped());
     return html + QStringLiteral("</ul>");

@@ -59,6 +59,9 @@ kxFieldSchema readField(const QJsonValue& value, const QString& where)
     if (o.contains(QLatin1String("max")))
         f.maximum = o.value(QLatin1String("max")).toInt();
     f.stateField = o.value(QLatin1String("stateField")).toString();
+    f.notAbove = o.value(QLatin1String("notAbove")).toString();
+    if (!f.notAbove.isEmpty() && f.type != kxFieldType::Amount)
+        throw Fault{QStringLiteral("%1: \"notAbove\" nur bei Beträgen").arg(where)};
     f.section = text(o, "section", where, false);
     f.line = text(o, "line", where, false);
     f.unit = text(o, "unit", where, false);
@@ -247,6 +250,11 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                 for (int k = 0; k + 1 < r.fields.size(); ++k)
                     if (r.fields.at(k).name == r.fields.last().name)
                         throw Fault{QStringLiteral("%1: Feld \"%2\" doppelt").arg(where, r.fields.last().name)};
+            }
+            for (const kxFieldSchema& f : r.fields) {
+                const kxFieldSchema* bound = f.notAbove.isEmpty() ? nullptr : r.field(f.notAbove);
+                if (!f.notAbove.isEmpty() && (!bound || bound->type != kxFieldType::Amount))
+                    throw Fault{QStringLiteral("%1: \"notAbove\" von \"%2\" nennt kein Betragsfeld").arg(where, f.name)};
             }
             QList<kxRecordSchema> kinds{r};
             if (text(o, "persons", where, false) == QLatin1String("MF")) {

@@ -161,12 +161,65 @@ QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filt
     return out;
 }
 
+QList<Message> boundsExceeded(const FormSchema& schema, DatenBase* root, quint32 filterMode, int person)
+{
+    QList<Message> out;
+    if (!root || !(filterMode & FormChecks) || !wants(filterMode, FormCheck::Error))
+        return out;
+    for (const auto& kind : schema.records()) {
+        QList<kxFieldSchema> bounded;
+        for (const kxFieldSchema& f : kind->fields) {
+            // A field whose check of its own compares it is not told twice;
+            // its range still is.
+            bool own = false;
+            for (const FormCheck& c : schema.checks())
+                own = own || (c.record == kind->path && c.field == f.name);
+            kxFieldSchema limits = f;
+            if (own)
+                limits.notAbove.clear();
+            if (kxFieldCheck::hasLimits(limits))
+                bounded << limits;
+        }
+        if (bounded.isEmpty())
+            continue;
+        int position = 0;
+        for (DatenBase* record : kxFormPaths::instancesOf(root, kind->path, kind->repeat)) {
+            ++position;
+            const QString path = record->GetPath();
+            if (!forPerson(personOf(path), person))
+                continue;
+            for (const kxFieldSchema& fs : bounded) {
+                const kxFieldSchema* f = &fs;
+                const Variable* v = record->getVar(f->name);
+                const QString why = v ? kxFieldCheck::outsideLimits(*kind, *f, v->value(), record) : QString();
+                if (why.isEmpty())
+                    continue;
+                Message m;
+                m.kind = FormCheck::Error;
+                m.text = QStringLiteral("%1: %2").arg(f->label, why);
+                m.dlgPath = kind->node;
+                if (kind->repeat != kxRepeat::None)
+                    m.dlgPath += QStringLiteral("{%1}").arg(position);
+                m.recordPath = path;
+                m.field = f->name;
+                m.checkId = QStringLiteral("GRENZE_") + f->name;
+                m.person = personOf(path);
+                out << m;
+            }
+        }
+    }
+    return out;
+}
+
 QList<Message> runForActiveCase(quint32 filterMode, int person)
 {
     const FormSchema* schema = FormSchema::instance();
     QList<Message> out;
-    if (schema && (filterMode & BuiltSources))
-        out = run(schema->checks(), GetSteuerPtr(ProjektIndex::activeIndex()), filterMode, person);
+    if (schema && (filterMode & BuiltSources)) {
+        DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex());
+        out = run(schema->checks(), root, filterMode, person);
+        out += boundsExceeded(*schema, root, filterMode, person);
+    }
     for (auto it = sources().cbegin(); it != sources().cend(); ++it)
         if (filterMode & it.key())
             out += it.value()(person);

@@ -73,6 +73,11 @@ void setSource(quint32 bit, Source source);
 // The messages of the checks for the case `root`, in the order of the checks
 // and, within a check, of the records; person 3 keeps both persons'.
 QList<Message> run(const QList<FormCheck>& checks, DatenBase* root, quint32 filterMode, int person = 3);
+// An error for each value outside its field's range, or beyond the field its
+// `notAbove` names (a share of the wage above the wage), for the fields
+// without a check of their own: what a file, an import or a takeover brought
+// in is named as a typed value would be refused.
+QList<Message> boundsExceeded(const FormSchema& schema, DatenBase* root, quint32 filterMode, int person = 3);
 // The same for the installed form set and the active case, followed by the
 // messages of the other sources the mode asks for.
 QList<Message> runForActiveCase(quint32 filterMode, int person = 3);

@@ -460,7 +460,17 @@ bool kxFormView::setFieldText(int row, const QString& text)
             if (const DatenBase* record = steuer->findDB(r.recordPath))
                 if (const Variable* v = record->getVar(r.fieldSchema->stateField))
                     taxState = v->value().toInt();
-    const kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text, taxState);
+    kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text, taxState);
+    // A share of the wage cannot be more than the wage the record holds.
+    if (result.ok && r.schemaEntry)
+        if (Steuer* steuer = activeCase()) {
+            const QString why =
+                kxFieldCheck::aboveBound(*r.schemaEntry, *r.fieldSchema, result.value, steuer->findDB(r.recordPath));
+            if (!why.isEmpty()) {
+                result.ok = false;
+                result.error = why;
+            }
+        }
     if (!result.ok) {
         m_rejected = true;
         // The stored value stays and is shown again.

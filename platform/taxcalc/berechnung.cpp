@@ -229,12 +229,14 @@ void rechne(TSteuer& t, const Einheit& u)
                 t.getVar(p("Vorsorge.Eingabe.Mitversichert[%1]", i), QString(), true)->toInt() == 1;
             grenze10_4 += (brutto > 0 || rente > 0 || mitversichert) ? 190000 : 280000;
 
-            // Letting (§21): each property's receipts less its costs; the
-            // further letting income of the record as it is.
+            // Letting (§21): each property's receipts less its costs and its
+            // depreciation (§9(1) Nr. 7, §7(4)); the further letting income
+            // of the record as it is.
             const int objekte = std::max(0, int(zahl(p("Vermietung[%1].Anzahl", i))));
             for (int n = 0; n < objekte; ++n)
                 vuv[i] += e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Einnahmen").arg(n))
-                    - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Werbungskosten").arg(n));
+                    - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Werbungskosten").arg(n))
+                    - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].AfA").arg(n));
             vuv[i] += e(p("Vermietung[%1].AndereEinkuenfte", i));
             // §22 Nr. 3: income from occasional services is taxed only from
             // 256 € (an exemption limit, not an allowance); a loss stays there.

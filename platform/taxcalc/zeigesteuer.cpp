@@ -94,6 +94,18 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
         || feld == QLatin1String("BetragBMG") || feld == QLatin1String("SummeNichtDeutsch"))
         return QStringLiteral("Ausländische Einkünfte mit Anrechnung ausländischer Steuer berechnet das Programm nicht; "
                               "nur Einkünfte unter Progressionsvorbehalt gehen ein.");
+    if (feld == QLatin1String("EntschaedigungMehrereJahre") || feld == QLatin1String("VersorgungsbezuegeMehrereJahre"))
+        return QStringLiteral("Die ermäßigte Besteuerung von Entschädigungen und Vergütungen für mehrere Jahre "
+                              "(Fünftelregelung, § 34 EStG) berechnet das Programm nicht.");
+    if (feld == QLatin1String("SteuerfreieAufwandsentschaedigungen") || feld == QLatin1String("ErstattungDoppelteHaushaltsfuehrung")
+        || feld == QLatin1String("ErstattungVerpflegungsmehraufwand") || feld == QLatin1String("Fahrkostenersatz"))
+        return QStringLiteral("Steuerfreie Erstattungen des Arbeitgebers mindern die Werbungskosten für dieselben "
+                              "Aufwendungen; diese Verrechnung berechnet das Programm nicht.");
+    if (feld == QLatin1String("ArbeitslohnAuslaendischeWaehrung") || feld == QLatin1String("ArbeitslohnOhneSteuerabzug")
+        || feld == QLatin1String("SteuerfreiDBA"))
+        return QStringLiteral("Arbeitslohn in ausländischer Währung, ohne Steuerabzug oder nach einem Auslandstätigkeitserlass "
+                              "berechnet das Programm nicht; nach einem Doppelbesteuerungsabkommen steuerfreier Arbeitslohn "
+                              "gehört in die Zeile „Arbeitslohn nach DBA im Ausland“.");
     if (feld == QLatin1String("AbgeordnetenVersorgung"))
         return QStringLiteral("Versorgungsbezüge von Abgeordneten (mit Versorgungsfreibetrag) berechnet das Programm nicht.");
     return QStringLiteral("Diese Angabe berechnet das Programm nicht.");
@@ -273,7 +285,8 @@ void sammleBmgEingaben(Steuer* fall, TSteuer& t, QStringList& benutzt)
     for (int p = 0; p < 2; ++p) {
         const QString x = p == 0 ? QStringLiteral("M") : QStringLiteral("F");
         liste(QStringLiteral("V_[%1]\\V0000_").arg(x), QStringLiteral("V0001_"),
-              {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten")}, QStringLiteral("Vermietung[%1].Objekt").arg(p));
+              {QStringLiteral("Einnahmen"), QStringLiteral("Werbungskosten"), QStringLiteral("AfA")},
+              QStringLiteral("Vermietung[%1].Objekt").arg(p));
         const QString aus = QStringLiteral("Aus_[%1]\\Aus0000_\\").arg(x);
         einzeln(aus + QStringLiteral("Progressionsvorbehalt"), QStringLiteral("Ausland[%1].Progressionsvorbehalt").arg(p));
         einzeln(QStringLiteral("V_[%1]\\V0000_\\AndereEinkuenfte").arg(x), QStringLiteral("Vermietung[%1].AndereEinkuenfte").arg(p));

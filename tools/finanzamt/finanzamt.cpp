@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,8 +210,28 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
             for (const SteuerEingabe& row : steuerEingaben())
                 if (QString::fromUtf8(row.datenpfad) == pfad)
                     return QString::fromLatin1(row.variable);
+            // The let properties of a person add up to one: the letting
+            // income is the sum of each one's receipts less its costs.
+            static const QRegularExpression vermietung(QStringLiteral("^V_\\[([MF])\\]\\\\V0000_\\\\V0001_\\\\(\\w+)$"));
+            const QRegularExpressionMatch m = vermietung.match(pfad);
+            if (m.hasMatch())
+                return QStringLiteral("Vermietung[%1].Objekt[0].%2")
+                    .arg(m.captured(1) == QLatin1String("M") ? 0 : 1)
+                    .arg(m.captured(2));
+            // Benefits and treaty-exempt wages under progression.
+            static const QRegularExpression progression(
+                QStringLiteral("^N_\\[([MF])\\]\\\\N0001_\\\\(Einkommensersatzleistungen|AndereLohnersatzleistungen|ArbeitslohnAuslandDBA)$"));
+            const QRegularExpressionMatch n = progression.match(pfad);
+            if (n.hasMatch())
+                return QStringLiteral("%1[%2].%3")
+                    .arg(n.captured(2) == QLatin1String("ArbeitslohnAuslandDBA") ? QStringLiteral("NichtselbstaendigeArbeit")
+                                                                                 : QStringLiteral("Lohnersatzleistungen"))
+                    .arg(n.captured(1) == QLatin1String("M") ? 0 : 1)
+                    .arg(n.captured(2));
             return QString();
         }();
+        if (variable.startsWith(QLatin1String("Vermietung[")))
+            t.setWert(variable.left(13) + QStringLiteral(".Anzahl"), 1);
         if (variable.isEmpty())
             continue;
         bool euro = false;

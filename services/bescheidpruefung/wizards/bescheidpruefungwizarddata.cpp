@@ -337,12 +337,10 @@ void BescheidpruefungWizardData::calcProgrammwerte()
         const int index = getSteuerberechnungIndex();
         if (index > 0 && t->MultiSteuerPtr[index])
             t = t->MultiSteuerPtr[index];
-        double ergebnis = t->ZahlungErstattungAbschlusszahlung();
-        if (t->getKirchensteuerKennzeichen() == 1) {
-            const QPair<double, double> teile = t->getTeilbetraege();
-            ergebnis = teile.first + teile.second;
-        }
-        const EuroType betrag = EuroType::fromCents(qRound64(ergebnis * 100.0));
+        // The office assesses church tax and surcharge together with the
+        // income tax: the program's value is its whole result, the one the
+        // computation sheet shows, never the part without church tax.
+        const EuroType betrag = t->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
         if (betrag.cents() < 0) {
             m_programmwert = EuroType::fromCents(-betrag.cents());
         } else {

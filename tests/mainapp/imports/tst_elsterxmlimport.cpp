@@ -100,6 +100,18 @@ private slots:
             << exportXml(2018, name + feld("0200101", QStringLiteral("viel"))) << QStringLiteral("Kennzahl 0200101") << 0 << 0;
         QTest::newRow("Wiederholung zu viel")
             << exportXml(2018, name + feld("0500101", QStringLiteral("10,00"), 1)) << QStringLiteral("Nr. 2") << 0 << 0;
+        // Imported values meet the checks of typed ones: the range, and a
+        // share of the wage against the same certificate's wage.
+        QTest::newRow("Lohnsteuer negativ")
+            << exportXml(2018, name + feld("0200201", QStringLiteral("-5,00"))) << QStringLiteral("ab 0 €") << 0 << 0;
+        QTest::newRow("Krankenversicherung über dem Lohn")
+            << exportXml(2018, feld("0200101", QStringLiteral("3.000,00")) + feld("0200701", QStringLiteral("3.000,01")))
+            << QStringLiteral("Arbeitnehmeranteil Krankenversicherung: 3.000,01 € ist mehr als Bruttoarbeitslohn (3.000,00 €)")
+            << 0 << 0;
+        QTest::newRow("Anteil gegen den Lohn seiner Bescheinigung")
+            << exportXml(2018, feld("0200101", QStringLiteral("30.000,00")) + feld("0200101", QStringLiteral("500,00"), 1)
+                                   + feld("0200701", QStringLiteral("2.400,00")) + feld("0200701", QStringLiteral("40,00"), 1))
+            << QString() << 4 << 0;
         QTest::newRow("kein Export") << QStringLiteral("<html/>") << QStringLiteral("kein ELSTER-Datenexport") << 0 << 0;
     }
     void takenIntoTheCase()

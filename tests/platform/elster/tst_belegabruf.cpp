@@ -5,6 +5,7 @@
 #include "elstertestpki.h"
 
 #include <platform/core/incomekindrecords.h>
+#include <platform/core/kxformfield.h>
 #include <platform/elster/belegabruf.h>
 #include <tests/support/testmain.h>
 
@@ -135,6 +136,59 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY(kept.first().uebernommen);
         QCOMPARE(Prt_().getVastDUEHintInfoList(QStringList()), d.hinweise);
+    }
+
+    // The office's values are checked as typed ones: a wage tax above the
+    // wage and a negative share stay out and are told with the reason; the
+    // record keeps what it held.
+    void refusedValuesAreToldNotStored()
+    {
+        kxRecordSchema lohn;
+        lohn.path = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+        lohn.title = QStringLiteral("Lohnsteuerbescheinigung");
+        const auto amount = [](const char* name, const char* label, bool bounded) {
+            kxFieldSchema f;
+            f.name = QString::fromLatin1(name);
+            f.type = kxFieldType::Amount;
+            f.label = QString::fromUtf8(label);
+            if (bounded) {
+                f.minimum = 0;
+                f.notAbove = QStringLiteral("Bruttoarbeitslohn");
+            }
+            return f;
+        };
+        lohn.fields = {amount("Bruttoarbeitslohn", "Bruttoarbeitslohn", false),
+                       amount("Lohnsteuer", "Einbehaltene Lohnsteuer", true),
+                       amount("KrankenversicherungAN", "Arbeitnehmeranteil Krankenversicherung", true),
+                       amount("RentenversicherungAN", "Arbeitnehmeranteil Rentenversicherung", true)};
+        kxFormSchemas::setRecordSchemaHook([&lohn](const QString& path) -> const kxRecordSchema* {
+            return path.contains(QLatin1String("Sts0003_")) ? &lohn : nullptr;
+        });
+        Steuer* s = ElsterTest::fillSampleCase();
+        DatenBase* record = s->GetDB(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"));
+        record->getVar(QStringLiteral("Arbeitgeber"), QString(), true)->setValue(DatenTyp(QStringLiteral("Hafen GmbH")));
+        record->getVar(QStringLiteral("Lohnsteuer"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(30000)));
+        // The wage comes last in the office's list: it is still taken first.
+        kltVaStDaten d = lohnsteuer(QStringLiteral("L1"), QStringLiteral("Hafen GmbH"), 100000, 150000);
+        d.werte = {{QStringLiteral("Lohnsteuer"), 150000}, {QStringLiteral("KrankenversicherungAN"), -1000},
+                   {QStringLiteral("RentenversicherungAN"), 9300}, {QStringLiteral("Bruttoarbeitslohn"), 100000}};
+        const bool taken = Prt_().uebernehmen(d);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        QVERIFY(taken);
+        QCOMPARE(cents(record, "Bruttoarbeitslohn"), qint64(100000));
+        QCOMPARE(cents(record, "RentenversicherungAN"), qint64(9300));
+        QCOMPARE(cents(record, "Lohnsteuer"), qint64(30000));
+        QVERIFY(!record->getVar(QStringLiteral("KrankenversicherungAN"))
+                || record->getVar(QStringLiteral("KrankenversicherungAN"))->isEmptyValue());
+        QCOMPARE(d.hinweise.size(), 3);  // the wage replaced, two refused
+        QVERIFY2(d.hinweise.contains(QStringLiteral(
+                     "Hafen GmbH, Einbehaltene Lohnsteuer: 1.500,00 € laut Bescheinigung wurde nicht übernommen. "
+                     "1.500,00 € ist mehr als Bruttoarbeitslohn (1.000,00 €); das kann nicht sein. Bitte prüfen Sie die Beträge.")),
+                 qPrintable(d.hinweise.join('\n')));
+        QVERIFY2(d.hinweise.join('\n').contains(QStringLiteral(
+                     "Hafen GmbH, Arbeitnehmeranteil Krankenversicherung: -10,00 € laut Bescheinigung wurde nicht übernommen. "
+                     "Bitte geben Sie einen Betrag ab 0 € ein")),
+                 qPrintable(d.hinweise.join('\n')));
     }
 
     void unknownKindIsKeptWithAHint()

@@ -17,6 +17,8 @@
 #include <platform/elster/elstertaxcore.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -186,6 +188,40 @@ private slots:
         QVERIFY(ElsterBDSListe_(0, 0).getBescheid(1).getFestgesetzt() < normal);
         // The check compares the changed return's assessment, the first is kept.
         QCOMPARE(ElsterBDSListe_(0, 0).GetAktuellerBescheidNr(), 1);
+    }
+
+    // The office assesses what the return carries as the program computes
+    // it: two let properties with depreciation (the office adds them up)
+    // and the spouse's unemployment benefit under progression.
+    void letPropertiesAndBenefitsAreAssessedAsComputed()
+    {
+        ZeigeSteuer::install();
+        Steuer* s = GetSteuerPtr(ProjektIndex(0));
+        const auto euro = [s](const char* record, const char* field, qint64 cents) {
+            s->GetDB(QString::fromLatin1(record), true)->getVar(QString::fromLatin1(field), QString(), true)
+                ->setValue(DatenTyp(EuroType::fromCents(cents)));
+        };
+        euro("V_[M]\\V0000_\\V0001_", "Einnahmen", 1000000);
+        euro("V_[M]\\V0000_\\V0001_", "Werbungskosten", 400000);
+        euro("V_[M]\\V0000_\\V0001_", "AfA", 200000);
+        euro("V_[M]\\V0000_\\V0001_[1]", "Einnahmen", 200000);
+        euro("V_[M]\\V0000_\\V0001_[1]", "Werbungskosten", 500000);
+        euro("N_[F]\\N0001_", "Einkommensersatzleistungen", 640000);
+        ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(ProjektIndex(0));
+        zs->setBerechnungNoetig(true);
+        const TSteuer* t = zs->SteuerBerechnung(true);
+        QVERIFY(t);
+        // 10,000 − 4,000 − 2,000 and 2,000 − 5,000: 1,000 of letting income.
+        QCOMPARE(t->euro(QStringLiteral("VermietungUndVerpachtung[0].Einkuenfte")).cents(), qint64(100000));
+        QCOMPARE(t->euro(QStringLiteral("Par32b.Progressionsvorbehalt")).cents(), qint64(640000));
+        const qint64 programm = t->euro(QStringLiteral("FestzusetzendeEinkommensteuer")).cents();
+        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate none = m_office.certificate();
+        kltElsterTaxCore core;
+        QVERIFY2(core.send(data, none), qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
+        kltElsterSteuerbescheidData abruf(BESITZER_BEIDE, {data.getAbgabe()});
+        QVERIFY(core.download(abruf));
+        QCOMPARE(ElsterBDSListe_(0, 0).getBescheid(0).getFestgesetzt(), programm);
     }
 
     void preparedAssessmentIsServed()

@@ -3,6 +3,7 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/vollstaendigkeit.h>
 
@@ -69,6 +70,66 @@ private slots:
             QVERIFY2(lines.at(i).startsWith(missing.at(i)), qPrintable(lines.at(i)));
         const QString html = ElsterVollstaendigkeit::alsHtml(lines);
         QCOMPARE(html.isEmpty(), missing.isEmpty());
+    }
+
+    // A share of the wage above the wage holds the sending back, named with
+    // both figures, in every certificate of either person; an equal share
+    // or one beside an empty wage does not.
+    void sharesAboveTheWageHoldTheSendingBack()
+    {
+        kxRecordSchema lohn;
+        lohn.path = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_");
+        lohn.title = QStringLiteral("Lohnsteuerbescheinigung");
+        kxFieldSchema brutto;
+        brutto.name = QStringLiteral("Bruttoarbeitslohn");
+        brutto.type = kxFieldType::Amount;
+        brutto.label = QStringLiteral("Bruttoarbeitslohn");
+        kxFieldSchema kv = brutto;
+        kv.name = QStringLiteral("KrankenversicherungAN");
+        kv.label = QStringLiteral("Arbeitnehmeranteil Krankenversicherung");
+        kv.notAbove = brutto.name;
+        lohn.fields = {brutto, kv};
+        kxFormSchemas::setRecordSchemaHook([&lohn](const QString& path) -> const kxRecordSchema* {
+            return path.contains(QLatin1String("Sts0003_")) ? &lohn : nullptr;
+        });
+        ProjektIndex::setActiveIndex(0);
+        Steuer* s = kx_neuesProjekt(0);
+        setze(s, "Aa_[M]\\Aa0001_", "aa1_IdentifikationsnummerString", QStringLiteral("86095742719"));
+        setze(s, "Ad_[M]\\Ad0031_", "ad31_Steuernummer.Beide", QStringLiteral("181/815/08155"));
+        const auto euro = [s](const char* record, const char* field, qint64 cents) {
+            s->getVar(QString::fromLatin1(field), QString::fromLatin1(record), true)->setValue(DatenTyp(EuroType::fromCents(cents)));
+        };
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", 4000000);
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "KrankenversicherungAN", 4000000);   // equal: possible
+        euro("Ad_[M]\\Sts0000_\\Sts0003_[1]", "KrankenversicherungAN", 90000);  // no wage there
+        QCOMPARE(ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_BEIDE), QStringList());
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "KrankenversicherungAN", 4500000);
+        euro("Ad_[F]\\Sts0000_\\Sts0003_[1]", "Bruttoarbeitslohn", 100000);
+        euro("Ad_[F]\\Sts0000_\\Sts0003_[1]", "KrankenversicherungAN", 100001);
+        const QStringList lines = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_BEIDE);
+        // The taxpayer's own return is not held back by the spouse's certificate.
+        const QStringList own = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_STPFL);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        QCOMPARE(own, lines.mid(0, 1));
+        // A value outside its field's range, as a file or an import may hold it.
+        kxRecordSchema kind = lohn;
+        kind.fields[1].minimum = 0;
+        kxFormSchemas::setRecordSchemaHook([&kind](const QString& path) -> const kxRecordSchema* {
+            return path.contains(QLatin1String("Sts0003_")) ? &kind : nullptr;
+        });
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "KrankenversicherungAN", -100);
+        const QStringList range = ElsterVollstaendigkeit::fehlendeAngaben(ProjektIndex(0), BESITZER_STPFL);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        QCOMPARE(range, QStringList{QStringLiteral("Lohnsteuerbescheinigung – Arbeitnehmeranteil Krankenversicherung: -1,00 € "
+                                                   "ist hier nicht möglich. Bitte geben Sie einen Betrag ab 0 € ein; kleinere "
+                                                   "Werte sind hier nicht möglich.")});
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("Lohnsteuerbescheinigung – Arbeitnehmeranteil Krankenversicherung: 45.000,00 € "
+                                             "ist mehr als Bruttoarbeitslohn (40.000,00 €); das kann nicht sein. Bitte "
+                                             "prüfen Sie die Beträge."),
+                              QStringLiteral("Lohnsteuerbescheinigung – Arbeitnehmeranteil Krankenversicherung: 1.000,01 € "
+                                             "ist mehr als Bruttoarbeitslohn (1.000,00 €); das kann nicht sein. Bitte "
+                                             "prüfen Sie die Beträge.")}));
     }
 };
 

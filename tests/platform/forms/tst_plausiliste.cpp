@@ -129,6 +129,49 @@ private slots:
         QCOMPARE(ids(kxPlausi::runForActiveCase(mode)), expected);
     }
 
+    // The entry check names a share of the wage above the wage, and a wage
+    // tax above it, with both figures; the spouse's certificates as well.
+    void sharesAboveTheWageAreErrors()
+    {
+        PlausiFixture fixture;
+        const auto euro = [&fixture](const char* record, const char* field, qint64 cents) {
+            fixture.set(QString::fromLatin1(record), QString::fromLatin1(field), DatenTyp(EuroType::fromCents(cents)));
+        };
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", 4000000);
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "Lohnsteuer", 4000001);
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "RentenversicherungAN", 390600);
+        euro("Ad_[M]\\Sts0000_\\Sts0003_", "KrankenversicherungAN", 4500000);
+        euro("Ad_[F]\\Sts0000_\\Sts0003_", "Bruttoarbeitslohn", 100000);
+        euro("Ad_[F]\\Sts0000_\\Sts0003_", "PflegeversicherungAN", 120000);
+        QList<kxPlausi::Message> errors;
+        for (const kxPlausi::Message& m : kxPlausi::runForActiveCase(0x7001))
+            if (m.checkId.startsWith(QLatin1String("STS_LST")) || m.checkId.startsWith(QLatin1String("GRENZE_")))
+                errors << m;
+        QCOMPARE(ids(errors), (QStringList{"STS_LST", "GRENZE_KrankenversicherungAN", "GRENZE_PflegeversicherungAN"}));
+        QCOMPARE(errors.at(0).text, QStringLiteral("Die Lohnsteuer (40.000,01 €) ist höher als der Bruttoarbeitslohn "
+                                                   "(40.000,00 €). Bitte prüfen Sie die Beträge der Lohnsteuerbescheinigung."));
+        QCOMPARE(errors.at(1).text, QStringLiteral("Arbeitnehmeranteil Krankenversicherung: 45.000,00 € ist mehr als "
+                                                   "Bruttoarbeitslohn (40.000,00 €); das kann nicht sein. Bitte prüfen Sie "
+                                                   "die Beträge."));
+        QCOMPARE(errors.at(1).field, QStringLiteral("KrankenversicherungAN"));
+        QCOMPARE(errors.at(1).person, 1);
+        QCOMPARE(errors.at(2).person, 2);
+        QVERIFY2(errors.at(2).text.contains(QStringLiteral("1.200,00 € ist mehr als Bruttoarbeitslohn (1.000,00 €)")),
+                 qPrintable(errors.at(2).text));
+        // A value a file or a takeover brought in outside its field's range
+        // is named as a typed one would be refused: a negative wage tax of
+        // the spouse (the field's own check compares it with the wage only).
+        euro("Ad_[F]\\Sts0000_\\Sts0003_", "Lohnsteuer", -500);
+        QStringList bereich;
+        for (const kxPlausi::Message& m : kxPlausi::runForActiveCase(0x7001))
+            if (m.checkId == QLatin1String("GRENZE_Lohnsteuer"))
+                bereich << m.text;
+        QCOMPARE(bereich, QStringList{QStringLiteral("Einbehaltene Lohnsteuer: -5,00 € ist hier nicht möglich. Bitte geben Sie "
+                                                     "einen Betrag ab 0 € ein; kleinere Werte sind hier nicht möglich.")});
+        // Hints alone ask for none of them.
+        QVERIFY(!ids(kxPlausi::runForActiveCase(0x60001)).join(' ').contains(QLatin1String("GRENZE_")));
+    }
+
     void messagesPointAtTheirDialogAndField()
     {
         PlausiFixture fixture;

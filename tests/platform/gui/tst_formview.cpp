@@ -171,6 +171,39 @@ private slots:
         QCOMPARE(view.undoStack()->count(), 0);
     }
 
+    // A share of the wage cannot exceed the wage the record holds: refused
+    // with both figures, the stored value kept; equal, or beside an empty
+    // wage, it is taken.
+    void shareAboveTheWageIsRefused_data()
+    {
+        QTest::addColumn<QString>("lohn");
+        QTest::addColumn<QString>("anteil");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("above") << "40000" << "40000,01"
+                               << "Anteil: 40.000,01 € ist mehr als Einkommen (40.000,00 €); das kann nicht sein. "
+                                  "Bitte prüfen Sie die Beträge.";
+        QTest::newRow("equal") << "40000" << "40000" << "";
+        QTest::newRow("no wage yet") << "" << "50000" << "";
+    }
+    void shareAboveTheWageIsRefused()
+    {
+        QFETCH(QString, lohn);
+        QFETCH(QString, anteil);
+        QFETCH(QString, message);
+        FormFixture f;
+        kxFieldSchema share = field("aa1_Anteil", kxFieldType::Amount, "Anteil");
+        share.notAbove = QStringLiteral("aa1_Einkommen");
+        f.person.fields << share;
+        kxFormView view(nullptr);
+        view.showPages(form(2001));
+        if (!lohn.isEmpty())
+            QVERIFY(view.setFieldText(view.rowOf(f.person.path, QStringLiteral("aa1_Einkommen")), lohn));
+        const int row = view.rowOf(f.person.path, QStringLiteral("aa1_Anteil"));
+        QCOMPARE(view.setFieldText(row, anteil), message.isEmpty());
+        QCOMPARE(view.message(), message);
+        QCOMPARE(f.value(f.person.path, "aa1_Anteil").isEmptyValue(), !message.isEmpty());
+    }
+
     // A refused entry typed in the field's editor opens there again, with
     // what was typed, for correction.
     void refusedEntryOpensAgainForCorrection()

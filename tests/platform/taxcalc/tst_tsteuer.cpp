@@ -660,6 +660,12 @@ private slots:
         QTest::newRow("a let flat")
             << 2018 << lohn22 + objekt + "{1}\\Einnahmen=E:1000000;" + objekt + "{1}\\Werbungskosten=E:400000"
             << "VermietungUndVerpachtung[0].Einkuenfte=600000;SummeDerEinkuenfte=2700000;TariflicheEinkommensteuer=442700";
+        QTest::newRow("a let flat with depreciation")
+            << 2018
+            << lohn22 + objekt + "{1}\\Einnahmen=E:1000000;" + objekt + "{1}\\Werbungskosten=E:400000;" + objekt
+                   + "{1}\\AfA=E:200000"
+            << "VermietungUndVerpachtung[0].Einkuenfte=400000;SummeDerEinkuenfte=2500000;ZuVersteuerndesEinkommen=2496400;"
+               "TariflicheEinkommensteuer=384200";
         QTest::newRow("a loss of a second property offsets")
             << 2018
             << lohn22 + objekt + "{1}\\Einnahmen=E:1000000;" + objekt + "{1}\\Werbungskosten=E:400000;" + objekt

@@ -164,34 +164,57 @@ private slots:
         QCOMPARE(data.getGemerkterProgrammwert(), erster);
     }
 
-    // With church tax in the result the program value is the result without
-    // it (income tax and surcharge), the amount the assessment is compared
-    // with: a church member's value equals that of the same case without
-    // church tax, though the member's payment result differs.
-    void programValueLeavesChurchTaxOut()
+    // The program value is the computation's whole result, church tax and
+    // surcharge included, as the office assesses them together. The single
+    // employee in Cologne of docs/taxcalc.md ("what the wage certificate and
+    // the further pages carry"): 7,640.58 withheld less 6,105 + 335.77 +
+    // 549.45 is a refund of 650.36 €, not the 599.24 € without church tax.
+    // Not a church member (nothing withheld for it, no special expense):
+    // taxable income 33,000, tariff 6,298, surcharge 346.39; 7,040.01 less
+    // 6,644.39 is a refund of 395.62 €.
+    void programValueHoldsChurchTax_data()
     {
-        qint64 werte[2] = {0, 0};
-        double ergebnisse[2] = {0, 0};
-        for (int kirche = 0; kirche < 2; ++kirche) {
-            Steuer* fall = BescheidFall::neu();
-            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(4000000));
-            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(700000));
-            BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("80331"));
-            if (kirche)
-                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Religion"), QStringLiteral("rk"));
-            kxOptionsGlobal::clearFileProperties();
-            BescheidpruefungWizardData data{QString()};
-            data.calcProgrammwerte();
-            ZeigeSteuer* zeige = ProjektIndex(0).getSteuerberechnungPtr();
-            const TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
-            QVERIFY(t);
-            QCOMPARE(t->getKirchensteuerKennzeichen(), kirche);
-            ergebnisse[kirche] = t->ZahlungErstattungAbschlusszahlung();
-            werte[kirche] = data.getProgrammwert().cents();
-            DeleteSteuerPtr(true, 0);
-        }
-        QVERIFY(ergebnisse[0] != ergebnisse[1]);
-        QCOMPARE(werte[1], werte[0]);
+        QTest::addColumn<QString>("religion");
+        QTest::addColumn<qint64>("programmwert");
+        QTest::newRow("Roman Catholic, Cologne") << "rk" << qint64(65036);
+        QTest::newRow("no church") << "" << qint64(39562);
+    }
+    void programValueHoldsChurchTax()
+    {
+        QFETCH(QString, religion);
+        QFETCH(qint64, programmwert);
+        Steuer* fall = BescheidFall::neu();
+        const QString lst = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\");
+        const struct { const char* feld; qint64 cents; } lohn[] = {
+            {"Bruttoarbeitslohn", 4200000}, {"Lohnsteuer", 667300}, {"Solidaritaetszuschlag", 36701},
+            {"Kirchensteuer", 60057}, {"RentenversicherungAN", 390600}, {"RentenversicherungAG", 390600},
+            {"KrankenversicherungAN", 348600}, {"PflegeversicherungAN", 64050}, {"ArbeitslosenversicherungAN", 63000}};
+        for (const auto& l : lohn)
+            if (!religion.isEmpty() || QByteArray(l.feld) != "Kirchensteuer")
+                BescheidFall::setze(fall, lst + QString::fromLatin1(l.feld), EuroType::fromCents(l.cents));
+        BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Entfernungskm"), DatenTyp(25));
+        BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitstage"), DatenTyp(220));
+        BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), EuroType::fromCents(35000));
+        BescheidFall::setze(fall, QStringLiteral("So_[M]\\So0001_\\Spenden"), EuroType::fromCents(20000));
+        BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("50667"));
+        if (!religion.isEmpty())
+            BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Religion"), religion);
+        // The office's assessment, refund positive as it gives it.
+        BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"),
+                                                                 QString::number(programmwert)}}));
+        BescheidpruefungWizardData data{QString()};
+        data.calcProgrammwerte();
+        data.loadElsterBescheid();
+        QCOMPARE(data.getProgrammwert().cents(), programmwert);
+        QVERIFY(data.isProgrammErstattung());
+        QCOMPARE(data.getGemerkterProgrammwert().cents(), programmwert);
+        // The computation sheet's result is the same figure.
+        const TSteuer* t = ProjektIndex(0).getSteuerberechnungPtr()->SteuerBerechnung(true);
+        QVERIFY(t);
+        QCOMPARE(t->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents(), programmwert);
+        QCOMPARE(data.getFestsetzungsbetrag().cents(), programmwert);
+        QVERIFY(!data.hatAbweichung());
+        QCOMPARE(data.getDifferenz().cents(), qint64(0));
     }
 
     void recordedZeroStaysZero()
