@@ -393,6 +393,8 @@ private slots:
                 assessments = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).count();
             });
         QCOMPARE(run.run(), StillRunning);
+        // The office's deviation belongs to this road only.
+        QFile::remove(ElsterSpool::current().root() + QStringLiteral("/finanzamt/abweichungen.json"));
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
 
