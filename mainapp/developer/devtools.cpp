@@ -16,7 +16,7 @@
 // Q_INIT_RESOURCE declares its function in the scope it is used in.
 static void initDevToolsResource()
 {
-    Q_INIT_RESOURCE(quondevtools);
+    Q_INIT_RESOURCE(devtools);
 }
 
 // The dialog pages of the libraries: their resources become known in the

@@ -25,7 +25,7 @@
 // Q_INIT_RESOURCE declares its function in the scope it is used in.
 static void initHandbookResource()
 {
-    Q_INIT_RESOURCE(quonhandbuch);
+    Q_INIT_RESOURCE(handbooks);
 }
 
 namespace Handbuch {

@@ -112,11 +112,11 @@
 // Q_INIT_RESOURCE declares its function in the scope it is used in.
 static void initHelpResource()
 {
-    Q_INIT_RESOURCE(quonhelp);
+    Q_INIT_RESOURCE(helppages);
 }
 static void initFlyoutResource()
 {
-    Q_INIT_RESOURCE(quonflyouts);
+    Q_INIT_RESOURCE(flyouts);
 }
 
 namespace QuonStartup {
