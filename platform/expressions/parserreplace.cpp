@@ -366,9 +366,17 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
         changed = true;
         const QString dest = node.getDest();
         if (nesting >= kMaxNesting) {
-            // Only the program's own handlers and translations nest (what
-            // comes from outside is inserted literally): a fault of the program.
-            KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
+            // A text may nest its own macros ("$TR($TR(...))") as deep as it
+            // likes; each level is then shorter than the macro it stood in.
+            // Past the bound the rest stays as it stands, told as an error of
+            // the text. A handler whose result does not shrink loops: a fault
+            // of the program.
+            if (dest.size() < end - at)
+                reportMalformed(&node, QStringLiteral("Makros zu tief verschachtelt bei %1 (mehr als %2 Ebenen)")
+                                           .arg(entry->name)
+                                           .arg(kMaxNesting));
+            else
+                KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
             out += protect(dest);
         } else {
             bool inner = false;

@@ -119,6 +119,19 @@ private slots:
         QCOMPARE(errorLines(QString()) > 0, text != QLatin1String("$Y("));
     }
 
+    // A text that nests its own translations deeper than the expander goes
+    // (as a fuzzed dialog text did): an error line, never an assertion.
+    void deeplyNestedMacrosAreAnError()
+    {
+        kxFormEngineHooks hooks;
+        hooks.translate = [](const QString& key) { return key; };
+        kxFormEngineHooksScope scope(hooks);
+        const QString text = repeated("$TR(", 40) + QStringLiteral("x") + QString(40, QLatin1Char(')'));
+        (void)kx_replaceMacroText(text, nullptr, nullptr);
+        QVERIFY(LogCapture::asserts().isEmpty());
+        QCOMPARE(errorLines(QStringLiteral("zu tief verschachtelt")), 1);
+    }
+
     void yearOffsetIsBounded_data()
     {
         QTest::addColumn<QString>("text");
