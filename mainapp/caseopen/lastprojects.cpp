@@ -1,5 +1,6 @@
 #include <mainapp/caseopen/lastprojects.h>
 
+#include <platform/services/literaltext.h>
 #include <platform/core/quonini.h>
 #include <platform/services/message.h>
 
@@ -105,7 +106,7 @@ bool checkEntry(QWidget* parent, int n)
     kltMessageHinweis(parent,
                       QStringLiteral("Die Datei \"%1\" ist nicht mehr vorhanden. Sie wird aus der Liste der zuletzt "
                                      "geöffneten Fälle entfernt.")
-                          .arg(QDir::toNativeSeparators(path)));
+                          .arg(KltServices::literalText(QDir::toNativeSeparators(path))));
     remove(path);
     return false;
 }

@@ -194,7 +194,7 @@ bool schreiben(QWidget* parent, const QString& title, const QString& suggested, 
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         kltMessageError(parent, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                                    .arg(QDir::toNativeSeparators(*path), file.errorString()),
+                                    .arg(KltServices::literalText(QDir::toNativeSeparators(*path)), KltServices::literalText(file.errorString())),
                         false, QStringLiteral("Fehler"));
         return false;
     }

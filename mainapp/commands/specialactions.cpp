@@ -150,8 +150,9 @@ void runBriefbogenAction(QWidget* parent, int action)
     kltMessageHinweis(parent,
                       action == 30 ? QStringLiteral("Ihr Briefbogen wurde angelegt: %1<br/>Passen Sie ihn in Ihrer "
                                                     "Textverarbeitung an; die Musterschreiben werden dann darauf geschrieben.")
-                                         .arg(path)
-                                   : QStringLiteral("Ihr Briefbogen ist wieder die Vorlage des Programms: %1").arg(path),
+                                         .arg(KltServices::literalText(path))
+                                   : QStringLiteral("Ihr Briefbogen ist wieder die Vorlage des Programms: %1")
+                                         .arg(KltServices::literalText(path)),
                       false, title);
 }
 
@@ -175,7 +176,7 @@ void exportTermineAlsICalendar(QWidget* parent)
     if (!file.open(QIODevice::WriteOnly) || file.write(kxTermine::toICalendar(termine, QDateTime::currentDateTimeUtc())) < 0
         || !file.commit()) {
         kltMessageError(parent, QStringLiteral("Die Termine konnten nicht nach %1 geschrieben werden: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                    .arg(KltServices::literalText(QDir::toNativeSeparators(path)), KltServices::literalText(file.errorString())),
                         false, QStringLiteral("Fehler"));
         return;
     }

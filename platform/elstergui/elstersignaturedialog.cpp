@@ -1,5 +1,6 @@
 #include "elstersignaturedialog.h"
 
+#include <platform/services/literaltext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 
@@ -261,7 +262,7 @@ void ElsterSignatureDialog::removeClicked()
     kltMessageQuestion question(this,
                                 QStringLiteral("Das Zertifikat von %1 aus der Liste entfernen? Die Datei selbst bleibt "
                                                "erhalten.")
-                                    .arg(name.toHtmlEscaped()),
+                                    .arg(KltServices::literalText(name)),
                                 false, QStringLiteral("Zertifikat entfernen"));
     if (!question.isYes())
         return;

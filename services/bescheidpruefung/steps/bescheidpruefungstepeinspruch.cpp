@@ -1271,7 +1271,7 @@ void BescheidpruefungStepEinspruch::savePDFFile()
             kltMessageError(this,
                             macro(QStringLiteral("Die Kopie für die eigenen Unterlagen konnte nicht $TR(gespeichert) werden: "
                                                  "%1"))
-                                .arg(KLT::global::kx_toNativeSeparators(target).toHtmlEscaped()),
+                                .arg(KltServices::literalText(KLT::global::kx_toNativeSeparators(target))),
                             false, QStringLiteral("Fehler"));
         }
     }

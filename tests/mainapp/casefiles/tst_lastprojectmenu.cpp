@@ -2,7 +2,11 @@
 #include "casefixture.h"
 
 #include <mainapp/caseopen/lastprojects.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
+#include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
 #include <QAction>
@@ -44,17 +48,38 @@ private slots:
         QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), native(QStringLiteral("/f/5.quon")));
     }
 
+    // The gone file's name is outside text: told exactly as it stands.
+    void goneEntryIsReportedAndRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "weg.quon" << "weg.quon";
+        QTest::newRow("macros and markup") << "m$TR(speichern)m y$Y(A) <b>weg</b>.quon"
+                                           << "m$TR(speichern)m y$Y(A) &lt;b&gt;weg&lt;/b&gt;.quon";
+    }
     void goneEntryIsReportedAndRemoved()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+        KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+        KltPlatformApi::LogCapture::clear();
         CaseFixture f;
         const QString a = f.writeCaseFile(QStringLiteral("a.quon"), QStringLiteral("Anna"));
         LastProjects::record(a);
-        LastProjects::record(f.path(QStringLiteral("weg.quon")));
+        LastProjects::record(f.path(name));
         f.window->setFName(QStringLiteral("/offen.quon"));
         Steuer* before = f.steuer();
-        ScriptGuard script;
-        script.expect(Kind::Message).title("Hinweis").text("nicht mehr vorhanden");
-        QCOMPARE(chooseEntry(*f.window, 1), 1);
+        {
+            ScriptGuard script;
+            script.expect(Kind::Message).title("Hinweis").text("nicht mehr vorhanden");
+            QCOMPARE(chooseEntry(*f.window, 1), 1);
+            const QString text = script.asked().value(0).text;
+            QVERIFY2(text.contains(shown), qPrintable(text));
+        }
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
         QCOMPARE(LastProjects::entries(), QStringList{native(a)});
         QCOMPARE(f.window->getFName(), QStringLiteral("/offen.quon"));
         QCOMPARE(f.steuer(), before);
