@@ -365,7 +365,11 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
         entry->handler(&node, params);
         changed = true;
         const QString dest = node.getDest();
-        if (nesting >= kMaxNesting) {
+        if (dest == protect(text.mid(at, end - at))) {
+            // Left as it stood (a malformed macro, already protected): there
+            // is nothing to expand, at any depth.
+            out += dest;
+        } else if (nesting >= kMaxNesting) {
             // A text may nest its own macros ("$TR($TR(...))") as deep as it
             // likes; each level is then shorter than the macro it stood in.
             // Past the bound the rest stays as it stands, told as an error of

@@ -130,6 +130,12 @@ private slots:
         (void)kx_replaceMacroText(text, nullptr, nullptr);
         QVERIFY(LogCapture::asserts().isEmpty());
         QCOMPARE(errorLines(QStringLiteral("zu tief verschachtelt")), 1);
+        // A malformed macro left as it stood is not expanded again, also
+        // deep inside such a text (it would only meet itself).
+        LogCapture::clear();
+        (void)kx_replaceMacroText(repeated("$TR(", 31) + QStringLiteral("y$Y(A)") + QString(31, QLatin1Char(')')),
+                                  nullptr, nullptr);
+        QVERIFY2(LogCapture::asserts().isEmpty(), qPrintable(LogCapture::asserts().isEmpty() ? QString() : LogCapture::asserts().first().text));
     }
 
     void yearOffsetIsBounded_data()
