@@ -5,6 +5,8 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 
+#include <mainapp/cashbook/cashbookview.h>
+
 #include <QComboBox>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -208,6 +210,8 @@ void CashBookReview::reload()
         steuer->addItem(QStringLiteral("ohne Steuerschlüssel"), 0);
         for (int key = 1; key <= 6; ++key)
             steuer->addItem(KontoGlobal::getSteuerschluesselBezeichnung(key, true), key);
+        CashBookView::listBelowBox(konto);
+        CashBookView::listBelowBox(steuer);
         auto follow = [this, konto, steuer] {
             // The VAT key follows the account chosen.
             const int key = CashBookReviewRules::steuerschluessel(m_book, konto->currentData().toString());

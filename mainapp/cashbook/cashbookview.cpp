@@ -11,7 +11,9 @@
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +84,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_art = new QComboBox(this);
     m_art->setObjectName(QStringLiteral("buchungArt"));
     m_art->addItems({QStringLiteral("Ausgabe"), QStringLiteral("Einnahme")});
+    listBelowBox(m_art);
     m_betrag = new QLineEdit(this);
     m_betrag->setObjectName(QStringLiteral("buchungBetrag"));
     m_betrag->setPlaceholderText(QStringLiteral("Betrag brutto, z. B. 119,00"));
@@ -122,6 +127,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_steuer->addItem(QStringLiteral("USt wie Konto"), 0);
     for (int key = 1; key <= 6; ++key)
         m_steuer->addItem(KontoGlobal::getSteuerschluesselBezeichnung(key, true), key);
+    listBelowBox(m_steuer);
     row2->addWidget(m_konto, 3);
     row2->addWidget(new QLabel(QStringLiteral("gegen"), this));
     row2->addWidget(m_gegenkonto, 1);
@@ -138,6 +144,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_intervall->addItem(QStringLiteral("vierteljährlich"), 3);
     m_intervall->addItem(QStringLiteral("halbjährlich"), 6);
     m_intervall->addItem(QStringLiteral("jährlich"), 12);
+    listBelowBox(m_intervall);
     row3->addWidget(m_text, 1);
     row3->addWidget(m_intervall);
     entry->addRow(QStringLiteral("Buchungstext:"), row3);
@@ -150,6 +157,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     m_euLand->addItem(QStringLiteral("kein anderer Mitgliedstaat"), QString());
     for (const QString& code : OssMeldung::mitgliedstaaten())
         m_euLand->addItem(OssMeldung::landName(code) + QStringLiteral(" (") + code + QStringLiteral(")"), code);
+    listBelowBox(m_euLand);
     m_euSatz = new QLineEdit(this);
     m_euSatz->setObjectName(QStringLiteral("buchungEuSatz"));
     m_euSatz->setPlaceholderText(QStringLiteral("Steuersatz, z. B. 20 oder 5,5"));
@@ -214,6 +222,34 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     connect(m_umsaetze, &QPushButton::clicked, this, &CashBookView::umsaetzeVerbuchen);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     reload();
+}
+
+namespace {
+
+// The application's style with the list of a drop-down below its box.
+class ListBelowStyle : public QProxyStyle
+{
+public:
+    ListBelowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->objectName())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+void CashBookView::listBelowBox(QComboBox* box)
+{
+    static QPointer<ListBelowStyle> style;
+    if (!style) {
+        style = new ListBelowStyle;
+        style->setParent(qApp);
+    }
+    box->setStyle(style);
 }
 
 int CashBookView::kontoIndex(const QComboBox* box)

@@ -56,6 +56,10 @@ public slots:
     bool bearbeiten();
     // The entry back to a new booking.
     void bearbeitenAbbrechen();
+    // A drop-down whose list opens below the box instead of over it with the
+    // current entry under the pointer, where a second click at the same spot
+    // picked the previous choice again.
+    static void listBelowBox(QComboBox* box);
     // The item of an account box the typed text names (the entry itself, an
     // account's number, or the one account whose name holds the text); -1
     // for none.

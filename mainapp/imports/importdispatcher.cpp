@@ -396,6 +396,9 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
                 counts.countCategory(bookings.at(i).getCategory());
     }
     counts.notice = CSVWizzardDlg::takeNotice();
+    // The info column counts the new bookings before the user reads the result.
+    if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
+        window->updateNumberOfUnassigendBookings();
     const ImportDispatch::Message m = ImportDispatch::boxItemResult(counts, worst);
     if (m.isError)
         kltMessageError(parent, m.text, false, m.title);

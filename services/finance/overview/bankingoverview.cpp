@@ -296,8 +296,12 @@ void BankingOverview::slotBookingsChanged(QList<BoxItem> p_changeBooking)
     int count = 0;
     if (!plugin || !plugin->updateBoxItems(p_changeBooking, count))
         return;
-    // A booking in a form line may have moved to another: the computation follows.
+    // A booking in a form line may have moved to another: the computation
+    // follows, and the page behind the overview and the info column show
+    // the new values at once.
     kxFormSchemas::notifyChanged(Sks0001_::Path);
+    invokeMainWindow("rereadFormViews");
+    invokeMainWindow("updateNumberOfUnassigendBookings");
     const int update = commandBarUpdateFor(kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR")),
                                            kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON")));
     // The main window's updateToolbar refreshes the ribbon's toolbar view, or

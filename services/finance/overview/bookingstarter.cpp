@@ -53,6 +53,25 @@ QString BookingStarter::categoryName(const QString& id)
     return m_categoryNames.value(id);
 }
 
+QString BookingStarter::titleText(bool form, int shown, int fitting)
+{
+    // The heading counts what the list shows and, above the button, what
+    // waits to be taken: it never says "none" while the button offers some.
+    QString title;
+    if (shown == 0 && fitting == 0)
+        return form ? QStringLiteral("Keine Belege und Buchungen für dieses Formular")
+                    : QStringLiteral("Keine Belege und Buchungen");
+    if (shown > 0)
+        title = form ? QStringLiteral("Belege und Buchungen zu diesem Formular (%1)").arg(shown)
+                     : QStringLiteral("Ihre Belege und Buchungen (%1)").arg(shown);
+    if (fitting > 0) {
+        const QString waiting = fitting == 1 ? QStringLiteral("1 passende Buchung noch nicht übernommen")
+                                             : QStringLiteral("%1 passende Buchungen noch nicht übernommen").arg(fitting);
+        title = title.isEmpty() ? waiting : title + QStringLiteral("; ") + waiting;
+    }
+    return title;
+}
+
 void BookingStarter::slotCheckVisibility()
 {
     m_list->clear();
@@ -77,16 +96,11 @@ void BookingStarter::slotCheckVisibility()
         row->setData(Qt::UserRole, item.getID());
         row->setToolTip(name);
     }
-    if (items.isEmpty())
-        m_title->setText(QStringLiteral("Keine Belege und Buchungen für dieses Formular"));
-    else if (dialog.isEmpty())
-        m_title->setText(QStringLiteral("Ihre Belege und Buchungen (%1)").arg(items.size()));
-    else
-        m_title->setText(QStringLiteral("Belege und Buchungen zu diesem Formular (%1)").arg(items.size()));
     m_list->setVisible(!items.isEmpty());
 
     auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin);
     const QList<BoxItem> fitting = zorvane && !dialog.isEmpty() ? zorvane->getFittingBookings(dialog) : QList<BoxItem>();
+    m_title->setText(titleText(!dialog.isEmpty(), items.size(), fitting.size()));
     m_assign->setVisible(!fitting.isEmpty());
     if (!fitting.isEmpty()) {
         m_assign->setText(QStringLiteral("Passende Buchungen übernehmen (%1)").arg(fitting.size()));

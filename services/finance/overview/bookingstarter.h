@@ -35,6 +35,9 @@ public:
     QLabel* titleLabel() const { return m_title; }
     // The id of the booking selected in the list; empty for none.
     QString selectedBookingId() const;
+    // The heading over the list: the bookings shown (of the form, or of the
+    // case while no form is open) and those fitting the form not yet taken.
+    static QString titleText(bool form, int shown, int fitting);
 
 signals:
     // The user asked for the booking overview.

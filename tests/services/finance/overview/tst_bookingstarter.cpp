@@ -68,6 +68,31 @@ private slots:
         QCOMPARE(starter.list()->count(), 0);
         KLT::BookingFactory::getInstance()->clear();
     }
+
+    // The heading agrees with the button below it: bookings waiting to be
+    // taken are counted, never "none" above "Passende Buchungen übernehmen (n)".
+    void headingAgreesWithTheButton_data()
+    {
+        QTest::addColumn<bool>("form");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("fitting");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("form, nothing") << true << 0 << 0 << "Keine Belege und Buchungen für dieses Formular";
+        QTest::newRow("no form, nothing") << false << 0 << 0 << "Keine Belege und Buchungen";
+        QTest::newRow("form, only waiting") << true << 0 << 69 << "69 passende Buchungen noch nicht übernommen";
+        QTest::newRow("form, one waiting") << true << 0 << 1 << "1 passende Buchung noch nicht übernommen";
+        QTest::newRow("form, taken and waiting")
+            << true << 2 << 3 << "Belege und Buchungen zu diesem Formular (2); 3 passende Buchungen noch nicht übernommen";
+        QTest::newRow("form, all taken") << true << 4 << 0 << "Belege und Buchungen zu diesem Formular (4)";
+        QTest::newRow("no form, some") << false << 5 << 0 << "Ihre Belege und Buchungen (5)";
+    }
+    void headingAgreesWithTheButton()
+    {
+        QFETCH(bool, form);
+        QFETCH(int, shown);
+        QFETCH(int, fitting);
+        QTEST(KLT::BookingStarter::titleText(form, shown, fitting), "title");
+    }
 };
 
 QUON_TEST(TestBookingStarter)
