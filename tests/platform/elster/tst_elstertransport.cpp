@@ -247,16 +247,22 @@ private slots:
         QVERIFY(ElsterBDSListe_(0, 0).GetAktuellerBescheid().getData() == d);
     }
 
-    // The office takes returns only authenticated: an unsigned one is
-    // refused, nothing is recorded as sent.
+    // The office takes returns only authenticated: an unsigned one is not
+    // sent at all (the office answers nothing), nothing is recorded as sent.
     void unsignedIsRefused()
     {
+        const auto answers = [this] {
+            return QDir(m_spool + QStringLiteral("/antworten")).entryList(QDir::Files).size();
+        };
+        const int before = answers();
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
         kltElsterCertificate none;
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, none));
         const QString errors = kx_elsterErrorListHtml(core.getErrorList());
-        QVERIFY2(errors.contains(QStringLiteral("nicht authentifiziert")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("nicht authentifiziert und wurde nicht gesendet")), qPrintable(errors));
+        QCOMPARE(answers(), before);
+        QVERIFY(QDir(m_spool + QStringLiteral("/ausgang")).entryList(QDir::Files).isEmpty());
         QVERIFY(AbgabeContainer().getLastAbgabe(3, BESITZER_BEIDE).isEmpty());
     }
 
