@@ -351,10 +351,10 @@ private slots:
             }
         });
         timer.start(20);
-        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterJahressteuerData data(BESITZER_BEIDE, true, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
-        QVERIFY(!core.send(data, none));
+        QVERIFY(!core.send(data, cert));
         QVERIFY(!core.getErrorList().isEmpty());
         QVERIFY2(core.getErrorList().first().getFehlertext().contains(fragment),
                  qPrintable(core.getErrorList().first().getFehlertext()));
@@ -373,10 +373,12 @@ private slots:
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 2018), &why), 0);
         QVERIFY(why.contains(QStringLiteral("gesperrt")));
         QVERIFY(kltElsterVersion::isElsterBlocked(kxElsterCheckOptions()));
-        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterJahressteuerData data(BESITZER_BEIDE, true, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
-        QVERIFY(!core.send(data, none));
+        QVERIFY(!core.send(data, cert));
+        QVERIFY2(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("gesperrt")),
+                 qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QFile::remove(mark.fileName());
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 2018), &why), 1);
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 1990), &why), 0);
