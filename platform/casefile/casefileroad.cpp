@@ -55,6 +55,10 @@ DB_ERROR CaseFileRoad::load(const QString& path, ProjektIndex index, VORJAHRESDA
         m_hooks.loaded();
     if (!CaseFile::isSuccess(r))
         return r;
+    // A killed instance's lock on the case read goes now, not only at its
+    // next save.
+    if (kind == CaseFile::AlsFall && !AutoSaveStore::isAutoSaveName(path))
+        CaseLock::removeIfStale(path);
     if (kind == CaseFile::AlsVorjahr) {
         // The loaded file is a takeover source, not the case's own file.
         AutoSaveStore::cleanUp();
