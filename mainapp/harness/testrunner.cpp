@@ -283,8 +283,8 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
     return CaseEnd::Next;
 }
 
-// Saves the open case again and again, each round its auto-save copy and
-// then the case itself, so a test can kill the program at any point of a
+// Saves the open case again and again, each round its auto-save copy, the
+// case itself and a setting, so a test can kill the program at any point of a
 // save and look at what the next start meets. The sub-mode
 // "Speicherschleife.<n>" gives the number of rounds (default 200).
 void QuonTestRunner::saveLoop(const QString& path)
@@ -299,6 +299,8 @@ void QuonTestRunner::saveLoop(const QString& path)
             kx_logError(QStringLiteral("Speicherschleife: die automatische Sicherung in Runde %1 fehlte").arg(round));
         if (!m_window.saveProjectByPath(path))
             kx_logError(QStringLiteral("Fehler beim Speichern von %1").arg(path));
+        // The program's settings are written under QSettings' lock as well.
+        m_ini.writeString(QStringLiteral("Speicherschleife"), QString::number(round));
     }
     kx_logInfo(QStringLiteral("Speicherschleife: %1 Runden gespeichert").arg(rounds));
 }
