@@ -33,6 +33,7 @@ DB_ERROR CaseFileRoad::writeAutoSaveCopy()
     // A fresh installation has no auto-save folder yet.
     AutoSaveStore::prepareFolder();
     AutoSaveStore::setOrigin(CaseLock::lockedFile());
+    AutoSaveStore::claimCopy();
     const DB_ERROR r = save(AutoSaveStore::autoSaveName(), ProjektIndex::activeIndex());
     if (r >= 0)
         AutoSaveStore::noteWritten();
