@@ -312,6 +312,7 @@ private slots:
             CaseLock::release();
         }
         QVERIFY(!QFileInfo::exists(lck));
+        CaseFile::forgetKnownState();
     }
 
     // A kill while QLockFile took over a stale lock leaves its own lock of
