@@ -76,7 +76,8 @@ private slots:
 
     void everyStartAfterAKillComesUp()
     {
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("QUON_KILL_ROUNDS") ? qEnvironmentVariableIntValue("QUON_KILL_ROUNDS") : 6);
+        const int asked = qEnvironmentVariableIntValue("QUON_KILL_ROUNDS");
+        const int rounds = asked > 0 ? asked : 20;
         int copiesOffered = 0;
         for (int round = 0; round < rounds; ++round) {
             const QString at = QStringLiteral("Runde %1").arg(round);
