@@ -208,6 +208,10 @@ QuonTestRunner::CaseEnd QuonTestRunner::runCase(const QString& path, bool& loade
             kx_logError(QStringLiteral("Fall nicht geladen: %1").arg(path));
         return CaseEnd::NoLastProject;
     }
+    if (m_subMode.startsWith(QLatin1String("Speicherschleife"))) {
+        saveLoop(path);
+        return CaseEnd::EndRun;
+    }
     if (!io && !convert) {
         if (m_params.existOption(QStringLiteral("RESTORE")))
             m_window.restoreLastDialog();
@@ -277,6 +281,28 @@ QuonTestRunner::CaseEnd QuonTestRunner::runChain(const QString& path)
         return QuonHelpSearchTest::run(s, m_params.getOption(QStringLiteral("SUBCODE")), path) ? CaseEnd::Next : CaseEnd::EndRun;
     saveAndReload(path);
     return CaseEnd::Next;
+}
+
+// Saves the open case again and again, each round its auto-save copy, the
+// case itself and a setting, so a test can kill the program at any point of a
+// save and look at what the next start meets. The sub-mode
+// "Speicherschleife.<n>" gives the number of rounds (default 200).
+void QuonTestRunner::saveLoop(const QString& path)
+{
+    bool ok = false;
+    int rounds = m_subMode.section(QLatin1Char('.'), 1, 1).toInt(&ok);
+    if (!ok || rounds <= 0)
+        rounds = 200;
+    for (int round = 1; round <= rounds; ++round) {
+        kx_logInfo(QStringLiteral("Speicherschleife: Runde %1").arg(round));
+        if (!m_window.autoSaveNow())
+            kx_logError(QStringLiteral("Speicherschleife: die automatische Sicherung in Runde %1 fehlte").arg(round));
+        if (!m_window.saveProjectByPath(path))
+            kx_logError(QStringLiteral("Fehler beim Speichern von %1").arg(path));
+        // The program's settings are written under QSettings' lock as well.
+        m_ini.writeString(QStringLiteral("Speicherschleife"), QString::number(round));
+    }
+    kx_logInfo(QStringLiteral("Speicherschleife: %1 Runden gespeichert").arg(rounds));
 }
 
 void QuonTestRunner::saveAndReload(const QString& path)

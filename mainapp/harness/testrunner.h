@@ -21,6 +21,8 @@ public:
         // True when the case was opened and is the active case.
         virtual bool openCaseFile(const QString& path, bool convert) = 0;
         virtual bool saveProjectByPath(const QString& path) = 0;
+        // Writes the open case's auto-save copy now; false when none was written.
+        virtual bool autoSaveNow() { return false; }
         // The case-file extension of the current mode, dot included.
         virtual QString caseFileExtension() const = 0;
         // The GUI test (window size, form-entry check); false when it could not run.
@@ -58,6 +60,7 @@ private:
     CaseEnd runCase(const QString& path, bool& loaded);
     CaseEnd runChain(const QString& path);
     void saveAndReload(const QString& path);
+    void saveLoop(const QString& path);
     void conversionSave(const QString& path);
     void convertProtokoll(const QString& path);
     static void notAvailable(const QString& test);

@@ -29,6 +29,7 @@
 #include <platform/forms/comparetest.h>
 #include <platform/forms/csvimporttest.h>
 #include <platform/forms/seiten.h>
+#include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
 #include <platform/gui/kxunittest.h>
@@ -63,6 +64,7 @@ public:
         return m_w->openCaseFile(path, 1, false) != 0;
     }
     bool saveProjectByPath(const QString& path) override { return m_w->saveProjectByPath(path); }
+    bool autoSaveNow() override { return AutoSave::autoSave(m_w, -1) == 1; }
     QString caseFileExtension() const override { return QLatin1String(CaseFile::FileExtension); }
     void guiTest(bool width1280) override
     {

@@ -117,7 +117,7 @@ void AutoSaveStore::setOrigin(const QString& caseFile)
     state().origin = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absoluteFilePath();
 }
 
-void AutoSaveStore::noteWritten()
+void AutoSaveStore::claimCopy()
 {
     State& s = state();
     const QString copy = autoSaveName();
@@ -131,6 +131,12 @@ void AutoSaveStore::noteWritten()
     QSaveFile note(noteOf(copy));
     if (!note.open(QIODevice::WriteOnly) || note.write(s.origin.toUtf8()) < 0 || !note.commit())
         kx_logWarning(QStringLiteral("Zur automatischen Sicherung %1 konnte der Fall nicht vermerkt werden").arg(copy));
+}
+
+void AutoSaveStore::noteWritten()
+{
+    State& s = state();
+    claimCopy(); // again: a caller that did not claim before, or a note lost meanwhile
     s.lastWritten = QDateTime::currentDateTime();
     s.lastTime = zTime(s.lastWritten.time());
 }

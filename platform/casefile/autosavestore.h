@@ -30,9 +30,11 @@ public:
     static bool prepareFolder();
     // The case file the next copy belongs to (empty: a case without file).
     static void setOrigin(const QString& caseFile);
-    // To be called after a copy was written: takes the copy's lock, notes
-    // the time and records beside the copy ("<copy>.fall") which case
-    // file it belongs to.
+    // To be called before a copy is written (after setOrigin): takes the
+    // copy's lock and records beside the copy ("<copy>.fall") which case
+    // file it belongs to, so a copy a kill leaves always names its case.
+    static void claimCopy();
+    // To be called after a copy was written: claims it and notes the time.
     static void noteWritten();
     // Removes the copy and its lock; the time goes back to 00:00:00.
     static void cleanUp();

@@ -33,6 +33,7 @@ DB_ERROR CaseFileRoad::writeAutoSaveCopy()
     // A fresh installation has no auto-save folder yet.
     AutoSaveStore::prepareFolder();
     AutoSaveStore::setOrigin(CaseLock::lockedFile());
+    AutoSaveStore::claimCopy();
     const DB_ERROR r = save(AutoSaveStore::autoSaveName(), ProjektIndex::activeIndex());
     if (r >= 0)
         AutoSaveStore::noteWritten();
@@ -55,6 +56,10 @@ DB_ERROR CaseFileRoad::load(const QString& path, ProjektIndex index, VORJAHRESDA
         m_hooks.loaded();
     if (!CaseFile::isSuccess(r))
         return r;
+    // A killed instance's lock on the case read goes now, not only at its
+    // next save.
+    if (kind == CaseFile::AlsFall && !AutoSaveStore::isAutoSaveName(path))
+        CaseLock::removeIfStale(path);
     if (kind == CaseFile::AlsVorjahr) {
         // The loaded file is a takeover source, not the case's own file.
         AutoSaveStore::cleanUp();

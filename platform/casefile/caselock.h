@@ -28,6 +28,9 @@ public:
     // The own lock, a missing lock file and a stale one (whose process is
     // gone; it is removed) answer false.
     static bool isLockedByOther(const QString& caseFile);
+    // Removes the lock file of caseFile when its process is gone (a killed
+    // instance's); the lock of a live instance, or our own, stays.
+    static void removeIfStale(const QString& caseFile) { isLockedByOther(caseFile); }
     // Who holds the lock of caseFile, in German ("Prozess 4711 auf Rechner
     // pc1, Programm quon"); empty when that cannot be read.
     static QString holderText(const QString& caseFile);

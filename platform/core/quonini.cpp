@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,11 +45,32 @@ QString moveAside(const QString& path)
     return QFile::rename(path, target) ? target : QString();
 }
 
+// QSettings writes under "<file>.lock", a QLockFile; a writer killed in the
+// middle leaves it (and QLockFile's own "<lock>.rmlock" of a take-over).
+// Those whose process is gone are removed, the deepest first; a lock of a
+// live process stays.
+void removeStaleLocks(const QString& path)
+{
+    const QString lock = path + QStringLiteral(".lock");
+    const QString rm = lock + QStringLiteral(".rmlock");
+    for (const QString& leftover : {rm + QStringLiteral(".rmlock"), rm, lock}) {
+        if (!QFileInfo::exists(leftover))
+            continue;
+        QLockFile probe(leftover);
+        probe.setStaleLockTime(0); // stale only when its process is gone, never by age
+        if (probe.tryLock(0)) {
+            probe.unlock(); // removes it
+            kx_logInfo(QStringLiteral("Verwaiste Sperrdatei %1 entfernt").arg(QDir::toNativeSeparators(leftover)));
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> QuonIni::openChecked(const QString& path, bool* readOk)
 {
     bool ok = true;
+    removeStaleLocks(path);
     const QFileInfo info(path);
     // A file beyond the bound is not read at all (QSettings would hold it
     // whole, several times over): it is treated as a malformed one.

@@ -68,7 +68,8 @@ public:
     // Opens an ini file as QuonIni does: a malformed file, or one larger
     // than MaxFileSize, is logged and moved aside unread; an unreadable one
     // is logged; the settings then start empty. The option store opens its
-    // file through this too.
+    // file through this too. A lock file QSettings left beside it when its
+    // writer was killed is removed first, unless a live process holds it.
     static constexpr qint64 MaxFileSize = 8ll * 1024 * 1024;
     static std::unique_ptr<QSettings> openChecked(const QString& path, bool* readOk = nullptr);
     // Syncs and logs a failed write; true when written.

@@ -315,6 +315,16 @@ bool kltElsterTaxCore::transmitOnce(kltElsterTaxData& data, kltElsterCertificate
     QByteArray nutzdaten = payload;
     QString signer;
     const bool signiert = !certificate.isEmpty();
+    // The office takes returns, objections and the VAT returns only signed
+    // with a certificate: an unsigned one is not sent at all.
+    const int art = data.getDatenart();
+    if (!signiert
+        && (art == ElsterAPI::DatenartESt || art == ElsterAPI::DatenartEinspruch || art == ElsterAPI::DatenartUStVA
+            || art == ElsterAPI::DatenartZM || art == ElsterAPI::DatenartLStA))
+        return fail(QStringLiteral("Die Übermittlung wäre nicht authentifiziert und wurde nicht gesendet. "
+                                   "Das Finanzamt nimmt Erklärungen, Einsprüche und Voranmeldungen nur mit einem "
+                                   "ELSTER-Zertifikat unterschrieben an. Bitte wählen Sie Ihr Zertifikat und senden "
+                                   "Sie erneut."));
     if (signiert) {
         QByteArray cms;
         if (!certificate.sign(payload, cms, signer, why))

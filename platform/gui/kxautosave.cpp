@@ -87,6 +87,7 @@ int AutoSave::autoSave(kxCommonMainWindow* window, int reason)
     // A fresh installation has no auto-save folder yet.
     AutoSaveStore::prepareFolder();
     AutoSaveStore::setOrigin(project ? project->getFName(0) : QString());
+    AutoSaveStore::claimCopy();
     s.writing = true;
     const bool written = s.writer ? s.writer(file)
                                   : project->saveProjectFile(file, ProjektIndex::activeIndex()) >= 0;

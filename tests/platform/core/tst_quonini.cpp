@@ -5,8 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using KltPlatformApi::LogCapture;
 
@@ -105,6 +111,64 @@ private slots:
         QVERIFY(QFile::exists(path + QStringLiteral(".defekt")));
         ini.writeString(QStringLiteral("LastProject"), QStringLiteral("/y"));
         QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), QStringLiteral("/y"));
+    }
+
+    // QSettings writes under "<file>.lock" (and QLockFile takes a stale one
+    // over under "<lock>.rmlock"). A process killed meanwhile leaves them:
+    // opening the file removes those of a process that is gone and keeps
+    // those of a live one.
+    void staleSettingsLocksAreRemoved_data()
+    {
+        QTest::addColumn<QString>("lockSuffix");
+        QTest::addColumn<bool>("holderKilled");
+        QTest::newRow("Sperre, Halter beendet") << QStringLiteral(".lock") << true;
+        QTest::newRow("Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock") << true;
+        QTest::newRow("zweite Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock.rmlock") << true;
+        QTest::newRow("Sperre, Halter läuft") << QStringLiteral(".lock") << false;
+        QTest::newRow("Übernahme, Halter läuft") << QStringLiteral(".lock.rmlock") << false;
+    }
+    void staleSettingsLocksAreRemoved()
+    {
+        QFETCH(QString, lockSuffix);
+        QFETCH(bool, holderKilled);
+        const QString options = m_dir->filePath(QStringLiteral("options.ini"));
+        {
+            QFile f(options);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Allgemein]\nJahr=2025\n");
+        }
+        const QString lock = options + lockSuffix;
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            QLockFile held(lock);
+            const char c = held.tryLock(0) ? '1' : '0';
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = '0';
+        QVERIFY(::read(ready[0], &c, 1) == 1 && c == '1');
+        ::close(ready[0]);
+        if (holderKilled) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        QVERIFY(QFileInfo::exists(lock));
+
+        bool readOk = false;
+        const auto settings = QuonIni::openChecked(options, &readOk);
+        QVERIFY(readOk);
+        QCOMPARE(settings->value(QStringLiteral("Allgemein/Jahr")).toInt(), 2025);
+        QCOMPARE(QFileInfo::exists(lock), !holderKilled);
+        if (!holderKilled) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 };
 

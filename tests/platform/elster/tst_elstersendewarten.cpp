@@ -5,6 +5,7 @@
 #include <tests/support/testmain.h>
 
 #include "elsterfixture.h"
+#include "elstertestpki.h"
 
 #include <platform/elster/elsterspool.h>
 #include <platform/elster/elstertaxcore.h>
@@ -129,11 +130,16 @@ private slots:
                 cancel->click();
         });
         timer.start(50);
-        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        // Signed, as the office takes returns only so.
+        QTemporaryDir pki;
+        QVERIFY(ElsterTestPki::make(pki.path()));
+        kltElsterJahressteuerData data(BESITZER_BEIDE, true, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate cert;
+        cert.setConfiguration(ElsterAPI::CertificateConfiguration(
+            ElsterAPI::CertificateMedium(pki.filePath(QStringLiteral("user.pfx"))), QStringLiteral("123456")));
         kltElsterTaxGui gui(&parent);
         gui.setWaitProgress(fortschritt.callback());
-        QVERIFY(!gui.send(data, none, false, false, true));
+        QVERIFY(!gui.send(data, cert, false, false, true));
         timer.stop();
         QVERIFY(script.verify());
         QVERIFY2(shown.contains(QStringLiteral("noch nicht angenommen")) && shown.contains(QStringLiteral("von höchstens 60 Sekunden")),

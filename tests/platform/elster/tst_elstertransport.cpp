@@ -247,16 +247,22 @@ private slots:
         QVERIFY(ElsterBDSListe_(0, 0).GetAktuellerBescheid().getData() == d);
     }
 
-    // The office takes returns only authenticated: an unsigned one is
-    // refused, nothing is recorded as sent.
+    // The office takes returns only authenticated: an unsigned one is not
+    // sent at all (the office answers nothing), nothing is recorded as sent.
     void unsignedIsRefused()
     {
+        const auto answers = [this] {
+            return QDir(m_spool + QStringLiteral("/antworten")).entryList(QDir::Files).size();
+        };
+        const int before = answers();
         kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
         kltElsterCertificate none;
         kltElsterTaxCore core;
         QVERIFY(!core.send(data, none));
         const QString errors = kx_elsterErrorListHtml(core.getErrorList());
-        QVERIFY2(errors.contains(QStringLiteral("nicht authentifiziert")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("nicht authentifiziert und wurde nicht gesendet")), qPrintable(errors));
+        QCOMPARE(answers(), before);
+        QVERIFY(QDir(m_spool + QStringLiteral("/ausgang")).entryList(QDir::Files).isEmpty());
         QVERIFY(AbgabeContainer().getLastAbgabe(3, BESITZER_BEIDE).isEmpty());
     }
 
@@ -345,10 +351,10 @@ private slots:
             }
         });
         timer.start(20);
-        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterJahressteuerData data(BESITZER_BEIDE, true, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
-        QVERIFY(!core.send(data, none));
+        QVERIFY(!core.send(data, cert));
         QVERIFY(!core.getErrorList().isEmpty());
         QVERIFY2(core.getErrorList().first().getFehlertext().contains(fragment),
                  qPrintable(core.getErrorList().first().getFehlertext()));
@@ -367,10 +373,12 @@ private slots:
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 2018), &why), 0);
         QVERIFY(why.contains(QStringLiteral("gesperrt")));
         QVERIFY(kltElsterVersion::isElsterBlocked(kxElsterCheckOptions()));
-        kltElsterJahressteuerData data(BESITZER_BEIDE, false, false, ElsterAPI::SteuerbescheidRequest());
-        kltElsterCertificate none;
+        kltElsterJahressteuerData data(BESITZER_BEIDE, true, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterCertificate cert = m_office.certificate();
         kltElsterTaxCore core;
-        QVERIFY(!core.send(data, none));
+        QVERIFY(!core.send(data, cert));
+        QVERIFY2(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("gesperrt")),
+                 qPrintable(kx_elsterErrorListHtml(core.getErrorList())));
         QFile::remove(mark.fileName());
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 2018), &why), 1);
         QCOMPARE(kltElsterVersion::checkElster(kxElsterCheckOptions(true, 1, 1990), &why), 0);

@@ -415,7 +415,7 @@ private slots:
     }
 
     // The program refuses a return that is none before anything goes out;
-    // the office refuses an unsigned one.
+    // an unsigned one is not sent either.
     void refusedReturns()
     {
         kltElsterCertificate cert = m_office.certificate();
@@ -426,7 +426,7 @@ private slots:
         kltElsterUStVAData unsigniert(42, QStringLiteral("21/815/08150"), kz(100000, 0, 0));
         kltElsterCertificate none;
         QVERIFY(!core.send(unsigniert, none));
-        QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("nicht authentifiziert")));
+        QVERIFY(kx_elsterErrorListHtml(core.getErrorList()).contains(QStringLiteral("nicht authentifiziert und wurde nicht gesendet")));
         QVERIFY(!QFile::exists(m_data + QStringLiteral("/protokoll.jsonl")));
         QVERIFY(AbgabeContainer().getLastAbgabe(QList<int>{1, 8}, BESITZER_STPFL).isEmpty());
     }

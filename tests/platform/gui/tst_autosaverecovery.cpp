@@ -265,6 +265,56 @@ private slots:
         CaseFile::forgetKnownState();
     }
 
+    // Reading a case removes the lock a killed instance left on it (not only
+    // its next save); the lock of a live instance stays.
+    void readingACaseRemovesAKilledInstancesLock_data()
+    {
+        QTest::addColumn<bool>("holderKilled");
+        QTest::newRow("Halter beendet") << true;
+        QTest::newRow("Halter läuft") << false;
+    }
+    void readingACaseRemovesAKilledInstancesLock()
+    {
+        QFETCH(bool, holderKilled);
+        fill(QStringLiteral("gelesen"));
+        QCOMPARE(CaseFileRoad(CaseFileRoad::Hooks()).save(caseFile(), 0), DB_ERROR(0));
+        CaseLock::release();
+        const QString lck = CaseLock::lockPath(caseFile());
+        QVERIFY(!QFileInfo::exists(lck));
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const char c = CaseLock::lock(caseFile()) ? '1' : '0';
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = '0';
+        QVERIFY(::read(ready[0], &c, 1) == 1 && c == '1');
+        ::close(ready[0]);
+        if (holderKilled) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        QVERIFY(QFileInfo::exists(lck));
+        CaseFile::forgetKnownState();
+        QCOMPARE(CaseFileRoad(CaseFileRoad::Hooks()).load(caseFile(), 0, CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+        QCOMPARE(value(), QStringLiteral("gelesen"));
+        QCOMPARE(QFileInfo::exists(lck), !holderKilled);
+        if (!holderKilled) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            QVERIFY(CaseLock::lock(caseFile())); // taken over now
+            CaseLock::release();
+        }
+        QVERIFY(!QFileInfo::exists(lck));
+        CaseFile::forgetKnownState();
+    }
+
     // A kill while QLockFile took over a stale lock leaves its own lock of
     // the take-over ("<lock>.rmlock", after a second kill "<lock>.rmlock.rmlock"):
     // the next lock of the case removes them.
