@@ -107,7 +107,10 @@ void BookingOverviewAccordion::build()
     m_person->setWordWrap(false);
     m_person->setObjectName(QStringLiteral("accordionheader-text"));
     m_person->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_person->setMinimumWidth(10);
+    // A payer's or payee's name reads whole at 1024 pixels ("Stadtwerke
+    // Musterstadt GmbH"); a longer one is cut with "…" and shown whole in
+    // its tooltip. The category yields room before the name does.
+    m_person->setMinimumWidth(m_person->fontMetrics().horizontalAdvance(QStringLiteral("Stadtwerke Musterstadt GmbH")) + 8);
     m_person->setTextFormat(Qt::PlainText);
     m_amount = new Label(m_header);
     m_amount->setObjectName(QStringLiteral("accordionheader-text"));
@@ -123,7 +126,9 @@ void BookingOverviewAccordion::build()
     m_categoryLink->setElide(true);
     m_categoryLink->setWordWrap(false);
     m_categoryLink->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_categoryLink->setFixedWidth(190);
+    m_categoryLink->setMinimumWidth(90);
+    m_categoryLink->setMaximumWidth(190);
+    m_categoryLink->setSizePolicy(QSizePolicy::Preferred, m_categoryLink->sizePolicy().verticalPolicy());
     m_categoryLink->setTextFormat(Qt::RichText);
 
     connect(m_person, &Label::elideChanged, this, &BookingOverviewAccordion::onLabelElideChanged, Qt::QueuedConnection);

@@ -92,6 +92,8 @@ private slots:
     void documentsMenu();
     void dataPaths_data();
     void dataPaths();
+    void nameReadsWholeAt1024_data();
+    void nameReadsWholeAt1024();
 };
 
 void TestBookingOverviewParts::fill_data()
@@ -635,6 +637,42 @@ void TestBookingOverviewParts::dataPaths()
     kxNaviTree_::setTree(before);
     QCOMPARE(m->objectName(), QStringLiteral("BookingOverviewMenu"));
     QCOMPARE(menuEntries(m.get()), titles);
+}
+
+void TestBookingOverviewParts::nameReadsWholeAt1024_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("Stadtwerke") << QStringLiteral("Stadtwerke Musterstadt GmbH") << true;
+    QTest::newRow("Versicherung") << QStringLiteral("Allianz Versicherungs-AG") << true;
+    QTest::newRow("Person") << QStringLiteral("Erika Mustermann") << true;
+    QTest::newRow("überlang") << QStringLiteral("Wohnungsbaugenossenschaft Musterstadt und Umgebung eingetragene Genossenschaft")
+                              << false;
+}
+
+// A booking's row in the list beside the navigation of a 1024-pixel overview
+// (about 700 pixels): a typical payee reads whole; a longer one is cut with
+// its full name in the tooltip.
+void TestBookingOverviewParts::nameReadsWholeAt1024()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    BoxItem i = item(BoxItem::TypeBooking, QStringLiteral("n1"), QStringLiteral("2010256"), QStringLiteral("Miete"), -84599);
+    i.setPerson(name);
+    Overview o({i}, wideTree());
+    const QModelIndex proxy = anyBooking(o, QStringLiteral("n1"));
+    QVERIFY(proxy.isValid());
+    BookingOverviewAccordion part(nullptr);
+    part.setBookingIndex(proxy, o.proxy->mapToSource(proxy));
+    part.resize(700, 200);
+    part.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&part));
+    QCOMPARE(part.personLabel()->fullText(), name);
+    QTRY_COMPARE(part.personLabel()->isElided(), !whole);
+    if (whole)
+        QCOMPARE(part.personLabel()->text(), name);
+    else
+        QTRY_COMPARE(part.personLabel()->toolTip(), name);
 }
 
 QUON_TEST(TestBookingOverviewParts)
