@@ -66,7 +66,8 @@ private slots:
                 if (action)
                     action->trigger();
             })
-            .then([&] {
+            .thenWhen([] { return kltPlausilistenDialog::instance() != nullptr; },
+                      QStringLiteral("Liste der Hinweise zu Bescheinigungen"), [&] {
                 // 1432 posted 1337: its list shows the certificate's note.
                 certificates = dialogRows();
                 if (kltPlausilistenDialog* d = kltPlausilistenDialog::instance())

@@ -187,7 +187,13 @@ private slots:
                           run.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
                                     QStringLiteral("Buchungshilfen > Kassenbuch öffnen"));
                       })
-            .then([&] {
+            // The cash book's window runs after the flyout's entry: its three
+            // bookings are in the books once it is closed.
+            .thenWhen([] {
+                          KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+                          return book && book->buchungen().size() >= 3;
+                      },
+                      QStringLiteral("Buchungen im Kassenbuch"), [&] {
                 for (const KontoBuchung& b : GetKontoGlobal(ProjektIndex::activeIndex())->buchungen())
                     days << b.datum;
                 EurRoad::addReturn(run, QStringLiteral("1. Quartal"));
