@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <platform/system/privatefiles.h>
+
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -137,6 +139,9 @@ void AutoSaveStore::noteWritten()
 {
     State& s = state();
     claimCopy(); // again: a caller that did not claim before, or a note lost meanwhile
+    // The copy holds the whole case: only the user may read it, whatever the umask.
+    KltPrivateFiles::narrowFile(autoSaveName());
+    KltPrivateFiles::narrowFile(noteOf(autoSaveName()));
     s.lastWritten = QDateTime::currentDateTime();
     s.lastTime = zTime(s.lastWritten.time());
 }

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,9 +161,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder()));
         fill(QStringLiteral("eins"));
         Window w;
+        // The copy and its note are the user's alone, whatever the umask.
+        const mode_t umaskBefore = ::umask(022);
         QCOMPARE(AutoSave::autoSave(&w, -1), 1);
+        ::umask(umaskBefore);
         QVERIFY(QFileInfo::exists(AutoSaveStore::autoSaveName()));
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QCOMPARE(QFileInfo(folder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(AutoSaveStore::autoSaveName()).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(AutoSaveStore::autoSaveName() + QStringLiteral(".fall")).permissions() & others,
+                 QFileDevice::Permissions());
         AutoSaveStore::cleanUp();
         QDir(m_dir.filePath(QStringLiteral("neu"))).removeRecursively();
         QCOMPARE(CaseFileRoad(CaseFileRoad::Hooks()).writeAutoSaveCopy(), DB_ERROR(0));
