@@ -1,15 +1,20 @@
 #pragma once
 // What a road sees of the main window: the form it shows, a form opened by
 // its id as the view controller's form list opens it, the entries of the
-// navigation, and a menu entry chosen by its texts or its object name.
+// navigation, a menu entry chosen by its texts or its object name, and the
+// keyboard's way through a form page's fields.
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 #include <tests/mainapp/programrun.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
@@ -17,6 +22,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtTest/QTest>
 
 namespace QuonProgramRun {
 
@@ -42,6 +48,43 @@ inline FormularApp* openForm(kxQvkMainWindow* w, int form)
     w->command(&event);
     QCoreApplication::processEvents();
     return shownForm(w);
+}
+
+// The field of a form page that has the focus (its variable's name); empty
+// when the focus is elsewhere.
+inline QString focusedField()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)))
+        return QString();
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* page = qobject_cast<kxFormPage*>(p))
+            return page->getControl(w->objectName()) == w ? w->objectName() : QString();
+    return QString();
+}
+
+// Tab until the field has the focus (at most 60 steps); the fields passed
+// on the way go into passed.
+inline bool tabTo(const QString& field, QStringList* passed = nullptr)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (focusedField() == field)
+            return true;
+        if (passed)
+            *passed << focusedField();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+// The text typed into the focused field over what it held, then Return.
+inline void type(const QString& text)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->selectAll();
+    QTest::keyClicks(w, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 // The value the form view's row texts ("record\\field = value") show for

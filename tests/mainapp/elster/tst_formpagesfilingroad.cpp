@@ -25,6 +25,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -46,51 +47,6 @@ namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
 namespace {
-
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
-// The field of a form page that has the focus (its variable's name).
-QString focusedField()
-{
-    QWidget* w = QApplication::focusWidget();
-    if (!w || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)))
-        return QString();
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* page = qobject_cast<kxFormPage*>(p))
-            return page->getControl(w->objectName()) == w ? w->objectName() : QString();
-    return QString();
-}
-
-// Presses Tab until the field has the focus (at most 60 times); the fields
-// passed on the way are noted.
-bool tabTo(const QString& field, QStringList* passed)
-{
-    for (int i = 0; i < 60; ++i) {
-        if (focusedField() == field)
-            return true;
-        if (passed)
-            *passed << focusedField();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return false;
-}
-
-// Types the text into the focused field and leaves it with Enter.
-void type(const QString& text)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        line->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
 
 QString shownText(FormularApp* app, const QString& field)
 {

@@ -16,6 +16,7 @@
 #include <platform/taxcalc/zeigesteuer.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -39,36 +40,6 @@ using namespace QuonProgramRun;
 
 namespace {
 
-FormularApp* openForm(kxQvkMainWindow* w, int form)
-{
-    kxCommandEvt event(w, quint16(form));
-    w->command(&event);
-    QCoreApplication::processEvents();
-    auto* host = qobject_cast<QStackedWidget*>(w->centralWidget());
-    return host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
-}
-
-QString focusedField()
-{
-    QWidget* w = QApplication::focusWidget();
-    if (!w || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)))
-        return QString();
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* page = qobject_cast<kxFormPage*>(p))
-            return page->getControl(w->objectName()) == w ? w->objectName() : QString();
-    return QString();
-}
-
-bool tabTo(const QString& field)
-{
-    for (int i = 0; i < 60; ++i) {
-        if (focusedField() == field)
-            return true;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return false;
-}
-
 // Back to a field above, as Shift+Tab goes.
 bool tabBackTo(const QString& field)
 {
@@ -78,15 +49,6 @@ bool tabBackTo(const QString& field)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     }
     return false;
-}
-
-void type(const QString& text)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        line->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 using Eingaben = QList<QPair<QString, QString>>;
