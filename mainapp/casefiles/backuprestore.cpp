@@ -6,6 +6,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDialogButtonBox>
@@ -216,7 +217,7 @@ void kltRestoreBackupAssistent::restoreChosen()
         return;
     const BackupRestore::Result r = BackupRestore::restore(m_caseFile, e);
     if (!r.ok) {
-        kltMessageError(this, r.error, false, QStringLiteral("Fehler"));
+        kltMessageError(this, KltServices::literalText(r.error), false, QStringLiteral("Fehler"));
         fill(-1);
         return;
     }

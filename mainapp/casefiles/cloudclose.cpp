@@ -10,6 +10,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -93,12 +94,12 @@ void kxQvkMainWindow::closeCloudFile()
                 kltMessageError(nullptr,
                                 QStringLiteral("Die Datei <i>%1</i> gehört zu einem anderen $TR(TAMRIKKONTO). Bitte "
                                                "melden Sie sich als <i>%2</i> an.")
-                                    .arg(shownName.toHtmlEscaped(), owner.toHtmlEscaped()),
+                                    .arg(KltServices::literalText(shownName), KltServices::literalText(owner)),
                                 false, QStringLiteral("Fehler"));
             else if (!shownName.isEmpty())
                 kltMessageError(nullptr,
                                 QStringLiteral("Die Datei <i>%1</i> gehört zu einem anderen $TR(TAMRIKKONTO).")
-                                    .arg(shownName.toHtmlEscaped()),
+                                    .arg(KltServices::literalText(shownName)),
                                 false, QStringLiteral("Fehler"));
         } else {
             for (const kxCloudFileInfo& entry : list) {
@@ -122,7 +123,7 @@ void kxQvkMainWindow::closeCloudFile()
                         kltMessageError(nullptr,
                                         QStringLiteral("<p>Die Datei <i>%1</i> wurde in $TR(TAVIREL) gespeichert.</p>"
                                                        "<p>%2 Die Arbeitskopie bleibt geöffnet.</p>")
-                                            .arg(shownName.toHtmlEscaped(), why.toHtmlEscaped()),
+                                            .arg(KltServices::literalText(shownName), KltServices::literalText(why)),
                                         true, QStringLiteral("Fehler"));
                     }
                 }
@@ -138,7 +139,7 @@ void kxQvkMainWindow::closeCloudFile()
             QStringLiteral("<p>Zurzeit kann keine Verbindung zu $TR(TAVIREL) aufgebaut werden.</p><p>Wir haben die "
                            "Datei <i>%1</i> auf Ihrem Computer gesichert. Die Datei bleibt in $TR(TAVIREL) gesperrt, "
                            "bis Sie mit diesem Computer eine neue Verbindung zu $TR(TAVIREL) aufbauen können.</p>")
-                .arg(shownName.toHtmlEscaped()));
+                .arg(KltServices::literalText(shownName)));
         cloud->logout();
     } else if (cloudActionFlag()) {
         cloud->logout();

@@ -19,6 +19,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
 
@@ -215,7 +216,7 @@ bool kxQvkMainWindow::exitPlanspielModus()
                 kltMessageError(this, macro(QStringLiteral("Die Daten vor $TR(dem_Planspielmodus) konnten nicht "
                                                            "wiederhergestellt werden:\n%1\n\n$TR(Der_Planspielmodus) "
                                                            "bleibt eingeschaltet; die Kopie %2 bleibt erhalten."))
-                                          .arg(CaseFile::errorText(r), QDir::toNativeSeparators(temp)));
+                                          .arg(CaseFile::errorText(r), KltServices::literalText(QDir::toNativeSeparators(temp))));
                 updateToolbar();
                 setMainCaption();
                 return false;

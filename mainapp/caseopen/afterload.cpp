@@ -47,6 +47,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QApplication>
@@ -591,7 +592,7 @@ int kx_importFabu(bool sibling)
     }
     if (!read) {
         kltMessageError(parent, QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                                    .arg(QFileInfo(file).fileName(), error),
+                                    .arg(KltServices::literalText(QFileInfo(file).fileName()), error),
                         false, title);
         return 0;
     }

@@ -56,7 +56,7 @@ zDate festschreibenNachUstVA(QWidget* parent, KontoGlobal* book, int monat, int 
         if (!book->setFestgeschriebenBis(end, nullptr, true)) {
             kltMessageError(parent,
                             QStringLiteral("Die Buchungen konnten nicht festgeschrieben werden:<br/>%1")
-                                .arg(book->lastError().toHtmlEscaped()),
+                                .arg(KltServices::literalText(book->lastError())),
                             false, LockTitle);
             return current;
         }
@@ -143,7 +143,7 @@ int eurJahresabschluss(QWidget* parent, KontoGlobal* book)
     if (book->toggleJahresabschluss() == 0) {
         kltMessageError(parent,
                         QStringLiteral("Der Jahresabschluss konnte nicht geändert werden:<br/>%1")
-                            .arg(book->lastError().toHtmlEscaped()),
+                            .arg(KltServices::literalText(book->lastError())),
                         false, QStringLiteral("Jahresabschluss"));
         return 0;
     }
@@ -186,7 +186,7 @@ int eurFestschreibung(QWidget* parent, KontoGlobal* book)
     if (!book->setFestgeschriebenBis(zDate(last), nullptr, true)) {
         kltMessageError(parent,
                         QStringLiteral("Die Buchungen konnten nicht festgeschrieben werden:<br/>%1")
-                            .arg(book->lastError().toHtmlEscaped()),
+                            .arg(KltServices::literalText(book->lastError())),
                         false, title);
         return 0;
     }

@@ -372,7 +372,7 @@ bool CashBookView::buchen()
                                 ? QStringLiteral("Bitte wählen Sie Konto und Gegenkonto.")
                                 : QStringLiteral("„%1“ ist kein %2 des Kontenrahmens. Bitte geben Sie die Kontonummer ein "
                                                  "oder wählen Sie das Konto aus der Liste.")
-                                      .arg(box->currentText().trimmed().toHtmlEscaped(),
+                                      .arg(KltServices::literalText(box->currentText().trimmed()),
                                            box == m_konto ? QStringLiteral("Konto") : QStringLiteral("Geldkonto")),
                             false, Title);
             box->setFocus();
@@ -443,7 +443,7 @@ bool CashBookView::buchen()
         const int made = m_book->regelmaessigBuchen(2, 1);
         kltMessageHinweis(this,
                           QStringLiteral("Die regelmäßige Buchung „%1“ (%2) ist angelegt. ")
-                                  .arg(b.text.toHtmlEscaped(), m_intervall->currentText())
+                                  .arg(KltServices::literalText(b.text), m_intervall->currentText())
                               + (made > 0 ? CashBookActions::countText(made, QStringLiteral("Es wurde eine Buchung erzeugt."),
                                                                        QStringLiteral(" Buchungen erzeugt."))
                                           : QStringLiteral("Bis heute ist noch keine Buchung fällig.")),
@@ -454,7 +454,7 @@ bool CashBookView::buchen()
             kltMessageError(this,
                             interval > 0 ? QStringLiteral("Eine gespeicherte Buchung wird nicht zur regelmäßigen Buchung.")
                                          : QStringLiteral("Die Änderung wurde nicht gespeichert:<br/>%1")
-                                               .arg(m_book->lastError().toHtmlEscaped()),
+                                               .arg(KltServices::literalText(m_book->lastError())),
                             false, Title);
             return false;
         }

@@ -19,6 +19,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -482,7 +483,7 @@ bool uebernehmen(QWidget* parent, DatenBase* record)
         QString fehler;
         n = uebernahmeAusDatei(record, path, &fehler, &notes);
         if (n < 0) {
-            kltMessageError(parent, fehler.toHtmlEscaped(), false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            kltMessageError(parent, KltServices::literalText(fehler), false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
             return false;
         }
         quelle = QStringLiteral(" der Datei %1").arg(QFileInfo(path).fileName().toHtmlEscaped());

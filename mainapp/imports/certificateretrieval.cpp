@@ -23,6 +23,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 
@@ -83,7 +84,7 @@ int kxQvkMainWindow::checkElsterModuleForRetrieval()
     QString message;
     if (kltElsterVersion::checkElster(options, &message) == 0) {
         if (!message.isEmpty())
-            kltMessageWarnung(KltServices::DialogHelper::getDialogParent(), message.toHtmlEscaped(), false,
+            kltMessageWarnung(KltServices::DialogHelper::getDialogParent(), KltServices::literalText(message), false,
                               QStringLiteral("Achtung"));
         return 1;
     }

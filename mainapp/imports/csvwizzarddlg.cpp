@@ -4,6 +4,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QApplication>
@@ -40,7 +41,7 @@ void reportFailure(QWidget* parent, const QString& file, const QString& error)
 {
     kltMessageError(parent,
                     QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                        .arg(QFileInfo(file).fileName(), error),
+                        .arg(KltServices::literalText(QFileInfo(file).fileName()), error),
                     false, Title);
 }
 
@@ -95,7 +96,7 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
     }
     if (result.bookings.isEmpty()) {
         kltMessageHinweis(parent, QStringLiteral("Die Datei \"%1\" enthält keine Buchungen. Es wurde nichts übernommen.")
-                                      .arg(QFileInfo(file).fileName()),
+                                      .arg(KltServices::literalText(QFileInfo(file).fileName())),
                           false, Title);
         return false;
     }

@@ -132,7 +132,7 @@ int kx_eurimport(int, int, const QString& path)
     if (!read.ok()) {
         kltMessageError(parent,
                         QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                            .arg(QFileInfo(file).fileName(), read.error),
+                            .arg(KltServices::literalText(QFileInfo(file).fileName()), read.error),
                         false, title);
         return 0;
     }
@@ -257,7 +257,7 @@ void kxQvkMainWindow::exportBuchungenToCSV(int)
         return;
     }
     kltMessageHinweis(this, QStringLiteral("%1 Buchungen wurden in die Datei \"%2\" geschrieben.")
-                                .arg(bookings.size()).arg(QFileInfo(file).fileName()),
+                                .arg(bookings.size()).arg(KltServices::literalText(QFileInfo(file).fileName())),
                       false, title);
 }
 
@@ -475,7 +475,7 @@ int kx_importZelvanto(QWidget* parent, BoxItemsByAccount& byAccount, QList<HbsQi
         const kxCloudAccessManager::Error error = cloud->getAccounts(0, json);
         if (!error.isOk()) {
             kltMessageError(parent, QStringLiteral("Die Onlinekonten konnten nicht abgerufen werden.\n%1")
-                                        .arg(error.text()), false, QStringLiteral("Import aus zelvanto"));
+                                        .arg(KltServices::literalText(error.text())), false, QStringLiteral("Import aus zelvanto"));
             return 0;
         }
     }
@@ -487,7 +487,7 @@ int kx_importZelvanto(QWidget* parent, BoxItemsByAccount& byAccount, QList<HbsQi
         const kxCloudAccessManager::Error error = cloud->getDokaloItems(1, int(KLT::BookingSource::Zelvanto), json);
         if (!error.isOk()) {
             kltMessageError(parent, QStringLiteral("Die Buchungen konnten nicht abgerufen werden.\n%1")
-                                        .arg(error.text()), false, QStringLiteral("Import aus zelvanto"));
+                                        .arg(KltServices::literalText(error.text())), false, QStringLiteral("Import aus zelvanto"));
             return 0;
         }
         KLT::ImportBoxItemError why{};

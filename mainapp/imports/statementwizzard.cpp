@@ -4,6 +4,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QFileInfo>
@@ -47,14 +48,14 @@ bool readStatement(QWidget* parent, const QString& title, const QString& filter,
     if (!result.ok()) {
         kltMessageError(parent,
                         QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                            .arg(QFileInfo(file).fileName(), result.error),
+                            .arg(KltServices::literalText(QFileInfo(file).fileName()), result.error),
                         false, title);
         return false;
     }
     if (result.bookings.isEmpty()) {
         kltMessageHinweis(parent,
                           QStringLiteral("Die Datei \"%1\" enthält keine Buchungen. Es wurde nichts übernommen.")
-                              .arg(QFileInfo(file).fileName()),
+                              .arg(KltServices::literalText(QFileInfo(file).fileName())),
                           false, title);
         return false;
     }

@@ -17,6 +17,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
@@ -165,7 +166,7 @@ bool kxQvkMainWindow::checkFileBeforeLoad(PROGRAM_MODE mode, const QString& file
                         QStringLiteral("Die Datei %1 kann nicht geladen werden, da es sich um eine Vorjahresdatei "
                                        "handelt. Bitte benutzen Sie die Datenübernahme um die Daten aus dieser "
                                        "Vorjahresdatei in eine neue Datei zu übernehmen.")
-                            .arg(d.path),
+                            .arg(KltServices::literalText(d.path)),
                         false, QStringLiteral("Fehler"));
         return false;
     }

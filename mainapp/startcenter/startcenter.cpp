@@ -522,7 +522,7 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
                         QStringLiteral("Die Datei %1 kann nicht geladen werden, da es sich um eine Vorjahresdatei "
                                        "handelt. Bitte benutzen Sie die Datenübernahme um die Daten aus dieser "
                                        "Vorjahresdatei in eine neue Datei zu übernehmen.")
-                            .arg(path),
+                            .arg(KltServices::literalText(path)),
                         false, QStringLiteral("Fehler"));
         restoreModes();
         guard.setReshow(1);

@@ -16,6 +16,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -98,7 +99,7 @@ bool open(QWidget* parent, const QString& baseName)
     }
     {
         kltMessageError(parent,
-                        QStringLiteral("Das Handbuch „%1“ konnte nicht geöffnet werden.").arg(baseName.toHtmlEscaped()),
+                        QStringLiteral("Das Handbuch „%1“ konnte nicht geöffnet werden.").arg(KltServices::literalText(baseName)),
                         false, QStringLiteral("Fehler"));
         return false;
     }

@@ -176,6 +176,21 @@ QStringList AutoSaveStore::recoverableCopies(const QString& caseFile)
         if (CaseLock::take(probe, lock))
             probe.unlock();
     }
+    // Likewise a case note whose copy never got written or was removed, when
+    // no running instance holds the copy's lock.
+    const auto notes = dir.entryInfoList({noteOf(QStringLiteral("*") + QLatin1String(CaseFile::FileExtension))}, QDir::Files);
+    for (const QFileInfo& fi : notes) {
+        const QString note = fi.absoluteFilePath();
+        const QString copy = note.left(note.size() - int(noteOf(QString()).size()));
+        if (QFileInfo::exists(copy) || copy == own || copy == state().adopted)
+            continue;
+        QLockFile probe(lockOf(copy));
+        if (!CaseLock::take(probe, lockOf(copy)))
+            continue; // its instance still runs and writes the copy
+        if (!QFile::remove(note))
+            kx_logError(QStringLiteral("Die Notiz der automatischen Sicherung %1 konnte nicht entfernt werden").arg(note));
+        probe.unlock();
+    }
     const auto entries = dir.entryInfoList({QStringLiteral("*") + QLatin1String(CaseFile::FileExtension)},
                                            QDir::Files, QDir::Time);
     for (const QFileInfo& fi : entries) {

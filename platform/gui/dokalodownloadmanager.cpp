@@ -3,6 +3,7 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -166,7 +167,7 @@ bool DokaloDownloadManager::openDocument(const QString& path, QWidget* parent)
         kltMessageError(parent,
                         QStringLiteral("Das Dokument \"%1\" kann nicht geöffnet werden: nur PDF-Dateien und Bilder "
                                        "(PNG, JPG, GIF) werden angezeigt.")
-                            .arg(info.fileName().toHtmlEscaped()));
+                            .arg(KltServices::literalText(info.fileName())));
         return false;
     }
     return KltServices::Desktop::openFile(info.absoluteFilePath());

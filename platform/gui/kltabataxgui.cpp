@@ -4,6 +4,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 kltABATaxGui::kltABATaxGui(QWidget* parent, const QString& logFilePath)
@@ -78,7 +79,7 @@ int startABAEinrichtung(QWidget* parent, int startPoint)
     if (!error.isOk()) {
         kltMessageError(parent,
                         QStringLiteral("<p>Der Stand Ihrer Identifizierung konnte nicht abgefragt werden.</p><p>%1</p>")
-                            .arg(error.text().toHtmlEscaped()),
+                            .arg(KltServices::literalText(error.text())),
                         true, QStringLiteral("Sendedienst"));
         return -1;
     }

@@ -6,6 +6,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ int installOffered(QWidget* parent, unsigned)
     QString why;
     if (!newestProgramUpdate(update, &why)) {
         if (!why.isEmpty())
-            kltMessageHinweis(parent, why.toHtmlEscaped(), false, QStringLiteral("Programm-Aktualisierung"));
+            kltMessageHinweis(parent, KltServices::literalText(why), false, QStringLiteral("Programm-Aktualisierung"));
         else
             kltMessageHinweis(parent,
                               QStringLiteral("Ihr Programm ist auf dem neuesten Stand (Version %1).")
@@ -153,7 +154,7 @@ int installOffered(QWidget* parent, unsigned)
     const QString package = verifiedPackage(folder(), update, &why);
     if (package.isEmpty()) {
         kx_logWarning(QStringLiteral("Update %1: %2").arg(update.version, why));
-        kltMessageError(parent, why.toHtmlEscaped(), false, QStringLiteral("Programm-Aktualisierung"));
+        kltMessageError(parent, KltServices::literalText(why), false, QStringLiteral("Programm-Aktualisierung"));
         return 0;
     }
     QString text = QStringLiteral("Die Version %1 steht zur Verfügung (installiert ist %2).")
@@ -170,7 +171,7 @@ int installOffered(QWidget* parent, unsigned)
         window->afterUpdate(0);
     if (!KltServices::Desktop::openFile(package)) {
         kltMessageError(parent,
-                        QStringLiteral("Das Update-Paket „%1“ konnte nicht geöffnet werden.").arg(update.paket.toHtmlEscaped()),
+                        QStringLiteral("Das Update-Paket „%1“ konnte nicht geöffnet werden.").arg(KltServices::literalText(update.paket)),
                         false, QStringLiteral("Programm-Aktualisierung"));
         return 0;
     }

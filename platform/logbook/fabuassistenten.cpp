@@ -6,6 +6,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QDateTime>
@@ -591,7 +592,7 @@ bool FabuDueassiDialog_::uebernahme(bool mitMeldung)
             kltMessageError(nullptr,
                             QStringLiteral("Die Übernahme des Fahrtenbuchs ist fehlgeschlagen: %1\nIhr bisheriges "
                                            "Fahrtenbuch bleibt unverändert.")
-                                .arg(reason),
+                                .arg(KltServices::literalText(reason)),
                             false, QStringLiteral("Fehler"));
         return false;
     };
@@ -712,7 +713,7 @@ bool FabuDueassiPage00::eingabeOk()
     auto* record = dynamic_cast<FabuDueassiDialog_*>(GetEditDaten());
     QString why;
     if (record && !record->pruefeQuelle(&why)) {
-        kltMessageHinweis(this, why, false, QStringLiteral("Hinweis"));
+        kltMessageHinweis(this, KltServices::literalText(why), false, QStringLiteral("Hinweis"));
         return false;
     }
     return record != nullptr;
@@ -740,7 +741,7 @@ bool FabuDueassiPage01::eingabeOk()
     if (!FabuAssiPage::eingabeOk())
         return false;
     if (!m_error.isEmpty()) {
-        kltMessageHinweis(this, m_error, false, QStringLiteral("Hinweis"));
+        kltMessageHinweis(this, KltServices::literalText(m_error), false, QStringLiteral("Hinweis"));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "resourcemodule.h"
 
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -113,7 +114,7 @@ void kx_clearDBResourceOverrides()
 QString KLT_ApplicationDirectories::getWriteableHomeDir()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    KltPrivateFiles::makeFolder(dir);
     return dir;
 }
 
@@ -147,9 +148,12 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
         return copy.isFile();
     // The copy is renewed whenever it is not the installed file: a newer
     // install, or a copy changed in the data folder.
-    if (copy.isFile() && copy.size() == installed.size() && sameContent(copy.absoluteFilePath(), installed.absoluteFilePath()))
+    if (copy.isFile() && copy.size() == installed.size() && sameContent(copy.absoluteFilePath(), installed.absoluteFilePath())) {
+        KltPrivateFiles::narrowFile(copy.absoluteFilePath());  // a copy an earlier version left open
         return true;
-    QDir().mkpath(copy.absolutePath());
+    }
+    if (!KltPrivateFiles::makeFolder(copy.absolutePath()))
+        return false;
     // A name of this process: programs started side by side may install at once.
     const QString temp = target + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
@@ -157,8 +161,8 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
         kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1").arg(fileName));
         return false;
     }
-    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                               | QFileDevice::ReadOther);
+    // The copy lies among the user's own data: the user's alone.
+    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::remove(target);
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);

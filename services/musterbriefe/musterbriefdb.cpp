@@ -1,6 +1,7 @@
 #include "musterbriefdb.h"
 
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -100,7 +101,17 @@ bool buildDatabase(const QString& file, const QString& sql, QString* error)
     // A name of this process: programs started side by side may build at once.
     const QString temp = file + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!KltPrivateFiles::makeFolder(QFileInfo(file).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("Ordner nicht anzulegen: %1").arg(QFileInfo(file).absolutePath());
+        return false;
+    }
+    // Made before SQLite opens it, so it never stands open under the umask.
+    if (!KltPrivateFiles::makeFile(temp)) {
+        if (error)
+            *error = QStringLiteral("Datei nicht anzulegen: %1").arg(temp);
+        return false;
+    }
     const QString name = QStringLiteral("quon_musterbriefe_build");
     bool ok = true;
     {
@@ -166,6 +177,7 @@ QSqlDatabase database()
     }
     const QByteArray sql = source.readAll();
     const QString file = databaseFile();
+    KltPrivateFiles::narrowFile(file);  // a database an earlier version left open
     if (!QFileInfo(file).isFile() || storedHash(file) != sourceHash(sql)) {
         QString error;
         if (!buildDatabase(file, QString::fromUtf8(sql), &error)) {

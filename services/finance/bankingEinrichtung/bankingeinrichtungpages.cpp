@@ -10,6 +10,7 @@
 #include <platform/core/translation.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QHeaderView>
@@ -80,7 +81,7 @@ bool BankingEinrichtungPage1::eingabeOk()
                             macros(QStringLiteral("<p>Sie haben die $TR(DOKALO) mit dem tamrik:Konto %1 für diese "
                                                   "Steuererklärung eingerichtet.</p><p>Bitte verwenden Sie für das "
                                                   "$TR(ZORVANE) das gleiche Konto.</p>"))
-                                .arg(e.getTamrikkontoEmail().toHtmlEscaped()),
+                                .arg(KltServices::literalText(e.getTamrikkontoEmail())),
                             false, QStringLiteral("Fehler"));
             return false;
         }

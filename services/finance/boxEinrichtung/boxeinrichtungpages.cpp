@@ -8,6 +8,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QFormLayout>
@@ -355,7 +356,7 @@ bool BoxEinrichtungPage1::eingabeOk()
         kltMessageError(this, macros(QStringLiteral("<p>Sie haben das $TR(ZORVANE) mit dem tamrik:Konto %1 für diese "
                                                     "Steuererklärung eingerichtet.</p><p>Bitte verwenden Sie für die "
                                                     "$TR(DOKALO) das gleiche Konto.</p>"))
-                                    .arg(other->tamrikkontoEmail.toHtmlEscaped()));
+                                    .arg(KltServices::literalText(other->tamrikkontoEmail)));
         return false;
     }
     if (!data->userGlobalId().isEmpty() && cloud->accountId() != data->userGlobalId())

@@ -13,7 +13,10 @@
 #include <platform/core/quonini.h>
 #include <platform/imports/kximporttreedialog.h>
 #include <platform/imports/sks0001.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QFile>
@@ -349,27 +352,44 @@ void TestImportDispatch::badFileStoresNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
     QTest::newRow("bad amount in the last row")
-        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4, Spalte \"Betrag\"";
+        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4, Spalte \"Betrag\"" << "bank.csv" << "bank.csv";
     QTest::newRow("wrong encoding") << QByteArray("Buchungstag;Betrag\n02.05.2018;\x81\n")
-                                    << "weder UTF-8 noch Windows-1252";
-    QTest::newRow("only a header") << QByteArray("Buchungstag;Betrag\n") << "enthält keine Buchungen";
+                                    << "weder UTF-8 noch Windows-1252" << "bank.csv" << "bank.csv";
+    QTest::newRow("only a header") << QByteArray("Buchungstag;Betrag\n") << "enthält keine Buchungen" << "bank.csv"
+                                   << "bank.csv";
+    // The file's name is outside text: told exactly as it stands.
+    QTest::newRow("name with macros and markup")
+        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4" << "m$TR(speichern)m y$Y(A) <b>x.csv"
+        << "m$TR(speichern)m y$Y(A) &lt;b&gt;x.csv";
 }
 
 void TestImportDispatch::badFileStoresNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, fragment);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     WindowFixture f;
     KLT::Project::setCurrentModi(1);
     setBirthDate(f.steuer(), true);
     f.steuer()->ClearSichernNoetig();
-    const QString csv = writeFile(f.dir.filePath(QStringLiteral("bank.csv")), bytes);
+    const QString csv = writeFile(f.dir.filePath(name), bytes);
+    KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+    KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+    KltPlatformApi::LogCapture::clear();
     Interaction::ScriptGuard script;
     script.expect(Kind::FileOpen).answerValue(csv);
     script.expect(Kind::Message).title(QStringLiteral("CSV-Import")).text(fragment);
     QCOMPARE(f.window->runImportWizzard(1355), 0);
+    KltServices::setMacroReplacer(nullptr);
+    KltServices::setMacroLiteral(nullptr);
     QVERIFY(script.verify());
+    const QString text = script.asked().value(1).text;
+    QVERIFY2(text.startsWith(QStringLiteral("Die Datei \"") + shown + QLatin1Char('"')), qPrintable(text));
+    QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
     QCOMPARE(Sks0001_(f.steuer()).count(), 0);
     QVERIFY(!f.steuer()->SichernNoetig());
 }

@@ -130,6 +130,26 @@ private slots:
         QFile::remove(crashed);
     }
 
+    // A kill between the case note and the copy leaves the note alone: the
+    // next look for copies removes it, unless its instance still runs.
+    void noteWithoutItsCopyIsRemoved()
+    {
+        const auto note = [this](const QString& name) {
+            QFile f(path(QStringLiteral("as/") + name + QStringLiteral(".fall")));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(path(QStringLiteral("fall.quon")).toUtf8());
+            return f.fileName();
+        };
+        const QString dead = note(QStringLiteral("autosave-4801.quon"));
+        const QString living = note(QStringLiteral("autosave-4802.quon"));
+        OtherInstance alive(path(QStringLiteral("as/autosave-4802.quon.lck")));
+        QVERIFY(alive.locked());
+        QVERIFY(AutoSaveStore::recoverableCopies().isEmpty());
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("as/autosave-4801.quon.lck"))));
+        QVERIFY(QFileInfo::exists(living));
+    }
+
     void documentFolderIsRemovedByCleanup()
     {
         const QString src = path(QStringLiteral("beleg.pdf"));

@@ -4,6 +4,9 @@
 #include <platform/resources/resourcemodule.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -17,6 +20,7 @@ private slots:
     void names();
     void overrides();
     void homeFolder();
+    void installedCopyIsTheUsersAlone();
 };
 
 void TestResourceModule::shippedRulesLoad()
@@ -73,6 +77,36 @@ void TestResourceModule::homeFolder()
     QCOMPARE(QFileInfo(file).fileName(), QString("rules.bin"));
     QVERIFY(QFileInfo(QFileInfo(file).path()).isDir());
     QVERIFY(file.contains(".qttest")); // hermetic in tests
+}
+
+// A resource file copied from the installation into the data folder (the
+// assessment check's texts) is the user's alone under any umask, and a copy an
+// earlier version left open is narrowed when it is used.
+void TestResourceModule::installedCopyIsTheUsersAlone()
+{
+    const auto modeOf = [](const QString& path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString name = QStringLiteral("modetest.rsc");
+    const QString installed = QDir(KLT_ApplicationDirectories::getInstalledResourceDir()).filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    QFile source(installed);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("Prüftexte");
+    source.close();
+    const mode_t old = ::umask(0);
+    const QString copy = KLT_ApplicationDirectories::getFilenameInResourceDir(name);
+    const int first = modeOf(copy);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QVERIFY(KLT_ApplicationDirectories::installResourceFile(name));
+    const int again = modeOf(copy);
+    ::umask(old);
+    QFile::remove(copy);
+    QFile::remove(installed);
+    QCOMPARE(first, 0600);
+    QCOMPARE(again, 0600);
+    QCOMPARE(modeOf(QFileInfo(copy).path()), 0700);
 }
 
 QUON_TEST(TestResourceModule)

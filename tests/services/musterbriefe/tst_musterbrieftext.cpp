@@ -5,8 +5,11 @@
 
 #include <platform/system/log.h>
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTextDocument>
+
+#include <sys/stat.h>
 
 class TestMusterbriefText : public QObject
 {
@@ -114,9 +117,15 @@ private slots:
 
     void shippedLettersAssemble()
     {
-        // The program's own database builds from its source and holds the three letters.
+        // The program's own database builds from its source and holds the
+        // three letters; under any umask it is the user's alone.
+        const mode_t old = ::umask(0);
         QSqlDatabase db = Musterbriefe::database();
+        ::umask(old);
         QVERIFY(db.isOpen());
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(db.databaseName()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
         for (int letter : {200, 210, 220}) {
             int nr = letter;
             const QString text = getMusterbriefText(&db, nr);
