@@ -592,7 +592,7 @@ int kx_importFabu(bool sibling)
     }
     if (!read) {
         kltMessageError(parent, QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                                    .arg(KltServices::literalText(QFileInfo(file).fileName()), error),
+                                    .arg(KltServices::literalText(QFileInfo(file).fileName()), KltServices::literalText(error)),
                         false, title);
         return 0;
     }

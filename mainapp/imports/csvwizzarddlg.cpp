@@ -41,7 +41,7 @@ void reportFailure(QWidget* parent, const QString& file, const QString& error)
 {
     kltMessageError(parent,
                     QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                        .arg(KltServices::literalText(QFileInfo(file).fileName()), error),
+                        .arg(KltServices::literalText(QFileInfo(file).fileName()), KltServices::literalText(error)),
                     false, Title);
 }
 

@@ -56,7 +56,7 @@ int kx_xmlFormularImport(int kind, const QString& fileText, const QString& title
     if (!read.ok()) {
         kltMessageError(parent,
                         QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                            .arg(name, read.error),
+                            .arg(name, KltServices::literalText(read.error)),
                         false, title);
         return 0;
     }
@@ -83,7 +83,7 @@ int kx_xmlFormularImport(int kind, const QString& fileText, const QString& title
         written = FormularImport::write(read, ProjektIndex::activeIndex(), &error);
     }
     if (!written) {
-        kltMessageError(parent, QStringLiteral("%1\nEs wurde nichts übernommen.").arg(error), false, title);
+        kltMessageError(parent, QStringLiteral("%1\nEs wurde nichts übernommen.").arg(KltServices::literalText(error)), false, title);
         return 0;
     }
     // The computation, the navigation (new repeated records) and the pages on screen follow.

@@ -132,7 +132,7 @@ int kx_eurimport(int, int, const QString& path)
     if (!read.ok()) {
         kltMessageError(parent,
                         QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                            .arg(KltServices::literalText(QFileInfo(file).fileName()), read.error),
+                            .arg(KltServices::literalText(QFileInfo(file).fileName()), KltServices::literalText(read.error)),
                         false, title);
         return 0;
     }

@@ -48,7 +48,7 @@ bool readStatement(QWidget* parent, const QString& title, const QString& filter,
     if (!result.ok()) {
         kltMessageError(parent,
                         QStringLiteral("Die Datei \"%1\" konnte nicht eingelesen werden.\n%2\nEs wurde nichts übernommen.")
-                            .arg(KltServices::literalText(QFileInfo(file).fileName()), result.error),
+                            .arg(KltServices::literalText(QFileInfo(file).fileName()), KltServices::literalText(result.error)),
                         false, title);
         return false;
     }

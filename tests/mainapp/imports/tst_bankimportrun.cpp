@@ -180,7 +180,7 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("CSV-Import"))
-            .text(QStringLiteral("\"riesig.csv\" ist 65,0 MB groß; Kontoumsätze werden aus Dateien bis 64 MB gelesen"))
+            .text(QStringLiteral("&quot;riesig.csv&quot; ist 65,0 MB groß; Kontoumsätze werden aus Dateien bis 64 MB gelesen"))
             .answer(QStringLiteral("OK"));
 
         ProgramRun run;

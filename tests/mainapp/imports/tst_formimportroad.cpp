@@ -255,7 +255,7 @@ void TestFormImportRoad::fileOfAnotherKindChangesNothing()
     script.expect(Kind::Message).title(QStringLiteral("Zuzahlungsbefreiung")).answer(QStringLiteral("Datei auswählen ..."));
     script.expect(Kind::FileOpen).answerValue(exported);
     script.expect(Kind::Message)
-        .text(QStringLiteral("Daten der Art \"Vermietung\""))
+        .text(QStringLiteral("Daten der Art &quot;Vermietung&quot;"))
         .answer(QStringLiteral("OK"));
     ProgramRun run;
     run.then([&] { run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Musterfall geöffnet")); })

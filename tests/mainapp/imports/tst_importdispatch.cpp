@@ -355,7 +355,7 @@ void TestImportDispatch::badFileStoresNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
     QTest::newRow("bad amount in the last row")
-        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4, Spalte \"Betrag\"" << "bank.csv" << "bank.csv";
+        << goodCsv + "04.05.2018;Bank;Zins;1,2,3\n" << "Zeile 4, Spalte &quot;Betrag&quot;" << "bank.csv" << "bank.csv";
     QTest::newRow("wrong encoding") << QByteArray("Buchungstag;Betrag\n02.05.2018;\x81\n")
                                     << "weder UTF-8 noch Windows-1252" << "bank.csv" << "bank.csv";
     QTest::newRow("only a header") << QByteArray("Buchungstag;Betrag\n") << "enthält keine Buchungen" << "bank.csv"
