@@ -104,8 +104,14 @@ private slots:
             const QString startLog = m_base.filePath(QStringLiteral("logs/start-%1.log").arg(round));
             QProcess next;
             start(next, QStringLiteral("Neustart"), startLog);
-            QVERIFY2(next.waitForFinished(60000), qPrintable(at));
+            const bool finished = next.waitForFinished(60000);
+            if (!finished) {
+                // Stopped with its stack in the log, so that a hang says where it stood.
+                ::kill(pid_t(next.processId()), SIGABRT);
+                next.waitForFinished(20000);
+            }
             const QString log = readText(startLog);
+            QVERIFY2(finished, qPrintable(at + QLatin1Char('\n') + log + QString::fromUtf8(next.readAll())));
             const QString what = at + QLatin1Char('\n') + log + QString::fromUtf8(next.readAll());
             QVERIFY2(next.exitStatus() == QProcess::NormalExit, qPrintable(what));
             QVERIFY2(next.exitCode() == 0, qPrintable(what));
