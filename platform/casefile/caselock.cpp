@@ -2,6 +2,7 @@
 
 #include <platform/core/casefileformat.h>
 
+#include <platform/system/lockfiles.h>
 #include <platform/system/log.h>
 
 #include <QDir>
@@ -9,9 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,85 +30,6 @@ QString normalised(const QString& path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-// Whether any process this user may look at has the file open (a lock
-// holder keeps its lock file open while it holds it).
-bool heldOpen(const QString& file)
-{
-    const QString target = QFileInfo(file).canonicalFilePath();
-    if (target.isEmpty())
-        return false;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : entries) {
-            if (QFile::symLinkTarget(fds.filePath(fd)) == target)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether nobody holds the native lock on the file.
-bool nativeLockFree(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd); // also drops the probe's own lock
-    return free;
-}
-
-bool takeLock(QLockFile& lock, const QString& lockFile);
-
-// QLockFile takes a stale lock over under a lock of its own, "<lock>.rmlock"
-// (and that one's under "<lock>.rmlock.rmlock"); a process killed meanwhile
-// leaves them. Those whose holder is gone are removed, the deepest first.
-void removeTakeoverLeftovers(const QString& lockFile)
-{
-    const QString rm = lockFile + QStringLiteral(".rmlock");
-    for (const QString& leftover : {rm + QStringLiteral(".rmlock"), rm}) {
-        if (!QFileInfo::exists(leftover))
-            continue;
-        QLockFile probe(leftover);
-        if (takeLock(probe, leftover)) {
-            probe.unlock(); // removes it
-            kx_logInfo(QStringLiteral("Verwaiste Sperrdatei %1 entfernt").arg(leftover));
-        }
-    }
-}
-
-// tryLock, and a lock file that cannot be read (empty or garbled after a
-// power cut) taken over when no process holds it: QLockFile alone would
-// keep such a file for ever, as locks here never go stale by age.
-bool takeLock(QLockFile& lock, const QString& lockFile)
-{
-    lock.setStaleLockTime(0);
-    if (!lockFile.endsWith(QLatin1String(".rmlock")))
-        removeTakeoverLeftovers(lockFile);
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() != QLockFile::LockFailedError)
-        return false;
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app))
-        return false; // a readable lock of a live instance
-    if (heldOpen(lockFile) || !nativeLockFree(lockFile))
-        return false;
-    kx_logWarning(QStringLiteral("Die Sperrdatei %1 ist leer oder nicht lesbar und wird von keinem Programm gehalten; "
-                                 "sie wird als verwaist entfernt.")
-                      .arg(lockFile));
-    if (!QFile::remove(lockFile))
-        return false;
-    return lock.tryLock(0);
-}
-
 } // namespace
 
 QString CaseLock::lockPath(const QString& caseFile)
@@ -127,7 +46,7 @@ bool CaseLock::lock(const QString& caseFile)
     if (s.lock && s.caseFile == file)
         return true;
     auto lock = std::make_unique<QLockFile>(lockPath(file));
-    if (!takeLock(*lock, lockPath(file))) {
+    if (!KltLockFiles::take(*lock, lockPath(file))) {
         if (lock->error() == QLockFile::LockFailedError)
             kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt").arg(file));
         else
@@ -164,7 +83,7 @@ bool CaseLock::isLockedByOther(const QString& caseFile)
     if (!QFileInfo::exists(lck))
         return false;
     QLockFile probe(lck);
-    if (takeLock(probe, lck)) {
+    if (KltLockFiles::take(probe, lck)) {
         // A stale lock of a crashed instance: it is gone now.
         probe.unlock();
         return false;
@@ -176,7 +95,7 @@ bool CaseLock::isLockedByOther(const QString& caseFile)
 
 bool CaseLock::take(QLockFile& lock, const QString& lockFile)
 {
-    return takeLock(lock, lockFile);
+    return KltLockFiles::take(lock, lockFile);
 }
 
 QString CaseLock::holderText(const QString& caseFile)
@@ -212,7 +131,7 @@ CaseLock::SaveGuard::SaveGuard(const QString& caseFile) : m_file(normalised(case
         }
     }
     auto lock = std::make_unique<QLockFile>(lockPath(m_file));
-    if (!takeLock(*lock, lockPath(m_file))) {
+    if (!KltLockFiles::take(*lock, lockPath(m_file))) {
         m_heldByOther = lock->error() == QLockFile::LockFailedError;
         if (m_heldByOther)
             kx_logWarning(QStringLiteral("Die Datei %1 ist durch ein anderes Programm gesperrt (%2)")

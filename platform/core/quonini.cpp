@@ -1,5 +1,6 @@
 #include <platform/core/quonini.h>
 
+#include <platform/system/lockfiles.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,23 +46,13 @@ QString moveAside(const QString& path)
 }
 
 // QSettings writes under "<file>.lock", a QLockFile; a writer killed in the
-// middle leaves it (and QLockFile's own "<lock>.rmlock" of a take-over).
-// Those whose process is gone are removed, the deepest first; a lock of a
-// live process stays.
+// middle leaves it (empty or half written when the kill came while it was
+// made, and QLockFile's own "<lock>.rmlock" of a take-over). Left there,
+// QSettings would wait for it to age. Those whose process is gone are
+// removed; a lock of a live process stays.
 void removeStaleLocks(const QString& path)
 {
-    const QString lock = path + QStringLiteral(".lock");
-    const QString rm = lock + QStringLiteral(".rmlock");
-    for (const QString& leftover : {rm + QStringLiteral(".rmlock"), rm, lock}) {
-        if (!QFileInfo::exists(leftover))
-            continue;
-        QLockFile probe(leftover);
-        probe.setStaleLockTime(0); // stale only when its process is gone, never by age
-        if (probe.tryLock(0)) {
-            probe.unlock(); // removes it
-            kx_logInfo(QStringLiteral("Verwaiste Sperrdatei %1 entfernt").arg(QDir::toNativeSeparators(leftover)));
-        }
-    }
+    KltLockFiles::removeStale(path + QStringLiteral(".lock"));
 }
 
 } // namespace

@@ -121,16 +121,22 @@ private slots:
     {
         QTest::addColumn<QString>("lockSuffix");
         QTest::addColumn<bool>("holderKilled");
-        QTest::newRow("Sperre, Halter beendet") << QStringLiteral(".lock") << true;
-        QTest::newRow("Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock") << true;
-        QTest::newRow("zweite Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock.rmlock") << true;
-        QTest::newRow("Sperre, Halter läuft") << QStringLiteral(".lock") << false;
-        QTest::newRow("Übernahme, Halter läuft") << QStringLiteral(".lock.rmlock") << false;
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("Sperre, Halter beendet") << QStringLiteral(".lock") << true << false;
+        QTest::newRow("Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock") << true << false;
+        QTest::newRow("zweite Übernahme, Halter beendet") << QStringLiteral(".lock.rmlock.rmlock") << true << false;
+        QTest::newRow("Sperre, Halter läuft") << QStringLiteral(".lock") << false << false;
+        QTest::newRow("Übernahme, Halter läuft") << QStringLiteral(".lock.rmlock") << false << false;
+        // Killed while the lock file was being made: it stands empty. QSettings
+        // would wait for it to age before each write.
+        QTest::newRow("leere Sperre, Halter beendet") << QStringLiteral(".lock") << true << true;
+        QTest::newRow("leere Sperre, Halter läuft") << QStringLiteral(".lock") << false << true;
     }
     void staleSettingsLocksAreRemoved()
     {
         QFETCH(QString, lockSuffix);
         QFETCH(bool, holderKilled);
+        QFETCH(bool, empty);
         const QString options = m_dir->filePath(QStringLiteral("options.ini"));
         {
             QFile f(options);
@@ -144,7 +150,11 @@ private slots:
         if (pid == 0) {
             ::close(ready[0]);
             QLockFile held(lock);
-            const char c = held.tryLock(0) ? '1' : '0';
+            char c = held.tryLock(0) ? '1' : '0';
+            if (empty && c == '1') {
+                // The lock stays held (open and locked), its content gone.
+                c = ::truncate(QFile::encodeName(lock).constData(), 0) == 0 ? '1' : '0';
+            }
             if (::write(ready[1], &c, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -159,6 +169,8 @@ private slots:
             ::waitpid(pid, nullptr, 0);
         }
         QVERIFY(QFileInfo::exists(lock));
+
+        QCOMPARE(QFileInfo(lock).size() == 0, empty);
 
         bool readOk = false;
         const auto settings = QuonIni::openChecked(options, &readOk);
