@@ -25,7 +25,8 @@ all_targets=(fuzz_casefile fuzz_caseheader fuzz_rulesreader fuzz_expression fuzz
              fuzz_backstagecommand fuzz_recentfiles fuzz_boxitem fuzz_categorize fuzz_literalmatcher
              fuzz_bankcsv fuzz_jsonreader fuzz_busframe fuzz_mvmessage fuzz_dialogpage fuzz_samplecaseconfig
              fuzz_aescrypt fuzz_imports fuzz_elsteranswer fuzz_dienst fuzz_portal fuzz_helpsearch
-             fuzz_statementreader fuzz_eurlines fuzz_elsterxml fuzz_logbookxml fuzz_ustva fuzz_bookingrows)
+             fuzz_statementreader fuzz_eurlines fuzz_elsterxml fuzz_logbookxml fuzz_ustva fuzz_bookingrows
+             fuzz_formularimport)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 

@@ -419,4 +419,20 @@ void writeOutsideSeeds(const QDir& root)
             put(folder("bookingrows"), QStringLiteral("fall"), bytes);
         }
     }
+    // The form import: one file of each kind, as the exchange format is
+    // written (the other programs write these; the target's case is of 2024).
+    {
+        const QByteArray rental = "<Formularimport art=\"Vermietung\" jahr=\"2024\" quelle=\"Vermieter\">\n"
+                                  "  <Datensatz pfad=\"V_[M]\\V0000_\\V0001_\">\n"
+                                  "    <Feld name=\"Einnahmen\">9.600,00</Feld>\n"
+                                  "    <Feld name=\"Werbungskosten\">3.250,40</Feld>\n"
+                                  "  </Datensatz>\n</Formularimport>\n";
+        put(folder("formularimport"), QStringLiteral("vermietung"), tagged(0, rental));
+        put(folder("formularimport"), QStringLiteral("minijob"),
+            tagged(2, "<Formularimport art=\"Minijob\" jahr=\"2024\">\n  <Datensatz pfad=\"Hh_[M]\\Hh0001_\">\n"
+                      "    <Feld name=\"MiniJobs\">1.200</Feld>\n  </Datensatz>\n</Formularimport>\n"));
+        put(folder("formularimport"), QStringLiteral("zuzahlung"),
+            tagged(3, "<Formularimport art=\"Zuzahlung\" jahr=\"2024\">\n  <Datensatz pfad=\"Ab_[M]\\Ab0001_\">\n"
+                      "  </Datensatz>\n</Formularimport>\n"));
+    }
 }
