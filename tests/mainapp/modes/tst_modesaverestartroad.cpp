@@ -327,7 +327,13 @@ private slots:
                        && (m.flag != CashBasis || s->findDB(QStringLiteral("KONT[M]\\STAMM001")))
                        && (m.flag != VatReturns || s->findDB(QStringLiteral("Va_[M]\\Va0010_{1}")));
             },
-            QStringLiteral("Datei in ihrem Modus geöffnet"), [&] { after = figures(m.flag); });
+            QStringLiteral("Datei in ihrem Modus geöffnet"), [&] {
+                after = figures(m.flag);
+                const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+                if (!keep.isEmpty())
+                    mainWindow()->window()->grab().save(
+                        QDir(keep).filePath(QStringLiteral("modus-%1-weg-%2.png").arg(m.flag, 0, 16).arg(road)));
+            });
         QCOMPARE(second.run(arguments), StillRunning);
         QVERIFY2(second.problems.isEmpty(), qPrintable(second.problems.join('\n')));
         QVERIFY(again.verify());
