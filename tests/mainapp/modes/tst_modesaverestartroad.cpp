@@ -226,6 +226,9 @@ private slots:
             // Each mode holds its own year, which its button shows.
             for (const Mode& m : Modes)
                 run.check(ModeYears::of(m.flag) == m.year, QStringLiteral("Jahr von ") + StartCenterRules::modeTitle(m.flag));
+            const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+            if (!keep.isEmpty() && startCenter())
+                startCenter()->grab().save(QDir(keep).filePath(QStringLiteral("startcenter-modi.png")));
         });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
