@@ -88,16 +88,35 @@ int verbuchen(Steuer* steuer, KontoGlobal* book, QStringList* refused)
     if (!book)
         return 0;
     const bool skr04 = book->getKontenplanName().compare(QLatin1String("SKR04"), Qt::CaseInsensitive) == 0;
+    const QList<KontoBuchung> booked = book->buchungen();
     int n = 0;
     for (DatenBase* r : rechnungen(steuer)) {
         if (!isOffen(r))
             continue;
+        // Parts of it the user booked by hand with the invoice's number as
+        // their document are paid already; what is left is booked.
+        const QString nummer = text(r, "re_Nummer");
+        qint64 teile = 0;
+        int letzterTeil = 0;
+        for (const KontoBuchung& k : booked)
+            if (!nummer.isEmpty() && k.stornoVon == 0 && !k.storniert && k.betrag.cents() > 0
+                && k.beleg.trimmed().compare(nummer, Qt::CaseInsensitive) == 0) {
+                teile += k.betrag.cents();
+                letzterTeil = k.id;
+            }
+        const qint64 rest = r->getVar(QStringLiteral("re_Betrag"))->toEuro().cents() - teile;
+        if (rest <= 0) {
+            r->getVar(QStringLiteral("re_BuchungID"), QString(), true)->setValue(DatenTyp(letzterTeil));
+            r->SetSichernNoetig();
+            continue;
+        }
         KontoBuchung b;
         b.datum = bezahlt(r);
-        b.betrag = r->getVar(QStringLiteral("re_Betrag"))->toEuro();
+        b.betrag = EuroType::fromCents(rest);
         b.konto = text(r, "re_Konto").isEmpty() ? (skr04 ? QStringLiteral("4400") : QStringLiteral("8400")) : text(r, "re_Konto");
         b.gegenkonto = skr04 ? QStringLiteral("1800") : QStringLiteral("1200");
-        b.text = QStringLiteral("Rechnung %1, %2").arg(text(r, "re_Nummer"), text(r, "re_Kunde"));
+        b.text = QStringLiteral("Rechnung %1, %2").arg(nummer, text(r, "re_Kunde"));
+        b.beleg = nummer;
         const int id = book->addBuchung(b);
         if (id <= 0) {
             if (refused)

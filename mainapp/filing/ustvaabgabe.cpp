@@ -24,7 +24,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
+#include <QVector>
 
 namespace UStVAAbgabe {
 
@@ -186,35 +188,85 @@ Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis)
     if (!book)
         return out;
     Steuer* steuer = GetSteuerPtr(book->slot());
-    for (const Rechnungsbuch::Rechnung& r : Rechnungsbuch::alle(steuer)) {
-        // Only sales at a rate move to the invoice's day; the payment of any
-        // other (EU deliveries, tax-free sales) stays where it was booked.
-        const int key = book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(r, book));
-        const bool rated = key == 1 || key == 2;
-        if (rated && r.buchungId > 0)
+    const QList<KontoBuchung> all = book->buchungen();
+    const QList<Rechnungsbuch::Rechnung> invoices = Rechnungsbuch::alle(steuer);
+    // The invoice a receipt pays: the one the invoice book booked it for, or
+    // the one whose number the receipt carries as its document number (a
+    // part payment booked by hand). Only sales at a rate move to the
+    // invoice; the payment of any other (EU deliveries, tax-free sales)
+    // stays where it was booked.
+    QVector<bool> rated(invoices.size());
+    QHash<QString, int> byNumber;
+    for (int i = 0; i < invoices.size(); ++i) {
+        const int key = book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(invoices.at(i), book));
+        rated[i] = key == 1 || key == 2;
+        const QString number = invoices.at(i).nummer.toCaseFolded();
+        if (rated[i] && !number.isEmpty() && !byNumber.contains(number))
+            byNumber.insert(number, i);
+    }
+    QVector<QList<QPair<QDate, qint64>>> payments(invoices.size());
+    for (const KontoBuchung& b : all) {
+        if (b.stornoVon > 0 || b.storniert || b.betrag.cents() <= 0)
+            continue;
+        int of = -1;
+        for (int i = 0; i < invoices.size() && of < 0; ++i)
+            if (rated[i] && invoices.at(i).buchungId == b.id)
+                of = i;
+        if (of < 0 && !b.beleg.trimmed().isEmpty())
+            of = byNumber.value(b.beleg.trimmed().toCaseFolded(), -1);
+        if (of < 0)
+            continue;
+        out.ohne.insert(b.id);
+        payments[of] << qMakePair(b.datum, b.betrag.cents());
+    }
+    for (int i = 0; i < invoices.size(); ++i) {
+        const Rechnungsbuch::Rechnung& r = invoices.at(i);
+        if (r.buchungId > 0 && rated[i])
             out.ohne.insert(r.buchungId);
         // The tax arises with the supply, which the invoice's day stands
-        // for; a payment received before it brings the tax forward to the
-        // day it was received (§ 13 (1) no. 1 a UStG).
+        // for; what is received before it brings the tax on that part
+        // forward to the day it was received (§ 13 (1) no. 1 a UStG).
+        // An invoice without its day is taxed as it was paid.
+        QList<QPair<QDate, qint64>> parts;
         QDate tag = r.datum;
-        if (r.bezahlt.isValid() && (!tag.isValid() || r.bezahlt < tag))
+        qint64 vorher = 0;
+        for (const auto& p : payments.at(i))
+            if (!tag.isValid() || p.first < tag) {
+                parts << p;
+                vorher += p.second;
+            }
+        if (payments.at(i).isEmpty() && r.bezahlt.isValid() && (!tag.isValid() || r.bezahlt < tag))
             tag = r.bezahlt;
-        if (!tag.isValid()) {
+        if (!tag.isValid() && parts.isEmpty()) {
             ++out.ohneDatum;
             continue;
         }
-        if (tag < von || tag > bis)
+        if (tag.isValid() && r.betragCent - vorher > 0)
+            parts << qMakePair(tag, r.betragCent - vorher);
+        qint64 imZeitraum = 0;
+        bool counted = false;
+        for (const auto& p : parts)
+            if (p.first >= von && p.first <= bis) {
+                imZeitraum += p.second;
+                counted = true;
+            }
+        if (!counted)
             continue;
-        if (!rated) {
+        if (!rated[i]) {
             ++out.ohneSatz;
             continue;
         }
-        out.dazu[key] += r.betragCent;
+        const int key = book->kontoSteuerschluessel(Rechnungsbuch::erloeskonto(r, book));
+        out.dazu[key] += imZeitraum;
         ++out.rechnungen;
-        if (!r.bezahlt.isValid())
+        qint64 gezahlt = 0;
+        for (const auto& p : payments.at(i))
+            gezahlt += p.second;
+        if (!r.bezahlt.isValid() && gezahlt < r.betragCent)
             ++out.unbezahlt;
+        if (!payments.at(i).isEmpty() && r.buchungId == 0)
+            out.teilzahlungen += payments.at(i).size();
     }
-    const QList<KontoBuchung> all = book->buchungen();
     // A reversal of an invoice's payment goes with it.
     for (const KontoBuchung& b : all)
         if (b.stornoVon > 0 && out.ohne.contains(b.stornoVon))
@@ -273,6 +325,14 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList*
                                           "für sie ist der Tag der Zahlung als Tag der Leistung angesetzt."))
                         + QStringLiteral(" Wurde eine Leistung in einem früheren Zeitraum erbracht, gehört ihre Umsatzsteuer "
                                          "in dessen Voranmeldung: bitte erfassen Sie die Rechnung dazu im Rechnungsbuch.");
+        if (soll.teilzahlungen > 0)
+            said << anzahl(soll.teilzahlungen,
+                           QStringLiteral("Eine Zahlung des Kassenbuchs trägt die Nummer einer Rechnung als Beleg; sie ist "
+                                          "mit dieser Rechnung versteuert, eine Anzahlung vor dem Rechnungsdatum im Zeitraum "
+                                          "ihres Eingangs."),
+                           QStringLiteral("%1 Zahlungen des Kassenbuchs tragen die Nummer einer Rechnung als Beleg; sie sind "
+                                          "mit ihrer Rechnung versteuert, Anzahlungen vor dem Rechnungsdatum im Zeitraum "
+                                          "ihres Eingangs."));
         if (soll.ohneSatz > 0)
             said << anzahl(soll.ohneSatz,
                            QStringLiteral("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "

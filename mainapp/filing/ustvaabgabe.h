@@ -56,9 +56,11 @@ bool istSollversteuerung(KontoGlobal* book);
 
 // How taxation on agreed amounts changes the sales of a span of days: the
 // invoices of the invoice book count on their own day (the day of the
-// invoice, or the day of a payment received before it), the cash-book
-// bookings of their payments not at all; sales booked without an invoice
-// keep the day of their booking, which the notes tell.
+// invoice; a part received before it on the day it was received), the
+// cash-book bookings of their payments not at all. A payment is the one the
+// invoice book booked, or a receipt whose document number is the invoice's
+// number (an invoice paid in parts). Sales booked without an invoice keep
+// the day of their booking, which the notes tell.
 struct Sollumsaetze {
     QSet<int> ohne;                 // bookings of invoice payments (and their reversals)
     QMap<int, qint64> dazu;         // invoices' gross amounts of the span by VAT key
@@ -69,6 +71,7 @@ struct Sollumsaetze {
     int ohneRechnung = 0;           // sales of the span booked without an invoice
     int ohneSatz = 0;               // invoices of the span on an account without a rate (EU deliveries,
                                     // tax-free sales): still counted by the day of payment
+    int teilzahlungen = 0;
 };
 Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis);
 

@@ -120,6 +120,18 @@ bool setupMode(quint32 mode)
     return true;
 }
 
+namespace {
+constexpr int ClientManagementYear = 2019;
+}
+
+int taxYearOf(quint32 mode)
+{
+    for (const ModeRow& row : modeTable())
+        if (row.mode == mode)
+            return row.taxYear;
+    return mode == 0x80000 || mode == 0x100000 ? ClientManagementYear : 0;
+}
+
 void setupClientManagement(quint32 mode)
 {
     setupBase();
@@ -131,7 +143,7 @@ void setupClientManagement(quint32 mode)
     else
         KLT_LOG_ASSERT(QStringLiteral("nicht unterstützes Zusatzmodul"));
     KLT::Project::setCurrentModi(mode);
-    setTaxYear(2019);
+    setTaxYear(ClientManagementYear);
 }
 
 void setupDefault()

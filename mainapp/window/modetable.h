@@ -41,6 +41,9 @@ void setupBase();
 bool setupMode(quint32 mode);
 // Modes 0x80000 and 0x100000; another mode is an internal error (logged).
 void setupClientManagement(quint32 mode);
+// The tax year a mode holds: its row's, the client-management modules'
+// own; 0 for a mode the program does not set up.
+int taxYearOf(quint32 mode);
 // Restart mode 0 or any value without a row.
 void setupDefault();
 

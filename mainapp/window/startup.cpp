@@ -572,12 +572,7 @@ void registerProgramHooks()
 {
     // Each program mode holds its own tax year: the start center shows it,
     // a file of a mode is judged by it.
-    ModeYears::setTable([](quint32 mode) {
-        for (const QuonModes::ModeRow& row : QuonModes::modeTable())
-            if (row.mode == mode)
-                return row.taxYear;
-        return 0;
-    });
+    ModeYears::setTable(&QuonModes::taxYearOf);
     registerAssociationConnector();
     // The font size the user chose for this screen width.
     KLT::Font::instance().loadStoredDelta();

@@ -61,6 +61,30 @@ bool fill(Steuer* steuer, KontoGlobal* book, const QString& besteuerung)
     return Rechnungsbuch::verbuchen(steuer, book, &refused) == 3 && refused.isEmpty();
 }
 
+// Books of 2019 (SKR03) in a new case of the active slot.
+KontoGlobal* newBooks(Steuer*& steuer)
+{
+    steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+    steuer->setModi(0x200);
+    steuer->setSteuerjahr(2019);
+    DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+    master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+    master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
+    return GetKontoGlobal(ProjektIndex::activeIndex());
+}
+
+KontoBuchung booking(const QDate& datum, const char* konto, qint64 cents, const char* text, const char* beleg = "")
+{
+    KontoBuchung k;
+    k.datum = datum;
+    k.konto = QString::fromLatin1(konto);
+    k.gegenkonto = QStringLiteral("1000");
+    k.betrag = EuroType::fromCents(cents);
+    k.text = QString::fromUtf8(text);
+    k.beleg = QString::fromUtf8(beleg);
+    return k;
+}
+
 const QList<EurCase::Buchung> bookings = {
     {QDate(2019, 2, 5), "8400", 35700, "Barverkauf"},
     {QDate(2019, 2, 14), "4930", -11900, "Bürobedarf"},
@@ -102,23 +126,11 @@ private slots:
         QFETCH(QString, besteuerung);
         QFETCH(int, zeitraum);
         QuonFixture fixture;
-        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
-        steuer->setModi(0x200);
-        steuer->setSteuerjahr(2019);
-        DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
-        master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
-        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        Steuer* steuer = nullptr;
+        KontoGlobal* book = newBooks(steuer);
         QVERIFY(book);
-        for (const EurCase::Buchung& b : bookings) {
-            KontoBuchung k;
-            k.datum = b.datum;
-            k.konto = QString::fromLatin1(b.konto);
-            k.gegenkonto = QStringLiteral("1000");
-            k.betrag = EuroType::fromCents(b.cents);
-            k.text = QString::fromUtf8(b.text);
-            QVERIFY(book->addBuchung(k) > 0);
-        }
+        for (const EurCase::Buchung& b : bookings)
+            QVERIFY(book->addBuchung(booking(b.datum, b.konto, b.cents, b.text)) > 0);
         QVERIFY(fill(steuer, book, besteuerung));
         QCOMPARE(UStVAAbgabe::istSollversteuerung(book), besteuerung == QLatin1String("Soll"));
 
@@ -147,6 +159,78 @@ private slots:
         QCOMPARE(said.contains(QLatin1String("Eine Rechnung auf einem Konto ohne Steuersatz (z. B. innergemeinschaftliche "
                                              "Lieferung) ist mit dem Tag ihrer Zahlung angesetzt.")),
                  besteuerung == QLatin1String("Soll") && zeitraum == 41);
+    }
+
+    // An invoice paid in parts (docs/taxcalc.md, "an invoice paid in
+    // parts"): invoice 2019-010 of 15 March, 1.190,00 € at 19 %; received
+    // 238,00 € in advance on 28 February, 476,00 € on 5 April and 476,00 €
+    // on 10 May, each booked by hand with the invoice's number as its
+    // document. Received amounts are taxed part by part in the period each
+    // came in; agreed amounts tax the advance in February and the rest with
+    // the invoice in March. Then the invoice is marked paid and the invoice
+    // book books nothing more.
+    void partPaymentsDatedByTaxation_data()
+    {
+        QTest::addColumn<QString>("besteuerung");
+        QTest::addColumn<int>("zeitraum");
+        QTest::addColumn<qint64>("kz81");
+        QTest::addColumn<qint64>("kz83");
+        QTest::newRow("Ist, Februar") << "Ist" << 2 << qint64(20000) << qint64(3800);
+        QTest::newRow("Ist, März") << "Ist" << 3 << qint64(0) << qint64(0);
+        QTest::newRow("Ist, 2. Quartal") << "Ist" << 42 << qint64(80000) << qint64(15200);
+        QTest::newRow("Soll, Februar") << "Soll" << 2 << qint64(20000) << qint64(3800);
+        QTest::newRow("Soll, März") << "Soll" << 3 << qint64(80000) << qint64(15200);
+        QTest::newRow("Soll, 1. Quartal") << "Soll" << 41 << qint64(100000) << qint64(19000);
+        QTest::newRow("Soll, 2. Quartal") << "Soll" << 42 << qint64(0) << qint64(0);
+    }
+    void partPaymentsDatedByTaxation()
+    {
+        QFETCH(QString, besteuerung);
+        QFETCH(int, zeitraum);
+        QuonFixture fixture;
+        Steuer* steuer = nullptr;
+        KontoGlobal* book = newBooks(steuer);
+        QVERIFY(book);
+        DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
+        master->getVar(QStringLiteral("UStPflicht"), QString(), true)->setValue(DatenTyp(1));
+        master->getVar(QStringLiteral("Besteuerungsart"), QString(), true)->setValue(DatenTyp(besteuerung));
+        DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{1}"), true);
+        auto set = [r](const char* name, const DatenTyp& v) { r->getVar(QLatin1String(name), QString(), true)->setValue(v); };
+        set("re_Nummer", DatenTyp(QStringLiteral("2019-010")));
+        set("re_Kunde", DatenTyp(QStringLiteral("Kunde 10")));
+        set("re_Datum", DatenTyp(QDate(2019, 3, 15)));
+        set("re_Betrag", DatenTyp(EuroType::fromCents(119000)));
+        set("re_Konto", DatenTyp(QStringLiteral("8400")));
+        for (const auto& part : {qMakePair(QDate(2019, 2, 28), qint64(23800)), qMakePair(QDate(2019, 4, 5), qint64(47600)),
+                                 qMakePair(QDate(2019, 5, 10), qint64(47600))})
+            QVERIFY(book->addBuchung(booking(part.first, "8400", part.second, "Zahlung Kunde 10", "2019-010")) > 0);
+
+        QStringList notes;
+        const QMap<QString, qint64> w = UStVAAbgabe::ausBuchungen(book, zeitraum, &notes);
+        // Paid at last: the invoice book has nothing left to book.
+        set("re_Bezahlt", DatenTyp(QDate(2019, 5, 10)));
+        QStringList refused;
+        const int verbucht = Rechnungsbuch::verbuchen(steuer, book, &refused);
+        const int buchungen = book->buchungen().size();
+        const int offen = Rechnungsbuch::offene(steuer);
+        const QMap<QString, qint64> danach = UStVAAbgabe::ausBuchungen(book, zeitraum);
+        kx_releaseKontoGlobals();
+        kx_deleteAllSteuerPtr();
+        QTEST(w.value(QStringLiteral("81")), "kz81");
+        QMap<QString, qint64> lines = w;
+        for (auto it = lines.begin(); it != lines.end();)
+            it = it.value() == 0 ? lines.erase(it) : it + 1;
+        QTEST(UStVA::vorauszahlung(lines), "kz83");
+        QCOMPARE(danach, w);
+        QCOMPARE(verbucht, 0);
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(buchungen, 3);
+        QCOMPARE(offen, 0);
+        // Agreed amounts say the parts went with their invoice; no sale is
+        // taken as one without an invoice.
+        const QString said = notes.join(QLatin1Char('\n'));
+        QCOMPARE(said.contains(QLatin1String("als Beleg")), besteuerung == QLatin1String("Soll") && zeitraum != 42);
+        QVERIFY2(!said.contains(QLatin1String("keine Rechnung des Rechnungsbuchs zurück")), qPrintable(said));
     }
 
     // From the program's start-up: the case taxed on agreed amounts opened,
