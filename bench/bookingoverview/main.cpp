@@ -16,12 +16,16 @@
 // same group in the same run: under 300 ms, within three times the
 // baseline, and never more parts than the rows in view plus two. Last the
 // navigation tree over the proxy, as the main page shows it: filter and
-// sort changes until the tree is painted, each under 100 ms.
+// sort changes until the tree is painted, each under 100 ms, of which the
+// navigation's own part (beyond the filter model's change and the counts
+// of the rows shown) under 20 ms.
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
+#include <services/finance/overview/bookingoverviewnavigationmodel.h>
+#include <services/finance/overview/bookingoverviewtreeview.h>
 
 #include <platform/gui/bookingoverviewshared.h>
 
@@ -159,6 +163,20 @@ private:
     QVector<qint64> m_cents;
 };
 
+// The overview's filter model, counting the rows it judges.
+class CountingFilterModel : public BookingOverviewFilterModel
+{
+public:
+    mutable qint64 judged = 0;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        ++judged;
+        return BookingOverviewFilterModel::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
 // CPU time of this thread in ms, which a busy machine does not inflate.
 double cpuMs()
 {
@@ -202,7 +220,7 @@ int main(int argc, char** argv)
 
     // Shown: the proxy over the model, every row of it visited once.
     cpu = cpuMs();
-    BookingOverviewFilterModel proxy;
+    CountingFilterModel proxy;
     proxy.setSourceModel(&model);
     const int shownRows = walk(proxy);
     const double shown = cpuMs() - cpu;
@@ -389,28 +407,96 @@ int main(int argc, char** argv)
         ok &= met;
     }
     // The navigation over the proxy, as the main page shows it: a filter
-    // change and a sort with its tree (which hides the bookings listed
-    // directly under the groups), until the tree is laid out.
+    // change and a sort with its tree, until the tree is painted. The same
+    // changes are made first without a navigation, each followed by the
+    // counts of the rows the tree shows (the filter model's own work, which
+    // the tree's badges ask for); what the navigation adds beyond that is
+    // its own cost, which must not grow with the bookings.
     {
+        struct Change {
+            const char* name;
+            std::function<void()> apply;
+        };
+        const QList<Change> changes{
+            {"text filter \"miete\"", [&] { proxy.updateTextFilter(QStringLiteral("miete")); }},
+            {"filter cleared", [&] { proxy.updateTextFilter(QString()); }},
+            {"sort by amount", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder); }},
+            {"usage filter 1", [&] { proxy.setUsageFilter(1); }},
+            {"usage filter cleared", [&] { proxy.setUsageFilter(2); }},
+        };
+        const BookingOverviewFilterModel::Sort startSort = proxy.sortKey();
+        // The rows the tree shows (groups, the open group's categories not hidden), by their ids.
+        QStringList shownIds;
+        {
+            BookingOverviewNavigation probe(&proxy);
+            probe.resize(300, 700);
+            probe.show();
+            QCoreApplication::processEvents();
+            const QAbstractItemModel* rows = probe.rows();
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                const QModelIndex top = rows->index(r, 0);
+                if (probe.treeView()->isRowHidden(r, QModelIndex()))
+                    continue;
+                shownIds << top.data(258).toString();
+                if (!probe.treeView()->isExpanded(top))
+                    continue;
+                for (int c = 0; c < rows->rowCount(top); ++c)
+                    if (!probe.treeView()->isRowHidden(c, top))
+                        shownIds << top.data(258).toString() + QLatin1Char('/') + rows->index(c, 0, top).data(258).toString();
+            }
+        }
+        // Their groups and categories, looked up again after each change as the tree does.
+        QList<const BookingOverviewItem*> shown;
+        for (const QString& id : shownIds) {
+            const QStringList parts = id.split(QLatin1Char('/'));
+            QModelIndex i = BookingOverviewShared::findCategoryId(&proxy, QModelIndex(), parts.first());
+            if (parts.size() > 1)
+                i = BookingOverviewShared::findCategoryId(&proxy, i, parts.last());
+            shown << proxy.entryAt(i);
+        }
+        QVector<double> alone;
+        QVector<qint64> aloneJudged;
+        for (const Change& c : changes) {
+            proxy.judged = 0;
+            cpu = cpuMs();
+            c.apply();
+            QCoreApplication::processEvents();
+            qint64 n = 0;
+            for (const BookingOverviewItem* entry : shown)
+                n += proxy.bookingCount(proxy.indexOfEntry(entry));
+            alone << cpuMs() - cpu;
+            aloneJudged << proxy.judged;
+            (void)n;
+        }
+        proxy.updateSorting(startSort, Qt::DescendingOrder);
+        QCoreApplication::processEvents();
+
         BookingOverviewNavigation navigation(&proxy);
         navigation.resize(300, 700);
         navigation.show();
         QCoreApplication::processEvents();
-        const auto timed = [&](const char* name, const std::function<void()>& change) {
+        std::printf("navigation, %d rows shown: with the tree, the filter model's part (change and the shown rows' "
+                    "counts), the navigation's own\n",
+                    int(shownIds.size()));
+        for (int k = 0; k < changes.size(); ++k) {
+            proxy.judged = 0;
             cpu = cpuMs();
-            change();
+            changes.at(k).apply();
             QCoreApplication::processEvents();
             navigation.repaint();
             const double took = cpuMs() - cpu;
-            const bool met = took < 100;
-            std::printf("navigation: %-24s %8.1f ms CPU (target < 100)%s\n", name, took, met ? "" : "  MISSED");
+            const double own = took - alone.at(k);
+            const bool met = took < 100 && own < 20;
+            std::printf("  %-24s %8.1f ms CPU, %8.1f, own %6.1f (target < 100, own < 20); rows judged %lld, %lld%s\n",
+                        changes.at(k).name, took, alone.at(k), own, proxy.judged, aloneJudged.at(k), met ? "" : "  MISSED");
             ok &= met;
-        };
-        timed("text filter \"miete\"", [&] { proxy.updateTextFilter(QStringLiteral("miete")); });
-        timed("filter cleared", [&] { proxy.updateTextFilter(QString()); });
-        timed("sort by amount", [&] { proxy.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::DescendingOrder); });
-        timed("usage filter 1", [&] { proxy.setUsageFilter(1); });
-        timed("usage filter cleared", [&] { proxy.setUsageFilter(2); });
+        }
+        // QUON_BENCH_NAVI_WIEDERHOLEN: the usage filter on and off that often more with the tree (for a profiler).
+        for (int k = 0; k < qEnvironmentVariableIntValue("QUON_BENCH_NAVI_WIEDERHOLEN"); ++k) {
+            changes.at(k % 2 ? 4 : 3).apply();
+            QCoreApplication::processEvents();
+            navigation.repaint();
+        }
     }
     std::printf("peak memory:             %8ld KiB\n", peakKiB());
     std::printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");

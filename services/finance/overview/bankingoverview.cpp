@@ -181,8 +181,8 @@ void BankingOverview::buildContent()
     // The slider lives in the bar now; the hidden ones stay hidden there.
     if (zoom)
         zoom->setVisible(receipts && !bookings);
-    // Receipts are added where the document box is set up.
-    m_belegHinzufuegen->setVisible(receipts);
+    // The add-receipt button stays hidden, in every combination of services.
+    m_belegHinzufuegen->hide();
     m_eingabemaske->setVisible(receipts && !bookings);
 
     m_mainPage->setZoomSlider(zoom);

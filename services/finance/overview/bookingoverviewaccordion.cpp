@@ -67,6 +67,12 @@ void BookingHeaderWidgetAccordion::mousePressEvent(QMouseEvent* event)
         emit onRightClick();
 }
 
+void BookingHeaderWidgetAccordion::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
 BookingOverviewAccordion::BookingOverviewAccordion(BookingOverviewFilterModel* model, QWidget* parent)
     : Accordion(parent), m_proxymodel(model)
 {
@@ -92,6 +98,9 @@ void BookingOverviewAccordion::build()
     connect(m_header, &BookingHeaderWidgetAccordion::onRightClick, this, &BookingOverviewAccordion::slotBookingContextMenu);
     auto* headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 10, 0);
+    // The gaps are the ones set between the parts below.
+    headerLayout->setSpacing(0);
+    connect(m_header, &BookingHeaderWidgetAccordion::resized, this, &BookingOverviewAccordion::fitHeader);
 
     m_simpleHeader = new AccordionSimpleHeader(m_part, m_header);
     m_simpleHeader->setColoredIndicatorVisible(true);
@@ -107,10 +116,11 @@ void BookingOverviewAccordion::build()
     m_person->setWordWrap(false);
     m_person->setObjectName(QStringLiteral("accordionheader-text"));
     m_person->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A payer's or payee's name reads whole at 1024 pixels ("Stadtwerke
-    // Musterstadt GmbH"); a longer one is cut with "…" and shown whole in
-    // its tooltip. The category yields room before the name does.
-    m_person->setMinimumWidth(m_person->fontMetrics().horizontalAdvance(QStringLiteral("Stadtwerke Musterstadt GmbH")) + 8);
+    // A payer's or payee's name reads whole where the row has room for it
+    // ("Stadtwerke Musterstadt GmbH" at 1024 pixels); a longer one is cut
+    // with "…" and shown whole in its tooltip. The category yields room
+    // before the name does (fitHeader).
+    m_person->setMinimumWidth(10);
     m_person->setTextFormat(Qt::PlainText);
     m_amount = new Label(m_header);
     m_amount->setObjectName(QStringLiteral("accordionheader-text"));
@@ -284,6 +294,7 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
     m_stateIcon->setPixmap(BookingOverviewStyle::pixmap(stateIcon, 24));
     m_stateIcon->setProperty("iconKey", stateIcon);
     m_person->setText(person);
+    fitHeader();
     m_amount->setText(amount);
     const QPixmap categoryPixmap = BookingOverviewShared::categoryIcon(m_iconId, BookingOverviewShared::PixmapSmall);
     if (!categoryPixmap.isNull())
@@ -356,6 +367,18 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
     m_part->style()->polish(m_part);
     update();
     return changed;
+}
+
+void BookingOverviewAccordion::fitHeader()
+{
+    QLayout* layout = m_header ? m_header->layout() : nullptr;
+    if (!layout || !m_person)
+        return;
+    const int wanted = m_person->fontMetrics().horizontalAdvance(m_person->fullText()) + 8;
+    m_person->setMinimumWidth(10);
+    layout->invalidate();
+    const int spare = m_header->width() - layout->minimumSize().width();
+    m_person->setMinimumWidth(qBound(10, 10 + spare, qMax(10, wanted)));
 }
 
 void BookingOverviewAccordion::refill()

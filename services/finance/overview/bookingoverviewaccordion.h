@@ -35,9 +35,11 @@ public:
     explicit BookingHeaderWidgetAccordion(QWidget* parent = nullptr) : QWidget(parent) {}
 signals:
     void onRightClick();
+    void resized();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 class BookingOverviewAccordion : public Accordion
@@ -104,6 +106,11 @@ private slots:
     void slotDeleteDocument();
 
 private:
+    // The payer's or payee's name takes the room the row has beyond the
+    // least the others need (the category yields first), never more: the
+    // header's parts never overlap.
+    void fitHeader();
+
     void build();
     void refill();
     void showCloudError(const QString& text, const QString& title);

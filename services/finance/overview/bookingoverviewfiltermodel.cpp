@@ -473,6 +473,44 @@ bool BookingOverviewFilterModel::isEntryRow(int row, const QModelIndex& parent) 
     return node && node->type() == ItemData::CategoryEntry;
 }
 
+QVector<const BookingOverviewItem*> BookingOverviewFilterModel::entriesUnder(const BookingOverviewItem* entry) const
+{
+    QVector<const BookingOverviewItem*> entries;
+    if (!m_layer || !m_model)
+        return entries;
+    const BookingOverviewItem* parent = entry ? entry : m_model->rootItem();
+    if (!parent || (entry && entry->type() != ItemData::CategoryEntry))
+        return entries;
+    const int rows = parent->childCount();
+    for (int r = 0; r < rows; ++r) {
+        const int booking = m_layer->bookingAt(parent, r);
+        if (booking == BookingOverviewSortLayer::EntryRow)
+            entries << m_layer->childAt(parent, r);
+        else if (m_layer->entriesFirst())
+            break;
+    }
+    // The source's own order taken backwards (the only order this proxy
+    // gives the rows apart from the layer's).
+    if (sortColumn() < 0 && sortOrder() == Qt::DescendingOrder)
+        std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+QModelIndex BookingOverviewFilterModel::indexOfEntry(const BookingOverviewItem* entry) const
+{
+    if (!m_layer || !entry || entry->type() != ItemData::CategoryEntry)
+        return QModelIndex();
+    return QSortFilterProxyModel::mapFromSource(m_layer->indexOfNode(entry));
+}
+
+const BookingOverviewItem* BookingOverviewFilterModel::entryAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    const BookingOverviewItem* node = nodeOf(mapToSource(index));
+    return node && node->type() == ItemData::CategoryEntry ? node : nullptr;
+}
+
 QList<QModelIndex> BookingOverviewFilterModel::bookingIndexes(const QModelIndex& index) const
 {
     if (!index.isValid())
@@ -502,6 +540,13 @@ int BookingOverviewFilterModel::bookingCount(const QModelIndex& index) const
     // rows are the accepted bookings.
     int n = rowCount(index) - node->categoryChildCount();
     if (node->categoryChildCount() > 0 && !isGroupId(node->item().getCategory())) {
+        // The sub-categories from the kept order: a painted row is counted
+        // without walking its bookings.
+        if (m_layer) {
+            for (const BookingOverviewItem* sub : entriesUnder(node))
+                n += bookingCount(indexOfEntry(sub));
+            return n;
+        }
         const int rows = rowCount(index);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex child = this->index(r, 0, index);

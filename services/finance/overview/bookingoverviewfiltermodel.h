@@ -61,6 +61,14 @@ public:
     // Whether a row of this proxy stands for a group or category.
     bool isEntryRow(int row, const QModelIndex& parent) const;
     virtual QList<QModelIndex> bookingIndexes(const QModelIndex& index) const;
+    // The groups or categories right under an entry (null: the top rows),
+    // in this proxy's order. They are always accepted, so they are read
+    // from the kept order without filtering a row.
+    QVector<const BookingOverviewItem*> entriesUnder(const BookingOverviewItem* entry) const;
+    // This proxy's index of a group or category, and the entry behind an
+    // index of this proxy (null for a booking's row).
+    QModelIndex indexOfEntry(const BookingOverviewItem* entry) const;
+    const BookingOverviewItem* entryAt(const QModelIndex& index) const;
     int bookingCount(const QModelIndex& index) const;
 
     // The wildcard pattern for a search text: the text with "[" and "]"

@@ -187,9 +187,9 @@ void BookingOverviewMainpage::currentTabChanged(int p_index)
         m_zoomSlider->setVisible(p_index == 1);
     if (m_eingabemaskeButton)
         m_eingabemaskeButton->setVisible(p_index == 1);
-    // Receipts are added on the pages that show them.
+    // The add-receipt button is hidden on every tab change, whatever the tab.
     if (m_belegHinzufuegenButton)
-        m_belegHinzufuegenButton->setVisible(p_index != 2 && BookingOverviewShared::serviceActive(BoxItem::TypeReceipt));
+        m_belegHinzufuegenButton->hide();
 }
 
 void BookingOverviewMainpage::onTextFilterChanged(QString p_newtext)

@@ -235,6 +235,14 @@ int BookingOverviewSortLayer::rowOf(const BookingOverviewItem* node) const
     return serial < m_bookingRows.size() ? m_bookingRows[serial] : -1;
 }
 
+QModelIndex BookingOverviewSortLayer::indexOfNode(const BookingOverviewItem* node) const
+{
+    if (!node || !m_root || node == m_root)
+        return QModelIndex();
+    const int row = rowOf(node);
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<BookingOverviewItem*>(node));
+}
+
 QModelIndex BookingOverviewSortLayer::fromModel(const QModelIndex& modelIndex) const
 {
     if (!modelIndex.isValid() || modelIndex.model() != m_model)

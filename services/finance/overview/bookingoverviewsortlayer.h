@@ -49,6 +49,11 @@ public:
     enum { EntryRow = -1, NoRow = -2 };
     int bookingAt(const BookingOverviewItem* parent, int row) const;
     int rowOf(const BookingOverviewItem* node) const;
+    // The index of this layer for one of the model's nodes.
+    QModelIndex indexOfNode(const BookingOverviewItem* node) const;
+    // Whether each parent's groups and categories stand before its
+    // bookings (in an order made by setOrder; the model's own order may mix them).
+    bool entriesFirst() const { return isOrdered(); }
     // The index of this layer for an index of the model.
     QModelIndex fromModel(const QModelIndex& modelIndex) const;
 

@@ -31,9 +31,7 @@
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtoolbar.h>
 #include <services/finance/overview/bookingstarter.h>
-#include <services/finance/overview/boxitemuploaddialog.h>
 #include <platform/widgets/button.h>
-#include <platform/widgets/dropwidget.h>
 #include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>
@@ -194,71 +192,6 @@ class TestBookingOverviewRoad : public QObject
     Q_OBJECT
 private slots:
     void init() { QuonTest::skipWithoutSourceTree(); }
-
-    // "Beleg hinzufügen" in the overview: the file goes to the service's
-    // document box, and the box's refresh brings the new receipt into the case.
-    void receiptUploadedFromTheOverview()
-    {
-        Road road;
-        QVERIFY(road.start());
-        const QString pdf = road.fixture.dir.filePath(QStringLiteral("spendenquittung.pdf"));
-        {
-            QFile f(pdf);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QPdfWriter writer(&f);
-            QPainter painter(&writer);
-            painter.drawText(QPointF(200, 400), QStringLiteral("Zuwendungsbestätigung 100,00 EUR"));
-        }
-        Interaction::ScriptGuard script;
-        road.expectLoginAndRefresh(script);
-        int uploaded = -1;
-        bool buttonShown = false;
-        script.expect(Kind::Dialog).title(QStringLiteral("Belege hinzufügen")).onDialog([&](QDialog* d) {
-            auto* upload = qobject_cast<KLT::BoxItemUploadDialog*>(d);
-            if (!upload)
-                return int(QDialog::Rejected);
-            upload->dropWidget()->addPaths({pdf});
-            uploaded = upload->uploadedCount();
-            return int(QDialog::Accepted);
-        });
-        script.expect(Kind::Message).text(QStringLiteral("erfolgreich aktualisiert")).answerIndex(0);
-        const QString target = road.fixture.dir.filePath(QStringLiteral("Upload 2018.quon"));
-        script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
-        script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
-
-        ProgramRun run;
-        QStringList receipts;
-        road.newCaseRefreshedAndOverview(run)
-            .thenWhen([&] { return overview() && overview()->isVisible(); }, QStringLiteral("Buchungsübersicht offen"),
-                      [&] {
-                          KLT::Button* add = overview()->belegHinzufuegenButton();
-                          buttonShown = add && add->isVisible();
-                          if (add)
-                              add->click();
-                      })
-            .then([&] {
-                for (const KLT::BoxItem& item :
-                     Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).boxItems(KLT::BoxItem::TypeReceipt))
-                    receipts << (item.getDocuments().isEmpty() ? item.getID()
-                                                               : item.getDocuments().first().getFileTitle());
-                overview()->close();
-            })
-            .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
-                      [&] {
-                          runCommand(3064);
-                      })
-            .then([&] { mainWindow()->close(); });
-        QCOMPARE(run.run(), 0);
-        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
-        QVERIFY(script.verify());
-        QVERIFY(buttonShown);
-        QCOMPARE(uploaded, 1);
-        receipts.sort();
-        QCOMPARE(receipts, (QStringList{"quittung.pdf", "spendenquittung.pdf"}));
-        QFile log(road.data + QStringLiteral("/calls.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(log.readAll()).count(QStringLiteral("POST /api/v1/box/documents")), 1);
-    }
 
     void searchAndChangeCategory()
     {

@@ -435,7 +435,7 @@ const Booking table[] = {
     {"later: flowers at a nursery garden", "Gaertnerei Blume", "Kartenzahlung 12.10.2024", "-18,50", EVERYDAY,
      false},
     {"later: gym", "McFit GmbH", "MITGLIEDSBEITRAG 10/2024 VERTRAG 123456", "-24,90", EVERYDAY, false},
-    // Misses of realistic bookings judged by hand, each with its rule's reason in docs/categorisation.md.
+    // Misses of realistic bookings judged by hand, each with its rule's reason in docs/formats.md ("Categorisation rules").
     {"cleaning named in the purpose", "Clean & Co Dienstleistungen", "RECHNUNG 2024-118 HAUSHALTSNAHE DIENSTLEISTUNG",
      "-180,00", "2070512|2071280", true},
     {"electricity and gas instalment", "Stadtwerke Musterstadt GmbH", "ABSCHLAG STROM GAS 08/2024 VK 4711-0815",

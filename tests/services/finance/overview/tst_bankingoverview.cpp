@@ -119,8 +119,8 @@ void TestBankingOverview::titleByServices()
     QWidget* zoom = dialog.mainPage()->zoomSlider();
     QVERIFY(zoom);
     QCOMPARE(!zoom->isHidden(), receiptWidgets);
-    // Receipts can be added wherever the document box is set up.
-    QCOMPARE(!dialog.belegHinzufuegenButton()->isHidden(), services != 1);
+    // The add-receipt button stays hidden whatever is set up.
+    QVERIFY(dialog.belegHinzufuegenButton()->isHidden());
     QCOMPARE(dialog.windowFilePath(), sibling ? QStringLiteral("help:///tech/import.html")
                                               : QStringLiteral("help:///tech/miravel_zorvane.html"));
 }

@@ -89,7 +89,7 @@ void TestBookingOverviewMainpage::actionBarWidgetsByTab()
     QCOMPARE(main.pageStack()->currentIndex(), tab);
     QCOMPARE(!zoom->isHidden(), tab == 1);
     QCOMPARE(!forms->isHidden(), tab == 1);
-    QCOMPARE(!add->isHidden(), tab != 2);  // receipts are added where receipts are shown
+    QVERIFY(add->isHidden());  // hidden after any switch
 }
 
 void TestBookingOverviewMainpage::tabSwitchClearsTheSearchOfThePageLeft()

@@ -28,6 +28,7 @@ private slots:
     void restoreSelection_data();
     void restoreSelection();
     void emptyModelSelectsNothing();
+    void changesFilterNoRowForTheTree();
     void delegatePaintsRow();
     void delegateLeavesBookingRowsBlank();
 };
@@ -152,6 +153,82 @@ void TestBookingOverviewNavigation::emptyModelSelectsNothing()
     QVERIFY(!nav.currentIndex().isValid());
     QCOMPARE(selections.count(), 0);
     QCOMPARE(lastSelectedCategoryId, QStringLiteral("2010000"));
+}
+
+namespace {
+
+// A filter model that counts the rows it is asked to judge.
+class CountingFilterModel : public BookingOverviewFilterModel
+{
+public:
+    mutable int judged = 0;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        ++judged;
+        return BookingOverviewFilterModel::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
+} // namespace
+
+// A filter or sort change costs the tree its groups and categories only:
+// the filter model judges no booking for it until a row is painted, and the
+// tree keeps its open group, its hidden rows and its selection.
+void TestBookingOverviewNavigation::changesFilterNoRowForTheTree()
+{
+    QList<BoxItem> items;
+    for (int i = 0; i < 300; ++i)
+        items << item(BoxItem::TypeBooking, QStringLiteral("b%1").arg(i), "2010000", "Wohnen", -100 * (i + 1));
+    Overview o(items);
+    CountingFilterModel proxy;
+    proxy.setSourceModel(o.model.get());
+    BookingOverviewNavigation nav(&proxy);
+    BookingOverviewTreeView* tree = nav.treeView();
+    BookingOverviewNavigationModel* rows = nav.rows();
+    const auto rowOf = [&](const QString& id, const QString& group) {
+        const QModelIndex g = BookingOverviewShared::findCategoryId(&proxy, QModelIndex(), group);
+        return rows->fromFilter(id == group ? g : BookingOverviewShared::findCategoryId(&proxy, g, id));
+    };
+    const QModelIndex mine = rowOf(GROUP_FUER_MEINE_STEUER, GROUP_FUER_MEINE_STEUER);
+    const QPersistentModelIndex wohnen = rowOf(QStringLiteral("2010000"), GROUP_FUER_MEINE_STEUER);
+    const QPersistentModelIndex bank = rowOf(QStringLiteral("2060000"), GROUP_FUER_MEINE_STEUER);
+    QVERIFY(wohnen.isValid() && bank.isValid());
+    QVERIFY(tree->isExpanded(mine));
+    QVERIFY(tree->isRowHidden(bank.row(), bank.parent()));
+
+    const QList<std::function<void()>> changes{
+        [&] { proxy.updateTextFilter(QStringLiteral("Person")); },
+        [&] { proxy.setUsageFilter(1); },
+        [&] { proxy.updateSorting(BookingOverviewFilterModel::SortAmount, Qt::AscendingOrder); },
+        [&] { proxy.setUsageFilter(2); },
+        [&] { proxy.updateTextFilter(QString()); },
+        [&] { tree->sortByColumn(0, Qt::AscendingOrder); },
+    };
+    // Nothing chosen and nothing painted: no booking is judged for the tree
+    // (the groups and categories at most). Then with a category chosen,
+    // which its page follows.
+    for (int k = 0; k < 2 * changes.size(); ++k) {
+        if (k == changes.size()) {
+            tree->setCurrentIndex(wohnen);
+            QCOMPARE(nav.currentIndex().data(258).toString(), QStringLiteral("2010000"));
+        }
+        proxy.judged = 0;
+        changes.at(k % changes.size())();
+        QCoreApplication::processEvents();
+        if (k < changes.size())
+            QVERIFY2(proxy.judged < 50, qPrintable(QStringLiteral("change %1: %2 rows judged").arg(k).arg(proxy.judged)));
+        else
+            QCOMPARE(nav.currentIndex().data(258).toString(), QStringLiteral("2010000"));
+        expectEntriesOnly(proxy, *rows);
+        QVERIFY(tree->isExpanded(rows->fromFilter(BookingOverviewShared::findCategoryId(&proxy, QModelIndex(), GROUP_FUER_MEINE_STEUER))));
+        QVERIFY(wohnen.isValid() && bank.isValid());
+        QVERIFY(!tree->isRowHidden(wohnen.row(), wohnen.parent()));
+        QVERIFY(tree->isRowHidden(bank.row(), bank.parent()));
+        QCOMPARE(rows->toFilter(wohnen).data(258).toString(), QStringLiteral("2010000"));
+    }
+    QCOMPARE(proxy.bookingCount(rows->toFilter(wohnen)), 300);
 }
 
 void TestBookingOverviewNavigation::delegatePaintsRow()

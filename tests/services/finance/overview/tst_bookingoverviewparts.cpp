@@ -14,6 +14,7 @@
 
 #include <tests/support/testmain.h>
 
+#include <QLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -642,20 +643,27 @@ void TestBookingOverviewParts::dataPaths()
 void TestBookingOverviewParts::nameReadsWholeAt1024_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
     QTest::addColumn<bool>("whole");
-    QTest::newRow("Stadtwerke") << QStringLiteral("Stadtwerke Musterstadt GmbH") << true;
-    QTest::newRow("Versicherung") << QStringLiteral("Allianz Versicherungs-AG") << true;
-    QTest::newRow("Person") << QStringLiteral("Erika Mustermann") << true;
-    QTest::newRow("überlang") << QStringLiteral("Wohnungsbaugenossenschaft Musterstadt und Umgebung eingetragene Genossenschaft")
-                              << false;
+    const QString stadtwerke = QStringLiteral("Stadtwerke Musterstadt GmbH");
+    QTest::newRow("Stadtwerke, wide") << stadtwerke << 800 << true;
+    QTest::newRow("Stadtwerke, 1024") << stadtwerke << 700 << false;
+    QTest::newRow("Versicherung, wide") << QStringLiteral("Allianz Versicherungs-AG") << 800 << true;
+    QTest::newRow("Person, 1024") << QStringLiteral("Erika Mustermann") << 700 << true;
+    QTest::newRow("Person, narrow") << QStringLiteral("Erika Mustermann") << 560 << false;
+    QTest::newRow("überlang, wide")
+        << QStringLiteral("Wohnungsbaugenossenschaft Musterstadt und Umgebung eingetragene Genossenschaft") << 800 << false;
 }
 
-// A booking's row in the list beside the navigation of a 1024-pixel overview
-// (about 700 pixels): a typical payee reads whole; a longer one is cut with
-// its full name in the tooltip.
+// A booking's row in the list, beside the navigation of a 1024-pixel
+// overview about 700 pixels wide: the name takes what the row has beyond
+// the least the others need (the category yields first) and reads whole
+// where that is enough; a longer one is cut with its full name in the
+// tooltip. The header's parts never overlap, however narrow the row.
 void TestBookingOverviewParts::nameReadsWholeAt1024()
 {
     QFETCH(QString, name);
+    QFETCH(int, width);
     QFETCH(bool, whole);
     BoxItem i = item(BoxItem::TypeBooking, QStringLiteral("n1"), QStringLiteral("2010256"), QStringLiteral("Miete"), -84599);
     i.setPerson(name);
@@ -664,7 +672,7 @@ void TestBookingOverviewParts::nameReadsWholeAt1024()
     QVERIFY(proxy.isValid());
     BookingOverviewAccordion part(nullptr);
     part.setBookingIndex(proxy, o.proxy->mapToSource(proxy));
-    part.resize(700, 200);
+    part.resize(width, 200);
     part.show();
     QVERIFY(QTest::qWaitForWindowExposed(&part));
     QCOMPARE(part.personLabel()->fullText(), name);
@@ -673,6 +681,15 @@ void TestBookingOverviewParts::nameReadsWholeAt1024()
         QCOMPARE(part.personLabel()->text(), name);
     else
         QTRY_COMPARE(part.personLabel()->toolTip(), name);
+    // Left to right without overlap: date, name, amount, category, buttons.
+    QWidget* header = part.headerWidget();
+    QVERIFY2(header->layout()->minimumSize().width() <= header->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(header->layout()->minimumSize().width()).arg(header->width())));
+    const QList<QWidget*> order{part.dateLabel(), part.personLabel(), part.amountLabel(), part.categoryLinkLabel(),
+                                part.documentsButton(), part.dialogsButton(), part.optionsButton()};
+    for (int k = 1; k < order.size(); ++k)
+        QVERIFY2(order.at(k - 1)->geometry().right() < order.at(k)->geometry().left(),
+                 qPrintable(QStringLiteral("%1 reaches into %2").arg(k - 1).arg(k)));
 }
 
 QUON_TEST(TestBookingOverviewParts)
