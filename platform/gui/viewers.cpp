@@ -293,6 +293,10 @@ QString kxFormView::valueText(const Row& row) const
     Steuer* steuer = activeCase();
     const DatenBase* record = steuer ? steuer->findDB(row.recordPath) : nullptr;
     const Variable* var = record ? record->getVar(row.field) : nullptr;
+    // Empty: the value of the field it takes over from, while it has none of its own.
+    if (record && row.fieldSchema && !row.fieldSchema->shownFrom.isEmpty() && (!var || var->value().toQString().isEmpty()))
+        if (const Variable* older = record->getVar(row.fieldSchema->shownFrom))
+            var = older;
     if (!var)
         return QString();
     return row.fieldSchema ? kxFieldCheck::format(*row.fieldSchema, var->value()) : var->value().toQString();

@@ -137,7 +137,7 @@ private slots:
                                      {2001, "aa1_PLZ", "80331"},
                                      {2001, "aa1_Ort", "München"},
                                      {2001, "aa1_Familienstand", "ledig"},
-                                     {2001, "aa1_Religion", "keine Religionsgemeinschaft (nicht kirchensteuerpflichtig)"},
+                                     {2001, "aa1_Religion", "keine Religionsgemeinschaft"},
                                      {2001, "aa1_IdentifikationsnummerString", "86 095 742 719"},
                                      {2003, "Arbeitgeber", "Werk GmbH"},
                                      {2003, "Bruttoarbeitslohn", "38.000,00"},
