@@ -350,10 +350,13 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             ++count;
             const kxRecordSchema* own = schemaEntry ? schemaEntry : kxFormSchemas::schemaFor(record->GetPath());
             QString title = base;
-            if (own && own->repeat != kxRepeat::None)
+            if (own && own->repeat != kxRepeat::None) {
+                // The record's place among all of its kind, also on the page of one of them.
+                const int at = records.size() > 1 ? -1 : kxFormPaths::instancesOf(steuer, own->path, own->repeat).indexOf(record);
                 title = QStringLiteral("%1 – %2 %3").arg(base, own->repeatLabel.isEmpty() ? QStringLiteral("Eintrag")
                                                                                              : own->repeatLabel)
-                            .arg(count);
+                            .arg(at >= 0 ? at + 1 : count);
+            }
             else if (records.size() > 1 || recordFor(page) != record)
                 title = QStringLiteral("%1 (%2)").arg(base).arg(record->key().nummer);
             row.recordPath = record->GetPath();

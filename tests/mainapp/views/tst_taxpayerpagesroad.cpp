@@ -230,7 +230,7 @@ private slots:
         ProgramRun run;
         run.opensCaseAtStart = true;
         QList<QPair<int, QString>> nodes;
-        QStringList seen, cut, offices;
+        QStringList seen, cut, offices, headings;
         const quint64 errorsBefore = KltPlatformApi::LogCapture::errorCount();
         run.thenWhen(
                [] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && !startCenterShown() && mainWindow(); },
@@ -269,6 +269,12 @@ private slots:
                               }
                               if (officeFields(app) > 1)
                                   offices << title;
+                              // The page of one record ("Kind 2: Paul") is headed with its number.
+                              static const QRegularExpression numbered(QStringLiteral("/(\\w+) (\\d+): [^/]*$"));
+                              const QRegularExpressionMatch m = numbered.match(title);
+                              const QString heading = app->getFormView()->rowCount() ? app->getFormView()->item(0, 0)->text() : QString();
+                              if (m.hasMatch() && !heading.endsWith(m.captured(1) + QLatin1Char(' ') + m.captured(2)))
+                                  headings << title + QStringLiteral(" → ") + heading;
                           });
         }
         QCOMPARE(run.run({QStringLiteral("quon"), file}), StillRunning);
@@ -285,6 +291,7 @@ private slots:
         for (const QString& page : wanted)
             QVERIFY2(all.contains(page), qPrintable(QStringLiteral("nicht gesehen: %1 in %2").arg(page, all)));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        QVERIFY2(headings.isEmpty(), qPrintable(headings.join('\n')));
         QVERIFY2(offices.isEmpty(), qPrintable(QStringLiteral("mehr als ein Finanzamt auf: ") + offices.join(", ")));
         const QStringList errors = KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Error);
         QVERIFY2(KltPlatformApi::LogCapture::errorCount() == errorsBefore, qPrintable(errors.join('\n')));
