@@ -48,6 +48,10 @@ struct kxFieldSchema {
     QString section;
     QString line;
     QString unit;
+    // A field of the same record that once held the same thing: its value is
+    // shown while this field has none of its own (the taxpayer's own tax
+    // office of older cases beside the couple's).
+    QString shownFrom;
 };
 
 // How a record repeats below its parent.

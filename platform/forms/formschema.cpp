@@ -65,6 +65,9 @@ kxFieldSchema readField(const QJsonValue& value, const QString& where)
     f.section = text(o, "section", where, false);
     f.line = text(o, "line", where, false);
     f.unit = text(o, "unit", where, false);
+    f.shownFrom = text(o, "shownFrom", where, false);
+    if (f.shownFrom == f.name)
+        throw Fault{QStringLiteral("%1: \"shownFrom\" nennt das Feld selbst").arg(where)};
     for (const QJsonValue& c : o.value(QLatin1String("choices")).toArray()) {
         const QJsonObject co = c.toObject();
         f.choices << kxFieldChoice{co.value(QLatin1String("value")).toString(), co.value(QLatin1String("text")).toString()};
@@ -252,6 +255,8 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                         throw Fault{QStringLiteral("%1: Feld \"%2\" doppelt").arg(where, r.fields.last().name)};
             }
             for (const kxFieldSchema& f : r.fields) {
+                if (!f.shownFrom.isEmpty() && r.field(f.shownFrom))
+                    throw Fault{QStringLiteral("%1: \"shownFrom\" von \"%2\" nennt ein Feld der Seite").arg(where, f.name)};
                 const kxFieldSchema* bound = f.notAbove.isEmpty() ? nullptr : r.field(f.notAbove);
                 if (!f.notAbove.isEmpty() && (!bound || bound->type != kxFieldType::Amount))
                     throw Fault{QStringLiteral("%1: \"notAbove\" von \"%2\" nennt kein Betragsfeld").arg(where, f.name)};

@@ -22,7 +22,7 @@ namespace {
 constexpr int LineWidth = 58;
 constexpr int InputWidth = 140;
 constexpr int UnitWidth = 40;
-constexpr int MaxInputWidth = 360;
+constexpr int MaxInputWidth = 310;
 
 // The width an input needs for what it holds: a choice list its longest
 // entry with the arrow, an IBAN its 22 characters in groups of four, a
@@ -43,7 +43,7 @@ int contentWidth(const QWidget* w, const kxFieldSchema* f)
     case kxFieldType::Iban:
         return fm.horizontalAdvance(QStringLiteral("DE00 0000 0000 0000 0000 00")) + frame;
     case kxFieldType::Text:
-        return fm.horizontalAdvance(QStringLiteral("Musterstraße 123 a, Hinterhaus")) + frame;
+        return fm.horizontalAdvance(QStringLiteral("Musterstraße 123 a, Hinterhaus links")) + frame;
     case kxFieldType::TaxNumber:
     case kxFieldType::TaxId:
     case kxFieldType::Bic:
@@ -135,6 +135,10 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     // wrap, the inputs keep their width.
     for (QVBoxLayout* column : findChildren<QVBoxLayout*>())
         column->setContentsMargins(0, 0, 0, 0);
+    // The unit column takes room only on a page that shows a unit.
+    bool units = false;
+    for (int i = 0; schema && i < schema->fields.size() && !units; ++i)
+        units = !kxFieldCheck::unitOf(schema->fields.at(i)).isEmpty();
     for (QGridLayout* grid : findChildren<QGridLayout*>()) {
         // A section without line numbers has an empty first column, which
         // gets no spacing after it: it is widened by that spacing so that
@@ -145,7 +149,7 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
         grid->setColumnMinimumWidth(0, lines ? LineWidth : LineWidth + qMax(grid->horizontalSpacing(), 0));
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 0);
-        grid->setColumnMinimumWidth(3, UnitWidth);
+        grid->setColumnMinimumWidth(3, units ? UnitWidth : 0);
     }
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->objectName().endsWith(QLatin1String(".zeile"))) {
@@ -188,6 +192,13 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             for (int i = 0; i < box->count(); ++i)
                 widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
             box->view()->setMinimumWidth(widest + 3 * box->fontMetrics().averageCharWidth() + 24);
+            // A chosen entry longer than the box reads whole in its tooltip.
+            auto tip = [box] {
+                const bool cut = box->fontMetrics().horizontalAdvance(box->currentText()) + box->height() + 8 > box->width();
+                box->setToolTip(cut ? box->currentText() : QString());
+            };
+            connect(box, &QComboBox::currentTextChanged, box, tip);
+            tip();
         }
         w->installEventFilter(this);
         if (auto* line = qobject_cast<QLineEdit*>(w); line && f) {
@@ -297,6 +308,10 @@ QVariant kxFormPage::valueForControl(const QString& varname) const
         return QVariant();
     const DatenBase* record = recordIn(m_recordPath);
     const Variable* var = record ? record->getVar(varname) : nullptr;
+    // Empty: the value of the field it takes over from, while it has none of its own.
+    if (record && !f->shownFrom.isEmpty() && (!var || var->value().toQString().isEmpty()))
+        if (const Variable* older = record->getVar(f->shownFrom))
+            var = older;
     return var ? kxFieldCheck::formatDisplay(*f, var->value()) : QString();
 }
 

@@ -1,5 +1,8 @@
 #include "kxmainwindow.h"
 
+#include <QDockWidget>
+#include <QResizeEvent>
+
 #include "kxautosave.h"
 #include "kxcommonapplication.h"
 #include "kxmainwidgetfactory.h"
@@ -223,6 +226,28 @@ void kxCommonMainWindow::customEvent(QEvent* event)
 void kxCommonMainWindow::resizeEvent(QResizeEvent* event)
 {
     KltPlatformApi::KltFramelessMainWindow::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    // The side columns leave the forms the most of a small screen: the
+    // navigation at most a fifth, the info column a little more, each
+    // within its bounds.
+    const int width = event->size().width();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!dock->isVisible() || dock->isFloating())
+            continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea)
+            sizes << qBound(150, width * 16 / 100, 240);
+        else if (area == Qt::RightDockWidgetArea)
+            sizes << qBound(qMax(200, dock->minimumWidth()), width * 21 / 100, 320);
+        else
+            continue;
+        docks << dock;
+    }
+    if (!docks.isEmpty())
+        resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 kxProjectMainWindow::kxProjectMainWindow(QWidget* parent, Qt::WindowFlags flags)

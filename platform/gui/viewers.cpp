@@ -293,6 +293,10 @@ QString kxFormView::valueText(const Row& row) const
     Steuer* steuer = activeCase();
     const DatenBase* record = steuer ? steuer->findDB(row.recordPath) : nullptr;
     const Variable* var = record ? record->getVar(row.field) : nullptr;
+    // Empty: the value of the field it takes over from, while it has none of its own.
+    if (record && row.fieldSchema && !row.fieldSchema->shownFrom.isEmpty() && (!var || var->value().toQString().isEmpty()))
+        if (const Variable* older = record->getVar(row.fieldSchema->shownFrom))
+            var = older;
     if (!var)
         return QString();
     return row.fieldSchema ? kxFieldCheck::format(*row.fieldSchema, var->value()) : var->value().toQString();
@@ -346,10 +350,13 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
             ++count;
             const kxRecordSchema* own = schemaEntry ? schemaEntry : kxFormSchemas::schemaFor(record->GetPath());
             QString title = base;
-            if (own && own->repeat != kxRepeat::None)
+            if (own && own->repeat != kxRepeat::None) {
+                // The record's place among all of its kind, also on the page of one of them.
+                const int at = records.size() > 1 ? -1 : kxFormPaths::instancesOf(steuer, own->path, own->repeat).indexOf(record);
                 title = QStringLiteral("%1 – %2 %3").arg(base, own->repeatLabel.isEmpty() ? QStringLiteral("Eintrag")
                                                                                              : own->repeatLabel)
-                            .arg(count);
+                            .arg(at >= 0 ? at + 1 : count);
+            }
             else if (records.size() > 1 || recordFor(page) != record)
                 title = QStringLiteral("%1 (%2)").arg(base).arg(record->key().nummer);
             row.recordPath = record->GetPath();

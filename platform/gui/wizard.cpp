@@ -140,6 +140,20 @@ void Wizard::setSteps(const QList<WizardStep>& steps)
             m_stack->addWidget(s.widget);
         }
     }
+    // The step names wrap between their words: the list is as wide as the
+    // longest word in the current step's bold face, so that the steps leave
+    // their room to the page.
+    m_list->ensurePolished();
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    int widest = 0;
+    for (const WizardStep& s : qAsConst(m_steps))
+        for (const QString& word : s.title.split(QLatin1Char(' ')))
+            widest = qMax(widest, QFontMetrics(bold).horizontalAdvance(word));
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFixedWidth(qBound(150, widest + 2 * m_list->frameWidth() + 2 * m_list->fontMetrics().averageCharWidth() + 8, 220));
     m_running = false;
     updateNavigation();
 }

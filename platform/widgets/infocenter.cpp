@@ -28,7 +28,7 @@ Infocenter::Infocenter(QWidget* parent) : QDockWidget(parent)
     column->addWidget(m_tabs, 1);
     column->addLayout(m_lower);
     setWidget(m_body);
-    setMinimumWidth(220);
+    setMinimumWidth(200);
 }
 
 Infocenter::~Infocenter() = default;

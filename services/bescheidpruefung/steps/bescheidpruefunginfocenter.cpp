@@ -176,7 +176,7 @@ BescheidpruefungInfocenter::BescheidpruefungInfocenter(BescheidpruefungWizardDat
     : QWidget(parent), m_data(data)
 {
     setObjectName(QStringLiteral("BescheidpruefungInfocenter"));
-    setMinimumWidth(250);
+    setMinimumWidth(200);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

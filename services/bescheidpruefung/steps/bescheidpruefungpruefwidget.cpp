@@ -114,6 +114,9 @@ BescheidpruefungPruefwidget::BescheidpruefungPruefwidget(int segment, Bescheidpr
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The comparison never scrolls sideways: the pane keeps the room its
+    // columns need (see readDefinition), the names wrap.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setProperty("DRAWHINT_NOPAINT_DISABLED", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,6 +186,7 @@ void BescheidpruefungPruefwidget::readDefinition()
     layout->addSpacing(10);
     layout->addStretch(1);
     m_scroll->setWidget(m_content);
+    m_scroll->setMinimumWidth(m_content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void BescheidpruefungPruefwidget::defineConditionGroupsBelow(const QDomElement& container)

@@ -26,7 +26,7 @@ void collectNames(const QVector<BookingTaxCategory>& tree, QHash<QString, QStrin
 
 BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* parent)
     : QWidget(parent), m_proxy(std::move(proxy)), m_title(new QLabel(this)), m_list(new QListWidget(this)),
-      m_button(new QPushButton(QStringLiteral("Belege und Buchungen anzeigen"), this)),
+      m_button(new QPushButton(QStringLiteral("Belege und Buchungen"), this)),
       m_assign(new QPushButton(QStringLiteral("Passende Buchungen übernehmen"), this))
 {
     setObjectName(QStringLiteral("BookingStarter"));
@@ -41,6 +41,8 @@ BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* par
     m_assign->setObjectName(QStringLiteral("BookingStarterAssign"));
     layout->addWidget(m_assign);
     layout->addWidget(m_button);
+    // Short, so that the info column leaves the forms room on a small screen.
+    m_button->setToolTip(QStringLiteral("Die Belege und Buchungen in der Buchungsübersicht anzeigen"));
     connect(m_button, &QPushButton::clicked, this, &BookingStarter::overviewRequested);
     connect(m_assign, &QPushButton::clicked, this, &BookingStarter::slotAssignFitting);
     slotCheckVisibility();

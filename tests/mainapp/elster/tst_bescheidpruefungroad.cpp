@@ -19,6 +19,7 @@
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
@@ -44,6 +45,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -363,6 +366,7 @@ private slots:
         QString vorschauText;
         QSize einspruchFrame;
         QList<QSize> stepSizes;
+        int sideways = 0, comparisons = 0;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
             if (!wizard)
@@ -397,6 +401,18 @@ private slots:
             for (int back = 0; back < 2; ++back)
                 wizard->backButton()->click();
             for (int step = 2; step <= 4; ++step) {
+                if (step == 2) {
+                    // The comparison of the check step fits a 1024 x 768 screen: no table scrolls sideways.
+                    frame->resize(1024, 768);
+                    QCoreApplication::processEvents();
+                    frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-vergleich-1024-%1.png").arg(weg)));
+                    for (auto* comparison : frame->findChildren<KLT::BescheidpruefungPruefwidget*>()) {
+                        auto* area = comparison->isVisible() ? comparison->findChild<QScrollArea*>() : nullptr;
+                        if (area)
+                            sideways = qMax(sideways, area->horizontalScrollBar()->maximum());
+                        comparisons += area ? 1 : 0;
+                    }
+                }
                 stepSizes << smallest();
                 if (step < 4)
                     wizard->forwardButton()->click();
@@ -454,6 +470,8 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(steps, (QStringList{"1", "2", "3", "4"}));
+        QVERIFY(comparisons > 0);
+        QCOMPARE(sideways, 0);
         // The objection page's frame keeps within a 1280x800 screen.
         QCOMPARE(stepSizes.size(), 3);
         for (const QSize& size : stepSizes)

@@ -137,7 +137,7 @@ private slots:
                                      {2001, "aa1_PLZ", "80331"},
                                      {2001, "aa1_Ort", "München"},
                                      {2001, "aa1_Familienstand", "ledig"},
-                                     {2001, "aa1_Religion", "keine Religionsgemeinschaft (nicht kirchensteuerpflichtig)"},
+                                     {2001, "aa1_Religion", "keine Religionsgemeinschaft"},
                                      {2001, "aa1_IdentifikationsnummerString", "86 095 742 719"},
                                      {2003, "Arbeitgeber", "Werk GmbH"},
                                      {2003, "Bruttoarbeitslohn", "38.000,00"},
@@ -189,9 +189,12 @@ private slots:
         // The printout lists every field sent, with its number.
         for (const char* row : {"0100101 Identifikationsnummer (Steuerpflichtige Person) 86095742719",
                                 "0101001 Hausnummer (Steuerpflichtige", "0000101 Steuernummer 181/815/08155",
-                                "0800101 IBAN DE89370400440532013000", "Familienstand (Steuerpflichtige ledig"})
+                                "0800101 IBAN DE89370400440532013000", "0100801 Familienstand (Steuerpflichtige"})
             QVERIFY2(text.contains(QString::fromUtf8(row)), qPrintable(QString::fromUtf8(row) + QStringLiteral(" in ") + text));
         QVERIFY2(text.contains(QStringLiteral(" 7b ")), qPrintable(text));
+        // Choices in words, wherever the table's layout puts the value.
+        QVERIFY2(text.contains(QStringLiteral(" ledig ")) && text.contains(QStringLiteral("keine Religionsgemeinschaft")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("DE89370400440532013000")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("ledig")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Religion (Steuerpflichtige Person) vd")), qPrintable(text));

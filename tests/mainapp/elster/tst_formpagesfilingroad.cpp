@@ -58,6 +58,22 @@ QString shownText(FormularApp* app, const QString& field)
     return QStringLiteral("(kein Feld %1)").arg(field);
 }
 
+// A window as it stands on a small and a common screen, kept in the
+// folder when one is named; its size afterwards is the one it had.
+void shootAtScreenSizes(QWidget* w, const QString& keep, const QString& name)
+{
+    if (keep.isEmpty())
+        return;
+    const QSize before = w->size();
+    for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        w->grab().save(QDir(keep).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+    }
+    w->resize(before);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestFormPagesFilingRoad : public QObject
@@ -87,8 +103,7 @@ private slots:
             frame->show();
             QCoreApplication::processEvents();
             incomplete = check->text()->toPlainText();
-            if (!keep.isEmpty())
-                frame->grab().save(QDir(keep).filePath(QStringLiteral("vollstaendigkeitspruefung.png")));
+            shootAtScreenSizes(frame, keep, QStringLiteral("vollstaendigkeitspruefung"));
             // Forward is off while something is missing, and the page says so.
             if (wizard->forwardButton()->isEnabled())
                 incomplete += QStringLiteral(" (Weiter nicht gesperrt)");
@@ -117,8 +132,7 @@ private slots:
             testButtonShown = step->testzertifikatButton()->isVisible();
             QTest::keyClick(step->testzertifikatButton(), Qt::Key_Space);
             chosenCertificate = step->pfad()->text();
-            if (!keep.isEmpty())
-                frame->grab().save(QDir(keep).filePath(QStringLiteral("zertifikatschritt.png")));
+            shootAtScreenSizes(frame, keep, QStringLiteral("zertifikatschritt"));
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
@@ -146,8 +160,7 @@ private slots:
             page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
             frame->show();
             QCoreApplication::processEvents();
-            if (!keep.isEmpty())
-                frame->grab().save(QDir(keep).filePath(QStringLiteral("einspruch-ledig.png")));
+            shootAtScreenSizes(frame, keep, QStringLiteral("einspruch-ledig"));
             QTest::keyClick(page->letterPdfButton(), Qt::Key_Space);
             wizard->finishButton()->click();
             return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);

@@ -189,6 +189,12 @@ private slots:
         QTest::newRow("record twice")
             << head + R"("records":[{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T"},{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T"}]})"
             << "records[1]: Datensatz \"Aa_[M]\\Aa0001_\" doppelt";
+        QTest::newRow("shown from itself")
+            << head + R"("records":[{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T","fields":[{"name":"a","type":"text","label":"A","shownFrom":"a"}]}]})"
+            << "\"shownFrom\" nennt das Feld selbst";
+        QTest::newRow("shown from a field of the page")
+            << head + R"("records":[{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T","fields":[{"name":"a","type":"text","label":"A","shownFrom":"b"},{"name":"b","type":"text","label":"B"}]}]})"
+            << "\"shownFrom\" von \"a\" nennt ein Feld der Seite";
         QTest::newRow("path with instance")
             << head + R"("records":[{"path":"Ki_[M]\\Ki0001_{1}","class":"K","title":"T"}]})"
             << "kein Datenpfad ohne Index";
@@ -200,6 +206,63 @@ private slots:
         const FormSchema::Result r = FormSchema::fromJson(json);
         QVERIFY(!r.schema);
         QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    }
+
+    // Every field of the taxpayer's pages of the return has help of its own
+    // in whole sentences that says where the value stands: the line of the
+    // paper form beside it, or the form, certificate or document named.
+    void taxpayersFieldsSayWhatAndWhere_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<bool>("hasLine");
+        std::unique_ptr<FormSchema> schema = shipped();
+        QVERIFY(schema);
+        static const QRegularExpression returnPages(QStringLiteral("^(AA|AN|KAP|VV|RE|SA|AB)\\["));
+        int rows = 0;
+        for (const auto& r : schema->records()) {
+            if (!r->formNr || !returnPages.match(r->node).hasMatch())
+                continue;
+            for (const kxFieldSchema& f : r->fields) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(r->formNr).arg(f.name)))
+                    << f.label << f.help << !f.line.isEmpty();
+                ++rows;
+            }
+        }
+        QVERIFY(rows > 150);
+    }
+    void taxpayersFieldsSayWhatAndWhere()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, help);
+        QFETCH(bool, hasLine);
+        static const QRegularExpression place(
+            QStringLiteral("Zeile|Nummer|Vordruck|Anlage|Bescheinigung|Bescheid|Ausweis|Urkunde|Kontoauszug|Rechnung|"
+                           "Abrechnung|Rentenbezugsmitteilung|Bankkarte|Belegen"),
+            QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!help.trimmed().isEmpty(), qPrintable(label));
+        QVERIFY2(help.trimmed() != label && !help.startsWith(label + QLatin1Char('.')), qPrintable(help));
+        QVERIFY2(help.endsWith(QLatin1Char('.')) || help.endsWith(QLatin1Char(')')), qPrintable(help));
+        QVERIFY2(!help.contains(QLatin1String(" ;")) && !help.contains(QLatin1String(" .")) && !help.contains(QLatin1String("  ")),
+                 qPrintable(help));
+        QVERIFY2(hasLine || place.match(help).hasMatch(), qPrintable(QStringLiteral("wo steht es? ") + help));
+    }
+
+    // The tax office stands once on its page; the taxpayer's own office of
+    // older cases is shown in it while the couple's is empty.
+    void oneTaxOfficePerPage()
+    {
+        std::unique_ptr<FormSchema> schema = shipped();
+        QVERIFY(schema);
+        const kxRecordSchema* r = schema->recordOfForm(2020);
+        QVERIFY(r);
+        QStringList offices;
+        for (const kxFieldSchema& f : r->fields)
+            if (f.name.startsWith(QLatin1String("ad31_Finanzamt")))
+                offices << f.name;
+        QCOMPARE(offices, QStringList{QStringLiteral("ad31_Finanzamt.Beide")});
+        QCOMPARE(r->field(QStringLiteral("ad31_Finanzamt.Beide"))->shownFrom, QStringLiteral("ad31_Finanzamt.Mann"));
+        QVERIFY(r->field(QStringLiteral("ad31_Steuernummer.Mann")) && r->field(QStringLiteral("ad31_Steuernummer.Frau")));
     }
 
     void navigationFollowsTheCase()

@@ -139,6 +139,29 @@ private slots:
         QVERIFY(view.message().isEmpty());
     }
 
+    // A field that takes over from an older one shows the older value while
+    // it has none of its own, in the table and on the page; what is typed
+    // goes into the field itself and the older value stays as it was.
+    void emptyFieldShowsTheFieldItTakesOverFrom()
+    {
+        FormFixture f;
+        f.person.fields[0].shownFrom = QStringLiteral("aa1_VornameAlt");
+        f.steuer->getVar(QStringLiteral("aa1_Vorname"), f.person.path, true)->setValue(DatenTyp(QString()));
+        f.steuer->getVar(QStringLiteral("aa1_VornameAlt"), f.person.path, true)->setValue(DatenTyp(QStringLiteral("Erika")));
+        FormularApp app(nullptr, kxViewer::Formular, nullptr);
+        showForm(app, 2001);
+        kxFormView* view = app.getFormView();
+        const int row = view->rowOf(f.person.path, QStringLiteral("aa1_Vorname"));
+        QCOMPARE(view->item(row, 2)->text(), QStringLiteral("Erika"));
+        auto* line = qobject_cast<QLineEdit*>(app.formPages().first()->getControl(QStringLiteral("aa1_Vorname")));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Erika"));
+        QVERIFY(view->setFieldText(row, QStringLiteral("Eva")));
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname"), DatenTyp(QStringLiteral("Eva")));
+        QCOMPARE(f.value(f.person.path, "aa1_VornameAlt"), DatenTyp(QStringLiteral("Erika")));
+        QCOMPARE(view->item(row, 2)->text(), QStringLiteral("Eva"));
+    }
+
     void rejectedEntryKeepsTheStoredValue_data()
     {
         QTest::addColumn<QString>("fieldName");
