@@ -240,8 +240,9 @@ private slots:
             .thenWhen([&] { return overview() && partOf(overview(), union_); }, QStringLiteral("Beitrag in der Liste"),
                       [&] { QMetaObject::invokeMethod(partOf(overview(), union_), "slotCategoryChange", Qt::DirectConnection); })
             .thenWhen([&] { return overview() && firstPage.isNull() && overview()->mainPage(); },
-                      QStringLiteral("Übersicht wieder neu aufgebaut"), [&] {
-                          showAllBookings(overview());
+                      QStringLiteral("Übersicht wieder neu aufgebaut"), [&] { showAllBookings(overview()); })
+            .thenWhen([&] { return overview() && partOf(overview(), doctors) && partOf(overview(), doctors)->isVisible(); },
+                      QStringLiteral("Buchungen wieder in der Liste"), [&] {
                           overview()->grab().save(shots.filePath(QStringLiteral("movedbooking-overview.png")));
                           overview()->close();
                       })
