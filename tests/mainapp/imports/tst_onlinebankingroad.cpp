@@ -113,15 +113,16 @@ private slots:
                 trigger();
             })
             // The service answers while the import waits: go on once the user was told
-            // (after the start assistant's question).
-            .thenWhen([&] { return script.asked().size() >= 2; }, QStringLiteral("erster Import gemeldet"),
+            // and the reviewed turnovers were booked (after the start assistant's
+            // question, the import's count, the review list and its booking note).
+            .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("erster Import gemeldet"),
                       [&] {
                           KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
                           afterFirst = book ? book->umsaetze().size() : -1;
                           mainWindow()->grab().save(shot);
                           trigger();
                       })
-            .thenWhen([&] { return script.asked().size() >= 3; }, QStringLiteral("zweiter Import gemeldet"), [&] {
+            .thenWhen([&] { return script.asked().size() >= 5; }, QStringLiteral("zweiter Import gemeldet"), [&] {
                 KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
                 afterSecond = book ? book->umsaetze().size() : -1;
                 runCommand(3064);
