@@ -24,6 +24,7 @@
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
 #include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -137,28 +138,6 @@ int fillWizard(QDialog* dialog)
     return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
 }
 
-bool triggerFlyoutEntry(const char* slot, const QString& text)
-{
-    QMetaObject::invokeMethod(mainWindow(), slot);
-    kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
-    if (!flyout)
-        return false;
-    for (int i = 0; i < flyout->entries().size(); ++i)
-        if (flyout->entries().at(i).text == text) {
-            flyout->trigger(i);
-            return true;
-        }
-    return false;
-}
-
-int rowOf(kxFormView* view, const char* field)
-{
-    for (int row = 0; view && row < view->rowCount(); ++row)
-        if (view->fieldAt(row) == QLatin1String(field))
-            return row;
-    return -1;
-}
-
 QString master(const char* name)
 {
     Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
@@ -267,7 +246,7 @@ private slots:
                           startCsvImport(run);
                       })
             .thenWhen([&] { return script.asked().size() >= 6; }, QStringLiteral("Import geprüft und verbucht"), [&] {
-                run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
+                run.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
                           QStringLiteral("Buchungshilfen > Kassenbuch öffnen"));
             })
             .then([&] {
@@ -279,9 +258,9 @@ private slots:
                 if (!view)
                     return;
                 view->addInstance(0);
-                const int zeitraum = rowOf(view, "va10_Zeitraum");
+                const int zeitraum = EurRoad::rowOf(view, "va10_Zeitraum");
                 run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("1. Quartal")), QStringLiteral("Zeitraum"));
-                const int nummer = rowOf(view, "va10_Steuernummer");
+                const int nummer = EurRoad::rowOf(view, "va10_Steuernummer");
                 run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
             })
             .then([&] {

@@ -22,6 +22,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
+#include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -90,21 +91,6 @@ int fillWizard(QDialog* dialog)
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("umsatzsteuer"))->findChild<QComboBox*>()->setCurrentIndex(1);
     return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
-}
-
-// Triggers the entry of the flyout a main-window slot opens.
-bool triggerFlyoutEntry(const char* slot, const QString& text)
-{
-    QMetaObject::invokeMethod(mainWindow(), slot);
-    kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown();
-    if (!flyout)
-        return false;
-    for (int i = 0; i < flyout->entries().size(); ++i)
-        if (flyout->entries().at(i).text == text) {
-            flyout->trigger(i);
-            return true;
-        }
-    return false;
 }
 
 QString labelTexts(QWidget* in)
@@ -224,11 +210,11 @@ private slots:
             .thenWhen([&] { return script.asked().size() >= 6; }, QStringLiteral("Import gemeldet"), [&] {
                 KontoGlobal* k = GetKontoGlobal(ProjektIndex::activeIndex());
                 bookedByImport = k ? k->buchungen().size() : -1;
-                run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Importierte Umsätze verbuchen")),
+                run.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Importierte Umsätze verbuchen")),
                           QStringLiteral("Buchungshilfen > Importierte Umsätze verbuchen"));
             })
             .then([&] {
-                run.check(triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
+                run.check(EurRoad::triggerFlyoutEntry("showBuchungshilfenDialog", QStringLiteral("Kassenbuch öffnen")),
                           QStringLiteral("Buchungshilfen > Kassenbuch öffnen"));
             })
             .then([&] { QMetaObject::invokeMethod(mainWindow(), "specialAction", Q_ARG(QString, QStringLiteral("kxTachoOpen"))); })
@@ -255,7 +241,7 @@ private slots:
                 run.check(GdpduTest::dtdProblems(out).isEmpty(), QStringLiteral("DTD: ") + GdpduTest::dtdProblems(out));
                 const QString back = GdpduTest::readBackProblems(out, cashBookFile, QString(), 0);
                 run.check(back.isEmpty(), QStringLiteral("Rücklesen: ") + back);
-                run.check(triggerFlyoutEntry("showEURAbschlussFlyout", QStringLiteral("Jahresabschluss durchführen")),
+                run.check(EurRoad::triggerFlyoutEntry("showEURAbschlussFlyout", QStringLiteral("Jahresabschluss durchführen")),
                           QStringLiteral("Abschluss > Jahresabschluss durchführen"));
             })
             .thenCommand(3064)
