@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -188,5 +189,7 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
         QuonTaxCalc::updateErgebnistext(viewer);
     }
     setMainCaption();
+    // The new case starts on its first page once the start center has gone.
+    QTimer::singleShot(0, this, [this] { showCasePage(); });
     return 1;
 }

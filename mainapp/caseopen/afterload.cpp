@@ -11,6 +11,7 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/commands/commandrouting.h>
+#include <mainapp/commands/namedactions.h>
 #include <mainapp/caseopen/eurtakeover.h>
 #include <mainapp/startcenter/filterdlg.h>
 #include <mainapp/modes/modiselection.h>
@@ -35,6 +36,7 @@
 #include <platform/core/projektindex.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTreeWidget>
 
 #include <QFileInfo>
@@ -46,6 +48,7 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxtestrun.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
@@ -63,8 +66,39 @@ void kxQvkMainWindow::afterCaseLoaded(bool)
 
 void kxQvkMainWindow::slotDoAfterLaden()
 {
-    // For now: the GUI rebuild after opening comes with the command handling.
+    // The rest of the GUI rebuild after opening comes with the command handling.
     setMainCaption();
+    showCasePage();
+}
+
+void kxQvkMainWindow::showCasePage()
+{
+    // A case is never shown as an empty middle between its side columns: the
+    // page it was left on, else its mode's start page (as "bearbeitungStarten"
+    // opens it), else the first page of the navigation. A page already open stays.
+    if (kx_isAnyTest() || !kx_getConstVarkelParameterPtr()->getTestMode().isEmpty())
+        return;
+    auto* navi = qobject_cast<kxNaviView*>(mainNaviView());
+    kxFensterStack* stack = GetFensterStack(1);
+    if (!navi || !navi->tree() || (stack && stack->GetTop()) || !GetSteuerPtr(ProjektIndex::activeIndex()))
+        return;
+    auto* host = qobject_cast<QStackedWidget*>(centralWidget());
+    if (host && host->currentWidget())
+        return;
+    const QStringList wanted{
+        kxOptionsGlobal::getOptionData(QStringLiteral("LetzterDialog"), QStringLiteral("FileProperties")).toQString(),
+        NamedActions::startDialogPath()};
+    const QList<int> shown = navi->shownNodeIds();
+    for (const QString& path : wanted) {
+        const kxNaviNode* node = path.isEmpty() ? nullptr : navi->tree()->findByPath(path);
+        if (node && shown.contains(node->id) && navi->activateNode(node->id))
+            return;
+    }
+    for (int id : shown) {
+        const kxNaviNode* node = navi->nodeById(id);
+        if (node && node->formNr && navi->activateNode(id))
+            return;
+    }
 }
 
 bool kxQvkMainWindow::closeSpecialViews()

@@ -35,6 +35,7 @@
 #include <platform/gui/kxinet.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QMetaObject>
 #include <QSize>
 #include <climits>
@@ -447,6 +448,10 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
             setProperty("newvast", false);
             KLT::global::PostQtWmCommand(*this, 1430, 0u);
         }
+        // The new case starts on its mode's first page, unless a start
+        // assistant of the mode leads the way.
+        if (!KLT::Project::isModiActive(0x200) && !KLT::Project::isModiActive(8))
+            QTimer::singleShot(0, this, [this] { showCasePage(); });
     } else if (id == cmd::NewCaseImport51 || id == cmd::NewCaseImport50) {
         QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
                                   Q_ARG(int, id == cmd::NewCaseImport51 ? 51 : 50));

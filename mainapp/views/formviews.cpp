@@ -2,6 +2,7 @@
 #include <mainapp/views/viewcontroller.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/startup.h>
 #include <mainapp/window/taxcomputation.h>
 #include <mainapp/commands/viewcommandids.h>
 
@@ -251,9 +252,17 @@ int ViewController::showMainViewer(quint16 id)
         recalculate(mainWindow());
     }
     currentViewCommand = id;
+    // "Formulare" shows every form the case has, also when a page chosen in
+    // the navigation is shown in the viewer now.
+    declSlist<Identifikator> all;
+    const bool again = id == viewcmd::MainViewer && existViewer(kxViewer::Formular);
+    if (again)
+        for (const Identifikator& page : QuonStartup::casePages())
+            all.append(new Identifikator(page));
     // For form entry the case's main filter is cleared once cases carry filters.
-    selectViewer(id == viewcmd::FormEntryViewer ? kxViewer::FormularErfassung : kxViewer::Formular, nullptr, nullptr,
-                 false, true);
+    selectViewer(id == viewcmd::FormEntryViewer ? kxViewer::FormularErfassung : kxViewer::Formular,
+                 again ? &all : nullptr, nullptr, false, true);
+    all.deleteAll();
     if (printDialogOpen)
         handlePrintDialogMsg(true);
     return 1;

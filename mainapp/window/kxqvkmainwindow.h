@@ -481,6 +481,8 @@ public slots:
 
     // ---- case files and takeover (afterload.cpp)
     virtual void slotDoAfterLaden();
+    // The page the case was left on, else its first one, when no page is open.
+    void showCasePage();
     void deleteFileAfterDue();
     // After a takeover: the GUI of an open case, no password, the save question.
     void slotDoAfterDatenuebernameDialog();

@@ -660,7 +660,10 @@ void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
 void kxQvkMainWindow::buildMenu()
 {
     buildRibbon();
-    initToolbar(0, viewController() ? viewController()->currentViewerType() : 0);
+    // A rebuild (a mode switch, the what-if mode on or off, a case loaded)
+    // keeps the tool bar the user has; the viewer shown does not change it.
+    const kxToolBar* current = withRibbon() ? nullptr : getToolbar(1, 0);
+    initToolbar(0, current ? current->property("viewerType").toInt() : 0);
 
     // The former entries lose their shortcuts at once; their menus go once
     // the event loop runs again, since a menu entry may have led here.
@@ -1012,6 +1015,7 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
     kxToolBar* bar = getToolbar(1, 0);
     bar->removeActionsAndDelete();
     installToolbarActions(vt);
+    bar->setProperty("viewerType", vt);
     bar->show();
 }
 

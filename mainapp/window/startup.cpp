@@ -86,6 +86,7 @@
 #include <platform/search/indexer.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltflyout.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/gui/viewers.h>
 #include <platform/elster/vollstaendigkeit.h>
 #include <platform/taxcalc/tsteuer.h>
@@ -271,6 +272,9 @@ void registerForms()
         Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
         page.setName(node.dataPath);
         window->showViewerSeite(&page, kxViewer::Formular, 3015);
+        // The case is opened again on the page it was left on.
+        kxOptionsGlobal::updateOptionData(DatenTyp(node.path), QStringLiteral("LetzterDialog"),
+                                          QStringLiteral("FileProperties"));
         return true;
     });
     kxNaviTree_& tree = programNaviTree();
@@ -812,6 +816,10 @@ void registerWindowHooks(kxQvkMainWindow* window)
         navi->show();
         window->addDockWidget(Qt::LeftDockWidgetArea, dock);
     }
+    // The pages' place between the side columns stands from the start, so the
+    // columns keep their share of the window before the first page opens.
+    if (ViewControllerBase* views = window->viewController())
+        views->viewerHost();
     // Dialogs by dialog path (the slot "openDialog", the special actions,
     // the entry check's messages) open through the window's factory.
     kxMainWidgetFactory::install(window);

@@ -34,6 +34,7 @@
 #include <platform/widgets/button.h>
 #include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -278,7 +279,9 @@ private slots:
                       })
             .thenWhen([&] { return overview() == nullptr; }, QStringLiteral("Übersicht geschlossen"),
                       [&] {
-                          // Again, from the info column's booking starter.
+                          // Again, from the info column's booking starter; with all
+                          // the case's forms shown it lists every booking.
+                          runCommand(viewcmd::MainViewer);
                           auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                           run.check(starter && starter->overviewButton(), QStringLiteral("Buchungsstarter in der Infospalte"));
                           if (starter && starter->overviewButton())

@@ -17,6 +17,7 @@
 #include <services/finance/overview/bookingstarter.h>
 #include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -100,6 +101,9 @@ private slots:
            })
             .thenClickSample(1)
             .then([&] { showTwoAccountsAndRefresh(run); })
+            // With all the case's forms shown (Ansicht > Formulare) the starter
+            // lists every receipt and booking, not those of one page.
+            .thenCommand(viewcmd::MainViewer)
             .then([&] {
                 auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                 run.check(starter != nullptr, QStringLiteral("Buchungsstarter in der Infospalte"));

@@ -178,9 +178,13 @@ private slots:
         window.setFName(temp);
         window.setEurStartFlag(true);
         KltServices::Interaction::ScriptGuard script;
-        // In the cash-basis mode the save question follows.
+        // In the cash-basis mode the save question follows (its title's macro
+        // expanded or not, as the run has its texts loaded).
         if (deleted)
-            script.expect(KltServices::Interaction::Kind::Selection).title(QStringLiteral("Jetzt $TR(speichern)?")).cancel();
+            script.expect(KltServices::Interaction::Kind::Selection)
+                .title(QStringLiteral("Jetzt "))
+                .text(QStringLiteral("Die Datenübernahme war erfolgreich."))
+                .cancel();
         window.deleteFileAfterDue();
         QVERIFY(script.verify());
         QCOMPARE(!QFile::exists(temp), deleted);
