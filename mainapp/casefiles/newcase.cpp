@@ -190,6 +190,6 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
     }
     setMainCaption();
     // The new case starts on its first page once the start center has gone.
-    QTimer::singleShot(0, this, [this] { showCasePage(); });
+    QTimer::singleShot(0, this, [this] { showCasePage(true); });
     return 1;
 }

@@ -7,6 +7,7 @@
 // data takeover is in takeoverstart.cpp, calendar and handbooks in calendarandhandbooks.cpp.
 #include <mainapp/caseopen/eurvorjahr.h>
 #include <mainapp/imports/ossuebernahme.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
@@ -49,6 +50,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>
+#include <platform/gui/viewers.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
@@ -71,7 +73,7 @@ void kxQvkMainWindow::slotDoAfterLaden()
     showCasePage();
 }
 
-void kxQvkMainWindow::showCasePage()
+void kxQvkMainWindow::showCasePage(bool newCase)
 {
     // A case is never shown as an empty middle between its side columns: the
     // page it was left on, else its mode's start page (as "bearbeitungStarten"
@@ -82,12 +84,20 @@ void kxQvkMainWindow::showCasePage()
     kxFensterStack* stack = GetFensterStack(1);
     if (!navi || !navi->tree() || (stack && stack->GetTop()) || !GetSteuerPtr(ProjektIndex::activeIndex()))
         return;
+    // Another view in front (the computation, ...) or a form viewer with pages stays.
     auto* host = qobject_cast<QStackedWidget*>(centralWidget());
-    if (host && host->currentWidget())
+    QWidget* current = host ? host->currentWidget() : nullptr;
+    auto* form = qobject_cast<FormularApp*>(current);
+    if (current && (!form || !form->getLastPages().isEmpty()))
         return;
+    // A new case has no page of its own yet: what the properties still name
+    // is the page of the case before.
     const QStringList wanted{
-        kxOptionsGlobal::getOptionData(QStringLiteral("LetzterDialog"), QStringLiteral("FileProperties")).toQString(),
-        NamedActions::startDialogPath()};
+        newCase ? QString()
+                : kxOptionsGlobal::getOptionData(QStringLiteral("LetzterDialog"), QStringLiteral("FileProperties")).toQString(),
+        NamedActions::startDialogPath(),
+        // The advance return's case: its return, where its master data has no page.
+        KLT::Project::isModiActive(0x20000) ? QString::fromLatin1(UStVAAbgabe::NodePath) : QString()};
     const QList<int> shown = navi->shownNodeIds();
     for (const QString& path : wanted) {
         const kxNaviNode* node = path.isEmpty() ? nullptr : navi->tree()->findByPath(path);

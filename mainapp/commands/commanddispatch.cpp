@@ -451,7 +451,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         // The new case starts on its mode's first page, unless a start
         // assistant of the mode leads the way.
         if (!KLT::Project::isModiActive(0x200) && !KLT::Project::isModiActive(8))
-            QTimer::singleShot(0, this, [this] { showCasePage(); });
+            QTimer::singleShot(0, this, [this] { showCasePage(true); });
     } else if (id == cmd::NewCaseImport51 || id == cmd::NewCaseImport50) {
         QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
                                   Q_ARG(int, id == cmd::NewCaseImport51 ? 51 : 50));

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QMetaObject>
 
 namespace {
@@ -545,6 +546,10 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         } else {
             KLT_LOG_ASSERT(QStringLiteral("Keine Option Toolbar/Ribbon/Backstage"));
         }
+        // A new case of the mode switched to starts on its first page, unless
+        // the mode's start assistant leads the way.
+        if (command == modicmd::NewFile && modi != 0x200 && modi != 8)
+            QTimer::singleShot(0, this, [this] { showCasePage(true); });
     } else {
         KLT::global::PostQtWmCommand(*main, unsigned(command), 0);
         if (takeoverInIncomeTax)

@@ -481,8 +481,9 @@ public slots:
 
     // ---- case files and takeover (afterload.cpp)
     virtual void slotDoAfterLaden();
-    // The page the case was left on, else its first one, when no page is open.
-    void showCasePage();
+    // The page the case was left on (not for a new case), else its mode's
+    // start page, when no page is open.
+    void showCasePage(bool newCase = false);
     void deleteFileAfterDue();
     // After a takeover: the GUI of an open case, no password, the save question.
     void slotDoAfterDatenuebernameDialog();

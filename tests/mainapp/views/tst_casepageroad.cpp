@@ -1,6 +1,7 @@
 // A case is shown on a page, from the program's own start-up: a new case
 // begun in the start center starts on the taxpayer's page, a saved case
-// opened from the command line on the page it was left on. On a 1024 x 768
+// opened from the command line on the page it was left on, a new VAT
+// advance return (another mode than the program started in) on its return. On a 1024 x 768
 // screen the page has the middle of the window, wider than the navigation
 // and the info column, never a strip between them.
 #include <mainapp/views/lesezeichenflyout.h>
@@ -23,13 +24,19 @@ private slots:
 
     void caseStartsOnAPage_data()
     {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("page");
-        QTest::newRow("neuer Fall") << false << QStringLiteral("AA[M]\\AA0001");
-        QTest::newRow("geöffneter Fall, Finanzamt zuletzt") << true << QStringLiteral("AA[M]\\AD0031");
+        const QString income = QStringLiteral("Einkommensteuererklärung");
+        QTest::newRow("neuer Fall") << income << false << QStringLiteral("AA[M]\\AA0001");
+        QTest::newRow("geöffneter Fall, Finanzamt zuletzt") << income << true << QStringLiteral("AA[M]\\AD0031");
+        // Another mode than the one the program started in: the switch makes the case.
+        QTest::newRow("neue Voranmeldung") << QStringLiteral("Umsatzsteuer-Voranmeldung") << false
+                                           << QStringLiteral("VA[M]\\VA0010");
     }
     void caseStartsOnAPage()
     {
+        QFETCH(QString, mode);
         QFETCH(bool, saved);
         QFETCH(QString, page);
         QuonFixture fixture;
@@ -46,7 +53,7 @@ private slots:
             arguments << file;
             run.opensCaseAtStart = true;
         } else {
-            run.thenNewCaseOfMode(QStringLiteral("Einkommensteuererklärung"));
+            run.thenNewCaseOfMode(mode);
         }
         QString shown;
         int middle = 0, navigation = 0, info = 0;
@@ -74,7 +81,7 @@ private slots:
                 const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
                 if (!dir.isEmpty())
                     w->window()->grab().save(
-                        QDir(dir).filePath(QStringLiteral("fallseite-%1.png").arg(saved ? "geoeffnet" : "neu")));
+                        QDir(dir).filePath(QStringLiteral("fallseite-%1-%2.png").arg(mode.left(5), saved ? "geoeffnet" : "neu")));
             });
         QCOMPARE(run.run(arguments), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
