@@ -7,6 +7,7 @@
 #include "dateifabrik.h"
 #include "fallinfo.h"
 #include <platform/core/globalinst.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/project.h>
 
 #include <platform/system/log.h>
@@ -1191,6 +1192,28 @@ DB_ERROR openChecked(QFile& file)
     return file.open(QIODevice::ReadOnly) ? Ok : ErrRead;
 }
 
+// An older file may hold a value only in a field the pages no longer show
+// (the taxpayer's own tax office beside the couple's): the field that took
+// its place, which the page shows with that value while it has none of its
+// own, gets it, so the checks, the computation and the transmission read
+// what the page shows. The older field stays as it was.
+void takeOverOlderFields(DatenBase& record)
+{
+    if (const kxRecordSchema* schema = kxFormSchemas::schemaFor(record.GetPath()))
+        for (const kxFieldSchema& field : schema->fields) {
+            if (field.shownFrom.isEmpty())
+                continue;
+            const Variable* older = record.getVar(field.shownFrom);
+            const Variable* own = record.getVar(field.name);
+            if (!older || older->value().toQString().isEmpty() || (own && !own->value().toQString().isEmpty()))
+                continue;
+            if (Variable* taking = record.getVar(field.name, QString(), true))
+                taking->setValue(older->value());
+        }
+    for (DatenBase* child : record.heldRecords())
+        takeOverOlderFields(*child);
+}
+
 } // namespace
 
 HeaderResult readHeader(const QString& path)
@@ -1281,6 +1304,7 @@ LoadResult readCase(const QString& path)
     steuer->setSteuerjahr(result.header.steuerjahr);
     steuer->setPersonen(result.header.personen);
     steuer->setLetzteBearbeitung(result.header.gespeichert);
+    takeOverOlderFields(*steuer);
     steuer->ClearSichernNoetig();
     result.remarks = r.remarks;
     result.steuer = std::move(steuer);

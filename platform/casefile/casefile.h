@@ -44,7 +44,9 @@ struct HeaderResult {
 HeaderResult readHeader(const QString& path);
 
 // The whole file into a new case (not into a slot). error is 0, or -11
-// with the remarks that tell what was skipped, or a failure.
+// with the remarks that tell what was skipped, or a failure. A field that
+// took the place of an older one (kxFieldSchema::shownFrom) and is empty in
+// the file gets the older field's value; the older field is kept.
 struct LoadResult {
     DB_ERROR error = ErrRead;
     CaseFileHeader header;

@@ -25,10 +25,29 @@ void DocumentViewer::setZoom(int percent)
     emit zoomChanged(m_zoom);
 }
 
+void DocumentViewer::fullWidthView()
+{
+    m_fullWidth = true;
+    applyZoom();
+}
+
+void DocumentViewer::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (m_fullWidth)
+        applyZoom();
+}
+
 void DocumentViewer::applyZoom()
 {
-    if (QWidget* page = widget(); page && m_naturalSize.isValid())
-        page->resize(m_naturalSize * (m_zoom / 100.0));
+    QWidget* page = widget();
+    if (!page)
+        return;
+    // The viewer's size without its scroll bars, which a zoom of 100 does not need.
+    const QSize natural = m_fullWidth ? (size() - QSize(2 * frameWidth(), 2 * frameWidth())).expandedTo(page->minimumSize())
+                                      : m_naturalSize;
+    if (natural.isValid())
+        page->resize(natural * (m_zoom / 100.0));
 }
 
 ZoomSlider::ZoomSlider(DocumentViewer* viewer, QWidget* parent)

@@ -27,6 +27,10 @@ public:
 
     // The page shown; its natural size is its size hint at zoom 100.
     void setDocumentWidget(QWidget* page);
+    // From now on the page's natural size is the viewer's own (at least the
+    // page's minimum size): at zoom 100 it fills the viewer, following it
+    // when the viewer is resized.
+    void fullWidthView();
 
 public slots:
     void setZoom(int percent);
@@ -34,10 +38,14 @@ public slots:
 signals:
     void zoomChanged(int percent);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyZoom();
     int m_zoom = 100;
     QSize m_naturalSize;
+    bool m_fullWidth = false;
 };
 
 class ZoomSlider : public QSlider

@@ -113,6 +113,11 @@ BescheidpruefungInfocenterEinspruecheButton::BescheidpruefungInfocenterEinspruec
     if (!isFenko())
         setAccessory(QStringLiteral("ICON_BIGBUTTONARROW_RIGHT_HELL"), QSize(12, 24));
     setProperty("varname", variable);
+    // As wide as the narrow column, as high as its wrapped title needs (the
+    // kit's button would insist on its own width and one line).
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 BescheidpruefungInfocenterEinspruecheWidget::BescheidpruefungInfocenterEinspruecheWidget(

@@ -172,6 +172,8 @@ void BescheidpruefungStepEinspruch::createLayout()
     // Small enough that preview and options share a 1280x800 screen.
     m_page->setMinimumSize(300, 400);
     m_viewer->setDocumentWidget(m_page);
+    // The letter fills the preview, however much room the options leave it.
+    m_viewer->fullWidthView();
     m_zoom = createZoomSlider(m_viewer);
     if (wizard()) {
         wizard()->setLeftSideWidget(m_zoom);

@@ -367,11 +367,16 @@ void BescheidpruefungStepErgebnispruefung::refreshKorrekturen()
             abgabe = w->orgBetrag().getText(2, 12);
             jetzt = w->programmBetrag().getText(2, 12);
         }
+        // An amount keeps its euro sign on its line; a text may wrap.
+        const bool text = p.first.contains(QLatin1String("_TXT"));
+        const auto cell = [text](const QString& value) {
+            return text ? value.toHtmlEscaped() : value.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        };
         auto* row = new QLabel(
             QStringLiteral("<table width=\"100%\"><tr><td>%1</td><td width=\"%6\"></td><td width=\"%5\" align=\"right\">%2</td>"
                            "<td width=\"%6\"></td><td width=\"%5\" align=\"right\">%3</td><td width=\"%6\"></td><td "
                            "width=\"%5\" align=\"right\">%4</td><td width=\"%6\"></td></tr></table>")
-                .arg(p.second.toHtmlEscaped(), amt.toHtmlEscaped(), abgabe.toHtmlEscaped(), jetzt.toHtmlEscaped(),
+                .arg(p.second.toHtmlEscaped(), cell(amt), cell(abgabe), cell(jetzt),
                      QStringLiteral("100"), QStringLiteral("5")),
             m_korrekturen);
         row->setMinimumHeight(40);

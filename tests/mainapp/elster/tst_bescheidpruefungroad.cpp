@@ -19,6 +19,7 @@
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
+#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
@@ -61,6 +62,28 @@ namespace {
 
 const QString Punkt = QStringLiteral("SummeDerEinkuenfte");
 const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
+
+// Whether the widget is shown whole: inside every widget above it up to
+// its window (none scrolled or squeezed over it), and each of its wrapping
+// labels as high as its text needs at its width.
+bool shownWhole(QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+        if (!above->rect().contains(QRect(widget->mapTo(above, QPoint(0, 0)), widget->size())))
+            return false;
+        if (above->isWindow())
+            break;
+    }
+    QList<QLabel*> labels = widget->findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(widget))
+        labels << self;
+    for (QLabel* label : labels)
+        if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -367,10 +390,23 @@ private slots:
         QSize einspruchFrame;
         QList<QSize> stepSizes;
         int sideways = 0, comparisons = 0;
+        QStringList notWhole;
+        QSize preview;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
             if (!wizard)
                 return int(QDialog::Rejected);
+            // Each step as the user sees it on a 1024 x 768 and a 1280 x 800 screen.
+            frame->show();
+            const auto picture = [&](int step) {
+                for (const QSize& screen : {QSize(1280, 800), QSize(1024, 768)}) {
+                    frame->resize(screen);
+                    QCoreApplication::processEvents();
+                    frame->grab().save(shots.filePath(
+                        QStringLiteral("bescheidpruefung-schritt%1-%2-%3.png").arg(step).arg(screen.width()).arg(weg)));
+                }
+            };
+            picture(1);
             frame->resize(1000, 640);
             auto* page = toObjection(wizard, Punkt, Begruendung, weg == 2, steps);
             if (!page)
@@ -401,17 +437,44 @@ private slots:
             for (int back = 0; back < 2; ++back)
                 wizard->backButton()->click();
             for (int step = 2; step <= 4; ++step) {
+                picture(step);
+                // At 1024 x 768 (the last picture's size):
                 if (step == 2) {
-                    // The comparison of the check step fits a 1024 x 768 screen: no table scrolls sideways.
-                    frame->resize(1024, 768);
-                    QCoreApplication::processEvents();
-                    frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-vergleich-1024-%1.png").arg(weg)));
+                    // The comparison of the check step fits: no table scrolls sideways.
                     for (auto* comparison : frame->findChildren<KLT::BescheidpruefungPruefwidget*>()) {
                         auto* area = comparison->isVisible() ? comparison->findChild<QScrollArea*>() : nullptr;
                         if (area)
                             sideways = qMax(sideways, area->horizontalScrollBar()->maximum());
                         comparisons += area ? 1 : 0;
                     }
+                    // The info column's marked points, their title and each point's button, whole.
+                    KLT::BescheidpruefungInfocenterEinspruecheWidget* list = nullptr;
+                    for (auto* shown : frame->findChildren<KLT::BescheidpruefungInfocenterEinspruecheWidget*>())
+                        list = shown->isVisible() ? shown : list;
+                    if (!list)
+                        notWhole << QStringLiteral("Ihre vorgemerkten Punkte");
+                    QList<QWidget*> parts;
+                    if (list)
+                        for (QWidget* child : list->findChildren<QWidget*>())
+                            if (child->objectName() == QLatin1String("BescheidpruefungInfocenterEinspruecheWidgetTitle")
+                                || qobject_cast<KLT::BescheidpruefungInfocenterEinspruecheButton*>(child))
+                                parts << child;
+                    if (parts.size() < 2)
+                        notWhole << QStringLiteral("Titel und Knopf des Punkts");
+                    for (QWidget* part : parts)
+                        if (!shownWhole(part))
+                            notWhole << part->objectName() + QStringLiteral(" %1x%2").arg(part->width()).arg(part->height());
+                }
+                if (step == 4) {
+                    // The letter's preview: what of it the viewer shows.
+                    auto* viewer = page->previewPage() ? qobject_cast<QScrollArea*>(page->previewPage()->parentWidget()
+                                                                                     ? page->previewPage()->parentWidget()->parentWidget()
+                                                                                     : nullptr)
+                                                       : nullptr;
+                    if (viewer)
+                        preview = viewer->viewport()->rect().intersected(
+                                      QRect(page->previewPage()->mapTo(viewer->viewport(), QPoint(0, 0)), page->previewPage()->size()))
+                                      .size();
                 }
                 stepSizes << smallest();
                 if (step < 4)
@@ -472,6 +535,10 @@ private slots:
         QCOMPARE(steps, (QStringList{"1", "2", "3", "4"}));
         QVERIFY(comparisons > 0);
         QCOMPARE(sideways, 0);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole.join(QStringLiteral(", "))));
+        // A preview of the letter the user can read at 1024 x 768: most of the step's height, not a strip.
+        QVERIFY2(preview.width() >= 300 && preview.height() >= 600,
+                 qPrintable(QStringLiteral("%1x%2").arg(preview.width()).arg(preview.height())));
         // The objection page's frame keeps within a 1280x800 screen.
         QCOMPARE(stepSizes.size(), 3);
         for (const QSize& size : stepSizes)

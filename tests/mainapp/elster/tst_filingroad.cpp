@@ -6,14 +6,17 @@
 // the case, its printout the words of the choices, the ticket and the date;
 // the office assesses it under the case's tax number.
 #include <mainapp/commands/commandids.h>
+#include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elstergui/elsterwizard.h>
+#include <platform/forms/plausiliste.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/elster/printchoice.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
@@ -203,6 +206,104 @@ private slots:
         // Assessed under the case's tax number.
         QVERIFY(assessed);
         QCOMPARE(assessedNumber, QStringLiteral("181/815/08155"));
+    }
+
+    // An older case whose tax office stands only in the taxpayer's own office
+    // field of earlier pages, which the office page shows in its one office
+    // field: the entry check asks for no office, the ELSTER printout names
+    // that office, and the return reaches the local office under the
+    // case's tax number. Saved and read back, both fields hold the office.
+    void olderCaseWithTheTaxpayersOwnOfficeIsCheckedAndFiled()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare() && office.start());
+        const QString amt = QStringLiteral("Finanzamt Mönchengladbach");
+        const QString recordPath = QStringLiteral("Ad_[M]\\Ad0031_");
+        const QString file = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        {
+            // The sample case as an older program saved it: its office only in the older field.
+            CaseFile::LoadResult sample = CaseFile::readCase(sampleCase());
+            QVERIFY(sample.steuer);
+            DatenBase* record = sample.steuer->GetDB(recordPath, true);
+            QVERIFY(record);
+            QVERIFY(!record->getVar(QStringLiteral("ad31_Finanzamt.Beide"))
+                    || record->getVar(QStringLiteral("ad31_Finanzamt.Beide"))->isEmptyValue());
+            record->getVar(QStringLiteral("ad31_Finanzamt.Mann"), QString(), true)->setValue(DatenTyp(amt));
+            QCOMPARE(int(CaseFile::writeCase(file, *sample.steuer, sample.steuer->fileProperties())), int(CaseFile::Ok));
+        }
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(FilingSteps::elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog(
+            [&](QDialog* frame) { return FilingSteps::sendWithCertificate(frame, office.pki(QStringLiteral("user.pfx"))); });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        const QString ausdruck = fixture.dir.filePath(QStringLiteral("ELSTER-Ausdruck.pdf"));
+        script.expect(Kind::FileSave).title(QStringLiteral("ELSTER-Ausdruck")).answerValue(ausdruck);
+
+        QStringList page, messages;
+        bool checked = false;
+        QString saved, kept;
+        ProgramRun run;
+        run.then([&] {
+               office.useInProgram();
+               FilingSteps::openCase(run, file);
+           })
+            .then([&] {
+                FormularApp* app = openForm(mainWindow(), 2020);
+                run.check(app != nullptr, QStringLiteral("Seite Finanzamt und Steuernummer"));
+                if (app)
+                    page = app->getFormView()->rowTexts();
+                run.check(chooseMenuEntry(mainWindow(), QStringLiteral("E&xtras"), QStringLiteral("&Prüfung der Eingaben")),
+                          QStringLiteral("Extras > Prüfung der Eingaben"));
+            })
+            .then([&] {
+                kltPlausilistenFlyout* flyout = kltPlausilistenFlyout::instance();
+                checked = flyout && flyout->isVisible();
+                if (flyout)
+                    messages = flyout->widget()->rowTexts();
+                FilingSteps::sendElectronically();
+            })
+            .then([&] {
+                // Datei, "ELSTER-Ausdruck als PDF (steuerpflichtige Person)".
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_exportElsterPDFStpfl"));
+                run.check(action && action->isEnabled(), QStringLiteral("Datei > ELSTER-Ausdruck"));
+                if (action)
+                    action->trigger();
+            })
+            .then([&] {
+                run.check(mainWindow()->saveProjectByPath(file), QStringLiteral("gespeichert"));
+                CaseFile::LoadResult back = CaseFile::readCase(file);
+                const DatenBase* record = back.steuer ? back.steuer->findDB(recordPath) : nullptr;
+                const Variable* beide = record ? record->getVar(QStringLiteral("ad31_Finanzamt.Beide")) : nullptr;
+                const Variable* mann = record ? record->getVar(QStringLiteral("ad31_Finanzamt.Mann")) : nullptr;
+                saved = beide ? beide->toQString() : QString();
+                kept = mann ? mann->toQString() : QString();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+
+        // The page shows the office; the check sees it as well.
+        QVERIFY2(page.contains(recordPath + QStringLiteral("\\ad31_Finanzamt.Beide = ") + amt), qPrintable(page.join('\n')));
+        QVERIFY(checked);
+        QVERIFY(!messages.isEmpty());
+        for (const QString& m : messages)
+            QVERIFY2(!m.contains(QStringLiteral("Finanzamt an")), qPrintable(m));
+        // The ELSTER printout names the office.
+        const QString text = ElsterTestPki::pdfText(fileBytes(ausdruck), fixture.dir.path()).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Finanzamt: ") + amt), qPrintable(text));
+        // What the office received: the case's tax number.
+        QCOMPARE(office.protocol().size(), 1);
+        const QJsonObject werte = office.firstReceived().value(QStringLiteral("werte")).toObject();
+        QVERIFY2(werte.value(QStringLiteral("0000101")).toString().contains(QStringLiteral("21/815/08150")),
+                 QJsonDocument(werte).toJson().constData());
+        // Nothing lost: the older field is kept beside the office field.
+        QCOMPARE(saved, amt);
+        QCOMPARE(kept, amt);
     }
 };
 

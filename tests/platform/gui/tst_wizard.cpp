@@ -259,6 +259,28 @@ private slots:
         QCOMPARE(viewer.zoom(), KLT::DocumentViewer::maximumZoom);
         QCOMPARE(slider->value(), KLT::DocumentViewer::maximumZoom);
     }
+
+    // In the full-width view the page fills the viewer at zoom 100 and
+    // follows its size; a zoom scales from there; never below the page's minimum.
+    void fullWidthViewFillsTheViewer()
+    {
+        KLT::DocumentViewer viewer;
+        viewer.setFrameShape(QFrame::NoFrame);
+        auto* page = new QLabel(QStringLiteral("Seite"));
+        page->setMinimumSize(150, 200);
+        viewer.setDocumentWidget(page);
+        viewer.resize(400, 600);
+        viewer.show();
+        viewer.fullWidthView();
+        QCOMPARE(page->size(), QSize(400, 600));
+        viewer.resize(300, 500);
+        QCOMPARE(page->size(), QSize(300, 500));
+        viewer.setZoom(200);
+        QCOMPARE(page->size(), QSize(600, 1000));
+        viewer.setZoom(100);
+        viewer.resize(100, 100);
+        QCOMPARE(page->size(), QSize(150, 200));
+    }
 };
 
 QUON_TEST(TestWizard)
