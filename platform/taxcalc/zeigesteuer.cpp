@@ -1,4 +1,5 @@
 #include "zeigesteuer.h"
+#include <platform/core/formpaths.h>
 
 #include "tarif.h"
 
@@ -452,31 +453,32 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
         }
         QString record, field;
         Varlist::SeparatePath(path, record, field, QLatin1Char('\\'), true);
-        DatenBase* db = fall->GetDB(record);
-        const Variable* v = db ? db->getVar(field) : nullptr;
-        DatenTyp wert = v ? v->value() : DatenTyp();
-        if (v && v->isNotEmptyValue())
-            leer = false;
-        // Employers and banks repeat by index: the amounts of every further
-        // instance ([1], [2], ...) add to the first one's.
-        if (db && db->getParentList() && db->key().index == 0
-            && (db->getName() == QLatin1String("Sts0003_") || db->getName() == QLatin1String("Kap0001_"))) {
-            for (const Varlist* weitere : db->getParentList()->getChildlist()) {
-                if (weitere == db || weitere->getName() != db->getName() || weitere->key().person != db->key().person)
-                    continue;
-                const auto* w = dynamic_cast<const DatenBase*>(weitere);
-                const Variable* wv = w ? w->getVar(field) : nullptr;
-                if (!wv)
-                    continue;
-                benutzt.append(w->GetPath(0) + QLatin1Char('\\') + wv->getFullName());
-                if (!wv->isNotEmptyValue())
-                    continue;
+        // Employers and banks repeat by index: the amounts of every instance
+        // add up, whichever indexes the case holds (with the first one
+        // removed only [1], [2], ... are left).
+        const bool repeated = record.endsWith(QLatin1String("\\Sts0003_")) || record.endsWith(QLatin1String("\\Kap0001_"));
+        QList<DatenBase*> instances;
+        if (repeated)
+            instances = kxFormPaths::instancesOf(fall, record, kxRepeat::Index);
+        else if (DatenBase* db = fall->GetDB(record))
+            instances << db;
+        DatenTyp wert;
+        for (const DatenBase* db : instances) {
+            const Variable* v = db->getVar(field);
+            if (!v)
+                continue;
+            if (v->isNotEmptyValue())
                 leer = false;
-                if (wert.isNull())
-                    wert = wv->value();
-                else if (wert.getTyp() == DatenTyp::EURO_TYPE && wv->value().getTyp() == DatenTyp::EURO_TYPE)
-                    wert = DatenTyp(wert.toEuro() + wv->value().toEuro());
+            if (!repeated) {
+                wert = v->value();
+                continue;
             }
+            benutzt.append(db->GetPath(0) + QLatin1Char('\\') + v->getFullName());
+            if (wert.isNull() || (!wert.isNotEmptyValue() && v->isNotEmptyValue()))
+                wert = v->value();
+            else if (v->isNotEmptyValue() && wert.getTyp() == DatenTyp::EURO_TYPE
+                     && v->value().getTyp() == DatenTyp::EURO_TYPE)
+                wert = DatenTyp(wert.toEuro() + v->value().toEuro());
         }
         t.setWert(QString::fromLatin1(row.variable), wert);
     }
