@@ -261,15 +261,19 @@ private:
     QTreeWidget* m_view;
 };
 
-// A new width of the view lays its entries out again (their line counts change).
+// A new width of the view lays its entries out again (their line counts
+// change), the chosen one kept in sight.
 class RelayoutOnResize : public QObject
 {
 public:
     explicit RelayoutOnResize(QTreeWidget* view) : QObject(view), m_view(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched == m_view->viewport())
+        if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
             m_view->doItemsLayout();
+            if (m_view->currentItem())
+                m_view->scrollToItem(m_view->currentItem());
+        }
         return false;
     }
 
@@ -370,6 +374,7 @@ void kxNaviView::rebuild()
         for (QTreeWidgetItem* up = currentItem->parent(); up; up = up->parent())
             up->setExpanded(true);
         m_view->setCurrentItem(currentItem);
+        m_view->scrollToItem(currentItem);
     } else if (expanded.isEmpty()) {
         // A new or reopened case opens on its topics.
         m_view->expandToDepth(0);

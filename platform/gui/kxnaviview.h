@@ -150,7 +150,7 @@ public:
     QList<int> shownNodeIds() const;
     // The node of an id in the tree, null when none.
     const kxNaviNode* nodeById(int id) const;
-    // Opens the node as a click does, and chooses it.
+    // Opens the node as a click does.
     bool activateNode(int id);
     // Chooses (without opening) the node that shows the record; false when none does.
     bool selectDataPath(const QString& dataPath);
