@@ -1,6 +1,7 @@
 #include "kxformpage.h"
 
 #include <platform/core/kxformfield.h>
+#include "softhyphens.h"
 #include "viewers.h"
 
 #include <platform/core/datenbase.h>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTextDocument>
 
 namespace {
 
@@ -59,15 +61,16 @@ const DatenBase* recordIn(const QString& path)
     return steuer && !path.isEmpty() ? steuer->findDB(path) : nullptr;
 }
 
-// What the info column shows while the field is edited: its name, line and help.
+// What the info column shows while the field is edited: its name, line and
+// help, long compounds with their joints (the column is narrow).
 QString helpText(const kxFieldSchema& f)
 {
-    QString out = QStringLiteral("<p><b>%1</b>").arg(f.label.toHtmlEscaped());
+    QString out = QStringLiteral("<p><b>%1</b>").arg(kxSoftHyphens(f.label).toHtmlEscaped());
     if (!f.line.isEmpty())
         out += QStringLiteral(" (Zeile %1)").arg(f.line.toHtmlEscaped());
     out += QStringLiteral("</p>");
     if (!f.help.isEmpty())
-        out += QStringLiteral("<p>%1</p>").arg(f.help.toHtmlEscaped());
+        out += QStringLiteral("<p>%1</p>").arg(kxSoftHyphens(f.help).toHtmlEscaped());
     switch (f.type) {
     case kxFieldType::Amount:
         out += QStringLiteral("<p>Betrag in Euro, zum Beispiel 1.234,56.</p>");
@@ -158,9 +161,12 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             label->setFont(small);
             label->setFixedWidth(LineWidth);
         } else if (label->buddy()) {
-            // Wrapped between words, never cut within one: no fixed minimum
-            // width, so that its longest word is the least it takes.
+            // Wrapped between words and at the joints of long compounds,
+            // never cut within a part: no fixed minimum width, so that its
+            // longest part is the least it takes.
             label->setWordWrap(true);
+            if (!Qt::mightBeRichText(label->text()))
+                label->setText(kxSoftHyphens(label->text()));
         }
     }
     // Tab goes through the fields in the order the page shows them.

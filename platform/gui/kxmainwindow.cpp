@@ -229,8 +229,8 @@ void kxCommonMainWindow::resizeEvent(QResizeEvent* event)
     if (event->size().width() == event->oldSize().width())
         return;
     // The side columns leave the forms the most of a small screen: the
-    // navigation at most a fifth, the info column a little more, each
-    // within its bounds.
+    // navigation a sixth (room for its names on two lines), the info
+    // column a fifth, each within its bounds.
     const int width = event->size().width();
     QList<QDockWidget*> docks;
     QList<int> sizes;
@@ -239,9 +239,9 @@ void kxCommonMainWindow::resizeEvent(QResizeEvent* event)
             continue;
         const Qt::DockWidgetArea area = dockWidgetArea(dock);
         if (area == Qt::LeftDockWidgetArea)
-            sizes << qBound(150, width * 16 / 100, 240);
+            sizes << qBound(150, width * 17 / 100, 240);
         else if (area == Qt::RightDockWidgetArea)
-            sizes << qBound(qMax(200, dock->minimumWidth()), width * 21 / 100, 320);
+            sizes << qBound(qMax(200, dock->minimumWidth()), width * 20 / 100, 320);
         else
             continue;
         docks << dock;

@@ -1,10 +1,16 @@
 #include "kxnaviview.h"
+#include "softhyphens.h"
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 
+#include <QEvent>
 #include <QHash>
+#include <QPainter>
 #include <QSet>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -179,10 +185,113 @@ void kx_setOrderModeName(const QString& name) { orderModeName() = name; }
 
 QString kx_getOrderModeName() { return orderModeName(); }
 
+namespace {
+// The entries of a narrow navigation read whole: a name wraps between its
+// words and at the joints of long compounds onto further lines instead of
+// being cut at the right edge. The full name is the entry's tooltip.
+class WrappingNames : public QStyledItemDelegate
+{
+public:
+    explicit WrappingNames(QTreeWidget* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QSize oneLine = QStyledItemDelegate::sizeHint(option, index);
+        const int lines = linesHeight(kxSoftHyphens(opt.text), opt.font, textWidth(index));
+        return QSize(oneLine.width(), qMax(oneLine.height(), oneLine.height() - opt.fontMetrics.height() + lines));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = kxSoftHyphens(opt.text);
+        opt.text.clear();
+        const QWidget* widget = opt.widget ? opt.widget : m_view;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const int margin = textMargin();
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                         : (opt.state & QStyle::State_Active)   ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        painter->drawText(QRectF(opt.rect.adjusted(margin, 0, -margin, 0)), text, wrapping(Qt::AlignLeft | Qt::AlignVCenter));
+        painter->restore();
+    }
+
+private:
+    int textMargin() const { return m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1; }
+
+    // Lines break between words and at soft hyphens; a single word wider
+    // than the view (a long name the user gave a record) breaks within.
+    static QTextOption wrapping(Qt::Alignment alignment)
+    {
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+
+    static int linesHeight(const QString& text, const QFont& font, int width)
+    {
+        QTextLayout layout(text, font);
+        layout.setTextOption(wrapping(Qt::AlignLeft));
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return qCeil(height);
+    }
+
+    // The width the entry's text has: the view's less its indentation.
+    int textWidth(const QModelIndex& index) const
+    {
+        int depth = m_view->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ++depth;
+        return qMax(20, m_view->viewport()->width() - depth * m_view->indentation() - 2 * textMargin());
+    }
+
+    QTreeWidget* m_view;
+};
+
+// A new width of the view lays its entries out again (their line counts
+// change), the chosen one kept in sight.
+class RelayoutOnResize : public QObject
+{
+public:
+    explicit RelayoutOnResize(QTreeWidget* view) : QObject(view), m_view(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
+            m_view->doItemsLayout();
+            if (m_view->currentItem())
+                m_view->scrollToItem(m_view->currentItem());
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget* m_view;
+};
+} // namespace
+
 kxNaviView::kxNaviView(QWidget* parent, kxNaviTree_* tree, NodeFilter filter)
     : QWidget(parent), m_tree(tree), m_filter(filter), m_view(new QTreeWidget(this))
 {
     m_view->setHeaderHidden(true);
+    // A narrow step per level leaves the names of the lower levels room.
+    m_view->setIndentation(12);
+    // Long names wrap within the view's width; it never scrolls sideways.
+    m_view->setItemDelegate(new WrappingNames(m_view));
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->viewport()->installEventFilter(new RelayoutOnResize(m_view));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -248,6 +357,8 @@ void kxNaviView::rebuild()
         QTreeWidgetItem* parentItem = items.value(n.parent, nullptr);
         auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
         item->setText(0, n.title.isEmpty() ? n.path : n.title);
+        // The name reads whole in its tooltip too, however narrow the view.
+        item->setToolTip(0, item->text(0));
         item->setData(0, Qt::UserRole, n.id);
         item->setHidden(!n.visible);
         items.insert(i, item);
@@ -263,6 +374,7 @@ void kxNaviView::rebuild()
         for (QTreeWidgetItem* up = currentItem->parent(); up; up = up->parent())
             up->setExpanded(true);
         m_view->setCurrentItem(currentItem);
+        m_view->scrollToItem(currentItem);
     } else if (expanded.isEmpty()) {
         // A new or reopened case opens on its topics.
         m_view->expandToDepth(0);
@@ -316,11 +428,30 @@ const kxNaviNode* kxNaviView::nodeById(int id) const
     return nullptr;
 }
 
+namespace {
+// Makes the item the chosen one, its parents opened and itself in sight.
+void choose(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    if (view->currentItem() != item)
+        view->setCurrentItem(item);
+    view->scrollToItem(item);
+}
+} // namespace
+
 bool kxNaviView::activateNode(int id)
 {
     const kxNaviNode* node = nodeById(id);
     if (!node)
         return false;
+    // Chosen however it was asked for (a click, a command, a link): the
+    // highlight stands on the node whose page opens.
+    for (QTreeWidgetItemIterator it(m_view); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == id) {
+            choose(m_view, *it);
+            break;
+        }
     emit nodeActivated(id);
     return kx_openNaviNode(*node);
 }
@@ -335,14 +466,11 @@ bool kxNaviView::selectDataPath(const QString& dataPath)
     QTreeWidgetItem* found = nullptr;
     for (QTreeWidgetItemIterator it(m_view); *it; ++it) {
         const kxNaviNode* node = nodeById((*it)->data(0, Qt::UserRole).toInt());
-        if (node && !node->dataPath.isEmpty() && kxPath(node->dataPath) == wanted)
+        if (!(*it)->isHidden() && node && !node->dataPath.isEmpty() && kxPath(node->dataPath) == wanted)
             found = *it;
     }
     if (!found)
         return false;
-    for (QTreeWidgetItem* up = found->parent(); up; up = up->parent())
-        up->setExpanded(true);
-    m_view->setCurrentItem(found);
-    m_view->scrollToItem(found);
+    choose(m_view, found);
     return true;
 }

@@ -29,6 +29,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -944,6 +946,36 @@ bool FormularApp::isActive() const
     return m_controller && m_controller->getViewer(m_controller->currentViewerType()) == this;
 }
 
+namespace {
+// Chooses the navigation's node of the page: one record's page (named by its
+// path) the record's own node, the page of all records of a kind the kind's
+// node. A node chosen that shows the page's records (the record of the kind
+// just added) stays chosen.
+void markShownPage(kxNaviView* navi, const Identifikator& page)
+{
+    const kxPath path(kxFormPaths::pathFor(page));
+    const auto shows = [&](const QTreeWidgetItem* item) {
+        const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+        return node && !node->dataPath.isEmpty() && kxPath(node->dataPath) == path;
+    };
+    QTreeWidget* tree = navi->treeWidget();
+    if (path.isEmpty() || shows(tree->currentItem()))
+        return;
+    if (!page.getName().isEmpty()) {
+        navi->selectDataPath(page.getName());
+        return;
+    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!(*it)->isHidden() && shows(*it)) {
+            for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+                up->setExpanded(true);
+            tree->setCurrentItem(*it);
+            tree->scrollToItem(*it);
+            return;
+        }
+}
+} // namespace
+
 void FormularApp::showPages(const declSlist<Identifikator>& pages)
 {
     // An entry still open belongs to the form shown so far. One that is
@@ -978,6 +1010,11 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
     }
     m_title->setText(titles.join(QStringLiteral(", ")));
     m_needsUpdate = false;
+    // The navigation marks the page shown, however it was asked for.
+    if (m_lastPages.size() == 1)
+        if (QWidget* top = window())
+            for (kxNaviView* navi : top->findChildren<kxNaviView*>())
+                markShownPage(navi, m_lastPages.first());
     updateButtons();
     showPageHelp();
     emit pagesShown();

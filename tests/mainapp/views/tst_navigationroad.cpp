@@ -2,7 +2,8 @@
 // start-up: before any value it shows the income topics and the children of
 // the insurance page, in the order of the return; it leaves out the pages of
 // other modes (VAT, bookkeeping, income-surplus account) and the pages of a
-// spouse; adding an employer keeps the opened node and chooses the new one.
+// spouse; adding an employer keeps the opened node and chooses the new one;
+// the page shown is the node chosen, however it was opened.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
@@ -148,6 +149,31 @@ private slots:
         // The employer added is chosen in the navigation, below the opened node.
         QCOMPARE(chosenAfter, chosenBefore + QStringLiteral("{1}"));
         QVERIFY(expandedAfter);
+    }
+
+    // The page shown is the one marked in the navigation, whether it was
+    // opened by its form's command or as a link opens a node.
+    void theShownPageIsTheChosenNode()
+    {
+        QuonFixture fixture;
+        QString byCommand, byLink;
+        ProgramRun run;
+        newCaseFromStartCenter(run)
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && navigation(mainWindow()); },
+                      QStringLiteral("neuer Fall"), [] {})
+            .thenCommand(2003)
+            .thenWhen([] { return mainWindow() && shownForm(mainWindow()); }, QStringLiteral("Formular"),
+                      [&] {
+                          byCommand = currentPath(mainWindow());
+                          kxNaviView* navi = navigation(mainWindow());
+                          const kxNaviNode* person = navi->tree()->findByPath(QStringLiteral("AA[M]\\AA0001"));
+                          run.check(person && navi->activateNode(person->id), QStringLiteral("Knoten Person"));
+                          byLink = currentPath(mainWindow());
+                      });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QCOMPARE(byCommand, QStringLiteral("AN[M]\\STS0003"));
+        QCOMPARE(byLink, QStringLiteral("AA[M]\\AA0001"));
     }
 
     void reopenedCaseShowsItsTopicsBeforeAnyValue()

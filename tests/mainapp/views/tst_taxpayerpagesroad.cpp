@@ -5,12 +5,15 @@
 // page of the navigation chosen as a click chooses it. On each page and at
 // each size every choice list shows its entries whole (the chosen one in
 // the box, each in the open list), every filled field shows its whole
-// value, at 1280 pixels the page needs no sideways scrolling, the
-// tax office stands once on its page, and the log holds no error. The
-// pictures go to QUON_SCREENSHOT_DIR when it is set.
+// value, the page needs no sideways scrolling, the navigation marks the
+// page shown and shows each of its names whole (on more lines where
+// needed, the name in its tooltip), the tax office stands once on its
+// page, and the log holds no error. The pictures go to QUON_SCREENSHOT_DIR
+// when it is set.
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/gui/softhyphens.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/formrun.h>
@@ -26,8 +29,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtMath>
 
 using namespace QuonProgramRun;
 
@@ -136,9 +141,9 @@ int editWidth(QComboBox* box)
 }
 
 // What the shown pages cut: entries of choice lists and values of fields
-// wider than their input, and where asked a page wider than the room it
-// has. Each finding names the page and the field.
-QStringList cutOnPages(FormularApp* app, const QString& where, bool sideways)
+// wider than their input, and a page wider than the room it has. Each
+// finding names the page and the field.
+QStringList cutOnPages(FormularApp* app, const QString& where)
 {
     QStringList found;
     for (kxFormPage* page : app->formPages()) {
@@ -177,12 +182,67 @@ QStringList cutOnPages(FormularApp* app, const QString& where, bool sideways)
     for (QWidget* p = app->formPages().isEmpty() ? nullptr : app->formPages().first()->parentWidget(); p;
          p = p->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(p)) {
-            if (sideways && area->horizontalScrollBar()->maximum() > 0)
+            if (area->horizontalScrollBar()->maximum() > 0)
                 found << QStringLiteral("%1: die Seite muss seitwärts geschoben werden (%2 Pixel)")
                              .arg(where)
                              .arg(area->horizontalScrollBar()->maximum());
             break;
         }
+    return found;
+}
+
+// The height of a name in lines of the width, broken between words and at
+// soft hyphens, a word wider than the line within it.
+int linesHeight(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
+
+// The navigation's names the user cannot read whole: a word of the
+// program's own wider than its row (the name a user gave a record, after
+// its number, may break within a word), or more lines than the row is
+// high, or the name missing from its tooltip. Each names its entry.
+QStringList cutInNavigation(kxNaviView* navi, const QString& where)
+{
+    QStringList found;
+    QTreeWidget* tree = navi->treeWidget();
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    static const QRegularExpression record(QStringLiteral("^(.* \\d+): "));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        bool shown = !item->isHidden();
+        for (QTreeWidgetItem* up = item->parent(); up && shown; up = up->parent())
+            shown = up->isExpanded() && !up->isHidden();
+        if (!shown)
+            continue;
+        const QString name = item->text(0);
+        if (item->toolTip(0) != name)
+            found << QStringLiteral("%1: „%2“ ohne seinen Namen als Tooltip").arg(where, name);
+        const QRect row = tree->visualItemRect(item);
+        const int room = row.width() - 2 * margin;
+        const QRegularExpressionMatch given = record.match(name);
+        const QString own = kxSoftHyphens(given.hasMatch() ? given.captured(1) : name);
+        const int ownWidth = tree->fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, own).width();
+        const int height = linesHeight(kxSoftHyphens(name), tree->font(), room);
+        if (ownWidth > room || height > row.height())
+            found << QStringLiteral("%1: die Navigation zeigt „%2“ nicht ganz (%3x%4 in %5x%6)")
+                         .arg(where, name)
+                         .arg(ownWidth)
+                         .arg(height)
+                         .arg(room)
+                         .arg(row.height());
+    }
     return found;
 }
 
@@ -230,7 +290,7 @@ private slots:
         ProgramRun run;
         run.opensCaseAtStart = true;
         QList<QPair<int, QString>> nodes;
-        QStringList seen, cut, offices, headings;
+        QStringList seen, cut, offices, headings, unmarked;
         const quint64 errorsBefore = KltPlatformApi::LogCapture::errorCount();
         run.thenWhen(
                [] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && !startCenterShown() && mainWindow(); },
@@ -251,14 +311,16 @@ private slots:
                               FormularApp* app = shownForm(mainWindow());
                               const QString title = nodes.at(i).second;
                               seen << title;
+                              kxNaviView* navi = navigation(mainWindow());
+                              QTreeWidgetItem* marked = navi->treeWidget()->currentItem();
+                              if (!marked || marked->data(0, Qt::UserRole).toInt() != nodes.at(i).first)
+                                  unmarked << title + QStringLiteral(" → ") + (marked ? marked->text(0) : QStringLiteral("nichts"));
                               for (const QSize& size : {QSize(1024, 768), QSize(1280, 800)}) {
                                   mainWindow()->window()->resize(size);
                                   QCoreApplication::processEvents();
                                   QCoreApplication::processEvents();
                                   const QString where = QStringLiteral("%1 bei %2x%3").arg(title).arg(size.width()).arg(size.height());
-                                  // At 1024 pixels a page with units beside its inputs may still
-                                  // scroll sideways a little; its fields show whole all the same.
-                                  cut << cutOnPages(app, where, size.width() >= 1280);
+                                  cut << cutOnPages(app, where) << cutInNavigation(navi, where);
                                   mainWindow()->window()->grab().save(
                                       shots.filePath(QStringLiteral("seite-%1-%2-%3-%4x%5.png")
                                                          .arg(tag)
@@ -291,6 +353,7 @@ private slots:
         for (const QString& page : wanted)
             QVERIFY2(all.contains(page), qPrintable(QStringLiteral("nicht gesehen: %1 in %2").arg(page, all)));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join('\n')));
         QVERIFY2(headings.isEmpty(), qPrintable(headings.join('\n')));
         QVERIFY2(offices.isEmpty(), qPrintable(QStringLiteral("mehr als ein Finanzamt auf: ") + offices.join(", ")));
         const QStringList errors = KltPlatformApi::LogCapture::texts(KltPlatformApi::LogLevel::Error);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -627,8 +628,8 @@ private slots:
             app.grab().save(QDir(keep).filePath(QStringLiteral("formseite-meldung-%1.png").arg(width)));
     }
 
-    // In the narrowest layout a label wraps between its words and shows each
-    // word whole.
+    // In the narrowest layout a label wraps between its words and at the
+    // joints of long compounds (hyphened there) and shows each part whole.
     void longLabelWordsAreNotCut()
     {
         FormFixture f;
@@ -648,7 +649,9 @@ private slots:
         for (QLabel* label : page->findChildren<QLabel*>()) {
             if (!label->buddy())
                 continue;
-            for (const QString& word : label->text().split(QLatin1Char(' ')))
+            QVERIFY2(label->text().contains(QChar(0x00AD)) == label->text().contains(QStringLiteral("gewöhnlich")),
+                     qPrintable(label->text()));
+            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("[ \u00AD]"))))
                 QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(word),
                          qPrintable(QStringLiteral("%1: %2 px für „%3“").arg(label->text()).arg(label->contentsRect().width()).arg(word)));
             ++checked;
