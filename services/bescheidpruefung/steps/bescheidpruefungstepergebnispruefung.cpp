@@ -26,11 +26,32 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+namespace {
+
+// A click on a text beside a button chooses that button.
+class ClickChooses : public QObject
+{
+public:
+    ClickChooses(QAbstractButton* button, QObject* parent) : QObject(parent), m_button(button) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && m_button && m_button->isEnabled())
+            m_button->click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
+} // namespace
 
 namespace KLT {
 
@@ -177,7 +198,21 @@ void BescheidpruefungStepErgebnispruefung::build()
     right->setContentsMargins(0, 2, 0, 0);
     if (m_sendedienst)
         right->addWidget(m_sendedienst);
-    right->addWidget(m_elster);
+    // The long way's text wraps beside its button on a small screen (a radio
+    // button's own text never wraps and would widen the whole step); a click
+    // on the text chooses the way as a click on the button does.
+    auto* elsterRow = new QHBoxLayout;
+    elsterRow->setContentsMargins(0, 0, 0, 0);
+    const QString elsterText = m_elster->text();
+    m_elster->setText(QString());
+    m_elster->setAccessibleName(elsterText);
+    auto* elsterLabel = new QLabel(elsterText, m_versandGroup);
+    elsterLabel->setObjectName(QStringLiteral("BescheidpruefungElsterWeg"));
+    elsterLabel->setWordWrap(true);
+    elsterLabel->installEventFilter(new ClickChooses(m_elster, elsterLabel));
+    elsterRow->addWidget(m_elster, 0, Qt::AlignTop);
+    elsterRow->addWidget(elsterLabel, 1);
+    right->addLayout(elsterRow);
     right->addWidget(m_brief);
     right->addWidget(m_mail);
     right->addStretch();
@@ -227,6 +262,9 @@ void BescheidpruefungStepErgebnispruefung::build()
     splitter->addWidget(m_info);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
+    // The comparison takes the room the info column does not need.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter, 1);
