@@ -279,6 +279,12 @@ void BescheidpruefungStepErgebnispruefung::showStep()
     refreshResult();
     refreshEinsprueche();
     refreshKorrekturen();
+    // On a small screen the info column keeps a fifth of the step and the
+    // comparison the rest, as the main window's side columns do.
+    if (auto* splitter = findChild<QSplitter*>(QString(), Qt::FindDirectChildrenOnly); splitter && width() > 0) {
+        const int info = qBound(200, width() / 5, 320);
+        splitter->setSizes({width() - info, info});
+    }
     BescheidpruefungWizardData* d = data();
     if (!d)
         return;
