@@ -4,9 +4,10 @@
   screen.py hash X Y WIDTH HEIGHT   a checksum of that part of the screen
   screen.py settle X Y WIDTH HEIGHT [CHECKSUM]
                                     waits (30 s at most) until that part has
-                                    stayed the same for 0.5 s, with a checksum
-                                    first until it shows something else; exit
-                                    code 1 when it did not
+                                    stayed the same for 0.5 s (or only blinks
+                                    between two pictures for 2 s), with a
+                                    checksum first until it shows something
+                                    else; exit code 1 when it did not
   screen.py png FILE                the whole screen as a PNG file
 
 The checksum tells a script when what a window shows has changed and settled
@@ -83,13 +84,23 @@ def checksum(x, y, w, h):
 def settle(x, y, w, h, before=None):
     deadline = time.monotonic() + 30
     seen, since = None, None
+    # A text cursor blinking in a field changes the picture every half second:
+    # a part that for two seconds shows only two pictures, turn by turn, has
+    # settled as well.
+    recent = []
     while time.monotonic() < deadline:
         now = checksum(x, y, w, h)
+        moment = time.monotonic()
+        if now != before:
+            recent.append((moment, now))
+        recent = [(t, c) for t, c in recent if moment - t <= 2.0]
         if now == before:
             pass
         elif now != seen:
-            seen, since = now, time.monotonic()
-        elif time.monotonic() - since >= 0.5:
+            seen, since = now, moment
+        elif moment - since >= 0.5:
+            return True
+        if recent and moment - recent[0][0] >= 1.9 and len({c for _, c in recent}) == 2:
             return True
         time.sleep(0.05)
     return False
