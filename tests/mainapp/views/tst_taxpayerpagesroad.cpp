@@ -29,10 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
-#include <QTextLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QtMath>
 
 using namespace QuonProgramRun;
 
@@ -193,22 +191,6 @@ QStringList cutOnPages(FormularApp* app, const QString& where)
 
 // The height of a name in lines of the width, broken between words and at
 // soft hyphens, a word wider than the line within it.
-int linesHeight(const QString& text, const QFont& font, int width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        height += line.height();
-    }
-    layout.endLayout();
-    return qCeil(height);
-}
-
 // The navigation's names the user cannot read whole: a word of the
 // program's own wider than its row (the name a user gave a record, after
 // its number, may break within a word), or more lines than the row is
@@ -234,7 +216,11 @@ QStringList cutInNavigation(kxNaviView* navi, const QString& where)
         const QRegularExpressionMatch given = record.match(name);
         const QString own = kxSoftHyphens(given.hasMatch() ? given.captured(1) : name);
         const int ownWidth = tree->fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, own).width();
-        const int height = linesHeight(kxSoftHyphens(name), tree->font(), room);
+        // The height the wrapped name needs, as the font measures it.
+        const int height = tree->fontMetrics()
+                               .boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                             kxSoftHyphens(name))
+                               .height();
         if (ownWidth > room || height > row.height())
             found << QStringLiteral("%1: die Navigation zeigt „%2“ nicht ganz (%3x%4 in %5x%6)")
                          .arg(where, name)
