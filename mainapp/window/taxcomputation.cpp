@@ -17,6 +17,7 @@
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QStackedWidget>
 #include <QTextBrowser>
 
 #include <algorithm>
@@ -101,10 +102,19 @@ void updateErgebnistext(FormularApp* viewer)
     if (!viewer)
         return;
     bool rechnung = false;
-    for (const Identifikator& id : viewer->getLastPages())
+    bool nurRechnung = !viewer->getLastPages().isEmpty();
+    for (const Identifikator& id : viewer->getLastPages()) {
         // The income-tax result, not above the wage-tax sheet (also form 2553).
-        rechnung = rechnung || (id.getFormNr() == 2553 && id.getName() != kx_lohnsteuerBlattPfad());
+        const bool ergebnis = id.getFormNr() == 2553 && id.getName() != kx_lohnsteuerBlattPfad();
+        rechnung = rechnung || ergebnis;
+        nurRechnung = nurRechnung && ergebnis;
+    }
     auto* text = viewer->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis"));
+    // The computation's page has no fields of its own: its result takes the
+    // page's room instead of an empty form below it.
+    auto* seiten = viewer->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (seiten)
+        seiten->setVisible(!(rechnung && nurRechnung));
     if (!rechnung) {
         if (text)
             text->hide();
@@ -122,6 +132,8 @@ void updateErgebnistext(FormularApp* viewer)
     }
     const QString html = ergebnistext();
     text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);
+    if (auto* layout = qobject_cast<QBoxLayout*>(viewer->layout()))
+        layout->setStretchFactor(text, nurRechnung ? 1 : 0);
     text->show();
 }
 

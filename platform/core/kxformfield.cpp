@@ -440,9 +440,19 @@ QStringList kxFieldCheck::boundsExceeded(const kxRecordSchema& schema, const Dat
 
 QString kxFieldCheck::formatDisplay(const kxFieldSchema& field, const DatenTyp& value)
 {
-    if (field.type != kxFieldType::Amount || value.isEmptyValue())
+    if (value.isEmptyValue())
         return format(field, value);
-    return value.toEuro().getText(2, EuroType::Grouping);
+    if (field.type == kxFieldType::Amount)
+        return value.toEuro().getText(2, EuroType::Grouping);
+    if (field.type == kxFieldType::Iban) {
+        // In groups of four, as on the bank card; read back without the spaces.
+        const QString iban = compact(value.toQString());
+        QStringList groups;
+        for (int at = 0; at < iban.size(); at += 4)
+            groups << iban.mid(at, 4);
+        return groups.join(QLatin1Char(' '));
+    }
+    return format(field, value);
 }
 
 QString kxFieldCheck::unitOf(const kxFieldSchema& field)

@@ -92,8 +92,8 @@ struct Result {
 Result parse(const kxFieldSchema& field, const QString& text, int state = 0);
 // The stored value as the view shows it (and parse reads it back).
 QString format(const kxFieldSchema& field, const DatenTyp& value);
-// The same for a form page: amounts with thousands separators ("45.000,00"),
-// which parse reads back as well.
+// The same for a form page and a printout: amounts with thousands
+// separators ("45.000,00"), an IBAN in groups of four; parse reads both back.
 QString formatDisplay(const kxFieldSchema& field, const DatenTyp& value);
 // Whether an amount goes beyond the field its `notAbove` names in the same
 // record (`record`, the case's data of the record `schema` describes): the

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@ constexpr int LineWidth = 58;
 constexpr int InputWidth = 140;
 constexpr int UnitWidth = 40;
 constexpr int MaxInputWidth = 310;
+
 
 // The width an input needs for what it holds: a choice list its longest
 // entry with the arrow, an IBAN its 22 characters in groups of four, a
@@ -174,6 +176,7 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     QList<QStringList> members;
     sectionsOf(schema, heading, entries, &sections, &members);
     QWidget* previous = nullptr;
+    bool growingChoice = false;
     for (const QStringList& names : qAsConst(members))
         for (const QString& name : names)
             if (QWidget* w = schema ? getControl(name) : nullptr) {
@@ -189,8 +192,20 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
                                ? w->fontMetrics().horizontalAdvance(m_readOnly.value(name)) + 2 * w->fontMetrics().averageCharWidth() + 8
                                : 0;
         const kxFieldSchema* f = schema ? schema->field(name) : nullptr;
-        w->setFixedWidth(qBound(InputWidth, qMax(wanted, contentWidth(w, f)), MaxInputWidth));
-        if (auto* box = qobject_cast<QComboBox*>(w)) {
+        const int need = qMax(wanted, contentWidth(w, f));
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (box && need > MaxInputWidth) {
+            // A choice list with longer entries (the religious communities with
+            // their place) takes the width of a text field on a narrow page and
+            // grows up to its longest entry where the page has room.
+            box->setMinimumWidth(MaxInputWidth);
+            box->setMaximumWidth(need);
+            box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
+            growingChoice = true;
+        } else {
+            w->setFixedWidth(qBound(InputWidth, need, MaxInputWidth));
+        }
+        if (box) {
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             box->setMinimumContentsLength(8);
             // The open list shows every entry whole, also one wider than the box.
@@ -198,9 +213,10 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             for (int i = 0; i < box->count(); ++i)
                 widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
             box->view()->setMinimumWidth(widest + 3 * box->fontMetrics().averageCharWidth() + 24);
-            // A chosen entry longer than the box reads whole in its tooltip.
+            // A chosen entry longer than the box at its narrowest reads whole in its tooltip.
             auto tip = [box] {
-                const bool cut = box->fontMetrics().horizontalAdvance(box->currentText()) + box->height() + 8 > box->width();
+                const bool cut =
+                    box->fontMetrics().horizontalAdvance(box->currentText()) + box->height() + 8 > box->minimumWidth();
                 box->setToolTip(cut ? box->currentText() : QString());
             };
             connect(box, &QComboBox::currentTextChanged, box, tip);
@@ -218,9 +234,43 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     // on every section, so that the inputs stand in one column.
     int widest = 0;
     for (const QString& name : valueControls())
-        widest = qMax(widest, getControl(name)->width());
-    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        widest = qMax(widest, qMax(getControl(name)->width(), getControl(name)->minimumWidth()));
+    for (QGridLayout* grid : findChildren<QGridLayout*>()) {
         grid->setColumnMinimumWidth(2, widest);
+        // With a growing choice list the inputs take most of the room beyond
+        // the least, on every section alike, until the list shows its longest
+        // entry; the labels the rest.
+        grid->setColumnStretch(2, growingChoice ? 4 : 0);
+    }
+    // A unit ("EUR") stands just beside its input, not at the far side of
+    // the input column after a narrow amount: both share the input's cell
+    // and the unit's.
+    for (const QString& name : valueControls()) {
+        QWidget* w = getControl(name);
+        QLabel* unit = w ? findChild<QLabel*>(name + QStringLiteral(".einheit")) : nullptr;
+        if (!unit)
+            continue;
+        for (QGridLayout* grid : findChildren<QGridLayout*>()) {
+            const int at = grid->indexOf(w);
+            if (at < 0 || grid->indexOf(unit) < 0)
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            grid->removeWidget(w);
+            grid->removeWidget(unit);
+            auto* beside = new QHBoxLayout;
+            beside->setContentsMargins(0, 0, 0, 0);
+            beside->addWidget(w);
+            beside->addWidget(unit);
+            beside->addStretch(1);
+            grid->addLayout(beside, row, column, rows, columns + 1);
+            // The unit's column keeps its spacing as on the page's other sections
+            // (the grid leaves none beside a column that holds nothing of its own).
+            auto* keeper = new QWidget(unit->parentWidget());
+            keeper->setFixedSize(0, 0);
+            grid->addWidget(keeper, row, column + 1);
+        }
+    }
 }
 
 QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading, const QList<Entry>& entries,

@@ -199,7 +199,8 @@ public:
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const QSize oneLine = QStyledItemDelegate::sizeHint(option, index);
-        const int lines = linesHeight(kxSoftHyphens(opt.text), opt.font, textWidth(index));
+        const int width = textWidth(index);
+        const int lines = linesHeight(kxSyllableHyphens(opt.text, opt.fontMetrics, width), opt.font, width);
         return QSize(oneLine.width(), qMax(oneLine.height(), oneLine.height() - opt.fontMetrics.height() + lines));
     }
 
@@ -207,7 +208,7 @@ public:
     {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const QString text = kxSoftHyphens(opt.text);
+        const QString text = kxSyllableHyphens(opt.text, opt.fontMetrics, textWidth(index));
         opt.text.clear();
         const QWidget* widget = opt.widget ? opt.widget : m_view;
         widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -226,8 +227,9 @@ public:
 private:
     int textMargin() const { return m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1; }
 
-    // Lines break between words and at soft hyphens; a single word wider
-    // than the view (a long name the user gave a record) breaks within.
+    // Lines break between words and at soft hyphens (the joints of
+    // compounds, the syllables of a word wider than the line); a word
+    // without a syllable to break at breaks within.
     static QTextOption wrapping(Qt::Alignment alignment)
     {
         QTextOption option(alignment);

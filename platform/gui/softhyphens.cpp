@@ -1,5 +1,6 @@
 #include "softhyphens.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ const QStringList& secondParts()
         QStringLiteral("zeichen"),      QStringLiteral("institut"),      QStringLiteral("inhaber"),
         QStringLiteral("einkünfte"),    QStringLiteral("frei"),          QStringLiteral("behinderung"),
         QStringLiteral("zahlung"),      QStringLiteral("betrieb"),       QStringLiteral("veranlagung"),
-        QStringLiteral("geschlecht")};
+        QStringLiteral("geschlecht"),   QStringLiteral("vergleich"),     QStringLiteral("anmeldung")};
     return parts;
 }
 
@@ -66,7 +67,77 @@ QString hyphenateWord(const QString& word)
     return out;
 }
 
+bool isVowel(QChar c)
+{
+    static const QString vowels = QStringLiteral("aeiouyäöü");
+    return vowels.contains(c.toLower());
+}
+
+// The letters at the start of "at" that make one consonant of a syllable.
+int consonantLength(const QString& lower, int at)
+{
+    for (const char* group : {"sch", "ch", "ck", "ph", "qu"})
+        if (lower.midRef(at).startsWith(QLatin1String(group)))
+            return int(qstrlen(group));
+    return 1;
+}
+
+// Soft hyphens at the syllables of one part of a word (letters only).
+QString syllablesOf(const QString& part)
+{
+    constexpr int MinPiece = 2;
+    const QString lower = part.toLower();
+    QList<int> breaks;
+    int i = 0;
+    while (i < lower.size() && !isVowel(lower.at(i)))
+        ++i;
+    while (i < lower.size()) {
+        // Past the vowels of this syllable, to the consonants after them.
+        while (i < lower.size() && isVowel(lower.at(i)))
+            ++i;
+        QList<int> consonants;
+        while (i < lower.size() && !isVowel(lower.at(i))) {
+            consonants << i;
+            i += consonantLength(lower, i);
+        }
+        if (i >= lower.size() || consonants.isEmpty())
+            break;
+        // The last consonant goes with the next vowel.
+        const int at = consonants.last();
+        if (at >= MinPiece && part.size() - at >= MinPiece)
+            breaks << at;
+    }
+    QString out = part;
+    for (int k = breaks.size() - 1; k >= 0; --k)
+        out.insert(breaks.at(k), SoftHyphen);
+    return out;
+}
+
 } // namespace
+
+QString kxSyllableHyphens(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const QString joints = kxSoftHyphens(text);
+    QString out;
+    out.reserve(joints.size() + 8);
+    QString part;
+    // A part before a joint needs room for its hyphen too.
+    auto flush = [&](bool joint) {
+        const int need = metrics.horizontalAdvance(joint ? part + QLatin1Char('-') : part);
+        out += part.size() >= 4 && need > width ? syllablesOf(part) : part;
+        part.clear();
+    };
+    for (QChar c : joints) {
+        if (c.isLetter()) {
+            part += c;
+            continue;
+        }
+        flush(c == SoftHyphen);
+        out += c;
+    }
+    flush(false);
+    return out;
+}
 
 QString kxSoftHyphens(const QString& text)
 {

@@ -3,11 +3,13 @@
 // employee's case and a couple's (wage certificates of both, two children,
 // the spouse, an account, the tax office) opened from the command line, each
 // page of the navigation chosen as a click chooses it. On each page and at
-// each size every choice list shows its entries whole (the chosen one in
-// the box, each in the open list), every filled field shows its whole
+// each size every choice list shows each of its entries whole in the open
+// list and, once chosen, in the box (at 1024 pixels the longest in its
+// tooltip), every filled field shows its whole
 // value, the page needs no sideways scrolling, the navigation marks the
 // page shown and shows each of its names whole (on more lines where
-// needed, the name in its tooltip), the tax office stands once on its
+// needed, broken at joints and syllables, the name in its tooltip), a
+// unit stands beside its field, the tax office stands once on its
 // page, and the log holds no error. The pictures go to QUON_SCREENSHOT_DIR
 // when it is set.
 #include <platform/core/projektindex.h>
@@ -29,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -42,7 +45,8 @@ void setValue(Steuer* s, const QString& record, const QString& field, const Date
 }
 
 // A person in Nordrhein-Westfalen, roman catholic, with a long street and
-// town, an account and a tax office; the couple's case adds the spouse, her
+// town, an account and a tax office; the couple's case adds the spouse (of
+// the community with the longest name in the religion list), her
 // wage certificate and two children.
 QString writeCase(const QString& path, bool couple)
 {
@@ -81,7 +85,7 @@ QString writeCase(const QString& path, bool couple)
         setValue(s, spouse, QStringLiteral("aa6_Name"), DatenTyp(QStringLiteral("Muster")));
         setValue(s, spouse, QStringLiteral("aa6_Anrede"), DatenTyp(2));
         setValue(s, spouse, QStringLiteral("aa6_Geburtsdatum"), DatenTyp(QStringLiteral("02.11.1981")));
-        setValue(s, spouse, QStringLiteral("aa6_Religion"), DatenTyp(QStringLiteral("vd")));
+        setValue(s, spouse, QStringLiteral("aa6_Religion"), DatenTyp(QStringLiteral("ib")));
         setValue(s, spouse, QStringLiteral("aa6_Bundesland"), DatenTyp(10));
         setValue(s, office, QStringLiteral("ad31_hatAngabenGatte"), DatenTyp(1));
         setValue(s, office, QStringLiteral("ad31_Steuernummer.Mann"), DatenTyp(QStringLiteral("133/5678/9012")));
@@ -141,7 +145,7 @@ int editWidth(QComboBox* box)
 // What the shown pages cut: entries of choice lists and values of fields
 // wider than their input, and a page wider than the room it has. Each
 // finding names the page and the field.
-QStringList cutOnPages(FormularApp* app, const QString& where)
+QStringList cutOnPages(FormularApp* app, const QString& where, bool wide)
 {
     QStringList found;
     for (kxFormPage* page : app->formPages()) {
@@ -150,21 +154,32 @@ QStringList cutOnPages(FormularApp* app, const QString& where)
         for (const QString& name : page->valueControls()) {
             QWidget* control = page->getControl(name);
             if (auto* box = qobject_cast<QComboBox*>(control)) {
-                // The box shows the chosen entry whole, the open list each entry; an
-                // entry wider than the box reads whole in its tooltip once chosen.
+                // On the wider screen the box shows each of its entries whole once
+                // chosen; on the narrower one an entry wider than the box reads
+                // whole in its tooltip; the open list shows each entry.
                 const int room = editWidth(box);
-                const int need = box->fontMetrics().horizontalAdvance(box->currentText());
-                if (need > room && box->toolTip() != box->currentText())
-                    found << QStringLiteral("%1: %2 zeigt \"%3\" nicht ganz (%4 > %5)")
-                                 .arg(where, name, box->currentText())
-                                 .arg(need)
-                                 .arg(room);
+                for (int i = 0; i < box->count(); ++i) {
+                    const QString entry = box->itemText(i);
+                    const int need = box->fontMetrics().horizontalAdvance(entry);
+                    const bool tip = !wide && i == box->currentIndex() && box->toolTip() == entry;
+                    if (need > room && (wide || i == box->currentIndex()) && !tip)
+                        found << QStringLiteral("%1: %2 zeigt \"%3\" nicht ganz (%4 > %5)")
+                                     .arg(where, name, entry)
+                                     .arg(need)
+                                     .arg(room);
+                }
                 const int listRoom = qMax(box->view()->minimumWidth(), box->width()) - 3 * box->fontMetrics().averageCharWidth();
                 for (int i = 0; i < box->count(); ++i)
                     if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > listRoom)
                         found << QStringLiteral("%1: die Liste von %2 schneidet \"%3\" ab")
                                      .arg(where, name, box->itemText(i));
             } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+                // A unit ("EUR") stands just beside its field.
+                if (auto* unit = page->findChild<QLabel*>(name + QStringLiteral(".einheit"))) {
+                    const int gap = unit->mapTo(page, QPoint(0, 0)).x() - line->mapTo(page, QPoint(line->width(), 0)).x();
+                    if (gap > 20)
+                        found << QStringLiteral("%1: „%2“ steht %3 Pixel neben %4").arg(where, unit->text()).arg(gap).arg(name);
+                }
                 // The text margins of the style's line edit: the frame and two pixels each side.
                 const int frame = line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, line);
                 const int room = line->width() - 2 * frame - 4 - line->textMargins().left() - line->textMargins().right();
@@ -189,18 +204,15 @@ QStringList cutOnPages(FormularApp* app, const QString& where)
     return found;
 }
 
-// The height of a name in lines of the width, broken between words and at
-// soft hyphens, a word wider than the line within it.
-// The navigation's names the user cannot read whole: a word of the
-// program's own wider than its row (the name a user gave a record, after
-// its number, may break within a word), or more lines than the row is
+// The navigation's names the user cannot read whole: a word wider than its
+// row that does not break at a joint or a syllable (a name a user gave a
+// record as well as one of the program's), more lines than the row is
 // high, or the name missing from its tooltip. Each names its entry.
 QStringList cutInNavigation(kxNaviView* navi, const QString& where)
 {
     QStringList found;
     QTreeWidget* tree = navi->treeWidget();
     const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    static const QRegularExpression record(QStringLiteral("^(.* \\d+): "));
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         QTreeWidgetItem* item = *it;
         bool shown = !item->isHidden();
@@ -213,19 +225,14 @@ QStringList cutInNavigation(kxNaviView* navi, const QString& where)
             found << QStringLiteral("%1: „%2“ ohne seinen Namen als Tooltip").arg(where, name);
         const QRect row = tree->visualItemRect(item);
         const int room = row.width() - 2 * margin;
-        const QRegularExpressionMatch given = record.match(name);
-        const QString own = kxSoftHyphens(given.hasMatch() ? given.captured(1) : name);
-        const int ownWidth = tree->fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, own).width();
-        // The height the wrapped name needs, as the font measures it.
-        const int height = tree->fontMetrics()
-                               .boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                                             kxSoftHyphens(name))
-                               .height();
-        if (ownWidth > room || height > row.height())
+        const QString breakable = kxSyllableHyphens(name, tree->fontMetrics(), room);
+        // Broken only between words, at joints and syllables: no line wider than the row.
+        const QRect need = tree->fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, breakable);
+        if (need.width() > room || need.height() > row.height())
             found << QStringLiteral("%1: die Navigation zeigt „%2“ nicht ganz (%3x%4 in %5x%6)")
                          .arg(where, name)
-                         .arg(ownWidth)
-                         .arg(height)
+                         .arg(need.width())
+                         .arg(need.height())
                          .arg(room)
                          .arg(row.height());
     }
@@ -306,7 +313,14 @@ private slots:
                                   QCoreApplication::processEvents();
                                   QCoreApplication::processEvents();
                                   const QString where = QStringLiteral("%1 bei %2x%3").arg(title).arg(size.width()).arg(size.height());
-                                  cut << cutOnPages(app, where) << cutInNavigation(navi, where);
+                                  cut << cutOnPages(app, where, size.width() >= 1280) << cutInNavigation(navi, where);
+                                  // The computation's result fills its page, no empty form below it.
+                                  if (auto* result = app->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis"));
+                                      result && result->isVisible()) {
+                                      auto* pages = app->findChild<QScrollArea*>(QStringLiteral("formPages"));
+                                      if ((pages && pages->isVisible()) || result->height() < app->height() / 2)
+                                          cut << where + QStringLiteral(": das Ergebnis füllt die Seite nicht");
+                                  }
                                   mainWindow()->window()->grab().save(
                                       shots.filePath(QStringLiteral("seite-%1-%2-%3-%4x%5.png")
                                                          .arg(tag)

@@ -510,6 +510,26 @@ private slots:
         QCOMPARE(back.value.toEuro().cents(), cents);
     }
 
+    // An IBAN shows in groups of four as on the bank card and is stored
+    // without the spaces.
+    void ibanShowsInGroupsOfFour_data()
+    {
+        QTest::addColumn<QString>("iban");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German") << "DE02120300000000202051" << "DE02 1203 0000 0000 2020 51";
+        QTest::newRow("British, letters") << "GB82WEST12345698765432" << "GB82 WEST 1234 5698 7654 32";
+    }
+    void ibanShowsInGroupsOfFour()
+    {
+        QFETCH(QString, iban);
+        QFETCH(QString, shown);
+        const kxFieldSchema f = field("IBAN", kxFieldType::Iban, "IBAN");
+        QCOMPARE(kxFieldCheck::formatDisplay(f, DatenTyp(iban)), shown);
+        const kxFieldCheck::Result back = kxFieldCheck::parse(f, shown);
+        QVERIFY(back.ok);
+        QCOMPARE(back.value.toQString(), iban);
+    }
+
     // A refused value stays in its field with the reason beside it; the
     // stored value is kept until the entry is mended.
     void refusedPageValueStaysBesideTheField()

@@ -6,6 +6,8 @@
 
 #include <platform/gui/softhyphens.h>
 
+#include <QFontMetrics>
+
 class TestSoftHyphens : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, hyphened);
         QCOMPARE(kxSoftHyphens(text), QString(hyphened).replace(QLatin1Char('|'), QChar(0x00AD)));
+    }
+
+    // A word wider than its line breaks at its syllables as a German
+    // dictionary divides them; one that fits keeps only its joints.
+    void syllablesOfAWordWiderThanTheLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<QString>("hyphened");
+        QTest::newRow("a name of the user's") << "Rheinische Maschinenbau GmbH" << true << "Rhei|ni|sche Ma|schi|nen|bau GmbH";
+        QTest::newRow("ck and ch stay together") << "Zucker Kuchen" << true << "Zu|cker Ku|chen";
+        QTest::newRow("double consonant") << "Mitte" << true << "Mit|te";
+        QTest::newRow("after the joints") << "Voranmeldungen" << true << "Vor|an|mel|dun|gen";
+        QTest::newRow("no vowel between") << "GmbH" << true << "GmbH";
+        QTest::newRow("fits its line") << "Rheinische Maschinenbau GmbH" << false << "Rheinische Maschinenbau GmbH";
+        QTest::newRow("fits, joints kept") << "Lohnsteuerbescheinigung" << false << "Lohn|steuer|bescheinigung";
+    }
+    void syllablesOfAWordWiderThanTheLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, narrow);
+        QFETCH(QString, hyphened);
+        const QFontMetrics metrics(QGuiApplication::font());
+        QCOMPARE(kxSyllableHyphens(text, metrics, narrow ? 1 : 100000),
+                 QString(hyphened).replace(QLatin1Char('|'), QChar(0x00AD)));
     }
 };
 
