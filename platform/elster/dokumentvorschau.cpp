@@ -97,6 +97,22 @@ QString PdfDokument::pageText(int page) const
     return p ? p->text(QRectF()) : QString();
 }
 
+QImage PdfDokument::pageImage(int page, int width) const
+{
+    if (m_isText || width <= 0)
+        return QImage();
+    auto doc = load(m_data);
+    if (!doc || page < 0 || page >= doc->numPages())
+        return QImage();
+    std::unique_ptr<Poppler::Page> p(doc->page(page));
+    if (!p || p->pageSizeF().width() <= 0)
+        return QImage();
+    doc->setRenderHint(Poppler::Document::Antialiasing);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing);
+    const double dpi = width * 72.0 / p->pageSizeF().width();
+    return p->renderToImage(dpi, dpi);
+}
+
 kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>& documents, int viewerType)
     : QWidget(parent, Qt::Window), m_documents(documents), m_viewerType(viewerType)
 {

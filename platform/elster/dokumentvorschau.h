@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +41,8 @@ public:
     int pageCount() const;
     // The text of a page (PDF text layer, or the text page).
     QString pageText(int page) const;
+    // A page drawn the given number of pixels wide; null for a text page.
+    QImage pageImage(int page, int width) const;
 
 private:
     PdfDokument() = default;

@@ -1,5 +1,10 @@
 #include "bescheidpruefungstepeinspruch.h"
 
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTextDocument>
+#include <QUrl>
+
 #include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elstergui/elstersignaturedialog.h>
 
@@ -171,6 +176,7 @@ void BescheidpruefungStepEinspruch::createLayout()
     m_page->setOpenLinks(false);
     // Small enough that preview and options share a 1280x800 screen.
     m_page->setMinimumSize(300, 400);
+    m_page->installEventFilter(this);
     m_viewer->setDocumentWidget(m_page);
     // The letter fills the preview, however much room the options leave it.
     m_viewer->fullWidthView();
@@ -259,6 +265,18 @@ void BescheidpruefungStepEinspruch::showStep()
     emit progressBarStop();
 }
 
+bool BescheidpruefungStepEinspruch::eventFilter(QObject* watched, QEvent* event)
+{
+    // The data set's pages are drawn again at the preview's new width (a
+    // zoom, a wider window); a letter follows the width by itself.
+    if (m_page && watched == m_page && event->type() == QEvent::Resize && !m_previewText.isEmpty()) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().width() != resize->size().width())
+            QMetaObject::invokeMethod(this, [this] { showPreview(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void BescheidpruefungStepEinspruch::showPreview()
 {
     if (!m_page)
@@ -267,14 +285,41 @@ void BescheidpruefungStepEinspruch::showPreview()
         m_page->setHtml(m_letter->toHtml());
         return;
     }
-    QString text;
+    // The data set's pages as the office's printout draws them, as wide as
+    // the preview; their text stays at hand for a search.
+    m_previewText.clear();
+    QTextDocument* shown = m_page->document();
+    // Room for a scroll bar is kept either way, so that one coming or going
+    // draws the pages no other width.
+    const int room = m_page->width() - 2 * m_page->frameWidth()
+                     - m_page->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_page);
+    const int width = qMax(300, room - 2 * int(shown->documentMargin()) - 4);
+    QString html;
+    QList<QPair<QUrl, QImage>> images;
     for (const kltElsterPDFPrintItem& item : m_printItems) {
         PdfDokument doc(item.first, 39911, 1, 0);
         doc.setTitel(0, item.second);
-        for (int p = 0; p < doc.pageCount(); ++p)
-            text += doc.pageText(p) + QLatin1Char('\n');
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            m_previewText += doc.pageText(p) + QLatin1Char('\n');
+            const QImage image = doc.pageImage(p, width);
+            if (image.isNull())
+                continue;
+            const QUrl name(QStringLiteral("vorschau:seite%1").arg(images.size() + 1));
+            images.append({name, image});
+            html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                        .arg(name.toString())
+                        .arg(image.width())
+                        .arg(image.height());
+        }
     }
-    m_page->setPlainText(text);
+    if (images.isEmpty()) {
+        m_page->setPlainText(m_previewText);
+        return;
+    }
+    m_page->setHtml(html);
+    for (const auto& [name, image] : qAsConst(images))
+        shown->addResource(QTextDocument::ImageResource, name, image);
+    shown->markContentsDirty(0, shown->characterCount());
 }
 
 bool BescheidpruefungStepEinspruch::createElsterPreview()

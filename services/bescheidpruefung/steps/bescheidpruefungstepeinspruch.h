@@ -81,11 +81,16 @@ public:
     QLabel* consentTitle() const { return m_consentTitle; }
     QLabel* consentText() const { return m_consentText; }
     QTextBrowser* previewPage() const { return m_page; }
+    // The text of the data set's pages the preview draws (empty for a letter).
+    const QString& previewText() const { return m_previewText; }
     // The objection letter filled from the case and the assessment (HTML)
     // and its PDF; false with the reason logged when the file cannot be written.
     QString letterHtml() const;
     bool writeLetterPdf(const QString& path) const;
     QPushButton* letterPdfButton() const { return m_letterPdfButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
@@ -149,6 +154,7 @@ private:
     int m_versandart = 0;
     DocumentViewer* m_viewer = nullptr;
     QTextBrowser* m_page = nullptr;
+    QString m_previewText;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_optionsLayout = nullptr;
     QWidget* m_rightcontent = nullptr;

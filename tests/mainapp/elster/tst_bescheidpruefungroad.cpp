@@ -387,6 +387,7 @@ private slots:
         // The check, worked as the user does.
         QStringList steps;
         QString vorschauText;
+        QSize vorschauSeite;
         QSize einspruchFrame;
         QList<QSize> stepSizes;
         int sideways = 0, comparisons = 0;
@@ -411,7 +412,15 @@ private slots:
             auto* page = toObjection(wizard, Punkt, Begruendung, weg == 2, steps);
             if (!page)
                 return int(QDialog::Rejected);
-            vorschauText = page->previewPage()->toPlainText();
+            if (weg == 2) {
+                vorschauText = page->previewPage()->toPlainText();
+            } else {
+                // The data set's pages are drawn as the printout shows them, not as raw text.
+                vorschauText = page->previewText();
+                const QVariant first = page->previewPage()->document()->resource(
+                    QTextDocument::ImageResource, QUrl(QStringLiteral("vorschau:seite1")));
+                vorschauSeite = first.value<QImage>().size();
+            }
             if (weg == 2) {
                 page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());
             } else {
@@ -549,6 +558,9 @@ private slots:
         QCOMPARE(geoeffnet, QStringLiteral("NB[B]"));
         // The letter's preview shows the reason; the ELSTER preview the data set.
         QVERIFY2(vorschauText.contains(weg == 2 ? Begruendung : QStringLiteral("Einspruch")), qPrintable(vorschauText));
+        if (weg != 2)
+            QVERIFY2(vorschauSeite.width() >= 300 && vorschauSeite.height() > vorschauSeite.width(),
+                     qPrintable(QStringLiteral("%1x%2").arg(vorschauSeite.width()).arg(vorschauSeite.height())));
 
         if (weg == 2) {
             const QString text = pdfText(pdf);
