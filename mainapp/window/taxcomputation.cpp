@@ -10,6 +10,7 @@
 #include <platform/expressions/parserstruct.h>
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/core/kxformfield.h>
+#include <platform/gui/softhyphens.h>
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -17,6 +18,7 @@
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
@@ -127,10 +129,25 @@ void updateErgebnistext(FormularApp* viewer)
         text = new QTextBrowser(viewer);
         text->setObjectName(QStringLiteral("steuerergebnis"));
         text->setOpenLinks(false);
+        // Words break only between them and at their joints (the table of
+        // prepayments squeezed its headings and labels letter by letter).
+        text->setWordWrapMode(QTextOption::WordWrap);
+        // The narrow page keeps its room for the table's columns.
+        text->document()->setDocumentMargin(2);
+        // The text fits the width; the layout's rounding of a table may
+        // leave a pixel over, never worth a scroll bar.
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Between the title and the steps.
         layout->insertWidget(1, text);
     }
-    const QString html = ergebnistext();
+    // An amount's span keeps it on one line, as the report texts mean it (the
+    // rich text keeps a cell's lines whole, not a span's); a label may wrap.
+    QString html = ergebnistext();
+    static const QRegularExpression amountCell(QStringLiteral("<td style=\"([^\"]*)\"><span style=\"whitespace-nowrap\">"));
+    html.replace(amountCell, QStringLiteral("<td style=\"\\1white-space:nowrap;\"><span>"));
+    // Long compounds ("Sondervorauszahlung") may break at their joints, so
+    // that the table of prepayments fits the page's width.
+    html = kxSoftHyphens(html);
     text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);
     if (auto* layout = qobject_cast<QBoxLayout*>(viewer->layout()))
         layout->setStretchFactor(text, nurRechnung ? 1 : 0);

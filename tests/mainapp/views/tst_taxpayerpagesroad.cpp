@@ -31,7 +31,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -320,6 +322,19 @@ private slots:
                                       auto* pages = app->findChild<QScrollArea*>(QStringLiteral("formPages"));
                                       if ((pages && pages->isVisible()) || result->height() < app->height() / 2)
                                           cut << where + QStringLiteral(": das Ergebnis füllt die Seite nicht");
+                                      // Its lines break between words or at a joint, never inside a word.
+                                      for (QTextBlock b = result->document()->begin(); b.isValid(); b = b.next()) {
+                                          const QTextLayout* lines = b.layout();
+                                          for (int l = 0; lines && l + 1 < lines->lineCount(); ++l) {
+                                              const QTextLine line = lines->lineAt(l);
+                                              const QChar last = b.text().at(line.textStart() + line.textLength() - 1);
+                                              if (!last.isSpace() && last != QChar(0x00AD) && last != QLatin1Char('-'))
+                                                  cut << where + QStringLiteral(": „%1“ bricht im Wort um").arg(b.text());
+                                          }
+                                      }
+                                      // (a pixel of the layout's rounding left over shows nothing)
+                                      if (const int over = result->horizontalScrollBar()->maximum(); over > 1)
+                                          cut << where + QStringLiteral(": das Ergebnis muss seitwärts geschoben werden (%1 Pixel)").arg(over);
                                   }
                                   mainWindow()->window()->grab().save(
                                       shots.filePath(QStringLiteral("seite-%1-%2-%3-%4x%5.png")
