@@ -195,6 +195,9 @@ private slots:
         QTest::newRow("shown from a field of the page")
             << head + R"("records":[{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T","fields":[{"name":"a","type":"text","label":"A","shownFrom":"b"},{"name":"b","type":"text","label":"B"}]}]})"
             << "\"shownFrom\" von \"a\" nennt ein Feld der Seite";
+        QTest::newRow("modes not a mask")
+            << QByteArray(R"({"format":"quon-formulare","version":1,"nodes":[{"path":"AA[M]","title":"A","modes":"EST"}]})")
+            << "nodes[0]: Programmodi \"EST\" sind keine Maske";
         QTest::newRow("path with instance")
             << head + R"("records":[{"path":"Ki_[M]\\Ki0001_{1}","class":"K","title":"T"}]})"
             << "kein Datenpfad ohne Index";
