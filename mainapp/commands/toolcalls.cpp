@@ -173,6 +173,14 @@ int openFramedTool(kxQvkMainWindow* window, quint16 id, int person, bool assessm
         tellMissingTool(window, id);
         return 1;
     }
+    // The navigation of the mode in force may not have the tool's page (an
+    // income-tax page in a VAT return): nothing opens, the case gets no
+    // assessment table.
+    const kxNaviTree_* tree = kxNaviTree_::getTree();
+    if (!tree || !tree->findByPath(node)) {
+        kx_logInfo(QStringLiteral("Aufruf_von_Tools: kein Navigationsknoten %1").arg(node));
+        return 1;
+    }
     closeFrameOf(1);
     if (assessment)
         prepareAssessmentEntry(id == 9776 ? 2 : 1);

@@ -2,6 +2,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 
@@ -218,6 +219,14 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
             }
             if (text(o, "owner", where, false) == QLatin1String("F"))
                 n.owner = 2;
+            // The program modes the node belongs to, a mask such as "0x20080".
+            const QString modes = text(o, "modes", where, false);
+            if (o.contains(QLatin1String("modes"))) {
+                bool ok = false;
+                n.modes = modes.toUInt(&ok, 0);
+                if (!ok || n.modes == 0)
+                    throw Fault{QStringLiteral("%1: Programmodi \"%2\" sind keine Maske").arg(where, modes)};
+            }
             if (schema->m_nodeIndex.contains(n.path))
                 throw Fault{QStringLiteral("%1: Knoten \"%2\" doppelt").arg(where, n.path)};
             schema->m_nodeIndex.insert(n.path, schema->m_nodes.size());
@@ -392,15 +401,29 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
         if (!r->node.isEmpty() && !recordOfNode.contains(r->node))
             recordOfNode.insert(r->node, r.get());
     QHash<QString, int> indexOf;
+    // The nodes of other modes are left out, and with them every node below
+    // them: none becomes a top-level node of its own.
+    const bool anyMode = KLT::Project::getCurrentModi() == KEIN_MODUS;
+    QSet<QString> leftOut;
+    const auto belowLeftOut = [&leftOut](const QString& path) {
+        for (int at = path.lastIndexOf(QLatin1Char('\\')); at > 0; at = path.lastIndexOf(QLatin1Char('\\'), at - 1))
+            if (leftOut.contains(path.left(at)))
+                return true;
+        return false;
+    };
     int nextId = 1;
     for (const FormNode& n : m_nodes) {
+        if ((n.modes && !anyMode && !KLT::Project::isModiActive(n.modes)) || belowLeftOut(n.path)) {
+            leftOut.insert(n.path);
+            continue;
+        }
+        const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
         kxNaviNode node;
         node.id = nextId++;
         node.path = n.path;
         node.title = n.title;
         node.theme = n.theme;
         node.baseId = n.id;
-        const int cut = n.path.lastIndexOf(QLatin1Char('\\'));
         node.parent = cut > 0 ? indexOf.value(n.path.left(cut), -1) : -1;
         node.owner = n.owner ? n.owner
                    : n.path.contains(QLatin1String("[F]")) ? 2

@@ -41,6 +41,7 @@ struct FormNode {
     int id = 0;     // the kind of page the relevance filter judges ("id"), 0 for none
     QList<FormNodeAction> actions;  // the page's buttons, in order
     int owner = 0;  // "owner": "F" the spouse's page (2), else by the path's [M]/[F]/[B]
+    quint32 modes = 0;  // the program modes whose navigation has the node ("modes"), 0 for every mode
 };
 
 // A check of the entry check: where its condition is true for a record of
@@ -112,7 +113,9 @@ public:
 
     // Fills the navigation tree: the schema's nodes in their order (a node's
     // parent is the node its path continues), and below a node of a repeated
-    // record one node per instance the case `root` has (may be null).
+    // record one node per instance the case `root` has (may be null). Only
+    // the nodes of the program mode in force, every node while there is
+    // none; a node left out takes the nodes below it along.
     void buildNaviTree(kxNaviTree_* tree, DatenBase* root) const;
 
     // The schema the program installed at start-up (null before).

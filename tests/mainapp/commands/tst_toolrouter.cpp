@@ -5,6 +5,7 @@
 #include <mainapp/commands/toolrouting.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxdialogfactory.h>
@@ -326,6 +327,32 @@ private slots:
         QCOMPARE(below.saved, 0);
         QCOMPARE(GetFensterStack(1)->GetTop(), static_cast<QWidget*>(&below));
         QVERIFY(!kxDlgInfoFrame::getTopDlgInfoFrame());
+    }
+
+    // The page of a framed tool is not in the navigation of the mode in
+    // force (the assessment entry in a VAT return): nothing opens, the
+    // dialog below is neither saved nor closed, the case gets no table.
+    void framedToolOutsideTheNavigationOpensNothing_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("framed") << 9232;
+        QTest::newRow("assessment entry") << 9736;
+    }
+    void framedToolOutsideTheNavigationOpensNothing()
+    {
+        QFETCH(int, id);
+        ToolFixture fixture;
+        fixture.tree.clear();
+        CountingDialog below;
+        GetFensterStack(1)->push(&below);
+        ScriptGuard script;
+        QCOMPARE(route(*fixture.window, quint16(id)), 1);
+        QVERIFY(script.verify());
+        QCOMPARE(below.saved, 0);
+        QCOMPARE(GetFensterStack(1)->GetTop(), static_cast<QWidget*>(&below));
+        QVERIFY(!kxDlgInfoFrame::getTopDlgInfoFrame());
+        QVERIFY(fixture.steuer());
+        QVERIFY(!fixture.steuer()->GetDB(Bds003_::pfad(1), false, true, false, false));
     }
 
     // The root dialog of a tool with a page: every dialog closed, its page

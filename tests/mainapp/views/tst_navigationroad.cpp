@@ -3,9 +3,13 @@
 // the insurance page, in the order of the return; it leaves out the pages of
 // other modes (VAT, bookkeeping, income-surplus account) and the pages of a
 // spouse; adding an employer keeps the opened node and chooses the new one;
-// the page shown is the node chosen, however it was opened.
+// the page shown is the node chosen, however it was opened. A new case of a
+// mode with pages of its own (the VAT advance return, the mini-job in a
+// private household) shows its own topics and the general pages it needs,
+// none of the income-tax return's.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
@@ -91,6 +95,36 @@ void checkTopics(const QStringList& shown, const QString& when)
         QVERIFY2(shown.indexOf(order.at(i - 1)) < shown.indexOf(order.at(i)), qPrintable(all));
 }
 
+// The titles of the navigation's top-level entries not hidden.
+QStringList shownTopLevel(kxQvkMainWindow* w)
+{
+    QStringList out;
+    kxNaviView* navi = navigation(w);
+    for (int i = 0; navi && i < navi->treeWidget()->topLevelItemCount(); ++i)
+        if (!navi->treeWidget()->topLevelItem(i)->isHidden())
+            out << navi->treeWidget()->topLevelItem(i)->text(0);
+    return out;
+}
+
+// The top-level topics of the income-tax return, which a return of
+// another kind must not show.
+const QStringList& incomeTaxTopics()
+{
+    static const QStringList topics = {
+        QStringLiteral("Übersicht"),       QStringLiteral("Vorbereitung"),
+        QStringLiteral("Arbeitnehmer"),    QStringLiteral("Kapitalvermögen"),
+        QStringLiteral("Vermietung und Verpachtung"), QStringLiteral("Renten"),
+        QStringLiteral("Versicherungen und Sonderausgaben"),
+        QStringLiteral("Außergewöhnliche Belastungen und Haushalt"),
+        QStringLiteral("Nachbereitung"),   QStringLiteral("Steuerberechnung"),
+        QStringLiteral("Prüfen und Abgeben"), QStringLiteral("Verwaltung"),
+        QStringLiteral("Steuer-Pilot"),
+        QStringLiteral("Tipps"),           QStringLiteral("Tipps für Sie"),
+        QStringLiteral("Spartricks"),
+    };
+    return topics;
+}
+
 } // namespace
 
 class TestNavigationRoad : public QObject
@@ -174,6 +208,92 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(byCommand, QStringLiteral("AN[M]\\STS0003"));
         QCOMPARE(byLink, QStringLiteral("AA[M]\\AA0001"));
+    }
+
+    // A new case of the mode, begun in the start center as the user begins
+    // it: its navigation holds the mode's own topics; the income-tax topics
+    // only where the mode is the income-tax return. After a case of another
+    // mode, closed through the file menu, the navigation is the new mode's.
+    void newCaseOfAModeShowsItsOwnTopics_data()
+    {
+        QTest::addColumn<quint32>("before");  // the mode of a case begun and closed first, 0 for none
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("wanted");  // top-level entries, or "parent/child"
+        QTest::addColumn<bool>("incomeTax");
+        const QString general = QStringLiteral("Allgemeine Angaben");
+        const QStringList master = {general, general + QStringLiteral("/Steuerpflichtige Person"),
+                                    general + QStringLiteral("/Finanzamt und Steuernummer"),
+                                    general + QStringLiteral("/Bankverbindung")};
+        const QStringList income = master + QStringList{general + QStringLiteral("/Kinder"),
+                                                         QStringLiteral("Arbeitnehmer/Lohnsteuerbescheinigung"),
+                                                         QStringLiteral("Steuerberechnung/Berechnung im Detail")};
+        QTest::newRow("Einkommensteuer") << 0u << 0x1u << QStringLiteral("est") << income << true;
+        QTest::newRow("Einkommensteuer nach einer Voranmeldung")
+            << 0x20000u << 0x1u << QStringLiteral("est-nach-ustva") << income << true;
+        QTest::newRow("Umsatzsteuer-Voranmeldung")
+            << 0u << 0x20000u << QStringLiteral("ustva")
+            << master + QStringList{QStringLiteral("Umsatzsteuer"), QStringLiteral("Umsatzsteuer/Umsatzsteuer-Voranmeldungen"),
+                                    QStringLiteral("Buchhaltung")}
+            << false;
+        QTest::newRow("Minijobs im Privathaushalt nach einer Einkommensteuererklärung")
+            << 0x1u << 0x100000u << QStringLiteral("minijob")
+            << master + QStringList{QStringLiteral("Minijobs im Privathaushalt"),
+                                    QStringLiteral("Minijobs im Privathaushalt/Minijob")}
+            << false;
+    }
+    void newCaseOfAModeShowsItsOwnTopics()
+    {
+        QFETCH(quint32, before);
+        QFETCH(quint32, mode);
+        QFETCH(QString, picture);
+        QFETCH(QStringList, wanted);
+        QFETCH(bool, incomeTax);
+        QuonFixture fixture;
+        QStringList topLevel, entries;
+        ProgramRun run;
+        if (before)
+            run.thenNewCaseOfMode(StartCenterRules::modeTitle(before))
+                .thenWhen(
+                    [before] {
+                        return GetSteuerPtr(ProjektIndex::activeIndex()) && KLT::Project::isModiActive(before)
+                               && !startCenterShown() && shownForm(mainWindow());
+                    },
+                    QStringLiteral("erster Fall"),
+                    [&run] {
+                        run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Datei"), QStringLiteral("S&chließen")),
+                                  QStringLiteral("Datei > Schließen"));
+                    })
+                .thenWhen([] { return startCenterShown(); }, QStringLiteral("Startcenter nach dem Schließen"), [] {});
+        run.thenNewCaseOfMode(StartCenterRules::modeTitle(mode))
+            .thenWhen(
+                [mode] {
+                    return GetSteuerPtr(ProjektIndex::activeIndex()) && KLT::Project::isModiActive(mode)
+                           && !startCenterShown() && navigation(mainWindow()) && shownForm(mainWindow());
+                },
+                QStringLiteral("neuer Fall"), [] { mainWindow()->window()->resize(1024, 768); })
+            .then([&] {
+                kxQvkMainWindow* w = mainWindow();
+                topLevel = shownTopLevel(w);
+                entries = shownNaviEntries(w, true);
+                const QString dir = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
+                if (!dir.isEmpty())
+                    w->window()->grab().save(QDir(dir).filePath(QStringLiteral("navigation-%1.png").arg(picture)));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        const QString all = topLevel.join(QLatin1Char('|')) + QStringLiteral(" – ") + entries.join(QLatin1Char('|'));
+        for (const QString& entry : wanted)
+            QVERIFY2(entries.contains(entry), qPrintable(QStringLiteral("fehlt %1 in %2").arg(entry, all)));
+        // The income-tax return's topics: every one in its own case, none in another.
+        for (const QString& topic : incomeTaxTopics())
+            QVERIFY2(topLevel.contains(topic) == incomeTax,
+                     qPrintable(QStringLiteral("%1 %2 in %3").arg(incomeTax ? "fehlt" : "zu viel", topic, all)));
+        // Nor, among the general pages, the spouse's and the children's.
+        if (!incomeTax)
+            for (const QString& page : {QStringLiteral("Ehegatte / Lebenspartner"), QStringLiteral("Kinder")})
+                QVERIFY2(!entries.contains(QStringLiteral("Allgemeine Angaben/") + page),
+                         qPrintable(QStringLiteral("zu viel %1 in %2").arg(page, all)));
     }
 
     void reopenedCaseShowsItsTopicsBeforeAnyValue()

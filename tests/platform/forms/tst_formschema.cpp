@@ -3,6 +3,7 @@
 #include <tests/support/testmain.h>
 
 #include <platform/core/datenbase.h>
+#include <platform/core/project.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/resources/resourcemodule.h>
@@ -195,6 +196,9 @@ private slots:
         QTest::newRow("shown from a field of the page")
             << head + R"("records":[{"path":"Aa_[M]\\Aa0001_","class":"A","title":"T","fields":[{"name":"a","type":"text","label":"A","shownFrom":"b"},{"name":"b","type":"text","label":"B"}]}]})"
             << "\"shownFrom\" von \"a\" nennt ein Feld der Seite";
+        QTest::newRow("modes not a mask")
+            << QByteArray(R"({"format":"quon-formulare","version":1,"nodes":[{"path":"AA[M]","title":"A","modes":"EST"}]})")
+            << "nodes[0]: Programmodi \"EST\" sind keine Maske";
         QTest::newRow("path with instance")
             << head + R"("records":[{"path":"Ki_[M]\\Ki0001_{1}","class":"K","title":"T"}]})"
             << "kein Datenpfad ohne Index";
@@ -300,6 +304,58 @@ private slots:
         for (const kxNaviNode& n : tree.nodes())
             ids.insert(n.id);
         QCOMPARE(ids.size(), tree.nodes().size());
+    }
+
+    // The tree of a mode holds the nodes of its mode: the income-tax
+    // return's topics only in the income-tax family, the general pages in
+    // every mode; a node left out takes its children along, none of them
+    // becomes a top-level node. Without a mode the tree has every node.
+    void navigationHoldsTheNodesOfTheMode_data()
+    {
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList general = {QStringLiteral("AA[M]"), QStringLiteral("AA[M]\\AA0001"),
+                                     QStringLiteral("AA[M]\\AD0031"), QStringLiteral("AA[M]\\BK0001")};
+        const QStringList incomeTax = {QStringLiteral("UEBER[M]\\Y70"), QStringLiteral("AA[M]\\AA0006"),
+                                       QStringLiteral("AA[M]\\KI0000\\KI0001"), QStringLiteral("AA[B]"),
+                                       QStringLiteral("AN[M]\\STS0003"), QStringLiteral("AN[M]\\N0001"),
+                                       QStringLiteral("NB[M]\\STLBDIALOG[0](1)"), QStringLiteral("STEUER[M]\\Y500"),
+                                       QStringLiteral("CHECK[B]\\BDS003"), QStringLiteral("TIPPS"),
+                                       QStringLiteral("TRICKS[M]\\SA\\SPENDEN")};
+        const QStringList vat = {QStringLiteral("VA[M]\\VA0010"), QStringLiteral("KONT[M]\\STAMM001")};
+        QTest::newRow("no mode") << 0u << general + incomeTax + vat << QStringList();
+        QTest::newRow("Einkommensteuer") << 0x1u << general + incomeTax + vat << QStringList();
+        QTest::newRow("Gehaltsrechner") << 0x4000u << general + incomeTax + QStringList{QStringLiteral("LST[M]\\LST0001")}
+                                        << QStringList();
+        QTest::newRow("Umsatzsteuer-Voranmeldung") << 0x20000u << general + vat << incomeTax + QStringList{QStringLiteral("LST[M]")};
+        QTest::newRow("Minijob") << 0x100000u << general + QStringList{QStringLiteral("ZMM_PRIVAT[M]\\ZMM0001(16)")}
+                                 << incomeTax;
+        QTest::newRow("Feststellung") << 0x8u << general + QStringList{QStringLiteral("GEF_AA[M]\\GEF0001")}
+                                      << incomeTax + QStringList{QStringLiteral("LST[M]")};
+        QTest::newRow("Zuzahlungsbefreiung")
+            << 0x80000u << general + QStringList{QStringLiteral("AA[M]\\AA0006"), QStringLiteral("AA[M]\\KI0000\\KI0001")}
+            << QStringList{QStringLiteral("AN[M]"), QStringLiteral("AA[B]"), QStringLiteral("STEUER[M]\\Y400")};
+    }
+    void navigationHoldsTheNodesOfTheMode()
+    {
+        QFETCH(quint32, mode);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const auto schema = shipped();
+        QVERIFY(schema);
+        const quint32 before = KLT::Project::getCurrentModi();
+        KLT::Project::setCurrentModi(mode);
+        kxNaviTree_ tree;
+        schema->buildNaviTree(&tree, nullptr);
+        KLT::Project::setCurrentModi(before);
+        for (const QString& path : present)
+            QVERIFY2(tree.findByPath(path), qPrintable(QStringLiteral("fehlt ") + path));
+        for (const QString& path : absent)
+            QVERIFY2(!tree.findByPath(path), qPrintable(QStringLiteral("zu viel ") + path));
+        for (const kxNaviNode& n : tree.nodes())
+            if (n.parent < 0)
+                QVERIFY2(!n.path.contains(QLatin1Char('\\')), qPrintable(QStringLiteral("eigener Knoten ") + n.path));
     }
 
     // The program's code names data paths and navigation nodes in its
