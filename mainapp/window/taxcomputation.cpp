@@ -145,9 +145,18 @@ void updateErgebnistext(FormularApp* viewer)
     QString html = ergebnistext();
     static const QRegularExpression amountCell(QStringLiteral("<td style=\"([^\"]*)\"><span style=\"whitespace-nowrap\">"));
     html.replace(amountCell, QStringLiteral("<td style=\"\\1white-space:nowrap;\"><span>"));
-    // Long compounds ("Sondervorauszahlung") may break at their joints, so
-    // that the table of prepayments fits the page's width.
-    html = kxSoftHyphens(html);
+    // Long compounds in the tables' cells ("Sondervorauszahlung") may break
+    // at their joints, so that the table of prepayments fits the page's width.
+    static const QRegularExpression cell(QStringLiteral("(<td[^>]*>)(.*?)(</td>)"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QString hyphened;
+    int from = 0;
+    for (auto it = cell.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        hyphened += html.midRef(from, m.capturedStart(2) - from) + kxSoftHyphens(m.captured(2));
+        from = m.capturedEnd(2);
+    }
+    html = hyphened + html.midRef(from);
     text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);
     if (auto* layout = qobject_cast<QBoxLayout*>(viewer->layout()))
         layout->setStretchFactor(text, nurRechnung ? 1 : 0);
