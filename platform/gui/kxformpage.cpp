@@ -75,7 +75,9 @@ QString helpText(const kxFieldSchema& f)
         out += QStringLiteral("<p>%1</p>").arg(kxSoftHyphens(f.help).toHtmlEscaped());
     switch (f.type) {
     case kxFieldType::Amount:
-        out += QStringLiteral("<p>Betrag in Euro, zum Beispiel 1.234,56.</p>");
+        // The field's own help says in which unit (full euros on a VAT return).
+        if (f.help.isEmpty())
+            out += QStringLiteral("<p>Betrag in Euro, zum Beispiel 1.234,56.</p>");
         break;
     case kxFieldType::Date:
         out += QStringLiteral("<p>Datum in der Form TT.MM.JJJJ.</p>");

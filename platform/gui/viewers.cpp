@@ -343,8 +343,13 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
         }
         if (records.isEmpty()) {
             // A page without record data still shows, so the user sees which form it is.
-            addRow(row, base, QString(), schemaEntry && schemaEntry->repeat != kxRepeat::None ? QStringLiteral("(keine Einträge)")
-                                                                                  : QStringLiteral("(keine Daten)"));
+            // A repeated record says how the first one is made.
+            QString none = QStringLiteral("(keine Daten)");
+            if (schemaEntry && schemaEntry->repeat != kxRepeat::None) {
+                const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
+                none = QStringLiteral("Noch keine Einträge – mit „%1 hinzufügen“ legen Sie einen an.").arg(what);
+            }
+            addRow(row, base, QString(), none);
             continue;
         }
         int count = 0;

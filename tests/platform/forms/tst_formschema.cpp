@@ -212,7 +212,8 @@ private slots:
         QVERIFY2(r.error.contains(error), qPrintable(r.error));
     }
 
-    // Every field of the taxpayer's pages of the return has help of its own
+    // Every field of the taxpayer's pages of the return, of the VAT returns
+    // and of the invoice book has help of its own
     // in whole sentences that says where the value stands: the line of the
     // paper form beside it, or the form, certificate or document named.
     void taxpayersFieldsSayWhatAndWhere_data()
@@ -222,7 +223,7 @@ private slots:
         QTest::addColumn<bool>("hasLine");
         std::unique_ptr<FormSchema> schema = shipped();
         QVERIFY(schema);
-        static const QRegularExpression returnPages(QStringLiteral("^(AA|AN|KAP|VV|RE|SA|AB)\\["));
+        static const QRegularExpression returnPages(QStringLiteral("^(AA|AN|KAP|VV|RE|SA|AB|VA|KONT)\\["));
         int rows = 0;
         for (const auto& r : schema->records()) {
             if (!r->formNr || !returnPages.match(r->node).hasMatch())
@@ -242,7 +243,7 @@ private slots:
         QFETCH(bool, hasLine);
         static const QRegularExpression place(
             QStringLiteral("Zeile|Nummer|Vordruck|Anlage|Bescheinigung|Bescheid|Ausweis|Urkunde|Kontoauszug|Rechnung|"
-                           "Abrechnung|Rentenbezugsmitteilung|Bankkarte|Belegen"),
+                           "Abrechnung|Rentenbezugsmitteilung|Bankkarte|Belegen|Kennzahl|Lohnkonto|Buchungen"),
             QRegularExpression::CaseInsensitiveOption);
         QVERIFY2(!help.trimmed().isEmpty(), qPrintable(label));
         QVERIFY2(help.trimmed() != label && !help.startsWith(label + QLatin1Char('.')), qPrintable(help));

@@ -701,6 +701,36 @@ private slots:
         QVERIFY(help->text().contains(QStringLiteral("Vorname")));
     }
 
+    // An amount without help of its own is explained as such; one with its
+    // own help (in full euros, say) is not contradicted by the general hint.
+    void amountsGeneralHintOnlyWithoutOwnHelp_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<bool>("example");
+        QTest::newRow("no help of its own") << QString() << true;
+        QTest::newRow("help of its own") << QStringLiteral("Der Betrag netto in vollen Euro (Kennzahl 81).") << false;
+    }
+    void amountsGeneralHintOnlyWithoutOwnHelp()
+    {
+        QFETCH(QString, own);
+        QFETCH(bool, example);
+        FormFixture f;
+        f.person.fields[2].help = own;
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
+        auto* help = new KLT::InfocenterTooltipp(&window);
+        layout->addWidget(app);
+        layout->addWidget(help);
+        showForm(*app, 2001);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app->formPages().first()->getControl(QStringLiteral("aa1_Einkommen"))->setFocus();
+        QTRY_VERIFY(help->text().contains(QStringLiteral("Einkommen")));
+        QVERIFY(help->text().contains(own));
+        QCOMPARE(help->text().contains(QStringLiteral("zum Beispiel 1.234,56")), example);
+    }
+
     // Another page chosen (from outside the form, as in the navigation): the
     // help column speaks of that page, not of the field of the page before.
     void helpColumnFollowsThePageShown()
