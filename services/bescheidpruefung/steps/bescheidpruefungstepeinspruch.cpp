@@ -887,7 +887,8 @@ void BescheidpruefungStepEinspruch::fillSignatureList()
 
 QString BescheidpruefungStepEinspruch::certificateText(const kltElsterCertificateInfoItem& item)
 {
-    QString text = QStringLiteral("ELSTER-Zertifikat: %1").arg(item.holder.isEmpty() ? QFileInfo(item.text).fileName() : item.holder);
+    // The heading above the box names it: the entry names holder and kind.
+    QString text = item.holder.isEmpty() ? QFileInfo(item.text).fileName() : item.holder;
     if (!item.kind.isEmpty())
         text += QStringLiteral(" (%1)").arg(item.kind);
     if (!item.error.isEmpty())
