@@ -15,6 +15,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -198,9 +201,8 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
         auto* box = qobject_cast<QComboBox*>(w);
         if (box && need > MaxInputWidth) {
             // A choice list with longer entries (the religious communities with
-            // their place) takes the width of a text field on a narrow page and
-            // grows up to its longest entry where the page has room.
-            box->setMinimumWidth(MaxInputWidth);
+            // their place) takes the width of the page's other inputs on a narrow
+            // page and grows up to its longest entry where the page has room.
             box->setMaximumWidth(need);
             box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
             growingChoice = true;
@@ -234,16 +236,24 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
     }
     // Inputs of their own widths: the input column is as wide as the widest
     // on every section, so that the inputs stand in one column.
+    // A growing choice list is at least as wide as the widest of the others
+    // (a text field), never wider than the page's narrowest input column.
     int widest = 0;
     for (const QString& name : valueControls())
-        widest = qMax(widest, qMax(getControl(name)->width(), getControl(name)->minimumWidth()));
-    for (QGridLayout* grid : findChildren<QGridLayout*>()) {
-        grid->setColumnMinimumWidth(2, widest);
-        // With a growing choice list the inputs take most of the room beyond
-        // the least, on every section alike, until the list shows its longest
-        // entry; the labels the rest.
-        grid->setColumnStretch(2, growingChoice ? 4 : 0);
+        if (getControl(name)->minimumWidth() == getControl(name)->maximumWidth())
+            widest = qMax(widest, getControl(name)->width());
+    if (growingChoice) {
+        widest = qMax(widest, InputWidth);
+        for (const QString& name : valueControls())
+            if (QWidget* w = getControl(name); w->minimumWidth() != w->maximumWidth())
+                w->setMinimumWidth(widest);
     }
+    m_inputColumn = m_growTo = widest;
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setColumnMinimumWidth(2, widest);
+    if (growingChoice)
+        for (const QString& name : valueControls())
+            m_growTo = qMax(m_growTo, getControl(name)->maximumWidth());
     // A unit ("EUR") stands just beside its input, not at the far side of
     // the input column after a narrow amount: both share the input's cell
     // and the unit's.
@@ -357,6 +367,43 @@ QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading
     return xml.finish();
 }
 
+void kxFormPage::resizeEvent(QResizeEvent* event)
+{
+    zWinDialog::resizeEvent(event);
+    fitInputColumn();
+}
+
+void kxFormPage::showEvent(QShowEvent* event)
+{
+    zWinDialog::showEvent(event);
+    fitInputColumn();
+}
+
+void kxFormPage::fitInputColumn()
+{
+    if (m_growTo <= m_inputColumn)
+        return;
+    // The room the page has is the width of the area that shows it (the page
+    // itself is at least as wide as its inputs need), whose changes size the
+    // input column too; outside such an area it keeps its least width.
+    if (!m_area) {
+        for (QWidget* up = parentWidget(); up && !m_area; up = up->parentWidget())
+            m_area = qobject_cast<QScrollArea*>(up);
+        if (m_area)
+            m_area->viewport()->installEventFilter(this);
+    }
+    // Where the page has room beyond the labels' share, the input column
+    // grows (on every section alike, so that the inputs stay in one column)
+    // until the longer choice list shows its longest entry.
+    constexpr int LabelRoom = 220;
+    const int available = m_area ? m_area->viewport()->width() - 8 : 0;
+    const int room = available - LineWidth - LabelRoom - UnitWidth - 4 * qMax(layout()->spacing(), 6);
+    const int column = qBound(m_inputColumn, room, m_growTo);
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        if (grid->columnMinimumWidth(2) != column)
+            grid->setColumnMinimumWidth(2, column);
+}
+
 QVariant kxFormPage::valueForControl(const QString& varname) const
 {
     if (!m_schema)
@@ -400,6 +447,8 @@ bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
 
 bool kxFormPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        fitInputColumn();
     // Enter goes on to the next field, as Tab does (the entry is stored on leaving).
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

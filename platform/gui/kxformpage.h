@@ -14,6 +14,8 @@
 #include <platform/gui/zwindialog.h>
 
 #include <QHash>
+#include <QPointer>
+#include <QScrollArea>
 #include <QList>
 #include <QString>
 
@@ -55,12 +57,22 @@ protected:
     bool storeValue(const QString& varname, const QVariant& value) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitInputColumn();
 
 private:
     kxFormView* m_view;
     QString m_recordPath;
     const kxRecordSchema* m_schema;
     QStringList m_tabOrder;
+    // The input column's least width, and the most a choice list with longer
+    // entries grows it to where the page has room (equal: it never grows).
+    int m_inputColumn = 0;
+    int m_growTo = 0;
+    QPointer<QScrollArea> m_area;
     // The values of a read-only page's inputs by control name.
     QHash<QString, QString> m_readOnly;
 };

@@ -153,6 +153,12 @@ QStringList cutOnPages(FormularApp* app, const QString& where, bool wide)
     for (kxFormPage* page : app->formPages()) {
         if (!page->isVisible())
             continue;
+        // The inputs of every section stand in one column.
+        QSet<int> columns;
+        for (const QString& name : page->valueControls())
+            columns << page->getControl(name)->mapTo(page, QPoint(0, 0)).x();
+        if (columns.size() > 1)
+            found << QStringLiteral("%1: die Eingaben stehen nicht in einer Spalte (%2 Anfänge)").arg(where).arg(columns.size());
         for (const QString& name : page->valueControls()) {
             QWidget* control = page->getControl(name);
             if (auto* box = qobject_cast<QComboBox*>(control)) {
