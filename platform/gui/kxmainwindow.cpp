@@ -1,5 +1,6 @@
 #include "kxmainwindow.h"
 
+#include <QChildEvent>
 #include <QDockWidget>
 #include <QResizeEvent>
 
@@ -228,10 +229,32 @@ void kxCommonMainWindow::resizeEvent(QResizeEvent* event)
     KltPlatformApi::KltFramelessMainWindow::resizeEvent(event);
     if (event->size().width() == event->oldSize().width())
         return;
+    fitSideColumns();
+}
+
+bool kxCommonMainWindow::event(QEvent* event)
+{
+    // A side column shown after the window took its size (the first case of
+    // a session) gets its share then.
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* dock = qobject_cast<QDockWidget*>(static_cast<QChildEvent*>(event)->child()))
+            dock->installEventFilter(this);
+    return KltPlatformApi::KltFramelessMainWindow::event(event);
+}
+
+bool kxCommonMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<QDockWidget*>(watched))
+        QMetaObject::invokeMethod(this, [this] { fitSideColumns(); }, Qt::QueuedConnection);
+    return KltPlatformApi::KltFramelessMainWindow::eventFilter(watched, event);
+}
+
+void kxCommonMainWindow::fitSideColumns()
+{
     // The side columns leave the forms the most of a small screen: the
     // navigation a sixth (room for its names on two lines), the info
     // column a fifth, each within its bounds.
-    const int width = event->size().width();
+    const int width = this->width();
     QList<QDockWidget*> docks;
     QList<int> sizes;
     for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -149,6 +149,13 @@ signals:
 protected:
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitSideColumns();
+
+protected:
     // Asks prepareQuitWithoutInteraction; a nonzero answer keeps the window open.
     void closeEvent(QCloseEvent* event) override;
     // Owned by the window; the program deletes and replaces it as it needs.
