@@ -110,6 +110,19 @@ QLineEdit* editCell(kxFormView* view, int row, int column)
 
 } // namespace
 
+// A form viewer beside the info column's help, as the main window shows them.
+struct PageWithHelp {
+    QWidget window;
+    FormularApp* app = new FormularApp(nullptr, kxViewer::Formular, &window);
+    KLT::InfocenterTooltipp* help = new KLT::InfocenterTooltipp(&window);
+    PageWithHelp()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(app);
+        layout->addWidget(help);
+    }
+};
+
 class TestFormView : public QObject
 {
     Q_OBJECT
@@ -684,15 +697,12 @@ private slots:
     {
         FormFixture f;
         f.person.fields[1].help = QStringLiteral("Tag, Monat und Jahr der Geburt.");
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
-        auto* help = new KLT::InfocenterTooltipp(&window);
-        layout->addWidget(app);
-        layout->addWidget(help);
+        PageWithHelp shown;
+        FormularApp* app = shown.app;
+        KLT::InfocenterTooltipp* help = shown.help;
         showForm(*app, 2001);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
         app->formPages().first()->getControl(QStringLiteral("aa1_Geburtsdatum"))->setFocus();
         QTRY_VERIFY(help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
         QVERIFY(help->text().contains(QStringLiteral("TT.MM.JJJJ")));
@@ -716,15 +726,12 @@ private slots:
         QFETCH(bool, example);
         FormFixture f;
         f.person.fields[2].help = own;
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* app = new FormularApp(nullptr, kxViewer::Formular, &window);
-        auto* help = new KLT::InfocenterTooltipp(&window);
-        layout->addWidget(app);
-        layout->addWidget(help);
+        PageWithHelp shown;
+        FormularApp* app = shown.app;
+        KLT::InfocenterTooltipp* help = shown.help;
         showForm(*app, 2001);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
         app->formPages().first()->getControl(QStringLiteral("aa1_Einkommen"))->setFocus();
         QTRY_VERIFY(help->text().contains(QStringLiteral("Einkommen")));
         QVERIFY(help->text().contains(own));
