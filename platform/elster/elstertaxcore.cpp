@@ -602,17 +602,18 @@ bool kltElsterTaxCore::elsterAusdruck(kltElsterTaxData& data, QByteArray& pdf)
         if (!spouse.isEmpty())
             name += QStringLiteral(" und ") + spouse;
     }
-    // The tax number of the person, else the couple's.
+    // The tax number the return is sent under; the person's former one of
+    // the "separate tax numbers" only while the case has none.
     Steuer* steuer = GetSteuerPtr(data.getCaseIndex());
     const DatenBase* amt = steuer ? steuer->GetDB(QStringLiteral("Ad_[M]\\Ad0031_")) : nullptr;
     auto field = [amt](const QString& n) {
         const Variable* v = amt ? amt->getVar(n) : nullptr;
         return v ? v->toQString().trimmed() : QString();
     };
-    QString steuernummer = field(owner == BESITZER_EHEGATTE ? QStringLiteral("ad31_Steuernummer.Frau")
-                                                            : QStringLiteral("ad31_Steuernummer.Mann"));
+    QString steuernummer = field(QStringLiteral("ad31_Steuernummer.Beide"));
     if (steuernummer.isEmpty())
-        steuernummer = field(QStringLiteral("ad31_Steuernummer.Beide"));
+        steuernummer = field(owner == BESITZER_EHEGATTE ? QStringLiteral("ad31_Steuernummer.Frau")
+                                                        : QStringLiteral("ad31_Steuernummer.Mann"));
     const QString titel = data.titel();
     const QString kopf = QStringLiteral("<h1>ELSTER-Ausdruck</h1><p><b>%1</b></p><p>Name: %2</p><p>Steuernummer: %3</p>"
                                         "<p>Finanzamt: %4</p>")

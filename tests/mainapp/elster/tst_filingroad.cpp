@@ -211,8 +211,8 @@ private slots:
     // An older case whose tax office stands only in the taxpayer's own office
     // field of earlier pages, which the office page shows in its one office
     // field: the entry check asks for no office, the ELSTER printout names
-    // that office, and the return reaches the local office under the
-    // case's tax number. Saved and read back, both fields hold the office.
+    // that office and the case's tax number (not the taxpayer's former one),
+    // and the return reaches the local office under the case's tax number. Saved and read back, both fields hold the office.
     void olderCaseWithTheTaxpayersOwnOfficeIsCheckedAndFiled()
     {
         if (QuonTest::sourceDir().isEmpty())
@@ -232,6 +232,8 @@ private slots:
             QVERIFY(!record->getVar(QStringLiteral("ad31_Finanzamt.Beide"))
                     || record->getVar(QStringLiteral("ad31_Finanzamt.Beide"))->isEmptyValue());
             record->getVar(QStringLiteral("ad31_Finanzamt.Mann"), QString(), true)->setValue(DatenTyp(amt));
+            // And a former tax number of the taxpayer's own beside the case's.
+            record->getVar(QStringLiteral("ad31_Steuernummer.Mann"), QString(), true)->setValue(DatenTyp(QStringLiteral("21/815/99991")));
             QCOMPARE(int(CaseFile::writeCase(file, *sample.steuer, sample.steuer->fileProperties())), int(CaseFile::Ok));
         }
 
@@ -296,6 +298,8 @@ private slots:
         // The ELSTER printout names the office.
         const QString text = ElsterTestPki::pdfText(fileBytes(ausdruck), fixture.dir.path()).simplified();
         QVERIFY2(text.contains(QStringLiteral("Finanzamt: ") + amt), qPrintable(text));
+        // It names the tax number the return is sent under, not a former one.
+        QVERIFY2(text.contains(QStringLiteral("Steuernummer: 21/815/08150")), qPrintable(text));
         // What the office received: the case's tax number.
         QCOMPARE(office.protocol().size(), 1);
         const QJsonObject werte = office.firstReceived().value(QStringLiteral("werte")).toObject();
