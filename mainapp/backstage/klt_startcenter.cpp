@@ -65,7 +65,7 @@ QString modeText(quint32 mode)
 {
     switch (mode) {
     case 1:
-    case 4: return QStringLiteral("101~Einkommsteuererklärung");
+    case 4: return QStringLiteral("101~Einkommensteuererklärung");
     case 0x10000: return QStringLiteral("111~Einkommensteuer-Vorerfassung und Prognose");
     case 512: return QStringLiteral("120~Einnahmen-Überschuss-Rechnung");
     case 0x4000000: return QStringLiteral("110~Fahrtenbuch");

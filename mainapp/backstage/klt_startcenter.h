@@ -24,7 +24,7 @@ class kxFileButton;
 
 // Mode table and sizes of the start center, as plain functions.
 namespace StartCenterRules {
-// "101~Einkommsteuererklärung": pairs of video id and title.
+// "101~Einkommensteuererklärung": pairs of video id and title.
 QString modeText(quint32 mode);
 // Title of the mode's first pair; empty for a mode without a row.
 QString modeTitle(quint32 mode);

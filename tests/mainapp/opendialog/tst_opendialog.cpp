@@ -40,18 +40,18 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("pages");
         QTest::addColumn<QString>("geometryKey");
-        QTest::newRow("open") << 0 << 1u << "Einkommsteuererklärung öffnen"
+        QTest::newRow("open") << 0 << 1u << "Einkommensteuererklärung öffnen"
                               << QStringList{"Zuletzt verwendete Dateien", "Computer", "Musterfälle"}
                               << "opendialog_position";
-        QTest::newRow("open for a caller") << 1 << 1u << "Einkommsteuererklärung öffnen"
+        QTest::newRow("open for a caller") << 1 << 1u << "Einkommensteuererklärung öffnen"
                                            << QStringList{"Zuletzt verwendete Dateien", "Computer"}
                                            << "opendialog_position";
-        QTest::newRow("takeover") << 2 << 1u << "Einkommsteuererklärung - Datenübernahme"
+        QTest::newRow("takeover") << 2 << 1u << "Einkommensteuererklärung - Datenübernahme"
                                   << QStringList{"Zuletzt verwendet", "Computer", "Lirabo", "Stapeldatenübernahme"}
                                   << "opendialog_position";
         QTest::newRow("takeover of vat") << 2 << 0x80u << "Umsatzsteuererklärung - Datenübernahme"
                                          << QStringList{"Computer", "Stapeldatenübernahme"} << "opendialog_position";
-        QTest::newRow("takeover for a caller") << 3 << 1u << "Einkommsteuererklärung - Datenübernahme"
+        QTest::newRow("takeover for a caller") << 3 << 1u << "Einkommensteuererklärung - Datenübernahme"
                                                << QStringList{"Zuletzt verwendet", "Computer"} << "opendialog_position";
         QTest::newRow("sample case") << 4 << 1u << "Musterfall öffnen" << QStringList{"Musterfälle"}
                                      << "opendialog_muster_position";
