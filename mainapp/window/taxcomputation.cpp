@@ -147,14 +147,14 @@ void updateErgebnistext(FormularApp* viewer)
     html.replace(amountCell, QStringLiteral("<td style=\"\\1white-space:nowrap;\"><span>"));
     // Long compounds in the tables' cells ("Sondervorauszahlung") may break
     // at their joints, so that the table of prepayments fits the page's width.
-    static const QRegularExpression cell(QStringLiteral("(<td[^>]*>)(.*?)(</td>)"),
+    static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     QString hyphened;
     int from = 0;
     for (auto it = cell.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        hyphened += html.midRef(from, m.capturedStart(2) - from) + kxSoftHyphens(m.captured(2));
-        from = m.capturedEnd(2);
+        hyphened += html.midRef(from, m.capturedStart(1) - from) + kxSoftHyphens(m.captured(1));
+        from = m.capturedEnd(1);
     }
     html = hyphened + html.midRef(from);
     text->setHtml(html.isEmpty() ? QStringLiteral("<p>Für diesen Fall liegt keine Steuerberechnung vor.</p>") : html);

@@ -30,7 +30,6 @@ constexpr int InputWidth = 140;
 constexpr int UnitWidth = 40;
 constexpr int MaxInputWidth = 310;
 
-
 // The width an input needs for what it holds: a choice list its longest
 // entry with the arrow, an IBAN its 22 characters in groups of four, a
 // text field a name or street, a tax number its formatted 13 characters.
