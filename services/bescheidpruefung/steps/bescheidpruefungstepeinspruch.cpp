@@ -282,6 +282,7 @@ void BescheidpruefungStepEinspruch::showPreview()
     if (!m_page)
         return;
     if (m_letter && (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL)) {
+        m_previewText.clear();
         m_page->setHtml(m_letter->toHtml());
         return;
     }
