@@ -419,8 +419,6 @@ void kxQvkMainWindow::showViewerSeiten(declSlist<Identifikator>& idList, int vie
     if (p_cmdId != 0 && viewertype == kxViewer::Formular)
         viewController()->setCurrentViewCommand(static_cast<quint32>(p_cmdId));
     viewController()->selectViewer(viewertype, &idList, nullptr, false, true);
-    // The computation view shows its result text above the steps.
-    QuonTaxCalc::updateErgebnistext(qobject_cast<FormularApp*>(viewController()->getViewer(kxViewer::Formular)));
 }
 
 void kxQvkMainWindow::showViewerSeite(Identifikator* id, int viewertype, int p_cmdId)

@@ -1,5 +1,6 @@
 // The program's start-up registrations (see startup.h).
 #include <mainapp/window/startup.h>
+#include <mainapp/window/taxcomputation.h>
 #include <mainapp/imports/importdispatch.h>
 #include <mainapp/developer/devtools.h>
 #include <mainapp/developer/devbatchcollect.h>
@@ -285,8 +286,11 @@ void registerForms()
     kxViewerRegistry::registerViewer(kxViewer::Formular, [](ViewControllerBase* controller, int viewerType,
                                                             QWidget* parent) -> QWidget* {
         auto* viewer = new FormularApp(controller, viewerType, parent);
-        // The info column's booking starter lists the bookings of the form shown.
-        QObject::connect(viewer, &FormularApp::pagesShown, viewer, [] {
+        // The info column's booking starter lists the bookings of the form
+        // shown; the computation's page shows its result text, every other
+        // page its fields, however the pages were asked for.
+        QObject::connect(viewer, &FormularApp::pagesShown, viewer, [viewer] {
+            QuonTaxCalc::updateErgebnistext(viewer);
             if (kxQvkMainWindow* window = programWindow())
                 window->updateNumberOfUnassigendBookings();
         });

@@ -71,7 +71,8 @@ private slots:
         DateHelper::setToday(QDate(2019, 3, 2));
         KltServices::Interaction::ScriptGuard script;  // no question on this road
         ProgramRun run;
-        QString ergebnis, text, ergebnisNachher, textNachher, formulare;
+        QString ergebnis, text, ergebnisNachher, textNachher, formulare, alleFormulare;
+        bool alleSeitenSichtbar = false;
         QList<Zeile> schritte;
         QString druck;
         run.thenOpenSample(1)
@@ -116,6 +117,16 @@ private slots:
                 FormularApp* form = shownForm(mainWindow());
                 ergebnisNachher = row(form, QStringLiteral("ZahlungErstattungAbschlusszahlung"));
                 textNachher = resultText(form);
+                // "Ansicht → Formulare" shows the case's forms again, their
+                // fields and no result text.
+                run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Ansicht"), QStringLiteral("&Formulare")),
+                          QStringLiteral("Ansicht > Formulare im Menü"));
+            })
+            .then([&] {
+                FormularApp* alle = shownForm(mainWindow());
+                auto* seiten = alle ? alle->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+                alleFormulare = resultText(alle);
+                alleSeitenSichtbar = seiten && seiten->isVisible();
                 // Another form shows no result text.
                 mainWindow()->showAnlage(2001);
                 formulare = resultText(shownForm(mainWindow()));
@@ -180,6 +191,8 @@ private slots:
         QCOMPARE(ergebnisNachher, QStringLiteral("-832,42"));
         QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 832,42 €")), qPrintable(textNachher));
         QCOMPARE(formulare, QStringLiteral("<kein Ergebnistext>"));
+        QCOMPARE(alleFormulare, QStringLiteral("<kein Ergebnistext>"));
+        QVERIFY(alleSeitenSichtbar);
     }
 };
 
