@@ -121,6 +121,13 @@ struct PageWithHelp {
         layout->addWidget(app);
         layout->addWidget(help);
     }
+    // The form on screen, its window active for a field's focus.
+    bool show(int formNr)
+    {
+        showForm(*app, formNr);
+        window.show();
+        return QTest::qWaitForWindowActive(&window);
+    }
 };
 
 class TestFormView : public QObject
@@ -700,9 +707,7 @@ private slots:
         PageWithHelp shown;
         FormularApp* app = shown.app;
         KLT::InfocenterTooltipp* help = shown.help;
-        showForm(*app, 2001);
-        shown.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QVERIFY(shown.show(2001));
         app->formPages().first()->getControl(QStringLiteral("aa1_Geburtsdatum"))->setFocus();
         QTRY_VERIFY(help->text().contains(QStringLiteral("Tag, Monat und Jahr der Geburt.")));
         QVERIFY(help->text().contains(QStringLiteral("TT.MM.JJJJ")));
@@ -729,9 +734,7 @@ private slots:
         PageWithHelp shown;
         FormularApp* app = shown.app;
         KLT::InfocenterTooltipp* help = shown.help;
-        showForm(*app, 2001);
-        shown.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QVERIFY(shown.show(2001));
         app->formPages().first()->getControl(QStringLiteral("aa1_Einkommen"))->setFocus();
         QTRY_VERIFY(help->text().contains(QStringLiteral("Einkommen")));
         QVERIFY(help->text().contains(own));
