@@ -8,6 +8,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 #include <platform/services/literaltext.h>
 
 #include <QDateTime>
@@ -158,8 +159,10 @@ bool create(const QString& caseFile)
         kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht ersetzen").arg(copy));
         return false;
     }
-    if (!QFile::copy(caseFile, copy)) {
+    // A copy takes its source's mode; this one is the user's alone.
+    if (!QFile::copy(caseFile, copy) || !KltPrivateFiles::narrowFile(copy)) {
         kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt").arg(caseFile));
+        QFile::remove(copy);
         return false;
     }
     return true;

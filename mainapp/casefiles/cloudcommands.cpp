@@ -33,6 +33,7 @@
 #include <platform/elster/belegabruf.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
@@ -95,14 +96,14 @@ void tellLockFailed(const kxCloudAccessManager::Error& result)
     kx_logWarning(QStringLiteral("Cloud: Sperren fehlgeschlagen (%1): %2").arg(int(result.type())).arg(result.text()));
     tell(nullptr, Tavirel,
          QStringLiteral("<p>Die Datei konnte nicht für Sie gesperrt werden und wurde nicht geöffnet.</p><p>%1</p>")
-             .arg(result.text().toHtmlEscaped()));
+             .arg(KltServices::literalText(result.text())));
 }
 
 void tellOtherAccount(const QString& shown, const QString& accountName)
 {
-    QString text = QStringLiteral("<p>Die Datei <i>%1</i> gehört zu einem anderen $TR(TAMRIKKONTO).</p>").arg(shown.toHtmlEscaped());
+    QString text = QStringLiteral("<p>Die Datei <i>%1</i> gehört zu einem anderen $TR(TAMRIKKONTO).</p>").arg(KltServices::literalText(shown));
     if (!accountName.isEmpty())
-        text += QStringLiteral("<p>Bitte melden Sie sich als \"%1\" an.</p>").arg(accountName.toHtmlEscaped());
+        text += QStringLiteral("<p>Bitte melden Sie sich als \"%1\" an.</p>").arg(KltServices::literalText(accountName));
     tell(nullptr, Tavirel, text);
 }
 
@@ -115,7 +116,7 @@ bool shouldCloseFile(const kxCloudFileInfo& file)
                QStringLiteral("<p>Die Datei <i>%1</i> ist noch als geöffnet markiert, vielleicht auf einem anderen "
                               "Computer, dessen Sitzung beendet wurde.</p><p>Möchten Sie die Datei trotzdem hier "
                               "öffnen? Änderungen, die dort nicht gespeichert wurden, gehen dann verloren.</p>")
-                   .arg(shown.toHtmlEscaped()))
+                   .arg(KltServices::literalText(shown)))
         == KLT::DialogButton::Yes;
 }
 
@@ -579,7 +580,7 @@ void kxQvkMainWindow::nimbraDue(quint32 mode, bool folderExists)
         file.saveAsAccFile(kxNimbraUtils::cloudDueFileDirectory(true));
         startDueAuswahl(PROGRAM_MODE(mode), path);
     } else if (error.type() == kxCloudAccessManager::Error::ErrorType::Empty) {
-        tell(this, Tavirel, error.text().toHtmlEscaped());
+        tell(this, Tavirel, KltServices::literalText(error.text()));
     } else {
         tell(this, Tavirel, QStringLiteral("Bei der Datenübernahme ist ein Fehler aufgetreten. Bitte versuchen Sie es erneut."));
     }
@@ -646,7 +647,7 @@ void kxQvkMainWindow::moveOpenFileToCloud(QString path)
          QStringLiteral("Sie haben die Datei erfolgreich in $TR(TAVIREL) verschoben.<br/><br/>$SEMIBOLD_ON()Datei: "
                         "$SEMIBOLD_OFF()%1<br/><br/>Sie können die Datei jederzeit wieder auf Ihren lokalen Rechner "
                         "verschieben.")
-             .arg(path.toHtmlEscaped()));
+             .arg(KltServices::literalText(path)));
     QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget() ? kxCommonApplication::commonMainWidget() : this,
                               "updateToolbar", Qt::QueuedConnection);
 }
@@ -702,9 +703,9 @@ void kxQvkMainWindow::moveOpenFileToLocalRechner(QString target)
          QStringLiteral("Sie haben die Datei auf Ihrem lokalen Rechner gespeichert. Dadurch steht sie in QUON "
                         "$TR(TAVIREL) nicht mehr zur Verfügung.<br/>")
              + QStringLiteral("<table><tr><td>Datei:</td><td>$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</td></tr>")
-                   .arg(info.fileName().toHtmlEscaped())
+                   .arg(KltServices::literalText(info.fileName()))
              + QStringLiteral("<tr><td>Verzeichnis:</td><td>$SEMIBOLD_ON()%1$SEMIBOLD_OFF()</td></tr></table><br/><br/>")
-                   .arg(QDir::toNativeSeparators(info.absolutePath()).toHtmlEscaped())
+                   .arg(KltServices::literalText(QDir::toNativeSeparators(info.absolutePath())))
              + QStringLiteral("Sie können die Datei jederzeit wieder in $TR(TAVIREL) verschieben."));
     QMetaObject::invokeMethod(kxCommonApplication::commonMainWidget() ? kxCommonApplication::commonMainWidget() : this,
                               "updateToolbar", Qt::QueuedConnection);

@@ -258,7 +258,7 @@ int exportKasse(QWidget* parent, KontoGlobal* book)
                       QStringLiteral("Das Kassenbuch %1 mit %2 Buchungen wurde in die Datei %3 exportiert.")
                           .arg(book->getSteuerjahr())
                           .arg(book->buchungen().size())
-                          .arg(QDir::toNativeSeparators(file).toHtmlEscaped()),
+                          .arg(KltServices::literalText(QDir::toNativeSeparators(file))),
                       false, title);
     return 1;
 }

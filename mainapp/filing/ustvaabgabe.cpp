@@ -546,7 +546,7 @@ bool uebernehmen(QWidget* parent, DatenBase* record)
             kltMessageError(parent, KltServices::literalText(fehler), false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
             return false;
         }
-        quelle = QStringLiteral(" der Datei %1").arg(QFileInfo(path).fileName().toHtmlEscaped());
+        quelle = QStringLiteral(" der Datei %1").arg(KltServices::literalText(QFileInfo(path).fileName()));
     } else {
         n = uebernahme(record, book, &notes);
     }

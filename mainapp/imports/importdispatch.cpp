@@ -8,6 +8,7 @@
 #include <platform/imports/importhelper.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -205,7 +206,7 @@ QString backupCaseFile(const QString& caseFile, const QString& label)
     if (!info.isFile())
         return QString();
     const QString folder = backupFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!KltPrivateFiles::makeFolder(folder)) {
         kx_logWarning(QStringLiteral("Sicherungsordner %1 nicht anlegbar").arg(folder));
         return QString();
     }
@@ -215,8 +216,10 @@ QString backupCaseFile(const QString& caseFile, const QString& label)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(
             QStringLiteral("%1_%2_%3-%4.%5").arg(info.completeBaseName(), label, stamp).arg(n).arg(info.suffix()));
-    if (!QFile::copy(caseFile, target)) {
+    // A copy takes its source's mode; a backup is the user's alone.
+    if (!QFile::copy(caseFile, target) || !KltPrivateFiles::narrowFile(target)) {
         kx_logWarning(QStringLiteral("Sicherung %1 nicht geschrieben").arg(target));
+        QFile::remove(target);
         return QString();
     }
     return target;

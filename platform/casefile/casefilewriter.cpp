@@ -88,15 +88,11 @@ bool sameFile(int fd, const QByteArray& path)
     return ::fstat(fd, &a) == 0 && ::stat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A new case holds names, tax ids, IBANs and every figure of the return:
+// the user's alone, whatever the umask. A file replaced keeps its own mode.
 mode_t newFileMode()
 {
-    // umask can only be read by setting it; done once.
-    static const mode_t mask = [] {
-        const mode_t m = ::umask(022);
-        ::umask(m);
-        return m;
-    }();
-    return 0666 & ~mask;
+    return 0600;
 }
 } // namespace
 

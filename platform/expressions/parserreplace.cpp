@@ -371,16 +371,12 @@ QString expand(const QString& text, parseStruct* ps, ReplaceDefBase& table, int 
             out += dest;
         } else if (nesting >= kMaxNesting) {
             // A text may nest its own macros ("$TR($TR(...))") as deep as it
-            // likes; each level is then shorter than the macro it stood in.
-            // Past the bound the rest stays as it stands, told as an error of
-            // the text. A handler whose result does not shrink loops: a fault
-            // of the program.
-            if (dest.size() < end - at)
-                reportMalformed(&node, QStringLiteral("Makros zu tief verschachtelt bei %1 (mehr als %2 Ebenen)")
-                                           .arg(entry->name)
-                                           .arg(kMaxNesting));
-            else
-                KLT_LOG_ASSERT(QStringLiteral("Makros zu tief verschachtelt bei %1").arg(entry->name));
+            // likes, and the values it names may bring macros of their own
+            // that do not shrink. Past the bound the rest stays as it stands,
+            // told as an error of the text.
+            reportMalformed(&node, QStringLiteral("Makros zu tief verschachtelt bei %1 (mehr als %2 Ebenen)")
+                                       .arg(entry->name)
+                                       .arg(kMaxNesting));
             out += protect(dest);
         } else {
             bool inner = false;

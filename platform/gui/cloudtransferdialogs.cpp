@@ -2,6 +2,7 @@
 
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QDir>
@@ -28,7 +29,7 @@ QString filterOf(int type)
 
 void showError(QWidget* parent, const QString& text)
 {
-    KltServices::Message::message(parent, QStringLiteral("$TR(TAVIREL)"), text.toHtmlEscaped());
+    KltServices::Message::message(parent, QStringLiteral("$TR(TAVIREL)"), KltServices::literalText(text));
 }
 
 QString shownName(const kxCloudFileInfo& file)

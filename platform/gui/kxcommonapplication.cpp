@@ -181,6 +181,7 @@ const StartupSupportOptions& kx_runStartupOptions()
 int kx_runApplication(kxApplicationHooks& hooks, const StartupSupportOptions& options)
 {
     runOptions() = options;
+    KltPrivateFiles::restrictNewFiles();
     // The next run does not inherit this one's case file.
     struct ResetOptions {
         ~ResetOptions() { runOptions() = StartupSupportOptions(QStringList()); }
@@ -290,7 +291,8 @@ kxCommonApplication::kxCommonApplication(int& argc, char** argv, bool terminalAp
     // The log file: the "-LOG" switch names it, otherwise "<program>.log" in
     // the per-user data folder.
     // The program's config and data folders are the user's alone, made so
-    // before anything is written into them.
+    // before anything is written into them; so is every file it makes.
+    KltPrivateFiles::restrictNewFiles();
     KltPrivateFiles::secureProgramFolders();
     QString logPath = m_options.value(QLatin1String(StartupSupportOptions::LOG));
     if (logPath.isEmpty()) {

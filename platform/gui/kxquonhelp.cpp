@@ -5,6 +5,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,22 +41,28 @@ QString& extractedFolder()
 // that the desktop can open them as files.
 QString extractResourcePages(const QString& resourceFolder)
 {
-    const QString target = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+    // The cache is the user's alone (folders 0700, pages 0600): no other
+    // user can swap a page, or a folder for a link, before the desktop opens it.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString target = cache + QStringLiteral("/help");
+    const bool ok = KltPrivateFiles::makeFolder(cache) && KltPrivateFiles::makeFolder(target);
+    bool failed = false;
     QDirIterator it(resourceFolder, QDir::Files, QDirIterator::Subdirectories);
-    bool ok = true;
-    while (it.hasNext()) {
+    while (ok && it.hasNext()) {
         const QString source = it.next();
-        const QString relative = source.mid(resourceFolder.size());
-        const QString file = target + relative;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile::remove(file);
-        if (!QFile::copy(source, file)) {
-            ok = false;
+        const QString file = target + source.mid(resourceFolder.size());
+        // A folder that cannot be the user's alone takes no page.
+        if (!KltPrivateFiles::makeFolder(QFileInfo(file).absolutePath())) {
+            failed = true;
             continue;
         }
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::remove(file);
+        if (!QFile::copy(source, file) || !KltPrivateFiles::narrowFile(file)) {
+            QFile::remove(file);
+            failed = true;
+        }
     }
-    if (!ok)
+    if (!ok || failed)
         kx_logWarning(QStringLiteral("Hilfeseiten konnten nicht vollständig bereitgestellt werden: %1").arg(target));
     return target;
 }

@@ -90,6 +90,11 @@ bool narrowFile(const QString& path)
     return narrow(native, 0600, false);
 }
 
+void restrictNewFiles()
+{
+    ::umask(::umask(077) | 077);
+}
+
 void secureProgramFolders()
 {
     // Without a program name the locations are the user's own folders.

@@ -17,6 +17,11 @@ bool makeFile(const QString& path);
 // Narrows an existing file to 0600; true when there is none.
 bool narrowFile(const QString& path);
 
+// Every file and folder the process makes from now on is the user's alone
+// (the umask widened by 077): copies, exports, caches and temporaries the
+// places below do not name. Files that exist keep their modes.
+void restrictNewFiles();
+
 // The program's config and data folders (made, narrowed), the settings and
 // log files at their top narrowed: once at start-up, before the first is
 // written.

@@ -11,7 +11,10 @@
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -39,6 +42,20 @@ QString samplePath()
 {
     return QuonTest::sourceDir() + QStringLiteral("/resources/samples/musterfall.quon");
 }
+
+// The program's macro replacement over messages, as its start-up installs it.
+struct MacroTexts {
+    MacroTexts()
+    {
+        KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+        KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+    }
+    ~MacroTexts()
+    {
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
+    }
+};
 
 } // namespace
 
@@ -117,15 +134,19 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("moved") << "" << true;
-        QTest::newRow("target folder missing: the store keeps it, locked again") << "target" << false;
-        QTest::newRow("logged out: nothing changes") << "logout" << false;
-        QTest::newRow("service gone: nothing changes") << "service" << false;
+        QTest::addColumn<QString>("name"); // the target, below the test's folder
+        QTest::newRow("moved") << "" << true << "Julia lokal.quon";
+        // File and folder names are outside text: told exactly as they stand.
+        QTest::newRow("moved, names with macro and markup") << "" << true << "k$TR(speichern)k<b>x/k$TR(speichern)k<b>x.quon";
+        QTest::newRow("target folder missing: the store keeps it, locked again") << "target" << false << "Julia lokal.quon";
+        QTest::newRow("logged out: nothing changes") << "logout" << false << "Julia lokal.quon";
+        QTest::newRow("service gone: nothing changes") << "service" << false << "Julia lokal.quon";
     }
     void moveToThisComputer()
     {
         QFETCH(QString, failure);
         QFETCH(bool, moved);
+        QFETCH(QString, name);
         startService();
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         KLT::Project::setCurrentModi(PROGRAM_MODE(1));
@@ -133,7 +154,8 @@ private slots:
         QVERIFY(file.isValid());
         const QString working = window.getFName(0);
         const QByteArray storeBytes = readAll(working);
-        QString target = m_fixture->dir.filePath(QStringLiteral("Julia lokal.quon"));
+        QString target = m_fixture->dir.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
         if (failure == QLatin1String("target"))
             target = m_fixture->dir.filePath(QStringLiteral("fehlt/Julia lokal.quon"));
         else if (failure == QLatin1String("logout"))
@@ -142,12 +164,19 @@ private slots:
             m_road->service().stop();
 
         Interaction::ScriptGuard script;
+        const auto shown = [](const QString& text) { return text.toHtmlEscaped(); };
         if (moved)
-            script.expect(Kind::Message).title(QStringLiteral("Datei verschoben")).text(QStringLiteral("Julia lokal.quon")).answer(QStringLiteral("OK"));
+            script.expect(Kind::Message).title(QStringLiteral("Datei verschoben")).text(shown(QFileInfo(target).fileName())).answer(QStringLiteral("OK"));
         else
             script.expect(Kind::Message).text(QStringLiteral("Beim Verschieben der Datei ist ein Fehler aufgetreten")).answer(QStringLiteral("OK"));
+        MacroTexts macros;
         window.moveOpenFileToLocalRechner(QDir::toNativeSeparators(target));
         QVERIFY(script.verify());
+        if (moved) {
+            const QString text = script.asked().value(0).text;
+            QVERIFY2(text.contains(shown(QFileInfo(target).fileName())), qPrintable(text));
+            QVERIFY2(text.contains(shown(QDir::toNativeSeparators(QFileInfo(target).absolutePath()))), qPrintable(text));
+        }
 
         if (moved) {
             QCOMPARE(QDir::fromNativeSeparators(window.getFName(0)), target);
@@ -181,20 +210,23 @@ private slots:
         QTest::addColumn<quint32>("mode");
         QTest::addColumn<bool>("serviceGone");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("income tax case") << 0x1u << false << true;
-        QTest::newRow("VAT case stored as UST") << 0x80u << false << true;
-        QTest::newRow("mode without a tax type: nothing moves") << 0x200u << false << false;
-        QTest::newRow("service gone: the local file stays") << 0x1u << true << false;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("income tax case") << 0x1u << false << true << "Julia hier";
+        QTest::newRow("a name with macro and markup") << 0x1u << false << true << "k$TR(speichern)k<b>x";
+        QTest::newRow("VAT case stored as UST") << 0x80u << false << true << "Julia hier";
+        QTest::newRow("mode without a tax type: nothing moves") << 0x200u << false << false << "Julia hier";
+        QTest::newRow("service gone: the local file stays") << 0x1u << true << false << "Julia hier";
     }
     void moveIntoTheStore()
     {
         QFETCH(quint32, mode);
         QFETCH(bool, serviceGone);
         QFETCH(bool, moved);
+        QFETCH(QString, name);
         startService();
         kxQvkMainWindow window(nullptr, Qt::WindowFlags());
         KLT::Project::setCurrentModi(PROGRAM_MODE(1));
-        const QString local = m_fixture->dir.filePath(QStringLiteral("Julia hier.quon"));
+        const QString local = m_fixture->dir.filePath(name + QStringLiteral(".quon"));
         QVERIFY(QFile::copy(samplePath(), local));
         QCOMPARE(KLT::global::kx_ladenDB(local, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
         window.setFName(local);
@@ -208,8 +240,12 @@ private slots:
             script.expect(Kind::Message).title(QStringLiteral("Datei verschoben")).answer(QStringLiteral("OK"));
         else
             script.expect(Kind::Message).text(QStringLiteral("Beim Verschieben der Datei ist ein Fehler aufgetreten")).answer(QStringLiteral("OK"));
+        MacroTexts macros;
         window.moveOpenFileToCloud(QDir::toNativeSeparators(local));
         QVERIFY(script.verify());
+        if (moved)
+            QVERIFY2(script.asked().value(0).text.contains(QDir::toNativeSeparators(local).toHtmlEscaped()),
+                     qPrintable(script.asked().value(0).text));
 
         if (!moved) {
             QVERIFY(QFileInfo(local).isFile());
@@ -228,7 +264,7 @@ private slots:
         QVERIFY(cloud()->loadFileList(all, 0, 3).isOk());
         QCOMPARE(all.size(), 1);
         const kxCloudFileInfo record = all.first();
-        QCOMPARE(record.fileName, QStringLiteral("Julia hier"));
+        QCOMPARE(record.fileName, name);
         QCOMPARE(record.taxType, cloudFile::modiToTaxType(mode));
         QVERIFY(record.lockedFromMe);
         QCOMPARE(record.size, QFileInfo(working).size());

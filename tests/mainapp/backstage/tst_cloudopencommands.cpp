@@ -40,6 +40,9 @@ private:
     const QString m_password = QStringLiteral("Weiß-Grün 7");
     QByteArray m_stored;
     int m_fileId = -1;
+    QString m_uploadName = QStringLiteral("Julia in der Cloud");
+    // A file or account name from the store is outside text: told exactly as it stands.
+    const QString m_odd = QStringLiteral("k$TR(speichern)k<b>x");
 
     static kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
 
@@ -54,7 +57,7 @@ private:
         const QString sample = sampleCase();
         m_stored = fileBytes(sample);
         QVERIFY(!m_stored.isEmpty());
-        const QString named = m_fixture->dir.filePath(QStringLiteral("Julia in der Cloud.quon"));
+        const QString named = m_fixture->dir.filePath(m_uploadName + QStringLiteral(".quon"));
         QVERIFY(QFile::copy(sample, named));
         QVERIFY(cloud()->login(QStringLiteral("jana"), m_password).isOk());
         m_fileId = -1;
@@ -146,6 +149,7 @@ private slots:
     {
         m_road.reset();
         m_fixture.reset();
+        m_uploadName = QStringLiteral("Julia in der Cloud");
     }
 
     // "openfile": the case chosen on the open dialog's cloud page.
@@ -171,12 +175,20 @@ private slots:
             << "other" << message << "<p>Bitte melden Sie sich als \"tom\" an.</p>" << "OK" << false;
         QTest::newRow("another account's file without owner name")
             << "otherunnamed" << message << "gehört zu einem anderen" << "OK" << false;
+        QTest::newRow("another account's file, names with macro and markup")
+            << "other-odd" << message << "<p>Bitte melden Sie sich als \"k$TR(speichern)k&lt;b&gt;x\" an.</p>" << "OK" << false;
+        QTest::newRow("another account's file without owner, its name with macro and markup")
+            << "otherunnamed-odd" << message << "<p>Die Datei <i>k$TR(speichern)k&lt;b&gt;x</i> gehört zu einem anderen"
+            << "OK" << false;
         QTest::newRow("locked on another computer: nothing opened, nothing unlocked")
             << "elsewhere" << message << "Diese Datei ist auf einem anderen Computer geöffnet." << "OK" << false;
         QTest::newRow("left open by an ended session, No: nothing opened")
             << "leftopen" << message << "noch als geöffnet markiert" << "Nein" << false;
         QTest::newRow("left open by an ended session, Yes: opened and locked")
             << "leftopen" << message << "noch als geöffnet markiert" << "Ja" << true;
+        QTest::newRow("left open by an ended session, its name with macro and markup")
+            << "leftopen-odd" << message << "<p>Die Datei <i>k$TR(speichern)k&lt;b&gt;x</i> ist noch als geöffnet markiert"
+            << "Nein" << false;
         QTest::newRow("service gone: no connection")
             << "service" << message << "Zurzeit kann keine Verbindung zu" << "OK" << false;
     }
@@ -187,6 +199,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, answer);
         QFETCH(bool, opened);
+        const bool odd = situation.endsWith(QLatin1String("-odd"));
+        if (odd)
+            situation.chop(4);
+        m_uploadName = odd ? m_odd : QStringLiteral("Julia in der Cloud");
         startService();
         QByteArray before;
         if (situation == QLatin1String("working") || situation == QLatin1String("brokenworking")) {
@@ -206,7 +222,9 @@ private slots:
         else if (situation == QLatin1String("other") || situation == QLatin1String("otherunnamed")) {
             chosen.fileId = m_fileId + 100;
             chosen.accountId = QStringLiteral("2002");
-            chosen.accountName = situation == QLatin1String("other") ? QStringLiteral("tom") : QString();
+            chosen.accountName = situation == QLatin1String("other") ? (odd ? m_odd : QStringLiteral("tom")) : QString();
+            if (odd)
+                chosen.fileName = m_odd;
         } else if (situation == QLatin1String("elsewhere") || situation == QLatin1String("leftopen"))
             QVERIFY(lockOnAnotherComputer(situation == QLatin1String("leftopen")));
         else if (situation == QLatin1String("logout"))

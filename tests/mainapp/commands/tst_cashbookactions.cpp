@@ -12,7 +12,10 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/varlist.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
+#include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 
 #include <QComboBox>
@@ -358,6 +361,31 @@ private slots:
             QVERIFY(script.verify());
         }
         QCOMPARE(book->saldovortraege().value(QStringLiteral("1000")).cents(), qint64(12050));
+    }
+
+    // The export names the file it wrote exactly as the user chose it: a
+    // name with a macro and markup is shown as it stands.
+    void exportNamesItsFileLiterally()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2018);
+        QVERIFY(book->setKontenplanName(QStringLiteral("SKR03")));
+        const QString file = fixture.dir.filePath(QStringLiteral("k$TR(speichern)k<b>x.sqlite"));
+        KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+        KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).title(QStringLiteral("Kassenbuch exportieren")).answerValue(file);
+        script.expect(Kind::Message).title(QStringLiteral("Kassenbuch exportieren")).answer(QStringLiteral("OK"));
+        const int answer = CashBookActions::runCashBookCommand(nullptr, book, 1213);
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
+        QCOMPARE(answer, 1);
+        QVERIFY(script.verify());
+        QVERIFY(QFile::exists(file));
+        const QString text = script.asked().value(1).text;
+        QVERIFY2(text.contains(QStringLiteral("in die Datei ") + QDir::toNativeSeparators(fixture.dir.path())
+                               + QStringLiteral("/k$TR(speichern)k&lt;b&gt;x.sqlite exportiert.")),
+                 qPrintable(text));
     }
 
     // The year closing through its id once every turnover is booked: asked,

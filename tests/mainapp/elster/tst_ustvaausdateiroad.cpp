@@ -7,7 +7,11 @@
 // 238,00 € in April: Kz. 81 1.000 €, Kz. 66 19,00 €, Kz. 83 171,00 € (worked
 // by hand: 190,00 - 19,00). The open case stays the VAT case. Books of
 // another year and a file that is no cash-basis case are refused with a
-// message, and the return keeps its lines.
+// message, and the return keeps its lines. The base of Kz. 81 is cut to whole
+// euros: a sale of 1.190,50 € gross holds 190,08 € tax (1.190,50 × 19/119 =
+// 190,0798...), net 1.000,42 €, so Kz. 81 1.000 € and Kz. 83 171,00 € (19 % of
+// 1.000 € = 190,00 € less 19,00 €), not 171,08 €. The file's name is outside
+// text: the message shows it exactly as it stands.
 #include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
@@ -40,22 +44,38 @@ private slots:
     void returnTakenFromANamedFile_data()
     {
         QTest::addColumn<QString>("file");     // "2019", "2018" or "Einkommensteuer"
+        QTest::addColumn<QString>("name");     // of the cash-basis file, without its suffix
+        QTest::addColumn<qint64>("sale");      // the sale of March, gross, in cents
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("kz81");
         QTest::addColumn<QString>("kz83");
-        QTest::newRow("Bücher 2019") << "2019"
+        QTest::newRow("Bücher 2019") << "2019" << "Laden 2019" << qint64(119000)
                                      << "Es wurden 2 Werte aus den Buchungen für 1. Quartal 2019 der Datei Laden 2019.quoneur "
                                         "übernommen."
                                      << "1000,00"
                                      << "Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 171,00 €";
-        QTest::newRow("Bücher 2018") << "2018" << "gehört zum Jahr 2018, diese Voranmeldung zum Jahr 2019."
+        QTest::newRow("Bemessungsgrundlage mit Cent") << "2019" << "Laden 2019" << qint64(119050)
+                                     << "Es wurden 2 Werte aus den Buchungen für 1. Quartal 2019 der Datei Laden 2019.quoneur "
+                                        "übernommen."
+                                     << "1000,00"
+                                     << "Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 171,00 €";
+        QTest::newRow("Dateiname mit Makro und Markup")
+            << "2019" << "k$TR(speichern)k<b>x" << qint64(119000)
+            << "Es wurden 2 Werte aus den Buchungen für 1. Quartal 2019 der Datei k$TR(speichern)k&lt;b&gt;x.quoneur "
+               "übernommen."
+            << "1000,00"
+            << "Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 171,00 €";
+        QTest::newRow("Bücher 2018") << "2018" << "Laden 2018" << qint64(119000)
+                                     << "gehört zum Jahr 2018, diese Voranmeldung zum Jahr 2019."
                                      << "" << "Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 0,00 €";
-        QTest::newRow("keine EÜR") << "Einkommensteuer" << "ist keine Einnahmen-Überschuss-Rechnung."
+        QTest::newRow("keine EÜR") << "Einkommensteuer" << "" << qint64(0) << "ist keine Einnahmen-Überschuss-Rechnung."
                                    << "" << "Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): 0,00 €";
     }
     void returnTakenFromANamedFile()
     {
         QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(qint64, sale);
         QFETCH(QString, message);
         QuonFixture fixture;
         QString path;
@@ -64,9 +84,9 @@ private slots:
             QVERIFY(copySampleCase(path));
         } else {
             const int year = file.toInt();
-            path = fixture.dir.filePath(QStringLiteral("Laden %1.quoneur").arg(year));
+            path = fixture.dir.filePath(name + QStringLiteral(".quoneur"));
             QVERIFY(EurCase::write(path, year,
-                                   {{QDate(year, 3, 4), "8400", 119000, "Verkauf"},
+                                   {{QDate(year, 3, 4), "8400", sale, "Verkauf"},
                                     {QDate(year, 3, 20), "4930", -11900, "Bürobedarf"},
                                     {QDate(year, 4, 2), "8400", 23800, "Verkauf April"}}));
         }

@@ -38,6 +38,8 @@
 #include <QTreeWidget>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 
@@ -183,6 +185,44 @@ private slots:
         QCOMPARE(BackupRestore::list(b.file).size(), 10 + 1); // the copy beside the file stays after a failed write
         QCOMPARE(BackupRestore::list(b.file).at(0).label, QStringLiteral("vor dem Speichern"));
         QFile::remove(CaseSave::Backup::pathFor(b.file));
+    }
+
+    // The copies a save keeps of a case (beside it while it is replaced,
+    // among the backups afterwards) and an import's backup are the user's
+    // alone under any umask, even of a case file the user shared.
+    void backupsAreTheUsersAlone()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        auto modeOf = [](const QString& path) {
+            struct stat st;
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const mode_t maskBefore = ::umask(0);
+        writeCase(b.file, QStringLiteral("Stand 1"));
+        QVERIFY(QFile::setPermissions(b.file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString aside;
+        const DB_ERROR r = CaseSave::writeLocked(
+            b.file,
+            [&] {
+                aside = QFileInfo::exists(CaseSave::Backup::pathFor(b.file))
+                            ? QString::number(modeOf(CaseSave::Backup::pathFor(b.file)), 8)
+                            : QStringLiteral("keine Kopie");
+                return writeCase(b.file, QStringLiteral("Stand 2")).isEmpty() ? -1 : 0;
+            },
+            nullptr);
+        const QString imported = ImportDispatch::backupCaseFile(b.file, QStringLiteral("nach_CSV-Import"));
+        ::umask(maskBefore);
+        QCOMPARE(int(r), 0);
+        QCOMPARE(aside, QStringLiteral("600"));
+        QCOMPARE(modeOf(b.file), 0644); // the case keeps the mode the user gave it
+        QCOMPARE(modeOf(ImportDispatch::backupFolder()), 0700);
+        const QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 2);
+        for (const BackupRestore::Entry& e : list)
+            QVERIFY2(modeOf(e.path) == 0600, qPrintable(QStringLiteral("%1: %2").arg(e.path).arg(modeOf(e.path), 0, 8)));
+        QVERIFY(!imported.isEmpty());
+        QCOMPARE(firstNameIn(imported), QStringLiteral("Stand 2"));
     }
 
     void damagedBackupRefusedNothingReplaced_data()

@@ -272,11 +272,12 @@ private slots:
             script.expect(Kind::FileOpen).answerValue(file);
             ProgramRun run;
             openAndCheck(run);
-            run.then([&] {
+            run.thenWhen([] { return rowContaining(plausiList(), QStringLiteral("Hausnummer")) >= 0; },
+                         QStringLiteral("Liste der Tipps und Hinweise mit dem Hinweis Hausnummer"), [&] {
                    kltPlausilistenWidget* list = plausiList();
                    const int row = rowContaining(list, QStringLiteral("Hausnummer"));
                    run.check(row >= 0, QStringLiteral("Hinweis Hausnummer"));
-                   if (row < 0)
+                   if (!list || row < 0)
                        return;
                    readBefore = list->isRowRead(row);
                    // The user ticks "Gelesen".
@@ -298,13 +299,17 @@ private slots:
             script.expect(Kind::FileOpen).answerValue(file);
             ProgramRun run;
             openAndCheck(run);
-            run.then([&] {
+            run.thenWhen([] { return rowContaining(plausiList(), QStringLiteral("Hausnummer")) >= 0; },
+                         QStringLiteral("Liste der Tipps und Hinweise nach dem Neustart"), [&] {
                 kltPlausilistenWidget* list = plausiList();
                 const int row = rowContaining(list, QStringLiteral("Hausnummer"));
                 run.check(row >= 0, QStringLiteral("Hinweis Hausnummer nach dem Neustart"));
-                readAfter = row >= 0 && list->isRowRead(row)
-                            && list->list()->topLevelItem(row)->checkState(3) == Qt::Checked;
-                otherAfter = list->isRowRead(rowContaining(list, QStringLiteral("IBAN")));
+                if (!list || row < 0)
+                    return;
+                readAfter = list->isRowRead(row) && list->list()->topLevelItem(row)->checkState(3) == Qt::Checked;
+                const int other = rowContaining(list, QStringLiteral("IBAN"));
+                run.check(other >= 0, QStringLiteral("Hinweis IBAN nach dem Neustart"));
+                otherAfter = other >= 0 && list->isRowRead(other);
             });
             QCOMPARE(run.run(), StillRunning);
             QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

@@ -2,12 +2,14 @@
 // alone whatever the umask: folders 0700, files 0600.
 #include <tests/support/testmain.h>
 
+#include <platform/casefile/casefilewriter.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -122,6 +124,72 @@ private slots:
         QVERIFY(QFile::link(target, other.filePath(QStringLiteral("verweis.ini"))));
         QVERIFY(!KltPrivateFiles::narrowFile(other.filePath(QStringLiteral("verweis.ini"))));
         QCOMPARE(modeOf(target), 0604);
+    }
+
+    // A case file holds names, tax ids, IBANs and every figure of the return:
+    // a new one is the user's alone under any umask; a file replaced keeps
+    // the mode it had.
+    void caseFilesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 022") << 022;
+    }
+    void caseFilesAreTheUsersAlone()
+    {
+        QFETCH(int, mask);
+        Umask scope(mode_t(mask));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto save = [](const QString& path, const QByteArray& bytes) {
+            CaseFileWriter w(path);
+            return w.open() && w.write(bytes) && w.commit();
+        };
+        const QString fresh = dir.filePath(QStringLiteral("Neu.quon"));
+        QVERIFY(save(fresh, "eins"));
+        QCOMPARE(modeOf(fresh), 0600);
+        QVERIFY(save(fresh, "zwei"));
+        QCOMPARE(modeOf(fresh), 0600);
+
+        // One the user shared on purpose stays shared after a save.
+        const QString shared = dir.filePath(QStringLiteral("Geteilt.quon"));
+        QVERIFY(save(shared, "eins"));
+        QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(save(shared, "zwei"));
+        QCOMPARE(modeOf(shared), 0644);
+        QCOMPARE(QFile(shared).size(), 4);
+    }
+
+    // Past the program's start the process makes every file and folder for
+    // the user alone (exports, copies, caches the places above do not name),
+    // and a file that exists keeps its mode.
+    void newFilesAfterTheStartAreTheUsersAlone()
+    {
+        const mode_t before = ::umask(0);
+        KltPrivateFiles::restrictNewFiles();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Export/2025"));
+        QVERIFY(QDir().mkpath(folder));
+        QSaveFile out(folder + QStringLiteral("/Kassenbuch.csv"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("Datum;Betrag\n");
+        QVERIFY(out.commit());
+        const QString kept = dir.filePath(QStringLiteral("Alt.csv"));
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QSaveFile again(kept);
+        QVERIFY(again.open(QIODevice::WriteOnly));
+        again.write("neu");
+        QVERIFY(again.commit());
+        const mode_t now = ::umask(before);
+        QCOMPARE(int(now), 077);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("Export"))), 0700);
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(folder + QStringLiteral("/Kassenbuch.csv")), 0600);
+        QCOMPARE(modeOf(kept), 0644);
     }
 };
 
