@@ -151,6 +151,17 @@ kltRestoreBackupAssistent::kltRestoreBackupAssistent(QWidget* parent, const QStr
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
+    // Where the copies are and how many of them stay.
+    auto* where = new QLabel(QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 "
+                                            "erhalten, die beim Speichern und bei Importen angelegt wurden.")
+                                 .arg(QDir::toNativeSeparators(ImportDispatch::backupFolder()))
+                                 .arg(CaseSave::Backup::keepCount()),
+                             this);
+    where->setObjectName(QStringLiteral("backupFolder"));
+    where->setTextFormat(Qt::PlainText);
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(where);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("backupList"));
     m_list->setRootIsDecorated(false);

@@ -5,6 +5,7 @@
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/caselock.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 
@@ -139,6 +141,8 @@ DB_ERROR writeLocked(const QString& caseFile, const std::function<DB_ERROR()>& w
     if (r == 0) {
         Backup::remove(caseFile);
         Backup::keepSaved(caseFile);
+    } else {
+        Backup::labelNextSave(QString());
     }
     return r;
 }
@@ -180,14 +184,50 @@ QString savedLabel()
     return QStringLiteral("gespeichert");
 }
 
+namespace {
+QString& nextLabel()
+{
+    static QString label;
+    return label;
+}
+QString& lastKeptCopy()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+int keepCount()
+{
+    const int n = QuonIni().getInt(QStringLiteral("Sicherungen.Anzahl"), 10);
+    return qBound(1, n, 100);
+}
+
+void labelNextSave(const QString& label)
+{
+    nextLabel() = label;
+    lastKeptCopy().clear();
+}
+
+QString lastKept()
+{
+    return lastKeptCopy();
+}
+
 QString keepSaved(const QString& caseFile, int keep)
 {
-    const QString made = ImportDispatch::backupCaseFile(caseFile, savedLabel());
+    const QString label = nextLabel().isEmpty() ? savedLabel() : nextLabel();
+    nextLabel().clear();
+    const QString made = ImportDispatch::backupCaseFile(caseFile, label);
+    lastKeptCopy() = made;
     if (made.isEmpty())
         return made;
-    // "<name>_gespeichert_<yyyyMMdd-HHmmss>[-n].<suffix>": the stamp sorts by time.
+    // "<name>_<label>_<yyyyMMdd-HHmmss>[-n].<suffix>": the stamp sorts by
+    // time. The copies of saves and imports count together; a copy kept
+    // before a restore is the restore's to keep.
     const QFileInfo info(caseFile);
-    const QString prefix = info.completeBaseName() + QLatin1Char('_') + savedLabel() + QLatin1Char('_');
+    const QString prefix = info.completeBaseName() + QLatin1Char('_');
+    static const QRegularExpression kept(QStringLiteral("^(gespeichert|nach_[^_]+)_(\\d{8}-\\d{6})(-\\d+)?$"));
     QDir folder(ImportDispatch::backupFolder());
     // The older ones by their time: a name with a counter may be newer than
     // one without, once that one went.
@@ -197,8 +237,7 @@ QString keepSaved(const QString& caseFile, int keep)
     };
     QList<Version> older;
     for (const QString& name : folder.entryList({prefix + QStringLiteral("*.") + info.suffix()}, QDir::Files)) {
-        const QString stamp = QFileInfo(name).completeBaseName().mid(prefix.size());
-        if (stamp.size() < 15 || !stamp.at(0).isDigit() || folder.filePath(name) == made)
+        if (!kept.match(QFileInfo(name).completeBaseName().mid(prefix.size())).hasMatch() || folder.filePath(name) == made)
             continue;
         older.append({QFileInfo(folder.filePath(name)).lastModified(), name});
     }

@@ -66,10 +66,21 @@ bool create(const QString& caseFile);
 // Removes the copy; called only after the new file was written.
 void remove(const QString& caseFile);
 // After every save the written file is kept among the case's backups
-// (ImportDispatch::backupFolder, label "gespeichert"), the newest `keep`
-// of them; answers the backup made, empty when none could be made.
+// (ImportDispatch::backupFolder, label "gespeichert", or the one given to
+// labelNextSave), the newest `keep` of the copies saves and imports made
+// (their labels "gespeichert" and "nach_…"); answers the backup made,
+// empty when none could be made.
 QString savedLabel();
-QString keepSaved(const QString& caseFile, int keep = 10);
+QString keepSaved(const QString& caseFile, int keep = keepCount());
+// How many of a case's copies saves and imports keep: the setting
+// "Sicherungen.Anzahl" (1 to 100), 10 without it.
+int keepCount();
+// The copy the next save keeps carries this label ("nach_CSV-Import"): an
+// import's save keeps one copy, named for the import. Cleared by that save
+// or by an empty label; either forgets the copy kept last.
+void labelNextSave(const QString& label);
+// The copy the last save kept since labelNextSave; empty when it kept none.
+QString lastKept();
 } // namespace Backup
 
 } // namespace CaseSave

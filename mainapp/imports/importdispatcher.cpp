@@ -7,6 +7,7 @@
 #include <mainapp/imports/csvwizzarddlg.h>
 #include <mainapp/imports/elsterxmlimport.h>
 #include <mainapp/imports/importdispatch.h>
+#include <mainapp/casefiles/casesave.h>
 #include <mainapp/imports/statementwizzard.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/imports/eurlines.h>
@@ -672,14 +673,25 @@ int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
 {
     if (!doIt)
         return 1;
-    if (saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString()) == 0)
+    // The save keeps one copy of the case, named for the import, among the
+    // case's bounded backups.
+    CaseSave::Backup::labelNextSave(label);
+    const int saved = saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString());
+    CaseSave::Backup::labelNextSave(QString());
+    if (saved == 0)
         return 0;
     const QString file = getFName();
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
-        const QString copy = ImportDispatch::backupCaseFile(file, label);
-        kx_logInfo(copy.isEmpty() ? QStringLiteral("Sicherung %1 nicht angelegt").arg(label)
-                                  : QStringLiteral("Sicherung angelegt: %1").arg(copy));
+    QString copy = CaseSave::Backup::lastKept();
+    if (copy.isEmpty() && !file.isEmpty() && QFileInfo::exists(file)) {
+        // Nothing was written (the case was saved already): the copy of the file as it stands.
+        CaseSave::Backup::labelNextSave(label);
+        copy = CaseSave::Backup::keepSaved(file);
     }
+    kx_logInfo(copy.isEmpty() ? QStringLiteral("Sicherung %1 nicht angelegt").arg(label)
+                              : QStringLiteral("Sicherung angelegt: %1 (die letzten %2 Sicherungen des Falls bleiben im Ordner %3)")
+                                    .arg(QDir::toNativeSeparators(copy))
+                                    .arg(CaseSave::Backup::keepCount())
+                                    .arg(QDir::toNativeSeparators(ImportDispatch::backupFolder())));
     return 1;
 }
 

@@ -91,9 +91,11 @@ void kxQvkMainWindow::setMainCaption()
     }
     setWindowTitlebarText(caption);
 
-    if (!rich.isEmpty())
-        caption += rich;
-    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
-    caption.remove(tags);
+    // The window's title is plain text: the file's name stands as it is,
+    // only the markup of the title bar's program name goes.
+    if (!rich.isEmpty()) {
+        static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+        caption += QString(rich).remove(tags);
+    }
     setWindowTitle(caption);
 }

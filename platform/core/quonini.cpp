@@ -66,8 +66,14 @@ std::unique_ptr<QSettings> QuonIni::openChecked(const QString& path, bool* readO
     // whole, several times over): it is treated as a malformed one.
     const bool tooLarge = info.isFile() && info.size() > MaxFileSize;
     std::unique_ptr<QSettings> settings;
-    if (!tooLarge)
+    if (!tooLarge) {
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        // QSettings parses the sections only when they are asked for (a
+        // malformed one first tells at the next write, which then replaces
+        // the file all the same): all of them now, so that a broken file is
+        // known before anything is written.
+        (void)settings->allKeys();
+    }
     if (!tooLarge && info.exists()
         && (!info.isFile() || !info.isReadable() || settings->status() == QSettings::AccessError)) {
         kx_logError(QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden; es gelten die Voreinstellungen.")

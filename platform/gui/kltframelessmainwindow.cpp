@@ -34,6 +34,8 @@ KltFramelessMainWindow::KltFramelessMainWindow(QWidget* parent, Qt::WindowFlags 
     m_actionLayout = new QHBoxLayout;
     row->addLayout(m_actionLayout);
     m_titleLeft = new QLabel(m_titleBar);
+    // The case's part of the title (a file's name) is plain text.
+    m_titleLeft->setTextFormat(Qt::PlainText);
     m_titleRight = new QLabel(m_titleBar);
     row->addWidget(m_titleLeft, 1);
     row->addWidget(m_titleRight);

@@ -111,6 +111,8 @@ inline QDir screenshotDir(const QString& fallback)
 struct ProgramRun {
     QList<std::function<void()>> steps;
     int played = 0;
+    // Set when a step waited in vain: the steps left do not play.
+    bool stopped = false;
     QStringList problems;
     // A start that opens a case by itself (the platform's member case) may
     // have closed the start center before the first step comes due.
@@ -124,7 +126,9 @@ struct ProgramRun {
     // A step that plays once ready answers true, looked at each turn of the
     // loop: what the program does after a step (queued commands, window
     // activation) may take many turns on a loaded machine. Not ready within
-    // the budget is a problem of its own; the step then plays all the same.
+    // the budget is a problem of its own: that step and the ones after it
+    // do not play (they would use what never came), and the run ends as
+    // after its last step.
     ProgramRun& thenWhen(std::function<bool()> ready, const QString& what, std::function<void()> step,
                          int budgetMs = 60000)
     {
@@ -138,6 +142,9 @@ struct ProgramRun {
                     return;
                 }
                 check(false, QStringLiteral("gewartet auf: ") + what);
+                qWarning("%s", qPrintable(problems.last()));
+                stopped = true;
+                return;
             }
             step();
         };
@@ -229,7 +236,7 @@ struct ProgramRun {
         std::function<void()> play = [this, &play, &context] {
             if (played == 0 && !opensCaseAtStart && !startCenterShown())
                 problems << QStringLiteral("kein Startcenter nach dem Start");
-            if (played < steps.size()) {
+            if (played < steps.size() && !stopped) {
                 steps.at(played++)();
                 QTimer::singleShot(30, &context, play);
             } else {

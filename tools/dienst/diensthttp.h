@@ -10,11 +10,86 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Dienst {
+
+// The workers of the server's connections. cpp-httplib's own pool has a
+// fixed few threads, and each connection holds one until its request is
+// whole: a few clients that send a byte now and then (each within the read
+// time-out) would hold all of them, and every call of the program would
+// wait. Here a connection gets a worker of its own as long as fewer than
+// the bound are busy: threads are made when needed and kept for the next.
+class ConnectionWorkers : public httplib::TaskQueue
+{
+public:
+    static constexpr size_t Bound = 1024;
+
+    explicit ConnectionWorkers(size_t bound = Bound) : m_bound(std::max<size_t>(1, bound)) {}
+    ~ConnectionWorkers() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(fn));
+        if (m_idle < m_jobs.size() && m_threads.size() < m_bound)
+            m_threads.emplace_back([this] { work(); });
+        else
+            m_wake.notify_one();
+    }
+    void shutdown() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_shutdown)
+                return;
+            m_shutdown = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+    size_t threads() const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_threads.size();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_idle;
+                m_wake.wait(lock, [this] { return m_shutdown || !m_jobs.empty(); });
+                --m_idle;
+                if (m_jobs.empty())
+                    return; // shut down, nothing left
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t m_bound;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_shutdown = false;
+};
 
 inline Request toRequest(const httplib::Request& req)
 {
@@ -40,6 +115,8 @@ inline void serve(httplib::Server& server, State& state, long long stallAfter, c
     server.set_write_timeout(10, 0);
     // An idle kept-alive connection holds a worker; a short wait lets a stop end soon.
     server.set_keep_alive_timeout(1);
+    // Slow or idle clients hold a worker each, never the service.
+    server.new_task_queue = [] { return new ConnectionWorkers(); };
 
     auto handler = [&state, &stopping, stallAfter](const httplib::Request& req, httplib::Response& res) {
         const Reply reply = state.handle(toRequest(req));

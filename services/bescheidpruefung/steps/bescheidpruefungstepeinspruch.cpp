@@ -818,7 +818,10 @@ void BescheidpruefungStepEinspruch::processLinks(const QString& link)
             return;
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
         const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
-        const QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        // Without the office's address its name finds it on the map.
+        QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        if (ziel.isEmpty())
+            ziel = fa.name.trimmed();
         const QString start = adresseForBrowser(person.strasse, person.plz, person.ort);
         KltServices::Desktop::openUrl(routeUrl(start, ziel));
         return;

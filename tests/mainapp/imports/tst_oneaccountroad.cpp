@@ -110,6 +110,9 @@ private slots:
                 mainWindow()->grab().save(shot);
                 // "Passende Buchungen übernehmen" of the special expenses and of the work expenses.
                 KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
+                run.check(plugin != nullptr, QStringLiteral("Buchungsdienst"));
+                if (!plugin)
+                    return;
                 filedTax = plugin->assignFittingBookings(QStringLiteral("So_[M]\\So0001_"));
                 filedWork = plugin->assignFittingBookings(QStringLiteral("Wk_[M]\\Wk0001_"));
                 // What the account's bookings put into the lines (the sample case may bring bookings of its own).

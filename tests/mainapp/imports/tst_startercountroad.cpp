@@ -120,7 +120,8 @@ private slots:
                           afterImport = starterSeen();
                           mainWindow()->grab().save(shots.filePath(QStringLiteral("starter-nach-import.png")));
                           auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
-                          if (afterImport.button)
+                          run.check(starter != nullptr, QStringLiteral("Buchungsstarter der Seite"));
+                          if (afterImport.button && starter)
                               starter->assignButton()->click();
                           taken = pageRows();
                           afterTaking = starterSeen();

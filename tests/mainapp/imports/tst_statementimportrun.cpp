@@ -4,7 +4,8 @@
 // Fernwo-Import with a camt.053 statement of two accounts; the case file
 // read back holds the bookings of every account once; the QIF file again
 // adds nothing and says so; a camt.053 file with a bad entry takes nothing
-// and names its line.
+// and names its line; a QIF file whose bad date holds a macro and markup
+// says why with the file's text exactly as it stands.
 #include <mainapp/backstage/kxfilebutton.h>
 #include <mainapp/imports/importdispatch.h>
 #include <mainapp/opendialog/opendialogpages.h>
@@ -107,6 +108,12 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         }
+        const QString badQif = fixture.dir.filePath(QStringLiteral("datum.qif"));
+        {
+            QFile out(badQif);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("!Type:Bank\nDk$TR(speichern)k<b>x\nT-12.00\nPBuchhandlung\n^\n");
+        }
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("statementimport.png"));
 
         Interaction::ScriptGuard script;
@@ -123,6 +130,10 @@ private slots:
         // A statement with one bad entry: nothing, and the line is named.
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import")).answerValue(badCamt);
         script.expect(Kind::Message).text(QStringLiteral("Zeile 29:")).answer(QStringLiteral("OK"));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(badQif);
+        script.expect(Kind::Message)
+            .text(QStringLiteral("Zeile 2: Das Datum &quot;k$TR(speichern)k&lt;b&gt;x&quot; ist kein Datum."))
+            .answer(QStringLiteral("OK"));
 
         ProgramRun run;
         int afterFirst = -1;
@@ -156,6 +167,8 @@ private slots:
             })
             .then([] {})
             .then([&] { trigger(1359); })
+            .then([] {})
+            .then([&] { trigger(1368); })
             .then([] {})
             .then([&] {
                 afterAll = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();

@@ -60,6 +60,10 @@ private slots:
         QTest::newRow("developer flag: absolute path with extension, suffixes kept")
             << "VK_STD" << "/tmp/a/Meier.2019.quon" << false << false << false << 2 << 2u << TESTFLAG_DEVELOPER
             << "(TF4) /tmp/a/Meier.2019.quon (Schreibgeschützt) - P";
+        // The file's name is shown as it stands, markup and macros included.
+        QTest::newRow("a name with markup and a macro")
+            << "VK_STD" << "/tmp/a/k$TR(speichern)k<b>x</b>.quon" << false << false << false << 2 << 0u << 0u
+            << "k$TR(speichern)k<b>x</b> - P";
         QTest::newRow("cloud case shows its cloud name")
             << "VK_STD" << "/tmp/cache/cloudcache.quon" << false << false << false << 2 << 0u << 0u
             << "Steuer Familie.2019 - P";

@@ -20,6 +20,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/casefile/casenotes.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/quonini.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/abgabepreviewbutton.h>
 #include <platform/gui/kxnaviview.h>
@@ -185,6 +186,45 @@ private slots:
         QCOMPARE(BackupRestore::list(b.file).size(), 10 + 1); // the copy beside the file stays after a failed write
         QCOMPARE(BackupRestore::list(b.file).at(0).label, QStringLiteral("vor dem Speichern"));
         QFile::remove(CaseSave::Backup::pathFor(b.file));
+    }
+
+    // An import's save keeps one copy, named for the import; the copies of
+    // saves and imports together stay within the setting's number, the
+    // newest kept.
+    void importsKeepOneBoundedCopyEach()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        QCOMPARE(CaseSave::Backup::keepCount(), 10);
+        QuonIni().writeInt(QStringLiteral("Sicherungen.Anzahl"), 3);
+        QCOMPARE(CaseSave::Backup::keepCount(), 3);
+        writeCase(b.file, QStringLiteral("Stand 0"));
+        for (int i = 1; i <= 5; ++i) {
+            CaseSave::Backup::labelNextSave(QStringLiteral("nach_CSV-Import"));
+            const DB_ERROR r = CaseSave::writeLocked(
+                b.file, [&] { return writeCase(b.file, QStringLiteral("Import %1").arg(i)).isEmpty() ? -1 : 0; }, nullptr);
+            QCOMPARE(int(r), 0);
+            const QString kept = CaseSave::Backup::lastKept();
+            QVERIFY2(QFileInfo(kept).fileName().contains(QStringLiteral("_nach_CSV-Import_")), qPrintable(kept));
+            QCOMPARE(firstNameIn(kept), QStringLiteral("Import %1").arg(i));
+        }
+        // A plain save afterwards: "gespeichert", in the same bound.
+        QCOMPARE(int(CaseSave::writeLocked(
+                     b.file, [&] { return writeCase(b.file, QStringLiteral("Gespeichert")).isEmpty() ? -1 : 0; }, nullptr)),
+                 0);
+        QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
+        QCOMPARE(list.size(), 3);
+        QStringList kept;
+        for (const BackupRestore::Entry& e : list)
+            kept << e.label + QLatin1Char(':') + firstNameIn(e.path);
+        kept.sort();
+        QCOMPARE(kept, QStringList({QStringLiteral("gespeichert:Gespeichert"), QStringLiteral("nach CSV-Import:Import 4"),
+                                    QStringLiteral("nach CSV-Import:Import 5")}));
+        // The setting is held to 1 to 100.
+        QuonIni().writeInt(QStringLiteral("Sicherungen.Anzahl"), 0);
+        QCOMPARE(CaseSave::Backup::keepCount(), 1);
+        QuonIni().writeInt(QStringLiteral("Sicherungen.Anzahl"), 1000);
+        QCOMPARE(CaseSave::Backup::keepCount(), 100);
     }
 
     // The copies a save keeps of a case (beside it while it is replaced,

@@ -180,7 +180,9 @@ private slots:
                             screen(mainWindow()->window()).save(shots + QStringLiteral("-lotse.png"));
                     }
                     auto* next = view->findChild<QPushButton*>(QStringLiteral("lotseWeiter"));
-                    next->click();
+                    run.check(next != nullptr, QStringLiteral("Schalter Weiter des Lotsen"));
+                    if (next)
+                        next->click();
                 });
             }
             run.thenWhen([&] { return topPath() == planned.value(3); }, QStringLiteral("vierte Seite"), [&] {

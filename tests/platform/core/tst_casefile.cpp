@@ -9,6 +9,7 @@
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/modeyears.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -101,6 +102,52 @@ class CaseFileTest : public QObject
     }
 
 private slots:
+    // An older case keeps its tax office in the taxpayer's own field; the
+    // couple's field took its place. Read, the newer field gets the older
+    // value only while it has none of its own: an office the user changed
+    // afterwards stays the changed one on every open, and the older field
+    // stays as it was.
+    void olderFieldFillsOnlyAnEmptyNewerOne_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("only the older set") << "Finanzamt Mönchengladbach" << "" << "Finanzamt Mönchengladbach";
+        QTest::newRow("both set and different") << "Finanzamt Mönchengladbach" << "Finanzamt Krefeld" << "Finanzamt Krefeld";
+        QTest::newRow("only the newer set") << "" << "Finanzamt Krefeld" << "Finanzamt Krefeld";
+    }
+    void olderFieldFillsOnlyAnEmptyNewerOne()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        const QString recordPath = QStringLiteral("Ad_[M]\\Ad0031_");
+        kxRecordSchema schema;
+        schema.path = recordPath;
+        kxFieldSchema office;
+        office.name = QStringLiteral("ad31_Finanzamt.Beide");
+        office.shownFrom = QStringLiteral("ad31_Finanzamt.Mann");
+        schema.fields << office;
+        kxFormSchemas::setRecordSchemaHook(
+            [&](const QString& p) { return p == recordPath ? &schema : nullptr; });
+        Steuer* s = kx_neuesProjekt(ProjektIndex::activeIndex());
+        DatenBase* record = s->GetDB(recordPath, true);
+        if (!older.isEmpty())
+            record->getVar(QStringLiteral("ad31_Finanzamt.Mann"), QString(), true)->setValue(DatenTyp(older));
+        if (!newer.isEmpty())
+            record->getVar(QStringLiteral("ad31_Finanzamt.Beide"), QString(), true)->setValue(DatenTyp(newer));
+        const QString file = path(QStringLiteral("finanzamt.quon"));
+        QCOMPARE(int(CaseFile::writeCase(file, *s, FilePropertiesDict())), int(CaseFile::Ok));
+        CaseFile::LoadResult back = CaseFile::readCase(file);
+        kxFormSchemas::setRecordSchemaHook(nullptr);
+        QCOMPARE(int(back.error), int(CaseFile::Ok));
+        const DatenBase* read = back.steuer ? back.steuer->findDB(recordPath) : nullptr;
+        QVERIFY(read);
+        const Variable* beide = read->getVar(QStringLiteral("ad31_Finanzamt.Beide"));
+        const Variable* mann = read->getVar(QStringLiteral("ad31_Finanzamt.Mann"));
+        QTEST(beide ? beide->toQString() : QString(), "read");
+        QCOMPARE(mann ? mann->toQString() : QString(), older);
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

@@ -113,6 +113,41 @@ private slots:
         QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), QStringLiteral("/y"));
     }
 
+    // A file of random bytes is malformed too: known at the open (QSettings
+    // would tell only at the next write, which replaces it all the same),
+    // kept aside whole, and the next write is saved and says so nowhere as
+    // failed.
+    void randomBytesAreKeptAsideAndTheWriteIsSaved()
+    {
+        const QString path = QuonIni::getDefaultIniPath();
+        QByteArray noise;
+        quint32 x = 2463534242u;
+        for (int i = 0; i < 4096; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            noise.append(char(x & 0xff));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+        f.close();
+
+        QuonIni ini;
+        QVERIFY(!ini.isValid());
+        const QStringList told = LogCapture::texts(KltPlatformApi::LogLevel::Error);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("ist fehlerhaft")), qPrintable(told.first()));
+        QFile kept(path + QStringLiteral(".defekt"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), noise);
+        LogCapture::clear();
+        ini.writeString(QStringLiteral("LastProject"), QStringLiteral("/y"));
+        QVERIFY2(!LogCapture::errorWritten(), qPrintable(LogCapture::texts().join('\n')));
+        QCOMPARE(QuonIni().getString(QStringLiteral("LastProject")), QStringLiteral("/y"));
+        QVERIFY(QuonIni().isValid());
+    }
+
     // QSettings writes under "<file>.lock" (and QLockFile takes a stale one
     // over under "<lock>.rmlock"). A process killed meanwhile leaves them:
     // opening the file removes those of a process that is gone and keeps

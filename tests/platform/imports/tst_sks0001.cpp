@@ -25,6 +25,7 @@ private slots:
     void oddRecordsStayRecords_data();
     void oddRecordsStayRecords();
     void tableStaysPackedOnItsRoads();
+    void bookingMovedToAnotherLineLeavesTheOld();
 };
 
 namespace {
@@ -485,6 +486,43 @@ void TestSks0001::tableStaysPackedOnItsRoads()
     QCOMPARE(heldBookings(table), 40);
     QCOMPARE(table->GetChildlist().first()->getEditingStatus(), 5);
     QCOMPARE(itemsText(bookings.boxItems()), before);
+}
+
+// A booking counts in one form line: given another line, it leaves the one
+// it was in. Work-equipment costs of 12,34 € and 20,00 €, then the 12,34 €
+// moved to the account fees: equipment 20,00 €, account fees 12,34 €; the
+// 5,00 € the user typed into the equipment line beside the bookings stays.
+void TestSks0001::bookingMovedToAnotherLineLeavesTheOld()
+{
+    Steuer steuer;
+    steuer.setModi(1);
+    KLT::BookingAccount account;
+    const QList<KLT::BoxItem> list = bookingsOf(QStringLiteral("01.02.2024;Büro;Schreibtischlampe;-12,34\n"
+                                                               "02.02.2024;Büro;Bürostuhl;-20,00\n"),
+                                                &account);
+    QCOMPARE(list.size(), 2);
+    Sks0001_ bookings(&steuer);
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(bookings.setBookingsFromCSV(account, list, first, second, third), KLT::ImportBoxItemNoError);
+    const QString record = QStringLiteral("Wk_[M]\\Wk0001_");
+    auto line = [&](const char* field) {
+        const Variable* v = steuer.getVar(QString::fromLatin1(field), record);
+        return v ? v->value().toEuro().cents() : qint64(0);
+    };
+    steuer.getVar(QStringLiteral("Arbeitsmittel"), record, true)->setValue(DatenTyp(EuroType::fromCents(500)));
+    QList<KLT::BoxItem> items = bookings.boxItems(KLT::BoxItem::TypeBooking);
+    QCOMPARE(items.size(), 2);
+    QVERIFY(bookings.assignBoxItems(items, record, QStringLiteral("Arbeitsmittel")));
+    QCOMPARE(line("Arbeitsmittel"), qint64(500 + 1234 + 2000));
+
+    const KLT::BoxItem lamp = items.at(0).getAmount().cents() == -1234 ? items.at(0) : items.at(1);
+    QVERIFY(bookings.assignBoxItems({lamp}, record, QStringLiteral("Kontofuehrung")));
+    QCOMPARE(line("Arbeitsmittel"), qint64(500 + 2000));
+    QCOMPARE(line("Kontofuehrung"), qint64(1234));
+    for (const KLT::BoxItem& item : bookings.boxItems(KLT::BoxItem::TypeBooking))
+        if (item.getID() == lamp.getID())
+            QCOMPARE(item.getDatapathes().filter(QStringLiteral("Wk0001_\\")),
+                     QStringList{record + QStringLiteral("\\Kontofuehrung")});
 }
 
 #include "tst_sks0001.moc"

@@ -683,6 +683,11 @@ private slots:
         QTest::newRow("unemployment benefit under progression")
             << 2018 << lst + "Bruttoarbeitslohn=E:3000000;N_[M]\\N0001_\\Einkommensersatzleistungen=E:640000"
             << "Par32b.Progressionsvorbehalt=640000;ZuVersteuerndesEinkommen=2896400;TariflicheEinkommensteuer=579400";
+        // The lump sum is used by the wages: all 6,400 € under progression,
+        // as for the benefit above (docs/taxcalc.md).
+        QTest::newRow("treaty-exempt wages under progression")
+            << 2018 << lst + "Bruttoarbeitslohn=E:3000000;N_[M]\\N0001_\\ArbeitslohnAuslandDBA=E:640000"
+            << "Par32b.Progressionsvorbehalt=640000;ZuVersteuerndesEinkommen=2896400;TariflicheEinkommensteuer=579400";
         QTest::newRow("the certificate's wage-replacement benefits, lump sum left over")
             << 2018 << lst + "Bruttoarbeitslohn=E:50000;" + lst + "Lohnersatzleistungen=E:150000"
             << "Par32b.Progressionsvorbehalt=100000";
@@ -692,6 +697,10 @@ private slots:
         QTest::newRow("§24a, born on 1 January 1954")
             << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:01.01.1954;" + lst + "Bruttoarbeitslohn=E:300000"
             << "Par24a.Altersentlastungsbetrag=57600";
+        // Rounded up to whole euros: 19.2 % of 3,001.23 = 576.236... → 577.
+        QTest::newRow("§24a, a share with cents")
+            << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:01.01.1954;" + lst + "Bruttoarbeitslohn=E:300123"
+            << "Par24a.Altersentlastungsbetrag=57700";
         QTest::newRow("§24a, born on 2 January 1954: not yet")
             << 2018 << "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:02.01.1954;" + lst + "Bruttoarbeitslohn=E:300000"
             << "Par24a.Altersentlastungsbetrag=0";

@@ -362,6 +362,11 @@ private slots:
         auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
         QVERIFY(progress.contains(QStringLiteral("Prüfung vorbereiten")));
         QCOMPARE(kxProgressDialog::openCount(), 0);
+        // Closed once the step stands: no progress window is left on screen.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<kxProgressDialog*>(w))
+                QVERIFY2(!p->isVisible(), qPrintable(QStringLiteral("offen: ") + p->windowTitle()));
+        QVERIFY(check->findChildren<kxProgressDialog*>().isEmpty());
         const QString text = check->infocenter()->infoPanel()->textLabel()->text();
         for (const char* part : {"Relevante Abweichung zu Ihren Gunsten", "Relevante Abweichung zu Ihren Ungunsten",
                                  "Die anderen Werte stimmen entweder überein",
@@ -858,6 +863,39 @@ private slots:
         QVERIFY(!QUrlQuery(alone).hasQueryItem(QStringLiteral("from")));
     }
 
+    // "Route berechnen" in the office block of the objection step: the link
+    // handler opens the map service from the taxpayer's address to the
+    // office; the addresses are query values, never part of the address.
+    void routeLinkOpensTheWayToTheOffice()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2, [](Steuer* fall) {
+            DatenBase* person = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true);
+            person->getVar(QStringLiteral("aa1_Strasse"), QString(), true)->setValue(DatenTyp(QStringLiteral("Lindenweg")));
+            person->getVar(QStringLiteral("aa1_Hausnummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("5&b=1")));
+            person->getVar(QStringLiteral("aa1_PLZ"), QString(), true)->setValue(DatenTyp(QStringLiteral("41061")));
+            person->getVar(QStringLiteral("aa1_Ort"), QString(), true)->setValue(DatenTyp(QStringLiteral("Mönchengladbach")));
+            fall->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true)
+                ->getVar(QStringLiteral("ad31_Finanzamt.Beide"), QString(), true)
+                ->setValue(DatenTyp(QStringLiteral("Finanzamt Mönchengladbach")));
+        });
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        QVERIFY(page);
+        auto* block = page->findChild<QLabel*>(QStringLiteral("einspruch-finanzamt"));
+        QVERIFY(block);
+        QVERIFY2(block->text().contains(QStringLiteral("<a href=\"route\">Route berechnen</a>")), qPrintable(block->text()));
+        KltServices::Desktop::Recorder desktop;
+        emit block->linkActivated(QStringLiteral("route"));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        const QUrl route = desktop.openedUrls().first();
+        QCOMPARE(route.host(), QStringLiteral("www.openstreetmap.org"));
+        const QUrlQuery q(route);
+        QCOMPARE(q.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), QStringLiteral("Lindenweg 5&b=1, 41061 Mönchengladbach"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), QStringLiteral("Finanzamt Mönchengladbach"));
+        QVERIFY(!q.hasQueryItem(QStringLiteral("b")));
+        delete wizard;
+    }
+
     void identificationStatus_data()
     {
         QTest::addColumn<int>("dienst");
@@ -993,9 +1031,11 @@ private slots:
 
 private:
     // A wizard on its objection page for the way, the church tax objected to.
-    BescheidpruefungWizard* objectionWizard(int weg)
+    BescheidpruefungWizard* objectionWizard(int weg, const std::function<void(Steuer*)>& prepare = {})
     {
-        fallMitBescheid(20000);
+        Steuer* fall = fallMitBescheid(20000);
+        if (prepare)
+            prepare(fall);
         Interaction::ScriptGuard script;
         auto* wizard = new BescheidpruefungWizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
         wizard->start();

@@ -132,6 +132,13 @@ private slots:
 
     // The grip is taken where it is drawn and follows the mouse; each step
     // emits its amount, and the release leaves it where it was dropped.
+    // Position 0 is at the right edge: a drag to the right lowers the
+    // position. At 400 pixels the range is -31 to 331 (31 extra positions
+    // in each margin of 35: 300 / 330 × 35 = 31.8), 362 positions on 400
+    // pixels; position 300 stands at pixel 31 × 400 / 362 = 34. Dragged 60
+    // pixels to the right its centre is at 94: 331 − 94 × 362 / 400 (85.07)
+    // = 246; dragged 100, at 134: 331 − 121.27 = 210. A slider running the
+    // other way under the mouse would end near 90.
     void gripIsDraggedWithTheMouse()
     {
         KLT::TaxSlider s(Qt::Horizontal, nullptr, "TaxCategorySlider");
@@ -139,9 +146,12 @@ private slots:
         SteuerSchieberKategorie k = record(0, 10000);
         s.init(&k);
         QCOMPARE(s.value(), 300);
+        QCOMPARE(s.minimum(), -31);
+        QCOMPARE(s.maximum(), 331);
         QSignalSpy spy(&s, &KLT::TaxSlider::scaledValueChanged);
         const QRect grip = s.gripRect();
         QVERIFY(grip.width() > 0);
+        QVERIFY2(grip.contains(QPoint(34, 24)), qPrintable(QStringLiteral("Griff bei %1 bis %2").arg(grip.left()).arg(grip.right())));
         const QPoint start(grip.center().x(), 24);
         auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
             QMouseEvent e(type, at, s.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -149,19 +159,18 @@ private slots:
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton);
         QVERIFY(s.isSliderDown());
-        send(QEvent::MouseMove, start + QPoint(100, 0), Qt::LeftButton);
-        send(QEvent::MouseMove, start + QPoint(165, 3), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, start + QPoint(165, 3), Qt::NoButton);
+        send(QEvent::MouseMove, start + QPoint(60, 0), Qt::LeftButton);
+        QCOMPARE(s.value(), 246);
+        send(QEvent::MouseMove, start + QPoint(100, 3), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(100, 3), Qt::NoButton);
         QVERIFY(!s.isSliderDown());
-        // The grip's centre moved by 165 pixels: the position under it.
-        const int span = s.maximum() - s.minimum();
-        const int centre = (s.maximum() - 300) * s.width() / span + 165;
-        const int expected = s.positionAtPixel(centre);
-        QVERIFY(expected < 300 - 50);
-        QVERIFY(qAbs(s.value() - expected) <= 1);
+        QCOMPARE(s.value(), 210);
         QCOMPARE(spy.count(), 2);
-        QCOMPARE(spy.last().first().toDouble(), s.valueAt(s.value()));
-        QVERIFY(s.gripRect().contains(QPoint(centre, 24)));
+        QCOMPARE(spy.first().first().toDouble(), s.valueAt(246));
+        QCOMPARE(spy.last().first().toDouble(), s.valueAt(210));
+        QVERIFY(s.valueAt(210) != s.valueAt(300));
+        // The grip is drawn where it was dropped: under the mouse.
+        QVERIFY(s.gripRect().contains(QPoint(134, 24)));
     }
 
     void emitsTheAmountOfThePosition()
