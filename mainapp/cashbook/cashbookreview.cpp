@@ -3,6 +3,7 @@
 #include <platform/accounting/kontenplan.h>
 #include <platform/core/eurotype.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <mainapp/cashbook/cashbookview.h>
@@ -278,7 +279,7 @@ int CashBookReview::verbuchen(const QList<int>& rows)
                             QStringLiteral("Der Umsatz vom %1 über %2 wurde nicht verbucht:<br/>%3")
                                 .arg(r.datum.toString(QStringLiteral("dd.MM.yyyy")),
                                      r.betrag.getText(2, EuroType::Grouping | EuroType::WithEuroSign),
-                                     m_book->lastError().toHtmlEscaped()),
+                                     KltServices::literalText(m_book->lastError())),
                             false, Title);
             reload();
             return -1;

@@ -6,6 +6,7 @@
 #include <platform/core/jsonreader.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QJsonArray>
@@ -352,6 +353,6 @@ void kltElsterVersion::showAbgabeNochNichtMoeglich(const kxElsterCheckOptions& o
     QString why;
     checkElster(options, &why);
     kltMessageHinweis(options.getParentWidgetToShowMessage(),
-                      why.isEmpty() ? QStringLiteral("Die Abgabe per ELSTER ist möglich.") : why.toHtmlEscaped(), false,
+                      why.isEmpty() ? QStringLiteral("Die Abgabe per ELSTER ist möglich.") : KltServices::literalText(why), false,
                       QStringLiteral("ELSTER"));
 }

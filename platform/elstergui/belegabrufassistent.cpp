@@ -5,6 +5,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QComboBox>
@@ -184,7 +185,10 @@ bool kltBelegabrufAuswahlSchritt::checkInput(KLT::WizardStepDirections direction
     }
     if (!fehler.isEmpty()) {
         fehler.removeDuplicates();
-        kltMessageError(this, fehler.join(QStringLiteral("<br/>")).toHtmlEscaped(), false, QStringLiteral("Fehler"));
+        QStringList shown;
+        for (const QString& f : fehler)
+            shown << KltServices::literalText(f);
+        kltMessageError(this, shown.join(QStringLiteral("<br/>")), false, QStringLiteral("Fehler"));
         return false;
     }
     QString text = QStringLiteral("%1 Bescheinigung(en) wurden in Ihre Steuererklärung übernommen.").arg(d->uebernommen.size());

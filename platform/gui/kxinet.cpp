@@ -6,6 +6,7 @@
 
 #include <platform/core/optionsglobal.h>
 #include <platform/services/message.h>
+#include <platform/services/literaltext.h>
 
 #include <platform/system/log.h>
 
@@ -82,7 +83,7 @@ int kxInet::checkUpdateProcess(unsigned flags)
         kltMessageHinweis(kxCommonApplication::appMainWidget(false),
                           why.isEmpty() ? QStringLiteral("Ihr Programm ist auf dem neuesten Stand (Version %1).")
                                               .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
-                                        : why.toHtmlEscaped(),
+                                        : KltServices::literalText(why),
                           false, QStringLiteral("Programm-Aktualisierung"));
     return 0;
 }

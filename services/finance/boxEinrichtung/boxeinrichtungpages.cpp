@@ -347,7 +347,7 @@ bool BoxEinrichtungPage1::eingabeOk()
     bool active = false;
     const kxCloudAccessManager::Error error = cloud->loadDokaloStatus(active);
     if (!error.isOk()) {
-        kltMessageError(this, error.text().toHtmlEscaped());
+        kltMessageError(this, KltServices::literalText(error.text()));
         return false;
     }
     data->setDokaloStatus(DokaloStatus::fromManager(cloud->lastDokaloStatus()));

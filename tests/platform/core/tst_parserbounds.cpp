@@ -6,7 +6,9 @@
 #include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 using KltPlatformApi::LogCapture;
 
@@ -136,6 +138,47 @@ private slots:
         (void)kx_replaceMacroText(repeated("$TR(", 31) + QStringLiteral("y$Y(A)") + QString(31, QLatin1Char(')')),
                                   nullptr, nullptr);
         QVERIFY2(LogCapture::asserts().isEmpty(), qPrintable(LogCapture::asserts().isEmpty() ? QString() : LogCapture::asserts().first().text));
+    }
+
+    // A value whose expansion does not shrink (the tax year for "$Y") met
+    // at the depth bound, from outside text: an error of the text, the rest
+    // left as it stands, never an assertion.
+    void macroThatGrowsAtTheBoundIsAnError_data()
+    {
+        QTest::addColumn<int>("depth");
+        for (int depth : {30, 31, 32, 33, 40})
+            QTest::addRow("%d translations deep", depth) << depth;
+    }
+    void macroThatGrowsAtTheBoundIsAnError()
+    {
+        QFETCH(int, depth);
+        kxFormEngineHooks hooks;
+        hooks.translate = [](const QString& key) { return key; };
+        hooks.steuerJahr = [] { return 2023; };
+        kxFormEngineHooksScope scope(hooks);
+        const QString text = repeated("$TR(", depth) + QStringLiteral("$Y") + QString(depth, QLatin1Char(')'));
+        const QString out = kx_replaceMacroText(text, nullptr, nullptr);
+        QVERIFY2(LogCapture::asserts().isEmpty(), qPrintable(LogCapture::asserts().isEmpty() ? QString() : LogCapture::asserts().first().text));
+        QCOMPARE(errorLines(QStringLiteral("zu tief verschachtelt")), depth >= 32 ? 1 : 0);
+        if (depth < 32)
+            QCOMPARE(out, QStringLiteral("2023"));
+    }
+
+    // The texts the fuzzer found that once reached an assertion of the
+    // expander (tests/fuzz/regressions/macrotext): errors of the text now.
+    void fuzzedTextsAreErrorsOfTheText()
+    {
+        QuonTest::skipWithoutSourceTree();
+        const QDir folder(QuonTest::sourceDir() + QStringLiteral("/tests/fuzz/regressions/macrotext"));
+        const QFileInfoList files = folder.entryInfoList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo& file : files) {
+            QFile f(file.absoluteFilePath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            LogCapture::clear();
+            (void)kx_replaceMacroText(QString::fromUtf8(f.readAll()), nullptr, nullptr);
+            QVERIFY2(LogCapture::asserts().isEmpty(), qPrintable(file.fileName()));
+        }
     }
 
     void yearOffsetIsBounded_data()
