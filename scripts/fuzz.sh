@@ -12,7 +12,9 @@
 # 3, one core each). Every crash found is kept in <build>/crashes/<target>/
 # and belongs in tests/fuzz/regressions/ and the normal tests as a case of
 # its own. The executions of each target stand in <build>/fuzz-summary.txt.
-# CI does not run this.
+# CI does not fuzz; its normal build links every target as a plain program
+# (tests/fuzz/fuzzdriver.cpp) and CTest plays the reproducers through them
+# (label "fuzz"), so a target that no longer builds fails there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUON_FUZZ_DIR:-$root/build-fuzz}

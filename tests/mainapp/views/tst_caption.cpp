@@ -62,8 +62,8 @@ private slots:
             << "(TF4) /tmp/a/Meier.2019.quon (Schreibgeschützt) - P";
         // The file's name is shown as it stands, markup and macros included.
         QTest::newRow("a name with markup and a macro")
-            << "VK_STD" << "/tmp/a/k$TR(speichern)k<b>x</b>.quon" << false << false << false << 2 << 0u << 0u
-            << "k$TR(speichern)k<b>x</b> - P";
+            << "VK_STD" << "/tmp/a/k$TR(speichern)k<b>x.quon" << false << false << false << 2 << 0u << 0u
+            << "k$TR(speichern)k<b>x - P";
         QTest::newRow("cloud case shows its cloud name")
             << "VK_STD" << "/tmp/cache/cloudcache.quon" << false << false << false << 2 << 0u << 0u
             << "Steuer Familie.2019 - P";

@@ -39,6 +39,8 @@
 #include <QTreeWidget>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
@@ -319,6 +321,54 @@ private slots:
         }
         QVERIFY(readAfter);
         QVERIFY(!otherAfter);
+    }
+
+    // From the program's start-up under the loosest umask: the sample case
+    // saved under a name with a macro and markup. The case file and the copy
+    // the save keeps among the backups are the user's alone (0600, the
+    // backups' folder 0700), and the window's caption shows the name exactly
+    // as it stands.
+    void caseSavedUnderAnOpenUmaskIsTheUsersAlone()
+    {
+        QuonFixture fixture;
+        const QString name = QStringLiteral("k$TR(speichern)k<b>x-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        const QString target = fixture.dir.filePath(name + QStringLiteral(".quon"));
+        auto modeOf = [](const QString& path) {
+            struct stat st;
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("dateirechte.png"));
+        Interaction::ScriptGuard script;
+        expectSaveAs(script, target);
+        ProgramRun run;
+        QString title, titlebar;
+        const mode_t maskBefore = ::umask(0);
+        run.thenOpenSample(1)
+            .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && !startCenterShown(); },
+                      QStringLiteral("Musterfall geöffnet"), [] { runCommand(3064); })
+            .thenWhen([&] { return QFileInfo::exists(target) && mainWindow()->windowTitle().contains(name); },
+                      QStringLiteral("gespeichert unter dem neuen Namen"), [&] {
+                          title = mainWindow()->windowTitle();
+                          titlebar = mainWindow()->titlebarText();
+                          mainWindow()->window()->resize(1100, 700);
+                          run.check(mainWindow()->window()->grab().save(shot), QStringLiteral("Bild des Fensters"));
+                      });
+        const int code = run.run();
+        ::umask(maskBefore);
+        QCOMPARE(code, StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(modeOf(target), 0600);
+        QCOMPARE(modeOf(ImportDispatch::backupFolder()), 0700);
+        QStringList kept;
+        for (const BackupRestore::Entry& e : BackupRestore::list(target)) {
+            kept << e.label;
+            QVERIFY2(modeOf(e.path) == 0600, qPrintable(QStringLiteral("%1: %2").arg(e.path).arg(modeOf(e.path), 0, 8)));
+            QFile::remove(e.path);
+        }
+        QCOMPARE(kept, QStringList{QStringLiteral("gespeichert")});
+        QVERIFY2(title.startsWith(name + QStringLiteral(" - ")), qPrintable(title));
+        QVERIFY2(titlebar.startsWith(name), qPrintable(titlebar));
     }
 
     void backupRestoredFromTheAssistant()
