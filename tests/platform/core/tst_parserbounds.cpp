@@ -146,7 +146,7 @@ private slots:
     void macroThatGrowsAtTheBoundIsAnError_data()
     {
         QTest::addColumn<int>("depth");
-        for (int depth : {30, 31, 32, 33, 40})
+        for (int depth : {29, 30, 31, 32, 40})
             QTest::addRow("%d translations deep", depth) << depth;
     }
     void macroThatGrowsAtTheBoundIsAnError()
@@ -159,8 +159,9 @@ private slots:
         const QString text = repeated("$TR(", depth) + QStringLiteral("$Y") + QString(depth, QLatin1Char(')'));
         const QString out = kx_replaceMacroText(text, nullptr, nullptr);
         QVERIFY2(LogCapture::asserts().isEmpty(), qPrintable(LogCapture::asserts().isEmpty() ? QString() : LogCapture::asserts().first().text));
-        QCOMPARE(errorLines(QStringLiteral("zu tief verschachtelt")), depth >= 32 ? 1 : 0);
-        if (depth < 32)
+        // The text itself is the first of the 32 levels.
+        QCOMPARE(errorLines(QStringLiteral("zu tief verschachtelt")), depth >= 31 ? 1 : 0);
+        if (depth < 31)
             QCOMPARE(out, QStringLiteral("2023"));
     }
 
