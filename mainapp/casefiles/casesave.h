@@ -71,10 +71,10 @@ void remove(const QString& caseFile);
 // (their labels "gespeichert" and "nach_…"); answers the backup made,
 // empty when none could be made.
 QString savedLabel();
-QString keepSaved(const QString& caseFile, int keep = keepCount());
 // How many of a case's copies saves and imports keep: the setting
 // "Sicherungen.Anzahl" (1 to 100), 10 without it.
 int keepCount();
+QString keepSaved(const QString& caseFile, int keep = keepCount());
 // The copy the next save keeps carries this label ("nach_CSV-Import"): an
 // import's save keeps one copy, named for the import. Cleared by that save
 // or by an empty label; either forgets the copy kept last.
