@@ -323,8 +323,8 @@ private slots:
         QVERIFY(!otherAfter);
     }
 
-    // From the program's start-up under the loosest umask: the sample case
-    // saved under a name with a macro and markup. The case file and the copy
+    // From the program's start-up under the loosest umask: a case opened
+    // and saved under a name with a macro and markup. The case file and the copy
     // the save keeps among the backups are the user's alone (0600, the
     // backups' folder 0700), and the window's caption shows the name exactly
     // as it stands.
@@ -338,14 +338,16 @@ private slots:
             return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
         };
         const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("dateirechte.png"));
+        const QString opened = writeCase(fixture.dir.filePath(QStringLiteral("Vorlage.quon")), QStringLiteral("Lindenweg"));
         Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(opened);
         expectSaveAs(script, target);
         ProgramRun run;
         QString title, titlebar;
         const mode_t maskBefore = ::umask(0);
-        run.thenOpenSample(1)
+        run.thenCommand(3061)
             .thenWhen([] { return GetSteuerPtr(ProjektIndex::activeIndex()) != nullptr && !startCenterShown(); },
-                      QStringLiteral("Musterfall geöffnet"), [] { runCommand(3064); })
+                      QStringLiteral("Fall geöffnet"), [] { runCommand(3064); })
             .thenWhen([&] { return QFileInfo::exists(target) && mainWindow()->windowTitle().contains(name); },
                       QStringLiteral("gespeichert unter dem neuen Namen"), [&] {
                           title = mainWindow()->windowTitle();
