@@ -149,7 +149,7 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
                 return false;
             }
             for (const Variable* v : was->variables()) {
-                const Variable* w = is->findVar(v->getName(), v->getIndex());
+                const Variable* w = is->getVar(v->getName());
                 if (!w || !(w->value() == v->value())) {
                     std::fprintf(stderr, "Wert %s anders geladen\n", qPrintable(v->getName()));
                     return false;

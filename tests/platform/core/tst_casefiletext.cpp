@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(bytes.contains(expected), expected.constData());
         // and it reads back as it was
         QCOMPARE(KLT::global::kx_ladenDB(file, ProjektIndex(5), CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
-        const Variable* back = GetSteuerPtr(ProjektIndex(5))->GetDB(QStringLiteral("Ad_[M]"))->findVar(QStringLiteral("probe"), 0);
+        const Variable* back = static_cast<const DatenBase*>(GetSteuerPtr(ProjektIndex(5))->GetDB(QStringLiteral("Ad_[M]")))->getVar(QStringLiteral("probe"));
         QVERIFY(back);
         QCOMPARE(back->value().toQString(), text);
         kx_deleteAllSteuerPtr();

@@ -450,7 +450,7 @@ void TestBankCsvReader::ownAccountOnEveryRow_data()
                                        << QString();
     QTest::newRow("a second account") << QStringList{"DE12500105170648489890", "DE12500105170648489890",
                                                      "DE02120300000000202051"}
-                                      << "DE12500105170648489890" << "Zeile 5, Spalte \"Auftragskonto\"";
+                                      << "DE12500105170648489890" << "Zeile 7, Spalte \"Auftragskonto\"";
 }
 
 void TestBankCsvReader::ownAccountOnEveryRow()
@@ -460,7 +460,7 @@ void TestBankCsvReader::ownAccountOnEveryRow()
     QFETCH(QString, error);
     QString text = QStringLiteral("Auftragskonto;Buchungstag;Empfänger;Verwendungszweck;Betrag\n");
     for (int i = 0; i < accounts.size(); ++i) {
-        text += QStringLiteral("%1;0%2.01.2024;Müller  Söhne;Rate %2\n  Kunde;-3,2%2\n").arg(accounts.at(i)).arg(i + 1);
+        text += QStringLiteral("%1;0%2.01.2024;Müller  Söhne;\"Rate %2\n  Kunde\";-3,2%2\n").arg(accounts.at(i)).arg(i + 1);
         if (i == 0)
             text += QStringLiteral("\u00a0;\u00a0 ;;\u00a0\n"); // blanks beyond ASCII: an empty row
     }
@@ -473,12 +473,17 @@ void TestBankCsvReader::ownAccountOnEveryRow()
     QCOMPARE(r.bookings.size(), accounts.size());
     const QString id = r.account.getID();
     QCOMPARE(KLT::normalizedAccountId(id), account);
-    for (const KLT::CsvBooking& b : r.bookings) {
+    // A row keys with the account known when it is read: none before the
+    // first row that names it.
+    QString known;
+    for (int i = 0; i < r.bookings.size(); ++i) {
+        const KLT::CsvBooking& b = r.bookings.at(i);
+        if (!accounts.at(i).isEmpty())
+            known = id;
         QCOMPARE(b.getPerson(), QStringLiteral("Müller Söhne"));
-        QVERIFY(b.key == KLT::bookingKeyDigest(id, b.getDate(), b.key.cents, b.person, b.purpose));
+        QVERIFY(b.key == KLT::bookingKeyDigest(known, b.getDate(), b.key.cents, b.person, b.purpose));
+        QVERIFY(b.key == KLT::bookingKeyDigest(known, r.boxItems().at(i)));
     }
-    for (int i = 0; i < r.bookings.size(); ++i)
-        QVERIFY(r.bookings.at(i).key == KLT::bookingKeyDigest(id, r.boxItems().at(i)));
 }
 
 // A booking keeps its texts when the file and its result are gone.
