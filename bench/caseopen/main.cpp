@@ -10,7 +10,9 @@
 // case holds at most three times what the case takes once read alone (its
 // peak during the open, the file read's own included, printed beside it). The
 // rows the starter makes for the whole case (no form shown) are checked
-// against rows made one by one as its list made them before.
+// against rows made one by one as its list made them before. Arguments: a
+// number of bookings for that size alone; "schreiben <file> [bookings]"
+// writes the case only (to open it in the program).
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
 
@@ -219,6 +221,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("buchungen.quon"));
     const int rounds = std::max(5, qEnvironmentVariableIntValue("QUON_BENCH_RUNS"));
+    // "schreiben <file> [bookings]": only the case written, to open it in the program.
+    if (argc > 2 && qstrcmp(argv[1], "schreiben") == 0)
+        return writeCase(argc > 3 ? std::atoi(argv[3]) : 100000, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     QVector<int> sizes{5000, 20000, 100000};
     if (argc > 1)
         sizes = {std::atoi(argv[1])};

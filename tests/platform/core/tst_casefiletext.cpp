@@ -96,8 +96,12 @@ private slots:
         const QByteArray expected = QByteArray("<v n=\"probe\"") + expectedAttribute("w", text) + "/>";
         QVERIFY2(bytes.contains(expected), expected.constData());
         // and it reads back as it was
-        QCOMPARE(KLT::global::kx_ladenDB(file, ProjektIndex(5), CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
-        const Variable* back = static_cast<const DatenBase*>(GetSteuerPtr(ProjektIndex(5))->GetDB(QStringLiteral("Ad_[M]")))->getVar(QStringLiteral("probe"));
+        const CaseFile::LoadResult read = CaseFile::readCase(file);
+        QCOMPARE(read.error, DB_ERROR(0));
+        QVERIFY(read.steuer);
+        const DatenBase* record = read.steuer->GetDB(QStringLiteral("Ad_[M]"));
+        QVERIFY(record);
+        const Variable* back = record->getVar(QStringLiteral("probe"));
         QVERIFY(back);
         QCOMPARE(back->value().toQString(), text);
         kx_deleteAllSteuerPtr();
