@@ -18,6 +18,7 @@
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/imports/bankcsvreader.h>
@@ -93,6 +94,9 @@ bool writeCase(int n, const QString& file)
     kx_deleteAllSteuerPtr();
     ProjektIndex::setActiveIndex(ProjektIndex(0));
     Steuer* s = kx_neuesProjekt(ProjektIndex(0));
+    // an income-tax case of the program's year, as the program opens it
+    s->setModi(EST);
+    s->setSteuerjahr(GlobalInst::instance().getSteuerjahr());
     static const char* people[] = {"Hausverwaltung Nord", "Stadtwerke", "Apotheke am Markt", "", "Arbeitgeber GmbH"};
     QList<BoxItem> items;
     items.reserve(n);
