@@ -210,6 +210,8 @@ int manager::readRules(std::istream& in)
 
         std::uint32_t ruleCount = 0;
         if (r.section(ruleCount, record_size::rule, "rules")) {
+            // The count is checked against the bytes left: room for all at once.
+            rules->reserve(ruleCount);
             std::uint32_t counter = 1;
             for (std::uint32_t i = 0; i < ruleCount; ++i) {
                 const auto firstId = static_cast<std::int32_t>(r.u32());
@@ -227,6 +229,7 @@ int manager::readRules(std::istream& in)
 
                 std::uint32_t maxScore = base;
                 std::vector<term_ptr> ruleTerms;
+                ruleTerms.reserve(termCount);
                 for (std::uint32_t k = 0; k < termCount; ++k) {
                     const term_header h = readHeader(r);
                     if (h.typeCode >= 14)

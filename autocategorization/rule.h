@@ -57,6 +57,7 @@ public:
     rule& operator[](std::size_t i) { return rules[i]; }
     const rule& operator[](std::size_t i) const { return rules[i]; }
     void append(rule r) { rules.push_back(std::move(r)); }
+    void reserve(std::size_t n) { rules.reserve(n); }
 
     // 0 not yet evaluated for the current booking, 1 with a match, 2 without.
     std::uint32_t getEvaluationState() const { return evaluationState; }

@@ -4,18 +4,18 @@
 // imports the file again into the case holding them (all duplicates);
 // prints times and peak memory. Each time is given as wall time and as the
 // CPU time of the thread, which a busy machine does not inflate; the
-// targets are checked on the CPU times (reading and checking 100,000 rows
-// within 0.5 s, the import again under 2 s). The reader keys each booking
-// from its decoded fields, keeps its texts decoded (counterparts and IBANs
-// shared among the bookings) and makes its id when the table takes it; the
-// two readings alternate for several rounds, and the reading target is
-// checked on the best round, the first round (fresh memory) printed beside
-// it.
+// targets are checked on the medians of the CPU times: the reading at most
+// three times the line pass (the two alternate for several rounds), its
+// keys equal to those made from each booking's texts, the first import
+// into an empty case at most twice the reading, the import again under
+// 2 s adding nothing. The reader keys each booking from its decoded
+// fields, keeps its texts decoded (counterparts and IBANs shared among the
+// bookings) and makes its id when the table takes it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
 // from disk (the reading given back once its box items are made, as the
 // import dialog does) and imported into an empty case in a fresh process, its peak
-// memory against the file's size (target under 4x), the heap the reading
+// memory against the file's size (target at most 3x), the heap the reading
 // holds per booking, the peak of the reading before the import, and what the
 // case keeps of it (a third argument "voll" for the fuller layout of seventeen
 // columns many banks export); "ohne-kopf" for the same file without its header row, whose
@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@
 
 namespace {
 
-constexpr int Rounds = 20;
+constexpr int Rounds = 7;
 
 long peakKiB()
 {
@@ -244,9 +245,9 @@ int main(int argc, char** argv)
         // bookings read given back.
         const double kept = double(mallinfo2().uordblks - heapBefore);
         std::printf("%s: bookings: %d (%d added), file: %.1f MB; peak of reading and importing: %.1f MB = %.2f x "
-                    "the file (target under 4: %s)\n",
+                    "the file (target at most 3: %s)\n",
                     full ? "seventeen columns" : "six columns", rows, second, size / 1048576.0, grown / 1024.0,
-                    grown * 1024.0 / double(size), grown * 1024.0 < 4.0 * double(size) ? "met" : "MISSED");
+                    grown * 1024.0 / double(size), grown * 1024.0 <= 3.0 * double(size) ? "met" : "MISSED");
         std::printf("kept in the case after the import: %.1f MB = %.2f x the file, %.0f bytes per booking "
                     "(the file: %.0f bytes per booking)\n",
                     kept / 1048576.0, kept / double(size), kept / std::max(1, second), double(size) / rows);
@@ -258,10 +259,10 @@ int main(int argc, char** argv)
     // Both readings in turns, several rounds: the first round of the reader
     // also pays for the fresh memory its bookings take from the system,
     // later rounds reuse what the round before gave back, as a program that
-    // runs for a while does. The targets are checked on each side's best round.
+    // runs for a while does. The targets are checked on each side's median.
     Clock t;
     KLT::BankCsvResult read;
-    double plainBest = 0, readerBest = 0, plainFirst = 0, readerFirst = 0;
+    QVector<double> plainTimes, readerTimes;
     int lines = 0;
     std::printf("                          wall ms   CPU ms\n");
     for (int round = 1; round <= Rounds; ++round) {
@@ -290,19 +291,25 @@ int main(int argc, char** argv)
         std::printf("  QTextStream lines:     %7lld  %7.0f  (%d lines)\n", plainWall, plain, lines);
         std::printf("  read, check, key:      %7lld  %7.0f  (%d bookings, %.1f x the lines by CPU time)\n", readerWall,
                     reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
-        if (round == 1) {
-            plainFirst = plain;
-            readerFirst = reader;
-        }
-        plainBest = round == 1 ? plain : std::min(plainBest, plain);
-        readerBest = round == 1 ? reader : std::min(readerBest, reader);
+        plainTimes << plain;
+        readerTimes << reader;
     }
-    std::printf("best rounds: lines %.0f ms, reader %.0f ms CPU (%.1f x)\n", plainBest, readerBest,
-                plainBest > 0 ? readerBest / plainBest : 0.0);
-    // The target scales with the rows: 0.5 s of CPU for 100,000.
-    const double budget = 500.0 * rows / 100000;
-    std::printf("target reading (< %.0f ms CPU for %d rows): best round %s, first round %s (%.0f ms)\n", budget, rows,
-                readerBest < budget ? "met" : "MISSED", readerFirst < budget ? "met" : "MISSED", readerFirst);
+    const auto median = [](QVector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.at(v.size() / 2);
+    };
+    const double plainMedian = median(plainTimes), readerMedian = median(readerTimes);
+    // The keys the reader makes as it goes are the ones made from each
+    // booking's texts (the public road, which builds the key's text).
+    int keysDiffer = 0;
+    for (const KLT::CsvBooking& b : read.bookings)
+        if (!(b.key == KLT::bookingKeyDigest(read.account.getID(), b.getDate(), b.key.cents, b.person, b.purpose)))
+            ++keysDiffer;
+    const bool readingMet = readerMedian <= 3 * plainMedian && keysDiffer == 0;
+    std::printf("medians: lines %.0f ms, reader %.0f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
+                "from the texts: %s\n",
+                plainMedian, readerMedian, plainMedian > 0 ? readerMedian / plainMedian : 0.0,
+                readingMet ? "met" : "MISSED", keysDiffer == 0 ? "all" : qPrintable(QString::number(keysDiffer) + " differ"));
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {
@@ -310,12 +317,28 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    Steuer steuer;
+    // The first import into an empty case, each round a case of its own,
+    // against the reading of the same file.
+    const QList<KLT::BoxItem> items = read.boxItems();
+    QVector<double> importTimes;
     int first = 0, second = 0, third = 0;
-    t.restart();
-    Sks0001_(&steuer).setBookingsFromCSV(read.account, read.boxItems(), first, second, third);
-    std::printf("first import (all new):  %7lld  %7.0f  (%d added)\n", t.wall.elapsed(), t.cpu(), second);
+    for (int round = 0; round < 5; ++round) {
+        Steuer fresh;
+        t.restart();
+        Sks0001_(&fresh).setBookingsFromCSV(read.account, items, first, second, third);
+        importTimes << t.cpu();
+        if (second != rows) {
+            std::printf("first import added %d of %d\n", second, rows);
+            return 1;
+        }
+    }
+    const double importMedian = median(importTimes);
+    std::printf("first import (all new):  %7.0f ms CPU median = %.2f x the reading (target at most 2): %s\n",
+                importMedian, readerMedian > 0 ? importMedian / readerMedian : 0.0,
+                importMedian <= 2 * readerMedian ? "met" : "MISSED");
 
+    Steuer steuer;
+    Sks0001_(&steuer).setBookingsFromCSV(read.account, items, first, second, third);
     t.restart();
     const KLT::BankCsvResult again = KLT::BankCsvReader::read(bytes);
     const KLT::ImportBoxItemError error =
@@ -323,7 +346,7 @@ int main(int argc, char** argv)
     const double againCpu = t.cpu();
     std::printf("whole import again:      %7lld  %7.0f  (%d added, answer %d)\n", t.wall.elapsed(), againCpu, second,
                 int(error));
-    std::printf("target import again (< 2000 ms): %s\n", againCpu < 2000 ? "met" : "MISSED");
+    std::printf("target import again (< 2000 ms, nothing added): %s\n", againCpu < 2000 && second == 0 ? "met" : "MISSED");
     // The program's import first looks for the file's bookings among those
     // of the other ways in (the online service's): those alone are read,
     // not every booking of the table as an item.

@@ -13,8 +13,10 @@
 // under 100 ms and within twice the tree baseline, all counts under 50 ms.
 // Then the booking list: choosing the group of all bookings until the
 // first screen of parts is laid out, against a plain QListView over the
-// same group in the same run: under 300 ms, within three times the
-// baseline, and never more parts than the rows in view plus two. Last the
+// same group in the same run (median of QUON_BENCH_RUNS rounds, at least
+// five): under 300 ms, within twice the baseline, never more parts than
+// the rows in view plus two, and the images it keeps the same as drawn
+// from their files. Last the
 // navigation tree over the proxy, as the main page shows it: filter and
 // sort changes until the tree is painted, each under 100 ms, of which the
 // navigation's own part (beyond the filter model's change and the counts
@@ -25,6 +27,7 @@
 #include <services/finance/overview/bookingoverviewmodel.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewnavigationmodel.h>
+#include <services/finance/overview/bookingoverviewstyle.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
 
 #include <platform/gui/bookingoverviewshared.h>
@@ -38,6 +41,7 @@
 #include <QSortFilterProxyModel>
 #include <QAbstractListModel>
 
+#include <algorithm>
 #include <cstdio>
 #include <sched.h>
 #include <ctime>
@@ -370,18 +374,41 @@ int main(int argc, char** argv)
         list.onCategorySelected(first);
         QCoreApplication::processEvents();
 
-        t.restart();
-        cpu = cpuMs();
-        plain.setRootIndex(group);
-        plain.repaint();
-        QCoreApplication::processEvents();
-        const double baseWall = ms(t);
-        const double base = cpuMs() - cpu;
-        int plainRows = 0;
+        // Rounds: each view shown another group first, then the group of
+        // all bookings chosen until painted; the median of each side counts.
+        const int rounds = std::max(5, qEnvironmentVariableIntValue("QUON_BENCH_RUNS"));
+        QVector<double> plainTimes, oursTimes;
+        double baseWall = 0, oursWall = 0;
+        int plainRows = 0, inView = 0, parts = 0;
+        for (int round = 0; round < rounds; ++round) {
+            plain.setRootIndex(first);
+            plain.repaint();
+            list.onCategorySelected(first);
+            list.repaint();
+            QCoreApplication::processEvents();
+
+            t.restart();
+            cpu = cpuMs();
+            plain.setRootIndex(group);
+            plain.repaint();
+            QCoreApplication::processEvents();
+            baseWall = ms(t);
+            plainTimes << cpuMs() - cpu;
+
+            t.restart();
+            cpu = cpuMs();
+            list.onCategorySelected(group);
+            list.repaint();
+            QCoreApplication::processEvents();
+            oursWall = ms(t);
+            oursTimes << cpuMs() - cpu;
+            inView = list.recyclingList()->visiblePositions().size();
+            parts = list.recyclingList()->widgetCount();
+        }
+        plainRows = 0;
         for (int r = 0; r < proxy.rowCount(group); ++r)
             if (plain.visualRect(proxy.index(r, 0, group)).intersects(plain.viewport()->rect()))
                 ++plainRows;
-
         {
             const double c0 = cpuMs();
             const int found = proxy.bookingIndexes(group).size();
@@ -390,20 +417,40 @@ int main(int argc, char** argv)
             std::printf("  of it: bookingIndexes %.1f ms CPU (%d), bookingCount %.1f ms CPU (%d)\n", c1 - c0, found,
                         cpuMs() - c1, counted);
         }
-        t.restart();
-        cpu = cpuMs();
-        list.onCategorySelected(group);
-        list.repaint();
-        QCoreApplication::processEvents();
-        const double oursWall = ms(t);
-        const double ours = cpuMs() - cpu;
-        const int inView = list.recyclingList()->visiblePositions().size();
-        const int parts = list.recyclingList()->widgetCount();
-        const bool met = ours < 300 && ours <= 3 * base && inView > 0 && parts <= inView + 2;
+        const auto median = [](QVector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.at(v.size() / 2);
+        };
+        const double base = median(plainTimes);
+        const double ours = median(oursTimes);
+        // The images the rows show, kept, are the ones drawn from their files.
+        bool sameImages = true;
+        for (const QString& id : {QStringLiteral("1010000"), QStringLiteral("2030000"), QString(GROUP_ALLE_BUCHUNGEN)})
+            for (int edge : {16, 24}) {
+                const QImage kept = BookingOverviewStyle::categoryPixmap(id, edge).toImage();
+                const QImage drawn = BookingOverviewShared::categoryIcon(
+                                         id, edge == 24 ? BookingOverviewShared::PixmapLarge : BookingOverviewShared::PixmapSmall)
+                                         .toImage();
+                // An image with text in it (the group's letter) may come out of its
+                // font's glyph cache a shade apart: up to 24 of 255 per channel counts as the same.
+                int most = kept.size() == drawn.size() ? 0 : 255;
+                for (int y = 0; most < 255 && y < kept.height(); ++y)
+                    for (int x = 0; x < kept.width(); ++x) {
+                        const QRgb k = kept.pixel(x, y), d = drawn.pixel(x, y);
+                        most = std::max({most, std::abs(qRed(k) - qRed(d)), std::abs(qGreen(k) - qGreen(d)),
+                                         std::abs(qBlue(k) - qBlue(d)), std::abs(qAlpha(k) - qAlpha(d))});
+                    }
+                if (most > 24) {
+                    sameImages = false;
+                    std::printf("  image of %s at %d differs by up to %d of 255 in a channel\n", qPrintable(id), edge, most);
+                }
+            }
+        const bool met = ours < 300 && ours <= 2 * base && inView > 0 && parts <= inView + 2 && sameImages;
         std::printf("choose \"Alle Buchungen\" %8.1f ms CPU (%.1f wall), %d bookings, %d in view, %d parts; "
-                    "QListView %8.1f ms CPU (%.1f wall), %d rows in view%s\n",
+                    "QListView %8.1f ms CPU (%.1f wall), %d rows in view; %.2f x (target at most 2), median of %d; "
+                    "images as drawn from their files: %s%s\n",
                     ours, oursWall, list.adapter()->itemCount(), inView, parts, base, baseWall, plainRows,
-                    met ? "" : "  MISSED");
+                    base > 0 ? ours / base : 0.0, rounds, sameImages ? "yes" : "NO", met ? "" : "  MISSED");
         ok &= met;
     }
     // The navigation over the proxy, as the main page shows it: a filter

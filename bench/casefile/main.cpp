@@ -1,16 +1,20 @@
 // Saves and loads cases of growing size and prints time and peak memory of
 // each, against the limits of the format in the same run: a durable write
-// of the same bytes (QSaveFile with commit, as the case writer syncs) and a
-// plain QXmlStreamReader token pass over the same file. The sizes: 5,000,
-// 50,000 and 500,000 variables in one record (a list grown long), 50,000
+// of the same bytes with their SHA-256 (QSaveFile with commit, as the case
+// writer syncs, and the checksum the format carries) and a plain
+// QXmlStreamReader token pass over the same file. The sizes: 5,000, 50,000
+// and 500,000 variables in one record (a list grown long), 50,000
 // variables in records of 50, and a file of about 50 MB. The load ratio at
-// each size shows whether loading grows with the data or faster. Each step
-// runs several times; the best time counts. With arguments "variables
-// [per record]" only that case runs.
+// each size shows whether loading grows with the data or faster. Times are
+// CPU times of the thread, the median of the runs (at least five). Each
+// case loaded back must hold every value saved. Exits 1 when a save of
+// 50,000 variables takes more than twice its yardstick. With arguments
+// "variables [per record]" only that case runs.
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +22,9 @@
 #include <QXmlStreamReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,6 +63,20 @@ long peakKiB()
     return statusKiB("VmHWM:");
 }
 
+// CPU time of this thread in microseconds.
+qint64 cpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+qint64 median(QVector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v.at(v.size() / 2);
+}
+
 struct Figures {
     qint64 bytes = 0;
     qint64 save = -1, load = -1, durable = -1, tokens = -1;
@@ -81,13 +101,13 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
         }
     }
 
-    QElapsedTimer t;
-    auto best = [](qint64& slot, qint64 us) { slot = slot < 0 ? us : qMin(slot, us); };
+    QVector<qint64> saves, loads, durables, tokens;
+    qint64 start = 0;
     for (int run = 0; run < runs; ++run) {
         resetPeakAndNote();
-        t.start();
+        start = cpuUs();
         const DB_ERROR w = KLT::global::kx_sichernDB(file, 0);
-        best(f.save, t.nsecsElapsed() / 1000);
+        saves << cpuUs() - start;
         f.savePeak = peakKiB() - g_before;
         if (w != 0) {
             std::fprintf(stderr, "Speichern fehlgeschlagen: %d\n", w);
@@ -103,9 +123,9 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
 
     for (int run = 0; run < runs; ++run) {
         resetPeakAndNote();
-        t.restart();
+        start = cpuUs();
         const DB_ERROR r = KLT::global::kx_ladenDB(file, 1, CaseFile::AlsFall, nullptr, 0);
-        best(f.load, t.nsecsElapsed() / 1000);
+        loads << cpuUs() - start;
         f.loadPeak = peakKiB() - g_before;
         if (r != 0) {
             std::fprintf(stderr, "Laden fehlgeschlagen: %d\n", r);
@@ -119,20 +139,38 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
             std::fprintf(stderr, "Geladener Fall unvollständig\n");
             return false;
         }
+        // Every value as it was saved.
+        for (int r = 0; r * qMax(1, perRecord) < variables && (perRecord > 0 || r == 0); ++r) {
+            const QString path = QStringLiteral("Ad_[M]\\Gef0050_[%1]").arg(r);
+            const DatenBase* was = s->GetDB(path);
+            const DatenBase* is = loaded->GetDB(path);
+            if (!was || !is || was->varCount() != is->varCount()) {
+                std::fprintf(stderr, "Geladener Satz %d unvollständig\n", r);
+                return false;
+            }
+            for (const Variable* v : was->variables()) {
+                const Variable* w = is->getVar(v->getName());
+                if (!w || !(w->value() == v->value())) {
+                    std::fprintf(stderr, "Wert %s anders geladen\n", qPrintable(v->getName()));
+                    return false;
+                }
+            }
+        }
     }
 
-    // The same bytes written durably.
+    // The same bytes written durably, with their SHA-256.
     const QString rawFile = file + QStringLiteral(".raw");
     for (int run = 0; run < runs; ++run) {
-        t.restart();
+        start = cpuUs();
         QSaveFile out(rawFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit() || sum.isEmpty())
             return false;
-        best(f.durable, t.nsecsElapsed() / 1000);
+        durables << cpuUs() - start;
     }
     // Every token of the same file, read and dropped.
     for (int run = 0; run < runs; ++run) {
-        t.restart();
+        start = cpuUs();
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             return false;
@@ -144,23 +182,27 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
         }
         if (xml.hasError() || n < variables)
             return false;
-        best(f.tokens, t.nsecsElapsed() / 1000);
+        tokens << cpuUs() - start;
     }
     QFile::remove(rawFile);
+    f.save = median(saves);
+    f.load = median(loads);
+    f.durable = median(durables);
+    f.tokens = median(tokens);
     return true;
 }
 
 void print(int variables, int perRecord, int runs, const Figures& f)
 {
-    std::printf("\n%d Variablen, %s, Dateigröße %.1f MB, beste von %d Läufen\n", variables,
+    std::printf("\n%d Variablen, %s, Dateigröße %.1f MB, CPU-Zeit, Median von %d Läufen\n", variables,
                 perRecord > 0 ? qPrintable(QStringLiteral("%1 je Satz").arg(perRecord)) : "alle in einem Satz",
                 f.bytes / 1e6, runs);
     std::printf("  %-34s %9.2f ms   Spitze +%ld KiB\n", "Fall speichern", f.save / 1000.0, f.savePeak);
-    std::printf("  %-34s %9.2f ms\n", "gleiche Bytes dauerhaft schreiben", f.durable / 1000.0);
+    std::printf("  %-34s %9.2f ms\n", "gleiche Bytes + SHA-256 dauerhaft", f.durable / 1000.0);
     std::printf("  %-34s %9.2f ms   Spitze +%ld KiB\n", "Fall laden", f.load / 1000.0, f.loadPeak);
     std::printf("  %-34s %9.2f ms\n", "XML-Token der Datei lesen", f.tokens / 1000.0);
-    std::printf("  Speichern: %.1f-fach des dauerhaften Schreibens (Ziel unter 3)\n",
-                double(f.save) / qMax<qint64>(1, f.durable));
+    std::printf("  Speichern: %.2f-fach des dauerhaften Schreibens mit Prüfsumme%s\n",
+                double(f.save) / qMax<qint64>(1, f.durable), variables == 50000 ? " (Ziel höchstens 2)" : "");
     std::printf("  Laden: %.1f-fach des Token-Durchlaufs (Ziel unter 5)\n", double(f.load) / qMax<qint64>(1, f.tokens));
 }
 
@@ -187,18 +229,21 @@ int main(int argc, char** argv)
 
     QVector<double> ratios;
     QStringList labels;
+    bool met = true;
     for (const Case& c : cases) {
-        const int runs = envRuns > 0 ? envRuns : (c.variables > 100000 ? 3 : 5);
+        const int runs = std::max(5, envRuns > 0 ? envRuns : (c.variables > 100000 ? 5 : 7));
         Figures f;
         if (!measure(c.variables, c.perRecord, runs, file, f))
             return 1;
         print(c.variables, c.perRecord, runs, f);
+        if (c.variables == 50000)
+            met = met && f.save <= 2 * f.durable;
         ratios << double(f.load) / qMax<qint64>(1, f.tokens);
         labels << QStringLiteral("%1 MB").arg(f.bytes / 1e6, 0, 'f', 1);
     }
     std::printf("\nLaden je Token-Durchlauf nach Größe:");
     for (int i = 0; i < ratios.size(); ++i)
         std::printf("  %s: %.1f", qPrintable(labels.at(i)), ratios.at(i));
-    std::printf("\n");
-    return 0;
+    std::printf("\n%s\n", met ? "Ziele erreicht" : "ZIELE VERFEHLT");
+    return met ? 0 : 1;
 }

@@ -34,28 +34,6 @@ const QString ElData = QStringLiteral("daten");
 const QByteArray ChecksumTag = QByteArrayLiteral("<pruefsumme>");
 const QByteArray ChecksumEnd = QByteArrayLiteral("</pruefsumme>");
 
-// XML 1.0 cannot carry every text (control characters, lone surrogates,
-// U+FFFE/U+FFFF). Such a text goes into "<name>64" as Base64 of its UTF-16LE
-// form, so it reads back exactly; every other text stays readable.
-bool isXmlSafe(const QString& text)
-{
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const ushort c = text.at(i).unicode();
-        if (c < 0x20) {
-            if (c != 0x9 && c != 0xA && c != 0xD)
-                return false;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The text of attribute name (or its Base64 form); null when neither is
 // there. *ok turns false for a malformed Base64 form.
 QString readText(const QXmlStreamAttributes& a, const QString& name, bool* ok = nullptr)
@@ -180,8 +158,10 @@ public:
         text(name, v.toStorageText());
     }
 
-    // name="value" with the value escaped; a text XML cannot carry goes
-    // into name64 as Base64 of its UTF-16LE form.
+    // name="value" with the value escaped. XML 1.0 cannot carry every text
+    // (control characters, lone surrogates, U+FFFE/U+FFFF): such a text goes
+    // into name64 as Base64 of its UTF-16LE form, so it reads back exactly;
+    // every other text stays readable.
     void text(const char* name, const QString& value, const char* prefix = nullptr)
     {
         if (value.size() <= 1024) {
@@ -198,77 +178,88 @@ public:
             m_len = start;
             m_ok = false;
             if (m_tooLong.isEmpty())
-                m_tooLong = m_lastName.isEmpty() ? QString::fromLatin1(name) : m_lastName;
+                m_tooLong = !m_lastName || m_lastName->isEmpty() ? QString::fromLatin1(name) : *m_lastName;
         }
     }
     // The name of the first value that was too long; empty when none.
     QString tooLong() const { return m_tooLong; }
-    // The name of the variable or property being written, for tooLong.
-    void nameNext(const QString& name) { m_lastName = name; }
+    // The name of the variable or property being written, for tooLong;
+    // null after its element (a name lives as long as its element is
+    // written: it is not copied for each).
+    void nameNext(const QString* name) { m_lastName = name; }
 
     void textUnbounded(const char* name, const QString& value, const char* prefix)
     {
         const ushort* src = value.utf16();
         const int n = value.size();
-        // One pass tells the common case (plain ASCII, nothing to escape),
-        // which is copied as it is.
-        bool plain = true;
-        for (int i = 0; i < n; ++i) {
-            const ushort c = src[i];
-            if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) {
-            open(name);
-            if (prefix)
-                raw(prefix);
-            char* d = room(size_t(n) + 1);
-            for (int i = 0; i < n; ++i)
-                d[i] = char(src[i]);
-            d[n] = '"';
-            m_len += size_t(n) + 1;
-            return;
-        }
-        if (!isXmlSafe(value)) {
-            const QString full = prefix ? QLatin1String(prefix) + value : value;
-            QByteArray utf16;
-            utf16.reserve(full.size() * 2);
-            for (const QChar ch : full) {
-                utf16.append(char(ch.unicode() & 0xFF));
-                utf16.append(char(ch.unicode() >> 8));
-            }
-            raw(' ');
-            raw(name);
-            raw("64=\"");
-            raw(utf16.toBase64());
-            raw('"');
-            return;
-        }
+        const size_t start = m_len;
         open(name);
         if (prefix)
             raw(prefix);
-        const QByteArray utf8 = value.toUtf8();
-        char* d = room(size_t(utf8.size()) * 6 + 1);
+        // One pass writes the UTF-8 with the XML escapes as it goes (at most
+        // six bytes a character, "&quot;"); a character XML cannot carry
+        // turns it back and the value goes as Base64.
+        char* d = room(size_t(n) * 6 + 1);
         size_t k = 0;
-        for (const char c : utf8) {
-            const char* esc = nullptr;
-            switch (c) {
-            case '&': esc = "&amp;"; break;
-            case '<': esc = "&lt;"; break;
-            case '>': esc = "&gt;"; break;
-            case '"': esc = "&quot;"; break;
-            case '\t': esc = "&#9;"; break;   // kept as they are, not turned into blanks
-            case '\n': esc = "&#10;"; break;
-            case '\r': esc = "&#13;"; break;
-            default: d[k++] = c; continue;
+        for (int i = 0; i < n; ++i) {
+            const ushort c = src[i];
+            if (c < 0x80) {
+                const char* esc = nullptr;
+                switch (c) {
+                case '&': esc = "&amp;"; break;
+                case '<': esc = "&lt;"; break;
+                case '>': esc = "&gt;"; break;
+                case '"': esc = "&quot;"; break;
+                case '\t': esc = "&#9;"; break;   // kept as they are, not turned into blanks
+                case '\n': esc = "&#10;"; break;
+                case '\r': esc = "&#13;"; break;
+                default:
+                    if (c < 0x20) {
+                        base64(start, name, value, prefix);
+                        return;
+                    }
+                    d[k++] = char(c);
+                    continue;
+                }
+                for (; *esc; ++esc)
+                    d[k++] = *esc;
+            } else if (c < 0x800) {
+                d[k++] = char(0xC0 | (c >> 6));
+                d[k++] = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                const uint u = QChar::surrogateToUcs4(c, src[++i]);
+                d[k++] = char(0xF0 | (u >> 18));
+                d[k++] = char(0x80 | ((u >> 12) & 0x3F));
+                d[k++] = char(0x80 | ((u >> 6) & 0x3F));
+                d[k++] = char(0x80 | (u & 0x3F));
+            } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+                base64(start, name, value, prefix);
+                return;
+            } else {
+                d[k++] = char(0xE0 | (c >> 12));
+                d[k++] = char(0x80 | ((c >> 6) & 0x3F));
+                d[k++] = char(0x80 | (c & 0x3F));
             }
-            for (; *esc; ++esc)
-                d[k++] = *esc;
         }
         d[k++] = '"';
         m_len += k;
+    }
+    // name64="..." from start on: Base64 of the UTF-16LE form of the prefix and value.
+    void base64(size_t start, const char* name, const QString& value, const char* prefix)
+    {
+        m_len = start;
+        const QString full = prefix ? QLatin1String(prefix) + value : value;
+        QByteArray utf16;
+        utf16.reserve(full.size() * 2);
+        for (const QChar ch : full) {
+            utf16.append(char(ch.unicode() & 0xFF));
+            utf16.append(char(ch.unicode() >> 8));
+        }
+        raw(' ');
+        raw(name);
+        raw("64=\"");
+        raw(utf16.toBase64());
+        raw('"');
     }
     void attr(const char* name, qint64 n) { numberAttr(name, "", n); }
 
@@ -353,7 +344,7 @@ private:
     size_t m_len = 0;
     bool m_ok = true;
     QString m_tooLong;
-    QString m_lastName;
+    const QString* m_lastName = nullptr;
 };
 
 void writeKey(XmlOut& w, const DataPathSegment& k)
@@ -377,8 +368,8 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
     for (const Variable* v : list.variables()) {
         w.raw(indent);
         w.raw("<v");
+        w.nameNext(&v->getName());
         w.text("n", v->getName());
-        w.nameNext(v->getName());
         if (v->getIndex() != 0)
             w.attr("i", v->getIndex());
         if (!v->value().isNull())
@@ -386,6 +377,7 @@ void writeList(XmlOut& w, const Varlist& list, int depth)
         if (!v->defaultValue().isNull())
             w.value("d", v->defaultValue());
         w.raw("/>\n");
+        w.nameNext(nullptr);
         w.maybeFlush();
     }
     // Packed children first, as in the tree, each made into its record for
@@ -529,10 +521,11 @@ void writeProps(XmlOut& w, const FilePropertiesDict& props, const char* indent)
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
         w.raw(indent);
         w.raw("<p");
+        w.nameNext(&it.key());
         w.text("k", it.key());
-        w.nameNext(it.key());
         w.text("v", it.value().toStorageText());
         w.raw("/>\n");
+        w.nameNext(nullptr);
     }
 }
 

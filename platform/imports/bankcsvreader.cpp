@@ -55,8 +55,9 @@ QString decodeBytes(const char* bytes, int len, bool utf8)
         return QString::fromUtf8(bytes, len);
     const QChar* table = windows1252Table().constData();
     QString text(len, Qt::Uninitialized);
+    QChar* out = text.data(); // once: indexing a QString checks for sharing on every write
     for (int i = 0; i < len; ++i)
-        text[i] = table[uchar(bytes[i])];
+        out[i] = table[uchar(bytes[i])];
     return text;
 }
 
@@ -214,6 +215,53 @@ BookingKeyDigest digestOf(const QString& key, const QDate& date, qint64 cents)
     return d;
 }
 
+// Appends the UTF-8 of the characters to out, as QString::toUtf8 gives it;
+// with simplify, of their text as QString::simplified leaves it (blanks
+// around dropped, every run of blanks inside one space).
+void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
+{
+    int i = 0;
+    if (simplify) {
+        while (i < n && p[i].isSpace())
+            ++i;
+        while (n > i && p[n - 1].isSpace())
+            --n;
+    }
+    bool blank = false;
+    for (; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (simplify && p[i].isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            // a pair, or a half alone: as Qt writes it
+            const int len = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode()) ? 2 : 1;
+            const QByteArray utf8 = QString(p + i, len).toUtf8();
+            out.append(utf8.constData(), size_t(utf8.size()));
+            i += len - 1;
+        }
+    }
+}
+
+void appendUtf8(std::string& out, const QString& text, bool simplify)
+{
+    appendUtf8(out, text.constData(), text.size(), simplify);
+}
+
 // The rows of a file as libcsv hands them over (strict: a quote where none
 // may stand, or one left open, is an error). The bytes of one row's fields go
 // one after the other into an arena, emptied for the next row: what a booking
@@ -349,6 +397,19 @@ struct TableReader {
             return QString();
         return decoded(rows.trimmed(column)).trimmed();
     }
+    // Whether the column holds nothing but blanks. Only a field of blanks
+    // outside ASCII (a no-break space) is decoded to tell.
+    bool blankField(int column) const
+    {
+        const CsvRows::Span s = rows.trimmed(column);
+        const char* b = rows.data() + s.offset;
+        for (int k = 0; k < s.size; ++k) {
+            const uchar c = uchar(b[k]);
+            if (c < 0x80 && c != '\v' && c != '\f')
+                return false;
+        }
+        return s.size == 0 || text(column).isEmpty();
+    }
     QStringList decodedRow() const
     {
         QStringList out;
@@ -359,6 +420,72 @@ struct TableReader {
     CsvRows::Span span(int column) const
     {
         return column < 0 || column >= fieldCount() ? CsvRows::Span() : rows.trimmed(column);
+    }
+
+    // The raw own-account text of the row before and its normalised form.
+    QString ownRaw, ownNormalised;
+    // The file's account as the key names it, in UTF-8, and normalised.
+    QString keyAccount, normalisedAccountOf;
+    std::string keyAccountUtf8;
+    QString normalisedAccountText;
+    std::string key; // the key being hashed, its room kept from row to row
+
+    const QString& normalisedAccount()
+    {
+        if (normalisedAccountOf != result->account.getID() || normalisedAccountOf.isNull()) {
+            normalisedAccountOf = result->account.getID().isNull() ? QStringLiteral("") : result->account.getID();
+            normalisedAccountText = normalizedAccountId(normalisedAccountOf);
+        }
+        return normalisedAccountText;
+    }
+
+    // The booking's key digest, as bookingKeyDigest makes it, with its bytes
+    // written straight into one buffer: the account, the date, the amount,
+    // the counterpart (simplified already) and the text, 0x1F between them.
+    BookingKeyDigest keyOf(const QString& day, const QDate& date, qint64 cents, const QString& person,
+                           const QString& purpose)
+    {
+        const QString& account = result->account.getID();
+        if (keyAccount != account || keyAccount.isNull()) {
+            keyAccount = account.isNull() ? QStringLiteral("") : account;
+            keyAccountUtf8.clear();
+            appendUtf8(keyAccountUtf8, account, false);
+        }
+        key = keyAccountUtf8;
+        key += '\x1f';
+        if (day.size() == 10) {
+            // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
+            const QChar* d = day.constData();
+            appendUtf8(key, d + 6, 4, false);
+            key += '-';
+            appendUtf8(key, d + 3, 2, false);
+            key += '-';
+            appendUtf8(key, d, 2, false);
+        } else if (date.isValid()) {
+            appendUtf8(key, date.toString(Qt::ISODate), false);
+        }
+        key += '\x1f';
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        quint64 u = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (cents < 0)
+            *--p = '-';
+        key.append(p, size_t(end - p));
+        key += '\x1f';
+        appendUtf8(key, person, true);
+        key += '\x1f';
+        appendUtf8(key, purpose, true);
+        BookingKeyDigest d;
+        d.hash = std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
+        d.cents = cents;
+        d.day = date.isValid() ? qint32(date.toJulianDay()) : 0;
+        d.length = quint32(key.size());
+        return d;
     }
 
     void fail(const QString& text)
@@ -435,7 +562,7 @@ struct TableReader {
     {
         bool empty = true;
         for (int i = 0; i < fieldCount() && empty; ++i)
-            empty = rows.trimmed(i).size == 0 || text(i).isEmpty();
+            empty = blankField(i);
         if (empty)
             return;
         const int line = rows.rowLine();
@@ -480,11 +607,17 @@ struct TableReader {
 
         // The statement's account on every row: one account per file.
         if (map.auftragskonto >= 0) {
-            const QString own = normalizedAccountId(text(map.auftragskonto));
+            // The same text on every row: normalised (and its IBAN checked) once.
+            const QString ownText = text(map.auftragskonto);
+            if (ownText != ownRaw || ownRaw.isNull()) {
+                ownRaw = ownText.isNull() ? QStringLiteral("") : ownText;
+                ownNormalised = normalizedAccountId(ownText);
+            }
+            const QString& own = ownNormalised;
             if (!own.isEmpty()) {
                 if (result->account.getID().isEmpty()) {
                     result->account.setID(own);
-                } else if (normalizedAccountId(result->account.getID()) != own) {
+                } else if (normalisedAccount() != own) {
                     fail(QStringLiteral("Zeile %1, Spalte \"Auftragskonto\": Die Datei enthält Umsätze der Konten %2 "
                                         "und %3. Bitte exportieren Sie jedes Konto in eine eigene Datei.")
                              .arg(line)
@@ -519,11 +652,7 @@ struct TableReader {
                 booking.purpose = m.captured(2).trimmed();
             }
         }
-        // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
-        const QString iso = day.size() != 10 ? date.toString(Qt::ISODate)
-                                             : QString(day.midRef(6, 4) % QLatin1Char('-') % day.midRef(3, 2)
-                                                       % QLatin1Char('-') % day.midRef(0, 2));
-        booking.key = digestOf(keyText(result->account.getID(), iso, cents, booking.person, booking.purpose), date, cents);
+        booking.key = keyOf(day, date, cents, booking.person, booking.purpose);
         result->bookings.append(std::move(booking));
     }
 };

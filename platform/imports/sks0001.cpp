@@ -6,6 +6,7 @@
 #include <platform/imports/bookingmatch.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -132,13 +133,17 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // statement in another format adds none.
     const QString accountId = account.getID();
     KLT::BookingMatcher matcher;
-    std::vector<KLT::BookingMatchKey> keys;
-    keys.reserve(size_t(bookings.size()));
-    for (const KLT::BoxItem& b : bookings) {
-        keys.push_back(KLT::BookingMatchKey::of(accountId.isEmpty() ? b.getAccountID() : accountId, b.getDate(),
-                                                b.getAmount().cents(), b.getPerson(), b.getIBAN(),
-                                                b.getPurpose().join(QLatin1Char(' '))));
-        matcher.expect(keys.back());
+    // Of a booking coming in only its day and amount are kept here: its
+    // whole key is made when bookings there share them (none on a first
+    // import), and dropped once it is compared.
+    const auto dayOf = [](const QDate& date) { return date.isValid() ? qint32(date.toJulianDay()) : 0; };
+    {
+        KLT::BookingMatchKey dayAndAmount;
+        for (const KLT::BoxItem& b : bookings) {
+            dayAndAmount.day = dayOf(b.getDate());
+            dayAndAmount.cents = b.getAmount().cents();
+            matcher.expect(dayAndAmount);
+        }
     }
     // a booking there: its record, or its row of the table; neither for
     // one of the cloud account (compared, not changed)
@@ -166,6 +171,18 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             it = normalized.insert(raw, KLT::normalizedAccountId(raw));
         return *it;
     };
+    // The file's one account, normalised once for all its bookings; a
+    // booking's own account (a file that names none) once for each name.
+    const QString fileAccount = accountId.isEmpty() ? QString() : KLT::normalizedAccountId(accountId);
+    QHash<QString, QString> incomingAccounts;
+    const auto incomingAccount = [&](const QString& raw) {
+        auto it = incomingAccounts.find(raw);
+        if (it == incomingAccounts.end())
+            it = incomingAccounts.insert(raw, KLT::normalizedAccountId(raw));
+        return *it;
+    };
+    // The days and amounts of the bookings there that were taken as candidates.
+    QSet<QPair<qint32, qint64>> candidateDays;
     int highest = 0;
     DatenBase* table = m_root->GetDB(Path, false);
     forEachBooking(table, [&](const BookingRef& b) {
@@ -180,6 +197,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         key.account = accountOf(textOf(v, BookingRows::Konto));
         const QString category = textOf(v, BookingRows::Kategorie);
         matcher.addCandidate(int(stored.size()), key);
+        candidateDays.insert(qMakePair(key.day, key.cents));
         stored.push_back({b.record, b.row, category.isEmpty() || category == KLT::BoxItem::TaxCategory_Unkategorisiert,
                           key.person.isEmpty(), key.iban.isEmpty()});
     });
@@ -189,6 +207,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             KLT::BookingMatchKey key = KLT::BookingMatchKey::of(item);
             key.account = accountOf(item.getAccountID());
             matcher.addCandidate(int(stored.size()), key);
+            candidateDays.insert(qMakePair(key.day, key.cents));
             stored.push_back({nullptr, -1, false, false, false});
         }
 
@@ -204,7 +223,16 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     int addedCount = 0;
     bool completed = false;
     for (int i = 0; i < bookings.size(); ++i) {
-        const int at = matcher.take(keys[size_t(i)]);
+        const KLT::BoxItem& b = bookings.at(i);
+        const qint32 day = dayOf(b.getDate());
+        const qint64 cents = b.getAmount().cents();
+        int at = -1;
+        if (candidateDays.contains(qMakePair(day, cents))) {
+            KLT::BookingMatchKey key = KLT::BookingMatchKey::of(QString(), b.getDate(), cents, b.getPerson(), b.getIBAN(),
+                                                                b.getPurpose().join(QLatin1Char(' ')));
+            key.account = accountId.isEmpty() ? incomingAccount(b.getAccountID()) : fileAccount;
+            at = matcher.take(key);
+        }
         if (at < 0) {
             added[size_t(i)] = true;
             ++addedCount;
@@ -214,7 +242,6 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         Stored& s = stored[size_t(at)];
         if (!s.record && s.row < 0)
             continue;
-        const KLT::BoxItem& b = bookings.at(i);
         if (s.open && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert && b.hasValidCategory()) {
             completed = setField(s, BookingRows::Kategorie, b.getCategory()) || completed;
             s.open = false;

@@ -262,7 +262,7 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
                                      "CategoryId, unerwarteter Aufbau der ID"));
     if (categoryId.size() == 7 && !special) {
         m_iconId = categoryId.left(3) + QStringLiteral("0000");
-        if (BookingOverviewShared::categoryIcon(m_iconId, BookingOverviewShared::PixmapSmall).isNull()) {
+        if (BookingOverviewStyle::categoryPixmap(m_iconId, 16).isNull()) {
             const QChar first = m_iconId.at(0);
             const QString rest = m_iconId.mid(1);
             m_iconId = first == QLatin1Char('1')   ? QStringLiteral("2") + rest
@@ -296,7 +296,7 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
     m_person->setText(person);
     fitHeader();
     m_amount->setText(amount);
-    const QPixmap categoryPixmap = BookingOverviewShared::categoryIcon(m_iconId, BookingOverviewShared::PixmapSmall);
+    const QPixmap categoryPixmap = BookingOverviewStyle::categoryPixmap(m_iconId, 16);
     if (!categoryPixmap.isNull())
         m_categoryIcon->setPixmap(categoryPixmap);
     // Bookings of the bank's file carry the category's id only: its name is the catalogue's.

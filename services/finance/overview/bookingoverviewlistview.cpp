@@ -362,8 +362,7 @@ void BookingOverviewListview::updateCategoryTitle(const QModelIndex& p_index)
 {
     if (!p_index.isValid() || !m_icon || !m_title)
         return;
-    const QPixmap icon = BookingOverviewShared::categoryIcon(p_index.data(BookingOverviewModel::CategoryIdRole).toString(),
-                                                             BookingOverviewShared::PixmapLarge);
+    const QPixmap icon = BookingOverviewStyle::categoryPixmap(p_index.data(BookingOverviewModel::CategoryIdRole).toString(), 24);
     if (!icon.isNull())
         m_icon->setPixmap(icon);
     m_title->setText(p_index.data(BookingOverviewModel::CategoryNameRole).toString());

@@ -18,8 +18,13 @@ QFont semibold(int size);
 QString semiboldCss();
 // A text with the program's macros ($COLOR, $TR, ...) expanded.
 QString expand(const QString& text);
+// The image of a key, drawn from its file once and then kept: the
+// overview's lists show the same few images on every row.
 QIcon icon(const QString& key);
 QPixmap pixmap(const QString& key, int edge);
+// The image of a tax category (small 16, large 24 pixels), kept the same
+// way; null when the category has none.
+QPixmap categoryPixmap(const QString& categoryId, int edge);
 
 } // namespace BookingOverviewStyle
 } // namespace KLT

@@ -87,7 +87,7 @@ void BookingOverviewTreeViewDelegate::paint(QPainter* painter, const QStyleOptio
             icon = decoration.value<QPixmap>();
     }
     if (icon.isNull())
-        icon = BookingOverviewShared::categoryIcon(categoryId, BookingOverviewShared::PixmapSmall);
+        icon = BookingOverviewStyle::categoryPixmap(categoryId, 16);
     if (!icon.isNull())
         painter->drawPixmap(g.icon, icon);
 

@@ -6,6 +6,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +35,10 @@ BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* par
     m_title->setWordWrap(true);
     m_list->setObjectName(QStringLiteral("BookingStarterList"));
     m_list->setMaximumHeight(160);
+    // Every row is one line of the same font: the list lays out the rows
+    // without asking each for its size.
+    m_list->setUniformItemSizes(true);
+    m_list->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_title);
@@ -48,7 +53,7 @@ BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* par
     slotCheckVisibility();
 }
 
-QString BookingStarter::categoryName(const QString& id)
+QString BookingStarter::categoryName(const QString& id) const
 {
     if (m_categoryNames.isEmpty() && m_proxy)
         collectNames(m_proxy->getCategories(), m_categoryNames);
@@ -84,31 +89,59 @@ void BookingStarter::slotCheckVisibility()
         items = plugin->getBoxItemsForDialog(dialog, true);
     else if (auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin))
         items = zorvane->peekBoxItems();  // the change mark stays for the overview
-    for (const BoxItem& item : items) {
-        // Receipts are marked; a booking's row starts with its day, so the narrow column shows what counts.
-        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg ") : QString();
-        QString name = item.getCategoryName();
-        if (name.isEmpty())
-            name = categoryName(item.getCategory());
-        auto* row = new QListWidgetItem(QStringLiteral("%1%2  %3  %4")
-                                            .arg(kind, item.getDate().toString(QStringLiteral("dd.MM.yyyy")),
-                                                 item.getAmount().getText(2, 12),
-                                                 item.getPerson().isEmpty() ? name : item.getPerson()),
-                                        m_list);
-        row->setData(Qt::UserRole, item.getID());
-        row->setToolTip(name);
-    }
-    m_list->setVisible(!items.isEmpty());
+    const int shown = items.size();
+    m_waiting = std::move(items);
+    m_rowsWaiting = true;
+    m_list->setVisible(shown > 0);
+    m_list->viewport()->update(); // a list on screen makes its rows when it is drawn next
 
     auto* zorvane = dynamic_cast<ZorvanePlugin*>(plugin);
     const QList<BoxItem> fitting = zorvane && !dialog.isEmpty() ? zorvane->getFittingBookings(dialog) : QList<BoxItem>();
-    m_title->setText(titleText(!dialog.isEmpty(), items.size(), fitting.size()));
+    m_title->setText(titleText(!dialog.isEmpty(), shown, fitting.size()));
     m_assign->setVisible(!fitting.isEmpty());
     if (!fitting.isEmpty()) {
         m_assign->setText(QStringLiteral("Passende Buchungen übernehmen (%1)").arg(fitting.size()));
         m_assign->setToolTip(QStringLiteral("Die Buchungen, deren Kategorie zu diesem Formular passt, werden in "
                                             "seine Zeilen übernommen."));
     }
+}
+
+void BookingStarter::makeRows() const
+{
+    if (!m_rowsWaiting)
+        return;
+    m_rowsWaiting = false;
+    const QList<BoxItem> items = std::move(m_waiting);
+    m_waiting = QList<BoxItem>();
+    for (const BoxItem& item : items) {
+        // Receipts are marked; a booking's row starts with its day, so the narrow column shows what counts.
+        const QString kind = item.getType() == BoxItem::TypeReceipt ? QStringLiteral("Beleg ") : QString();
+        QString name = item.getCategoryName();
+        if (name.isEmpty())
+            name = categoryName(item.getCategory());
+        // Made whole before it joins the list: an item made into the list
+        // and then changed costs the list a change notice each time.
+        auto* row = new QListWidgetItem(QStringLiteral("%1%2  %3  %4")
+                                            .arg(kind, item.getDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                                 item.getAmount().getText(2, 12),
+                                                 item.getPerson().isEmpty() ? name : item.getPerson()));
+        row->setData(Qt::UserRole, item.getID());
+        row->setToolTip(name);
+        m_list->addItem(row);
+    }
+}
+
+QListWidget* BookingStarter::list() const
+{
+    makeRows();
+    return m_list;
+}
+
+bool BookingStarter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Paint)
+        makeRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BookingStarter::slotAssignFitting()
@@ -168,6 +201,7 @@ void BookingStarter::slotAssignFitting()
 void BookingStarter::slotSelectBooking(QString bookingId)
 {
     slotCheckVisibility();
+    makeRows();
     for (int i = 0; i < m_list->count(); ++i)
         if (m_list->item(i)->data(Qt::UserRole).toString() == bookingId) {
             m_list->setCurrentRow(i);
@@ -179,6 +213,7 @@ void BookingStarter::slotSelectBooking(QString bookingId)
 
 QString BookingStarter::selectedBookingId() const
 {
+    makeRows();
     const QListWidgetItem* item = m_list->currentItem();
     return item ? item->data(Qt::UserRole).toString() : QString();
 }

@@ -28,7 +28,8 @@ public:
     // The record path of the form shown; empty while none is open.
     void setDialogPathProvider(std::function<QString()> provider) { m_dialogPath = std::move(provider); }
 
-    QListWidget* list() const { return m_list; }
+    // The list, its rows made first when they wait (see slotCheckVisibility).
+    QListWidget* list() const;
     QPushButton* overviewButton() const { return m_button; }
     // "Passende Buchungen übernehmen": shown while the form has bookings to file.
     QPushButton* assignButton() const { return m_assign; }
@@ -53,8 +54,13 @@ public slots:
     // Files the fitting bookings into the lines of the form shown.
     void slotAssignFitting();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QString categoryName(const QString& id);
+    QString categoryName(const QString& id) const;
+    // Makes the rows of the items read last, once, when they wait.
+    void makeRows() const;
 
     QSharedPointer<IProxyBanking> m_proxy;
     QWidget* m_target = nullptr;
@@ -63,7 +69,12 @@ private:
     QListWidget* m_list;
     QPushButton* m_button;
     QPushButton* m_assign;
-    QHash<QString, QString> m_categoryNames;
+    mutable QHash<QString, QString> m_categoryNames;
+    // The items read last whose rows are not made yet: the list makes them
+    // when it is drawn or asked for, so that a list replaced before anyone
+    // saw it (a case opening onto a form) never holds the case's bookings.
+    mutable QList<BoxItem> m_waiting;
+    mutable bool m_rowsWaiting = false;
 };
 
 } // namespace KLT

@@ -1,6 +1,7 @@
 #include <tests/support/testmain.h>
 
 #include <platform/imports/bankcsvreader.h>
+#include <platform/imports/bookingmatch.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -32,6 +33,8 @@ private slots:
     void keyOfStoredParts();
     void keyFromBytes_data();
     void keyFromBytes();
+    void ownAccountOnEveryRow_data();
+    void ownAccountOnEveryRow();
     void bookingOutlivesFile();
     void datesInFileOrder_data();
     void datesInFileOrder();
@@ -425,6 +428,62 @@ void TestBankCsvReader::keyFromBytes()
     QCOMPARE(r.bookings.at(0).getPerson(), person);
     QCOMPARE(r.bookings.at(0).getPurpose(), purpose);
     QVERIFY(r.bookings.at(0).key == KLT::bookingKeyDigest(r.account.getID(), r.boxItems().at(0)));
+}
+
+// The statement's own account on every row, in whatever form the bank
+// writes it: one account for the file, every key made with it, rows of
+// blanks beyond ASCII skipped as empty; a second account is refused.
+void TestBankCsvReader::ownAccountOnEveryRow_data()
+{
+    QTest::addColumn<QStringList>("accounts");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("IBAN") << QStringList{"DE12500105170648489890", "DE12500105170648489890", "DE12500105170648489890"}
+                          << "DE12500105170648489890" << QString();
+    QTest::newRow("IBAN with blanks, then without")
+        << QStringList{"DE12 5001 0517 0648 4898 90", "DE12500105170648489890", "de12 5001 0517 0648 4898 90"}
+        << "DE12500105170648489890" << QString();
+    QTest::newRow("bank code/number, then its IBAN")
+        << QStringList{"50010517/648489890", "DE12500105170648489890", "50010517 648489890"}
+        << "DE12500105170648489890" << QString();
+    QTest::newRow("some rows without") << QStringList{"", "DE12500105170648489890", ""} << "DE12500105170648489890"
+                                       << QString();
+    QTest::newRow("a second account") << QStringList{"DE12500105170648489890", "DE12500105170648489890",
+                                                     "DE02120300000000202051"}
+                                      << "DE12500105170648489890" << "Zeile 7, Spalte \"Auftragskonto\"";
+}
+
+void TestBankCsvReader::ownAccountOnEveryRow()
+{
+    QFETCH(QStringList, accounts);
+    QFETCH(QString, account);
+    QFETCH(QString, error);
+    QString text = QStringLiteral("Auftragskonto;Buchungstag;Empfänger;Verwendungszweck;Betrag\n");
+    for (int i = 0; i < accounts.size(); ++i) {
+        text += QStringLiteral("%1;0%2.01.2024;Müller  Söhne;\"Rate %2\n  Kunde\";-3,2%2\n").arg(accounts.at(i)).arg(i + 1);
+        if (i == 0)
+            text += QStringLiteral("\u00a0;\u00a0 ;;\u00a0\n"); // blanks beyond ASCII: an empty row
+    }
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(text));
+    if (!error.isEmpty()) {
+        QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.bookings.size(), accounts.size());
+    const QString id = r.account.getID();
+    QCOMPARE(KLT::normalizedAccountId(id), account);
+    // A row keys with the account known when it is read: none before the
+    // first row that names it.
+    QString known;
+    for (int i = 0; i < r.bookings.size(); ++i) {
+        const KLT::CsvBooking& b = r.bookings.at(i);
+        if (!accounts.at(i).isEmpty())
+            known = id;
+        QCOMPARE(b.getPerson(), QStringLiteral("Müller Söhne"));
+        QVERIFY(b.key == KLT::bookingKeyDigest(known, b.getDate(), b.key.cents, b.person, b.purpose));
+        QVERIFY(b.key == KLT::bookingKeyDigest(known, r.boxItems().at(i)));
+    }
 }
 
 // A booking keeps its texts when the file and its result are gone.

@@ -69,6 +69,64 @@ private slots:
         KLT::BookingFactory::getInstance()->clear();
     }
 
+    // The rows of the list are made when it is drawn: a case that opens
+    // onto a form replaces the whole case's list before anyone sees it, and
+    // nothing of it was made. Drawn, the list shows every item of the case.
+    void rowsAreMadeWhenTheListIsDrawn()
+    {
+        kx_deleteAllSteuerPtr();
+        ProjektIndex::setActiveIndex(ProjektIndex(0));
+        kx_neuesProjekt(ProjektIndex(0));
+        auto* plugin = KLT::ZorvanePlugin::instance();
+        QList<KLT::BoxItem> items;
+        for (int i = 0; i < 3; ++i) {
+            KLT::BoxItem b(i == 2 ? KLT::BoxItem::TypeReceipt : KLT::BoxItem::TypeBooking, QStringLiteral("id%1").arg(i));
+            b.setDate(QDate(2018, 3, 1 + i));
+            b.setAmount(EuroType::fromCents(-1234 * (i + 1)));
+            b.setCategory(QStringLiteral("2060000"));
+            if (i == 1)
+                b.setPerson(QStringLiteral("Stadtwerke"));
+            items << b;
+        }
+        int c1, c2, c3;
+        QVERIFY(plugin->setBoxItems(QStringLiteral("1"), QStringLiteral("jana"), KLT::BoxItem::TypeAll, items, c1, c2, c3));
+
+        QString form;
+        KLT::BookingStarter starter(QSharedPointer<KLT::IProxyBanking>(new Categories));
+        starter.setDialogPathProvider([&form] { return form; });
+        auto* rows = starter.findChild<QListWidget*>(QStringLiteral("BookingStarterList"));
+        QVERIFY(rows);
+        QCOMPARE(starter.titleLabel()->text(), QStringLiteral("Ihre Belege und Buchungen (3)"));
+        QCOMPARE(rows->count(), 0);
+        form = QStringLiteral("Wk_[M]\\Wk0001_");
+        starter.slotCheckVisibility();
+        QCOMPARE(starter.titleLabel()->text(), QStringLiteral("Keine Belege und Buchungen für dieses Formular"));
+        QCOMPARE(rows->count(), 0);
+
+        form.clear();
+        starter.slotCheckVisibility();
+        QCOMPARE(rows->count(), 0);
+        starter.show();
+        QTRY_COMPARE_WITH_TIMEOUT(rows->count(), 3, 10000);
+        const QStringList expected{QStringLiteral("01.03.2018  %1  Bank").arg(EuroType::fromCents(-1234).getText(2, 12)),
+                                   QStringLiteral("02.03.2018  %1  Stadtwerke").arg(EuroType::fromCents(-2468).getText(2, 12)),
+                                   QStringLiteral("Beleg 03.03.2018  %1  Bank").arg(EuroType::fromCents(-3702).getText(2, 12))};
+        QStringList shown, ids, tips;
+        for (int i = 0; i < rows->count(); ++i) {
+            shown << rows->item(i)->text();
+            ids << rows->item(i)->data(Qt::UserRole).toString();
+            tips << rows->item(i)->toolTip();
+        }
+        QCOMPARE(shown, expected);
+        QCOMPARE(ids, (QStringList{QStringLiteral("id0"), QStringLiteral("id1"), QStringLiteral("id2")}));
+        QCOMPARE(tips, (QStringList{QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("Bank")}));
+        // A refresh while shown: the rows follow before the next drawing.
+        starter.slotCheckVisibility();
+        QTRY_COMPARE_WITH_TIMEOUT(rows->count(), 3, 10000);
+        kx_deleteAllSteuerPtr();
+        KLT::BookingFactory::getInstance()->clear();
+    }
+
     // The heading agrees with the button below it: bookings waiting to be
     // taken are counted, never "none" above "Passende Buchungen übernehmen (n)".
     void headingAgreesWithTheButton_data()
