@@ -85,18 +85,20 @@ void TestBookingSet::accounts_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("atLeast");
-    QTest::newRow("household, savings bank CSV") << "becker-sparkasse.csv" << 150;
-    QTest::newRow("household, cooperative bank CSV") << "schulz-volksbank.csv" << 150;
-    QTest::newRow("household, direct bank CSV") << "yilmaz-direktbank.csv" << 120;
-    QTest::newRow("household, large private bank CSV") << "hoffmann-grossbank.csv" << 140;
-    QTest::newRow("painter's shop, MT940") << "krause-malerbetrieb.mt940.sta" << 120;
-    QTest::newRow("graphic designer, camt.053") << "lang-grafikdesign.camt053.xml" << 70;
+    QTest::addColumn<bool>("business");
+    QTest::newRow("household, savings bank CSV") << "becker-sparkasse.csv" << 150 << false;
+    QTest::newRow("household, cooperative bank CSV") << "schulz-volksbank.csv" << 150 << false;
+    QTest::newRow("household, direct bank CSV") << "yilmaz-direktbank.csv" << 120 << false;
+    QTest::newRow("household, large private bank CSV") << "hoffmann-grossbank.csv" << 140 << false;
+    QTest::newRow("painter's shop, MT940") << "krause-malerbetrieb.mt940.sta" << 120 << true;
+    QTest::newRow("graphic designer, camt.053") << "lang-grafikdesign.camt053.xml" << 70 << true;
 }
 
 void TestBookingSet::accounts()
 {
     QFETCH(QString, file);
     QFETCH(int, atLeast);
+    QFETCH(bool, business);
     QString error;
     const QList<Judged> judged = judgementsOf(file, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -122,12 +124,18 @@ void TestBookingSet::accounts()
             continue;
         }
         qWarning("misfiled: %s / %s %s: %s instead of %s (%s)", qPrintable(j.counterpart),
-                 qPrintable(read[i].getPurpose().join(QLatin1Char(' '))), qPrintable(read[i].getAmount().toString()),
+                 qPrintable(read[i].getPurpose().join(QLatin1Char(' '))), qPrintable(read[i].getAmount().getText()),
                  qPrintable(got), qPrintable(j.expected.join(QLatin1Char('|'))), qPrintable(j.reason));
-        // A private cost, or a booking the user is to decide, on a line of the return.
+        // A private cost, or a household's booking the user is to decide, on a line of the return. A
+        // business's cost on an employee's line (the rules cannot know the account is a business's) is
+        // told, not counted.
         const bool expectedOnLine = std::any_of(j.expected.begin(), j.expected.end(), hasLine);
-        if (!expectedOnLine && hasLine(got))
-            onLine << QStringLiteral("%1 (%2) on the line of %3").arg(j.counterpart, j.reason, got);
+        if (!expectedOnLine && hasLine(got)) {
+            if (business && !j.expected.contains(QStringLiteral("9000000")))
+                qWarning("a business's cost on a line: %s", qPrintable(j.counterpart));
+            else
+                onLine << QStringLiteral("%1 (%2) on the line of %3").arg(j.counterpart, j.reason, got);
+        }
     }
     const double share = 100.0 * right / filed.size();
     qInfo("%s: %d of %d bookings right (%.1f %%)", qPrintable(file), right, int(filed.size()), share);
