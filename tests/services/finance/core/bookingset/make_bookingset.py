@@ -13,6 +13,10 @@ import datetime
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The year of the bookings: the program's tax year, so that each account
+# can be imported into a case (the bookings below are written as of 2025
+# and moved into it, dates and the years named in their texts).
+YEAR = 2018
 
 EVERYDAY = "9000000|0"
 OPEN = "0"
@@ -26,6 +30,9 @@ class Account:
         self.rows = []  # (date, counterpart, iban, purpose, cents, kind, expected, reason)
 
     def add(self, date, who, purpose, amount, expected, reason, iban="", kind=""):
+        date = date.replace(year=YEAR + date.year - 2025)
+        years = lambda t: t.replace("2025", str(YEAR)).replace("2024", str(YEAR - 1))
+        who, purpose = years(who), years(purpose)
         cents = int(round(amount * 100))
         if not kind:
             kind = "GUTSCHRIFT" if cents > 0 else "LASTSCHRIFT"
@@ -104,10 +111,10 @@ def write_cooperative_csv(acc, filename):
 def write_direct_csv(acc, filename):
     rows = sorted_rows(acc, True)
     total = sum(r[4] for r in rows) + 180000
-    lines = ["Umsatzanzeige;Datei erstellt am: 05.01.2026 09:12", ";",
+    lines = ["Umsatzanzeige;Datei erstellt am: 05.01.%d 09:12" % (YEAR + 1), ";",
              "IBAN;" + " ".join(acc.iban[i:i + 4] for i in range(0, len(acc.iban), 4)),
              "Kontoname;Girokonto", "Bank;Beispiel Direktbank", "Kunde;" + acc.owner,
-             "Zeitraum;01.01.2025 - 31.12.2025", "Saldo;%s;EUR" % money(total), ";",
+             "Zeitraum;01.01.%d - 31.12.%d" % (YEAR, YEAR), "Saldo;%s;EUR" % money(total), ";",
              "Buchung;Valuta;Auftraggeber/Empfänger;Buchungstext;Verwendungszweck;Saldo;Währung;Betrag;Währung"]
     saldo = total
     kinds = {"GUTSCHRIFT": "Gutschrift", "LASTSCHRIFT": "Lastschrift", "KARTENZAHLUNG": "Lastschrift",
@@ -150,7 +157,7 @@ def mt940_sub(text, first, last):
 
 def write_mt940(acc, filename, blz, kto):
     rows = sorted_rows(acc, False)
-    out = [":20:STARTUMS", ":25:%s/%s" % (blz, kto), ":28C:00001/001", ":60F:C250101EUR12500,00"]
+    out = [":20:STARTUMS", ":25:%s/%s" % (blz, kto), ":28C:00001/001", ":60F:C%02d0101EUR12500,00" % (YEAR % 100)]
     codes = {"GUTSCHRIFT": ("166", "GUTSCHRIFT"), "LASTSCHRIFT": ("105", "BASISLASTSCHRIFT"),
              "KARTENZAHLUNG": ("106", "KARTENZAHLUNG"), "UEBERWEISUNG": ("116", "UEBERWEISUNG"),
              "DAUERAUFTRAG": ("152", "DAUERAUFTRAG"), "ENTGELT": ("805", "ABSCHLUSS")}
@@ -170,7 +177,7 @@ def write_mt940(acc, filename, blz, kto):
         while rest:
             out.append(rest[:65])
             rest = rest[65:]
-    out.append(":62F:C251231EUR12500,00")
+    out.append(":62F:C%02d1231EUR12500,00" % (YEAR % 100))
     out.append("-")
     with open(os.path.join(HERE, filename), "wb") as f:
         f.write(("\r\n".join(out) + "\r\n").encode("latin-1"))
@@ -186,8 +193,8 @@ def write_camt(acc, filename):
     rows = sorted_rows(acc, False)
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">', "  <BkToCstmrStmt>",
-           "    <GrpHdr><MsgId>BS2025</MsgId><CreDtTm>2026-01-02T08:00:00</CreDtTm></GrpHdr>", "    <Stmt>",
-           "      <Id>2025-1</Id>", "      <CreDtTm>2026-01-02T08:00:00</CreDtTm>",
+           "    <GrpHdr><MsgId>BS%d</MsgId><CreDtTm>%d-01-02T08:00:00</CreDtTm></GrpHdr>" % (YEAR, YEAR + 1),
+           "    <Stmt>", "      <Id>%d-1</Id>" % YEAR, "      <CreDtTm>%d-01-02T08:00:00</CreDtTm>" % (YEAR + 1),
            "      <Acct><Id><IBAN>%s</IBAN></Id><Ccy>EUR</Ccy></Acct>" % acc.iban]
     for r in rows:
         credit = r[4] > 0
