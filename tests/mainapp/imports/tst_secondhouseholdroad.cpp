@@ -95,6 +95,7 @@ private slots:
         ProgramRun run;
         int stored = -1, otherYears = -1;
         QMap<QString, int> taken;
+        QStringList kindRows;
         run.then([] { mainWindow()->backstageAction(QStringLiteral("Backstage.Modi(1).New")); })
             .then([&] {
                 FormularApp* app = openForm(mainWindow(), 2001);
@@ -127,20 +128,25 @@ private slots:
             run.then([&run, number] { run.check(openForm(mainWindow(), number) != nullptr, QString::number(number)); })
                 .thenWhen([] { return mainWindow()->findChild<KLT::BookingStarter*>() && shownForm(mainWindow()); },
                           QStringLiteral("Formular mit Infospalte"),
-                          [&taken, &shots, record, number] {
+                          [&taken, record] {
                               auto* starter = mainWindow()->findChild<KLT::BookingStarter*>();
                               const bool offered = starter->assignButton()->isVisibleTo(starter);
                               const int before = inLines();
                               if (offered)
                                   starter->assignButton()->click();
                               taken[record] = inLines() - before;
-                              if (number == 2004) {
-                                  mainWindow()->window()->resize(1280, 800);
-                                  QCoreApplication::processEvents();
-                                  mainWindow()->window()->grab().save(shots.filePath(QStringLiteral("secondhousehold-kind.png")));
-                              }
                           });
         }
+        // The child's page as the user sees it afterwards, with its first child's childcare.
+        run.then([&run] { run.check(openForm(mainWindow(), 2006) != nullptr, QStringLiteral("Sonderausgaben")); })
+            .then([&run] { run.check(openForm(mainWindow(), 2004) != nullptr, QStringLiteral("Kinder")); })
+            .then([&] {
+                mainWindow()->window()->resize(1280, 800);
+                QCoreApplication::processEvents();
+                if (FormularApp* app = shownForm(mainWindow()))
+                    kindRows = app->getFormView()->rowTexts();
+                mainWindow()->window()->grab().save(shots.filePath(QStringLiteral("secondhousehold-kind.png")));
+            });
         run.then([&] {
                QAction* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showBankingOverview"));
                run.check(action && action->isEnabled(), QStringLiteral("Extras > Buchungsübersicht angeboten"));
@@ -161,6 +167,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
 
+        qInfo("Kinder: %s", qPrintable(kindRows.join(QLatin1String(" | "))));
         // The year's 175 bookings, none of 2017 or 2019.
         QCOMPARE(stored, 175);
         QCOMPARE(otherYears, 0);
