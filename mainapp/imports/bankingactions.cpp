@@ -6,6 +6,7 @@
 #include <mainapp/imports/documentbox.h>
 
 #include <mainapp/window/notavailable.h>
+#include <services/finance/core/caseyear.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
 #include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
@@ -82,6 +83,7 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
     bool ok = true;
     int changed = 0;
     QString error;
+    QString keptOut; // bookings of another year than the case's, told beside
     {
         KltServices::WaitCursor wait;
         if (plugin) {
@@ -94,6 +96,7 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
                 kx_logWarning(QStringLiteral("kxQvkMainWindow::getBookingsFromZelvanto - downloadBoxItems fehlgeschlagen: %1").arg(error));
             } else {
                 changed = second;
+                keptOut = KLT::CaseYear::lastKeptOutText();
             }
         }
     }
@@ -102,7 +105,10 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
             starter->slotCheckVisibility();
     const QString title = QStringLiteral("%1 aktualisieren").arg(label);
     if (ok)
-        Hinweis(parent, bookingRefreshMessage(label, true, changed, QString()), title);
+        Hinweis(parent,
+                bookingRefreshMessage(label, true, changed, QString())
+                    + (keptOut.isEmpty() ? QString() : QStringLiteral("<br/><br/>") + keptOut.toHtmlEscaped()),
+                title);
     else
         kltMessageError(parent, bookingRefreshMessage(label, false, 0, error), false, title);
 }

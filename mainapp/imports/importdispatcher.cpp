@@ -11,6 +11,7 @@
 #include <mainapp/imports/statementwizzard.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/imports/eurlines.h>
+#include <services/finance/core/caseyear.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <platform/casefile/casefile.h>
@@ -372,6 +373,7 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
         return 0;
     ImportDispatch::ImportCounts counts;
     KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
+    int otherYears = 0;
     for (auto it = byAccount.begin(); it != byAccount.end(); ++it) {
         QList<KLT::BoxItem>& bookings = it.value();
         {
@@ -388,15 +390,27 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
             worst = error;
             continue;
         }
-        counts.read += bookings.size();
+        // Bookings of another year than the case's were kept out: told beside, not counted as read.
+        const int otherYear = KLT::CaseYear::lastKeptOut();
+        otherYears += otherYear;
+        counts.read += bookings.size() - otherYear;
         counts.added += added;
-        counts.known += bookings.size() - added;
+        counts.known += bookings.size() - otherYear - added;
         counts.completed += completed;
         for (int i = 0; i < bookings.size() && size_t(i) < isNew.size(); ++i)
             if (isNew[size_t(i)])
                 counts.countCategory(bookings.at(i).getCategory());
     }
+    const QString otherYearText = KLT::CaseYear::keptOutText(otherYears, KLT::CaseYear::ofOpenCase());
     counts.notice = CSVWizzardDlg::takeNotice();
+    if (!otherYearText.isEmpty())
+        counts.notice = counts.notice.isEmpty() ? otherYearText : otherYearText + QLatin1Char(' ') + counts.notice;
+    if (counts.read == 0 && otherYears > 0 && worst == KLT::ImportBoxItemNoError) {
+        KltServices::Message::message(parent, QStringLiteral("Keine Buchungen des Steuerjahres"),
+                                      otherYearText.toHtmlEscaped() + QStringLiteral(" Es wurde nichts übernommen."),
+                                      KLT::DialogButton::Ok, KLT::DialogButton::Ok);
+        return 0;
+    }
     // The info column counts the new bookings before the user reads the result.
     if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
         window->updateNumberOfUnassigendBookings();

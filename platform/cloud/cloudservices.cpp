@@ -2,6 +2,7 @@
 // and the sending service (docs/formats.md, "Online services").
 #include "cloudaccessmanager.h"
 
+#include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 
 #include <QCryptographicHash>
@@ -249,13 +250,27 @@ kxCloudAccessManager::Error kxCloudAccessManager::logoutZelvanto(const QList<int
         .error;
 }
 
+namespace {
+
+// The tax year the program files: a bank setting up or retrieving an account
+// may offer the bookings of that year.
+QUrlQuery taxYearQuery()
+{
+    QUrlQuery query;
+    if (GlobalInst::instance().getSteuerjahr() > 0)
+        query.addQueryItem(QStringLiteral("year"), QString::number(GlobalInst::instance().getSteuerjahr()));
+    return query;
+}
+
+} // namespace
+
 kxCloudAccessManager::Error kxCloudAccessManager::setupAccount(const QByteArray& request, const QString& source,
                                                                 const QString& credentials, QString& transactionId)
 {
     // The request text travels unchanged, byte for byte, inside the call's body.
     const QByteArray body = compact(QJsonObject{{QStringLiteral("source"), source},
                                                 {QStringLiteral("request"), QString::fromUtf8(request)}});
-    const Answer a = send("POST", QStringLiteral("/banking/setup"), {}, body, true, true, credentials);
+    const Answer a = send("POST", QStringLiteral("/banking/setup"), taxYearQuery(), body, true, true, credentials);
     return transactionOf(a.error, a.json, transactionId);
 }
 
@@ -281,7 +296,7 @@ kxCloudAccessManager::Error kxCloudAccessManager::updateAccountMovement(const QS
 {
     if (!isPlainId(accountId))
         return badId();
-    const Answer a = send("POST", QStringLiteral("/banking/accounts/%1/retrieval").arg(accountId), {},
+    const Answer a = send("POST", QStringLiteral("/banking/accounts/%1/retrieval").arg(accountId), taxYearQuery(),
                           compact(QJsonObject{{QStringLiteral("source"), source}}), true, true, credentials);
     return transactionOf(a.error, a.json, transactionId);
 }

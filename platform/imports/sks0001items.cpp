@@ -125,17 +125,26 @@ qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
     if (!labourCategories().contains(item.getCategory()))
         return -1;
     static const QRegularExpression named(
-        QStringLiteral("(?:ARBEITSKOSTEN|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|"
-                       "ARBEITSANTEIL|ANTEIL\\s+ARBEIT)[^0-9]{0,20}?(\\d{1,3}(?:\\.\\d{3})*,\\d{2}|\\d+,\\d{2})"),
+        QStringLiteral("(?:ANFAHRT\\s+UND\\s+ARBEITSZEIT|ARBEITSZEIT\\s+UND\\s+ANFAHRT|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|"
+                       "ARBEITSKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|ARBEITSANTEIL|ANTEIL\\s+ARBEIT|MONTAGEKOSTEN|"
+                       "MONTAGELOHN|ARBEITSZEIT|ARBEITSLEISTUNG|ANFAHRTSPAUSCHALE|ANFAHRTSKOSTEN|FAHRTKOSTEN|ANFAHRT)"
+                       "[^0-9]{0,20}?(\\d{1,3}(?:\\.\\d{3})*,\\d{2}|\\d+,\\d{2})"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = named.match(item.getPurpose().join(QLatin1Char(' ')));
-    if (!m.hasMatch())
-        return -1;
-    QString digits = m.captured(1);
-    digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
-    bool ok = false;
-    const qint64 share = digits.toLongLong(&ok);
-    return ok ? std::min(share, paid) : -1;
+    // Labour and travel named apart ("Arbeitslohn 75,00 Anfahrt 25,00") add up.
+    qint64 share = 0;
+    bool anyNamed = false;
+    QRegularExpressionMatchIterator it = named.globalMatch(item.getPurpose().join(QLatin1Char(' ')));
+    while (it.hasNext()) {
+        QString digits = it.next().captured(1);
+        digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+        bool ok = false;
+        const qint64 part = digits.toLongLong(&ok);
+        if (!ok)
+            return -1;
+        share += part;
+        anyNamed = true;
+    }
+    return anyNamed ? std::min(share, paid) : -1;
 }
 
 // What a booking adds to its form line: the money paid for an expense (of
@@ -834,6 +843,14 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2070768", "Hh_[M]\\Hh0001_", "Handwerkerleistungen", "Handwerkerleistungen"},
         {"2071024", "Hh_[M]\\Hh0001_", "HaushaltsnaheDienste", "Haushaltsnahe Dienstleistungen"},
         {"2071280", "Hh_[M]\\Hh0001_", "HaushaltsnaheDienste", "Haushaltsnahe Dienstleistungen"},
+        // A household's mini-job (Haushaltsscheck: wages and the Minijob-Zentrale's levies) has a line of
+        // its own (§ 35a Abs. 1 EStG), taken whole: a wage has no material share.
+        {"2071536", "Hh_[M]\\Hh0001_", "MiniJobs", "Minijobs im Haushalt"},
+        // Childcare and school fees on the child's page (§ 10 Abs. 1 Nr. 5 and 9 EStG).
+        {"2050000", "Ki_[M]\\Ki0000_\\Ki0001_", "ki1_Kinderbetreuungskosten", "Kinderbetreuungskosten"},
+        {"2050256", "Ki_[M]\\Ki0000_\\Ki0001_", "ki1_Kinderbetreuungskosten", "Kinderbetreuungskosten"},
+        {"2050512", "Ki_[M]\\Ki0000_\\Ki0001_", "ki1_Kinderbetreuungskosten", "Kinderbetreuungskosten"},
+        {"2050768", "Ki_[M]\\Ki0000_\\Ki0001_", "ki1_Schulgeld", "Schulgeld"},
         {"2090256", "Ab_[M]\\Ab0001_", "Aufwendungen", "Krankheitskosten"},
         {"2090512", "Ab_[M]\\Ab0001_", "Aufwendungen", "Krankheitskosten"},
         {"2090768", "Ab_[M]\\Ab0001_", "Aufwendungen", "Krankheitskosten"},

@@ -339,7 +339,9 @@ QJsonObject Banking::testBank() const
             return QJsonObject();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    // Bookings of the year testbank.json names, else of the tax year the program asks for, else of last year.
     const int year = access.contains(QStringLiteral("year")) ? access.value(QStringLiteral("year")).toInt()
+                     : m_askedYear > 0                       ? m_askedYear
                                                              : QDate::currentDate().year() - 1;
     const QString code = testBankCode();
     const QString giro = access.value(QStringLiteral("iban")).toString().isEmpty()
@@ -494,6 +496,10 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
     if (!isSafeId(caller.accountId))
         return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Konto hat keine gültige Kennung."));
     const QString& method = request.method;
+    bool yearGiven = false;
+    const int year = request.query.value(QStringLiteral("year")).toInt(&yearGiven);
+    if (yearGiven && year >= 1990 && year <= 2100)
+        m_askedYear = year;
     const Reply noSession = errorReply(403, QStringLiteral("banking-session"),
                                        QStringLiteral("Die Anmeldung beim Banking ist abgelaufen."));
 

@@ -97,6 +97,7 @@ private:
     QString m_dataDir;
     Attempts m_tries;       // wrong PINs and access data per account and bank
     QHash<QString, Transaction> m_transactions;
+    int m_askedYear = 0;    // the tax year the program last named (set-up, retrieval): the test bank's bookings' year
     QHash<QByteArray, BankSession> m_bankSessions; // key: SHA-256 of the credentials
 };
 

@@ -1,5 +1,6 @@
 #include "zorvaneplugin.h"
 
+#include "caseyear.h"
 #include "zorvaneautokategorization.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
@@ -30,6 +31,16 @@ std::optional<Sks0001_> table(bool forWriting)
     if (!root || (!forWriting && !root->findDB(Sks0001_::Path)))
         return std::nullopt;
     return Sks0001_(root);
+}
+
+// The items of the open case's year; the others are counted for the caller to tell.
+QList<BoxItem> keepToCaseYear(const QList<BoxItem>& items)
+{
+    const int year = CaseYear::ofOpenCase();
+    int keptOut = 0;
+    const QList<BoxItem> kept = CaseYear::filter(items, year, keptOut);
+    CaseYear::noteLastStore(keptOut, year);
+    return kept;
 }
 
 bool stored(ImportBoxItemError code) { return code == ImportBoxItemNoError || code == ImportBoxItemNothingChanged; }
@@ -92,6 +103,7 @@ BookingTaxCategory categoryOf(const QJsonObject& o)
 
 ZorvanePlugin::ZorvanePlugin() : BookingPlugin(0) {}
 
+
 ZorvanePlugin::~ZorvanePlugin() = default;
 
 ZorvanePlugin* ZorvanePlugin::instance()
@@ -109,8 +121,11 @@ bool ZorvanePlugin::setBookings(const QList<Booking>& bookings, const QString& s
     c1 = c2 = c3 = 0;
     if (bookings.isEmpty() || source.isEmpty())
         return false;
+    const QList<Booking> ofCase = keepToCaseYear(bookings);
+    if (ofCase.isEmpty())
+        return true;
     auto t = table(true);
-    if (!t || !stored(t->setBookings(bookings, source, c1, c2, c3)))
+    if (!t || !stored(t->setBookings(ofCase, source, c1, c2, c3)))
         return false;
     m_modified = true;
     return true;
@@ -122,11 +137,14 @@ bool ZorvanePlugin::setBookingsFromCSV(const BookingAccount& account, const QLis
     c1 = c2 = c3 = 0;
     if (items.isEmpty() || !account.isValid())
         return false;
+    const QList<BoxItem> ofCase = keepToCaseYear(items);
+    if (ofCase.isEmpty())
+        return true;
     auto t = table(true);
     if (!t)
         return false;
     // The table knows again the bookings of every way in (online ones too).
-    if (!stored(t->setBookingsFromCSV(account, items, c1, c2, c3)))
+    if (!stored(t->setBookingsFromCSV(account, ofCase, c1, c2, c3)))
         return false;
     m_modified = true;
     return true;
@@ -136,12 +154,25 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
                                                       int& c1, int& c2, int& c3, std::vector<bool>* added)
 {
     c1 = c2 = c3 = 0;
+    if (added)
+        added->assign(size_t(items.size()), false);
     auto t = table(true);
     if (!t)
         return ImportBoxItemInvalidItem;
+    const QList<BoxItem> ofCase = keepToCaseYear(items);
+    if (ofCase.isEmpty())
+        return ImportBoxItemNothingChanged;
     // A booking the online service or another file brought already is
     // known again by the table and not counted twice.
-    const ImportBoxItemError code = t->setBookingsFromCSV(account, items, c1, c2, c3, added);
+    std::vector<bool> addedOfCase;
+    const ImportBoxItemError code = t->setBookingsFromCSV(account, ofCase, c1, c2, c3, added ? &addedOfCase : nullptr);
+    // added answers per item given, the ones kept out never added
+    if (added) {
+        const int year = CaseYear::ofOpenCase();
+        for (int i = 0, k = 0; i < items.size() && size_t(k) < addedOfCase.size(); ++i)
+            if (CaseYear::fits(items.at(i), year))
+                (*added)[size_t(i)] = addedOfCase[size_t(k++)];
+    }
     if (stored(code))
         m_modified = true;
     return code;
@@ -232,8 +263,11 @@ bool ZorvanePlugin::setBoxItems(const UserGlobalId& account, const QString& acco
     c1 = c2 = c3 = 0;
     if (items.isEmpty())
         return false;
+    const QList<BoxItem> ofCase = keepToCaseYear(items);
+    if (ofCase.isEmpty())
+        return true;
     auto t = table(true);
-    if (!t || !stored(t->setBoxItems(account, accountName, type, items, c1, c2, c3, true)))
+    if (!t || !stored(t->setBoxItems(account, accountName, type, ofCase, c1, c2, c3, true)))
         return false;
     m_modified = true;
     return true;
@@ -382,6 +416,7 @@ QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentListForTaxCatego
 bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2, int& c3)
 {
     m_lastError.clear();
+    CaseYear::noteLastStore(0, 0);
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     if (!cloud || !cloud->isLoggedIn()) {
         m_lastError = QStringLiteral("Sie sind nicht angemeldet.");

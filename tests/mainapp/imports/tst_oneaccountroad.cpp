@@ -30,6 +30,23 @@ QString fixturePath(const QString& name)
     return QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/") + name;
 }
 
+// The account's March as of the program's tax year: the fixtures' bookings
+// of 2025 moved into 2018 (a case takes only bookings of its year).
+QString of2018(const QString& name, const QDir& dir)
+{
+    QFile in(fixturePath(name));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = in.readAll();
+    bytes.replace("2025-", "2018-").replace(".03.25\"", ".03.18\"").replace(":61:2503", ":61:1803")
+        .replace(":60F:C2503", ":60F:C1803").replace(":62F:C2503", ":62F:C1803");
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestOneAccountRoad : public QObject
@@ -41,13 +58,17 @@ private slots:
     void oneAccountAsCsvMt940AndCamt()
     {
         QuonFixture fixture;
-        const QString target = fixture.dir.filePath(QStringLiteral("Ein Konto 2025.quon"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Ein Konto 2018.quon"));
         const QString badMt940 = fixture.dir.filePath(QStringLiteral("kaputt.sta"));
+        const QString csv = of2018(QStringLiteral("einkonto.csv-camt.csv"), QDir(fixture.dir.path()));
+        const QString mt940 = of2018(QStringLiteral("einkonto.mt940.sta"), QDir(fixture.dir.path()));
+        const QString camt = of2018(QStringLiteral("einkonto.camt053.xml"), QDir(fixture.dir.path()));
+        QVERIFY(!csv.isEmpty() && !mt940.isEmpty() && !camt.isEmpty());
         {
-            QFile in(fixturePath(QStringLiteral("einkonto.mt940.sta")));
+            QFile in(mt940);
             QVERIFY(in.open(QIODevice::ReadOnly));
             QByteArray bytes = in.readAll();
-            bytes.replace(":61:2503100310D85,00", ":61:2503100310X85,00");
+            bytes.replace(":61:1803100310D85,00", ":61:1803100310X85,00");
             QFile out(badMt940);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
@@ -56,16 +77,16 @@ private slots:
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);
-        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(fixturePath(QStringLiteral("einkonto.csv-camt.csv")));
+        script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
             .text(QStringLiteral("Neu übernommen:</td><td align=\"right\">6"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import"))
-            .answerValue(fixturePath(QStringLiteral("einkonto.mt940.sta")));
+            .answerValue(mt940);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen")).text(QStringLiteral("Alle 6 Buchungen"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import"))
-            .answerValue(fixturePath(QStringLiteral("einkonto.camt053.xml")));
+            .answerValue(camt);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen")).text(QStringLiteral("Alle 6 Buchungen"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import")).answerValue(badMt940);

@@ -62,9 +62,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QTextCodec::codecForName("Windows-1252")->fromUnicode(QStringLiteral(
                 "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\n"
-                "D05.03.2025\nT-12,50\nPBuchhandlung Meier\nMFachbuch Steuerrecht\n^\n"
-                "D12.03.2025\nT-250,00\nPUmbuchung\nMÜbertrag auf Sparkonto\n^\n"
-                "D14.03.2025\nT-83,17\nPQ. Zyx\nMVorgang 4711-AB\n^\n")));
+                "D05.03.2018\nT-12,50\nPBuchhandlung Meier\nMFachbuch Steuerrecht\n^\n"
+                "D12.03.2018\nT-250,00\nPUmbuchung\nMÜbertrag auf Sparkonto\n^\n"
+                "D14.03.2018\nT-83,17\nPQ. Zyx\nMVorgang 4711-AB\n^\n")));
         }
         const QString shot = screenshotDir(fixture.dir.path()).filePath(QStringLiteral("buchungen-noch-zu-pruefen.png"));
         Interaction::ScriptGuard script;

@@ -48,6 +48,20 @@ QString fixturePath(const QString& name)
     return QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/") + name;
 }
 
+// A statement fixture as of the program's tax year: its bookings of 2025
+// moved into 2018 (a case takes only bookings of its year).
+QString of2018(const QString& name, const QString& dir)
+{
+    QFile in(fixturePath(name));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = in.readAll();
+    bytes.replace("2025", "2018");
+    const QString path = QDir(dir).filePath(name);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? path : QString();
+}
+
 KLT::BankingOverview* overview()
 {
     kxQvkMainWindow* w = mainWindow();
@@ -97,10 +111,13 @@ private slots:
     void qifAndCamtThroughTheMenu()
     {
         QuonFixture fixture;
-        const QString target = fixture.dir.filePath(QStringLiteral("Kontoauszuege 2025.quon"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Kontoauszuege 2018.quon"));
         const QString badCamt = fixture.dir.filePath(QStringLiteral("kaputt.xml"));
+        const QString qifFile = of2018(QStringLiteral("buchungen.qif"), fixture.dir.path());
+        const QString camtFile = of2018(QStringLiteral("kontoauszug.camt053.xml"), fixture.dir.path());
+        QVERIFY(!qifFile.isEmpty() && !camtFile.isEmpty());
         {
-            QFile in(fixturePath(QStringLiteral("kontoauszug.camt053.xml")));
+            QFile in(camtFile);
             QVERIFY(in.open(QIODevice::ReadOnly));
             QByteArray bytes = in.readAll();
             bytes.replace("<Amt Ccy=\"EUR\">40.00</Amt>", "<Amt Ccy=\"EUR\">40,00</Amt>");
@@ -118,13 +135,13 @@ private slots:
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);
-        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixturePath(QStringLiteral("buchungen.qif")));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(qifFile);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileOpen).title(QStringLiteral("Fernwo-Import"))
-            .answerValue(fixturePath(QStringLiteral("kontoauszug.camt053.xml")));
+            .answerValue(camtFile);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen")).answer(QStringLiteral("OK"));
         // The same QIF file again: nothing new.
-        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(fixturePath(QStringLiteral("buchungen.qif")));
+        script.expect(Kind::FileOpen).title(QStringLiteral("Quicken-Import")).answerValue(qifFile);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen")).text(QStringLiteral("Alle 5 Buchungen"))
             .answer(QStringLiteral("OK"));
         // A statement with one bad entry: nothing, and the line is named.
@@ -218,7 +235,7 @@ private slots:
 void TestStatementImportRun::largeStatementSortedAndSearched()
 {
     QuonFixture fixture;
-    const QString target = fixture.dir.filePath(QStringLiteral("Viele Buchungen 2025.quon"));
+    const QString target = fixture.dir.filePath(QStringLiteral("Viele Buchungen 2018.quon"));
     const QString qif = fixture.dir.filePath(QStringLiteral("jahr.qif"));
     const int count = 20000;
     int rents = 0;
@@ -231,7 +248,7 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
         for (int i = 0; i < count; ++i) {
             const int kind = i % 4;
             rents += kind == 0;
-            const QDate day = QDate(2025, 1, 1).addDays(i % 365);
+            const QDate day = QDate(2018, 1, 1).addDays(i % 365);
             const int cents = kind == 3 ? 250000 + i : -(1000 + (i * 7919) % 90000);
             text += "D" + day.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + "\nT"
                     + QByteArray::number(cents / 100) + "," + QByteArray::number(qAbs(cents) % 100).rightJustified(2, '0')

@@ -4,9 +4,12 @@
 // installation's own account signs in unasked, which starts the service),
 // types the test bank's sort code, signs in with the access data the service
 // wrote to testbank.json, ticks the giro account and marks it for the tax
-// return. "Buchungen aktualisieren" then brings the test bank's six bookings
-// into the case; a second retrieval adds none. The saved case holds each
-// booking once with its amount.
+// return. The test bank serves bookings of the tax year the program asks
+// for: "Buchungen aktualisieren" then brings its six bookings into the case;
+// a second retrieval adds none. The saved case holds each booking once with
+// its amount. A test bank whose testbank.json names another year serves
+// bookings of that year: the case of the program's year takes none of them
+// and says why.
 #include <mainapp/window/localservices.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
@@ -106,14 +109,30 @@ private slots:
         QDir(QuonLocalServices::dienstDataDir()).removeRecursively();
     }
 
+    void setUpTheTestBankAndRetrieveTwice_data()
+    {
+        QTest::addColumn<int>("bankYear");
+        QTest::newRow("bookings of the year asked for") << 0;
+        QTest::newRow("bookings of another year") << 2025;
+    }
+
     void setUpTheTestBankAndRetrieveTwice()
     {
+        QFETCH(int, bankYear);
         QuonFixture fixture;
         freshClient();
         const QString data = QuonLocalServices::dienstDataDir();
+        if (bankYear > 0) {
+            QVERIFY(QDir().mkpath(data));
+            QFile access(QDir(data).filePath(QStringLiteral("testbank.json")));
+            QVERIFY(access.open(QIODevice::WriteOnly));
+            access.write(QJsonDocument(QJsonObject{{QStringLiteral("year"), bankYear}}).toJson());
+        }
         const QString target = fixture.dir.filePath(QStringLiteral("Testbank.quon"));
         const QDir shots = screenshotDir(fixture.dir.path());
-        const int year = QDate::currentDate().year() - 1;
+        // The sample cases are of the program's tax year.
+        const int caseYear = 2018;
+        const int year = bankYear > 0 ? bankYear : caseYear;
 
         Interaction::ScriptGuard script;
         QStringList reached;
@@ -181,10 +200,19 @@ private slots:
             dialog->finishButton()->click();
             return host->result();
         });
-        script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren"))
-            .text(QStringLiteral("erfolgreich aktualisiert")).answer(QStringLiteral("OK"));
-        script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren"))
-            .text(QStringLiteral("bereits auf dem neuesten Stand")).answer(QStringLiteral("OK"));
+        if (bankYear == 0) {
+            script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren"))
+                .text(QStringLiteral("erfolgreich aktualisiert")).answer(QStringLiteral("OK"));
+            script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren"))
+                .text(QStringLiteral("bereits auf dem neuesten Stand")).answer(QStringLiteral("OK"));
+        } else {
+            // Each retrieval says what it kept out, and why.
+            const QString kept = QStringLiteral("6 Buchungen sind nicht aus dem Steuerjahr %1 und wurden nicht "
+                                                "übernommen").arg(caseYear);
+            for (int i = 0; i < 2; ++i)
+                script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren"))
+                    .text(kept).answer(QStringLiteral("OK"));
+        }
         expectSaveAs(script, target);
 
         ProgramRun run;
@@ -221,10 +249,11 @@ private slots:
         QVERIFY(script.verify());
         QCOMPARE(reached, (QStringList{"Bank", "Zugangsdaten", "Kontoauswahl", "Konten"}));
 
-        // The test bank's bookings of last year, by hand:
-        // 2,500.00 - 40.00 - 58.32 - 26.50 - 410.00 - 12.50 = 1,952.68
+        // The test bank's bookings of the case's year, by hand:
+        // 2,500.00 - 40.00 - 58.32 - 26.50 - 410.00 - 12.50 = 1,952.68;
+        // of another year none.
         const auto day = [year](int m, int d) { return QDate(year, m, d).toString(Qt::ISODate); };
-        const QList<QPair<QString, qint64>> expected{
+        const QList<QPair<QString, qint64>> expected = bankYear > 0 ? QList<QPair<QString, qint64>>() : QList<QPair<QString, qint64>>{
             {day(1, 10), -5832}, {day(3, 15), -4000}, {day(3, 28), 250000},
             {day(4, 1), -2650},  {day(5, 20), -41000}, {day(6, 5), -1250}};
         QStringList seen;
@@ -236,7 +265,7 @@ private slots:
         qint64 total = 0;
         for (const auto& b : second)
             total += b.second;
-        QCOMPARE(total, qint64(195268));
+        QCOMPARE(total, bankYear > 0 ? qint64(0) : qint64(195268));
 
         CaseFile::LoadResult loaded = CaseFile::readCase(target);
         QCOMPARE(loaded.error, DB_ERROR(0));

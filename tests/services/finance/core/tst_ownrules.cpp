@@ -51,7 +51,16 @@ void TestOwnRules::bookings_data()
     QTest::newRow("craftsman") << "Malermeister Huber" << "Rechnung 2024-117 Malerbetrieb" << "-1.190,00" << "2070256";
     QTest::newRow("chimney sweep") << "Bezirksschornsteinfeger Meier" << "Feuerstaettenschau 2024" << "-78,50"
                                    << "2070768";
-    QTest::newRow("pharmacy") << "Linden-Apotheke" << "Kartenzahlung" << "-23,80" << "2090512";
+    // A pharmacy's bare card payment may be sun cream as well as a prescription: open for the user.
+    QTest::newRow("pharmacy, nothing said") << "Linden-Apotheke" << "Kartenzahlung" << "-23,80" << "0";
+    QTest::newRow("pharmacy, co-payment") << "Linden-Apotheke" << "Zuzahlung Rezept" << "-10,00" << "2090512";
+    QTest::newRow("pharmacy, sun cream") << "Linden-Apotheke" << "Sonnencreme LSF 50" << "-18,95" << "9000000";
+    QTest::newRow("vet") << "Dr. med. vet. Anna Berg" << "Behandlung Bello" << "-86,50" << "9000000";
+    QTest::newRow("sports club") << "TSV Gruen-Weiss 1887 e.V." << "Mitgliedsbeitrag 2025" << "-180,00" << "9000000";
+    QTest::newRow("meal money") << "Kita Sonnenschein" << "Essengeld 03/2025 Mittagsversorgung" << "-62,00"
+                                << "9000000";
+    QTest::newRow("household mini-job") << "Minijob-Zentrale" << "Haushaltsscheck Abgaben 1. HJ 2025" << "-268,20"
+                                        << "2071536";
     QTest::newRow("dentist") << "Dr. med. dent. Weber" << "Zahnarztpraxis Rechnung 881" << "-340,00" << "2090256";
     QTest::newRow("union fee") << "ver.di Bundesverwaltung" << "Mitgliedsbeitrag 07/2024" << "-28,00" << "2100512";
     QTest::newRow("work equipment") << "Buerobedarf Schulze" << "Buerostuhl" << "-249,00" << "2100256";

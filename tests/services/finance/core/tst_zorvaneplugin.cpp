@@ -2,6 +2,7 @@
 // a case, the change flag, refusals, the active services, and the refresh
 // from the stand-in service (a real peer on loopback).
 #include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/core/caseyear.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
@@ -63,7 +64,7 @@ struct ActiveCase {
         kx_deleteAllSteuerPtr();
         ProjektIndex::setActiveIndex(ProjektIndex(0));
         if (open)
-            kx_neuesProjekt(ProjektIndex(0));
+            kx_neuesProjekt(ProjektIndex(0))->setSteuerjahr(2018);
     }
     ~ActiveCase() { kx_deleteAllSteuerPtr(); }
     Steuer* root() const { return GetSteuerPtr(ProjektIndex::activeIndex()); }
@@ -78,6 +79,7 @@ class TestZorvanePlugin : public QObject
 private slots:
     void withoutCase();
     void changeFlag();
+    void onlyTheCasesYear();
     void refusals_data();
     void refusals();
     void assignNeedsCase();
@@ -682,6 +684,56 @@ void TestZorvanePlugin::refresh()
     QCOMPARE(calls.count(QStringLiteral("GET /api/v1/box/items")), 1);
     QCOMPARE(calls.count(QStringLiteral("GET /api/v1/box/thumbnails/")), thumbnails);
     cloud->logout();
+}
+
+// A bank file of December to January in the case of 2018 stores only 2018's
+// booking and says how many it kept out; the import's per-item answer
+// belongs to the items handed in. Online bookings of 2025 stay out of it
+// altogether, and the case of 2025 takes them.
+void TestZorvanePlugin::onlyTheCasesYear()
+{
+    ActiveCase c;
+    KLT::ZorvanePlugin* p = KLT::ZorvanePlugin::instance();
+    const auto at = [](const char* id, const QDate& day, int cents) {
+        BoxItem b(BoxItem::TypeBooking, QString::fromLatin1(id));
+        b.setDate(day);
+        b.setAmount(EuroType::fromCents(cents));
+        b.setAccountID(QStringLiteral("DE01"));
+        b.setPerson(QStringLiteral("Deutsches Rotes Kreuz"));
+        b.setPurpose({QStringLiteral("Spende %1").arg(QString::fromLatin1(id))});
+        return b;
+    };
+    int c1 = 0, c2 = 0, c3 = 0;
+    std::vector<bool> added;
+    QCOMPARE(int(p->storeBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE01")),
+                                         {at("dec", QDate(2017, 12, 28), -4000), at("jan", QDate(2018, 1, 3), -5000),
+                                          at("next", QDate(2019, 1, 2), -6000)},
+                                         c1, c2, c3, &added)),
+             int(KLT::ImportBoxItemNoError));
+    QCOMPARE(c2, 1);
+    QCOMPARE(added, (std::vector<bool>{false, true, false}));
+    QCOMPARE(KLT::CaseYear::lastKeptOut(), 2);
+    QCOMPARE(KLT::CaseYear::lastKeptOutText(), QStringLiteral("2 Buchungen sind nicht aus dem Steuerjahr 2018 und wurden "
+                                                         "nicht übernommen: In die Steuererklärung 2018 gehören nur "
+                                                         "Buchungen dieses Jahres."));
+    QStringList ids;
+    for (const BoxItem& b : c.table().boxItems(BoxItem::TypeBooking))
+        ids << b.getID();
+    QCOMPARE(ids, QStringList{QStringLiteral("jan")});
+
+    // Online: all of another year, nothing stored, told as one.
+    BoxItem online = at("o1", QDate(2025, 3, 15), -4000);
+    online.setSource(KLT::BookingSource::Zelvanto);
+    QVERIFY(p->setBoxItems(KLT::UserGlobalId(), QString(), BoxItem::TypeBooking, {online}, c1, c2, c3));
+    QCOMPARE(c2, 0);
+    QCOMPARE(c.table().boxItems(BoxItem::TypeBooking).size(), 1);
+    QCOMPARE(KLT::CaseYear::lastKeptOutText().left(50), QStringLiteral("1 Buchung ist nicht aus dem Steuerjahr 2018 und wu"));
+    // A receipt is dated by its upload and stays.
+    QVERIFY(KLT::CaseYear::fits(BoxItem(BoxItem::TypeReceipt, QStringLiteral("r")), 2018));
+    c.root()->setSteuerjahr(2025);
+    QVERIFY(p->setBoxItems(KLT::UserGlobalId(), QString(), BoxItem::TypeBooking, {online}, c1, c2, c3));
+    QCOMPARE(KLT::CaseYear::lastKeptOut(), 0);
+    QCOMPARE(c2, 1);
 }
 
 QUON_TEST(TestZorvanePlugin)

@@ -34,7 +34,7 @@ private slots:
     {
         kx_deleteAllSteuerPtr();
         ProjektIndex::setActiveIndex(ProjektIndex(0));
-        kx_neuesProjekt(ProjektIndex(0));
+        kx_neuesProjekt(ProjektIndex(0))->setSteuerjahr(2018);  // the case takes bookings of its year
         auto* plugin = KLT::ZorvanePlugin::instance();
         KLT::BoxItem a(KLT::BoxItem::TypeBooking, QStringLiteral("a"));
         a.setDate(QDate(2018, 1, 5));

@@ -1,0 +1,245 @@
+#include <tests/support/testmain.h>
+
+#include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
+#include <platform/imports/sks0001.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+// Every category of the catalogue against the line of the return it feeds,
+// worked by hand: a category with a line reaches it through "Passende
+// Buchungen übernehmen" on that form with the amount the law counts there
+// (the whole payment, of a craftsman's invoice the labour it names); a
+// category the return has no line for reaches none. A category added to the
+// catalogue without a row here fails, so no new category is left without a
+// decision about its line.
+namespace {
+
+struct Row {
+    const char* category;
+    const char* line;      // "" for none
+    const char* purpose;   // of the one booking filed under it
+    qint64 cents;          // its amount
+    qint64 onLine;         // what the line holds after it was taken
+};
+
+const Row rows[] = {
+    // Income: the employer's certificate, the pension notice and the bank's
+    // statement of capital income are the sources of these lines.
+    {"1000000", "", "", 10000, 0},
+    {"1010000", "", "", 10000, 0},
+    {"1010256", "", "GEHALT", 250000, 0},
+    {"1010512", "", "WEIHNACHTSGELD", 120000, 0},
+    {"1020000", "", "", 10000, 0},
+    {"1020256", "", "RENTE", 140000, 0},
+    {"1020512", "", "PENSION", 200000, 0},
+    {"1020768", "", "BETRIEBSRENTE", 31240, 0},
+    {"1030000", "", "", 10000, 0},
+    {"1030256", "", "ALG I", 130000, 0},
+    {"1030512", "", "ELTERNGELD", 145000, 0},
+    {"1030768", "", "KRANKENGELD", 164000, 0},
+    {"1040000", "", "KINDERGELD", 25500, 0},
+    {"1050000", "", "", 10000, 0},
+    {"1050256", "", "ERSTATTUNG", 81200, 0},
+    {"1050512", "", "BONUS", 6000, 0},
+    {"1060000", "", "MIETE", 62000, 0},
+    {"1070000", "", "", 10000, 0},
+    {"1070256", "Kap_[M]\\Kap0001_\\Kapitalertraege", "ZINSEN", 3412, 3412},
+    {"1070512", "Kap_[M]\\Kap0001_\\Kapitalertraege", "DIVIDENDE", 27150, 27150},
+    // Expenses
+    {"2000000", "", "", -10000, 0},
+    {"2010000", "", "", -10000, 0},
+    {"2010256", "", "MIETE", -91234, 0},
+    {"2010512", "", "HAUSGELD", -34000, 0},
+    {"2020000", "", "HAUSRAT", -9810, 0},
+    {"2020256", "So_[M]\\So0001_\\Krankenversicherung", "BEITRAG", -38800, 38800},
+    {"2020272", "So_[M]\\So0001_\\Krankenversicherung", "BEITRAG", -51230, 51230},
+    {"2020288", "So_[M]\\So0001_\\Krankenversicherung", "BEITRAG", -6120, 6120},
+    {"2020304", "So_[M]\\So0001_\\WeitereVersicherungen", "ZAHNZUSATZ", -3240, 3240},
+    {"2020512", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "HAFTPFLICHT", -7230, 7230},
+    {"2020768", "Vs_[M]\\Vs0001_\\Unfallversicherung", "UNFALL", -9600, 9600},
+    {"2021024", "So_[M]\\So0001_\\WeitereVersicherungen", "BU", -4860, 4860},
+    {"2021280", "Vs_[M]\\Vs0001_\\Lebensversicherung", "RISIKOLEBEN", -2500, 2500},
+    // a car insurance with hull cover: only its liability share counts, which the booking does not tell
+    {"2021536", "", "VOLLKASKO", -61200, 0},
+    {"2021552", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "KFZ-HAFTPFLICHT", -29800, 29800},
+    {"2021792", "", "RECHTSSCHUTZ", -21200, 0},
+    {"2022048", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "RIESTER", -5000, 5000},
+    {"2030000", "", "", -10000, 0},
+    {"2030256", "So_[M]\\So0001_\\Spenden", "SPENDE", -10000, 10000},
+    {"2030512", "", "MITGLIEDSBEITRAG", -3000, 0},
+    {"2030768", "So_[M]\\So0001_\\Parteispenden", "SPENDE", -10000, 10000},
+    {"2040000", "So_[M]\\So0001_\\KirchensteuerGezahlt", "KIRCHENSTEUER", -3690, 3690},
+    {"2050000", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Kinderbetreuungskosten", "BETREUUNG", -9500, 9500},
+    {"2050256", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Kinderbetreuungskosten", "ELTERNBEITRAG", -24800, 24800},
+    {"2050512", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Kinderbetreuungskosten", "HORT", -11800, 11800},
+    {"2050768", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Schulgeld", "SCHULGELD", -21000, 21000},
+    {"2060000", "", "", -500, 0},
+    {"2060256", "Wk_[M]\\Wk0001_\\Kontofuehrung", "KONTOFUEHRUNG", -690, 690},
+    {"2060512", "", "DEPOTENTGELT", -2000, 0},
+    {"2060768", "", "KARTENENTGELT", -2900, 0},
+    {"2061024", "", "FREMDGEBUEHR", -395, 0},
+    {"2070000", "", "", -10000, 0},
+    // craftsmen and household services: the labour the invoice names, never its material
+    {"2070256", "Hh_[M]\\Hh0001_\\Handwerkerleistungen", "MONTAGEKOSTEN 180,00 MATERIAL 240,00", -42000, 18000},
+    {"2070512", "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "RECHNUNG ARBEITSKOSTEN 186,00", -18600, 18600},
+    {"2070768", "Hh_[M]\\Hh0001_\\Handwerkerleistungen", "KEHRUNG ARBEITSLOHN 62,00", -7850, 6200},
+    {"2071024", "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "ARBEITSLOHN 280,00 ANFAHRT 20,00", -34000, 30000},
+    {"2071280", "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste", "ANFAHRT UND ARBEITSZEIT 120,00", -12000, 12000},
+    // a household's mini-job: the wage whole, no question for a labour share
+    {"2071536", "Hh_[M]\\Hh0001_\\MiniJobs", "LOHN HAUSHALTSHILFE MINIJOB", -30000, 30000},
+    {"2080000", "", "", -10000, 0},
+    {"2080256", "", "GA", -20000, 0},
+    {"2090000", "", "EINLAGEN", -6000, 0},
+    {"2090256", "Ab_[M]\\Ab0001_\\Aufwendungen", "EIGENANTEIL", -14500, 14500},
+    {"2090512", "Ab_[M]\\Ab0001_\\Aufwendungen", "ZUZAHLUNG REZEPT", -1000, 1000},
+    {"2090768", "Ab_[M]\\Ab0001_\\Aufwendungen", "BRILLE", -18900, 18900},
+    {"2091024", "Ab_[M]\\Ab0001_\\Aufwendungen", "ZUZAHLUNG", -10000, 10000},
+    {"2100000", "", "UMZUG BERUFLICH", -189000, 0},
+    {"2100256", "Wk_[M]\\Wk0001_\\Arbeitsmittel", "BERUFSKLEIDUNG", -11840, 11840},
+    {"2100512", "Wk_[M]\\Wk0001_\\Berufsverbaende", "BEITRAG", -2410, 2410},
+    {"2100768", "Wk_[M]\\Wk0001_\\Fortbildungskosten", "FORTBILDUNG", -29000, 29000},
+    {"2101024", "Wk_[M]\\Wk0001_\\Arbeitsmittel", "FACHBUCH", -5499, 5499},
+    {"2101280", "", "TELEFON", -3999, 0},
+    // tax advice: the return has no line for it yet; the user enters it
+    {"2101536", "", "LOHNSTEUERHILFEVEREIN", -13500, 0},
+    {"2110000", "", "PARKEN", -1400, 0},
+    {"2110256", "", "DEUTSCHLANDTICKET", -5800, 0},
+    {"2110512", "", "FAHRKARTE", -8990, 0},
+    {"2110768", "", "FLUG", -61200, 0},
+    {"2111024", "", "HOTEL", -78000, 0},
+    {"2120000", "", "GRUNDSTEUER", -8800, 0},
+    {"2120256", "", "EST-VORAUSZAHLUNG", -41000, 0},
+    {"2120512", "", "KFZ-STEUER", -15400, 0},
+    {"2120768", "", "RUNDFUNK", -5508, 0},
+    {"2130000", "", "UNTERHALT", -38000, 0},
+    {"9000000", "", "EINKAUF", -8734, 0},
+};
+
+void collect(const QJsonArray& nodes, QStringList& ids)
+{
+    for (const QJsonValue& n : nodes) {
+        ids << QString::number(n.toObject().value(QStringLiteral("id")).toInt());
+        collect(n.toObject().value(QStringLiteral("children")).toArray(), ids);
+    }
+}
+
+QString dialogOf(const QString& line) { return line.section(QLatin1Char('\\'), 0, -2); }
+
+} // namespace
+
+class TestCategoryLines : public QObject {
+    Q_OBJECT
+private slots:
+    void everyCategoryDecided();
+    void categoryIntoItsLine_data();
+    void categoryIntoItsLine();
+    void miniJobYear();
+};
+
+// The catalogue and the table above name the same categories.
+void TestCategoryLines::everyCategoryDecided()
+{
+    QFile file(QuonTest::sourceDir() + QStringLiteral("/resources/rules/categories.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList catalogue;
+    collect(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("categories")).toArray(), catalogue);
+    QStringList table;
+    for (const Row& r : rows)
+        table << QString::fromLatin1(r.category);
+    catalogue.sort();
+    table.sort();
+    QCOMPARE(table, catalogue);
+}
+
+void TestCategoryLines::categoryIntoItsLine_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        QTest::newRow(rows[i].category) << i;
+}
+
+void TestCategoryLines::categoryIntoItsLine()
+{
+    QFETCH(int, row);
+    const Row& r = rows[row];
+    const QString category = QString::fromLatin1(r.category);
+    const QString line = QString::fromLatin1(r.line);
+    const QVector<KLT::BookingPathFragments> fragments = Sks0001_::getDatapathFragmentListForTaxCategory(category);
+    if (line.isEmpty()) {
+        QVERIFY2(fragments.isEmpty(), qPrintable(fragments.value(0).dialog + QLatin1Char('\\') + fragments.value(0).datapath));
+        return;
+    }
+    QVERIFY(!fragments.isEmpty());
+    QCOMPARE(fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath, line);
+
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b1"));
+    b.setDate(QDate(2025, 5, 20));
+    b.setAmount(EuroType::fromCents(r.cents));
+    b.setPerson(QStringLiteral("Zahlungsempfänger"));
+    b.setPurpose({QString::fromLatin1(r.purpose)});
+    b.setCategory(category);
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), {b}, first,
+                                      second, third),
+             KLT::ImportBoxItemNoError);
+    // The form's page offers it and takes it, without asking for a labour share.
+    QCOMPARE(table.fittingBookings(dialogOf(line)).size(), 1);
+    QVERIFY(table.labourShareMissing(dialogOf(line)).isEmpty());
+    QCOMPARE(table.assignFittingBookings(dialogOf(line)), 1);
+    const DatenBase* form = steuer.findDB(dialogOf(line));
+    QVERIFY(form);
+    const Variable* v = form->getVar(line.section(QLatin1Char('\\'), -1));
+    QVERIFY(v);
+    QCOMPARE(v->value().toEuro().cents(), r.onLine);
+}
+
+// A household's mini-job of a year in the Haushaltsscheck procedure: twelve
+// wages of 300.00 and two levies of the Minijob-Zentrale of 268.20 fill the
+// mini-job line with 4,136.40 (§ 35a Abs. 1 EStG; 20 % of it, 827.28, is
+// capped at 510.00 by the computation), the household services' line stays
+// empty.
+void TestCategoryLines::miniJobYear()
+{
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    QList<KLT::BoxItem> year;
+    for (int m = 1; m <= 12; ++m) {
+        KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("w%1").arg(m));
+        b.setDate(QDate(2025, m, 28));
+        b.setAmount(EuroType::fromCents(-30000));
+        b.setPerson(QStringLiteral("Maria Kowalski"));
+        b.setPurpose({QStringLiteral("Lohn Haushaltshilfe %1/2025 Minijob").arg(m)});
+        b.setCategory(QStringLiteral("2071536"));
+        year << b;
+    }
+    for (int h = 1; h <= 2; ++h) {
+        KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("a%1").arg(h));
+        b.setDate(QDate(2025, h == 1 ? 1 : 7, 15));
+        b.setAmount(EuroType::fromCents(-26820));
+        b.setPerson(QStringLiteral("Minijob-Zentrale"));
+        b.setPurpose({QStringLiteral("Haushaltsscheck-Verfahren Abgaben %1. Halbjahr").arg(h)});
+        b.setCategory(QStringLiteral("2071536"));
+        year << b;
+    }
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE12500500001234567890")), year, first,
+                                      second, third),
+             KLT::ImportBoxItemNoError);
+    QVERIFY(table.labourShareMissing(QStringLiteral("Hh_[M]\\Hh0001_")).isEmpty());
+    QCOMPARE(table.assignFittingBookings(QStringLiteral("Hh_[M]\\Hh0001_")), 14);
+    const DatenBase* form = steuer.findDB(QStringLiteral("Hh_[M]\\Hh0001_"));
+    QVERIFY(form);
+    QCOMPARE(form->getVar(QStringLiteral("MiniJobs"))->value().toEuro().cents(), qint64(413640));
+    const Variable* services = form->getVar(QStringLiteral("HaushaltsnaheDienste"));
+    QVERIFY(!services || services->value().toEuro().cents() == 0);
+}
+
+QUON_TEST(TestCategoryLines)
+#include "tst_categorylines.moc"
