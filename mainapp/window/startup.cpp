@@ -93,6 +93,8 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
+#include <mainapp/commands/namedactions.h>
+#include <mainapp/window/help.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
@@ -493,6 +495,15 @@ void registerHelp()
 {
     initHelpResource();
     KLT::QuonHelp::setHelpResource(QStringLiteral(":/quonhelp"));
+    // The help links and buttons of the dialogs ("mehr ...", "Wie lege ich
+    // Einspruch ein?"): the page they name, as a help link opens it.
+    KltServices::SelectionMessageDetails::setHelpOpener([](const QString& help) {
+        QString link = help.trimmed();
+        if (link.startsWith(QLatin1String("help:///"), Qt::CaseInsensitive))
+            link = link.mid(8);
+        const QuonHelpLink::Target target = QuonHelpLink::resolve(link);
+        return KLT::QuonHelp::call(target.helpFile, 2, target.page);
+    });
     // The help search's indexes, built in the background once the program
     // runs when they are missing (a test run builds its own).
     QTimer::singleShot(0, [] {
@@ -662,9 +673,11 @@ void releaseProgramHooks()
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
     kxDlgPathDialog::setChildIdOf(nullptr);
+    kxMainWidgetFactory::setDefaultDialogPath(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
+    KltServices::SelectionMessageDetails::setHelpOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
     // The filing agent ends with the program (none is made here).
@@ -740,6 +753,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
                == kxLinkAction::Result::Done;
     });
     kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
+    // The default page ("DEFAULTDLG", after a takeover): the mode's start page.
+    kxMainWidgetFactory::setDefaultDialogPath(&NamedActions::startDialogPath);
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         // A page of the logbook, however it is opened, shows its database as it is now.
         if (dlgPath.startsWith(QLatin1String("FABU[M]")))
