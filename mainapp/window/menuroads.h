@@ -14,7 +14,8 @@ struct Road {
     QString text;           // the menu text (or the control's text)
     QString menu;           // the menu title, empty for a control
     QString slot;           // the window's slot invoked by name
-    QString argument;       // the slot's one argument, empty for none
+    QString argument;       // the slot's one argument, empty for none (or chosen by the user)
+    QString signature;      // the slot's signature as the entry invokes it, "showElsterSendeberichtVorjahr(int)"
     QString action;         // the named special action
     QString objectName;     // the menu action's object name ("menu_..."), the control's anchor
     quint32 modes = 0;      // offered while one of these modes is active; 0 always

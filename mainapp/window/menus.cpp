@@ -10,6 +10,7 @@
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/viewcommandids.h>
 
+#include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/caseopen/sendeberichtvorjahr.h>
 #include <services/musterbriefe/briefbogen.h>
 
@@ -29,6 +30,8 @@
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/services/literaltext.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/widgets/ribbon.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
 
@@ -97,7 +100,8 @@ enum Surface : quint8 {
 };
 
 // The argument of an entry's slot: none, a text, a text by reference, a number.
-enum ArgumentKind : quint8 { NoArgument, TextArgument, TextReference, NumberArgument };
+// ChosenInvoice: the number of an unpaid invoice the user picks first.
+enum ArgumentKind : quint8 { NoArgument, TextArgument, TextReference, NumberArgument, ChosenInvoice };
 
 struct Entry {
     quint16 id;
@@ -208,6 +212,8 @@ bool steuerberechnungGemerkt()
 {
     return kxOptionsGlobal::getOptionData(QStringLiteral("SteuertachoRemember"), QString()).toInt() != 0;
 }
+
+bool withUnpaidInvoices() { return !Rechnungsbuch::unbezahlte(GetSteuerPtr(ProjektIndex::activeIndex())).isEmpty(); }
 
 bool withoutBriefbogen() { return !Musterbriefe::hasBriefbogen(); }
 bool withBriefbogen() { return Musterbriefe::hasBriefbogen(); }
@@ -710,6 +716,8 @@ const Entry entries[] = {
           CaseModes & ~ModeFahrtenbuch, "bearbeitungStarten"),
     named("Bearbeitung f&ortsetzen", "Bearbeitung fortsetzen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
           CaseModes, "bearbeitungFortsetzen"),
+    slotEntry("Offene Rec&hnungen...", "Offene Rechnungen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
+              "showRechnungDetails", ChosenInvoice, nullptr, &withUnpaidInvoices),
     named("Saldo&vorträge ändern...", "Saldovorträge", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
           "saldovortraegeaendern"),
 
@@ -905,6 +913,21 @@ void runEntry(QObject* window, const Entry& e)
     case NumberArgument:
         ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(int, QByteArray(e.argument).toInt()));
         break;
+    case ChosenInvoice: {
+        using Choice = KltServices::SelectionMessage<int>;
+        QVector<Choice::Button> buttons;
+        for (const Rechnungsbuch::Unbezahlt& r : Rechnungsbuch::unbezahlte(GetSteuerPtr(ProjektIndex::activeIndex())))
+            buttons << Choice::Button(r.id, QStringLiteral("ICON_INFO"), QSize(16, 16), KltServices::literalText(r.text));
+        if (buttons.isEmpty())
+            return;
+        const int id = Choice::select(qobject_cast<QWidget*>(window), QStringLiteral("Offene Rechnungen"),
+                                      QStringLiteral("Welche Rechnung möchten Sie ansehen?"), QString(), buttons,
+                                      KLT::DialogButton::ButtonType(2), QString());
+        if (id <= 0)
+            return;
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(int, id));
+        break;
+    }
     }
     if (!ok)
         kx_logWarning(QStringLiteral("Menüeintrag ohne Slot: %1").arg(QString::fromLatin1(e.slot)));
@@ -1418,6 +1441,10 @@ QList<Road> entries()
         r.menu = QString::fromUtf8(e.menu);
         r.slot = QString::fromLatin1(e.slot);
         r.argument = QString::fromLatin1(e.argument);
+        if (e.slot) {
+            static const char* const types[] = {"", "QString", "QString&", "int", "int"};
+            r.signature = r.slot + QLatin1Char('(') + QLatin1String(types[e.argumentKind]) + QLatin1Char(')');
+        }
         r.action = QString::fromLatin1(e.action);
         r.objectName = e.debugId ? QStringLiteral("menu_debug_%1").arg(e.debugId)
                        : (e.slot || e.action) ? entryName("menu_", e)
@@ -1438,6 +1465,7 @@ QList<Road> controls()
         Road r;
         r.text = QString::fromUtf8(c.text);
         r.slot = QString::fromLatin1(c.slot);
+        r.signature = r.slot + QStringLiteral("()");
         r.objectName = QString::fromLatin1(c.objectName);
         r.modes = c.modes;
         r.onRibbon = true;

@@ -61,6 +61,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
@@ -93,6 +94,7 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
+#include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/window/help.h>
 #include <platform/services/appcontext.h>
@@ -394,6 +396,15 @@ void registerAssistantHooks()
     };
     // The chart of accounts' parser: the cash book of the case answers.
     hooks.kontParser = [](const ProjektIndex& index, const QString& key, bool flag, QString& text, int& resultType) {
+        // An invoice's details ("OFFENE_RECHNUNG_ID,<n>") come from the case's invoice book.
+        const QString k = key.trimmed();
+        if (k.section(QLatin1Char(','), 0, 0).trimmed().compare(QLatin1String("OFFENE_RECHNUNG_ID"), Qt::CaseInsensitive) == 0) {
+            text = Rechnungsbuch::details(GetSteuerPtr(index), k.section(QLatin1Char(','), 1).trimmed().toInt());
+            if (text.isEmpty())
+                text = QStringLiteral("Diese Rechnung steht nicht im Rechnungsbuch des Falls.");
+            resultType = ERG_TEXT;
+            return;
+        }
         if (KontoGlobal* book = GetKontoGlobal(index))
             book->kontParser(key, flag, text, resultType);
     };

@@ -149,9 +149,10 @@ QString actionProblem(QAction* a, QStringList* flyoutsOpened)
             return QStringLiteral("nicht in der Tabelle");
         if (!road->action.isEmpty())
             return NamedActions::indexOf(road->action) < 0 ? QStringLiteral("unbekannte Sonderaktion") : QString();
-        return hasSlot(road->slot, road->argument, road->argument.startsWith(QLatin1Char('.')))
+        const QByteArray signature = QMetaObject::normalizedSignature(road->signature.toLatin1().constData());
+        return mainWindow()->metaObject()->indexOfMethod(signature.constData()) >= 0
                    ? QString()
-                   : QStringLiteral("kein Slot ") + road->slot;
+                   : QStringLiteral("kein Slot ") + road->signature;
     }
     if (name.startsWith(QLatin1String("import_"))) {
         const QString named = a->property("quonNamedAction").toString();
