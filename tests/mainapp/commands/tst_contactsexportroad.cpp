@@ -2,7 +2,8 @@
 // invoice book holds three invoices of two customers (one written twice
 // with other letter case and blanks), opened from the start center; Datei >
 // "Kunden als Kontakte exportieren (vCard)" writes one card per customer,
-// read back from the file the user chose.
+// read back from the file the user chose. Bearbeiten > "Offene Rechnungen"
+// offers the unpaid invoices and shows the one picked.
 #include <platform/core/datenbase.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
@@ -57,6 +58,9 @@ private slots:
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::FileSave).title(QStringLiteral("Kunden für das Adressprogramm speichern")).answerValue(vcf);
         script.expect(Kind::Message).text(QStringLiteral("2 Kunden wurden in die Datei")).answer(QStringLiteral("OK"));
+        // Three unpaid invoices; the second is picked and shown.
+        script.expect(Kind::Selection).title(QStringLiteral("Offene Rechnungen")).answerIndex(1);
+        script.expect(Kind::Message).title(QStringLiteral("Rechnung")).text(QStringLiteral("357,00 €")).answer(QStringLiteral("OK"));
         ProgramRun run;
         EurCase::open(run, file);
         run.then([&] {
@@ -72,10 +76,27 @@ private slots:
                }
                triggerAction(run, "menu_syncReb001ContactsWithOutlook");
            })
+            .then([&] {
+                QMenu* bearbeiten = mainWindow()->findChild<QMenu*>(QStringLiteral("menuBearbeiten"));
+                if (bearbeiten)
+                    emit bearbeiten->aboutToShow();
+                QAction* offene = mainWindow()->findChild<QAction*>(QStringLiteral("menu_showRechnungDetails"));
+                run.check(offene && offene->isVisible(), QStringLiteral("Bearbeiten > Offene Rechnungen"));
+                triggerAction(run, "menu_showRechnungDetails");
+            })
             .then([] {});
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
+        const QList<Interaction::Question> asked = script.asked();
+        QVERIFY(asked.size() >= 2);
+        const QStringList choices = asked.at(asked.size() - 2).buttons;
+        QCOMPARE(choices.size(), 3);
+        QVERIFY2(choices.at(1).startsWith(QStringLiteral("2019-2 vom 02.05.2019, Müller")) && choices.at(1).endsWith(QStringLiteral("357,00 €")),
+                 qPrintable(choices.join(QLatin1Char('|'))));
+        const QString shown = asked.last().text;
+        QVERIFY2(shown.contains(QStringLiteral("2019-2")) && shown.contains(QStringLiteral("Söhne")) && shown.contains(QStringLiteral("noch offen")),
+                 qPrintable(shown));
         QFile in(vcf);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray cards = in.readAll();
