@@ -171,7 +171,9 @@ QString actionProblem(QAction* a, QStringList* flyoutsOpened)
     // A flyout's control in the menu: the flyout opens with entries that lead somewhere.
     for (const MenuRoads::Road& c : MenuRoads::controls())
         if (name == QStringLiteral("menu_") + c.objectName) {
-            if (c.slot == QLatin1String("showKassenbuch") || c.slot == QLatin1String("jumpToBackstageOpenNew"))
+            // The cash book's window, the start center and the workshops' own flyout.
+            if (c.slot == QLatin1String("showKassenbuch") || c.slot == QLatin1String("jumpToBackstageOpenNew")
+                || c.slot == QLatin1String("showWorkshopDialog"))
                 return hasSlot(c.slot, QString(), false) ? QString() : QStringLiteral("kein Slot");
             a->trigger();
             QPointer<kltCommandLinkFlyout> flyout = kltCommandLinkFlyout::lastShown();
@@ -369,7 +371,8 @@ private slots:
                     save(menu, menu->objectName());
                 }
                 for (const MenuRoads::Road& c : MenuRoads::controls()) {
-                    if (c.slot == QLatin1String("showKassenbuch") || c.slot == QLatin1String("jumpToBackstageOpenNew"))
+                    if (c.slot == QLatin1String("showKassenbuch") || c.slot == QLatin1String("jumpToBackstageOpenNew")
+                        || c.slot == QLatin1String("showWorkshopDialog"))
                         continue;
                     QAction* a = w->findChild<QAction*>(QStringLiteral("menu_") + c.objectName);
                     if (!a || !a->isVisible())
