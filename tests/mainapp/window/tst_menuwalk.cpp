@@ -22,6 +22,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/ribbon.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -411,30 +412,35 @@ private slots:
             return QString();
         };
         QString second;
+        const auto isStart = [&] { return topPath().compare(QLatin1String("AA[M]\\AA0001"), Qt::CaseInsensitive) == 0; };
         run.thenOpenSample(1)
             .then([] {})
             .then([&] {
                 second = other();
                 run.check(!second.isEmpty(), QStringLiteral("eine zweite Seite"));
                 kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(second);
-                triggerAction(run, "menu_switch2SBandStart");
+                // Bearbeiten > "Bearbeitung beginnen": the mode's start page.
+                triggerAction(run, "menu_bearbeitungStarten");
+            })
+            .thenWhen(isStart, QStringLiteral("Startseite"), [&] {
                 opened << topPath();
+                kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(second);
+                // All pages closed, Bearbeiten > "Bearbeitung fortsetzen": the page left last.
+                GetFensterStack(1)->KillAll(nullptr);
                 triggerAction(run, "menu_bearbeitungFortsetzen");
             })
             .thenWhen([&] { return !topPath().isEmpty(); }, QStringLiteral("letzte Seite"), [&] {
                 opened << topPath();
-                kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(second);
                 // What a takeover asks for at its end.
                 QMetaObject::invokeMethod(mainWindow(), "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("DEFAULTDLG")));
             })
-            .thenWhen([&] { return topPath().compare(second, Qt::CaseInsensitive) != 0; }, QStringLiteral("Standardseite"),
-                      [&] { opened << topPath(); });
+            .thenWhen(isStart, QStringLiteral("Standardseite"), [&] { opened << topPath(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened.at(0).toUpper(), QStringLiteral("AA[M]\\AA0001"));
-        QCOMPARE(opened.at(1), opened.at(0));  // the page opened last
+        QCOMPARE(opened.at(1), second);
         QCOMPARE(opened.at(2).toUpper(), QStringLiteral("AA[M]\\AA0001"));
         for (const QString& line : KltPlatformApi::LogCapture::texts())
             QVERIFY2(!line.contains(QStringLiteral("unbekannter Dialogpfad")), qPrintable(line));
