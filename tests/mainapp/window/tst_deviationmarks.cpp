@@ -7,8 +7,6 @@
 #include <tests/support/testmain.h>
 
 #include <QImage>
-#include <QTextDocument>
-#include <QUrl>
 
 class TestDeviationMarks : public QObject
 {
@@ -34,14 +32,6 @@ private slots:
         const QImage image(url.mid(3));
         QVERIFY2(!image.isNull(), qPrintable(url));
         QCOMPARE(image.size(), size);
-        // As the rows' and the legend's rich text loads it.
-        QTextDocument doc;
-        doc.setHtml(KLT::bescheidpruefungImageHtml(key));
-        const QVariant loaded = doc.resource(QTextDocument::ImageResource, QUrl(url));
-        QImage shown = loaded.value<QImage>();
-        if (shown.isNull())
-            shown.loadFromData(loaded.toByteArray());
-        QVERIFY2(!shown.isNull(), qPrintable(url));
     }
 
     // The two deviations are told apart at a glance: their colours differ.

@@ -10,6 +10,7 @@
 // is logged on the way.
 #include <mainapp/backstage/kxlinkaction.h>
 #include <mainapp/commands/commandavailability.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/imports/importdispatch.h>
@@ -59,6 +60,10 @@ const QList<int> otherImports = {29, 34, 35, 36, 37, 39, 40, 41, 42, 44, 45, 50,
 
 bool reaches(quint16 id)
 {
+    // Taken by the window itself before any routing.
+    if (id == cmd::BoxEinrichtung || id == cmd::OpenCasePath || id == cmd::BuchungenAktualisieren
+        || id == cmd::ZorvaneEinrichten || id == cmd::ImporteVerwalten)
+        return true;
     return CommandRouting::firstRoute(id) != CommandRouting::FirstRow::None
            || CommandRouting::commandRoute(id).row != CommandRouting::Row::Platform;
 }
@@ -227,11 +232,12 @@ private slots:
             if (!r.slot.isEmpty())
                 slotNames << r.slot;
         }
+        const QList<MenuRoads::Road> all = MenuRoads::entries();
         for (const QString& name : NamedActions::names()) {
             if (withoutRoad.contains(name))
                 continue;
             const bool viaCommand = byCommand.contains(name)
-                                    && std::any_of(MenuRoads::entries().cbegin(), MenuRoads::entries().cend(),
+                                    && std::any_of(all.cbegin(), all.cend(),
                                                    [&](const MenuRoads::Road& r) { return r.id == byCommand.value(name); });
             const bool viaImportMenu = name == QLatin1String("importfernwoumsaetze") || name == QLatin1String("importdravikumsaetze");
             QVERIFY2(actions.contains(name) || viaCommand || viaImportMenu, qPrintable(name + QStringLiteral(": keine Straße")));
