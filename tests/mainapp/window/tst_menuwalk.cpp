@@ -29,6 +29,9 @@
 #include <tests/support/testmain.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -361,21 +364,49 @@ private slots:
         run.then([] {}).then([&] {
             kxQvkMainWindow* w = mainWindow();
             const QString tag = eur ? QStringLiteral("eur") : QStringLiteral("est");
-            for (const QSize& size : {QSize(1280, 800), QSize(1024, 768)}) {
+            // On a real screen the window fills it; off screen it takes both sizes.
+            QList<QSize> sizes = {QSize(1280, 800), QSize(1024, 768)};
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                sizes = {QGuiApplication::primaryScreen()->size()};
+            for (const QSize& size : sizes) {
+                w->showNormal();
+                w->move(0, 0);
                 w->resize(size);
+                QCoreApplication::processEvents();
                 const QString suffix = QStringLiteral("-%1-%2x%3.png").arg(tag).arg(size.width()).arg(size.height());
-                const auto save = [&](QWidget* widget, const QString& name) {
+                // The window as the screen shows it, with whatever popped up over it.
+                const auto save = [&](const QList<QWidget*>& over, const QString& name) {
+                    QCoreApplication::processEvents();
+                    QPixmap shot;
+                    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                        shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, size.width(), size.height());
+                    } else {
+                        shot = w->grab();
+                        QPainter painter(&shot);
+                        for (QWidget* top : over)
+                            painter.drawPixmap(w->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
+                    }
                     const QString file = shots.filePath(name + suffix);
-                    if (widget->grab().save(file))
+                    if (shot.save(file))
                         saved << file;
                 };
-                save(w, QStringLiteral("fenster"));
-                for (QMenu* menu : w->mainMenuBar()->findChildren<QMenu*>()) {
-                    if (menu->objectName().isEmpty())
+                save({}, QStringLiteral("fenster"));
+                QMenuBar* bar = w->mainMenuBar();
+                for (QAction* title : bar->actions()) {
+                    QMenu* menu = title->menu();
+                    if (!menu || menu->objectName().isEmpty())
                         continue;
-                    emit menu->aboutToShow();
-                    menu->adjustSize();
-                    save(menu, menu->objectName());
+                    menu->popup(bar->mapToGlobal(bar->actionGeometry(title).bottomLeft()));
+                    save({menu}, menu->objectName());
+                    for (QAction* inner : menu->actions()) {
+                        QMenu* sub = inner->menu();
+                        if (!sub || !inner->isVisible() || sub->objectName().isEmpty())
+                            continue;
+                        sub->popup(menu->mapToGlobal(menu->actionGeometry(inner).topRight()));
+                        save({menu, sub}, sub->objectName());
+                        sub->hide();
+                    }
+                    menu->hide();
                 }
                 for (const MenuRoads::Road& c : MenuRoads::controls()) {
                     if (c.slot == QLatin1String("showKassenbuch") || c.slot == QLatin1String("jumpToBackstageOpenNew")
@@ -386,7 +417,7 @@ private slots:
                         continue;
                     a->trigger();
                     if (QPointer<kltCommandLinkFlyout> flyout = kltCommandLinkFlyout::lastShown(); flyout && flyout->isVisible()) {
-                        save(flyout, QStringLiteral("flyout-") + flyout->listKey());
+                        save({flyout}, QStringLiteral("flyout-") + flyout->listKey());
                         flyout->close();
                     }
                 }
