@@ -764,8 +764,14 @@ void registerWindowHooks(kxQvkMainWindow* window)
                == kxLinkAction::Result::Done;
     });
     kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
-    // The default page ("DEFAULTDLG", after a takeover): the mode's start page.
-    kxMainWidgetFactory::setDefaultDialogPath(&NamedActions::startDialogPath);
+    // The default page ("DEFAULTDLG", after a takeover): the mode's start page;
+    // a member case of the association platform is led by the platform.
+    kxMainWidgetFactory::setDefaultDialogPath([] {
+        kxQvkMainWindow* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        if (main && main->isPlatformCase())
+            return QStringLiteral("donotopen");
+        return NamedActions::startDialogPath();
+    });
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         // A page of the logbook, however it is opened, shows its database as it is now.
         if (dlgPath.startsWith(QLatin1String("FABU[M]")))

@@ -245,6 +245,8 @@ QString kxMainWidgetFactory::defaultDialogPathIn(const kxNaviTree_* tree)
         return QString();
     // The mode's start page where the navigation has it, else its first page.
     const QString start = defaultDialogPath() ? defaultDialogPath()() : QString();
+    if (start.compare(QLatin1String("donotopen"), Qt::CaseInsensitive) == 0)
+        return QString();
     if (const kxNaviNode* node = start.isEmpty() ? nullptr : tree->findByPath(start))
         return node->path;
     for (const kxNaviNode& node : tree->nodes())
@@ -261,8 +263,22 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
         path = !m_lastPath.isEmpty() ? m_lastPath
                                      : kxOptionsGlobal::getOptionData(LastDialogKey, QStringLiteral("FileProperties")).toQString();
     kxNaviTree_* tree = naviTree();
-    if (dlgPath.compare(DefaultDialog, Qt::CaseInsensitive) == 0)
+    if (dlgPath.compare(DefaultDialog, Qt::CaseInsensitive) == 0) {
+        // The default page fills an empty middle; a page or form already shown stays.
+        const auto formShown = [this] {
+            if (!m_window)
+                return false;
+            for (const kxFormView* view : m_window->findChildren<kxFormView*>())
+                if (view->isVisible())
+                    return true;
+            return false;
+        };
+        if (GetFensterStack(1)->GetTop() || formShown()) {
+            kx_logInfo(QStringLiteral("openDialogByDlgPath: die offene Seite bleibt (%1)").arg(dlgPath));
+            return nullptr;
+        }
         path = defaultDialogPathIn(tree);
+    }
     if (path.isEmpty()) {
         kx_logInfo(QStringLiteral("openDialogByDlgPath: noch kein Dialog geöffnet (%1)").arg(dlgPath));
         return nullptr;

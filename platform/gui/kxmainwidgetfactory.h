@@ -110,7 +110,9 @@ public:
     // opens the default page (defaultDialogPathIn).
     kxDlgPathDialog* openDialogByDlgPath(const QString& dlgPath);
     // The program names its mode's start page at start-up; the default page
-    // is that page where the tree has it, else the tree's first page.
+    // is that page where the tree has it, else the tree's first page, and
+    // none when the program answers "donotopen". It fills an empty middle
+    // only: a page or form already shown stays.
     using DefaultDialogPath = std::function<QString()>;
     static void setDefaultDialogPath(DefaultDialogPath path);
     static QString defaultDialogPathIn(const kxNaviTree_* tree);

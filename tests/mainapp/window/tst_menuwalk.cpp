@@ -469,7 +469,8 @@ private slots:
             })
             .thenWhen([&] { return !topPath().isEmpty(); }, QStringLiteral("letzte Seite"), [&] {
                 opened << topPath();
-                // What a takeover asks for at its end.
+                // What a takeover asks for at its end, with the middle empty.
+                GetFensterStack(1)->KillAll(nullptr);
                 QMetaObject::invokeMethod(mainWindow(), "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("DEFAULTDLG")));
             })
             .thenWhen(isStart, QStringLiteral("Standardseite"), [&] { opened << topPath(); });
