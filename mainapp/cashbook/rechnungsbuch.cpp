@@ -67,6 +67,67 @@ QList<Rechnung> alle(Steuer* steuer)
     return out;
 }
 
+namespace {
+
+// The number n of a record "...Rebu0001_{n}", 0 for none.
+int recordId(const DatenBase* r)
+{
+    const QString path = r->GetPath();
+    const int open = path.lastIndexOf(QLatin1Char('{'));
+    const int close = path.lastIndexOf(QLatin1Char('}'));
+    return open >= 0 && close > open ? path.mid(open + 1, close - open - 1).toInt() : 0;
+}
+
+QString betragText(const DatenBase* r)
+{
+    const Variable* b = r->getVar(QStringLiteral("re_Betrag"));
+    return b && b->isNotEmptyValue() ? b->toEuro().getText(2, 0) + QStringLiteral(" €") : QString();
+}
+
+QString datumText(const DatenBase* r, const char* name)
+{
+    const Variable* d = r->getVar(QLatin1String(name));
+    return d && d->isNotEmptyValue() ? d->toZDate().toQDate().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+} // namespace
+
+QList<Unbezahlt> unbezahlte(Steuer* steuer)
+{
+    QList<Unbezahlt> out;
+    for (const DatenBase* r : rechnungen(steuer)) {
+        const Variable* b = r->getVar(QStringLiteral("re_Betrag"));
+        if (bezahlt(r).isValid() || !b || !b->isNotEmptyValue() || recordId(r) <= 0)
+            continue;
+        QStringList parts;
+        parts << text(r, "re_Nummer") + (datumText(r, "re_Datum").isEmpty() ? QString() : QStringLiteral(" vom ") + datumText(r, "re_Datum"));
+        if (!text(r, "re_Kunde").isEmpty())
+            parts << text(r, "re_Kunde");
+        parts << betragText(r);
+        out << Unbezahlt{recordId(r), parts.join(QStringLiteral(", "))};
+    }
+    return out;
+}
+
+QString details(Steuer* steuer, int id)
+{
+    for (const DatenBase* r : rechnungen(steuer)) {
+        if (recordId(r) != id)
+            continue;
+        const auto row = [](const QString& label, const QString& value) {
+            return value.isEmpty() ? QString()
+                                   : QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(label, KltServices::literalText(value));
+        };
+        const QString paid = datumText(r, "re_Bezahlt");
+        return QStringLiteral("<table>") + row(QStringLiteral("Rechnung:"), text(r, "re_Nummer"))
+               + row(QStringLiteral("vom:"), datumText(r, "re_Datum")) + row(QStringLiteral("Kunde:"), text(r, "re_Kunde"))
+               + row(QStringLiteral("Betrag:"), betragText(r))
+               + row(QStringLiteral("Bezahlt:"), paid.isEmpty() ? QStringLiteral("noch offen") : QStringLiteral("am ") + paid)
+               + QStringLiteral("</table>");
+    }
+    return QString();
+}
+
 QString erloeskonto(const Rechnung& r, KontoGlobal* book)
 {
     if (!r.konto.isEmpty())

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 class KontoGlobal;
@@ -27,6 +28,17 @@ struct Rechnung {
 QList<Rechnung> alle(Steuer* steuer);
 // The revenue account an invoice is booked on in the book's chart.
 QString erloeskonto(const Rechnung& r, KontoGlobal* book);
+
+// An invoice not paid yet: its record's number ({n}) and what the user
+// reads of it ("2019-010 vom 01.04.2019, Galerie Nord, 595,00 €").
+struct Unbezahlt {
+    int id = 0;
+    QString text;
+};
+QList<Unbezahlt> unbezahlte(Steuer* steuer);
+// The details of the invoice of record {id} as HTML (number, day, customer,
+// amount, paid or open), the texts of the case escaped; empty for none.
+QString details(Steuer* steuer, int id);
 
 // The paid invoices not booked yet.
 int offene(Steuer* steuer);

@@ -29,6 +29,7 @@ Source source(int importId)
     case 1361: return {QStringLiteral("Tormalin-Import"), 10};
     case 1368: return {QStringLiteral("Quicken-Import"), 7};
     case 1370: return {QStringLiteral("Zelvanto-Import"), -1};
+    case 1363: return {QStringLiteral("Bankbuchungen-Import"), 3};
     default: return {};
     }
 }
@@ -55,14 +56,6 @@ bool personalDataModeActive()
     return false;
 }
 
-bool isUnavailable(int importId)
-{
-    static const int ids[] = {1363};
-    for (int id : ids)
-        if (id == importId)
-            return true;
-    return false;
-}
 
 FormImport formImport(int importId)
 {
@@ -100,10 +93,6 @@ FormImport formImport(int importId)
     }
 }
 
-QString unavailableText()
-{
-    return QStringLiteral("Dieser Import ist in dieser Version nicht verfügbar.");
-}
 
 Destination destination()
 {

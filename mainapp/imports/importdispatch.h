@@ -20,16 +20,12 @@ struct Source {
 };
 Source source(int importId);
 
-// Ids handled by the bank-booking import (25, 1355, 1356, 1359-1361, 1368, 1370).
+// Ids handled by the bank-booking import (25, 1355, 1356, 1359-1361, 1363, 1368, 1370).
 bool isBankImport(int importId);
 // Ids that ask for the taxpayer's birth date first (in modes 4, 0x20, 0x10, 1, 2).
 bool needsPersonalData(int importId);
 // Whether the personal data are asked for in the current program mode.
 bool personalDataModeActive();
-// Imports of other products and modules this program does not build: they
-// answer "Dieser Import ist in dieser Version nicht verfügbar."
-bool isUnavailable(int importId);
-QString unavailableText();
 // The form imports of the office and landlord products (34, 45: kind 8; 37:
 // kind 7): the assistant's title and introduction; kind 0 for other ids.
 struct FormImport {

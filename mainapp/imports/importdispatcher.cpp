@@ -281,10 +281,6 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
                                   Q_ARG(QString, QStringLiteral("AA[M]\\AA0001")));
         return;
     }
-    if (ImportDispatch::isUnavailable(id)) {
-        kltMessageHinweis(this, ImportDispatch::unavailableText(), false, HinweisTitle);
-        return;
-    }
     if (id == 34 || id == 45 || id == 37) {
         const ImportDispatch::FormImport form = ImportDispatch::formImport(id);
         kx_xmlFormularImport(form.kind, QString(), form.title, form.text);
@@ -354,12 +350,14 @@ namespace {
 
 bool isStatementSource(int importId)
 {
-    return importId == 1359 || importId == 1360 || importId == 1361;
+    return importId == 1359 || importId == 1360 || importId == 1361 || importId == 1363;
 }
 
 // The kind code of the statement wizard per finance-product source.
 int statementKind(int importId)
 {
+    if (importId == 1363)
+        return Fdx4WizzardDlg::AnyStatement;
     return importId == 1359 ? 3 : importId == 1360 ? 6 : 2;
 }
 
@@ -881,16 +879,19 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
     struct ImportEntry {
         int id;
         const char* text;
+        // The named special action that runs the import, where there is one.
+        const char* action = nullptr;
     };
     static const ImportEntry entries[] = {
+        {1363, "Bankbuchungen (Kontoauszug camt.053/MT940 oder QIF)"},
         {1355, "CSV-Import"},
         {1356, "Starmoney-Import"},
         {25, "BankX-Import"},
         {1368, "Quicken-Import (QIF)"},
-        {1359, "Fernwo-Import (Kontoauszug camt.053/MT940)"},
+        {1359, "Fernwo-Import (Kontoauszug camt.053/MT940)", "importfernwoumsaetze"},
         {1360, "Vensora-Import (Kontoauszug camt.053/MT940)"},
         {1361, "Tormalin-Import (Kontoauszug camt.053/MT940)"},
-        {1370, "Zelvanto-Import (Onlinebanking)"},
+        {1370, "Zelvanto-Import (Onlinebanking)", "importdravikumsaetze"},
         {1344, "Buchungen aus XML-Dateien importieren"},
         {1367, "Buchungen als XML-Datei speichern"},
         {1369, "Zuordnung der Buchungen"},
@@ -899,8 +900,14 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         QAction* action = menu->addAction(QString::fromUtf8(e.text));
         action->setObjectName(QStringLiteral("import_%1").arg(e.id));
         const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
+        const QString named = QString::fromLatin1(e.action);
+        if (!named.isEmpty())
+            action->setProperty("quonNamedAction", named);
+        connect(action, &QAction::triggered, this, [this, id, named] {
+            if (!named.isEmpty())
+                QMetaObject::invokeMethod(this, "specialAction", Qt::QueuedConnection, Q_ARG(QString, named));
+            else
+                QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection, Q_ARG(int, id));
         });
     }
     // Topics of another income-tax return of the same or the previous year.

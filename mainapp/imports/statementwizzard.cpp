@@ -21,15 +21,20 @@ QString sourceTitle(int kind)
     case 3: return QStringLiteral("Fernwo-Import");
     case 6: return QStringLiteral("Vensora-Import");
     case 2: return QStringLiteral("Tormalin-Import");
+    case Fdx4WizzardDlg::AnyStatement: return QStringLiteral("Bankbuchungen-Import");
     default: return QStringLiteral("Quicken-Import");
     }
 }
 
+// The files a reader takes: camt and MT940 statements, QIF files, or any of them.
+enum class Accepts { Statements, Qif, Any };
+
 // Asks for the file, reads it and tells the user what failed; false when
 // nothing is to be taken.
-bool readStatement(QWidget* parent, const QString& title, const QString& filter, const QString& iniKey, bool qif,
+bool readStatement(QWidget* parent, const QString& title, const QString& filter, const QString& iniKey, Accepts accepts,
                    KLT::StatementResult& result)
 {
+    const bool qif = accepts == Accepts::Qif;
     QuonIni ini;
     const QString file = Interaction::getOpenFileName(parent, QStringLiteral("Datei für den %1 auswählen").arg(title),
                                                       ini.getString(iniKey), filter);
@@ -39,7 +44,7 @@ bool readStatement(QWidget* parent, const QString& title, const QString& filter,
     {
         KltServices::WaitCursor wait;
         // A bad camt or MT940 file is told as what it is, never as a bad QIF file.
-        result = qif ? KLT::BankStatementReader::readFile(file) : KLT::BankStatementReader::readFile(file, true);
+        result = KLT::BankStatementReader::readFile(file, accepts == Accepts::Statements);
         if (qif && result.ok() && result.format != QLatin1String("QIF"))
             result.error = QStringLiteral("Die Datei ist ein Kontoauszug im Format %1, keine QIF-Datei. Bitte wählen "
                                           "Sie dafür den Import der Kontoauszüge.")
@@ -82,10 +87,12 @@ int Fdx4WizzardDlg::start(QWidget* parent, const int& kind, unsigned long&,
                           QList<kxDravikCommon::Transaction>* transactions, QString& bankConnectionId)
 {
     KLT::StatementResult result;
+    const bool any = kind == AnyStatement;
     if (!transactions
         || !readStatement(parent, sourceTitle(kind),
-                          QStringLiteral("Kontoauszüge (*.xml *.camt *.sta *.mt940 *.940 *.txt);;Alle Dateien (*)"),
-                          QStringLiteral("LastStatementFile"), false, result))
+                          any ? QStringLiteral("Bankbuchungen (*.xml *.camt *.sta *.mt940 *.940 *.txt *.qif);;Alle Dateien (*)")
+                              : QStringLiteral("Kontoauszüge (*.xml *.camt *.sta *.mt940 *.940 *.txt);;Alle Dateien (*)"),
+                          QStringLiteral("LastStatementFile"), any ? Accepts::Any : Accepts::Statements, result))
         return 0;
     *transactions = result.bookings;
     g_lastAccounts = result.accounts;
@@ -103,7 +110,7 @@ int kxHBQWizzardDialog::start(QWidget* parent, int, QList<HbsQifBuchung>* record
     KLT::StatementResult result;
     if (!records
         || !readStatement(parent, sourceTitle(7), QStringLiteral("QIF-Dateien (*.qif);;Alle Dateien (*)"),
-                          QStringLiteral("LastQIFFile"), true, result))
+                          QStringLiteral("LastQIFFile"), Accepts::Qif, result))
         return 0;
     *records = result.records();
     return records->size();
@@ -113,7 +120,7 @@ int kxHBQWizzardDialog::start(QWidget* parent, int type, BoxItemsByAccount& item
 {
     KLT::StatementResult result;
     if (!readStatement(parent, sourceTitle(7), QStringLiteral("QIF-Dateien (*.qif);;Alle Dateien (*)"),
-                       QStringLiteral("LastQIFFile"), true, result))
+                       QStringLiteral("LastQIFFile"), Accepts::Qif, result))
         return 0;
     items = KLT::convertTransaction2BoxItem(result.bookings, result.accounts, type, QString());
     return result.bookings.size();

@@ -22,8 +22,12 @@ using BoxItemsByAccount = QMap<KLT::BookingAccount, QList<KLT::BoxItem>>;
 class Fdx4WizzardDlg
 {
 public:
-    // kind: 3 "Fernwo-Import", 6 "Vensora-Import", 2 "Tormalin-Import".
-    // Asks for a camt.053 or MT940 file and reads it; transactions receive
+    // The kind of the bank-booking import: a camt.053, MT940 or QIF file,
+    // told from its content.
+    static constexpr int AnyStatement = 13;
+    // kind: 3 "Fernwo-Import", 6 "Vensora-Import", 2 "Tormalin-Import",
+    // AnyStatement "Bankbuchungen-Import".
+    // Asks for a camt.053 or MT940 file (or QIF) and reads it; transactions receive
     // its bookings, bankConnectionId the first statement's account. Answers
     // the number of bookings read, 0 when cancelled or nothing was read.
     static int start(QWidget* parent, const int& kind, unsigned long& nextKey,

@@ -5,6 +5,7 @@
 #include <mainapp/cashbook/cashbookview.h>
 
 #include <platform/accounting/kontoglobal.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 
 #include <mainapp/window/videopopup.h>
@@ -24,7 +25,8 @@ QWidget* kxQvkMainWindow::openCommandLinkFlyout(const QString& anchorName, const
     QWidget* anchor = flyoutAnchorWidget(anchorName);
     if (!anchor)
         return nullptr;
-    auto* flyout = new kltCommandLinkFlyout(anchor, 0, listKey, title);
+    // Titles name the services by their text keys ("An $TR(TAVIREL) anmelden").
+    auto* flyout = new kltCommandLinkFlyout(anchor, 0, listKey, KltServices::replaceMacro(title));
     flyout->showFlyout();
     return flyout;
 }
@@ -84,6 +86,7 @@ void kxQvkMainWindow::showKassenbuch()
     CashBookView view(GetKontoGlobal(ProjektIndex::activeIndex(), false), this);
     KltServices::Interaction::execDialog(&view);
     updateModeToolbar();
+    UpdateDatenbankStatus();
 }
 
 void kxQvkMainWindow::showUebernahmeInDialog()

@@ -33,7 +33,12 @@ Target resolve(const QString& link)
         if (link.startsWith(QLatin1String(l.prefix), Qt::CaseInsensitive))
             return {KLT::QuonHelp::getHelpFileName(l.helpId, -1), link};
     }
-    return {GlobalInst::instance().Getfachhilf_hlp(), link};
+    // A page the expert help lacks and the program help has (its "tech/"
+    // pages on the program's own functions) opens there.
+    const GlobalInst& g = GlobalInst::instance();
+    if (KLT::QuonHelp::pageFile(g.Getfachhilf_hlp(), link).isEmpty() && !KLT::QuonHelp::pageFile(g.Getquon_hlp(), link).isEmpty())
+        return {g.Getquon_hlp(), link};
+    return {g.Getfachhilf_hlp(), link};
 }
 
 } // namespace QuonHelpLink

@@ -3,19 +3,35 @@
 // entries they offer the program mode and the edition; entries whose
 // function is not built are shown disabled, their tooltip saying so.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/menuroads.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/viewcommandids.h>
 
+#include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/caseopen/sendeberichtvorjahr.h>
+#include <services/musterbriefe/briefbogen.h>
+
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/abgabeglobals.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/belegabruf.h>
+#include <platform/elster/elsterapi.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/services/literaltext.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/widgets/ribbon.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
 
@@ -83,6 +99,10 @@ enum Surface : quint8 {
     OnFormEntryToolbar = 0x8,  // toolbar 1 of the form viewer
 };
 
+// The argument of an entry's slot: none, a text, a text by reference, a number.
+// ChosenInvoice: the number of an unpaid invoice the user picks first.
+enum ArgumentKind : quint8 { NoArgument, TextArgument, TextReference, NumberArgument, ChosenInvoice };
+
 struct Entry {
     quint16 id;
     const char* text;       // menu text with its mnemonic
@@ -99,10 +119,140 @@ struct Entry {
     const char* slot = nullptr;
     // With the slot "debugHistory": the developer command's number it is invoked with.
     int debugId = 0;
+    // A named special action of the window (specialAction), with id 0 and no slot.
+    const char* action = nullptr;
+    // The one argument the slot takes, in the form its signature names.
+    ArgumentKind argumentKind = NoArgument;
+    const char* argument = nullptr;
+    // Offered only while this holds for the open case (null: whenever the
+    // mode and edition fit); asked again each time its menu opens.
+    bool (*shownIf)() = nullptr;
 };
 
 constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
 constexpr quint8 MenuAndRibbon = OnMenu | OnRibbon;
+
+// When the open case offers an entry. -------------------------------------
+
+QString fileProperty(const char* key)
+{
+    return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), QStringLiteral("FileProperties")).toQString();
+}
+
+// The tax office's message stored with the case, for either person.
+bool hasElsterInfo() { return !fileProperty("AbgabeAbgabeElsterInfo").isEmpty(); }
+bool hasElsterInfoGatte() { return !fileProperty("AbgabeAbgabeElsterInfoGatte").isEmpty(); }
+
+// The submission list of an earlier program version holds records.
+bool hasEarlierSubmissions()
+{
+    QString text = fileProperty("AbgabeAbgabeliste");
+    if (text.contains(QLatin1Char('\n')) || text.startsWith(QLatin1Char('{')))
+        text = SendeberichtVorjahr::textFromList(text.split(QLatin1Char('\n')));
+    return !text.isEmpty();
+}
+
+// Filing through ELSTER is not possible yet (the explanation says why).
+bool elsterNotPossible()
+{
+    return !kxElsterCheckOptions::getDefaultValuesFromOtherData(true).isAbgabeMoglich();
+}
+
+bool hasPflichtveranlagung()
+{
+    QString reasons;
+    return KLT::AbgabeGlobals::getPflichtveranlagungGruende(reasons);
+}
+
+// A record of the case's submissions of these kinds for the person (a joint one counts for both).
+bool hasSubmission(const QList<int>& kinds, BesitzerType person)
+{
+    for (const kltAbgabeDaten& r : AbgabeContainer().getSortedAbgabeList(kinds, BESITZER_KEINER))
+        if (r.getBesitzer() == person || r.getBesitzer() == BESITZER_BEIDE)
+            return true;
+    return false;
+}
+bool sentThroughService() { return hasSubmission({kltAbgabeDaten::VorgangSendedienst}, BESITZER_STPFL); }
+bool sentThroughServiceGatte() { return hasSubmission({kltAbgabeDaten::VorgangSendedienst}, BESITZER_EHEGATTE); }
+const QList<int> objections = {kltAbgabeDaten::VorgangEinspruch, kltAbgabeDaten::VorgangEinspruchAuthentifiziert};
+bool objectionSent() { return hasSubmission(objections, BESITZER_STPFL); }
+bool objectionSentGatte() { return hasSubmission(objections, BESITZER_EHEGATTE); }
+
+// The case has a spouse of its own (the choices for the spouse).
+bool withSpouse()
+{
+    const PersonenList* persons = PN(ProjektIndex::activeIndex());
+    return persons && persons->getStpflVerheiratet();
+}
+
+bool lotseOn() { return kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString()); }
+bool lotseOff() { return !lotseOn(); }
+
+// A form viewer that is made but not shown.
+bool formViewerHidden()
+{
+    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    FormularApp* form = factory ? factory->getFormularApp() : nullptr;
+    return form && !form->isVisible();
+}
+bool formViewerMade()
+{
+    kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+    return factory && factory->getFormularApp();
+}
+
+bool planspielOn()
+{
+    auto* w = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+    return w && w->isPlanspielModusActive();
+}
+bool planspielOff() { return !planspielOn(); }
+
+bool steuerberechnungGemerkt()
+{
+    return kxOptionsGlobal::getOptionData(QStringLiteral("SteuertachoRemember"), QString()).toInt() != 0;
+}
+
+bool withUnpaidInvoices() { return !Rechnungsbuch::unbezahlte(GetSteuerPtr(ProjektIndex::activeIndex())).isEmpty(); }
+
+bool withoutBriefbogen() { return !Musterbriefe::hasBriefbogen(); }
+bool withBriefbogen() { return Musterbriefe::hasBriefbogen(); }
+
+// The video on a new case is shown until the user turns it off.
+bool howtoVideoShown()
+{
+    const DatenTyp value = kxOptionsGlobal::getOptionData(QStringLiteral("HowtoVideoInNew"), QString());
+    return value.toQString().isEmpty() || value.toInt() != 0;
+}
+
+bool retrievalServiceOffered() { return kltAstLoginData::isAstActive(); }
+bool miravelPresent() { return kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL")); }
+bool notLoggedIn()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    return cloud && !cloud->isLoggedIn();
+}
+
+// Entries of the window's own functions: a named special action, a slot
+// with its argument.
+Entry named(const char* text, const char* shortText, const char* menu, const char* tab, const char* group,
+            quint8 surfaces, quint32 modes, const char* action, bool (*shownIf)() = nullptr)
+{
+    Entry e{0, text, shortText, menu, tab, group, surfaces, modes, AllEditions, NoKey, nullptr};
+    e.action = action;
+    e.shownIf = shownIf;
+    return e;
+}
+Entry slotEntry(const char* text, const char* shortText, const char* menu, const char* tab, const char* group,
+                quint8 surfaces, quint32 modes, const char* slot, ArgumentKind kind = NoArgument,
+                const char* argument = nullptr, bool (*shownIf)() = nullptr)
+{
+    Entry e{0, text, shortText, menu, tab, group, surfaces, modes, AllEditions, NoKey, nullptr, slot};
+    e.argumentKind = kind;
+    e.argument = argument;
+    e.shownIf = shownIf;
+    return e;
+}
 
 // One table feeds the menu bar, the ribbon and toolbar 1, in this order.
 const Entry entries[] = {
@@ -229,10 +379,11 @@ const Entry entries[] = {
     {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
      MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
 
+    // The ribbon starts and drops the what-if mode by its named actions (below).
     {cmd::PlanspielEin, "Planspiel &einschalten", "Planspiel einschalten", "E&xtras", "Extras", "Planspiel",
-     MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+     OnMenu, ModeEstModul, MainProduct, NoKey, nullptr},
     {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
-     MenuAndRibbon, ModeEstModul, MainProduct, NoKey, nullptr},
+     OnMenu, ModeEstModul, MainProduct, NoKey, nullptr},
     // The tax tacho of the open case (3022 runs the special action "kxTachoOpen").
     {cmd::PlanspielUmschalten, "Steuer&tacho", "Steuertacho", "E&xtras", "Extras", "Planspiel", MenuAndRibbon,
      ModeEstModul | ModeUst | ModeGewSt | ModeEur, MainProduct, NoKey, nullptr},
@@ -538,6 +689,124 @@ const Entry entries[] = {
     // The cash book check of the income-surplus accounting.
     {0, "Buchungen des Kassenbuchs prüfen", "Buchungen prüfen", "E&ntwickler", "Entwickler", "Buchhaltung",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "verifyBuchungen"},
+
+    // Datei: the checklist, the form alignment, the ELSTER messages and
+    // reports of the case, the invoice book's customers.
+    named("Checkliste zur &Abgabe", "Checkliste", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes,
+          "kxabgabecheckliste"),
+    named("Formular&justierung...", "Formularjustierung", "&Datei", nullptr, nullptr, OnMenu, PrintModes,
+          "openFormularjustierung"),
+    slotEntry("Nachricht des &Finanzamts (steuerpflichtige Person)...", "Nachricht des Finanzamts", "&Datei", "Start",
+              "Drucken", MenuAndRibbon, FilingModes, "showElsterInfo", NoArgument, nullptr, &hasElsterInfo),
+    slotEntry("Nachricht des Finanzamts (Ehe&gatte)...", "Nachricht Ehegatte", "&Datei", "Start", "Drucken",
+              MenuAndRibbon, FilingModes, "showElsterInfoGatte", NoArgument, nullptr, &hasElsterInfoGatte),
+    slotEntry("Sendebericht einer früheren Abgabe (steuerpflichtige Person)...", "Früherer Sendebericht", "&Datei",
+              nullptr, nullptr, OnMenu, FilingModes, "showElsterSendeberichtVorjahr", NumberArgument, "-1",
+              &hasEarlierSubmissions),
+    slotEntry("Sendebericht einer früheren Abgabe (Ehegatte)...", "Früherer Sendebericht Ehegatte", "&Datei", nullptr,
+              nullptr, OnMenu, FilingModes, "showElsterSendeberichtVorjahr", NumberArgument, "-2",
+              &hasEarlierSubmissions),
+    named("Kunden für &Serienbriefe exportieren (CSV)...", "Kunden für Serienbriefe", "&Datei", "Start", "Datei",
+          MenuAndRibbon, ModeEur, "exportRebCsvKundenFuerSerienbriefe"),
+    named("Kunden als &Kontakte exportieren (vCard)...", "Kunden als Kontakte", "&Datei", "Start", "Datei",
+          MenuAndRibbon, ModeEur, "syncReb001ContactsWithOutlook"),
+
+    // Bearbeiten: where the work starts and goes on, the carry-forward balances.
+    named("Bearbeitung &beginnen", "Bearbeitung beginnen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+          CaseModes & ~ModeFahrtenbuch, "bearbeitungStarten"),
+    named("Bearbeitung f&ortsetzen", "Bearbeitung fortsetzen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+          CaseModes, "bearbeitungFortsetzen"),
+    slotEntry("Offene Rec&hnungen...", "Offene Rechnungen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
+              "showRechnungDetails", ChosenInvoice, nullptr, &withUnpaidInvoices),
+    named("Saldo&vorträge ändern...", "Saldovorträge", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
+          "saldovortraegeaendern"),
+
+    // Ansicht: the form viewer and the orders of the navigation.
+    named("Zuletzt gezeigte For&mulare", "Zuletzt gezeigte Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon,
+          FormModes, "gotoLastForm", &formViewerHidden),
+    named("Eingabe in den Formularen (&von vorn)", "Formulareingabe", "&Ansicht", nullptr, nullptr, OnMenu,
+          DeclarationModes, "switch2FORMandStart"),
+    named("Eingabe in den Formularen (&letzte Seite)", "Formulareingabe", "&Ansicht", "Ansicht", "Ansicht", OnRibbon,
+          DeclarationModes, "switch2Form"),
+    named("Zurück zur &Dialogeingabe", "Dialogeingabe", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon,
+          DeclarationModes, "switch2SPORSBandLastDLG", &formViewerMade),
+    named("Nach &Personen ordnen, letzte Seite", "Nach Personen", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
+          DeclarationModes, "switch2SPandLastDLG"),
+    named("Nach &Themen ordnen, letzte Seite", "Nach Themen", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
+          DeclarationModes, "switch2SBandLastDLG"),
+    named("Nach Personen ordnen, von v&orn", "Personen von vorn", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
+          DeclarationModes, "switch2SPandStart"),
+    named("Nach Themen ordnen, von vor&n", "Themen von vorn", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
+          DeclarationModes, "switch2SBandStart"),
+
+    // Extras: the interview's ways in and out.
+    named("Lotse &starten", "Lotse starten", "E&xtras", "Extras", "Lotse", MenuAndRibbon, ModeEstModul,
+          "interviewStarten", &lotseOff),
+    named("Lotse ab der zuletzt bearbeiteten Seite", "Lotse ab letzter Seite", "E&xtras", "Extras", "Lotse",
+          MenuAndRibbon, ModeEstModul, "switch2InterviewandLastDLG", &lotseOff),
+    named("Lotse beenden, weiter in den Dialogen", "Lotse beenden", "E&xtras", "Extras", "Lotse", MenuAndRibbon,
+          ModeEstModul, "endInterviewandLastDLG", &lotseOn),
+    named("Lotse beenden, Steuertipps ansehen", "Zu den Steuertipps", "E&xtras", "Extras", "Lotse", MenuAndRibbon,
+          ModeEstModul, "endInterviewandOptimize", &lotseOn),
+    named("Lotse beenden, zur Steuerberechnung", "Zur Steuerberechnung", "E&xtras", "Extras", "Lotse",
+          MenuAndRibbon, ModeEstModul, "endInterviewandPrint", &lotseOn),
+    // The what-if mode and the remembered computation.
+    named("Planspiel beginnen", "Planspiel beginnen", "E&xtras", "Extras", "Planspiel", OnRibbon, ModeEstModul,
+          "kxPlanspielAn", &planspielOff),
+    named("Planspiel verwerfen", "Planspiel verwerfen", "E&xtras", "Extras", "Planspiel", OnRibbon, ModeEstModul,
+          "kxPlanspielAus", &planspielOn),
+    named("Steuerberechnung &merken", "Berechnung merken", "E&xtras", "Extras", "Planspiel", MenuAndRibbon,
+          ModeEstModul | ModeUst | ModeGewSt | ModeEur, "kxTachoMerken"),
+    named("Gemerkte Steuerberechnung &verwerfen", "Gemerkte verwerfen", "E&xtras", "Extras", "Planspiel",
+          MenuAndRibbon, ModeEstModul | ModeUst | ModeGewSt | ModeEur, "kxTachoVerwerfen", &steuerberechnungGemerkt),
+    // The entry checks of the topics left and of the data taken over.
+    {1212, "Nicht &bearbeitete Themen...", "Nicht bearbeitete Themen", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
+     ModeEstModul, AllEditions, NoKey, nullptr},
+    {1341, "Daten aus dem &Vorjahr: Das sollten Sie beachten...", "Daten aus dem Vorjahr", "E&xtras", "Extras",
+     "Prüfung", MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
+    {1390, "Prüfung der Eingaben zur letzten Über&mittlung", "Prüfung zur Übermittlung", "E&xtras", "Extras",
+     "Prüfung", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    // ELSTER: filing not possible yet, the duty to file, the retrieval's set-up.
+    slotEntry("&Warum ist die elektronische Abgabe noch nicht möglich?", "Abgabe nicht möglich", "E&xtras", "Extras",
+              "ELSTER", MenuAndRibbon, FilingModes, "showElsterNichtMoeglich", NoArgument, nullptr, &elsterNotPossible),
+    slotEntry("Abgabe&pflicht: rechtliche Grundlagen...", "Abgabepflicht", "E&xtras", "Extras", "ELSTER",
+              MenuAndRibbon, ModeEstModul, "showPflichtveranlagungGruende", NoArgument, nullptr, &hasPflichtveranlagung),
+    slotEntry("Abgabe&weg wählen...", "Abgabeweg", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, ModeEstModul,
+              "showAbgabeChoiceDialog", TextArgument, "1"),
+    slotEntry("Abgabeweg wählen (Ehegatte)...", "Abgabeweg Ehegatte", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+              ModeEstModul, "showAbgabeChoiceDialog", TextArgument, "2", &withSpouse),
+    slotEntry("Sendedienst Pelmora...", "Pelmora", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, ModeEstModul,
+              "showABAWerbung"),
+    slotEntry("Stand der Übermittlung beim Sendedienst", "Stand beim Sendedienst", "E&xtras", "Extras", "ELSTER",
+              MenuAndRibbon, ModeEstModul, "checkABAPending", TextReference, ".person0", &sentThroughService),
+    slotEntry("Stand der Übermittlung beim Sendedienst (Ehegatte)", "Stand Ehegatte", "E&xtras", "Extras", "ELSTER",
+              MenuAndRibbon, ModeEstModul, "checkABAPending", TextReference, ".person1", &sentThroughServiceGatte),
+    named("&Datenabruf einrichten...", "Datenabruf einrichten", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+          DeclarationModes, "openvasteinrichtung"),
+    named("Manuellen Datenabruf mit ELSTER-Zertifikat einrichten...", "Manueller Datenabruf", "E&xtras", "Extras",
+          "ELSTER", MenuAndRibbon, DeclarationModes, "openvastelstereinrichtung"),
+    named("Datenabruf mit dem Glimora-Service einrichten...", "Glimora-Service", "E&xtras", "Extras", "ELSTER",
+          MenuAndRibbon, DeclarationModes, "openastelstereinrichtung", &retrievalServiceOffered),
+    // The assessment: the objection's state at the sending service.
+    slotEntry("Stand des &Einspruchs beim Sendedienst", "Stand des Einspruchs", "E&xtras", "Extras", "Steuerbescheid",
+              MenuAndRibbon, ModeEstModul, "checkABAEinspruchPending", TextReference, ".person0", &objectionSent),
+    slotEntry("Stand des Einspruchs beim Sendedienst (Ehegatte)", "Stand des Einspruchs Ehegatte", "E&xtras", "Extras",
+              "Steuerbescheid", MenuAndRibbon, ModeEstModul, "checkABAEinspruchPending", TextReference, ".person1",
+              &objectionSentGatte),
+    // Tools: the sample letters, their letterhead, the appointments for the calendar program.
+    named("&Musterschreiben...", "Musterschreiben", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes,
+          "openpatternletter"),
+    named("Briefbogen &anlegen", "Briefbogen anlegen", "E&xtras", "Extras", "Briefbogen", MenuAndRibbon, AllModes,
+          "createBaseDocx", &withoutBriefbogen),
+    named("Briefbogen &bearbeiten", "Briefbogen bearbeiten", "E&xtras", "Extras", "Briefbogen", MenuAndRibbon,
+          AllModes, "editBaseDocx"),
+    named("Briefbogen auf die &Vorlage zurücksetzen...", "Briefbogen zurücksetzen", "E&xtras", "Extras", "Briefbogen",
+          MenuAndRibbon, AllModes, "restoreBaseDocx", &withBriefbogen),
+    named("Termine als &iCalendar-Datei exportieren...", "Termine exportieren", "E&xtras", "Extras", "Werkzeuge",
+          MenuAndRibbon, CaseModes, "syncReb001AppointmentsWithOutlook"),
+    // Help: the video on a new case turned off.
+    named("Anleitungsvideo beim neuen Fall nicht mehr zeigen", "Video nicht mehr zeigen", "&Hilfe", nullptr, nullptr,
+          OnMenu, AllModes, "hideHowtoVideo", &howtoVideoShown),
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
@@ -549,6 +818,7 @@ struct Control {
     const char* group;
     const char* slot;
     quint32 modes;
+    bool (*shownIf)() = nullptr;  // offered only while this holds
 };
 const Control controls[] = {
     {"import_all", "Importe", "Start", "Importe", "showImportDialog", AllModes},
@@ -561,6 +831,12 @@ const Control controls[] = {
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
     {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
     {"Workshops", "Workshops", "Hilfe", "Hilfe", "showWorkshopDialog", AllModes},
+    {"ElstamAntraege", "ELStAM", "Start", "Anträge", "showElstamAntragDialog", ModeEstModul | ModeLstErm},
+    {"KapitalAntraege", "Kapitalerträge", "Start", "Anträge", "showKapitalAntragDialog", ModeEstModul},
+    {"uebernahmein_fenko", "Übernahme in", "Start", "Übernahme", "showUebernahmeInDialog", ModeEur},
+    {"TAVIRELANMELDEN", "Tavirel", "Start", "Tavirel", "showNimbraDialog", AllModes, &notLoggedIn},
+    {"miravel_sec", "Miravel", "Extras", "ELSTER", "showMiravelDialog", DeclarationModes, &miravelPresent},
+    {"vorschau_tb_mac", "Vorschau", "Ansicht", "Ansicht", "showVorschauFlyout", FilingModes},
 };
 
 bool isPortalEntry(const Entry& e)
@@ -585,6 +861,11 @@ bool offered(const Entry& e)
     return e.modes == AllModes || KLT::Project::isModiActive(e.modes);
 }
 
+bool offered(const Control& c)
+{
+    return (c.modes == AllModes || KLT::Project::isModiActive(c.modes)) && (!c.shownIf || c.shownIf());
+}
+
 bool withRibbon()
 {
     return kxOptionsGlobal::isComponent(FeatRibbon);
@@ -603,6 +884,77 @@ void invokeSlotByName(QObject* window, const QByteArray& slot)
 {
     if (!QMetaObject::invokeMethod(window, slot.constData(), Qt::DirectConnection))
         kx_logWarning(QStringLiteral("Menüeintrag ohne Slot: %1").arg(QString::fromLatin1(slot)));
+}
+
+// What an entry of the window's own function runs: its named special
+// action, else its slot with the argument its signature takes.
+void runEntry(QObject* window, const Entry& e)
+{
+    if (e.action) {
+        QMetaObject::invokeMethod(window, "specialAction", Qt::DirectConnection,
+                                  Q_ARG(QString, QString::fromLatin1(e.action)));
+        return;
+    }
+    if (!e.slot)
+        return;
+    bool ok = false;
+    switch (e.argumentKind) {
+    case NoArgument:
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection);
+        break;
+    case TextArgument:
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(QString, QString::fromLatin1(e.argument)));
+        break;
+    case TextReference: {
+        QString text = QString::fromLatin1(e.argument);
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(QString&, text));
+        break;
+    }
+    case NumberArgument:
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(int, QByteArray(e.argument).toInt()));
+        break;
+    case ChosenInvoice: {
+        using Choice = KltServices::SelectionMessage<int>;
+        QVector<Choice::Button> buttons;
+        for (const Rechnungsbuch::Unbezahlt& r : Rechnungsbuch::unbezahlte(GetSteuerPtr(ProjektIndex::activeIndex())))
+            buttons << Choice::Button(r.id, QStringLiteral("ICON_INFO"), QSize(16, 16), KltServices::literalText(r.text));
+        if (buttons.isEmpty())
+            return;
+        const int id = Choice::select(qobject_cast<QWidget*>(window), QStringLiteral("Offene Rechnungen"),
+                                      QStringLiteral("Welche Rechnung möchten Sie ansehen?"), QString(), buttons,
+                                      KLT::DialogButton::ButtonType(2), QString());
+        if (id <= 0)
+            return;
+        ok = QMetaObject::invokeMethod(window, e.slot, Qt::DirectConnection, Q_ARG(int, id));
+        break;
+    }
+    }
+    if (!ok)
+        kx_logWarning(QStringLiteral("Menüeintrag ohne Slot: %1").arg(QString::fromLatin1(e.slot)));
+}
+
+// The object name of an entry of the window's own function: "menu_" (or
+// "ribbon_") and its action or slot, the argument after "_" where one slot
+// serves several entries.
+QString entryName(const char* prefix, const Entry& e)
+{
+    QString name = QString::fromLatin1(prefix) + QString::fromLatin1(e.action ? e.action : e.slot);
+    if (e.argument)
+        name += QLatin1Char('_') + QString::fromLatin1(e.argument).remove(QLatin1Char('.')).replace(QLatin1Char('-'), QLatin1Char('m'));
+    return name;
+}
+
+// Entries offered only while the case allows them: shown or hidden as it
+// stands now (each time their menu opens).
+void refreshShownEntries(const QList<QAction*>& actions)
+{
+    const int count = int(sizeof(entries) / sizeof(entries[0]));
+    for (QAction* a : actions) {
+        bool ok = false;
+        const int index = a->property("quonEntry").toInt(&ok);
+        if (ok && index >= 0 && index < count && entries[index].shownIf)
+            a->setVisible(entries[index].shownIf());
+    }
 }
 
 // An entry whose function is not built is shown disabled and says so.
@@ -660,6 +1012,8 @@ void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
 void kxQvkMainWindow::buildMenu()
 {
     buildRibbon();
+    // The status bar tells the state of the cash book and logbook of the case now shown.
+    UpdateDatenbankStatus();
     // A rebuild (a mode switch, the what-if mode on or off, a case loaded)
     // keeps the tool bar the user has; the viewer shown does not change it.
     const kxToolBar* current = withRibbon() ? nullptr : getToolbar(1, 0);
@@ -740,6 +1094,8 @@ void kxQvkMainWindow::buildMenu()
                     {QStringLiteral("Steuerbescheid"), QStringLiteral("&Steuerbescheid")},
                     {QStringLiteral("Lesezeichen"), QStringLiteral("&Lesezeichen")},
                     {QStringLiteral("Werkzeuge"), QStringLiteral("&Werkzeuge")},
+                    {QStringLiteral("Briefbogen"), QStringLiteral("Brie&fbogen der Musterschreiben")},
+                    {QStringLiteral("Lotse"), QStringLiteral("L&otse")},
                 };
                 const QString group = QString::fromUtf8(e.group);
                 if (topics.contains(group)) {
@@ -762,15 +1118,23 @@ void kxQvkMainWindow::buildMenu()
             connect(action, &QAction::triggered, this, [this, id] { debugHistory(id); });
             continue;
         }
-        if (e.slot) {
+        if (e.slot || e.action) {
             // Without a menu bar only its key is left: an action of the window.
             QAction* action = menu ? menu->addAction(QString::fromUtf8(e.text)) : new QAction(QString::fromUtf8(e.text), holder);
             action->setShortcuts(keys);
             if (!menu)
                 addAction(action);
-            action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(e.slot));
-            const QByteArray slot(e.slot);
-            connect(action, &QAction::triggered, this, [this, slot] { invokeSlotByName(this, slot); });
+            action->setObjectName(entryName("menu_", e));
+            const int index = int(&e - entries);
+            action->setProperty("quonEntry", index);
+            if (e.shownIf) {
+                action->setVisible(e.shownIf());
+                if (menu && !menu->property("quonRefreshes").toBool()) {
+                    menu->setProperty("quonRefreshes", true);
+                    connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshShownEntries(menu->actions()); });
+                }
+            }
+            connect(action, &QAction::triggered, this, [this, index] { runEntry(this, entries[index]); });
             continue;
         }
         auto* action = new kxCommandAction(e.id, QString::fromUtf8(e.text), menu ? static_cast<QObject*>(menu) : holder);
@@ -855,7 +1219,7 @@ void kxQvkMainWindow::buildMenu()
         }
         extras->addSeparator();
         for (const Control& c : controls) {
-            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || qstrcmp(c.slot, "showFarbschemaMenu") == 0 || (c.modes != AllModes && !KLT::Project::isModiActive(c.modes)))
+            if (qstrcmp(c.slot, "showFontSizeMenu") == 0 || qstrcmp(c.slot, "showFarbschemaMenu") == 0 || !offered(c))
                 continue;
             QAction* action = extras->addAction(QString::fromUtf8(c.text) + QStringLiteral("..."));
             action->setObjectName(QStringLiteral("menu_") + QString::fromLatin1(c.objectName));
@@ -863,9 +1227,6 @@ void kxQvkMainWindow::buildMenu()
             connect(action, &QAction::triggered, this,
                     [this, slot] { QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection); });
         }
-        QAction* letters = extras->addAction(QStringLiteral("Musterschreiben..."));
-        letters->setObjectName(QStringLiteral("menu_musterschreiben"));
-        connect(letters, &QAction::triggered, this, &kxQvkMainWindow::showPatternLetters);
         QAction* eur = extras->addAction(QStringLiteral("Neue Einnahmenüberschussrechnung..."));
         eur->setObjectName(QStringLiteral("menu_eurstart"));
         connect(eur, &QAction::triggered, this, &kxQvkMainWindow::startEurAssistant);
@@ -911,6 +1272,12 @@ void kxQvkMainWindow::buildRibbon()
                 debugHistory(control->property("quonDebugId").toInt());
                 return;
             }
+            bool isEntry = false;
+            const int index = control ? control->property("quonEntry").toInt(&isEntry) : -1;
+            if (isEntry && index >= 0 && index < int(sizeof(entries) / sizeof(entries[0]))) {
+                runEntry(this, entries[index]);
+                return;
+            }
             const QByteArray slot = control ? control->property("quonSlot").toByteArray() : QByteArray();
             if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
                 kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
@@ -933,11 +1300,12 @@ void kxQvkMainWindow::buildRibbon()
                 control->setProperty("quonDebugId", e.debugId);
             continue;
         }
-        if (e.slot) {
-            // Invoked by name like the controls below.
-            if (QToolButton* control = m_ribbon->addControl(tab, group, QStringLiteral("ribbon_") + QString::fromLatin1(e.slot),
-                                                            QString::fromUtf8(e.shortText)))
-                control->setProperty("quonSlot", QByteArray(e.slot));
+        if (e.slot || e.action) {
+            if (e.shownIf && !e.shownIf())
+                continue;
+            // Run like the menu's entry.
+            if (QToolButton* control = m_ribbon->addControl(tab, group, entryName("ribbon_", e), QString::fromUtf8(e.shortText)))
+                control->setProperty("quonEntry", int(&e - entries));
             continue;
         }
         QToolButton* button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
@@ -946,7 +1314,7 @@ void kxQvkMainWindow::buildRibbon()
         button->setToolTip(reason);
     }
     for (const Control& c : controls) {
-        if (c.modes != AllModes && !KLT::Project::isModiActive(c.modes))
+        if (!offered(c))
             continue;
         const int tab = m_ribbon->addTab(QString::fromUtf8(c.tab));
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(c.group));
@@ -1060,3 +1428,51 @@ void kxQvkMainWindow::updateToolbar()
         setShown(bar->getAction(viewcmd::EueFormular), named && m_toolbarFlags.testFlag(0x8000000) && formComponent);
     }
 }
+
+namespace MenuRoads {
+
+QList<Road> entries()
+{
+    QList<Road> roads;
+    for (const Entry& e : ::entries) {
+        Road r;
+        r.id = e.id;
+        r.text = QString::fromUtf8(e.text);
+        r.menu = QString::fromUtf8(e.menu);
+        r.slot = QString::fromLatin1(e.slot);
+        r.argument = QString::fromLatin1(e.argument);
+        if (e.slot) {
+            static const char* const types[] = {"", "QString", "QString&", "int", "int"};
+            r.signature = r.slot + QLatin1Char('(') + QLatin1String(types[e.argumentKind]) + QLatin1Char(')');
+        }
+        r.action = QString::fromLatin1(e.action);
+        r.objectName = e.debugId ? QStringLiteral("menu_debug_%1").arg(e.debugId)
+                       : (e.slot || e.action) ? entryName("menu_", e)
+                                              : QStringLiteral("menu_%1").arg(e.id);
+        r.modes = e.modes;
+        r.onMenu = (e.surfaces & OnMenu) != 0;
+        r.onRibbon = (e.surfaces & OnRibbon) != 0;
+        r.conditional = e.shownIf != nullptr;
+        roads << r;
+    }
+    return roads;
+}
+
+QList<Road> controls()
+{
+    QList<Road> roads;
+    for (const Control& c : ::controls) {
+        Road r;
+        r.text = QString::fromUtf8(c.text);
+        r.slot = QString::fromLatin1(c.slot);
+        r.signature = r.slot + QStringLiteral("()");
+        r.objectName = QString::fromLatin1(c.objectName);
+        r.modes = c.modes;
+        r.onRibbon = true;
+        r.conditional = c.shownIf != nullptr;
+        roads << r;
+    }
+    return roads;
+}
+
+} // namespace MenuRoads

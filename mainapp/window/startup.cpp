@@ -61,6 +61,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
@@ -93,6 +94,9 @@
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
+#include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/commands/namedactions.h>
+#include <mainapp/window/help.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
@@ -392,6 +396,15 @@ void registerAssistantHooks()
     };
     // The chart of accounts' parser: the cash book of the case answers.
     hooks.kontParser = [](const ProjektIndex& index, const QString& key, bool flag, QString& text, int& resultType) {
+        // An invoice's details ("OFFENE_RECHNUNG_ID,<n>") come from the case's invoice book.
+        const QString k = key.trimmed();
+        if (k.section(QLatin1Char(','), 0, 0).trimmed().compare(QLatin1String("OFFENE_RECHNUNG_ID"), Qt::CaseInsensitive) == 0) {
+            text = Rechnungsbuch::details(GetSteuerPtr(index), k.section(QLatin1Char(','), 1).trimmed().toInt());
+            if (text.isEmpty())
+                text = QStringLiteral("Diese Rechnung steht nicht im Rechnungsbuch des Falls.");
+            resultType = ERG_TEXT;
+            return;
+        }
         if (KontoGlobal* book = GetKontoGlobal(index))
             book->kontParser(key, flag, text, resultType);
     };
@@ -493,6 +506,15 @@ void registerHelp()
 {
     initHelpResource();
     KLT::QuonHelp::setHelpResource(QStringLiteral(":/quonhelp"));
+    // The help links and buttons of the dialogs ("mehr ...", "Wie lege ich
+    // Einspruch ein?"): the page they name, as a help link opens it.
+    KltServices::SelectionMessageDetails::setHelpOpener([](const QString& help) {
+        QString link = help.trimmed();
+        if (link.startsWith(QLatin1String("help:///"), Qt::CaseInsensitive))
+            link = link.mid(8);
+        const QuonHelpLink::Target target = QuonHelpLink::resolve(link);
+        return KLT::QuonHelp::call(target.helpFile, 2, target.page);
+    });
     // The help search's indexes, built in the background once the program
     // runs when they are missing (a test run builds its own).
     QTimer::singleShot(0, [] {
@@ -662,9 +684,11 @@ void releaseProgramHooks()
     kxMainWidgetFactory::uninstall();
     kxDlgPathDialog::setPageExtras(nullptr);
     kxDlgPathDialog::setChildIdOf(nullptr);
+    kxMainWidgetFactory::setDefaultDialogPath(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
+    KltServices::SelectionMessageDetails::setHelpOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
     // The filing agent ends with the program (none is made here).
@@ -740,6 +764,14 @@ void registerWindowHooks(kxQvkMainWindow* window)
                == kxLinkAction::Result::Done;
     });
     kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
+    // The default page ("DEFAULTDLG", after a takeover): the mode's start page;
+    // a member case of the association platform is led by the platform.
+    kxMainWidgetFactory::setDefaultDialogPath([] {
+        kxQvkMainWindow* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        if (main && main->isPlatformCase())
+            return QStringLiteral("donotopen");
+        return NamedActions::startDialogPath();
+    });
     kxDlgPathDialog::setPageExtras([elsterWindow](const QString& dlgPath, QWidget* parent) -> QWidget* {
         // A page of the logbook, however it is opened, shows its database as it is now.
         if (dlgPath.startsWith(QLatin1String("FABU[M]")))

@@ -32,6 +32,14 @@ std::unique_ptr<kxMainWidgetFactory>& installed()
 }
 
 const QString LastDialog = QStringLiteral("LASTDLG");
+// The default page of the program mode (the page after a takeover).
+const QString DefaultDialog = QStringLiteral("DEFAULTDLG");
+
+kxMainWidgetFactory::DefaultDialogPath& defaultDialogPath()
+{
+    static kxMainWidgetFactory::DefaultDialogPath path;
+    return path;
+}
 // The case's last dialog, kept with the case (its file properties).
 const QString LastDialogKey = QStringLiteral("LetzterDialog");
 
@@ -226,6 +234,27 @@ QList<Identifikator> kxMainWidgetFactory::pagesOfNode(const QString& dlgPath)
     return pages;
 }
 
+void kxMainWidgetFactory::setDefaultDialogPath(DefaultDialogPath path)
+{
+    defaultDialogPath() = std::move(path);
+}
+
+QString kxMainWidgetFactory::defaultDialogPathIn(const kxNaviTree_* tree)
+{
+    if (!tree)
+        return QString();
+    // The mode's start page where the navigation has it, else its first page.
+    const QString start = defaultDialogPath() ? defaultDialogPath()() : QString();
+    if (start.compare(QLatin1String("donotopen"), Qt::CaseInsensitive) == 0)
+        return QString();
+    if (const kxNaviNode* node = start.isEmpty() ? nullptr : tree->findByPath(start))
+        return node->path;
+    for (const kxNaviNode& node : tree->nodes())
+        if (node.kind == 0 && !node.dataPath.isEmpty() && !node.path.isEmpty())
+            return node.path;
+    return QString();
+}
+
 kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath)
 {
     // The last dialog of this run, else the one the case was left on.
@@ -233,11 +262,27 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
     if (dlgPath.compare(LastDialog, Qt::CaseInsensitive) == 0)
         path = !m_lastPath.isEmpty() ? m_lastPath
                                      : kxOptionsGlobal::getOptionData(LastDialogKey, QStringLiteral("FileProperties")).toQString();
+    kxNaviTree_* tree = naviTree();
+    if (dlgPath.compare(DefaultDialog, Qt::CaseInsensitive) == 0) {
+        // The default page fills an empty middle; a page or form already shown stays.
+        const auto formShown = [this] {
+            if (!m_window)
+                return false;
+            for (const kxFormView* view : m_window->findChildren<kxFormView*>())
+                if (view->isVisible())
+                    return true;
+            return false;
+        };
+        if (GetFensterStack(1)->GetTop() || formShown()) {
+            kx_logInfo(QStringLiteral("openDialogByDlgPath: die offene Seite bleibt (%1)").arg(dlgPath));
+            return nullptr;
+        }
+        path = defaultDialogPathIn(tree);
+    }
     if (path.isEmpty()) {
         kx_logInfo(QStringLiteral("openDialogByDlgPath: noch kein Dialog geöffnet (%1)").arg(dlgPath));
         return nullptr;
     }
-    kxNaviTree_* tree = naviTree();
     const kxNaviNode* node = tree ? tree->findByPath(path) : nullptr;
     if (!node) {
         kx_logWarning(QStringLiteral("openDialogByDlgPath: unbekannter Dialogpfad \"%1\"").arg(path));

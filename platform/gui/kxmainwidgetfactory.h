@@ -9,8 +9,8 @@
 // the nodes below it when the node has none of its own, as form rows the
 // user edits. It opens on the dialog stack (GetFensterStack(1)) after the
 // dialog on top there has saved its entry (saveTop); "LASTDLG" opens the
-// last path opened again. A path the tree does not know is logged and
-// opens nothing.
+// last path opened again, "DEFAULTDLG" the default page of the mode. A
+// path the tree does not know is logged and opens nothing.
 #include <platform/core/identifikator.h>
 
 #include <QDialog>
@@ -24,6 +24,7 @@ class QStatusBar;
 class kxCommonMainWindow;
 class kxFormView;
 class kxFormPage;
+class kxNaviTree_;
 
 // The form-set view of a navigation node as a dialog of the dialog stack.
 class kxDlgPathDialog : public QDialog
@@ -105,8 +106,16 @@ public:
     static void uninstall();
 
     // Opens the dialog of the path (see above); the dialog, or null when
-    // the path names no node or the top dialog did not save.
+    // the path names no node or the top dialog did not save. "DEFAULTDLG"
+    // opens the default page (defaultDialogPathIn).
     kxDlgPathDialog* openDialogByDlgPath(const QString& dlgPath);
+    // The program names its mode's start page at start-up; the default page
+    // is that page where the tree has it, else the tree's first page, and
+    // none when the program answers "donotopen". It fills an empty middle
+    // only: a page or form already shown stays.
+    using DefaultDialogPath = std::function<QString()>;
+    static void setDefaultDialogPath(DefaultDialogPath path);
+    static QString defaultDialogPathIn(const kxNaviTree_* tree);
     // Builds the dialog of a node in the factory's default window mode
     // (kxDialogFactory): in modes 1 and 3 inside a new kxDlgInfoFrame, not
     // yet shown, its dialog put on the dialog stack; in mode 0 as

@@ -14,6 +14,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kxcontrols.h>
@@ -149,6 +150,10 @@ private slots:
                 run.check(freeToggles == 2, QStringLiteral("zwei freie Themen: ") + QString::number(freeToggles));
                 Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
                 run.check(s && s->SichernNoetig(), QStringLiteral("Fall geändert"));
+                // The takeover ends on the default page: the mode's start page is open.
+                QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr;
+                run.check(top && top->property("dlgPath").toString().compare(QLatin1String("AA[M]\\AA0001"), Qt::CaseInsensitive) == 0,
+                          QStringLiteral("Standardseite offen: ") + (top ? top->property("dlgPath").toString() : QString()));
                 KLT::global::PostQtWmCommand(*mainWindow(), cmd::Save, 0u);
             })
             .then([] {})

@@ -326,7 +326,7 @@ void TestImportDispatch::everyIdRunsItsRoad_data()
     QTest::newRow("37 landlord product") << 37 << QStringLiteral("intro") << "Import aus QUON Vermieter";
     QTest::newRow("40 mini-jobs") << 40 << QStringLiteral("intro") << "Minijobs im Privathaushalt";
     QTest::newRow("41 co-payments") << 41 << QStringLiteral("intro") << "Zuzahlungsbefreiung Krankenkasse";
-    QTest::newRow("1363 no published format") << 1363 << Kind::Message << "nicht verfügbar";
+    QTest::newRow("1363 bank bookings") << 1363 << Kind::FileOpen << "Bankbuchungen-Import";
 }
 
 void TestImportDispatch::everyIdRunsItsRoad()
