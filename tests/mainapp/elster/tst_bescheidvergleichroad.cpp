@@ -55,6 +55,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -255,6 +257,10 @@ private slots:
             kltBescheidEinspruchItem* item = dialog->liste()->firstOpenItem();
             if (!want(item && item->key() == SteuerVar, QStringLiteral("kein offener Absatz des Punktes")))
                 return int(QDialog::Rejected);
+            // The paragraph's buttons show what they do: an icon and a tooltip, no stray letter.
+            for (QToolButton* b : item->findChildren<QToolButton*>())
+                want(!b->icon().isNull() && b->text().isEmpty() && !b->toolTip().isEmpty(),
+                     QStringLiteral("Absatzknopf ohne Bild: ") + b->toolTip() + QLatin1Char('/') + b->text());
             item->click();
             want(item->type() == 3 && dialog->uebernehmenButton()->isEnabled(), QStringLiteral("Absatz nicht geschrieben"));
             dialog->grab().save(shots.filePath(QStringLiteral("bescheidvergleich-einspruch.png")));
@@ -270,6 +276,11 @@ private slots:
             auto* header = part ? part->findChild<kltBescheidEinspruchTextDialogTemplateHeader*>() : nullptr;
             if (!want(header != nullptr, QStringLiteral("keine Vorlage ") + Vorlage))
                 return int(QDialog::Rejected);
+            // The tool bar's buttons: each an icon and a tooltip, no stray letter.
+            for (QAbstractButton* b : editor->findChildren<QToolBar*>().value(0)->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(editor))
+                    want(!b->icon().isNull() && b->text().isEmpty() && !b->toolTip().isEmpty(),
+                         QStringLiteral("Werkzeugknopf ohne Bild: ") + b->toolTip() + QLatin1Char('/') + b->text());
             header->insertButton()->click();
             QTextDocument* doc = editor->editor()->document();
             QTextCursor platz = doc->find(QStringLiteral("[Datum]"));
