@@ -94,6 +94,7 @@
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/services/literaltext.h>
@@ -726,6 +727,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
         Identifikator page(form, 0, person, 1, 0);
         // The viewer names the page by the title the check gives it.
         page.setTitel(title);
+        // Asked from a running dialog (the check's wizard), the window's viewer
+        // would stay behind it: the page gets a window in front of it.
+        if (QWidget* owner = KltServices::Interaction::ownerForNewWindow(nullptr)) {
+            FormularApp::showInFrontOf(owner, page, 18, title);
+            return true;
+        }
         elsterWindow->showViewerSeite(&page, 18, 0);
         return true;
     });

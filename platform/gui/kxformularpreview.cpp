@@ -90,8 +90,9 @@ namespace FormViewer {
 
 kxFormularPreview* showGenericPreview(QWidget* parent, const QString& title, Anlage* page)
 {
+    // In front of a dialog that runs modally, where it can be used.
     if (!parent)
-        parent = kxCommonApplication::appMainWidget(false);
+        parent = KltServices::Interaction::ownerForNewWindow(kxCommonApplication::appMainWidget(false));
     auto* preview = new kxFormularPreview(parent, page, 18);
     preview->setWindowTitle(title);
     KltServices::Interaction::showWindow(preview);

@@ -12,10 +12,13 @@
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QCompleter>
 #include <QHash>
 #include <QHeaderView>
@@ -781,6 +784,28 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     });
     connect(m_view, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
     updateButtons();
+}
+
+QDialog* FormularApp::showInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title)
+{
+    auto* dialog = new QDialog(owner);
+    dialog->setObjectName(QStringLiteral("formPageWindow"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* app = new FormularApp(nullptr, viewerType, dialog);
+    layout->addWidget(app, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    declSlist<Identifikator> pages;
+    pages.append(new Identifikator(page));
+    app->showPages(pages);
+    pages.deleteAll();
+    dialog->resize(720, 560);
+    KltServices::Interaction::showWindow(dialog);
+    return dialog;
 }
 
 FormularApp::~FormularApp()

@@ -27,6 +27,7 @@
 #include <functional>
 
 class DatenBase;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -192,6 +193,10 @@ public:
     const QList<Identifikator>& getLastPages() const { return m_lastPages; }
     // Shows the pages (the list's elements stay the caller's).
     void showPages(const declSlist<Identifikator>& pages);
+    // Shows the page in a window of its own in front of owner (a modal
+    // dialog, whose run blocks the main window's viewer), titled title, with
+    // "Schließen"; the window deletes itself when closed. Answers it.
+    static QDialog* showInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title);
 
     // Reads the shown values again. With pages they replace the shown ones;
     // without, the last pages are read again. Clears the update-needed mark.
