@@ -571,7 +571,11 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
     // The accepted close of the main widget (its quit preparation, dependent
     // programs among it, has the last word) ends in kx_quitOrHideApplication.
+    // The save question was asked and answered above: the close asks it no
+    // second time, nor saves what the user chose not to save.
+    setProperty(kQuitSaveAnswered, true);
     QWidget::close();
+    setProperty(kQuitSaveAnswered, QVariant());
     return 1;
 }
 
