@@ -235,6 +235,17 @@ void registerForms()
         // The state from the postcode: the form views show what was filled in.
         Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
         const bool filled = QuonNavigation::completeFromPostcode(active, path);
+        // A postcode of a region of several states: the state is asked at
+        // once, after the entry is stored.
+        QTimer::singleShot(0, window, [window, path] {
+            Steuer* now = GetSteuerPtr(ProjektIndex::activeIndex());
+            if (!QuonNavigation::askStateForPostcode(window, now, path))
+                return;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<kxFormView*>(widget))
+                    view->refreshValues();
+            window->updateSteuerData();
+        });
         if (QuonNavigation::completeFromIban(active, path) || filled)
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* view = qobject_cast<kxFormView*>(widget))
