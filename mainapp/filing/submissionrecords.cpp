@@ -136,11 +136,17 @@ bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path)
         askedPostcodes().remove(key);
         return false;
     }
-    if (askedPostcodes().value(key) == plz)
+    const auto seen = askedPostcodes().constFind(key);
+    if (seen != askedPostcodes().constEnd() && *seen == plz)
         return false;
+    const bool firstSeen = seen == askedPostcodes().constEnd();
     askedPostcodes().insert(key, plz);
     Variable* state = person->getVar(prefix + QStringLiteral("Bundesland"), QString(), true);
     if (!state)
+        return false;
+    // The first change of a case's record whose state is that of the
+    // region's main town (as chosen or proposed before): nothing to ask.
+    if (firstSeen && state->value().toInt() == int(KLT::Address::landDerRegion(plz)))
         return false;
     // Proposed: the state already chosen, else the one of the region's main town.
     int proposed = state->value().toInt();
