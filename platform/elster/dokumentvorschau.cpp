@@ -27,6 +27,9 @@
 
 #include <poppler-qt5.h>
 
+#include <QResizeEvent>
+#include <QScrollBar>
+
 namespace {
 
 QList<QPointer<kxDokumentVorschau>>& previews()
@@ -294,13 +297,22 @@ void kxDokumentVorschau::showDocument(int index)
     m_pagesArea->show();
     auto* pages = new QWidget;
     auto* column = new QVBoxLayout(pages);
+    // Each page as wide as the area shows it (no wider than at 96 dpi):
+    // its right-hand column, the values, is never cut off.
+    const int margins = column->contentsMargins().left() + column->contentsMargins().right()
+                        + m_pagesArea->verticalScrollBar()->sizeHint().width();
+    const int areaWidth = qMax(200, m_pagesArea->viewport()->width() - margins);
+    m_shownWidth = m_pagesArea->viewport()->width();
     if (auto doc = load(d.data())) {
         doc->setRenderHint(Poppler::Document::Antialiasing);
         doc->setRenderHint(Poppler::Document::TextAntialiasing);
         for (int i = 0; i < doc->numPages(); ++i) {
             std::unique_ptr<Poppler::Page> page(doc->page(i));
             auto* label = new QLabel(pages);
-            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(96, 96) : QImage()));
+            label->setObjectName(QStringLiteral("vorschauSeite"));
+            const double pageWidth = page ? page->pageSizeF().width() : 0.0; // in points
+            const double dpi = pageWidth > 0 ? qMin(96.0, areaWidth * 72.0 / pageWidth) : 96.0;
+            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(dpi, dpi) : QImage()));
             label->setAlignment(Qt::AlignHCenter);
             column->addWidget(label);
         }
@@ -308,6 +320,14 @@ void kxDokumentVorschau::showDocument(int index)
         column->addWidget(new QLabel(QStringLiteral("Das Dokument kann nicht angezeigt werden."), pages));
     }
     m_pagesArea->setWidget(pages);
+}
+
+void kxDokumentVorschau::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A page drawn for another width is drawn anew for this one.
+    if (m_pagesArea->isVisible() && m_pagesArea->viewport()->width() != m_shownWidth && currentDocument() >= 0)
+        showDocument(currentDocument());
 }
 
 QString kx_rtfToPlainText(const QString& rtf)
