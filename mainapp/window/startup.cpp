@@ -55,6 +55,7 @@
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/abgabeagent.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/core/datapath.h>
@@ -67,6 +68,7 @@
 #include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/core/eurotype.h>
@@ -676,6 +678,7 @@ void releaseProgramHooks()
     kxDlgPathDialog::setChildIdOf(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
+    ElsterBDSListe_::setAppendedHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
@@ -729,6 +732,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The assessment check: the retrieval of commands 9328 and 9336, and the
     // buttons of the form pages that start it.
     ViewController::setBescheidDownloader(&downloadSteuerbescheid);
+    // An assessment stored in the case (fetched, imported, or the check's
+    // own retrieval) is listed on the page "Steuerbescheid" with its figures.
+    ElsterBDSListe_::setAppendedHook([](DatenBase& caseRoot, int personIndex) {
+        Bds003_::zeigeElsterBescheid(caseRoot, personIndex);
+    });
     // The comparison's form views (the tax office's comments, the full
     // comparison) in the window's viewer, after a recalculation.
     KLT::kx_setBescheidFormViewerHook([elsterWindow](int form, int person, const QString& title) {

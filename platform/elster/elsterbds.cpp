@@ -68,6 +68,14 @@ QStringList ElsterBDS::getErlaeuterungen() const
     return out;
 }
 
+namespace {
+ElsterBDSListe_::AppendedHook& appendedHook()
+{
+    static ElsterBDSListe_::AppendedHook hook;
+    return hook;
+}
+} // namespace
+
 ElsterBDSListe_::ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create)
 {
     if (Steuer* steuer = GetSteuerPtr(caseIndex))
@@ -79,6 +87,7 @@ ElsterBDSListe_::ElsterBDSListe_(DatenBase& root, int personIndex, bool create)
     DatenBase* steuer = &root;
     if (personIndex < 0 || personIndex > 1)
         return;
+    m_person = personIndex;
     m_record = steuer->GetDB(path(personIndex), create, true, false);
     if (m_record && create && !m_record->getVar(QStringLiteral("Besitzer")))
         m_record->getVar(QStringLiteral("Besitzer"), QString(), true)->setValue(DatenTyp(personIndex + 1));
@@ -157,7 +166,15 @@ bool ElsterBDSListe_::append(const ElsterBDS& bds)
     else if (!hadCurrent)
         SetAktuellerBescheidNr(-1);
     m_record->SetSichernNoetig();
+    if (appendedHook())
+        if (DatenBase* root = m_record->GetRootPtr())
+            appendedHook()(*root, m_person);
     return true;
+}
+
+void ElsterBDSListe_::setAppendedHook(AppendedHook hook)
+{
+    appendedHook() = std::move(hook);
 }
 
 bool ElsterBDSListe_::contains(const ElsterAPI::Steuerbescheid& bescheid) const
