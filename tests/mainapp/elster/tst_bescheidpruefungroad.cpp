@@ -28,6 +28,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/views/viewcontroller.h>
@@ -389,6 +390,9 @@ private slots:
         bool followUpInFront = false, followUpClosed = false, commentsInFront = false, wizardStays = false;
         QString followUpText;
         int commentsForm = 0;
+        QStringList bescheidRows;
+        QDate bescheidDatum;
+        qint64 bescheidSteuer = 0;
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
             if (!wizard) {
@@ -486,11 +490,41 @@ private slots:
                 run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
                 if (button)
                     button->click();
+            })
+            .then([&] {
+                // "Prüfen und Abgeben → Steuerbescheid" lists the fetched assessment.
+                kxNaviView* navi = qobject_cast<kxNaviView*>(mainWindow()->mainNaviView());
+                const kxNaviNode* node = nullptr;
+                for (const kxNaviNode& n : kxNaviTree_::getTree()->nodes())
+                    if (n.path == QLatin1String("CHECK[B]\\BDS003"))
+                        node = &n;
+                run.check(navi && node, QStringLiteral("Knoten Steuerbescheid"));
+                if (!navi || !node)
+                    return;
+                navi->activateNode(node->id);
+                QCoreApplication::processEvents();
+                if (FormularApp* app = shownForm(mainWindow()))
+                    bescheidRows = app->getFormView()->rowTexts();
+                const ElsterBDS bds = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).GetAktuellerBescheid();
+                bescheidDatum = bds.getBescheiddatum();
+                bool ok = false;
+                bescheidSteuer = bds.getData().wert(QStringLiteral("FestzusetzendeEinkommensteuer")).toLongLong(&ok);
+                for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+                    mainWindow()->resize(size);
+                    QCoreApplication::processEvents();
+                    mainWindow()->grab().save(screenshotDir(fixture.dir.path())
+                                                  .filePath(QStringLiteral("steuerbescheid-seite-%1.png").arg(size.width())));
+                }
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY(script.verify());
+        const QString rows = bescheidRows.join(QLatin1Char('\n'));
+        QVERIFY2(!rows.contains(QStringLiteral("Noch keine Einträge")), qPrintable(rows));
+        QVERIFY(bescheidDatum.isValid());
+        QVERIFY2(rows.contains(bescheidDatum.toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(rows));
+        QVERIFY2(rows.contains(EuroType::fromCents(bescheidSteuer).getText(2, EuroType::Grouping)), qPrintable(rows));
         QVERIFY(followUpInFront);
         QVERIFY(wizardStays);
         QVERIFY(followUpClosed);
