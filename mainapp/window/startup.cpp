@@ -282,8 +282,26 @@ void registerForms()
             kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
             return factory && factory->openDialogByDlgPath(node.path);
         }
-        if (!node.formNr)
+        // A heading without a form of its own ("Kinder", "Arbeitnehmer")
+        // opens the first page below it: there a repeated record's list of
+        // its entries, with the button that adds one.
+        if (!node.formNr) {
+            const QList<kxNaviNode>& nodes = programNaviTree().nodes();
+            int self = -1;
+            for (int i = 0; i < nodes.size() && self < 0; ++i)
+                if (nodes.at(i).id == node.id)
+                    self = i;
+            const auto below = [&nodes, self](int i) {
+                for (int up = nodes.at(i).parent, guard = nodes.size(); up >= 0 && guard-- > 0; up = nodes.at(up).parent)
+                    if (up == self)
+                        return true;
+                return false;
+            };
+            for (int i = self + 1; self >= 0 && i < nodes.size(); ++i)
+                if (below(i) && nodes.at(i).formNr && nodes.at(i).visible)
+                    return kx_openNaviNode(nodes.at(i));
             return false;
+        }
         Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
         page.setName(node.dataPath);
         window->showViewerSeite(&page, kxViewer::Formular, 3015);

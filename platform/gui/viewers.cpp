@@ -13,6 +13,8 @@
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QAction>
@@ -777,9 +779,39 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         updateButtons();
     });
     connect(m_remove, &QPushButton::clicked, this, [this] {
-        m_view->removeInstance(currentRow());
+        // The entry chosen (its page, or its node in the navigation) goes,
+        // after the user confirms it, never just the one a field has the focus in.
+        const QString target = removalTarget();
+        const kxRecordSchema* kind = target.isEmpty() ? nullptr : kxFormSchemas::schemaFor(target);
+        int row = -1;
+        for (int r = 0; r < m_view->rowCount() && row < 0; ++r)
+            if (m_view->recordPathAt(r) == target && m_view->isEditableRow(r))
+                row = r;
+        if (row < 0 || !kind) {
+            updateButtons();
+            return;
+        }
+        const QString what = kind->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : kind->repeatLabel;
+        const QString name = entryName(target);
+        if (KltServices::Message::yesNoQuestion(
+                this, QStringLiteral("%1 entfernen").arg(what),
+                QStringLiteral("Möchten Sie „%1“ mit allen Angaben entfernen?").arg(KltServices::literalText(name)))
+            != KLT::DialogButton::Yes)
+            return;
+        const bool ownPage = m_lastPages.size() == 1 && kxPath(kxFormPaths::pathFor(m_lastPages.first())) == kxPath(target);
+        if (!m_view->removeInstance(row))
+            return;
         m_pageRow = -1;
-        updatePages();
+        if (ownPage && !m_developerView) {
+            // Its own page is gone with it: the page of all entries of the kind follows.
+            Identifikator all(m_lastPages.first().getFormNr(), 0, BESITZER_BEIDE, 3, 0);
+            declSlist<Identifikator> pages;
+            pages.append(new Identifikator(all));
+            showPages(pages);
+            pages.deleteAll();
+        } else {
+            updatePages();
+        }
         updateButtons();
     });
     connect(m_view, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
@@ -955,6 +987,60 @@ bool FormularApp::focusField(const QString& recordPath, const QString& field)
     return false;
 }
 
+QString FormularApp::removalTarget() const
+{
+    if (m_developerView)
+        return m_view->recordPathAt(m_view->currentRow());
+    // The view's path of an entry of a repeated record it shows; empty when none.
+    const auto entryShown = [this](const QString& path) {
+        if (path.isEmpty())
+            return QString();
+        const kxPath wanted(path);
+        for (int row = 0; row < m_view->rowCount(); ++row)
+            if (m_view->isEditableRow(row) && !m_view->recordPathAt(row).isEmpty()
+                && kxPath(m_view->recordPathAt(row)) == wanted) {
+                const kxRecordSchema* kind = m_view->schemaAt(row);
+                return kind && kind->repeat != kxRepeat::None ? m_view->recordPathAt(row) : QString();
+            }
+        return QString();
+    };
+    // One entry's own page: that entry.
+    if (m_lastPages.size() == 1)
+        if (const QString own = entryShown(m_lastPages.first().getName()); !own.isEmpty())
+            return own;
+    // The entry the navigation has chosen, when the page shows it.
+    if (QWidget* top = window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>()) {
+            QTreeWidgetItem* item = navi->treeWidget()->currentItem();
+            const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+            if (const QString chosen = node ? entryShown(node->dataPath) : QString(); !chosen.isEmpty())
+                return chosen;
+        }
+    // Else the entry of the field being edited, or the only one shown.
+    if (const QString edited = entryShown(m_view->recordPathAt(m_pageRow)); !edited.isEmpty())
+        return edited;
+    QStringList shown;
+    for (int row = 0; row < m_view->rowCount(); ++row)
+        if (const QString entry = entryShown(m_view->recordPathAt(row)); !entry.isEmpty() && !shown.contains(entry))
+            shown << entry;
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+QString FormularApp::entryName(const QString& recordPath) const
+{
+    // As the navigation names it: "Konto 2: Girokonto".
+    if (QWidget* top = window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>())
+            for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
+                if (const kxNaviNode* node = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
+                    if (!node->dataPath.isEmpty() && kxPath(node->dataPath) == kxPath(recordPath))
+                        return node->title;
+    const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
+    const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
+    const int at = kind ? kxFormPaths::instancesOf(activeCase(), kind->path, kind->repeat).indexOf(activeCase() ? activeCase()->findDB(recordPath) : nullptr) : -1;
+    return at >= 0 ? QStringLiteral("%1 %2").arg(what).arg(at + 1) : what;
+}
+
 void FormularApp::updateButtons()
 {
     const int row = currentRow() >= 0 ? currentRow() : 0;
@@ -963,7 +1049,7 @@ void FormularApp::updateButtons()
     const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None && schemaEntry->editable();
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
-    m_remove->setEnabled(repeated && !m_view->recordPathAt(currentRow()).isEmpty());
+    m_remove->setEnabled(repeated && !removalTarget().isEmpty());
     if (repeated) {
         const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
         m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));

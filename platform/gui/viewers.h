@@ -230,6 +230,12 @@ signals:
 
 private:
     void updateButtons();
+    // The entry "… entfernen" removes: the one whose page is shown, else
+    // the one chosen in the navigation, else the one being edited or the
+    // only one shown; empty when none.
+    QString removalTarget() const;
+    // The entry's name as the navigation shows it ("Kind 2: Paul").
+    QString entryName(const QString& recordPath) const;
     // The form pages for the table's rows: built anew when the shown records
     // or fields changed, else their values read again.
     void updatePages();
