@@ -1,5 +1,6 @@
 // The main window's command dispatch: commandFirst first, then the switch
 // over the rows of commandrouting.cpp, then the platform.
+#include <mainapp/window/quitquestion.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/window/coreobserver.h>

@@ -25,10 +25,6 @@
 #include <functional>
 #include <memory>
 
-// The window's property set while "Beenden" closes it after its save
-// question was answered: the close's preparation asks no second time.
-inline constexpr char kQuitSaveAnswered[] = "quitSaveQuestionAnswered";
-
 class QMenu;
 class QNetworkReply;
 class QMenu;

@@ -55,7 +55,7 @@
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/abgabeagent.h>
-#include <platform/elster/elsterbds.h>
+#include <platform/elster/elsterbdshook.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/core/datapath.h>
@@ -68,7 +68,7 @@
 #include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/forms/bescheidtabellen.h>
+#include <platform/forms/bescheidanzeige.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/core/eurotype.h>
@@ -90,12 +90,14 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/gui/formpagewindow.h>
 #include <platform/gui/viewers.h>
 #include <platform/elster/vollstaendigkeit.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
@@ -696,7 +698,7 @@ void releaseProgramHooks()
     kxDlgPathDialog::setChildIdOf(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
-    ElsterBDSListe_::setAppendedHook(nullptr);
+    kx_setElsterBescheidStoredHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
         kx_setNaviTree(nullptr);
@@ -752,8 +754,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
     ViewController::setBescheidDownloader(&downloadSteuerbescheid);
     // An assessment stored in the case (fetched, imported, or the check's
     // own retrieval) is listed on the page "Steuerbescheid" with its figures.
-    ElsterBDSListe_::setAppendedHook([](DatenBase& caseRoot, int personIndex) {
-        Bds003_::zeigeElsterBescheid(caseRoot, personIndex);
+    kx_setElsterBescheidStoredHook([](DatenBase& caseRoot, int personIndex) {
+        kx_zeigeElsterBescheid(caseRoot, personIndex);
     });
     // The comparison's form views (the tax office's comments, the full
     // comparison) in the window's viewer, after a recalculation.
@@ -767,7 +769,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
         // Asked from a running dialog (the check's wizard), the window's viewer
         // would stay behind it: the page gets a window in front of it.
         if (QWidget* owner = KltServices::Interaction::ownerForNewWindow(nullptr)) {
-            FormularApp::showInFrontOf(owner, page, 18, title);
+            kxShowFormPageInFrontOf(owner, page, 18, title);
             return true;
         }
         elsterWindow->showViewerSeite(&page, 18, 0);

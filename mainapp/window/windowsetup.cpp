@@ -2,6 +2,7 @@
 // preparation, the GUI after a case was opened, and the state hooks the
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
+#include <mainapp/window/quitquestion.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/developer/devwindows.h>

@@ -27,7 +27,7 @@
 
 #include <poppler-qt5.h>
 
-#include <QResizeEvent>
+#include <QEvent>
 #include <QScrollBar>
 
 namespace {
@@ -116,6 +116,32 @@ QImage PdfDokument::pageImage(int page, int width) const
     return p->renderToImage(dpi, dpi);
 }
 
+namespace {
+// The area's width the pages were drawn for.
+const char* const ShownWidth = "shownWidth";
+
+// A page drawn for another width of the area is drawn anew for its width.
+class RedrawOnResize : public QObject
+{
+public:
+    RedrawOnResize(kxDokumentVorschau* preview, QScrollArea* area) : QObject(area), m_preview(preview), m_area(area) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_area->isVisible() && m_preview->currentDocument() >= 0
+            && m_area->viewport()->width() != m_area->property(ShownWidth).toInt())
+            QMetaObject::invokeMethod(m_preview, [p = QPointer<kxDokumentVorschau>(m_preview)] {
+                if (p)
+                    p->showDocument(p->currentDocument());
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    kxDokumentVorschau* m_preview;
+    QScrollArea* m_area;
+};
+} // namespace
+
 kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>& documents, int viewerType)
     : QWidget(parent, Qt::Window), m_documents(documents), m_viewerType(viewerType)
 {
@@ -132,6 +158,7 @@ kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>
     m_pagesArea = new QScrollArea(this);
     m_pagesArea->setWidgetResizable(true);
     m_pagesArea->setBackgroundRole(QPalette::Dark);
+    m_pagesArea->viewport()->installEventFilter(new RedrawOnResize(this, m_pagesArea));
     layout->addWidget(m_pagesArea, 1);
     m_textView = new QTextBrowser(this);
     layout->addWidget(m_textView, 1);
@@ -302,7 +329,7 @@ void kxDokumentVorschau::showDocument(int index)
     const int margins = column->contentsMargins().left() + column->contentsMargins().right()
                         + m_pagesArea->verticalScrollBar()->sizeHint().width();
     const int areaWidth = qMax(200, m_pagesArea->viewport()->width() - margins);
-    m_shownWidth = m_pagesArea->viewport()->width();
+    m_pagesArea->setProperty(ShownWidth, m_pagesArea->viewport()->width());
     if (auto doc = load(d.data())) {
         doc->setRenderHint(Poppler::Document::Antialiasing);
         doc->setRenderHint(Poppler::Document::TextAntialiasing);
@@ -320,14 +347,6 @@ void kxDokumentVorschau::showDocument(int index)
         column->addWidget(new QLabel(QStringLiteral("Das Dokument kann nicht angezeigt werden."), pages));
     }
     m_pagesArea->setWidget(pages);
-}
-
-void kxDokumentVorschau::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // A page drawn for another width is drawn anew for this one.
-    if (m_pagesArea->isVisible() && m_pagesArea->viewport()->width() != m_shownWidth && currentDocument() >= 0)
-        showDocument(currentDocument());
 }
 
 QString kx_rtfToPlainText(const QString& rtf)

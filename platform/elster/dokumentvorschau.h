@@ -79,13 +79,9 @@ public:
     QPushButton* speichernButton() const { return m_speichern; }
     QPushButton* schliessenButton() const { return m_schliessen; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QList<PdfDokument> m_documents;
     int m_viewerType;
-    int m_shownWidth = -1; // the area's width the pages were drawn for
     QListWidget* m_list;
     QScrollArea* m_pagesArea;
     QTextBrowser* m_textView;

@@ -1,4 +1,5 @@
 #include "elsterbds.h"
+#include "elsterbdshook.h"
 
 #include <platform/core/datenbase.h>
 
@@ -69,12 +70,17 @@ QStringList ElsterBDS::getErlaeuterungen() const
 }
 
 namespace {
-ElsterBDSListe_::AppendedHook& appendedHook()
+ElsterBescheidStoredHook& appendedHook()
 {
-    static ElsterBDSListe_::AppendedHook hook;
+    static ElsterBescheidStoredHook hook;
     return hook;
 }
 } // namespace
+
+void kx_setElsterBescheidStoredHook(ElsterBescheidStoredHook hook)
+{
+    appendedHook() = std::move(hook);
+}
 
 ElsterBDSListe_::ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create)
 {
@@ -87,7 +93,6 @@ ElsterBDSListe_::ElsterBDSListe_(DatenBase& root, int personIndex, bool create)
     DatenBase* steuer = &root;
     if (personIndex < 0 || personIndex > 1)
         return;
-    m_person = personIndex;
     m_record = steuer->GetDB(path(personIndex), create, true, false);
     if (m_record && create && !m_record->getVar(QStringLiteral("Besitzer")))
         m_record->getVar(QStringLiteral("Besitzer"), QString(), true)->setValue(DatenTyp(personIndex + 1));
@@ -168,13 +173,8 @@ bool ElsterBDSListe_::append(const ElsterBDS& bds)
     m_record->SetSichernNoetig();
     if (appendedHook())
         if (DatenBase* root = m_record->GetRootPtr())
-            appendedHook()(*root, m_person);
+            appendedHook()(*root, m_record->key().index == 1 ? 1 : 0);
     return true;
-}
-
-void ElsterBDSListe_::setAppendedHook(AppendedHook hook)
-{
-    appendedHook() = std::move(hook);
 }
 
 bool ElsterBDSListe_::contains(const ElsterAPI::Steuerbescheid& bescheid) const

@@ -8,7 +8,6 @@
 #include <platform/core/projektindex.h>
 
 #include <QList>
-#include <functional>
 #include <QStringList>
 #include <QVariant>
 
@@ -80,13 +79,6 @@ public:
     // An assessment with the same content is in the list.
     bool contains(const ElsterAPI::Steuerbescheid& bescheid) const;
 
-    // Called after an entry was appended, with the case's root and the
-    // person (0, 1): the program shows the assessment where the user looks
-    // for it (its assessment page). None by default.
-    using AppendedHook = std::function<void(DatenBase& caseRoot, int personIndex)>;
-    static void setAppendedHook(AppendedHook hook);
-
 private:
     DatenBase* m_record = nullptr;
-    int m_person = 0;
 };

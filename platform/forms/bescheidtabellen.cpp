@@ -1,4 +1,5 @@
 #include "bescheidtabellen.h"
+#include "bescheidanzeige.h"
 
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
@@ -193,12 +194,12 @@ void setVar(DatenBase* r, const char* name, const DatenTyp& value)
 }
 } // namespace
 
-bool Bds003_::zeigeElsterBescheid(DatenBase& caseRoot, int personIndex)
+bool kx_zeigeElsterBescheid(DatenBase& caseRoot, int personIndex)
 {
     const ElsterBDS bds = ElsterBDSListe_(caseRoot, personIndex).GetAktuellerBescheid();
     if (bds.isEmpty())
         return false;
-    DatenBase* table = caseRoot.GetDB(pfad(personIndex == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL), true, true, true, false);
+    DatenBase* table = caseRoot.GetDB(Bds003_::pfad(personIndex == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL), true, true, true, false);
     if (!table)
         return false;
     const ElsterAPI::SteuerbescheidData& d = bds.getData();
@@ -309,7 +310,7 @@ bool Bds003_::readSteuerbescheid()
         return false;
     const ElsterAPI::SteuerbescheidData& d = bds.getData();
     // The assessment page goes on listing it with its figures.
-    zeigeElsterBescheid(*root, personIndex());
+    kx_zeigeElsterBescheid(*root, personIndex());
     for (const BescheidVariable& def : kx_bescheidVariablen()) {
         TBescheidWerte* w = getWerte(qs(def.name));
         if (!w)

@@ -141,11 +141,6 @@ public:
     // Whether the case holds an assessment of the person: a current ELSTER
     // assessment, or an assessment table with a date.
     static bool existBescheid(const DatenBase* caseRoot, int besitzer);
-    // The person's (0 taxpayer, 1 spouse) current ELSTER assessment as the
-    // assessment page lists it: its date and its figures (taxable income,
-    // income tax, solidarity surcharge, church tax) in the person's table,
-    // made when missing. False when the person has no ELSTER assessment.
-    static bool zeigeElsterBescheid(DatenBase& caseRoot, int personIndex);
 
     // 0 taxpayer's table, 1 the spouse's.
     int personIndex() const { return key().index == 1 ? 1 : 0; }

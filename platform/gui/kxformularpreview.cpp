@@ -1,6 +1,7 @@
 #include "kxformularpreview.h"
 
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 
 #include <QDialogButtonBox>

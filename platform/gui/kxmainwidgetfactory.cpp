@@ -1,5 +1,6 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/gui/abgabepreviewbutton.h>
 

@@ -1,4 +1,5 @@
 #include "viewers.h"
+#include "formpagewindow.h"
 
 #include "kxformpage.h"
 #include "kxnaviview.h"
@@ -12,6 +13,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
@@ -645,6 +647,66 @@ void kxFormView::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- form viewer
 
+namespace {
+// The entry "… entfernen" removes: the one whose page is shown, else the one
+// chosen in the navigation, else the one being edited or the only one
+// shown; empty when none.
+QString removalTarget(const QWidget* app, const kxFormView* m_view, const QList<Identifikator>& m_lastPages,
+                      bool m_developerView, int m_pageRow)
+{
+    if (m_developerView)
+        return m_view->recordPathAt(m_view->currentRow());
+    // The view's path of an entry of a repeated record it shows; empty when none.
+    const auto entryShown = [m_view](const QString& path) {
+        if (path.isEmpty())
+            return QString();
+        const kxPath wanted(path);
+        for (int row = 0; row < m_view->rowCount(); ++row)
+            if (m_view->isEditableRow(row) && !m_view->recordPathAt(row).isEmpty()
+                && kxPath(m_view->recordPathAt(row)) == wanted) {
+                const kxRecordSchema* kind = m_view->schemaAt(row);
+                return kind && kind->repeat != kxRepeat::None ? m_view->recordPathAt(row) : QString();
+            }
+        return QString();
+    };
+    // One entry's own page: that entry.
+    if (m_lastPages.size() == 1)
+        if (const QString own = entryShown(m_lastPages.first().getName()); !own.isEmpty())
+            return own;
+    // The entry the navigation has chosen, when the page shows it.
+    if (QWidget* top = app->window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>()) {
+            QTreeWidgetItem* item = navi->treeWidget()->currentItem();
+            const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+            if (const QString chosen = node ? entryShown(node->dataPath) : QString(); !chosen.isEmpty())
+                return chosen;
+        }
+    // Else the entry of the field being edited, or the only one shown.
+    if (const QString edited = entryShown(m_view->recordPathAt(m_pageRow)); !edited.isEmpty())
+        return edited;
+    QStringList shown;
+    for (int row = 0; row < m_view->rowCount(); ++row)
+        if (const QString entry = entryShown(m_view->recordPathAt(row)); !entry.isEmpty() && !shown.contains(entry))
+            shown << entry;
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+QString entryName(const QWidget* app, const QString& recordPath)
+{
+    // As the navigation names it: "Konto 2: Girokonto".
+    if (QWidget* top = app->window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>())
+            for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
+                if (const kxNaviNode* node = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
+                    if (!node->dataPath.isEmpty() && kxPath(node->dataPath) == kxPath(recordPath))
+                        return node->title;
+    const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
+    const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
+    const int at = kind ? kxFormPaths::instancesOf(activeCase(), kind->path, kind->repeat).indexOf(activeCase() ? activeCase()->findDB(recordPath) : nullptr) : -1;
+    return at >= 0 ? QStringLiteral("%1 %2").arg(what).arg(at + 1) : what;
+}
+} // namespace
+
 FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_viewerType(viewerType)
 {
@@ -781,7 +843,7 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     connect(m_remove, &QPushButton::clicked, this, [this] {
         // The entry chosen (its page, or its node in the navigation) goes,
         // after the user confirms it, never just the one a field has the focus in.
-        const QString target = removalTarget();
+        const QString target = removalTarget(this, m_view, m_lastPages, m_developerView, m_pageRow);
         const kxRecordSchema* kind = target.isEmpty() ? nullptr : kxFormSchemas::schemaFor(target);
         int row = -1;
         for (int r = 0; r < m_view->rowCount() && row < 0; ++r)
@@ -792,7 +854,7 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
             return;
         }
         const QString what = kind->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : kind->repeatLabel;
-        const QString name = entryName(target);
+        const QString name = entryName(this, target);
         if (KltServices::Message::yesNoQuestion(
                 this, QStringLiteral("%1 entfernen").arg(what),
                 QStringLiteral("Möchten Sie „%1“ mit allen Angaben entfernen?").arg(KltServices::literalText(name)))
@@ -818,7 +880,7 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     updateButtons();
 }
 
-QDialog* FormularApp::showInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title)
+QDialog* kxShowFormPageInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title)
 {
     auto* dialog = new QDialog(owner);
     dialog->setObjectName(QStringLiteral("formPageWindow"));
@@ -987,60 +1049,6 @@ bool FormularApp::focusField(const QString& recordPath, const QString& field)
     return false;
 }
 
-QString FormularApp::removalTarget() const
-{
-    if (m_developerView)
-        return m_view->recordPathAt(m_view->currentRow());
-    // The view's path of an entry of a repeated record it shows; empty when none.
-    const auto entryShown = [this](const QString& path) {
-        if (path.isEmpty())
-            return QString();
-        const kxPath wanted(path);
-        for (int row = 0; row < m_view->rowCount(); ++row)
-            if (m_view->isEditableRow(row) && !m_view->recordPathAt(row).isEmpty()
-                && kxPath(m_view->recordPathAt(row)) == wanted) {
-                const kxRecordSchema* kind = m_view->schemaAt(row);
-                return kind && kind->repeat != kxRepeat::None ? m_view->recordPathAt(row) : QString();
-            }
-        return QString();
-    };
-    // One entry's own page: that entry.
-    if (m_lastPages.size() == 1)
-        if (const QString own = entryShown(m_lastPages.first().getName()); !own.isEmpty())
-            return own;
-    // The entry the navigation has chosen, when the page shows it.
-    if (QWidget* top = window())
-        for (kxNaviView* navi : top->findChildren<kxNaviView*>()) {
-            QTreeWidgetItem* item = navi->treeWidget()->currentItem();
-            const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
-            if (const QString chosen = node ? entryShown(node->dataPath) : QString(); !chosen.isEmpty())
-                return chosen;
-        }
-    // Else the entry of the field being edited, or the only one shown.
-    if (const QString edited = entryShown(m_view->recordPathAt(m_pageRow)); !edited.isEmpty())
-        return edited;
-    QStringList shown;
-    for (int row = 0; row < m_view->rowCount(); ++row)
-        if (const QString entry = entryShown(m_view->recordPathAt(row)); !entry.isEmpty() && !shown.contains(entry))
-            shown << entry;
-    return shown.size() == 1 ? shown.first() : QString();
-}
-
-QString FormularApp::entryName(const QString& recordPath) const
-{
-    // As the navigation names it: "Konto 2: Girokonto".
-    if (QWidget* top = window())
-        for (kxNaviView* navi : top->findChildren<kxNaviView*>())
-            for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
-                if (const kxNaviNode* node = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
-                    if (!node->dataPath.isEmpty() && kxPath(node->dataPath) == kxPath(recordPath))
-                        return node->title;
-    const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
-    const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
-    const int at = kind ? kxFormPaths::instancesOf(activeCase(), kind->path, kind->repeat).indexOf(activeCase() ? activeCase()->findDB(recordPath) : nullptr) : -1;
-    return at >= 0 ? QStringLiteral("%1 %2").arg(what).arg(at + 1) : what;
-}
-
 void FormularApp::updateButtons()
 {
     const int row = currentRow() >= 0 ? currentRow() : 0;
@@ -1049,7 +1057,7 @@ void FormularApp::updateButtons()
     const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None && schemaEntry->editable();
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
-    m_remove->setEnabled(repeated && !removalTarget().isEmpty());
+    m_remove->setEnabled(repeated && !removalTarget(this, m_view, m_lastPages, m_developerView, m_pageRow).isEmpty());
     if (repeated) {
         const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
         m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));

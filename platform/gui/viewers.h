@@ -27,7 +27,6 @@
 #include <functional>
 
 class DatenBase;
-class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -193,10 +192,6 @@ public:
     const QList<Identifikator>& getLastPages() const { return m_lastPages; }
     // Shows the pages (the list's elements stay the caller's).
     void showPages(const declSlist<Identifikator>& pages);
-    // Shows the page in a window of its own in front of owner (a modal
-    // dialog, whose run blocks the main window's viewer), titled title, with
-    // "Schließen"; the window deletes itself when closed. Answers it.
-    static QDialog* showInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title);
 
     // Reads the shown values again. With pages they replace the shown ones;
     // without, the last pages are read again. Clears the update-needed mark.
@@ -230,12 +225,6 @@ signals:
 
 private:
     void updateButtons();
-    // The entry "… entfernen" removes: the one whose page is shown, else
-    // the one chosen in the navigation, else the one being edited or the
-    // only one shown; empty when none.
-    QString removalTarget() const;
-    // The entry's name as the navigation shows it ("Kind 2: Paul").
-    QString entryName(const QString& recordPath) const;
     // The form pages for the table's rows: built anew when the shown records
     // or fields changed, else their values read again.
     void updatePages();

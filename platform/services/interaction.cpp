@@ -1,4 +1,5 @@
 #include "interaction.h"
+#include "dialogowner.h"
 
 #include "appcontext.h"
 

@@ -194,13 +194,6 @@ bool getPin(QWidget* parent, const QString& title, const QString& text, const QS
 
 // Runs a modal dialog or wizard (exec) through the seam; answers its result.
 int execDialog(QDialog* dialog, const QString& kind = Kind::Dialog);
-// The innermost dialog running in execDialog now (shown modally or worked
-// by a test's script); null when none runs. A window opened while one runs
-// belongs in front of it: every other window is blocked until it ends.
-QDialog* runningDialog();
-// The window a new dialog or form view opened now belongs in front of: the
-// running dialog, else the application's modal window, else fallback.
-QWidget* ownerForNewWindow(QWidget* fallback);
 
 // Shows a window without a modal loop (kind Window) and returns at once. A
 // script works the window instead (onDialog); it is then not shown. In the
