@@ -702,7 +702,9 @@ QString entryName(const QWidget* app, const QString& recordPath)
                         return node->title;
     const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
     const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
-    const int at = kind ? kxFormPaths::instancesOf(activeCase(), kind->path, kind->repeat).indexOf(activeCase() ? activeCase()->findDB(recordPath) : nullptr) : -1;
+    Steuer* steuer = activeCase();
+    DatenBase* record = steuer ? steuer->GetDB(recordPath) : nullptr;
+    const int at = kind && record ? kxFormPaths::instancesOf(steuer, kind->path, kind->repeat).indexOf(record) : -1;
     return at >= 0 ? QStringLiteral("%1 %2").arg(what).arg(at + 1) : what;
 }
 } // namespace
