@@ -669,17 +669,24 @@ QString removalTarget(const QWidget* app, const kxFormView* m_view, const QList<
             }
         return QString();
     };
-    // One entry's own page: that entry.
-    if (m_lastPages.size() == 1)
-        if (const QString own = entryShown(m_lastPages.first().getName()); !own.isEmpty())
-            return own;
+    // One entry's own page: that entry (the list of a kind is named by the
+    // kind's path, which is also its first entry's).
+    if (m_lastPages.size() == 1) {
+        const QString name = m_lastPages.first().getName();
+        const kxRecordSchema* kind = name.isEmpty() ? nullptr : kxFormSchemas::schemaFor(name);
+        if (kind && name != kind->path)
+            if (const QString own = entryShown(name); !own.isEmpty())
+                return own;
+    }
     // The entry the navigation has chosen, when the page shows it.
     if (QWidget* top = app->window())
         for (kxNaviView* navi : top->findChildren<kxNaviView*>()) {
             QTreeWidgetItem* item = navi->treeWidget()->currentItem();
             const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
-            if (const QString chosen = node ? entryShown(node->dataPath) : QString(); !chosen.isEmpty())
-                return chosen;
+            const kxRecordSchema* kind = node && !node->dataPath.isEmpty() ? kxFormSchemas::schemaFor(node->dataPath) : nullptr;
+            if (kind && node->dataPath != kind->path)  // the kind's node names no entry
+                if (const QString chosen = entryShown(node->dataPath); !chosen.isEmpty())
+                    return chosen;
         }
     // Else the entry of the field being edited, or the only one shown.
     if (const QString edited = entryShown(m_view->recordPathAt(m_pageRow)); !edited.isEmpty())
@@ -693,13 +700,17 @@ QString removalTarget(const QWidget* app, const kxFormView* m_view, const QList<
 
 QString entryName(const QWidget* app, const QString& recordPath)
 {
-    // As the navigation names it: "Konto 2: Girokonto".
+    // As the navigation names it: "Konto 2: Girokonto" (the entry's own
+    // node, the deepest, not its kind's that shares the first one's path).
+    QString title;
     if (QWidget* top = app->window())
         for (kxNaviView* navi : top->findChildren<kxNaviView*>())
             for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
                 if (const kxNaviNode* node = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
                     if (!node->dataPath.isEmpty() && kxPath(node->dataPath) == kxPath(recordPath))
-                        return node->title;
+                        title = node->title;
+    if (!title.isEmpty())
+        return title;
     const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
     const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
     Steuer* steuer = activeCase();
@@ -819,8 +830,10 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         // gets a page of its own; the form of all entries shows it last.
         // The navigation chooses its node.
         const QString added_ = m_view->lastAddedPath();
-        const QString shownPath = m_lastPages.size() == 1 ? kxFormPaths::pathFor(m_lastPages.first()) : QString();
-        const bool entryPage = !shownPath.isEmpty() && !(kxPath(shownPath) == kxPath(kind->path));
+        // (The first entry of an indexed kind names its index, "…_[0]": its
+        // path is the kind's, its page is its own.)
+        const QString shownName = m_lastPages.size() == 1 ? m_lastPages.first().getName() : QString();
+        const bool entryPage = !shownName.isEmpty() && shownName != kind->path;
         if (entryPage) {
             Identifikator page(kind->formNr, 0, BESITZER_BEIDE, 3, 0);
             page.setName(added_);

@@ -91,7 +91,7 @@ private slots:
         if (saved) {
             CaseFile::LoadResult loaded = CaseFile::readCase(copy);
             QVERIFY(loaded.steuer);
-            DatenBase* person = loaded.steuer->findDB(Taxpayer);
+            const DatenBase* person = loaded.steuer->findDB(Taxpayer);
             QVERIFY(person);
             QCOMPARE(person->getVar(QStringLiteral("aa1_Ort"))->value().toQString(), QStringLiteral("Kiel"));
         }

@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(before, 1);
         QVERIFY(!addedPath.isEmpty());
         // The new entry's own page, its node chosen.
-        QCOMPARE(kxPath(addedPage), kxPath(addedPath));
+        QVERIFY2(kxPath(addedPage) == kxPath(addedPath), qPrintable(addedPage + QStringLiteral(" / ") + addedPath));
         QCOMPARE(pagesAfterAdd, 1);
         QCOMPARE(addedNode, kind.node + QStringLiteral("{2}"));
         QVERIFY(removeEnabled);
