@@ -134,10 +134,15 @@ private slots:
                 }
             })
             .then([&] {
-                auto* exit = mainWindow()->findChild<QAction*>(QStringLiteral("actionBeenden"));
-                run.check(exit && exit->isEnabled(), QStringLiteral("Datei > Beenden"));
-                if (exit)
-                    exit->trigger();
+                // A page opened as a dialog (the tips) is closed by the first
+                // "Beenden", the program by the next.
+                for (int i = 0; i < 2 && mainWindow(); ++i) {
+                    auto* exit = mainWindow()->findChild<QAction*>(QStringLiteral("actionBeenden"));
+                    run.check(exit && exit->isEnabled(), QStringLiteral("Datei > Beenden"));
+                    if (exit)
+                        exit->trigger();
+                    QCoreApplication::processEvents();
+                }
             });
         QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
