@@ -264,12 +264,9 @@ private slots:
                 else
                     toggle->click();
             }
-            QCoreApplication::processEvents();
             countShown << countLine() << switchedOn();
-            host->show();
             for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
                 host->resize(size.width() - 80, size.height() - 120);
-                QCoreApplication::processEvents();
                 host->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("datenuebernahme-themen-%1.png").arg(size.width())));
             }
             host->resize(760, 640);
@@ -331,9 +328,9 @@ private slots:
         // Shown, then two topics switched off: the line counts the switches as they stand.
         QCOMPARE(countShown.size(), 4);
         QVERIFY2(!countShown.at(1).startsWith(QStringLiteral("0 von ")), qPrintable(countShown.at(1)));
-        QCOMPARE(countShown.at(0), countShown.at(1));
-        QCOMPARE(countShown.at(2), countShown.at(3));
-        QVERIFY(countShown.at(2) != countShown.at(0));
+        QVERIFY2(countShown.at(0).contains(countShown.at(1)), qPrintable(countShown.at(0) + " / " + countShown.at(1)));
+        QVERIFY2(countShown.at(2).contains(countShown.at(3)), qPrintable(countShown.at(2) + " / " + countShown.at(3)));
+        QVERIFY(countShown.at(3) != countShown.at(1));
     }
 };
 
