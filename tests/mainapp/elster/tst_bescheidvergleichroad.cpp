@@ -181,6 +181,7 @@ private slots:
         versand.expectSending(script);
 
         QStringList problems;
+        bool kommentareGezeigt = false;
         auto want = [&](bool ok, const QString& what) {
             if (!ok)
                 problems << what;
@@ -220,11 +221,7 @@ private slots:
             // "Erläuterungen anzeigen": the tax office's comments of the person in viewer 18.
             if (auto* kommentare = part->findChild<QPushButton*>(QStringLiteral("bescheidpruefwidgetAccordionKommentare")))
                 kommentare->click();
-            auto* viewer = qobject_cast<FormularApp*>(mainWindow()->viewController()->getViewer(18));
-            want(viewer && !viewer->getLastPages().isEmpty() && viewer->getLastPages().first().getFormNr() == 2567
-                     && viewer->getLastPages().first().getBesitzer() == 1
-                     && viewer->getLastPages().first().getTitel() == QStringLiteral("Kommentare des Finanzamts"),
-                 QStringLiteral("Kommentare des Finanzamts nicht gezeigt"));
+            want(kommentareGezeigt, QStringLiteral("Kommentare des Finanzamts nicht gezeigt"));
             // "Zur Eingabemaske" of the taxable income: its one form, the way back noted.
             KLT::BescheidpruefungPruefAccordion* zve = partOf(relevant, QStringLiteral("ZuVersteuerndesEinkommen"));
             open(zve);
@@ -294,6 +291,18 @@ private slots:
             return editor->result();
         });
 
+        // "Erläuterungen anzeigen": the tax office's comments of the person,
+        // in a window in front of the running wizard (behind it no window
+        // could be used).
+        script.expect(Kind::Window).title(QStringLiteral("Kommentare des Finanzamts")).onDialog([&](QDialog* w) {
+            auto* viewer = w->findChild<FormularApp*>();
+            kommentareGezeigt = viewer && !viewer->getLastPages().isEmpty() && viewer->getLastPages().first().getFormNr() == 2567
+                                && viewer->getLastPages().first().getBesitzer() == 1
+                                && viewer->getLastPages().first().getTitel() == QStringLiteral("Kommentare des Finanzamts")
+                                && w->parentWidget() && w->parentWidget()->findChild<KLT::BescheidpruefungWizard*>();
+            w->close();
+            return int(QDialog::Accepted);
+        });
         ProgramRun run;
         versand.steps(run, [&] {
             run.check(mainWindow()->saveProjectByPath(versand.copy), QStringLiteral("gespeichert"));
