@@ -405,6 +405,8 @@ void DUWizzardPage02::count()
     }
     m_data->setNumber("due_NoOfToogles", all);
     m_data->setNumber("due_NoOfChoosedToogles", chosen);
+    // The page's count line ("5 von 12 ausgewählt") follows the counters.
+    m_data->Rechnung();
 }
 
 void DUWizzardPage02::postEditGui(const QString& varName)

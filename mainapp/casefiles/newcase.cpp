@@ -1,6 +1,7 @@
 // A new case: what follows the platform's new-case assistant, and the file
 // name proposed for the first save.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/casefiles/newcaseviews.h>
 #include <mainapp/window/taxcomputation.h>
 
 #include <platform/gui/viewers.h>
@@ -182,14 +183,26 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
 
     if (steuer)
         steuer->UpdateAll();
-    // The views still shown (the computation's above all) show the new case,
-    // not the one before.
-    for (FormularApp* viewer : findChildren<FormularApp*>()) {
-        viewer->updateFormularInhalt(nullptr, nullptr, nullptr, QString());
-        QuonTaxCalc::updateErgebnistext(viewer);
-    }
+    NewCaseViews::showTheNewCase(this);
     setMainCaption();
     // The new case starts on its first page once the start center has gone.
     QTimer::singleShot(0, this, [this] { showCasePage(true); });
     return 1;
 }
+
+namespace NewCaseViews {
+
+void showTheNewCase(kxQvkMainWindow* window)
+{
+    if (!window)
+        return;
+    window->updateSteuerData();
+    // The views still shown (the computation's above all) show the new case,
+    // not the one before.
+    for (FormularApp* viewer : window->findChildren<FormularApp*>()) {
+        viewer->updateFormularInhalt(nullptr, nullptr, nullptr, QString());
+        QuonTaxCalc::updateErgebnistext(viewer);
+    }
+}
+
+} // namespace NewCaseViews

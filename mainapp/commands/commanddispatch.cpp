@@ -1,5 +1,7 @@
 // The main window's command dispatch: commandFirst first, then the switch
 // over the rows of commandrouting.cpp, then the platform.
+#include <mainapp/window/quitquestion.h>
+#include <mainapp/casefiles/newcaseviews.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/window/coreobserver.h>
@@ -448,6 +450,8 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
             setProperty("newvast", false);
             KLT::global::PostQtWmCommand(*this, 1430, 0u);
         }
+        // Nothing of the case before stays on screen.
+        NewCaseViews::showTheNewCase(this);
         // The new case starts on its mode's first page, unless a start
         // assistant of the mode leads the way.
         if (!KLT::Project::isModiActive(0x200) && !KLT::Project::isModiActive(8))
@@ -571,7 +575,11 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
     DocumentContainer::cleanup(ProjektIndex::activeIndex());
     // The accepted close of the main widget (its quit preparation, dependent
     // programs among it, has the last word) ends in kx_quitOrHideApplication.
+    // The save question was asked and answered above: the close asks it no
+    // second time, nor saves what the user chose not to save.
+    setProperty(kQuitSaveAnswered, true);
     QWidget::close();
+    setProperty(kQuitSaveAnswered, QVariant());
     return 1;
 }
 

@@ -1,12 +1,16 @@
 #include <mainapp/filing/submissionrecords.h>
 
 #include <platform/core/address.h>
+#include <platform/core/bundesland.h>
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/imports/statementreader.h>
+#include <platform/services/interaction.h>
+
+#include <QHash>
 
 namespace QuonNavigation {
 
@@ -93,6 +97,86 @@ bool completeFromPostcode(DatenBase* root, const QString& path)
         Variable* officeState = office ? office->getVar(QStringLiteral("ad31_Bundesland.Beide"), QString(), true) : nullptr;
         if (officeState && !officeState->isNotEmptyValue()) {
             officeState->setValue(DatenTyp(int(land)));
+            changed = true;
+        }
+    }
+    if (changed)
+        person->SetSichernNoetig();
+    return changed;
+}
+
+namespace {
+// The person's postcode whose state was asked last, by case and record: a
+// change of another field of the record asks no second time.
+QHash<QString, QString>& askedPostcodes()
+{
+    static QHash<QString, QString> asked;
+    return asked;
+}
+} // namespace
+
+bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path)
+{
+    if (!root)
+        return false;
+    QString prefix;
+    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa1_");
+    else if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("aa6_");
+    else
+        return false;
+    DatenBase* person = root->GetDB(path, false, true, false, false);
+    const Variable* plzVar = person ? person->getVar(prefix + QStringLiteral("PLZ")) : nullptr;
+    const QString plz = plzVar ? plzVar->value().toQString().trimmed() : QString();
+    QString ort;
+    bundeslandTYPE land = KEINBUNDESLAND;
+    const QString key = QString::number(quintptr(root), 16) + QLatin1Char('|') + prefix;
+    if (plz.isEmpty() || !KLT::Address::getOrtUndLandFromPlz(plz, ort, land) || land != KEINBUNDESLAND) {
+        askedPostcodes().remove(key);
+        return false;
+    }
+    const auto seen = askedPostcodes().constFind(key);
+    if (seen != askedPostcodes().constEnd() && *seen == plz)
+        return false;
+    const bool firstSeen = seen == askedPostcodes().constEnd();
+    askedPostcodes().insert(key, plz);
+    Variable* state = person->getVar(prefix + QStringLiteral("Bundesland"), QString(), true);
+    if (!state)
+        return false;
+    // The first change of a case's record whose state is that of the
+    // region's main town (as chosen or proposed before): nothing to ask.
+    if (firstSeen && state->value().toInt() == int(KLT::Address::landDerRegion(plz)))
+        return false;
+    // Proposed: the state already chosen, else the one of the region's main town.
+    int proposed = state->value().toInt();
+    if (proposed < BADENWUERTTEMBERG || proposed > THUERINGEN)
+        proposed = KLT::Address::landDerRegion(plz);
+    QStringList states;
+    for (int l = BADENWUERTTEMBERG; l <= THUERINGEN; ++l)
+        states << KLT::global::MapBundeslandTypeToBundeslandName(l, true);
+    bool ok = false;
+    const QString chosen = KltServices::Interaction::getItem(
+        parent, QStringLiteral("Bundesland zur Postleitzahl"),
+        QStringLiteral("Die Postleitzahl %1 gehört zu einer Region, die in mehreren Bundesländern liegt. "
+                       "In welchem Bundesland liegt die Wohnung?")
+            .arg(plz),
+        states, qMax(0, proposed - BADENWUERTTEMBERG), &ok);
+    const int choice = states.indexOf(chosen);
+    if (!ok || choice < 0)
+        return false;
+    const int chosenState = BADENWUERTTEMBERG + choice;
+    bool changed = false;
+    if (state->value().toInt() != chosenState) {
+        state->setValue(DatenTyp(chosenState));
+        changed = true;
+    }
+    // The tax office lies in the taxpayer's state unless the user said otherwise.
+    if (prefix == QLatin1String("aa1_")) {
+        DatenBase* office = root->GetDB(QStringLiteral("Ad_[M]\\Ad0031_"), true, true, true);
+        Variable* officeState = office ? office->getVar(QStringLiteral("ad31_Bundesland.Beide"), QString(), true) : nullptr;
+        if (officeState && !officeState->isNotEmptyValue()) {
+            officeState->setValue(DatenTyp(chosenState));
             changed = true;
         }
     }

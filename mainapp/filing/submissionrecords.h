@@ -10,6 +10,8 @@ class DatenBase;
 class kxNaviTree_;
 struct kxNaviNode;
 
+class QWidget;
+
 namespace QuonNavigation {
 // Expands the person macros of a page title; a title without "$" stays.
 QString pageTitle(const QString& title);
@@ -27,6 +29,13 @@ bool changesPersons(const QString& path);
 // town) from the postcode (KLT::Address), and an empty state of the tax
 // office from the taxpayer's state. True when a value was filled in.
 bool completeFromPostcode(DatenBase* root, const QString& path);
+// After a change of the person record at `path` whose postcode lies in a
+// region shared by several states (04107 Leipzig, 53113 Bonn): the postcode
+// does not tell the state, so the user is asked for it at once (the state of
+// the region's main town proposed). The answer fills the person's state and
+// an empty state of the tax office. Asked once per postcode typed; true when
+// a state was filled in.
+bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path);
 // After a change of the bank account record at `path`: an empty bank name
 // and BIC from the German IBAN (ktoblzcheck's bank data). True when filled in.
 bool completeFromIban(DatenBase* root, const QString& path);

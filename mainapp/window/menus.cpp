@@ -294,9 +294,9 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFStpfl"},
     {0, "ELSTER-Ausdruck als PDF (&Ehegatte)...", "ELSTER-Ausdruck Ehegatte", "&Datei", nullptr, nullptr, OnMenu,
      ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFGatte"},
-    {0, "Steuerbescheid-JSON e&xportieren ...", "Bescheid exportieren", "&Datei", nullptr, nullptr, OnMenu,
+    {0, "Steuerbescheid in Datei e&xportieren ...", "Bescheid exportieren", "&Datei", nullptr, nullptr, OnMenu,
      ModeEstModul, AllEditions, NoKey, nullptr, "exportSteuerbescheidJSONFromFile"},
-    {0, "Steuerbescheid-JSON &importieren ...", "Bescheid importieren", "&Datei", nullptr, nullptr, OnMenu,
+    {0, "Steuerbescheid aus Datei &importieren ...", "Bescheid importieren", "&Datei", nullptr, nullptr, OnMenu,
      ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidJSONFromFile"},
     {0, "ELSTER-Bescheid&datensatz importieren ...", "Bescheiddatensatz importieren", "&Datei", nullptr, nullptr,
      OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidFromFile"},
@@ -1166,7 +1166,7 @@ void kxQvkMainWindow::buildMenu()
                     extras = bar->addMenu(QStringLiteral("E&xtras"));
                     extras->setObjectName(QStringLiteral("menuExtras"));
                 }
-                portal = extras->addMenu(QStringLiteral("YRM WebPortal"));
+                portal = extras->addMenu(QStringLiteral("Mitgliederportal des Vereins (YRM WebPortal)"));
                 portal->setObjectName(QStringLiteral("menuYRMWebPortal"));
             }
             QAction* action = portal->addAction(QString::fromUtf8(e.text));

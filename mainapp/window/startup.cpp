@@ -55,6 +55,7 @@
 #include <platform/gui/kxupdate.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/elster/abgabeagent.h>
+#include <platform/elster/elsterbdshook.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/core/datapath.h>
@@ -68,6 +69,7 @@
 #include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/forms/bescheidanzeige.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/core/eurotype.h>
@@ -89,6 +91,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/gui/formpagewindow.h>
 #include <platform/gui/viewers.h>
 #include <platform/elster/vollstaendigkeit.h>
 #include <platform/taxcalc/tsteuer.h>
@@ -98,6 +101,8 @@
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/window/help.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/dialogowner.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/services/literaltext.h>
@@ -238,6 +243,17 @@ void registerForms()
         // The state from the postcode: the form views show what was filled in.
         Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());
         const bool filled = QuonNavigation::completeFromPostcode(active, path);
+        // A postcode of a region of several states: the state is asked at
+        // once, after the entry is stored.
+        QTimer::singleShot(0, window, [window, path] {
+            Steuer* now = GetSteuerPtr(ProjektIndex::activeIndex());
+            if (!QuonNavigation::askStateForPostcode(window, now, path))
+                return;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<kxFormView*>(widget))
+                    view->refreshValues();
+            window->updateSteuerData();
+        });
         if (QuonNavigation::completeFromIban(active, path) || filled)
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* view = qobject_cast<kxFormView*>(widget))
@@ -272,8 +288,26 @@ void registerForms()
             kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
             return factory && factory->openDialogByDlgPath(node.path);
         }
-        if (!node.formNr)
+        // A heading without a form of its own ("Kinder", "Arbeitnehmer")
+        // opens the first page below it: there a repeated record's list of
+        // its entries, with the button that adds one.
+        if (!node.formNr) {
+            const QList<kxNaviNode>& nodes = programNaviTree().nodes();
+            int self = -1;
+            for (int i = 0; i < nodes.size() && self < 0; ++i)
+                if (nodes.at(i).id == node.id)
+                    self = i;
+            const auto below = [&nodes, self](int i) {
+                for (int up = nodes.at(i).parent, guard = nodes.size(); up >= 0 && guard-- > 0; up = nodes.at(up).parent)
+                    if (up == self)
+                        return true;
+                return false;
+            };
+            for (int i = self + 1; self >= 0 && i < nodes.size(); ++i)
+                if (below(i) && nodes.at(i).formNr && nodes.at(i).visible)
+                    return kx_openNaviNode(nodes.at(i));
             return false;
+        }
         Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
         page.setName(node.dataPath);
         window->showViewerSeite(&page, kxViewer::Formular, 3015);
@@ -687,6 +721,7 @@ void releaseProgramHooks()
     kxMainWidgetFactory::setDefaultDialogPath(nullptr);
     ViewController::setBescheidDownloader(nullptr);
     KLT::kx_setBescheidFormViewerHook(nullptr);
+    kx_setElsterBescheidStoredHook(nullptr);
     KltServices::SelectionMessageDetails::setLinkOpener(nullptr);
     KltServices::SelectionMessageDetails::setHelpOpener(nullptr);
     if (kxNaviTree_::getTree() == &programNaviTree())
@@ -741,6 +776,11 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // The assessment check: the retrieval of commands 9328 and 9336, and the
     // buttons of the form pages that start it.
     ViewController::setBescheidDownloader(&downloadSteuerbescheid);
+    // An assessment stored in the case (fetched, imported, or the check's
+    // own retrieval) is listed on the page "Steuerbescheid" with its figures.
+    kx_setElsterBescheidStoredHook([](DatenBase& caseRoot, int personIndex) {
+        kx_zeigeElsterBescheid(caseRoot, personIndex);
+    });
     // The comparison's form views (the tax office's comments, the full
     // comparison) in the window's viewer, after a recalculation.
     KLT::kx_setBescheidFormViewerHook([elsterWindow](int form, int person, const QString& title) {
@@ -750,6 +790,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
         Identifikator page(form, 0, person, 1, 0);
         // The viewer names the page by the title the check gives it.
         page.setTitel(title);
+        // Asked from a running dialog (the check's wizard), the window's viewer
+        // would stay behind it: the page gets a window in front of it.
+        if (QWidget* owner = KltServices::Interaction::ownerForNewWindow(nullptr)) {
+            kxShowFormPageInFrontOf(owner, page, 18, title);
+            return true;
+        }
         elsterWindow->showViewerSeite(&page, 18, 0);
         return true;
     });

@@ -2,6 +2,7 @@
 // preparation, the GUI after a case was opened, and the state hooks the
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
+#include <mainapp/window/quitquestion.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/developer/devwindows.h>
@@ -246,7 +247,9 @@ int kxQvkMainWindow::prepareQuitWithoutInteraction()
 
     bool cancelled = false;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    const bool unsaved = steuer && steuer->SichernNoetig();
+    // "Beenden" has asked about the changes already: one question is enough.
+    const bool answered = property(kQuitSaveAnswered).toBool();
+    const bool unsaved = !answered && steuer && steuer->SichernNoetig();
     std::function<int()> saveSilently = [this]() {
         kxCommandEvt save(this, cmdSave);
         return saveCase(&save, ProjektIndex::activeIndex(), 0, QString());
@@ -259,7 +262,9 @@ int kxQvkMainWindow::prepareQuitWithoutInteraction()
             return saveCaseFirstTime(nullptr, ProjektIndex::activeIndex(), 0, QString());
         };
     }
-    if (AutoSave::isArmed() && !sample) {
+    if (answered) {
+        // Saved or dropped as the user answered.
+    } else if (AutoSave::isArmed() && !sample) {
         if (!getFName(0).isEmpty() || unsaved) {
             if (saveSilently() == 0)
                 cancelled = true;

@@ -27,6 +27,9 @@
 
 #include <poppler-qt5.h>
 
+#include <QEvent>
+#include <QScrollBar>
+
 namespace {
 
 QList<QPointer<kxDokumentVorschau>>& previews()
@@ -113,6 +116,32 @@ QImage PdfDokument::pageImage(int page, int width) const
     return p->renderToImage(dpi, dpi);
 }
 
+namespace {
+// The area's width the pages were drawn for.
+const char* const ShownWidth = "shownWidth";
+
+// A page drawn for another width of the area is drawn anew for its width.
+class RedrawOnResize : public QObject
+{
+public:
+    RedrawOnResize(kxDokumentVorschau* preview, QScrollArea* area) : QObject(area), m_preview(preview), m_area(area) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_area->isVisible() && m_preview->currentDocument() >= 0
+            && m_area->viewport()->width() != m_area->property(ShownWidth).toInt())
+            QMetaObject::invokeMethod(m_preview, [p = QPointer<kxDokumentVorschau>(m_preview)] {
+                if (p)
+                    p->showDocument(p->currentDocument());
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    kxDokumentVorschau* m_preview;
+    QScrollArea* m_area;
+};
+} // namespace
+
 kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>& documents, int viewerType)
     : QWidget(parent, Qt::Window), m_documents(documents), m_viewerType(viewerType)
 {
@@ -129,6 +158,7 @@ kxDokumentVorschau::kxDokumentVorschau(QWidget* parent, const QList<PdfDokument>
     m_pagesArea = new QScrollArea(this);
     m_pagesArea->setWidgetResizable(true);
     m_pagesArea->setBackgroundRole(QPalette::Dark);
+    m_pagesArea->viewport()->installEventFilter(new RedrawOnResize(this, m_pagesArea));
     layout->addWidget(m_pagesArea, 1);
     m_textView = new QTextBrowser(this);
     layout->addWidget(m_textView, 1);
@@ -294,13 +324,22 @@ void kxDokumentVorschau::showDocument(int index)
     m_pagesArea->show();
     auto* pages = new QWidget;
     auto* column = new QVBoxLayout(pages);
+    // Each page as wide as the area shows it (no wider than at 96 dpi):
+    // its right-hand column, the values, is never cut off.
+    const int margins = column->contentsMargins().left() + column->contentsMargins().right()
+                        + m_pagesArea->verticalScrollBar()->sizeHint().width();
+    const int areaWidth = qMax(200, m_pagesArea->viewport()->width() - margins);
+    m_pagesArea->setProperty(ShownWidth, m_pagesArea->viewport()->width());
     if (auto doc = load(d.data())) {
         doc->setRenderHint(Poppler::Document::Antialiasing);
         doc->setRenderHint(Poppler::Document::TextAntialiasing);
         for (int i = 0; i < doc->numPages(); ++i) {
             std::unique_ptr<Poppler::Page> page(doc->page(i));
             auto* label = new QLabel(pages);
-            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(96, 96) : QImage()));
+            label->setObjectName(QStringLiteral("vorschauSeite"));
+            const double pageWidth = page ? page->pageSizeF().width() : 0.0; // in points
+            const double dpi = pageWidth > 0 ? qMin(96.0, areaWidth * 72.0 / pageWidth) : 96.0;
+            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(dpi, dpi) : QImage()));
             label->setAlignment(Qt::AlignHCenter);
             column->addWidget(label);
         }

@@ -1,4 +1,5 @@
 #include "elsterbds.h"
+#include "elsterbdshook.h"
 
 #include <platform/core/datenbase.h>
 
@@ -66,6 +67,19 @@ QStringList ElsterBDS::getErlaeuterungen() const
         if (w.first.startsWith(QLatin1String("Erlaeuterung")) && !w.second.isEmpty())
             out << w.second;
     return out;
+}
+
+namespace {
+ElsterBescheidStoredHook& appendedHook()
+{
+    static ElsterBescheidStoredHook hook;
+    return hook;
+}
+} // namespace
+
+void kx_setElsterBescheidStoredHook(ElsterBescheidStoredHook hook)
+{
+    appendedHook() = std::move(hook);
 }
 
 ElsterBDSListe_::ElsterBDSListe_(ProjektIndex caseIndex, int personIndex, bool create)
@@ -157,6 +171,9 @@ bool ElsterBDSListe_::append(const ElsterBDS& bds)
     else if (!hadCurrent)
         SetAktuellerBescheidNr(-1);
     m_record->SetSichernNoetig();
+    if (appendedHook())
+        if (DatenBase* root = m_record->GetRootPtr())
+            appendedHook()(*root, m_record->key().index == 1 ? 1 : 0);
     return true;
 }
 

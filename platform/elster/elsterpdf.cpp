@@ -3,6 +3,9 @@
 
 #include "elsterfelder.h"
 
+#include <platform/core/datentyp.h>
+#include <platform/core/eurotype.h>
+
 #include <QBuffer>
 #include <QJsonArray>
 #include <QPageSize>
@@ -35,16 +38,32 @@ QByteArray fromHtml(const QString& title, const QString& html)
     return bytes;
 }
 
+namespace {
+// A field's value as the reader reads it: an amount in German grouping
+// ("42.350,00"), anything else as the dataset gives its text.
+QString shownValue(const QJsonObject& field)
+{
+    bool ok = false;
+    const DatenTyp value = DatenTyp::fromStorageText(field.value(QStringLiteral("wert")).toString(), &ok);
+    if (ok && value.getTyp() == DatenTyp::EURO_TYPE)
+        return value.toEuro().getText(2, EuroType::Grouping);
+    return field.value(QStringLiteral("text")).toString();
+}
+} // namespace
+
 QString datensatzHtml(const QString& title, const QJsonObject& datensatz)
 {
     QString rows;
     for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray()) {
         const QJsonObject f = v.toObject();
         const ElsterFeldInfo info = kltElsterCore::getRecordInfo(f.value(QStringLiteral("kz")).toString());
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+        // Amounts stand right-aligned and unbroken in their column.
+        const bool amount = f.value(QStringLiteral("wert")).toString().startsWith(QLatin1String("E:"));
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td%4>%3</td></tr>")
                     .arg(f.value(QStringLiteral("kz")).toString().toHtmlEscaped(),
                          (info.isValid() ? info.bezeichnung : f.value(QStringLiteral("pfad")).toString()).toHtmlEscaped(),
-                         f.value(QStringLiteral("text")).toString().toHtmlEscaped());
+                         shownValue(f).toHtmlEscaped(),
+                         amount ? QStringLiteral(" align=\"right\" style=\"white-space: nowrap\"") : QString());
     }
     for (const QJsonValue& v : datensatz.value(QStringLiteral("gruende")).toArray()) {
         const QJsonObject g = v.toObject();
@@ -61,7 +80,8 @@ QString datensatzHtml(const QString& title, const QJsonObject& datensatz)
     const QString steuernummer = datensatz.value(QStringLiteral("steuernummer")).toString();
     if (!steuernummer.isEmpty() && datensatz.contains(QStringLiteral("kennzahlen")))
         kopf += QStringLiteral("<p>Steuernummer: %1</p>").arg(steuernummer.toHtmlEscaped());
-    return QStringLiteral("<h2>%1</h2><p>Steuerjahr %2</p>%4<table border=\"1\" cellpadding=\"3\">"
+    // The table takes the page's width: the field names wrap, the values keep their column.
+    return QStringLiteral("<h2>%1</h2><p>Steuerjahr %2</p>%4<table border=\"1\" cellpadding=\"3\" width=\"100%\">"
                           "<tr><th>Kennzahl</th><th>Feld</th><th>Wert</th></tr>%3</table>")
         .arg(title.toHtmlEscaped())
         .arg(datensatz.value(QStringLiteral("jahr")).toInt())

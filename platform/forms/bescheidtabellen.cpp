@@ -1,4 +1,5 @@
 #include "bescheidtabellen.h"
+#include "bescheidanzeige.h"
 
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
@@ -193,6 +194,29 @@ void setVar(DatenBase* r, const char* name, const DatenTyp& value)
 }
 } // namespace
 
+bool kx_zeigeElsterBescheid(DatenBase& caseRoot, int personIndex)
+{
+    const ElsterBDS bds = ElsterBDSListe_(caseRoot, personIndex).GetAktuellerBescheid();
+    if (bds.isEmpty())
+        return false;
+    DatenBase* table = caseRoot.GetDB(Bds003_::pfad(personIndex == 1 ? BESITZER_EHEGATTE : BESITZER_STPFL), true, true, true, false);
+    if (!table)
+        return false;
+    const ElsterAPI::SteuerbescheidData& d = bds.getData();
+    setVar(table, "Lesemodus", 2);
+    if (d.bescheiddatum.isValid())
+        setVar(table, "Bescheiddatum", DatenTyp(d.bescheiddatum));
+    for (const BescheidVariable& def : kx_bescheidVariablen()) {
+        if (!def.manuell)
+            continue;
+        bool ok = false;
+        const qint64 cents = d.wert(qs(def.bescheid)).trimmed().toLongLong(&ok);
+        if (ok)
+            setVar(table, def.manuell, DatenTyp(EuroType::fromCents(cents)));
+    }
+    return true;
+}
+
 int Bds003_::getLesemodus() const { return intVar(this, "Lesemodus"); }
 void Bds003_::setLesemodus(int mode) { setVar(this, "Lesemodus", mode); }
 int Bds003_::getAbsender() const { return intVar(this, "Absender"); }
@@ -285,8 +309,8 @@ bool Bds003_::readSteuerbescheid()
     if (bds.isEmpty())
         return false;
     const ElsterAPI::SteuerbescheidData& d = bds.getData();
-    if (d.bescheiddatum.isValid())
-        setVar(this, "Bescheiddatum", DatenTyp(d.bescheiddatum));
+    // The assessment page goes on listing it with its figures.
+    kx_zeigeElsterBescheid(*root, personIndex());
     for (const BescheidVariable& def : kx_bescheidVariablen()) {
         TBescheidWerte* w = getWerte(qs(def.name));
         if (!w)

@@ -446,6 +446,11 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
             child.parent = at;
             child.formNr = record->formNr;
             child.dataPath = instance->GetPath();
+            // The first entry of an indexed kind has the kind's own path: its
+            // node names the index, so that it opens the entry's own page,
+            // not the list of all entries.
+            if (record->repeat == kxRepeat::Index && child.dataPath == record->path)
+                child.dataPath += QStringLiteral("[0]");
             child.path = n.path + QStringLiteral("{%1}").arg(++count);
             child.theme = n.theme;
             child.baseId = n.id;

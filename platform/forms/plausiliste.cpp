@@ -437,8 +437,11 @@ void kltPlausilistenWidget::fill()
     m_list->addTopLevelItems(items);
     m_filling = false;
     m_list->setUpdatesEnabled(true);
+    // No source for the chosen kinds of checks was set up: the list is not
+    // "no messages", it could not be made.
     if (!kxPlausi::hasBuiltSource(m_filterMode))
-        m_notice->setText(QStringLiteral("Diese Übersicht ist in dieser Version noch nicht verfügbar."));
+        m_notice->setText(QStringLiteral("Die Meldungen dieser Übersicht konnten nicht ermittelt werden: "
+                                         "für sie ist keine Prüfung eingerichtet."));
     else if (items.isEmpty())
         m_notice->setText(QStringLiteral("Es liegen keine Meldungen vor."));
     else

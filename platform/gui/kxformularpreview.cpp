@@ -1,6 +1,7 @@
 #include "kxformularpreview.h"
 
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 
 #include <QDialogButtonBox>
@@ -90,8 +91,9 @@ namespace FormViewer {
 
 kxFormularPreview* showGenericPreview(QWidget* parent, const QString& title, Anlage* page)
 {
+    // In front of a dialog that runs modally, where it can be used.
     if (!parent)
-        parent = kxCommonApplication::appMainWidget(false);
+        parent = KltServices::Interaction::ownerForNewWindow(kxCommonApplication::appMainWidget(false));
     auto* preview = new kxFormularPreview(parent, page, 18);
     preview->setWindowTitle(title);
     KltServices::Interaction::showWindow(preview);

@@ -1,5 +1,7 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/services/dialogowner.h>
+#include <platform/services/interaction.h>
 #include <platform/gui/abgabepreviewbutton.h>
 
 #include "kxhelpbrowser.h"
@@ -299,7 +301,10 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
         }
         stack->KillAll(nullptr);
     }
-    auto* dialog = new kxDlgPathDialog(m_window, nodePath, title, pagesOfNode(nodePath));
+    // Opened while a dialog runs modally (a wizard), it goes in front of
+    // that one: there it can be used and closed; behind, it could not.
+    auto* dialog = new kxDlgPathDialog(KltServices::Interaction::ownerForNewWindow(m_window), nodePath, title,
+                                       pagesOfNode(nodePath));
     stack->push(dialog);
     dialog->show();
     dialog->raise();
@@ -320,7 +325,8 @@ kxDlgPathDialog* kxMainWidgetFactory::buildDialogFromNode(const QString& dlgPath
         kx_logWarning(QStringLiteral("buildDialogFromNode: unbekannter Dialogpfad \"%1\"").arg(dlgPath));
         return nullptr;
     }
-    auto* frame = new kxDlgInfoFrame(m_window, mode, kxDialogFactory::dlgFrameWithStatusbar());
+    auto* frame = new kxDlgInfoFrame(KltServices::Interaction::ownerForNewWindow(m_window), mode,
+                                     kxDialogFactory::dlgFrameWithStatusbar());
     auto* dialog = new kxDlgPathDialog(frame, node->path, node->title, pagesOfNode(node->path));
     frame->setDialog(dialog);
     GetFensterStack(1)->push(dialog);

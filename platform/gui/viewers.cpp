@@ -1,4 +1,5 @@
 #include "viewers.h"
+#include "formpagewindow.h"
 
 #include "kxformpage.h"
 #include "kxnaviview.h"
@@ -12,10 +13,16 @@
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/dialogowner.h>
+#include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QCompleter>
 #include <QHash>
 #include <QHeaderView>
@@ -640,6 +647,79 @@ void kxFormView::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- form viewer
 
+namespace {
+// The entry "… entfernen" removes: the one whose page is shown, else the one
+// chosen in the navigation, else the one being edited or the only one
+// shown; empty when none.
+QString removalTarget(const QWidget* app, const kxFormView* m_view, const QList<Identifikator>& m_lastPages,
+                      bool m_developerView, int m_pageRow)
+{
+    if (m_developerView)
+        return m_view->recordPathAt(m_view->currentRow());
+    // The view's path of an entry of a repeated record it shows; empty when none.
+    const auto entryShown = [m_view](const QString& path) {
+        if (path.isEmpty())
+            return QString();
+        const kxPath wanted(path);
+        for (int row = 0; row < m_view->rowCount(); ++row)
+            if (m_view->isEditableRow(row) && !m_view->recordPathAt(row).isEmpty()
+                && kxPath(m_view->recordPathAt(row)) == wanted) {
+                const kxRecordSchema* kind = m_view->schemaAt(row);
+                return kind && kind->repeat != kxRepeat::None ? m_view->recordPathAt(row) : QString();
+            }
+        return QString();
+    };
+    // One entry's own page: that entry (the list of a kind is named by the
+    // kind's path, which is also its first entry's).
+    if (m_lastPages.size() == 1) {
+        const QString name = m_lastPages.first().getName();
+        const kxRecordSchema* kind = name.isEmpty() ? nullptr : kxFormSchemas::schemaFor(name);
+        if (kind && name != kind->path)
+            if (const QString own = entryShown(name); !own.isEmpty())
+                return own;
+    }
+    // The entry the navigation has chosen, when the page shows it.
+    if (QWidget* top = app->window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>()) {
+            QTreeWidgetItem* item = navi->treeWidget()->currentItem();
+            const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+            const kxRecordSchema* kind = node && !node->dataPath.isEmpty() ? kxFormSchemas::schemaFor(node->dataPath) : nullptr;
+            if (kind && node->dataPath != kind->path)  // the kind's node names no entry
+                if (const QString chosen = entryShown(node->dataPath); !chosen.isEmpty())
+                    return chosen;
+        }
+    // Else the entry of the field being edited, or the only one shown.
+    if (const QString edited = entryShown(m_view->recordPathAt(m_pageRow)); !edited.isEmpty())
+        return edited;
+    QStringList shown;
+    for (int row = 0; row < m_view->rowCount(); ++row)
+        if (const QString entry = entryShown(m_view->recordPathAt(row)); !entry.isEmpty() && !shown.contains(entry))
+            shown << entry;
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+QString entryName(const QWidget* app, const QString& recordPath)
+{
+    // As the navigation names it: "Konto 2: Girokonto" (the entry's own
+    // node, the deepest, not its kind's that shares the first one's path).
+    QString title;
+    if (QWidget* top = app->window())
+        for (kxNaviView* navi : top->findChildren<kxNaviView*>())
+            for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
+                if (const kxNaviNode* node = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
+                    if (!node->dataPath.isEmpty() && kxPath(node->dataPath) == kxPath(recordPath))
+                        title = node->title;
+    if (!title.isEmpty())
+        return title;
+    const kxRecordSchema* kind = kxFormSchemas::schemaFor(recordPath);
+    const QString what = kind && !kind->repeatLabel.isEmpty() ? kind->repeatLabel : QStringLiteral("Eintrag");
+    Steuer* steuer = activeCase();
+    DatenBase* record = steuer ? steuer->GetDB(recordPath) : nullptr;
+    const int at = kind && record ? kxFormPaths::instancesOf(steuer, kind->path, kind->repeat).indexOf(record) : -1;
+    return at >= 0 ? QStringLiteral("%1 %2").arg(what).arg(at + 1) : what;
+}
+} // namespace
+
 FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_viewerType(viewerType)
 {
@@ -750,8 +830,10 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         // gets a page of its own; the form of all entries shows it last.
         // The navigation chooses its node.
         const QString added_ = m_view->lastAddedPath();
-        const QString shownPath = m_lastPages.size() == 1 ? kxFormPaths::pathFor(m_lastPages.first()) : QString();
-        const bool entryPage = !shownPath.isEmpty() && !(kxPath(shownPath) == kxPath(kind->path));
+        // (The first entry of an indexed kind names its index, "…_[0]": its
+        // path is the kind's, its page is its own.)
+        const QString shownName = m_lastPages.size() == 1 ? m_lastPages.first().getName() : QString();
+        const bool entryPage = !shownName.isEmpty() && shownName != kind->path;
         if (entryPage) {
             Identifikator page(kind->formNr, 0, BESITZER_BEIDE, 3, 0);
             page.setName(added_);
@@ -774,13 +856,65 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         updateButtons();
     });
     connect(m_remove, &QPushButton::clicked, this, [this] {
-        m_view->removeInstance(currentRow());
+        // The entry chosen (its page, or its node in the navigation) goes,
+        // after the user confirms it, never just the one a field has the focus in.
+        const QString target = removalTarget(this, m_view, m_lastPages, m_developerView, m_pageRow);
+        const kxRecordSchema* kind = target.isEmpty() ? nullptr : kxFormSchemas::schemaFor(target);
+        int row = -1;
+        for (int r = 0; r < m_view->rowCount() && row < 0; ++r)
+            if (m_view->recordPathAt(r) == target && m_view->isEditableRow(r))
+                row = r;
+        if (row < 0 || !kind) {
+            updateButtons();
+            return;
+        }
+        const QString what = kind->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : kind->repeatLabel;
+        const QString name = entryName(this, target);
+        if (KltServices::Message::yesNoQuestion(
+                this, QStringLiteral("%1 entfernen").arg(what),
+                QStringLiteral("Möchten Sie „%1“ mit allen Angaben entfernen?").arg(KltServices::literalText(name)))
+            != KLT::DialogButton::Yes)
+            return;
+        const bool ownPage = m_lastPages.size() == 1 && kxPath(kxFormPaths::pathFor(m_lastPages.first())) == kxPath(target);
+        if (!m_view->removeInstance(row))
+            return;
         m_pageRow = -1;
-        updatePages();
+        if (ownPage && !m_developerView) {
+            // Its own page is gone with it: the page of all entries of the kind follows.
+            Identifikator all(m_lastPages.first().getFormNr(), 0, BESITZER_BEIDE, 3, 0);
+            declSlist<Identifikator> pages;
+            pages.append(new Identifikator(all));
+            showPages(pages);
+            pages.deleteAll();
+        } else {
+            updatePages();
+        }
         updateButtons();
     });
     connect(m_view, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
     updateButtons();
+}
+
+QDialog* kxShowFormPageInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title)
+{
+    auto* dialog = new QDialog(owner);
+    dialog->setObjectName(QStringLiteral("formPageWindow"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* app = new FormularApp(nullptr, viewerType, dialog);
+    layout->addWidget(app, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    declSlist<Identifikator> pages;
+    pages.append(new Identifikator(page));
+    app->showPages(pages);
+    pages.deleteAll();
+    dialog->resize(720, 560);
+    KltServices::Interaction::showWindow(dialog);
+    return dialog;
 }
 
 FormularApp::~FormularApp()
@@ -938,7 +1072,7 @@ void FormularApp::updateButtons()
     const bool repeated = schemaEntry && schemaEntry->repeat != kxRepeat::None && schemaEntry->editable();
     m_add->setVisible(repeated);
     m_remove->setVisible(repeated);
-    m_remove->setEnabled(repeated && !m_view->recordPathAt(currentRow()).isEmpty());
+    m_remove->setEnabled(repeated && !removalTarget(this, m_view, m_lastPages, m_developerView, m_pageRow).isEmpty());
     if (repeated) {
         const QString what = schemaEntry->repeatLabel.isEmpty() ? QStringLiteral("Eintrag") : schemaEntry->repeatLabel;
         m_add->setText(QStringLiteral("%1 hinzufügen").arg(what));

@@ -1,10 +1,13 @@
 #include "interaction.h"
+#include "dialogowner.h"
 
 #include "appcontext.h"
 
 #include <platform/system/log.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -557,10 +560,40 @@ bool getPin(QWidget* parent, const QString& title, const QString& text, const QS
                      QStringLiteral("OK"));
 }
 
+namespace {
+QList<QPointer<QDialog>>& runningDialogs()
+{
+    static QList<QPointer<QDialog>> running;
+    return running;
+}
+} // namespace
+
+QDialog* runningDialog()
+{
+    QList<QPointer<QDialog>>& running = runningDialogs();
+    for (int i = running.size() - 1; i >= 0; --i)
+        if (running.at(i))
+            return running.at(i).data();
+    return nullptr;
+}
+
+QWidget* ownerForNewWindow(QWidget* fallback)
+{
+    if (QDialog* dialog = runningDialog())
+        return dialog;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return fallback;
+}
+
 int execDialog(QDialog* dialog, const QString& kind)
 {
     if (!dialog)
         return QDialog::Rejected;
+    runningDialogs().append(QPointer<QDialog>(dialog));
+    struct Pop {
+        ~Pop() { runningDialogs().removeLast(); }
+    } pop;
     Question q;
     q.kind = kind;
     q.title = dialog->windowTitle();

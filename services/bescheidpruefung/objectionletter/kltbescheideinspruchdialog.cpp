@@ -85,8 +85,9 @@ QToolButton* kltBescheidEinspruchItem::makeButton(const QString& tip, const QStr
     auto* button = new QToolButton(this);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(kx_getIcon(icon));
+    // Without its image the button says in full what it does.
     if (button->icon().isNull())
-        button->setText(tip.section(QLatin1Char(' '), 1, 1).left(1));
+        button->setText(tip);
     button->setToolTip(tip);
     auto* effect = new QGraphicsOpacityEffect(button);
     effect->setOpacity(0);

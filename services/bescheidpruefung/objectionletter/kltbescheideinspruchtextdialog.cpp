@@ -262,8 +262,9 @@ KLT::Button* kltBescheidEinspruchTextDialog::addToolButton(const QString& icon, 
     auto* button = new KLT::Button(m_toolbar);
     button->setButtonStyle(5);
     button->setIcon(kx_getIcon(icon));
+    // Without its image the button says in full what it does.
     if (button->icon().isNull())
-        button->setText(tip.left(1));
+        button->setText(tip);
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
     m_toolbar->addWidget(button);

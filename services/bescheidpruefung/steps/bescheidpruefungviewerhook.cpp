@@ -22,8 +22,13 @@ bool kx_showBescheidForm(QWidget* parent, int form, int person, const QString& t
 {
     if (viewerHook() && viewerHook()(form, person, title))
         return true;
-    kltMessageHinweis(parent, QStringLiteral("Die Ansicht „%1“ ist in dieser Version noch nicht verfügbar.").arg(title), false,
-                      title);
+    // The hook answers false only when there is no main window whose form
+    // viewer could show the page.
+    kltMessageHinweis(parent,
+                      QStringLiteral("Die Ansicht „%1“ konnte nicht geöffnet werden: Es ist kein Programmfenster "
+                                     "mit einer Formularansicht geöffnet.")
+                          .arg(title),
+                      false, title);
     return false;
 }
 

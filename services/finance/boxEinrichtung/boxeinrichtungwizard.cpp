@@ -115,7 +115,6 @@ void BoxEinrichtungWizard_::setBoxAktivieren(bool on) { getVar(QStringLiteral("b
 unsigned int BoxEinrichtungWizard_::belegecount() const { return getVar(QStringLiteral("belegecount"))->toUInt(); }
 
 void BoxEinrichtungWizard_::setReceiptDownload(ReceiptDownload download) { receiptDownload() = std::move(download); }
-bool BoxEinrichtungWizard_::hasReceiptDownload() { return bool(receiptDownload()) || KLT::ZorvanePlugin::instance(); }
 
 bool BoxEinrichtungWizard_::downloadBoxItems(bool withProgress)
 {
@@ -266,10 +265,6 @@ void BoxEinrichtungWizard::start(QWidget* parent)
         int removed = 0;
         if (plugin)
             plugin->deleteAllDokaloDocuments(KLT::BoxItem::TypeReceipt, removed);
-    } else if (!BoxEinrichtungWizard_::hasReceiptDownload()) {
-        // No booking table to take the receipts: the box stays set up and active.
-        kltMessageHinweis(parent, macros(QStringLiteral("Die $TR(DOKALO) ist für diese Steuererklärung eingerichtet. "
-                                                        "Das Übernehmen der Belege in den Steuerfall ist noch nicht verfügbar.")));
     } else if (!data->downloadBoxItems(true)) {
         KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO) - Fehler")),
                                       QStringLiteral("Es ist ein Fehler beim Laden der Belege aufgetreten"));

@@ -67,7 +67,6 @@ public:
     // (the first: receipts fetched); false on failure.
     using ReceiptDownload = std::function<bool(int type, int& received, int& added, int& changed)>;
     static void setReceiptDownload(ReceiptDownload download);
-    static bool hasReceiptDownload();
 
 public slots:
     void cancelLoadBoxItems();

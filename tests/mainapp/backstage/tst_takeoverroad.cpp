@@ -211,6 +211,7 @@ private slots:
         QDir().mkpath(QFileInfo(saved).absolutePath());
 
         QStringList problems;
+        QStringList countShown;
         QString pageTitle;
         QString takenFrom;
         Interaction::ScriptGuard script;
@@ -237,6 +238,24 @@ private slots:
             for (QAbstractButton* b : topics->findChildren<QAbstractButton*>())
                 if (b->text().contains(QStringLiteral("SUMTEXT(")))
                     problems << QStringLiteral("Makrotext auf der Themenseite: ") + b->text();
+            // The count line says how many of the topics shown are switched on.
+            const auto countLine = [&] {
+                QString line;
+                for (QLabel* label : topics->findChildren<QLabel*>())
+                    if (label->isVisibleTo(topics) && label->text().contains(QStringLiteral(" ausgewählt")))
+                        line = label->text();
+                return line;
+            };
+            const auto switchedOn = [&] {
+                int on = 0, all = 0;
+                for (kxOnOffToggle* toggle : topics->findChildren<kxOnOffToggle*>())
+                    if (toggle->isVisibleTo(topics)) {
+                        ++all;
+                        on += toggle->isChecked() ? 1 : 0;
+                    }
+                return QStringLiteral("%1 von %2 ausgewählt").arg(on).arg(all);
+            };
+            countShown << countLine() << switchedOn();
             for (const QString& path : {Vorsorge, Haushalt}) {
                 const DUWizzardTopic t = wizard->getTopics().topicByPath(path);
                 auto* toggle = qobject_cast<kxOnOffToggle*>(topics->getControl(t.name));
@@ -244,6 +263,11 @@ private slots:
                     problems << QStringLiteral("Schalter für ") + path;
                 else
                     toggle->click();
+            }
+            countShown << countLine() << switchedOn();
+            for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+                host->resize(size.width() - 80, size.height() - 120);
+                host->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("datenuebernahme-themen-%1.png").arg(size.width())));
             }
             host->resize(760, 640);
             const QString shot = qEnvironmentVariable("QUON_WIZARD_SHOT");
@@ -301,6 +325,12 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
         QVERIFY(script.verify());
+        // Shown, then two topics switched off: the line counts the switches as they stand.
+        QCOMPARE(countShown.size(), 4);
+        QVERIFY2(!countShown.at(1).startsWith(QStringLiteral("0 von ")), qPrintable(countShown.at(1)));
+        QVERIFY2(countShown.at(0).contains(countShown.at(1)), qPrintable(countShown.at(0) + " / " + countShown.at(1)));
+        QVERIFY2(countShown.at(2).contains(countShown.at(3)), qPrintable(countShown.at(2) + " / " + countShown.at(3)));
+        QVERIFY(countShown.at(3) != countShown.at(1));
     }
 };
 

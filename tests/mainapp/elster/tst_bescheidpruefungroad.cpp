@@ -18,6 +18,7 @@
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
@@ -27,6 +28,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
 #include <mainapp/views/viewcontroller.h>
@@ -38,6 +40,11 @@
 #include <tests/support/testmain.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPainter>
+#include <QDialogButtonBox>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -347,6 +354,192 @@ private slots:
         QCOMPARE(nachher, 2);
         QCOMPARE(aktuell, 1);
         QVERIFY(seen.at(0).amountsShown && seen.at(1).amountsShown);
+    }
+
+    // The results agree: "Fertig" opens the follow-up page over the wizard,
+    // and the tax office's comments open from it. Both come in front of the
+    // running wizard, where the user can read and close them; behind it
+    // every other window is blocked until the wizard ends.
+    void wizardsWindowsComeInFrontAndClose()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString cert = office.pki(QStringLiteral("user.pfx"));
+        const QDir shots = screenshotDir(fixture.dir.path());
+        const auto waitFor = [](const std::function<bool()>& ready) {
+            QDeadlineTimer deadline(30000);
+            while (!ready() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return ready();
+        };
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        QStringList problems;
+        bool followUpInFront = false, followUpClosed = false, commentsInFront = false, wizardStays = false;
+        QString followUpText;
+        int commentsForm = 0;
+        QStringList bescheidRows;
+        QDate bescheidDatum;
+        qint64 bescheidSteuer = 0;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            if (!wizard) {
+                problems << QStringLiteral("kein Prüfassistent");
+                return int(QDialog::Rejected);
+            }
+            frame->show();
+            for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+                // The wizard's window as the screen of that size holds it.
+                frame->resize(size.width() - 80, size.height() - 120);
+                QCoreApplication::processEvents();
+                // "Erläuterungen vom Finanzamt": the comments in a window in front of the wizard.
+                script.expect(Kind::Window).title(QStringLiteral("Kommentare des Finanzamts")).onDialog([&](QDialog* w) {
+                    commentsInFront = w->parentWidget() == frame;
+                    if (auto* app = w->findChild<FormularApp*>())
+                        commentsForm = app->getLastPages().isEmpty() ? 0 : app->getLastPages().first().getFormNr();
+                    w->show();
+                    w->move(frame->pos() + QPoint(60, 60));
+                    QCoreApplication::processEvents();
+                    w->grab().save(shots.filePath(QStringLiteral("bescheid-kommentare-%1.png").arg(size.width())));
+                    w->close();
+                    return int(QDialog::Accepted);
+                });
+                // The check's step, where its buttons are.
+                if (wizard->currentStepId() != 2 && wizard->forwardButton()->isEnabled())
+                    wizard->forwardButton()->click();
+                QPushButton* comments = nullptr;
+                QPushButton* finish = nullptr;
+                for (QPushButton* b : frame->findChildren<QPushButton*>()) {
+                    if (b->text() == QStringLiteral("Erläuterungen vom Finanzamt") && b->isVisibleTo(frame))
+                        comments = b;
+                    if (b->text() == QStringLiteral("Fertig") && b->isVisibleTo(frame) && b->isEnabled())
+                        finish = b;
+                }
+                if (!comments) {
+                    problems << QStringLiteral("Knopf „Erläuterungen vom Finanzamt“ fehlt");
+                    return int(QDialog::Rejected);
+                }
+                comments->click();
+                // "Fertig" (results agree) opens the follow-up page in front of
+                // the wizard, which stays; with deviations the page is asked
+                // for the same way, as the step's finish asks for it.
+                if (finish)
+                    finish->click();
+                else
+                    QMetaObject::invokeMethod(mainWindow(), "openDialog", Qt::QueuedConnection,
+                                              Q_ARG(QString, QStringLiteral("NB[M]")));
+                kxDlgPathDialog* followUp = nullptr;
+                waitFor([&] {
+                    for (kxDlgPathDialog* d : frame->findChildren<kxDlgPathDialog*>())
+                        if (d->dlgPath().startsWith(QLatin1String("NB[M]")) && d->isVisible())
+                            followUp = d;
+                    return followUp != nullptr;
+                });
+                if (!followUp) {
+                    problems << QStringLiteral("keine Nachbereitung vor dem Assistenten");
+                    return int(QDialog::Rejected);
+                }
+                followUpInFront = followUp->parentWidget() == frame;
+                wizardStays = frame->isVisible();
+                if (auto* message = followUp->findChild<QLabel*>(QStringLiteral("dialogMessage")))
+                    followUpText = message->text();
+                QCoreApplication::processEvents();
+                QPixmap shot = frame->grab();
+                {
+                    QPainter painter(&shot);
+                    // The page over the wizard, where it stands on the screen.
+                    followUp->move(frame->pos() + QPoint(40, 40));
+                    painter.drawPixmap(QPoint(40, 40), followUp->grab());
+                }
+                shot.save(shots.filePath(QStringLiteral("bescheid-nachbereitung-%1.png").arg(size.width())));
+                // "Schließen" closes it.
+                QPointer<kxDlgPathDialog> guard(followUp);
+                if (auto* box = followUp->findChild<QDialogButtonBox*>(QStringLiteral("dialogButtons")))
+                    box->button(QDialogButtonBox::Close)->click();
+                followUpClosed = waitFor([&] { return guard.isNull() || !guard->isVisible(); });
+                if (!followUpClosed)
+                    return int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        });
+
+        ProgramRun run;
+        run.then([&] {
+               kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(office.spool()), QStringLiteral("ElsterSpool"),
+                                                              QStringLiteral("Printer"));
+               run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet"));
+           })
+            .then([&] {
+                kxCommandEvt event(mainWindow(), 3066);
+                event.setLParam(1);
+                mainWindow()->command(&event);
+            })
+            .then([&] {
+                auto* action = mainWindow()->findChild<QAction*>(QStringLiteral("menu_pruefeSteuerbescheid"));
+                run.check(action && action->isEnabled(), QStringLiteral("Menüpunkt Steuerbescheid prüfen"));
+                if (action)
+                    action->trigger();
+                QCoreApplication::processEvents();
+                QPushButton* button = nullptr;
+                for (kxDlgPathDialog* p : mainWindow()->findChildren<kxDlgPathDialog*>())
+                    if (p->dlgPath() == QLatin1String("NB[B]") && p->isVisible())
+                        button = p->findChild<QPushButton*>(QStringLiteral("action_Bescheidpruefung1"));
+                run.check(button != nullptr, QStringLiteral("Knopf der Prüfung"));
+                if (button)
+                    button->click();
+            })
+            .then([&] {
+                // "Prüfen und Abgeben → Steuerbescheid" lists the fetched assessment.
+                kxNaviView* navi = qobject_cast<kxNaviView*>(mainWindow()->mainNaviView());
+                const kxNaviNode* node = nullptr;
+                for (const kxNaviNode& n : kxNaviTree_::getTree()->nodes())
+                    if (n.path == QLatin1String("CHECK[B]\\BDS003"))
+                        node = &n;
+                run.check(navi && node, QStringLiteral("Knoten Steuerbescheid"));
+                if (!navi || !node)
+                    return;
+                navi->activateNode(node->id);
+                QCoreApplication::processEvents();
+                if (FormularApp* app = shownForm(mainWindow()))
+                    bescheidRows = app->getFormView()->rowTexts();
+                const ElsterBDS bds = ElsterBDSListe_(ProjektIndex::activeIndex(), 0).GetAktuellerBescheid();
+                bescheidDatum = bds.getBescheiddatum();
+                bool ok = false;
+                bescheidSteuer = bds.getData().wert(QStringLiteral("FestzusetzendeEinkommensteuer")).toLongLong(&ok);
+                for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+                    mainWindow()->resize(size);
+                    QCoreApplication::processEvents();
+                    mainWindow()->grab().save(screenshotDir(fixture.dir.path())
+                                                  .filePath(QStringLiteral("steuerbescheid-seite-%1.png").arg(size.width())));
+                }
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(script.verify());
+        const QString rows = bescheidRows.join(QLatin1Char('\n'));
+        QVERIFY2(!rows.contains(QStringLiteral("Noch keine Einträge")), qPrintable(rows));
+        QVERIFY(bescheidDatum.isValid());
+        QVERIFY2(rows.contains(bescheidDatum.toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(rows));
+        QVERIFY2(rows.contains(QStringLiteral("Einkommensteuer = ") + EuroType::fromCents(bescheidSteuer).getText(2)), qPrintable(rows));
+        QVERIFY(followUpInFront);
+        QVERIFY(wizardStays);
+        QVERIFY(followUpClosed);
+        QCOMPARE(followUpText, QStringLiteral("Zu dieser Seite gibt es keine Eingaben."));
+        QVERIFY(commentsInFront);
+        QCOMPARE(commentsForm, 2567);
     }
 
     void objection_data()

@@ -55,6 +55,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -179,6 +181,7 @@ private slots:
         versand.expectSending(script);
 
         QStringList problems;
+        bool kommentareGezeigt = false;
         auto want = [&](bool ok, const QString& what) {
             if (!ok)
                 problems << what;
@@ -218,11 +221,7 @@ private slots:
             // "Erläuterungen anzeigen": the tax office's comments of the person in viewer 18.
             if (auto* kommentare = part->findChild<QPushButton*>(QStringLiteral("bescheidpruefwidgetAccordionKommentare")))
                 kommentare->click();
-            auto* viewer = qobject_cast<FormularApp*>(mainWindow()->viewController()->getViewer(18));
-            want(viewer && !viewer->getLastPages().isEmpty() && viewer->getLastPages().first().getFormNr() == 2567
-                     && viewer->getLastPages().first().getBesitzer() == 1
-                     && viewer->getLastPages().first().getTitel() == QStringLiteral("Kommentare des Finanzamts"),
-                 QStringLiteral("Kommentare des Finanzamts nicht gezeigt"));
+            want(kommentareGezeigt, QStringLiteral("Kommentare des Finanzamts nicht gezeigt"));
             // "Zur Eingabemaske" of the taxable income: its one form, the way back noted.
             KLT::BescheidpruefungPruefAccordion* zve = partOf(relevant, QStringLiteral("ZuVersteuerndesEinkommen"));
             open(zve);
@@ -255,6 +254,10 @@ private slots:
             kltBescheidEinspruchItem* item = dialog->liste()->firstOpenItem();
             if (!want(item && item->key() == SteuerVar, QStringLiteral("kein offener Absatz des Punktes")))
                 return int(QDialog::Rejected);
+            // The paragraph's buttons show what they do: an icon and a tooltip, no stray letter.
+            for (QToolButton* b : item->findChildren<QToolButton*>())
+                want(!b->icon().isNull() && b->text().isEmpty() && !b->toolTip().isEmpty(),
+                     QStringLiteral("Absatzknopf ohne Bild: ") + b->toolTip() + QLatin1Char('/') + b->text());
             item->click();
             want(item->type() == 3 && dialog->uebernehmenButton()->isEnabled(), QStringLiteral("Absatz nicht geschrieben"));
             dialog->grab().save(shots.filePath(QStringLiteral("bescheidvergleich-einspruch.png")));
@@ -270,6 +273,11 @@ private slots:
             auto* header = part ? part->findChild<kltBescheidEinspruchTextDialogTemplateHeader*>() : nullptr;
             if (!want(header != nullptr, QStringLiteral("keine Vorlage ") + Vorlage))
                 return int(QDialog::Rejected);
+            // The tool bar's buttons: each an icon and a tooltip, no stray letter.
+            for (QAbstractButton* b : editor->findChildren<QToolBar*>().value(0)->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(editor))
+                    want(!b->icon().isNull() && b->text().isEmpty() && !b->toolTip().isEmpty(),
+                         QStringLiteral("Werkzeugknopf ohne Bild: ") + b->toolTip() + QLatin1Char('/') + b->text());
             header->insertButton()->click();
             QTextDocument* doc = editor->editor()->document();
             QTextCursor platz = doc->find(QStringLiteral("[Datum]"));
@@ -283,6 +291,18 @@ private slots:
             return editor->result();
         });
 
+        // "Erläuterungen anzeigen": the tax office's comments of the person,
+        // in a window in front of the running wizard (behind it no window
+        // could be used).
+        script.expect(Kind::Window).title(QStringLiteral("Kommentare des Finanzamts")).onDialog([&](QDialog* w) {
+            auto* viewer = w->findChild<FormularApp*>();
+            kommentareGezeigt = viewer && !viewer->getLastPages().isEmpty() && viewer->getLastPages().first().getFormNr() == 2567
+                                && viewer->getLastPages().first().getBesitzer() == 1
+                                && viewer->getLastPages().first().getTitel() == QStringLiteral("Kommentare des Finanzamts")
+                                && w->parentWidget() && w->parentWidget()->findChild<KLT::BescheidpruefungWizard*>();
+            w->close();
+            return int(QDialog::Accepted);
+        });
         ProgramRun run;
         versand.steps(run, [&] {
             run.check(mainWindow()->saveProjectByPath(versand.copy), QStringLiteral("gespeichert"));

@@ -21,6 +21,8 @@
 #include <tests/support/testmain.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +82,8 @@ private slots:
         int assessments = 0;
         QString viewerTitle;
         QStringList reportTexts;
+        QStringList pagesCut;
+        int pagesShown = 0;
         run.then([&] {
                office.useInProgram();
                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(pdf), QStringLiteral("DruckDatei"), QStringLiteral("Printer"));
@@ -106,6 +110,20 @@ private slots:
                     return;
                 viewerTitle = report->windowTitle();
                 reportTexts = report->pageTexts();
+                // At either screen size the page fits the window: no value cut off at its right.
+                for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+                    report->show();
+                    report->resize(size.width() - 120, size.height() - 100);
+                    QCoreApplication::processEvents();
+                    auto* area = report->findChild<QScrollArea*>();
+                    for (QLabel* page : report->findChildren<QLabel*>(QStringLiteral("vorschauSeite")))
+                        if (area && page->isVisible() && page->pixmap()
+                            && page->mapTo(area->viewport(), QPoint(page->pixmap()->width(), 0)).x() > area->viewport()->width())
+                            pagesCut << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+                    pagesShown += report->findChildren<QLabel*>(QStringLiteral("vorschauSeite")).size();
+                    report->grab().save(screenshotDir(fixture.dir.path())
+                                            .filePath(QStringLiteral("sendebericht-%1.png").arg(size.width())));
+                }
                 report->grab().save(reportShot);
                 if (!keep.isEmpty())
                     report->grab().save(QDir(keep).filePath(QStringLiteral("sendebericht.png")));
@@ -151,6 +169,11 @@ private slots:
         QCOMPARE(viewerTitle, QStringLiteral("ELSTER Sendebericht"));
         QVERIFY(!reportTexts.isEmpty());
         QVERIFY2(reportTexts.join(QLatin1Char('\n')).contains(record.getTicket()), qPrintable(reportTexts.join('\n')));
+        // The wage of the sample's taxpayer (42,350 euros) in German grouping.
+        QVERIFY2(reportTexts.join(QLatin1Char('\n')).contains(QStringLiteral("42.350,00")), qPrintable(reportTexts.join('\n')));
+        QVERIFY2(!reportTexts.join(QLatin1Char('\n')).contains(QStringLiteral("42350,00")), qPrintable(reportTexts.join('\n')));
+        QVERIFY(pagesShown > 0);
+        QVERIFY2(pagesCut.isEmpty(), qPrintable(pagesCut.join(QStringLiteral(", "))));
         QVERIFY(QFileInfo(reportShot).size() > 0);
         // "Drucken..." on paper printed the forms of both persons.
         QFile printed(pdf);

@@ -114,6 +114,12 @@ private slots:
                 run.check(file, QStringLiteral("Menü Datei"));
                 if (!file)
                     return;
+                // Its entries say what they do, in words, not in the file format's name.
+                for (const auto& [slot, text] : {std::pair{"exportSteuerbescheidJSONFromFile", "Steuerbescheid in Datei e&xportieren ..."},
+                                                 std::pair{"importSteuerbescheidJSONFromFile", "Steuerbescheid aus Datei &importieren ..."}}) {
+                    auto* entry = mainWindow()->findChild<QAction*>(QStringLiteral("menu_") + QString::fromLatin1(slot));
+                    run.check(entry && entry->text() == QString::fromUtf8(text), QString::fromUtf8(text));
+                }
                 file->popup(mainWindow()->mapToGlobal(QPoint(0, 0)));
                 QCoreApplication::processEvents();
                 file->grab().save(menuShot);

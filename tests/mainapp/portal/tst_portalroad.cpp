@@ -193,7 +193,11 @@ private slots:
                 if (auto* extras = mainWindow()->findChild<QMenu*>(QStringLiteral("menuExtras"))) {
                     extras->popup(mainWindow()->mapToGlobal(QPoint(250, 30)));
                     extras->grab().save(shots.filePath(QStringLiteral("portal-extras.png")));
-                    if (auto* portal = mainWindow()->findChild<QMenu*>(QStringLiteral("menuYRMWebPortal"))) {
+                    auto* portal = mainWindow()->findChild<QMenu*>(QStringLiteral("menuYRMWebPortal"));
+                    // The submenu says what the portal is, beside its name.
+                    run.check(portal && portal->title() == QStringLiteral("Mitgliederportal des Vereins (YRM WebPortal)"),
+                              QStringLiteral("Untermenü des Mitgliederportals"));
+                    if (portal) {
                         portal->popup(mainWindow()->mapToGlobal(QPoint(500, 30)));
                         portal->grab().save(shots.filePath(QStringLiteral("portal-menu.png")));
                         portal->hide();

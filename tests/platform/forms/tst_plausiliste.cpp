@@ -232,7 +232,9 @@ private slots:
 
         kltPlausilistenWidget transmission(nullptr, QString(), 0x80, 15, true, 3);
         QVERIFY(transmission.rowTexts().isEmpty());
-        QVERIFY(transmission.findChild<QLabel*>(QStringLiteral("plausiNotice"))->text().contains(QStringLiteral("noch nicht verfügbar")));
+        QCOMPARE(transmission.findChild<QLabel*>(QStringLiteral("plausiNotice"))->text(),
+                 QStringLiteral("Die Meldungen dieser Übersicht konnten nicht ermittelt werden: "
+                                "für sie ist keine Prüfung eingerichtet."));
     }
 
     // One flyout and one dialog at most: open() fills the open one anew, kill() closes it.
