@@ -225,6 +225,10 @@ private slots:
         row("25 mini-jobs +289", a, "Par35a.AufwendungenMiniJobsSumme", 1, 289, 6561, 2);
         row("26 household services +289", a, "Par35a.AufwendungenPflegeUndDienstleisterSumme", 1, 289, 6561, 2);
         row("27 craftsmen +500", a, "Par35a.AufwendungenHandwerkerSumme", 1, 500, 11350, 2);
+        // The three the road test moves through the panel.
+        row("3 his pension's work expenses +1,000", b, "NichtselbstaendigeArbeit[0].Werbungskosten.WerbungskostenVersorgungsbezuege", 1, 1000, 13200, 1);
+        row("20 other insurance +1,000, the old law more", b, "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege", 1, 1000, 12000, 2);
+        row("25 mini-jobs of the couple +289", b, "Par35a.AufwendungenMiniJobsSumme", 1, 289, 5780, 2);
     }
     void everyRowMovesTheComputation()
     {
