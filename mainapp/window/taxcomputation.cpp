@@ -98,11 +98,14 @@ private:
     qint64 c(const QString& name) const { return m_t.euro(name).cents(); }
     static QString betrag(qint64 cents) { return EuroType::fromCents(cents).getText(2, EuroType::Grouping) + QStringLiteral(" €"); }
 
+    // A section's heading: a row of the one table, so that every amount
+    // stands in one column.
     void kopf(const QString& text)
     {
-        schliesse();
-        m_html += QStringLiteral("<p style=\"margin-top:10px;\"><b>%1</b></p><table>").arg(text.toHtmlEscaped());
+        if (!m_offen)
+            m_html += QStringLiteral("<table>");
         m_offen = true;
+        m_html += QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top:10px;\"><b>%1</b></td></tr>").arg(text.toHtmlEscaped());
     }
     void schliesse()
     {
@@ -121,9 +124,10 @@ private:
                       .arg(fett ? QStringLiteral("<b>%1</b>").arg(t) : t,
                            fett ? QStringLiteral("<b>%1</b>").arg(betrag(cents)) : betrag(cents));
     }
-    void zeileV(const char* text, const char* var, bool immer = false, bool fett = false, int vorzeichen = 1)
+    // Deducted amounts ("− …") stand as they are, the sign in the text.
+    void zeileV(const char* text, const char* var, bool immer = false, bool fett = false)
     {
-        zeile(QString::fromUtf8(text), vorzeichen * c(QString::fromLatin1(var)), immer, fett);
+        zeile(QString::fromUtf8(text), c(QString::fromLatin1(var)), immer, fett);
     }
     void hinweis(const QString& text)
     {
@@ -145,7 +149,7 @@ private:
                 const qint64 tats = c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"));
                 zeile(tats >= wk ? QStringLiteral("− Werbungskosten (§ 9 EStG)")
                                  : QStringLiteral("− Arbeitnehmer-Pauschbetrag (§ 9a EStG; Werbungskosten %1)").arg(betrag(tats)),
-                      -wk, true);
+                      wk, true);
                 zeile(QStringLiteral("= Einkünfte aus nichtselbständiger Arbeit"), c(v("NichtselbstaendigeArbeit[%1].Einkuenfte")), true);
             }
             const qint64 rente = c(v("SonstigeEinkuenfte[%1].Renten.Rentenbetrag"));
@@ -156,10 +160,10 @@ private:
                           .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
                           .arg(anteil),
                       rente, true);
-                zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), -c(v("SonstigeEinkuenfte[%1].Renten.Freibetrag")), true);
+                zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(v("SonstigeEinkuenfte[%1].Renten.Freibetrag")), true);
                 zeile(QStringLiteral("= steuerpflichtiger Teil"), c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
                 zeile(QStringLiteral("− Werbungskosten (mindestens Pauschbetrag 102 €, § 9a EStG)"),
-                      -c(v("SonstigeEinkuenfte[%1].Renten.Werbungskosten")), true);
+                      c(v("SonstigeEinkuenfte[%1].Renten.Werbungskosten")), true);
                 zeile(QStringLiteral("= Einkünfte aus Renten"), c(v("SonstigeEinkuenfte[%1].Renten.Einkuenfte")), true);
                 const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
                 if (beginn > 0 && jahr > basisjahr && !c(v("Renten[%1].Anpassungsbetrag"))
@@ -180,15 +184,15 @@ private:
                   c(v("SonstigeEinkuenfte[%1].Veraeusserungsgeschaefte.ZuBesteuern")));
             if (c(v("Kapitalertraege[%1].SummeErtraege"))) {
                 zeile(QStringLiteral("Kapitalerträge"), c(v("Kapitalertraege[%1].SummeErtraege")), true);
-                zeile(QStringLiteral("− Sparer-Pauschbetrag (§ 20 Abs. 9 EStG)"), -c(v("Kapitalertraege[%1].SparerPauschbetrag")), true);
+                zeile(QStringLiteral("− Sparer-Pauschbetrag (§ 20 Abs. 9 EStG)"), c(v("Kapitalertraege[%1].SparerPauschbetrag")), true);
                 zeile(QStringLiteral("= Einkünfte aus Kapitalvermögen"), c(v("Kapitalertraege[%1].Einkuenfte")), true);
             }
         }
         kopf(QStringLiteral("Gesamtbetrag der Einkünfte"));
         zeileV("Summe der Einkünfte", "SummeDerEinkuenfte", true, true);
-        zeileV("− Altersentlastungsbetrag (§ 24a EStG)", "Par24a.Altersentlastungsbetrag", false, false, -1);
-        zeileV("− Entlastungsbetrag für Alleinerziehende (§ 24b EStG)", "Par24b.Entlastungsbetrag", false, false, -1);
-        zeileV("− Freibetrag für Land- und Forstwirte (§ 13 Abs. 3 EStG)", "Par13.Freibetrag", false, false, -1);
+        zeileV("− Altersentlastungsbetrag (§ 24a EStG)", "Par24a.Altersentlastungsbetrag");
+        zeileV("− Entlastungsbetrag für Alleinerziehende (§ 24b EStG)", "Par24b.Entlastungsbetrag");
+        zeileV("− Freibetrag für Land- und Forstwirte (§ 13 Abs. 3 EStG)", "Par13.Freibetrag");
         zeileV("= Gesamtbetrag der Einkünfte", "GesamtbetragDerEinkuenfte", true, true);
         if (m_t.getVar(QStringLiteral("Kapitalertraege.ImTarif"), QString(), true)->toInt() == 1)
             hinweis(QStringLiteral("Die Kapitalerträge sind nach der Günstigerprüfung (§ 32d Abs. 6 EStG) im Tarif besteuert."));
@@ -218,8 +222,7 @@ private:
             kopf(QStringLiteral("Außergewöhnliche Belastungen"));
             if (agb) {
                 zeile(QStringLiteral("Aufwendungen abzüglich Erstattungen"), agb, true);
-                zeileV("− zumutbare Belastung (§ 33 Abs. 3 EStG)", "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung", true,
-                       false, -1);
+                zeileV("− zumutbare Belastung (§ 33 Abs. 3 EStG)", "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung", true);
             }
             zeile(QStringLiteral("Behinderten-Pauschbetrag (§ 33b EStG)"), pausch);
             zeileV("Abzug", "AussergewoehnlicheBelastungen.Aktuell.Abzug", true, true);
@@ -230,16 +233,16 @@ private:
     {
         kopf(QStringLiteral("Einkommensteuer"));
         zeileV("Einkommen", "Einkommen", true, true);
-        zeileV("− Freibeträge für Kinder (§ 32 Abs. 6 EStG)", "Kinder.Freibetraege", false, false, -1);
+        zeileV("− Freibeträge für Kinder (§ 32 Abs. 6 EStG)", "Kinder.Freibetraege");
         zeileV("= zu versteuerndes Einkommen", "ZuVersteuerndesEinkommen", true, true);
         zeileV("Einkünfte unter Progressionsvorbehalt (§ 32b EStG)", "Par32b.Progressionsvorbehalt");
         const bool splitting = m_t.Grunddaten().getVeranlagungsart() == 2;
         zeile(splitting ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif)")
                         : QStringLiteral("Tarifliche Einkommensteuer (Grundtarif)"),
               c(QStringLiteral("TariflicheEinkommensteuer")), true);
-        zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG)", "Par35.Ermaessigung", false, false, -1);
-        zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung", false, false, -1);
-        zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung", false, false, -1);
+        zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG)", "Par35.Ermaessigung");
+        zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung");
+        zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
         if (m_t.getVar(QStringLiteral("Kinder.FreibetraegeAbgezogen"), QString(), true)->toInt() == 1)
             zeileV("+ Kindergeld (§ 31 EStG)", "Kinder.Kindergeld");
         zeileV("+ Abgeltungsteuer auf Kapitalerträge (§ 32d EStG)", "Par32d.Einkommensteuer");

@@ -116,10 +116,10 @@ private slots:
                 w->activateWindow();
                 run.check(QTest::qWaitForWindowActive(w), QStringLiteral("Hauptfenster aktiv"));
                 tippe(run, w,
-                      {QStringLiteral("2001:aa1_Vorname=Heinz;aa1_Name=Krämer;aa1_Geburtsdatum=12.03.1949;"
+                      {QStringLiteral("2001:aa1_Vorname=Heinz;aa1_Name=Kraemer;aa1_Geburtsdatum=12.03.1949;"
                                       "aa1_Strasse=Poppelsdorfer Allee;aa1_Hausnummer=10;aa1_PLZ=53111;aa1_Ort=Bonn;"
                                       "aa1_Familienstand=verheiratet"),
-                       QStringLiteral("2002:aa6_Vorname=Ingrid;aa6_Name=Krämer;aa6_Geburtsdatum=20.06.1951"),
+                       QStringLiteral("2002:aa6_Vorname=Ingrid;aa6_Name=Kraemer;aa6_Geburtsdatum=20.06.1951"),
                        QStringLiteral("2023:Rentenbetrag=19800;Rentenbeginn=2014;Rentenanpassungsbetrag=1644;"
                                       "Krankenversicherung=1650;Pflegeversicherung=525"),
                        QStringLiteral("2024:Rentenbetrag=9600;Rentenbeginn=2016;Rentenanpassungsbetrag=240;"
@@ -145,7 +145,8 @@ private slots:
                 FormularApp* form = shownForm(w);
                 auto* text = form ? form->findChild<QTextBrowser*>(QStringLiteral("steuerergebnis")) : nullptr;
                 detailsVisible = text && text->isVisible();
-                details = text ? text->toPlainText() : QString();
+                // As the user reads it: without the soft hyphens of the cells.
+                details = text ? text->toPlainText().remove(QChar(0x00AD)) : QString();
                 for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
                     w->resize(size);
                     QCoreApplication::processEvents();
@@ -214,7 +215,7 @@ private slots:
                                   "Altersentlastungsbetrag (§ 24a EStG)", "482,00 €", "aus der Rente", "3.230,00 €",
                                   "19.131,00 €", "Splittingtarif", "164,00 €", "Nicht berücksichtigt",
                                   "Alle Angaben des Falls sind in die Berechnung eingegangen."})
-            QVERIFY2(details.contains(QString::fromUtf8(piece)), piece);
+            QVERIFY2(details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QStringLiteral("\n") + details));
         QVERIFY2(!details.contains(QStringLiteral("Vorauszahlung")), qPrintable(details));
 
         // docs/taxcalc.md, "The tax slider's rows, worked by hand": through
