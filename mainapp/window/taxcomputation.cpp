@@ -84,11 +84,13 @@ class Detailtext
 public:
     explicit Detailtext(TSteuer& t) : m_t(t) {}
 
-    QString html(const QString& titel, bool paar)
+    // The persons von to bis (0 the taxpayer, 1 the spouse); paar names
+    // whose incomes each block shows.
+    QString html(const QString& titel, int von, int bis, bool paar)
     {
         m_html.clear();
         m_html += QStringLiteral("<h3>%1</h3>").arg(titel.toHtmlEscaped());
-        einkuenfte(paar);
+        einkuenfte(von, bis, paar);
         abzuege();
         steuer();
         return m_html;
@@ -134,10 +136,10 @@ private:
         m_html += QStringLiteral("<tr><td colspan=\"2\"><i>%1</i></td></tr>").arg(text.toHtmlEscaped());
     }
 
-    void einkuenfte(bool paar)
+    void einkuenfte(int von, int bis, bool paar)
     {
         const int jahr = m_t.Grunddaten().getJahr();
-        for (int i = 0; i < (paar ? 2 : 1); ++i) {
+        for (int i = von; i <= bis; ++i) {
             const QString p = QString::number(i);
             auto v = [&](const char* muster) { return QString::fromLatin1(muster).arg(p); };
             kopf(paar ? (i == 0 ? QStringLiteral("Einkünfte der steuerpflichtigen Person") : QStringLiteral("Einkünfte des Ehegatten"))
@@ -276,11 +278,13 @@ QString detailtext()
     QString html;
     const int art = t->Grunddaten().getVeranlagungsart();
     if (art == 4 && t->MultiSteuerPtr[3] && t->MultiSteuerPtr[4]) {
-        html += Detailtext(*t->MultiSteuerPtr[3]).html(QStringLiteral("Berechnung im Detail: Einzelveranlagung der steuerpflichtigen Person"), false);
+        html += Detailtext(*t->MultiSteuerPtr[3])
+                    .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung der steuerpflichtigen Person"), 0, 0, true);
         // The spouse's computation holds the spouse's incomes as person 1.
-        html += Detailtext(*t->MultiSteuerPtr[4]).html(QStringLiteral("Berechnung im Detail: Einzelveranlagung des Ehegatten"), true);
+        html += Detailtext(*t->MultiSteuerPtr[4])
+                    .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung des Ehegatten"), 1, 1, true);
     } else {
-        html += Detailtext(*t).html(QStringLiteral("Berechnung im Detail"), art == 2);
+        html += Detailtext(*t).html(QStringLiteral("Berechnung im Detail"), 0, art == 2 ? 1 : 0, art == 2);
     }
     html += QStringLiteral("<p style=\"margin-top:10px;\"><b>Nicht berücksichtigt</b></p>");
     const QStringList offen = kx_nichtBeruecksichtigtTexte(ProjektIndex::activeIndex());
