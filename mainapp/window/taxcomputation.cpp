@@ -14,6 +14,7 @@
 #include <platform/gui/viewers.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
+#include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QBoxLayout>
@@ -74,6 +75,230 @@ bool computeActiveCase()
     return zs && zs->SteuerBerechnung(true);
 }
 
+namespace {
+
+// The steps of the computation as a user follows them: each amount that
+// took part, with the law it comes from, and what was left aside.
+class Detailtext
+{
+public:
+    explicit Detailtext(TSteuer& t) : m_t(t) {}
+
+    // The persons von to bis (0 the taxpayer, 1 the spouse); paar names
+    // whose incomes each block shows.
+    QString html(const QString& titel, int von, int bis, bool paar)
+    {
+        m_html.clear();
+        m_html += QStringLiteral("<h3>%1</h3>").arg(titel.toHtmlEscaped());
+        einkuenfte(von, bis, paar);
+        abzuege();
+        steuer();
+        return m_html;
+    }
+
+private:
+    qint64 c(const QString& name) const { return m_t.euro(name).cents(); }
+    static QString betrag(qint64 cents) { return EuroType::fromCents(cents).getText(2, EuroType::Grouping) + QStringLiteral(" €"); }
+
+    // A section's heading: a row of the one table, so that every amount
+    // stands in one column.
+    void kopf(const QString& text)
+    {
+        if (!m_offen)
+            m_html += QStringLiteral("<table>");
+        m_offen = true;
+        m_html += QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top:10px;\"><b>%1</b></td></tr>").arg(text.toHtmlEscaped());
+    }
+    void schliesse()
+    {
+        if (m_offen)
+            m_html += QStringLiteral("</table>");
+        m_offen = false;
+    }
+    // A line with its amount; "immer" shows it when it is 0 as well.
+    void zeile(const QString& text, qint64 cents, bool immer = false, bool fett = false)
+    {
+        if (!cents && !immer)
+            return;
+        const QString t = text.toHtmlEscaped();
+        m_html += QStringLiteral("<tr><td style=\"padding-right:20px;\">%1</td>"
+                                 "<td style=\"text-align:right;\"><span style=\"whitespace-nowrap\">%2</span></td></tr>")
+                      .arg(fett ? QStringLiteral("<b>%1</b>").arg(t) : t,
+                           fett ? QStringLiteral("<b>%1</b>").arg(betrag(cents)) : betrag(cents));
+    }
+    // Deducted amounts ("− …") stand as they are, the sign in the text.
+    void zeileV(const char* text, const char* var, bool immer = false, bool fett = false)
+    {
+        zeile(QString::fromUtf8(text), c(QString::fromLatin1(var)), immer, fett);
+    }
+    void hinweis(const QString& text)
+    {
+        m_html += QStringLiteral("<tr><td colspan=\"2\"><i>%1</i></td></tr>").arg(text.toHtmlEscaped());
+    }
+
+    void einkuenfte(int von, int bis, bool paar)
+    {
+        const int jahr = m_t.Grunddaten().getJahr();
+        for (int i = von; i <= bis; ++i) {
+            const QString p = QString::number(i);
+            auto v = [&](const char* muster) { return QString::fromLatin1(muster).arg(p); };
+            kopf(paar ? (i == 0 ? QStringLiteral("Einkünfte der steuerpflichtigen Person") : QStringLiteral("Einkünfte des Ehegatten"))
+                      : QStringLiteral("Einkünfte"));
+            const qint64 lohn = c(v("NichtselbstaendigeArbeit[%1].Bruttoarbeitslohn"));
+            if (lohn || c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"))) {
+                zeile(QStringLiteral("Bruttoarbeitslohn"), lohn, true);
+                const qint64 wk = c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.Abzug"));
+                const qint64 tats = c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"));
+                zeile(tats >= wk ? QStringLiteral("− Werbungskosten (§ 9 EStG)")
+                                 : QStringLiteral("− Arbeitnehmer-Pauschbetrag (§ 9a EStG; Werbungskosten %1)").arg(betrag(tats)),
+                      wk, true);
+                zeile(QStringLiteral("= Einkünfte aus nichtselbständiger Arbeit"), c(v("NichtselbstaendigeArbeit[%1].Einkuenfte")), true);
+            }
+            const qint64 rente = c(v("SonstigeEinkuenfte[%1].Renten.Rentenbetrag"));
+            if (rente) {
+                const int anteil = m_t.getVar(v("SonstigeEinkuenfte[%1].Renten.Besteuerungsanteil"), QString(), true)->toInt();
+                const int beginn = m_t.getVar(v("Renten[%1].Rentenbeginn"), QString(), true)->toInt();
+                zeile(QStringLiteral("Jahresbetrag der Rente (Beginn %1, Besteuerungsanteil %2 %)")
+                          .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
+                          .arg(anteil),
+                      rente, true);
+                zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(v("SonstigeEinkuenfte[%1].Renten.Freibetrag")), true);
+                zeile(QStringLiteral("= steuerpflichtiger Teil"), c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
+                zeile(QStringLiteral("− Werbungskosten (mindestens Pauschbetrag 102 €, § 9a EStG)"),
+                      c(v("SonstigeEinkuenfte[%1].Renten.Werbungskosten")), true);
+                zeile(QStringLiteral("= Einkünfte aus Renten"), c(v("SonstigeEinkuenfte[%1].Renten.Einkuenfte")), true);
+                const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
+                if (beginn > 0 && jahr > basisjahr && !c(v("Renten[%1].Anpassungsbetrag"))
+                    && !c(v("Renten[%1].ErsterVollerJahresbetrag")))
+                    hinweis(QStringLiteral("Ohne Rentenanpassungsbetrag ist der steuerfreie Teil aus dem Jahresbetrag %1 "
+                                           "berechnet; ist die Rente seit %2 gestiegen, tragen Sie den Rentenanpassungsbetrag "
+                                           "der Rentenbezugsmitteilung ein.")
+                                .arg(jahr)
+                                .arg(basisjahr));
+            }
+            zeile(QStringLiteral("Einkünfte aus Land- und Forstwirtschaft"), c(v("LandUndForstwirtschaft[%1].Einkuenfte")));
+            zeile(QStringLiteral("Einkünfte aus Gewerbebetrieb"), c(v("Gewerbebetrieb[%1].Einkuenfte")));
+            zeile(QStringLiteral("Einkünfte aus selbständiger Arbeit"), c(v("SelbstaendigeArbeit[%1].Einkuenfte")));
+            zeile(QStringLiteral("Einkünfte aus Vermietung und Verpachtung"), c(v("VermietungUndVerpachtung[%1].Einkuenfte")));
+            zeile(QStringLiteral("Einkünfte aus Leistungen (§ 22 Nr. 3 EStG)"), c(v("SonstigeEinkuenfte[%1].Leistungen.ZuBesteuern")));
+            zeile(QStringLiteral("Abgeordnetenbezüge (§ 22 Nr. 4 EStG)"), c(v("SonstigeEinkuenfte[%1].Abgeordnetenbezuege.Einkuenfte")));
+            zeile(QStringLiteral("Private Veräußerungsgeschäfte (§ 23 EStG)"),
+                  c(v("SonstigeEinkuenfte[%1].Veraeusserungsgeschaefte.ZuBesteuern")));
+            if (c(v("Kapitalertraege[%1].SummeErtraege"))) {
+                zeile(QStringLiteral("Kapitalerträge"), c(v("Kapitalertraege[%1].SummeErtraege")), true);
+                zeile(QStringLiteral("− Sparer-Pauschbetrag (§ 20 Abs. 9 EStG)"), c(v("Kapitalertraege[%1].SparerPauschbetrag")), true);
+                zeile(QStringLiteral("= Einkünfte aus Kapitalvermögen"), c(v("Kapitalertraege[%1].Einkuenfte")), true);
+            }
+        }
+        kopf(QStringLiteral("Gesamtbetrag der Einkünfte"));
+        zeileV("Summe der Einkünfte", "SummeDerEinkuenfte", true, true);
+        zeileV("− Altersentlastungsbetrag (§ 24a EStG)", "Par24a.Altersentlastungsbetrag");
+        zeileV("− Entlastungsbetrag für Alleinerziehende (§ 24b EStG)", "Par24b.Entlastungsbetrag");
+        zeileV("− Freibetrag für Land- und Forstwirte (§ 13 Abs. 3 EStG)", "Par13.Freibetrag");
+        zeileV("= Gesamtbetrag der Einkünfte", "GesamtbetragDerEinkuenfte", true, true);
+        if (m_t.getVar(QStringLiteral("Kapitalertraege.ImTarif"), QString(), true)->toInt() == 1)
+            hinweis(QStringLiteral("Die Kapitalerträge sind nach der Günstigerprüfung (§ 32d Abs. 6 EStG) im Tarif besteuert."));
+    }
+
+    void abzuege()
+    {
+        kopf(QStringLiteral("Sonderausgaben"));
+        const bool altes = m_t.getVar(QStringLiteral("Sonderausgaben.Aktuell.GuenstigerAltesRecht"), QString(), true)->toInt() == 1;
+        zeileV("Altersvorsorgeaufwendungen, abziehbar (§ 10 Abs. 3 EStG)", "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen");
+        zeileV("Kranken-, Pflege- und übrige Versicherungen, abziehbar (§ 10 Abs. 4 EStG)",
+               "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege");
+        zeileV("   darin Kranken- und Pflegeversicherung aus der Rente", "Sonderausgaben.Aktuell.KrankenversicherungRente");
+        if (altes)
+            zeileV("Vorsorgeaufwendungen nach altem Recht (günstiger, § 10 Abs. 4a EStG)", "Sonderausgaben.Aktuell.VorsorgeAltesRecht");
+        zeileV("Spenden (§ 10b Abs. 1 EStG)", "Sonderausgaben.Aktuell.Spenden.Abzug");
+        zeileV("Parteispenden über § 34g hinaus (§ 10b Abs. 2 EStG)", "Sonderausgaben.Aktuell.Spenden.ParteiAbzug");
+        zeileV("Kirchensteuer (§ 10 Abs. 1 Nr. 4 EStG)", "Sonderausgaben.Aktuell.Kirchensteuer");
+        zeileV("Kinderbetreuungskosten, zwei Drittel (§ 10 Abs. 1 Nr. 5 EStG)",
+               "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand");
+        zeileV("Schulgeld, 30 % (§ 10 Abs. 1 Nr. 9 EStG)", "Sonderausgaben.Aktuell.Schulgeld");
+        zeileV("Sonderausgaben-Pauschbetrag (§ 10c EStG)", "Sonderausgaben.Aktuell.Pauschbetrag");
+        zeileV("Summe der Sonderausgaben", "Sonderausgaben.Summe", true, true);
+        const qint64 agb = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"));
+        const qint64 pausch = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"));
+        if (agb || pausch) {
+            kopf(QStringLiteral("Außergewöhnliche Belastungen"));
+            if (agb) {
+                zeile(QStringLiteral("Aufwendungen abzüglich Erstattungen"), agb, true);
+                zeileV("− zumutbare Belastung (§ 33 Abs. 3 EStG)", "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung", true);
+            }
+            zeile(QStringLiteral("Behinderten-Pauschbetrag (§ 33b EStG)"), pausch);
+            zeileV("Abzug", "AussergewoehnlicheBelastungen.Aktuell.Abzug", true, true);
+        }
+    }
+
+    void steuer()
+    {
+        kopf(QStringLiteral("Einkommensteuer"));
+        zeileV("Einkommen", "Einkommen", true, true);
+        zeileV("− Freibeträge für Kinder (§ 32 Abs. 6 EStG)", "Kinder.Freibetraege");
+        zeileV("= zu versteuerndes Einkommen", "ZuVersteuerndesEinkommen", true, true);
+        zeileV("Einkünfte unter Progressionsvorbehalt (§ 32b EStG)", "Par32b.Progressionsvorbehalt");
+        const bool splitting = m_t.Grunddaten().getVeranlagungsart() == 2;
+        zeile(splitting ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif)")
+                        : QStringLiteral("Tarifliche Einkommensteuer (Grundtarif)"),
+              c(QStringLiteral("TariflicheEinkommensteuer")), true);
+        zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG)", "Par35.Ermaessigung");
+        zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung");
+        zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
+        if (m_t.getVar(QStringLiteral("Kinder.FreibetraegeAbgezogen"), QString(), true)->toInt() == 1)
+            zeileV("+ Kindergeld (§ 31 EStG)", "Kinder.Kindergeld");
+        zeileV("+ Abgeltungsteuer auf Kapitalerträge (§ 32d EStG)", "Par32d.Einkommensteuer");
+        zeileV("= festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true, true);
+        zeileV("Solidaritätszuschlag", "Solidaritaetszuschlag", true);
+        zeileV("Kirchensteuer", "Kirchensteuer", true);
+        kopf(QStringLiteral("Erstattung oder Nachzahlung"));
+        zeileV("Einbehaltene Lohnsteuer", "Anrechnung.Lohnsteuer");
+        zeileV("Einbehaltene Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
+        zeileV("Einbehaltener Solidaritätszuschlag", "Anrechnung.Solidaritaetszuschlag");
+        zeileV("Einbehaltene Kirchensteuer", "Anrechnung.Kirchensteuer");
+        const qint64 ergebnis = c(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
+        zeile(ergebnis >= 0 ? QStringLiteral("Erstattung") : QStringLiteral("Nachzahlung"), ergebnis >= 0 ? ergebnis : -ergebnis, true,
+              true);
+        schliesse();
+    }
+
+    TSteuer& m_t;
+    QString m_html;
+    bool m_offen = false;
+};
+
+} // namespace
+
+QString detailtext()
+{
+    ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+    TSteuer* t = zs ? zs->SteuerBerechnung(true) : nullptr;
+    if (!t || t->getVar(QStringLiteral("Berechnet"), QString(), true)->toInt() != 1)
+        return QString();
+    QString html;
+    const int art = t->Grunddaten().getVeranlagungsart();
+    if (art == 4 && t->MultiSteuerPtr[3] && t->MultiSteuerPtr[4]) {
+        html += Detailtext(*t->MultiSteuerPtr[3])
+                    .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung der steuerpflichtigen Person"), 0, 0, true);
+        // The spouse's computation holds the spouse's incomes as person 1.
+        html += Detailtext(*t->MultiSteuerPtr[4])
+                    .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung des Ehegatten"), 1, 1, true);
+    } else {
+        html += Detailtext(*t).html(QStringLiteral("Berechnung im Detail"), 0, art == 2 ? 1 : 0, art == 2);
+    }
+    html += QStringLiteral("<p style=\"margin-top:10px;\"><b>Nicht berücksichtigt</b></p>");
+    const QStringList offen = kx_nichtBeruecksichtigtTexte(ProjektIndex::activeIndex());
+    if (offen.isEmpty()) {
+        html += QStringLiteral("<p>Alle Angaben des Falls sind in die Berechnung eingegangen.</p>");
+    } else {
+        html += QStringLiteral("<ul>");
+        for (const QString& o : offen)
+            html += QStringLiteral("<li>%1</li>").arg(o.toHtmlEscaped());
+        html += QStringLiteral("</ul>");
+    }
+    return html;
+}
+
 QString ergebnistext()
 {
     ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr();
@@ -95,8 +320,17 @@ QString ergebnistext()
                      zeilen.end());
         vorlage = zeilen.join(QLatin1Char('\n'));
     }
+    // The example of next year's prepayments only where prepayments would
+    // be set (§37(5): 400 € a year at least), and marked as an example.
+    ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
+    TSteuer* t = zeige ? zeige->SteuerBerechnung(true) : nullptr;
+    const bool vorauszahlung =
+        t && t->euro(QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungESt")).cents() > 0;
+    vorlage.replace(QStringLiteral("$GETVORAUSZAHLUNGHINT"),
+                    vorauszahlung ? QStringLiteral("<h4>Beispiel: mögliche Vorauszahlungen für $Y(1)</h4>$GETVORAUSZAHLUNGHINT")
+                                  : QString());
     parseStruct ps(fall);
-    return kx_macroPlain(kx_replaceMacroText(vorlage, &ps, nullptr));
+    return kx_macroPlain(kx_replaceMacroText(vorlage, &ps, nullptr)) + detailtext();
 }
 
 void updateErgebnistext(FormularApp* viewer)

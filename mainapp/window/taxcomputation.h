@@ -16,8 +16,11 @@ void markBerechnungNoetig();
 bool computeActiveCase();
 // The result text of the computation view (resources/texts/
 // steuerberechnung_ergebnis.html with its macros expanded for the active
-// case); empty without a computation.
+// case) followed by the computation's details; empty without a computation.
 QString ergebnistext();
+// The computation's details: every amount of the steps, the reliefs and
+// reductions, and what was left aside; empty without a computation.
+QString detailtext();
 // Shows the result text above the steps while the viewer shows the
 // computation (form 2553), and hides it for every other page.
 void updateErgebnistext(FormularApp* viewer);

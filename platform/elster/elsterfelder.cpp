@@ -80,6 +80,14 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             const QString r = m ? QStringLiteral("R_[M]\\R0001_\\") : QStringLiteral("R_[F]\\R0001_\\");
             t.append({kz("0900101"), r + QStringLiteral("Rentenbetrag"), QStringLiteral("Rentenbetrag") + wer, p, false, 12, 1});
             t.append({kz("0900201"), r + QStringLiteral("Rentenbeginn"), QStringLiteral("Beginn der Rente") + wer, p, false, 4, 1});
+            t.append({kz("0900301"), r + QStringLiteral("Rentenanpassungsbetrag"), QStringLiteral("Rentenanpassungsbetrag") + wer, p,
+                      false, 12, 1});
+            t.append({kz("0900401"), r + QStringLiteral("ErsterVollerJahresbetrag"),
+                      QStringLiteral("Jahresbetrag der Rente im Jahr nach dem Rentenbeginn") + wer, p, false, 12, 1});
+            t.append({kz("0900501"), r + QStringLiteral("Krankenversicherung"),
+                      QStringLiteral("Beiträge zur Krankenversicherung aus der Rente") + wer, p, false, 12, 1});
+            t.append({kz("0900601"), r + QStringLiteral("Pflegeversicherung"),
+                      QStringLiteral("Beiträge zur Pflegeversicherung aus der Rente") + wer, p, false, 12, 1});
             const QString k = m ? QStringLiteral("Kap_[M]\\Kap0001_\\") : QStringLiteral("Kap_[F]\\Kap0001_\\");
             const Row kapRows[] = {{"Kapitalertraege", "Kapitalerträge", false, 12},
                                    {"Kapitalertragsteuer", "Einbehaltene Kapitalertragsteuer", false, 12},

@@ -56,17 +56,46 @@ void deklariere(TSteuer& t)
             t.getVar(p(name, person), QString(), true);
     for (const char* name : einmal)
         t.getVar(QString::fromLatin1(name), QString(), true);
-    // What-if inputs of the tax slider.
-    for (int person = 0; person < 2; ++person) {
-        t.getVar(p("Lohnsteuerkarte[%1].delta_Bruttolohn", person), QString(), true);
-        t.getVar(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", person), QString(), true);
-    }
-    for (const char* name : {"Sonderausgaben.Aktuell.Spenden.delta_Steuerbeguenstigt",
-                             "Sonderausgaben.Aktuell.Spenden.delta_Partei",
-                             "AussergewoehnlicheBelastungen.Aktuell.delta_mitZumutbareEigenbelastung",
-                             "Par35a.delta_AufwendungenHandwerkerAufwand",
-                             "Par35a.delta_AufwendungenDienstleisterAufwand"})
+    // What-if inputs of the tax slider: every change variable it writes is
+    // read by the steps below.
+    static const char* const deltaPerson[] = {
+        "Lohnsteuerkarte[%1].delta_Bruttolohn",
+        "NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten",
+        "NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege",
+        "LandUndForstwirtschaft[%1].delta_Ausgaben",
+        "Gewerbebetrieb[%1].delta_Ausgaben",
+        "SelbstaendigeArbeit[%1].delta_Ausgaben",
+        "VermietungUndVerpachtung[%1].delta_AusgabenBebauteGrundstuecke",
+        "SonstigeEinkuenfte[%1].Veraeusserungsgeschaefte.delta_ZuBesteuern",
+        "SonstigeEinkuenfte[%1].Leistungen.delta_ZuBesteuern",
+    };
+    static const char* const deltaEinmal[] = {
+        "Sonderausgaben.delta_BeguenstigteAltersvorsorgeaufwendungen",
+        "Sonderausgaben.delta_UebrigeVersicherungsbeitraege",
+        "Sonderausgaben.Aktuell.delta_KinderbetreuungskostenPar10Nr5_Aufwand",
+        "Sonderausgaben.Aktuell.Spenden.delta_Steuerbeguenstigt",
+        "Sonderausgaben.Aktuell.Spenden.delta_Partei",
+        "AussergewoehnlicheBelastungen.Aktuell.delta_mitZumutbareEigenbelastung",
+        "Par35a.delta_AufwendungenMinijobsAufwand",
+        "Par35a.delta_AufwendungenDienstleisterAufwand",
+        "Par35a.delta_AufwendungenHandwerkerAufwand",
+    };
+    for (int person = 0; person < 2; ++person)
+        for (const char* name : deltaPerson)
+            t.getVar(p(name, person), QString(), true);
+    for (const char* name : deltaEinmal)
         t.getVar(QString::fromLatin1(name), QString(), true);
+}
+
+// Where a what-if change of a slider category starts or stops to count, for
+// the threshold query (TSteuer::get_delta_Schwellwert): amounts in euros on
+// the category's scale, flags as the slider reads them.
+void schwelle(TSteuer& t, int code, int person, qint64 s1Cents, qint64 s2Cents, int flags)
+{
+    const QString pre = QStringLiteral("Schieber.Code%1[%2].").arg(code).arg(person);
+    t.setWert(pre + QStringLiteral("Schwelle1"), ct(s1Cents));
+    t.setWert(pre + QStringLiteral("Schwelle2"), ct(s2Cents));
+    t.setWert(pre + QStringLiteral("Flags"), flags);
 }
 
 struct Einheit {
@@ -89,6 +118,40 @@ int besteuerungsanteil(int beginn)
     if (beginn <= 2040)
         return 80 + (beginn - 2020);
     return 100;
+}
+
+// §22 Nr. 1 Satz 3 Buchst. a Doppelbuchst. aa: the taxed part of a year's
+// pension (cents). In the year the pension began the share of that year's
+// pension is taxed. From the year after (for a pension begun before 2005:
+// from 2005) the exempt part is fixed in euros: the pension of that first
+// full year less its taxed share (Sätze 5 and 6); later rises of the
+// pension are taxed in full. The first full year's pension is what the
+// pension letter names, or the year's pension less the adjustment amount
+// it prints ("Rentenanpassungsbetrag"); without either the year's pension
+// stands for it (a case of the older form that asked neither).
+struct Rententeil {
+    int anteil = 0;            // share in percent by the start year
+    qint64 basis = 0;          // the pension the exempt part is taken from
+    qint64 freibetrag = 0;     // exempt part
+    qint64 stpfl = 0;          // taxed part
+};
+
+Rententeil rententeil(qint64 rente, int beginn, int jahr, qint64 anpassung, qint64 ersterJahresbetrag)
+{
+    Rententeil r;
+    const int start = beginn > 0 && beginn <= jahr ? beginn : jahr;
+    r.anteil = besteuerungsanteil(start);
+    const int basisjahr = start < 2005 ? 2005 : start + 1;
+    r.basis = rente;
+    if (jahr > basisjahr) {
+        if (ersterJahresbetrag > 0)
+            r.basis = ersterJahresbetrag;
+        else if (anpassung > 0)
+            r.basis = std::max<qint64>(0, rente - anpassung);
+    }
+    r.freibetrag = r.basis - r.basis * r.anteil / 100;
+    r.stpfl = std::max<qint64>(0, rente - r.freibetrag);
+    return r;
 }
 
 // §24a: the relief for old age of a person born on `geburt`, in the tax
@@ -127,7 +190,7 @@ int kirchensteuerSatzVon(TSteuer& t, int person)
 // From the total of incomes to the tariff tax (steps 4 to 8 of
 // docs/taxcalc.md); the Günstigerprüfung runs it twice.
 struct Tarifteil {
-    qint64 gde = 0;
+    qint64 gde = 0, freibetrag13 = 0;
     qint64 spenden = 0, spendenAbzug = 0, parteiSA = 0, uebrigeSA = 0, pausch = 0, sonderausgaben = 0;
     qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
@@ -167,6 +230,8 @@ void rechne(TSteuer& t, const Einheit& u)
     // The wage certificate's health, care and unemployment shares and the
     // church tax withheld: provident and special expenses of their bearer.
     qint64 kvLohn = 0, pvLohn = 0, avLohn = 0, kistLohn = 0;
+    qint64 kvRente = 0, pvRente = 0;
+    qint64 gewerbe[2] = {0, 0}, lufSumme = 0, positiveEinkuenfte = 0;
     qint64 lohnMitAG = 0;  // wages of persons whose employer paid towards their pension
     qint64 sdePerson[2] = {0, 0};
     qint64 vuv[2] = {0, 0}, leistungen22[2] = {0, 0}, abgeordnete[2] = {0, 0};
@@ -177,7 +242,8 @@ void rechne(TSteuer& t, const Einheit& u)
     bool guenstigerpruefung = false;
     for (int i = 0; i < 2; ++i) {
         qint64 brutto = 0, wkTats = 0, wkAbzug = 0, eink = 0;
-        qint64 rente = 0, renteStpfl = 0, renteWk = 0, renteEink = 0;
+        qint64 rente = 0, renteStpfl = 0, renteWk = 0, renteWkTats = 0, renteEink = 0;
+        qint64 luf = 0, gew = 0, frei = 0, spe = 0;
         int anteil = 0;
         if (u.person[i]) {
             brutto = e(p("Lohnsteuerkarte[%1].Bruttolohn", i)) + e(p("Lohnsteuerkarte[%1].delta_Bruttolohn", i));
@@ -210,16 +276,34 @@ void rechne(TSteuer& t, const Einheit& u)
             avLohn += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].AV_Arbeitnehmeranteil", i)));
             kistLohn += std::max<qint64>(0, e(p("Lohnsteuerkarte[%1].Kirchensteuer", i)));
 
-            // Pensions: the taxed share of the year's pension, less the lump
-            // sum of 102 € (not beyond the taxed share).
+            // Pensions: the taxed part of the year's pension, less the work
+            // expenses to it, at least the lump sum of 102 € (§9a Satz 1
+            // Nr. 3, not beyond the taxed part).
             rente = std::max<qint64>(0, e(p("Renten[%1].Rentenbetrag", i)));
             const qint64 beginn = zahl(p("Renten[%1].Rentenbeginn", i));
             // A start after the tax year cannot be (the case lists it): the
             // share of the tax year.
-            anteil = besteuerungsanteil(beginn > 0 && beginn <= jahr ? int(beginn) : jahr);
-            renteStpfl = rente * anteil / 100;
-            renteWk = std::min<qint64>(10200, renteStpfl);
+            const Rententeil rt = rententeil(rente, int(beginn), jahr,
+                                             std::max<qint64>(0, e(p("Renten[%1].Anpassungsbetrag", i))),
+                                             std::max<qint64>(0, e(p("Renten[%1].ErsterVollerJahresbetrag", i))));
+            anteil = rt.anteil;
+            renteStpfl = rt.stpfl;
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), rt.basis);
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), rt.freibetrag);
+            if (rente > 0) {
+                renteWkTats = std::max<qint64>(
+                    0, e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege", i)));
+                renteWk = std::max(renteWkTats, std::min<qint64>(10200, renteStpfl));
+                schwelle(t, 2, i, 10200, 10200, 1);
+            } else {
+                schwelle(t, 2, i, 0, 0, 16);  // no pension, no work expenses to it
+            }
             renteEink = renteStpfl - renteWk;
+            // The pension's own health and care contributions (the pension
+            // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
+            // sick pay to take 4 % off for.
+            kvRente += std::max<qint64>(0, e(p("Renten[%1].Krankenversicherung", i)));
+            pvRente += std::max<qint64>(0, e(p("Renten[%1].Pflegeversicherung", i)));
 
             // §10(4): 1,900 € for whoever has tax-free contributions to health
             // insurance (employees, pensioners), else 2,800 €.
@@ -238,10 +322,28 @@ void rechne(TSteuer& t, const Einheit& u)
                     - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].Werbungskosten").arg(n))
                     - e(p("Vermietung[%1].Objekt", i) + QStringLiteral("[%1].AfA").arg(n));
             vuv[i] += e(p("Vermietung[%1].AndereEinkuenfte", i));
+            // What-if changes of the slider: more expenses of a kind of
+            // income lower it (a loss offsets the other incomes, §2(3)).
+            vuv[i] -= e(p("VermietungUndVerpachtung[%1].delta_AusgabenBebauteGrundstuecke", i));
+            luf = -e(p("LandUndForstwirtschaft[%1].delta_Ausgaben", i));
+            gew = -e(p("Gewerbebetrieb[%1].delta_Ausgaben", i));
+            frei = -e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
+            gewerbe[i] = gew;
+            lufSumme += luf;
+            for (int code = 30; code <= 33; ++code)
+                schwelle(t, code, i, 0, 0, 4);  // two-sided: the income may rise or fall
             // §22 Nr. 3: income from occasional services is taxed only from
             // 256 € (an exemption limit, not an allowance); a loss stays there.
-            const qint64 leistungen = e(p("SonstigeEinkuenfte[%1].Leistungen", i));
+            const qint64 leistungen = e(p("SonstigeEinkuenfte[%1].Leistungen", i))
+                + e(p("SonstigeEinkuenfte[%1].Leistungen.delta_ZuBesteuern", i));
             leistungen22[i] = leistungen >= 25600 ? leistungen : 0;
+            schwelle(t, 3, i, leistungen >= 25600 ? 0 : 25600 - leistungen, 25600, 1);
+            // §23: gains of private sales, taxed only from 600 € a person
+            // (an exemption limit, §23(3) Satz 5); a loss offsets only such
+            // gains (Satz 7) and stays here.
+            const qint64 veraeusserung = e(p("SonstigeEinkuenfte[%1].Veraeusserungsgeschaefte.delta_ZuBesteuern", i));
+            spe = veraeusserung >= 60000 ? veraeusserung : 0;
+            schwelle(t, 4, i, veraeusserung >= 60000 ? 0 : 60000 - veraeusserung, 60000, 1);
             // §22 Nr. 4: members' pay of parliaments.
             abgeordnete[i] = e(p("SonstigeEinkuenfte[%1].Abgeordnetenbezuege", i));
 
@@ -272,6 +374,9 @@ void rechne(TSteuer& t, const Einheit& u)
             if (t.getVar(p("Kapitalertraege[%1].Guenstigerpruefung", i), QString(), true)->toInt() == 1)
                 guenstigerpruefung = true;
         }
+        if (!u.person[i])  // not in this computation: no change of this person counts
+            for (int code : {0, 1, 2, 3, 4, 30, 31, 32, 33})
+                schwelle(t, code, i, 0, 0, 16);
         setE(t, p("NichtselbstaendigeArbeit[%1].Bruttoarbeitslohn", i), brutto);
         setE(t, p("NichtselbstaendigeArbeit[%1].SummeWerbungskosten", i), wkTats);
         setE(t, p("NichtselbstaendigeArbeit[%1].Werbungskosten.Abzug", i), wkAbzug);
@@ -281,10 +386,15 @@ void rechne(TSteuer& t, const Einheit& u)
         setE(t, p("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil", i), renteStpfl);
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Werbungskosten", i), renteWk);
         setE(t, p("SonstigeEinkuenfte[%1].Renten.Einkuenfte", i), renteEink);
+        setE(t, p("NichtselbstaendigeArbeit[%1].Werbungskosten.WerbungskostenVersorgungsbezuege", i), renteWkTats);
         setE(t, p("VermietungUndVerpachtung[%1].Einkuenfte", i), vuv[i]);
         setE(t, p("SonstigeEinkuenfte[%1].Leistungen.ZuBesteuern", i), leistungen22[i]);
         setE(t, p("SonstigeEinkuenfte[%1].Abgeordnetenbezuege.Einkuenfte", i), abgeordnete[i]);
-        const qint64 andere = vuv[i] + leistungen22[i] + abgeordnete[i];
+        setE(t, p("LandUndForstwirtschaft[%1].Einkuenfte", i), luf);
+        setE(t, p("Gewerbebetrieb[%1].Einkuenfte", i), gew);
+        setE(t, p("SelbstaendigeArbeit[%1].Einkuenfte", i), frei);
+        setE(t, p("SonstigeEinkuenfte[%1].Veraeusserungsgeschaefte.ZuBesteuern", i), spe);
+        const qint64 andere = vuv[i] + leistungen22[i] + abgeordnete[i] + luf + gew + frei + spe;
         // §24a: the share of the wages and of the positive sum of the incomes
         // other than wages and pensions, at most the year's maximum, rounded
         // up to whole euros.
@@ -295,6 +405,8 @@ void rechne(TSteuer& t, const Einheit& u)
         }
         setE(t, p("Par24a.Altersentlastungsbetrag[%1]", i), alterEntlastung[i]);
         summeEinkuenfte += eink + renteEink + andere;
+        for (qint64 x : {eink, renteEink, vuv[i], leistungen22[i], abgeordnete[i], luf, gew, frei, spe})
+            positiveEinkuenfte += std::max<qint64>(0, x);
         sdePerson[i] = eink + renteEink + andere;
     }
 
@@ -335,17 +447,23 @@ void rechne(TSteuer& t, const Einheit& u)
     // the rest is other insurance (Nr. 3a).
     const qint64 eigeneAV = e1("Sonderausgaben.Eingabe.Altersvorsorgebeitraege") + e1("Vorsorge.Eingabe.Rentenversicherung")
         + e1("Vorsorge.Eingabe.Ruerup");
-    const qint64 altersvorsorge = rvAN + rvAG + std::max<qint64>(0, teil(eigeneAV));
+    // The slider's what-if changes of the two provident categories are
+    // further contributions: own old-age contributions (§10(1) Nr. 2) and
+    // other insurance (§10(1) Nr. 3a); they pass the same limits.
+    const qint64 altersvorsorge0 = rvAN + rvAG + std::max<qint64>(0, teil(eigeneAV));
+    const qint64 altersvorsorge =
+        std::max<qint64>(0, altersvorsorge0 + e1("Sonderausgaben.delta_BeguenstigteAltersvorsorgeaufwendungen"));
     const qint64 hoechstAV = jw.hoechstbetragAltersvorsorge * 100 * (u.splitting ? 2 : 1);
     const qint64 avAbzug = std::max<qint64>(0, std::min(altersvorsorge, hoechstAV) * jw.prozentAltersvorsorge / 100 - rvAG);
-    const qint64 kv = kvLohn + pvLohn
+    const qint64 kv = kvLohn + pvLohn + kvRente + pvRente
         + std::max<qint64>(
             0, teil(e1("Sonderausgaben.Eingabe.Krankenversicherung") + e1("Vorsorge.Eingabe.Pflegeversicherung")));  // §10(1) Nr. 3
-    const qint64 weitere = avLohn
-        + std::max<qint64>(
-            0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen") + e1("Vorsorge.Eingabe.Arbeitslosenversicherung")
-                    + e1("Vorsorge.Eingabe.Haftpflichtversicherung") + e1("Vorsorge.Eingabe.Unfallversicherung")
-                    + e1("Vorsorge.Eingabe.Lebensversicherung")));
+    const qint64 weitere0 = avLohn
+        + std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.WeitereVersicherungen")
+                                   + e1("Vorsorge.Eingabe.Arbeitslosenversicherung")
+                                   + e1("Vorsorge.Eingabe.Haftpflichtversicherung")
+                                   + e1("Vorsorge.Eingabe.Unfallversicherung") + e1("Vorsorge.Eingabe.Lebensversicherung")));
+    const qint64 weitere = std::max<qint64>(0, weitere0 + e1("Sonderausgaben.delta_UebrigeVersicherungsbeitraege"));
     const qint64 kvAbzug = std::max(kv, std::min(grenze10_4, kv + weitere));
     // §10(4a), up to 2019: the provident expenses by the law of 2004 (the
     // pre-deduction of the year, reduced by 16 % of the wages with an
@@ -372,6 +490,18 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Krankenversicherung"), kv);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.WeitereVersicherungen"), weitere);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege"), kvAbzug);
+    setE(t, QStringLiteral("Sonderausgaben.Aktuell.KrankenversicherungRente"), kvRente + pvRente);
+    // A change counts as far as the contributions stay within the maximum
+    // of §10(3) and the limit of §10(4).
+    // Both are measured from the case's own amounts, without the change.
+    {
+        const qint64 av0 = std::max<qint64>(0, std::min(altersvorsorge0, hoechstAV) * jw.prozentAltersvorsorge / 100 - rvAG);
+        const qint64 avRaum = std::max<qint64>(0, hoechstAV - altersvorsorge0);
+        schwelle(t, 11, 2, av0 + avRaum, av0 + avRaum, 2);
+        const qint64 kv0 = std::max(kv, std::min(grenze10_4, kv + weitere0));
+        const qint64 kvRaum = std::max<qint64>(0, grenze10_4 - kv - weitere0);
+        schwelle(t, 12, 2, kv0 + kvRaum, kv0 + kvRaum, 2);
+    }
 
     const int kinder = std::max(0, int(zahl(QStringLiteral("Kinder.Anzahl"))));
     const qint64 partei = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Parteispenden"))
@@ -413,16 +543,31 @@ void rechne(TSteuer& t, const Einheit& u)
     // Childcare (§10(1) Nr. 5): two thirds of the costs of each child under
     // 14 at the start of the year, at most 4,000 € a child; school fees
     // (§10(1) Nr. 9): 30 %, at most 5,000 € a child.
+    // The slider's what-if change is further costs, taken by the children
+    // under 14 in turn as far as each one's maximum leaves room.
     qint64 betreuungSA = 0, schulgeldSA = 0;
+    qint64 betreuungDelta = e1("Sonderausgaben.Aktuell.delta_KinderbetreuungskostenPar10Nr5_Aufwand");
+    qint64 betreuungRaum = 0, betreuungSA0 = 0;
+    int betreuungKinder = 0;
     for (int k = 0; k < kinder; ++k) {
         const QString kind = QStringLiteral("Kinder.Kind[%1].").arg(k);
-        const qint64 kosten = std::max<qint64>(0, teil(e(kind + QStringLiteral("Betreuungskosten"))));
-        if (t.getVar(kind + QStringLiteral("Unter14"), QString(), true)->toInt() == 1)
+        qint64 kosten = std::max<qint64>(0, teil(e(kind + QStringLiteral("Betreuungskosten"))));
+        if (t.getVar(kind + QStringLiteral("Unter14"), QString(), true)->toInt() == 1) {
+            ++betreuungKinder;
+            const qint64 raum = std::max<qint64>(0, teil(600000) - kosten);
+            betreuungSA0 += std::min<qint64>(kosten * 2 / 3, teil(400000));
+            betreuungRaum += raum;
+            const qint64 dazu = betreuungDelta >= 0 ? std::min(betreuungDelta, raum) : std::max(betreuungDelta, -kosten);
+            kosten += dazu;
+            betreuungDelta -= dazu;
             betreuungSA += std::min<qint64>(kosten * 2 / 3, teil(400000));
+        }
         const qint64 schulgeld = std::max<qint64>(0, teil(e(kind + QStringLiteral("Schulgeld"))));
         schulgeldSA += std::min<qint64>(schulgeld * 30 / 100, teil(500000));
     }
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand"), betreuungSA);
+    // No child under 14: childcare costs do not count.
+    schwelle(t, 41, 2, betreuungSA0 + betreuungRaum, betreuungSA0 + betreuungRaum, betreuungKinder ? 2 : 16);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Schulgeld"), schulgeldSA);
 
     // §33b(3): the lump sum for disabled persons by the degree (50 and
@@ -450,7 +595,12 @@ void rechne(TSteuer& t, const Einheit& u)
 
     auto tarifteil = [&](qint64 sde) {
         Tarifteil r;
-        const qint64 gde = sde - entlastung - alterEntlastung[0] - alterEntlastung[1];
+        // §13(3): the allowance for farming and forestry, 900 € (couple
+        // 1,800 €) up to its income, while the sum of incomes stays within
+        // 30,700 € (couple 61,400 €).
+        const qint64 faktor13 = u.splitting ? 2 : 1;
+        r.freibetrag13 = sde <= 3070000 * faktor13 ? std::clamp<qint64>(lufSumme, 0, 90000 * faktor13) : 0;
+        const qint64 gde = sde - entlastung - alterEntlastung[0] - alterEntlastung[1] - r.freibetrag13;
         r.gde = gde;
         // Special expenses (§10, §10b, §10c).
         r.spenden = std::max<qint64>(0, teil(e1("Sonderausgaben.Eingabe.Spenden"))
@@ -530,21 +680,39 @@ void rechne(TSteuer& t, const Einheit& u)
                                                + e1("Par35a.delta_AufwendungenDienstleisterAufwand"));
     const qint64 hw = std::max<qint64>(0, teil(e1("Par35a.Eingabe.Handwerkerleistungen"))
                                               + e1("Par35a.delta_AufwendungenHandwerkerAufwand"));
-    const qint64 mini = std::max<qint64>(0, teil(e1("Par35a.Eingabe.MiniJobs")));
+    const qint64 mini = std::max<qint64>(0, teil(e1("Par35a.Eingabe.MiniJobs")) + e1("Par35a.delta_AufwendungenMinijobsAufwand"));
     const qint64 par35aWunsch = std::min<qint64>(mini * 20 / 100, 51000) + std::min<qint64>(hnd * 20 / 100, 400000)
         + std::min<qint64>(hw * 20 / 100, 120000);
+    // §35: the trade-tax credit, 3.8 times the trade-tax base amount of
+    // each person's business (§11 GewStG: the profit cut to whole hundreds,
+    // less the allowance of 24,500 €, at 3.5 %), at most the share of the
+    // tariff tax that the positive business income has in all positive
+    // incomes (§35(1) Satz 2). The trade tax the municipality levies caps it
+    // as well (Satz 5); at a rate of 380 % and more, which nearly every
+    // municipality has, that cap does not bind.
+    qint64 messbetrag = 0, gewerbePositiv = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!u.person[i] || gewerbe[i] <= 0)
+            continue;
+        gewerbePositiv += gewerbe[i];
+        const qint64 gewinn = gewerbe[i] / 10000 * 10000;
+        messbetrag += std::max<qint64>(0, gewinn - 2450000) * 35 / 1000;
+    }
+    setE(t, QStringLiteral("Par35.Messbetrag"), messbetrag);
     struct Ermaessigung {
-        qint64 par34g = 0, par35a = 0;
+        qint64 par35 = 0, par34g = 0, par35a = 0;
     };
     auto ermaessigung = [&](qint64 tarif) {
         Ermaessigung m;
-        m.par34g = std::min(tarif, partei34g / 2);
-        m.par35a = std::min(tarif - m.par34g, par35aWunsch);
+        if (messbetrag > 0 && positiveEinkuenfte > 0)
+            m.par35 = std::min(messbetrag * 38 / 10, tarif * gewerbePositiv / positiveEinkuenfte);
+        m.par34g = std::min(tarif - m.par35, partei34g / 2);
+        m.par35a = std::min(tarif - m.par35 - m.par34g, par35aWunsch);
         return m;
     };
     auto festzusetzen = [&](const Tarifteil& r, qint64 flat) {
         const Ermaessigung m = ermaessigung(r.tarif);
-        return r.tarif - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat;  // §2(6), §31 Satz 4
+        return r.tarif - m.par35 - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat;  // §2(6), §31 Satz 4
     };
 
     // Günstigerprüfung (§32d(6)), when asked: capital income goes into the
@@ -589,7 +757,19 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
 
     const Ermaessigung m = ermaessigung(r.tarif);
+    setE(t, QStringLiteral("Par13.Freibetrag"), r.freibetrag13);
+    setE(t, QStringLiteral("Par35.Ermaessigung"), m.par35);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Partei"), partei);
+    // Where the slider's changes of the deductions stop counting: donations
+    // at 20 % of the total of incomes, party donations at twice the amount
+    // of §34g, extraordinary burdens from the reasonable burden on,
+    // household services at their maximum costs.
+    schwelle(t, 9, 2, std::max<qint64>(0, r.gde) * 20 / 100, std::max<qint64>(0, r.gde) * 20 / 100, 2);
+    schwelle(t, 7, 2, 2 * parteiGrenze, 2 * parteiGrenze, 2);
+    schwelle(t, 13, 2, r.agb >= r.zumutbar ? 0 : r.zumutbar, r.zumutbar, 1);
+    schwelle(t, 52, 2, 255000, 255000, 2);  // 20 % up to 510 €
+    schwelle(t, 50, 2, 2000000, 2000000, 2);  // 20 % up to 4,000 €
+    schwelle(t, 51, 2, 600000, 600000, 2);  // 20 % up to 1,200 €
     setE(t, QStringLiteral("Par34g.Ermaessigung"), m.par34g);
     setE(t, QStringLiteral("Par35a.AufwendungenPflegeUndDienstleisterSumme"), hnd);
     setE(t, QStringLiteral("Par35a.AufwendungenHandwerkerSumme"), hw);
@@ -601,7 +781,9 @@ void rechne(TSteuer& t, const Einheit& u)
 
     // Surcharge and church tax on the tax with child allowances (§51a(2)),
     // the flat tax included; church tax on the flat tax at the person's rate.
-    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a);
+    // The trade-tax credit lowers the surcharge's basis, not the church
+    // tax's (§51a(2) Satz 3).
+    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a);
     const qint64 basis = basisTarif + flat[0] + flat[1];
     setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
     const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splitting));
@@ -613,9 +795,10 @@ void rechne(TSteuer& t, const Einheit& u)
     // Where only one is (a mixed-faith marriage, the states' church-tax
     // laws): the member's share of the joint basis in proportion to the
     // basic tariff on each spouse's own sum of incomes.
-    qint64 anteilBasis[2] = {basisTarif, basisTarif};
+    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a);
+    qint64 anteilBasis[2] = {kistBasisTarif, kistBasisTarif};
     if (personen == 2) {
-        anteilBasis[0] = anteilBasis[1] = basisTarif / 2;
+        anteilBasis[0] = anteilBasis[1] = kistBasisTarif / 2;
         if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
             qint64 eigene[2];
             for (int i = 0; i < 2; ++i) {
@@ -624,7 +807,7 @@ void rechne(TSteuer& t, const Einheit& u)
             }
             const qint64 summe = eigene[0] + eigene[1];
             for (int i = 0; i < 2; ++i)
-                anteilBasis[i] = summe > 0 ? basisTarif * eigene[i] / summe : basisTarif / 2;
+                anteilBasis[i] = summe > 0 ? kistBasisTarif * eigene[i] / summe : kistBasisTarif / 2;
             for (int i = 0; i < 2; ++i)
                 setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), eigene[i] * 100);
         }

@@ -150,10 +150,20 @@ int TSteuer::get_delta_Schwellwert(int deltaCode, int person, double& schwelle1,
     default:
         break;
     }
-    const bool abzug = deltaCode != 0 && deltaCode != 4 && deltaCode != 3;
-    if (abzug && euro(QStringLiteral("TariflicheEinkommensteuer")).cents() == 0)
+    // The computation writes where each category's change starts or stops
+    // to count (platform/taxcalc/berechnung.cpp).
+    const QString pre = QStringLiteral("Schieber.Code%1[%2].").arg(deltaCode).arg(person);
+    const auto gespeichert = m_vars.find(pre + QStringLiteral("Flags"));
+    if (gespeichert != m_vars.end()) {
+        flags = gespeichert->second->toInt();
+        schwelle1 = euro(pre + QStringLiteral("Schwelle1")).toDouble();
+        schwelle2 = euro(pre + QStringLiteral("Schwelle2")).toDouble();
+    }
+    // Deductions and reductions save nothing without a tariff tax; more
+    // wages or other income can raise it from nothing.
+    const bool einkunft = deltaCode == 0 || deltaCode == 3 || deltaCode == 4 || (deltaCode >= 30 && deltaCode <= 33);
+    if (!einkunft && euro(QStringLiteral("TariflicheEinkommensteuer")).cents() == 0)
         flags |= 16;
-    Q_UNUSED(person);
     return flags;
 }
 

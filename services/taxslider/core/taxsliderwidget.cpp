@@ -120,7 +120,18 @@ int TaxTable::heightForWidth(int w) const
     const QString b = tableAmount(m_category ? m_category->neu : 0);
     const int first = brokenLines(Bisher, fm, w - bold.horizontalAdvance(a) - 3).size();
     const int second = brokenLines(Durch, fm, w - bold.horizontalAdvance(b) - 3).size();
-    return (first + second + 2) * rowHeight + 5;
+    return (first + second + 2 + (outcomeBelow(w) ? 1 : 0)) * rowHeight + 5;
+}
+
+// A column too narrow for the outcome and its amount side by side puts the
+// amount a line lower. Decided by the width alone (the longer label, the
+// largest amount), so that the height does not change while the user drags.
+bool TaxTable::outcomeBelow(int w) const
+{
+    const QFontMetrics bold(semibold(font()));
+    const int label = qMax(bold.horizontalAdvance(QStringLiteral("Steuerersparnis")),
+                           bold.horizontalAdvance(QStringLiteral("Zusätzliche Steuer")));
+    return label + 3 + bold.horizontalAdvance(tableAmount(99999.99)) > w;
 }
 
 void TaxTable::paintEvent(QPaintEvent* event)
@@ -157,6 +168,10 @@ void TaxTable::paintEvent(QPaintEvent* event)
     p.drawText(0, y, outcomeLabel());
     p.setPen(outcome);
     const QString amount = outcomeAmount();
+    // Label and amount never overlap: without room beside it the amount
+    // goes a line lower.
+    if (outcomeBelow(W))
+        y += rowHeight;
     p.drawText(W - fb.horizontalAdvance(amount), y, amount);
 }
 
@@ -428,8 +443,11 @@ void TaxSliderWidget::relayout(int width, int height)
     }
     sum = 0;
     for (TaxCategorySliderWidget* row : qAsConst(m_rows))
-        if (row->hasCategory())
+        if (row->hasCategory()) {
+            // The result table's height follows the row's new width.
+            row->layout()->invalidate();
             sum += row->sizeHint().height();
+        }
     m_inner->setFixedHeight(v + sum);
 }
 

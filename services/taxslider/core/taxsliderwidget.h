@@ -27,6 +27,7 @@ class TaxTable : public QWidget
 public:
     explicit TaxTable(QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    bool outcomeBelow(int w) const;
     int heightForWidth(int w) const override;
     bool hasHeightForWidth() const override { return true; }
 

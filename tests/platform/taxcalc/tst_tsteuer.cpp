@@ -842,6 +842,87 @@ private slots:
         QCOMPARE(ct(t, "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil"), qint64(10000 * anteil));
     }
 
+    // §22 Nr. 1 Satz 3 Buchst. a Doppelbuchst. aa: the exempt part is fixed
+    // in euros from the year after the pension began; later rises are taxed
+    // in full (docs/taxcalc.md, "Pensions"). 2018, a pension of 19,800 €.
+    void pensionExemptPartIsFixed_data()
+    {
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<qint64>("stpfl");
+        QTest::addColumn<qint64>("freibetrag");
+        const QString r = QStringLiteral("R_[M]\\R0001_\\Rentenbetrag=E:1980000;R_[M]\\R0001_\\");
+        QTest::newRow("begun 2014, adjustment 1,644: 32 % of 18,156 exempt")
+            << r + "Rentenbeginn=I:2014;R_[M]\\R0001_\\Rentenanpassungsbetrag=E:164400" << qint64(1399008) << qint64(580992);
+        QTest::newRow("begun 2014, the first full year's pension given")
+            << r + "Rentenbeginn=I:2014;R_[M]\\R0001_\\ErsterVollerJahresbetrag=E:1815600" << qint64(1399008) << qint64(580992);
+        QTest::newRow("begun 2014, neither (a case of the older form): this year's pension")
+            << r + "Rentenbeginn=I:2014" << qint64(1346400) << qint64(633600);
+        QTest::newRow("begun in the tax year: 76 % of the year's pension")
+            << r + "Rentenbeginn=I:2018;R_[M]\\R0001_\\Rentenanpassungsbetrag=E:50000" << qint64(1504800) << qint64(475200);
+        QTest::newRow("the first full year is the tax year: no adjustment yet")
+            << r + "Rentenbeginn=I:2017;R_[M]\\R0001_\\Rentenanpassungsbetrag=E:50000" << qint64(1465200) << qint64(514800);
+        QTest::newRow("begun before 2005: fixed on the pension of 2005")
+            << r + "Rentenbeginn=I:2000;R_[M]\\R0001_\\Rentenanpassungsbetrag=E:200000" << qint64(1090000) << qint64(890000);
+    }
+    void pensionExemptPartIsFixed()
+    {
+        QFETCH(QString, felder);
+        QFETCH(qint64, stpfl);
+        QFETCH(qint64, freibetrag);
+        Steuer* fall = ledig(0);
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QCOMPARE(ct(t, "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil"), stpfl);
+        QCOMPARE(ct(t, "SonstigeEinkuenfte[0].Renten.Freibetrag"), freibetrag);
+        QCOMPARE(ct(t, "SonstigeEinkuenfte[0].Renten.Einkuenfte"), stpfl - 10200);
+        QVERIFY(t->nichtBeruecksichtigt().isEmpty());
+    }
+
+    // The retired couple in Bonn of docs/taxcalc.md: pensions by the fixed
+    // exempt parts, the pensions' health and care contributions as basic
+    // cover, her let flat, §24a for her letting income: taxable income
+    // 19,131, income tax 2 × tariff(9,565) = 164 €, nothing withheld.
+    void retiredCoupleInBonn()
+    {
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setzeFelder(fall, QStringLiteral(
+            "Aa_[M]\\Aa0001_\\aa1_PLZ=53111;Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;"
+            "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:12.03.1949;Aa_[M]\\Aa0006_\\aa6_Vorname=Ingrid;"
+            "Aa_[M]\\Aa0006_\\aa6_Geburtsdatum=D:20.06.1951;"
+            "R_[M]\\R0001_\\Rentenbetrag=E:1980000;R_[M]\\R0001_\\Rentenbeginn=I:2014;"
+            "R_[M]\\R0001_\\Rentenanpassungsbetrag=E:164400;R_[M]\\R0001_\\Krankenversicherung=E:165000;"
+            "R_[M]\\R0001_\\Pflegeversicherung=E:52500;"
+            "R_[F]\\R0001_\\Rentenbetrag=E:960000;R_[F]\\R0001_\\Rentenbeginn=I:2016;"
+            "R_[F]\\R0001_\\Rentenanpassungsbetrag=E:24000;R_[F]\\R0001_\\Krankenversicherung=E:80000;"
+            "R_[F]\\R0001_\\Pflegeversicherung=E:25500;"
+            "V_[F]\\V0000_\\V0001_{1}\\Einnahmen=E:720000;V_[F]\\V0000_\\V0001_{1}\\Werbungskosten=E:185000;"
+            "V_[F]\\V0000_\\V0001_{1}\\AfA=E:320000;Kap_[M]\\Kap0001_\\Kapitalertraege=E:140000"));
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        vergleiche(t, QStringLiteral(
+            "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil=1399008;SonstigeEinkuenfte[0].Renten.Einkuenfte=1388808;"
+            "SonstigeEinkuenfte[1].Renten.Freibetrag=262080;SonstigeEinkuenfte[1].Renten.Einkuenfte=687720;"
+            "VermietungUndVerpachtung[1].Einkuenfte=215000;SummeDerEinkuenfte=2291528;Par24a.Altersentlastungsbetrag=48200;"
+            "GesamtbetragDerEinkuenfte=2243328;Sonderausgaben.Aktuell.KrankenversicherungRente=323000;"
+            "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege=323000;Sonderausgaben.Summe=330200;"
+            "Einkommen=1913128;Kapitalertraege.Einkuenfte=0;ZuVersteuerndesEinkommen=1913100;"
+            "TariflicheEinkommensteuer=16400;FestzusetzendeEinkommensteuer=16400;Solidaritaetszuschlag=0;"
+            "Kirchensteuer=0;ZahlungErstattungAbschlusszahlung=-16400"));
+        // The same case as the older form held it (no adjustment amounts):
+        // the share of this year's pensions, 2 × tariff(9,269) = 76 €.
+        for (const char* feld : {"R_[M]\\R0001_\\Rentenanpassungsbetrag", "R_[F]\\R0001_\\Rentenanpassungsbetrag"}) {
+            QString record, field;
+            Varlist::SeparatePath(QString::fromLatin1(feld), record, field, QLatin1Char('\\'), true);
+            fall->GetDB(record)->getVar(field)->setValue(DatenTyp());
+        }
+        t = rechne();
+        vergleiche(t, QStringLiteral("ZuVersteuerndesEinkommen=1853800;TariflicheEinkommensteuer=7600;"
+                                     "ZahlungErstattungAbschlusszahlung=-7600"));
+    }
+
     void mapsVariableToDataPath()
     {
         QCOMPARE(kx_mapSteuerVar2DataPath("Lohnsteuerkarte[1].Bruttolohn"),

@@ -226,6 +226,27 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("label_sumline3_text")));
     }
 
+    // The shipped income-tax page shows each relief and reduction the
+    // computation took, with the tariff tax above the assessed one: wages
+    // 20,000 € (2018), craftsmen's labour 600 €: tariff(18,964) = 2,193,
+    // §35a(3) 20 % = 120, income tax 2,073.
+    void incomeTaxPageShowsTheReductions()
+    {
+        TSteuer now;
+        now.Grunddaten().setJahr(2018);
+        now.setWert(QStringLiteral("Lohnsteuerkarte[0].Bruttolohn"), DatenTyp(EuroType::fromCents(2000000)));
+        now.setWert(QStringLiteral("Par35a.Eingabe.Handwerkerleistungen"), DatenTyp(EuroType::fromCents(60000)));
+        now.Steuerberechnung();
+        now.Grunddaten().setLeer(false);
+        const QString xml = KLT::TachoSteuerData::pageXml(KLT::TachoSteuerData::buildLines(), &now, nullptr);
+        QVERIFY2(xml.contains(QStringLiteral("Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a)")), qPrintable(xml));
+        QVERIFY2(xml.contains(nowrap(QStringLiteral("-120,00 €"))), qPrintable(xml));
+        QVERIFY2(xml.contains(nowrap(QStringLiteral("2.193,00 €"))), qPrintable(xml));
+        QVERIFY2(xml.contains(nowrap(QStringLiteral("2.073,00 €"))), qPrintable(xml));
+        // A reduction the case does not have is not shown.
+        QVERIFY(!xml.contains(QStringLiteral("§ 34g")));
+    }
+
     void incomeTaxCouples()
     {
         // Separate assessment: isGatteValue reads the spouse, addiere adds both.

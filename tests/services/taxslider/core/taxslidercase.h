@@ -35,4 +35,83 @@ inline Steuer* ledigeArbeitnehmerin(ProjektIndex slot)
     return fall;
 }
 
+// The shipped sample "Steuerbescheid prüfen" (resources/samples/
+// konfigurator_bescheid.conf2018) with its inputs: single, Munich (church
+// tax 8 %), wages 56,000 €; docs/taxcalc.md: taxable income 48,172, result
+// -778.61 €.
+inline Steuer* bescheidMuster(ProjektIndex slot)
+{
+    ZeigeSteuer::install();
+    Steuer* fall = kx_neuesProjekt(slot);
+    fall->setSteuerjahr(2018);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("80331"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Religion"), QStringLiteral("rk"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Geburtsdatum"), DatenTyp(zDate(QDate(1987, 12, 2))));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(5600000));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(1102500));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag"), EuroType::fromCents(60637));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Kirchensteuer"), EuroType::fromCents(88200));
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Entfernungskm"), 12);
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitstage"), 210);
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), EuroType::fromCents(118000));
+    setze(fall, QStringLiteral("So_[M]\\So0001_\\Spenden"), EuroType::fromCents(30000));
+    setze(fall, QStringLiteral("So_[M]\\So0001_\\Krankenversicherung"), EuroType::fromCents(471000));
+    return fall;
+}
+
+// The retired couple in Bonn of docs/taxcalc.md (2018, joint, no church):
+// his pension 19,800 € since 2014 (adjustment 1,644 €), hers 9,600 € since
+// 2016 (adjustment 240 €), the pensions' health 2,450 € and care 780 €, her
+// let flat 7,200 / 1,850 / depreciation 3,200, his interest 1,400 €.
+// Taxable income 19,131, income tax 164 €, result -164.00 €.
+inline Steuer* rentnerpaar(ProjektIndex slot, bool mitAnpassung = true)
+{
+    ZeigeSteuer::install();
+    Steuer* fall = kx_neuesProjekt(slot);
+    fall->setSteuerjahr(2018);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Vorname"), QStringLiteral("Heinz"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("53111"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), 1);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Geburtsdatum"), DatenTyp(zDate(QDate(1949, 3, 12))));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), QStringLiteral("Ingrid"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Geburtsdatum"), DatenTyp(zDate(QDate(1951, 6, 20))));
+    setze(fall, QStringLiteral("R_[M]\\R0001_\\Rentenbetrag"), EuroType::fromCents(1980000));
+    setze(fall, QStringLiteral("R_[M]\\R0001_\\Rentenbeginn"), 2014);
+    setze(fall, QStringLiteral("R_[M]\\R0001_\\Krankenversicherung"), EuroType::fromCents(165000));
+    setze(fall, QStringLiteral("R_[M]\\R0001_\\Pflegeversicherung"), EuroType::fromCents(52500));
+    setze(fall, QStringLiteral("R_[F]\\R0001_\\Rentenbetrag"), EuroType::fromCents(960000));
+    setze(fall, QStringLiteral("R_[F]\\R0001_\\Rentenbeginn"), 2016);
+    setze(fall, QStringLiteral("R_[F]\\R0001_\\Krankenversicherung"), EuroType::fromCents(80000));
+    setze(fall, QStringLiteral("R_[F]\\R0001_\\Pflegeversicherung"), EuroType::fromCents(25500));
+    if (mitAnpassung) {
+        setze(fall, QStringLiteral("R_[M]\\R0001_\\Rentenanpassungsbetrag"), EuroType::fromCents(164400));
+        setze(fall, QStringLiteral("R_[F]\\R0001_\\Rentenanpassungsbetrag"), EuroType::fromCents(24000));
+    }
+    setze(fall, QStringLiteral("V_[F]\\V0000_\\V0001_{1}\\Einnahmen"), EuroType::fromCents(720000));
+    setze(fall, QStringLiteral("V_[F]\\V0000_\\V0001_{1}\\Werbungskosten"), EuroType::fromCents(185000));
+    setze(fall, QStringLiteral("V_[F]\\V0000_\\V0001_{1}\\AfA"), EuroType::fromCents(320000));
+    setze(fall, QStringLiteral("Kap_[M]\\Kap0001_\\Kapitalertraege"), EuroType::fromCents(140000));
+    return fall;
+}
+
+// The start center's married sample case (resources/samples/musterfall.quon):
+// Berlin, one child born 8 March 2012, wages 42,350 € and 28,100 €; result
+// -7,464.34 €.
+inline Steuer* verheiratetMitKind(ProjektIndex slot)
+{
+    ZeigeSteuer::install();
+    Steuer* fall = kx_neuesProjekt(slot);
+    fall->setSteuerjahr(2018);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("10115"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), 1);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), QStringLiteral("Max"));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(4235000));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(612344));
+    setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Solidaritaetszuschlag"), EuroType::fromCents(33678));
+    setze(fall, QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(2810000));
+    setze(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname"), QStringLiteral("Lina"));
+    setze(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum"), DatenTyp(zDate(QDate(2012, 3, 8))));
+    return fall;
+}
+
 } // namespace TaxSliderCase

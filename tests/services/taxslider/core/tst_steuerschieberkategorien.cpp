@@ -174,6 +174,128 @@ private slots:
         QCOMPARE(data.currentCategory()->neu, 1000.0);
     }
 
+    // Every row of the table that carries a change moves the computation as
+    // the law has it: each change against the figure docs/taxcalc.md works
+    // out by hand ("The tax slider's rows, worked by hand"). Three cases:
+    // the sample assessment (single, Munich), the retired couple in Bonn
+    // (the second person's rows, pensions) and the married sample with a
+    // child (childcare). A saving is positive.
+    void everyRowMovesTheComputation_data()
+    {
+        QTest::addColumn<int>("fallNr");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<qint64>("savingCents");
+        QTest::addColumn<quint32>("flags");
+        const int a = 0, b = 1, c = 2;
+        auto row = [](const char* name, int fall, const char* path, int owner, double change, qint64 cents, quint32 flags) {
+            QTest::newRow(name) << fall << QString::fromLatin1(path) << owner << change << cents << flags;
+        };
+        row("1 wages +1,000", a, "NichtselbstaendigeArbeit[0].Bruttoarbeitslohn", 1, 1000, -44492, 0);
+        row("2 work expenses +1,000", a, "NichtselbstaendigeArbeit[0].SummeWerbungskosten", 1, 1000, 44038, 1);
+        row("3 his pension's work expenses +300", b, "NichtselbstaendigeArbeit[0].Werbungskosten.WerbungskostenVersorgungsbezuege", 1, 300, 3000, 1);
+        row("3 without a pension", a, "NichtselbstaendigeArbeit[0].Werbungskosten.WerbungskostenVersorgungsbezuege", 1, 300, 0, 16);
+        row("4 farming -1,000", a, "LandUndForstwirtschaft[0].Einkuenfte", 1, -1000, 44038, 4);
+        row("5 business +30,000 with §35", a, "Gewerbebetrieb[0].Einkuenfte", 1, 30000, -1341463, 4);
+        row("6 self-employment -2,000", a, "SelbstaendigeArbeit[0].Einkuenfte", 1, -2000, 87508, 4);
+        row("7 letting +500", a, "VermietungUndVerpachtung[0].Einkuenfte", 1, 500, -22246, 4);
+        row("8 private sales +1,000", a, "SonstigeEinkuenfte[0].Veraeusserungsgeschaefte.ZuBesteuern", 1, 1000, -44492, 1);
+        row("8 private sales +500 below 600", a, "SonstigeEinkuenfte[0].Veraeusserungsgeschaefte.ZuBesteuern", 1, 500, 0, 1);
+        row("9 services +300", a, "SonstigeEinkuenfte[0].Leistungen.ZuBesteuern", 1, 300, -13280, 1);
+        row("9 services +200 below 256", a, "SonstigeEinkuenfte[0].Leistungen.ZuBesteuern", 1, 200, 0, 1);
+        row("10 her wages +1,500", b, "NichtselbstaendigeArbeit[1].Bruttoarbeitslohn", 2, 1500, -2400, 0);
+        row("11 her work expenses +1,500", b, "NichtselbstaendigeArbeit[1].SummeWerbungskosten", 2, 1500, 16400, 1);
+        row("12 her pension's work expenses +250", b, "NichtselbstaendigeArbeit[1].Werbungskosten.WerbungskostenVersorgungsbezuege", 2, 250, 2200, 1);
+        row("13 her farming +3,000 (§13(3))", b, "LandUndForstwirtschaft[1].Einkuenfte", 2, 3000, -9400, 4);
+        row("14 her business +1,000", b, "Gewerbebetrieb[1].Einkuenfte", 2, 1000, -12000, 4);
+        row("15 her self-employment -500", b, "SelbstaendigeArbeit[1].Einkuenfte", 2, -500, 5800, 4);
+        row("16 her letting -1,000", b, "VermietungUndVerpachtung[1].Einkuenfte", 2, -1000, 11400, 4);
+        row("17 her private sales +700", b, "SonstigeEinkuenfte[1].Veraeusserungsgeschaefte.ZuBesteuern", 2, 700, -8400, 1);
+        row("18 her services +256", b, "SonstigeEinkuenfte[1].Leistungen.ZuBesteuern", 2, 256, -3000, 1);
+        row("19 old-age contributions +1,000", a, "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen", 1, 1000, 37909, 2);
+        row("20 other insurance +500 within the limit", b, "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege", 1, 500, 7400, 2);
+        row("20 other insurance +500, limit used up", a, "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege", 1, 500, 0, 2);
+        row("21 childcare +1,000", c, "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand", 1, 1000, 19623, 2);
+        row("21 childcare without a child", a, "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand", 1, 1000, 0, 16);
+        row("22 donations +400", a, "Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt", 1, 400, 17706, 2);
+        row("23 party donations +1,000", a, "Sonderausgaben.Aktuell.Spenden.Partei", 1, 1000, 56750, 2);
+        row("24 burdens +5,000", a, "AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung", 1, 5000, 82401, 1);
+        row("24 burdens +3,000 within the reasonable burden", a, "AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung", 1, 3000, 0, 1);
+        row("25 mini-jobs +289", a, "Par35a.AufwendungenMiniJobsSumme", 1, 289, 6561, 2);
+        row("26 household services +289", a, "Par35a.AufwendungenPflegeUndDienstleisterSumme", 1, 289, 6561, 2);
+        row("27 craftsmen +500", a, "Par35a.AufwendungenHandwerkerSumme", 1, 500, 11350, 2);
+        // The three the road test moves through the panel.
+        row("3 his pension's work expenses +1,000", b, "NichtselbstaendigeArbeit[0].Werbungskosten.WerbungskostenVersorgungsbezuege", 1, 1000, 13200, 1);
+        row("20 other insurance +1,000, the old law more", b, "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege", 1, 1000, 12000, 2);
+        row("25 mini-jobs of the couple +289", b, "Par35a.AufwendungenMiniJobsSumme", 1, 289, 5780, 2);
+    }
+    void everyRowMovesTheComputation()
+    {
+        QFETCH(int, fallNr);
+        QFETCH(QString, path);
+        QFETCH(int, owner);
+        QFETCH(double, change);
+        QFETCH(qint64, savingCents);
+        QFETCH(quint32, flags);
+        const ProjektIndex slot = ProjektIndex::activeIndex();
+        Steuer* fall = fallNr == 0 ? TaxSliderCase::bescheidMuster(slot)
+                       : fallNr == 1 ? TaxSliderCase::rentnerpaar(slot)
+                                     : TaxSliderCase::verheiratetMitKind(slot);
+        QVERIFY(fall);
+        static const double vorher[] = {-778.61, -164.00, -7464.34};
+        ZeigeSteuer* zeige = slot.getSteuerberechnungPtr();
+        QVERIFY(zeige && zeige->SteuerBerechnung(true));
+        QCOMPARE(zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung(), vorher[fallNr]);
+
+        KLT::TaxCategoryData data;
+        data.setCategory(path, BesitzerType(owner));
+        SteuerSchieberKategorie* k = data.currentCategory();
+        QVERIFY(k);
+        QVERIFY(k->hasDelta());
+        QCOMPARE(k->flags.getFlags(), flags);
+        // The slider writes its value (a two-sided one negated) into the
+        // change variable; the computation must read it.
+        data.valueChanged(change);
+        QCOMPARE(qRound64(result(data) * 100), savingCents);
+        // The case itself keeps its result.
+        QCOMPARE(zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung(), vorher[fallNr]);
+    }
+
+    // The mini-job row of the sample assessment: §35a(1) takes 20 % of
+    // 289 € = 57.80 € off the income tax, 65.61 € with surcharge and church
+    // tax, exactly what the household-services row gives.
+    void miniJobsReduceTheIncomeTax()
+    {
+        TaxSliderCase::bescheidMuster(ProjektIndex::activeIndex());
+        KLT::TaxCategoryData data;
+        data.setCategory(QStringLiteral("Par35a.AufwendungenMiniJobsSumme"), BESITZER_STPFL);
+        QVERIFY(data.currentCategory());
+        const EuroType vorher = data.taxObject()->euro(QStringLiteral("FestzusetzendeEinkommensteuer"));
+        data.valueChanged(289);
+        QCOMPARE(data.taxObject()->euro(QStringLiteral("Par35a.Ermaessigung")).cents(), qint64(5780));
+        QCOMPARE(vorher.cents() - data.taxObject()->euro(QStringLiteral("FestzusetzendeEinkommensteuer")).cents(), qint64(5780));
+        QCOMPARE(qRound64(result(data) * 100), qint64(6561));
+        // Beyond 2,550 € of costs the reduction stays at 510 €.
+        data.valueChanged(3000);
+        QCOMPARE(data.taxObject()->euro(QStringLiteral("Par35a.Ermaessigung")).cents(), qint64(51000));
+        QCOMPARE(data.currentCategory()->schwelle2, 2550.0);
+    }
+
+    // A person the computation does not hold (the spouse's rows of a single
+    // person's case) has no change that counts: the row says so.
+    void rowsOfAPersonOutsideTheComputationHaveNoEffect()
+    {
+        TaxSliderCase::bescheidMuster(ProjektIndex::activeIndex());
+        KLT::TaxCategoryData data;
+        data.setCategory(QStringLiteral("Gewerbebetrieb[1].Einkuenfte"), BESITZER_EHEGATTE);
+        QVERIFY(data.currentCategory());
+        QVERIFY(data.currentCategory()->isOhneWirkung());
+        QCOMPARE(data.currentHint(), QStringLiteral("Eine Änderung in dieser Steuerkategorie hätte keine Auswirkungen."));
+        data.valueChanged(1000);
+        QCOMPARE(result(data), 0.0);
+    }
+
     // Work expenses above the lump sum: 1,000 € more move the result by the
     // amount docs/taxcalc.md works out by hand; a second change replaces the
     // first; the case keeps its own result and change flag.
