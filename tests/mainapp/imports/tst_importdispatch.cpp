@@ -429,9 +429,21 @@ void TestImportDispatch::otherModesFillTheImportTree()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Zuordnung der Buchungen"));
 
     // Shown again: no hint, the same dialog.
-    Interaction::ScriptGuard quiet;
-    QCOMPARE(f.window->showImportTreeDialog(1369), 1);
-    QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
+    {
+        Interaction::ScriptGuard quiet;
+        QCOMPARE(f.window->showImportTreeDialog(1369), 1);
+        QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
+    }
+
+    // The same file imported again in the session: each booking listed once,
+    // in the tree and in its dialog.
+    Interaction::ScriptGuard again;
+    again.expect(Kind::FileOpen).answerValue(csv);
+    again.expect(Kind::FileSave).cancel();
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
+    QVERIFY(again.verify());
+    QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("CSV-Import")).size(), 2);
+    QCOMPARE(f.window->getImportTree(false)->count(), 2);
 }
 
 // Income-surplus accounting: the file's rows become turnovers of the case's
