@@ -107,6 +107,7 @@ Reply DocumentBox::handle(const Request& request, const QString& call, const Cal
         return upload(request, caller);
     if (call == QLatin1String("/box/activate") && method == QLatin1String("POST")) {
         // The set-up switches the account's box on: an empty box, receipts kept.
+        QDir().mkpath(QFileInfo(itemsPath(caller.accountId)).absolutePath());
         if (!QFile::exists(itemsPath(caller.accountId))
             && !writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray()}}).toJson()))
             return storeFailed();
@@ -756,9 +757,12 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
         const QString code = values.value(QStringLiteral("BANK_CODE")).toString().trimmed();
         if (bankOf(banks, code).isEmpty()) {
             const QJsonObject german = ownCatalogue() ? QJsonObject() : bankOf(germanBanks(), code);
+            // The test bank is served only without a catalogue of the folder's own.
             t.message = german.isEmpty()
-                            ? QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt. Zum Ausprobieren steht "
-                                             "die Testbank (Bankleitzahl %1) bereit.").arg(testBankCode())
+                            ? ownCatalogue() ? QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.")
+                                             : QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt. Zum "
+                                                              "Ausprobieren steht die Testbank (Bankleitzahl %1) bereit.")
+                                                   .arg(testBankCode())
                             : QStringLiteral("Die Bank %1 ist bekannt, über den Dienst dieser Installation aber nicht "
                                              "erreichbar. Zum Ausprobieren steht die Testbank (Bankleitzahl %2) "
                                              "bereit; ihre Zugangsdaten zeigt die Anmeldeseite.")

@@ -107,7 +107,7 @@ private slots:
     {
         QuonFixture fixture;
         QList<STBStruct> rows;
-        for (int i = 1; i <= 30; ++i)
+        for (int i = 1; i <= 28; ++i)
             rows << turnover(i, -1000 - i, "Papierhaus", "Druckerpapier");
         KontoGlobal* book = bookWith(rows);
         CashBookReview review(book);

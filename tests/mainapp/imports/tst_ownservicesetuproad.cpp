@@ -234,6 +234,7 @@ private slots:
 
         ProgramRun run;
         QList<KLT::BoxItem> afterSetUp, afterRetrieval;
+        QString shelterName;
         run.thenOpenSample(1)
             .then([&] {
                 // A case of the user's own: the sample's prepared-banking mark is taken away.
@@ -242,6 +243,12 @@ private slots:
             })
             .then([&] {
                 afterSetUp = testBankBookings(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())));
+                const QVector<KLT::BookingTaxCategory> tree = KLT::ZorvanePlugin::instance()
+                                                                  ? KLT::ZorvanePlugin::instance()->getCategories(true)
+                                                                  : QVector<KLT::BookingTaxCategory>();
+                for (const KLT::BoxItem& b : afterSetUp)
+                    if (b.getPerson() == QLatin1String("Tierheim e.V."))
+                        shelterName = KLT::CategoryWidget::getCategoryById(b.getCategory(), tree, true).name;
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("ownservice-banking-fertig.png")));
             })
             .thenCommand(cmd::BuchungenAktualisieren)
@@ -274,9 +281,6 @@ private slots:
         QCOMPARE(afterSetUp.size(), 6);
         QCOMPARE(summary(afterSetUp).second, qint64(195268));
         QCOMPARE(summary(afterRetrieval), summary(afterSetUp));
-        const QVector<KLT::BookingTaxCategory> tree = KLT::ZorvanePlugin::instance()
-                                                          ? KLT::ZorvanePlugin::instance()->getCategories(true)
-                                                          : QVector<KLT::BookingTaxCategory>();
         QString shelter;
         for (const KLT::BoxItem& b : afterSetUp) {
             QVERIFY2(b.hasValidCategory() && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert,
@@ -284,7 +288,6 @@ private slots:
             if (b.getPerson() == QLatin1String("Tierheim e.V."))
                 shelter = b.getCategory();
         }
-        const QString shelterName = KLT::CategoryWidget::getCategoryById(shelter, tree, true).name;
         QVERIFY2(shelterName.contains(QLatin1String("Spende")), qPrintable(shelter + QLatin1Char(' ') + shelterName));
 
         CaseFile::LoadResult loaded = CaseFile::readCase(target);
