@@ -144,7 +144,7 @@ private slots:
 
         Interaction::ScriptGuard script;
         QStringList reached;
-        QString why, refusal, pinSeen;
+        QString why, refusal, pinSeen, refusedCode;
         bool buttonBelowFields = false;
         KontoEinrichtungDialog* inner = nullptr;
         script.expect(Kind::Dialog).onDialog([&](QDialog* host) {
@@ -180,8 +180,9 @@ private slots:
             if (!page2)
                 { why = QStringLiteral("Konten: Bankseite"); return int(QDialog::Rejected); }
             // A real bank: the service's reason on the page, the page stays.
-            if (!chooseBank(page2, QStringLiteral("13050000")))
-                { why = QStringLiteral("Konten: keine Bank zu 13050000"); return int(QDialog::Rejected); }
+            typeInto(page2->getControl(QStringLiteral("bankleitzahl")), QStringLiteral("13050000"));
+            if (page2->completer())
+                page2->completer()->popup()->hide();
             inner->nextButton()->click();
             settle();
             if (inner->currentPage() != page2)
@@ -189,6 +190,9 @@ private slots:
             refusal = pageText(page2);
             reached << QStringLiteral("Abgelehnt");
             shoot(host, shots, QStringLiteral("ownservice-konto-bank-abgelehnt"));
+            refusedCode = qobject_cast<QLineEdit*>(page2->getControl(QStringLiteral("bankleitzahl")))
+                              ? qobject_cast<QLineEdit*>(page2->getControl(QStringLiteral("bankleitzahl")))->text()
+                              : QString();
             if (!chooseBank(page2, QStringLiteral("99912345")))
                 { why = QStringLiteral("Konten: Testbank"); return int(QDialog::Rejected); }
             inner->nextButton()->click();
@@ -263,6 +267,8 @@ private slots:
         QVERIFY2(refusal.contains(QStringLiteral("Zum Ausprobieren steht die Testbank (Bankleitzahl 99912345) bereit")),
                  qPrintable(refusal));
         QVERIFY2(!refusal.contains(QStringLiteral("testbank.json")), qPrintable(refusal));
+        QCOMPARE(refusedCode, QStringLiteral("13050000"));
+        QVERIFY2(refusal.contains(QStringLiteral("nicht erreichbar")), qPrintable(refusal));
         QVERIFY(buttonBelowFields);
 
         // The test bank's six bookings, each once, every one filed by the
