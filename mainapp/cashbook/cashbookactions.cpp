@@ -53,6 +53,21 @@ zDate festschreibenNachUstVA(QWidget* parent, KontoGlobal* book, int monat, int 
     const zDate end = DateHelper::fromDMYtoDate(QDate(year, lastMonth, 1).daysInMonth(), lastMonth, year);
     const zDate current = book->getFestgeschriebenBis();
     if (current.isBadDate() || end > current) {
+        // Locked bookings change only by reversal: the user decides.
+        const QString day = end.getString(QStringLiteral("dd.mm.yyyy"));
+        if (KltServices::Message::yesNoQuestion(
+                parent, LockTitle,
+                GoBD + QStringLiteral("<p>Sollen jetzt alle Buchungen bis einschließlich %1 festgeschrieben werden? "
+                                      "Festgeschriebene Buchungen lassen sich danach nur noch durch eine Gegenbuchung "
+                                      "ändern.</p>").arg(day),
+                KLT::DialogButton::Yes)
+            != KLT::DialogButton::Yes) {
+            kltMessageHinweis(parent,
+                              QStringLiteral("Die Buchungen wurden nicht festgeschrieben. Sie können sie jederzeit unter "
+                                             "Bearbeiten > Buchungen festschreiben bis zum %1 festschreiben.").arg(day),
+                              false, LockTitle);
+            return current;
+        }
         if (!book->setFestgeschriebenBis(end, nullptr, true)) {
             kltMessageError(parent,
                             QStringLiteral("Die Buchungen konnten nicht festgeschrieben werden:<br/>%1")

@@ -9,6 +9,9 @@
 #include <mainapp/cashbook/cashbookview.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +58,31 @@ bool isPrivat(KontoGlobal* book, const QString& konto)
     return skr04(book) ? (n >= 2100 && n <= 2199) : (n >= 1800 && n <= 1899);
 }
 
+// A drop-down or spin box in a row changes its value by the wheel only once
+// the user has clicked it; otherwise the wheel scrolls the list.
+class WheelOnlyWithFocus : public QObject
+{
+public:
+    // Guards the box in the list; the filter lives with the box.
+    static void guard(QAbstractScrollArea* list, QWidget* box)
+    {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(new WheelOnlyWithFocus(list, box));
+    }
+    WheelOnlyWithFocus(QAbstractScrollArea* list, QObject* parent) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Wheel && w && !w->hasFocus() && m_list) {
+            QCoreApplication::sendEvent(m_list->viewport(), event);
+            return true;
+        }
+        return false;
+    }
+private:
+    QPointer<QAbstractScrollArea> m_list;
+};
+
 } // namespace
 
 namespace CashBookReviewRules {
@@ -75,6 +103,10 @@ QString konto(KontoGlobal* book, const STBStruct& row, const QString& kategorie)
                               : (seven ? QStringLiteral("3300") : QStringLiteral("3400")),
                      given);
     }
+    // Books, journals and newspapers bear the reduced rate: their own account at 7 %.
+    if (says(row, "\\bbuch\\b|\\bbücher\\b|fachbuch|fachliteratur|buchhandlung|e-?book|zeitschrift|"
+                  "\\bzeitung(en)?\\b|zeitungsabo|tageszeitung|fachmagazin"))
+        return known(book, s4 ? QStringLiteral("6820") : QStringLiteral("4940"), given);
     if (says(row, "\\bkfz\\b|kraftfahrzeug|fahrzeugversicherung|transporter|lieferwagen")
         && (given == QLatin1String(s4 ? "6400" : "4360") || says(row, "versicherung")))
         return known(book, s4 ? QStringLiteral("6520") : QStringLiteral("4520"), given);
@@ -213,6 +245,8 @@ void CashBookReview::reload()
             steuer->addItem(KontoGlobal::getSteuerschluesselBezeichnung(key, true), key);
         CashBookView::listBelowBox(konto);
         CashBookView::listBelowBox(steuer);
+        WheelOnlyWithFocus::guard(m_table, konto);
+        WheelOnlyWithFocus::guard(m_table, steuer);
         auto follow = [this, konto, steuer] {
             // The VAT key follows the account chosen.
             const int key = CashBookReviewRules::steuerschluessel(m_book, konto->currentData().toString());

@@ -35,9 +35,12 @@ void kxQvkMainWindow::rereadFormViews()
     // A page opened by path shows its form pages with the values read again.
     for (kxDlgPathDialog* dialog : findChildren<kxDlgPathDialog*>())
         dialog->reread();
-    // The computation's result text above its sheet follows the values.
-    for (FormularApp* viewer : findChildren<FormularApp*>())
+    // A form shown in the view area shows its pages' values at once, and the
+    // computation's result text above its sheet follows them.
+    for (FormularApp* viewer : findChildren<FormularApp*>()) {
+        viewer->updateFormularInhalt(nullptr, nullptr, nullptr, QString());
         QuonTaxCalc::updateErgebnistext(viewer);
+    }
 }
 
 void kxQvkMainWindow::updateNumberOfUnassigendBookings()

@@ -25,6 +25,7 @@
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/categorydialog.h>
 #include <platform/imports/kximporttreedialog.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
@@ -507,6 +508,33 @@ int kx_importZelvanto(QWidget* parent, BoxItemsByAccount& byAccount, QList<HbsQi
         if (!KLT::BoxItem::fromJSON(QString::fromUtf8(json), items, why))
             items.clear();
     }
+    // Bookings the service has not filed go through the categorisation engine
+    // as a bank file's do; a category already given stays.
+    {
+        QList<KLT::BoxItem> open;
+        QList<int> at;
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).getType() == KLT::BoxItem::TypeBooking
+                && (!items.at(i).hasValidCategory()
+                    || items.at(i).getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)) {
+                open << items.at(i);
+                at << i;
+            }
+        if (!open.isEmpty()) {
+            KltServices::WaitCursor wait;
+            const QList<KLT::BoxItem> filed = ZorvaneAutokategorization::doAutokategorization(open);
+            const QVector<KLT::BookingTaxCategory> tree =
+                KLT::ZorvanePlugin::instance() ? KLT::ZorvanePlugin::instance()->getCategories(true)
+                                               : QVector<KLT::BookingTaxCategory>();
+            for (int k = 0; k < filed.size() && k < at.size(); ++k) {
+                KLT::BoxItem item = filed.at(k);
+                const KLT::BookingTaxCategory category = KLT::CategoryWidget::getCategoryById(item.getCategory(), tree, true);
+                if (!category.name.isEmpty())
+                    item.setCategoryName(category.name);
+                items[at.at(k)] = item;
+            }
+        }
+    }
     int count = 0;
     for (const KLT::BoxItem& item : items) {
         if (item.getType() != KLT::BoxItem::TypeBooking)
@@ -664,12 +692,21 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         else
             storeImportedBoxItems(this, account, items);
     } else if (step == 5) {
-        if (!transactions.isEmpty()) {
-            const QList<HbsQifBuchung> fromStatement = KLT::transactionRecords(transactions);
-            getImportTree(true)->create(source.name, &fromStatement);
-        } else {
-            getImportTree(true)->create(source.name, &records);
+        const QList<HbsQifBuchung> read =
+            !transactions.isEmpty() ? KLT::transactionRecords(transactions) : records;
+        // A booking the tree holds from an earlier import of this session is listed
+        // once; equal bookings of one import (two like payments of a day) all stay.
+        kxImportTree* tree = getImportTree(true);
+        QList<HbsQifBuchung> held = tree->records(source.name);
+        QList<HbsQifBuchung> fresh;
+        for (const HbsQifBuchung& r : read) {
+            const int at = held.indexOf(r);
+            if (at >= 0)
+                held.removeAt(at);
+            else
+                fresh << r;
         }
+        tree->create(source.name, &fresh);
     }
     saveAndBackupAfterImport(label, step == 3 || step == 5);
     // The imported turnovers wait in the review list until the user books them.

@@ -7,10 +7,12 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -279,6 +281,29 @@ bool writeAnswers(const Answers& a)
     // of the advance return); Ist or Soll.
     set("UStVAZeitraum", DatenTyp(a.vatPeriod == 1 ? 1 : 41));
     set("Besteuerungsart", DatenTyp(a.taxation == 1 ? QStringLiteral("Soll") : QStringLiteral("Ist")));
+    // The name typed reaches the taxpayer's page: its last word the surname
+    // (from a particle such as "von" on), the words before it the first names;
+    // what the page holds already stays.
+    const QStringList words = a.name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const QStringList particles{QStringLiteral("von"), QStringLiteral("vom"), QStringLiteral("zu"),
+                                       QStringLiteral("zur"), QStringLiteral("van"), QStringLiteral("de"),
+                                       QStringLiteral("der"), QStringLiteral("den"), QStringLiteral("ten"),
+                                       QStringLiteral("ter")};
+    int surname = words.size() - 1;
+    for (int i = 1; i < words.size() - 1; ++i)
+        if (particles.contains(words.at(i))) {
+            surname = i;
+            break;
+        }
+    if (DatenBase* taxpayer = words.isEmpty() ? nullptr : steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)) {
+        const auto fill = [taxpayer](const QString& name, const QString& value) {
+            Variable* v = taxpayer->getVar(name, QString(), true);
+            if (v && !value.isEmpty() && v->value().toQString().trimmed().isEmpty())
+                v->setValue(DatenTyp(value));
+        };
+        fill(QStringLiteral("aa1_Name"), QStringList(words.mid(surname)).join(QLatin1Char(' ')));
+        fill(QStringLiteral("aa1_Vorname"), QStringList(words.mid(0, surname)).join(QLatin1Char(' ')));
+    }
     return true;
 }
 
@@ -292,6 +317,16 @@ QString temporaryFileName(const QString& homeDir, const QString& extension)
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = base + QString::number(n) + extension;
     return name;
+}
+
+bool isTemporaryFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    static const QRegularExpression name(QStringLiteral("^eurtmp\\d*(\\.[A-Za-z0-9]+)?$"));
+    return name.match(file.fileName()).hasMatch()
+           && QDir(file.absolutePath()) == QDir(KLT_ApplicationDirectories::getWriteableHomeDir());
 }
 
 } // namespace EurStart

@@ -44,6 +44,9 @@ bool writeAnswers(const Answers& answers);
 // The temporary case name: homeDir + "eurtmp" + extension, else with 1, 2, ...
 // between "eurtmp" and the extension, the first that does not exist.
 QString temporaryFileName(const QString& homeDir, const QString& extension);
+// Whether the path is such a temporary case of the program's home folder:
+// a working file, never one of the user's recent files.
+bool isTemporaryFile(const QString& path);
 
 } // namespace EurStart
 

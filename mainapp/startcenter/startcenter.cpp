@@ -14,6 +14,7 @@
 #include <mainapp/backstage/klt_startcenter.h>
 #include <mainapp/backstage/kxlinkaction.h>
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/modes/eurstartassi.h>
 
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
@@ -247,7 +248,8 @@ bool kxQvkMainWindow::canShowBackStageProgress()
 
 void kxQvkMainWindow::recordRecentFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // The cash-basis assistant's working file is no case of the user's.
+    if (path.isEmpty() || !QFileInfo::exists(path) || m_eurStart || EurStart::isTemporaryFile(path))
         return;
     const DateiFabrik::VarkelProjectInfo info(path, false);
     if (info.getErrorValue(CaseFile::AlsFall) != 0 && info.getErrorValue(CaseFile::AlsFall) != -7)
@@ -266,7 +268,8 @@ void kxQvkMainWindow::syncRecentFiles()
     const QStringList files = LastProjects::entries();
     for (int i = files.size() - 1; i >= 0; --i) {
         const QString path = QDir::toNativeSeparators(QFileInfo(files.at(i)).absoluteFilePath());
-        if (!QFileInfo::exists(path) || store->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path)).isValid())
+        if (!QFileInfo::exists(path) || EurStart::isTemporaryFile(path)
+            || store->getEntryByFilepathHash(kltDateiXmlEntry::hashOf(path)).isValid())
             continue;
         kltDateiXmlEntry entry(path, DateiFabrik::VarkelProjectInfo(path, false).getModiToLoadWith());
         entry.setLastModified(QFileInfo(path).lastModified());

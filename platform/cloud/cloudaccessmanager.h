@@ -171,6 +171,8 @@ public:
     // Whether the account's document box is set up; lastDokaloStatus then
     // answers 1 (not set up) or 2 (set up), 0 before the first answer.
     Error loadDokaloStatus(bool& active);
+    // Switches the account's document box on (an empty box); the status becomes active.
+    Error activateDokalo();
     int lastDokaloStatus() const { return m_lastDokaloStatus; }
 
     // ---- online banking product (sources: 0 "ZELVANTO")

@@ -203,6 +203,17 @@ kxCloudAccessManager::Error kxCloudAccessManager::loadDokaloStatus(bool& active)
     return Error();
 }
 
+kxCloudAccessManager::Error kxCloudAccessManager::activateDokalo()
+{
+    const Answer a = send("POST", QStringLiteral("/box/activate"), {}, "{}", true, true);
+    if (!a.error.isOk())
+        return a.error;
+    if (!a.json.value(QStringLiteral("active")).toBool())
+        return invalidAnswer();
+    m_lastDokaloStatus = 2;
+    return Error();
+}
+
 // ---------------------------------------------------------------- banking
 
 kxCloudAccessManager::Error kxCloudAccessManager::getAccounts(int source, QByteArray& json)

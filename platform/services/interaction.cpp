@@ -400,6 +400,19 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
     return a.accepted ? a.value : QString();
 }
 
+static void fitInputDialog(QInputDialog& dialog, const QString& title, const QString& label)
+{
+    dialog.setWindowTitle(title);
+    // The label is the field's buddy: an "&" of a name would become a mnemonic.
+    dialog.setLabelText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // A long text wraps, so the dialog fits a small screen.
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setMaximumWidth(560);
+    }
+}
+
 QString getText(QWidget* parent, const QString& title, const QString& label, const QString& proposal, bool* ok)
 {
     Question q;
@@ -411,10 +424,11 @@ QString getText(QWidget* parent, const QString& title, const QString& label, con
     const Answer a = ask(q, [&] {
         if (noDialogs())
             return Answer::none();
-        bool accepted = false;
-        const QString t = QInputDialog::getText(DialogHelper::parentOr(parent), title, label, QLineEdit::Normal,
-                                                proposal, &accepted);
-        return accepted ? Answer::text(t) : Answer::none();
+        QInputDialog d(DialogHelper::parentOr(parent));
+        fitInputDialog(d, title, label);
+        d.setInputMode(QInputDialog::TextInput);
+        d.setTextValue(proposal);
+        return d.exec() == QDialog::Accepted ? Answer::text(d.textValue()) : Answer::none();
     });
     if (ok)
         *ok = a.accepted;
@@ -434,10 +448,12 @@ QString getItem(QWidget* parent, const QString& title, const QString& label, con
     const Answer a = ask(q, [&] {
         if (noDialogs())
             return Answer::none();
-        bool accepted = false;
-        const QString t =
-            QInputDialog::getItem(DialogHelper::parentOr(parent), title, label, items, current, false, &accepted);
-        return accepted ? Answer::text(t) : Answer::none();
+        QInputDialog d(DialogHelper::parentOr(parent));
+        fitInputDialog(d, title, label);
+        d.setComboBoxItems(items);
+        d.setComboBoxEditable(false);
+        d.setTextValue(items.value(current));
+        return d.exec() == QDialog::Accepted ? Answer::text(d.textValue()) : Answer::none();
     });
     // Only one of the offered items is an answer.
     const bool taken = a.accepted && items.contains(a.value);
@@ -459,10 +475,13 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
     const Answer a = ask(q, [&] {
         if (noDialogs())
             return Answer::none();
-        bool accepted = false;
-        const double d = QInputDialog::getDouble(DialogHelper::parentOr(parent), title, label, value, minimum, maximum,
-                                                 decimals, &accepted);
-        return accepted ? Answer::text(text(d)) : Answer::none();
+        QInputDialog d(DialogHelper::parentOr(parent));
+        fitInputDialog(d, title, label);
+        d.setInputMode(QInputDialog::DoubleInput);
+        d.setDoubleRange(minimum, maximum);
+        d.setDoubleDecimals(decimals);
+        d.setDoubleValue(value);
+        return d.exec() == QDialog::Accepted ? Answer::text(text(d.doubleValue())) : Answer::none();
     });
     // A scripted answer is read like the field reads it and held to the limits.
     bool read = false;

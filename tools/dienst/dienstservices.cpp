@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -104,6 +105,14 @@ Reply DocumentBox::handle(const Request& request, const QString& call, const Cal
         return items(request, caller);
     if (call == QLatin1String("/box/documents") && method == QLatin1String("POST"))
         return upload(request, caller);
+    if (call == QLatin1String("/box/activate") && method == QLatin1String("POST")) {
+        // The set-up switches the account's box on: an empty box, receipts kept.
+        QDir().mkpath(QFileInfo(itemsPath(caller.accountId)).absolutePath());
+        if (!QFile::exists(itemsPath(caller.accountId))
+            && !writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray()}}).toJson()))
+            return storeFailed();
+        return jsonReply(200, QJsonObject{{QStringLiteral("active"), true}});
+    }
 
     static const QRegularExpression docRe(QStringLiteral("^/box/(documents|thumbnails)/([A-Za-z0-9_-]{1,64})$"));
     const QRegularExpressionMatch doc = docRe.match(call);
@@ -224,18 +233,32 @@ Reply DocumentBox::upload(const Request& request, const Caller& caller)
     QString category = request.query.value(QStringLiteral("category"), QStringLiteral("0"));
     if (category.size() != 7 && category != QLatin1String("0") && category != QLatin1String("9000000"))
         return badRequest(QStringLiteral("Die Kategorie ist ungültig."));
+    QJsonObject item;
+    QString error;
+    if (!store(caller.accountId, title, request.body, category, QDate::currentDate(), &item, &error))
+        return errorReply(500, QStringLiteral("store"), error);
+    return jsonReply(201, item);
+}
+
+bool DocumentBox::store(const QString& account, const QString& title, const QByteArray& document,
+                        const QString& category, const QDate& date, QJsonObject* created, QString* error) const
+{
     QJsonObject box;
-    if (!readObjectFile(itemsPath(caller.accountId), &box))
-        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    if (!readObjectFile(itemsPath(account), &box)) {
+        *error = QStringLiteral("Der Speicher ist beschädigt.");
+        return false;
+    }
     const QString documentId = QUuid::createUuid().toString(QUuid::Id128);
-    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("box/%1").arg(caller.accountId)));
-    if (!writeFileAtomically(documentPath(caller.accountId, documentId), request.body))
-        return storeFailed();
+    QDir().mkpath(QDir(m_dataDir).filePath(QStringLiteral("box/%1").arg(account)));
+    if (!writeFileAtomically(documentPath(account, documentId), document)) {
+        *error = QStringLiteral("Der Speicher konnte nicht geschrieben werden.");
+        return false;
+    }
     const QJsonObject item{
         {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::Id128)},
         {QStringLiteral("type"), 2},
         {QStringLiteral("source"), QStringLiteral("COOPERATION")},
-        {QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate)},
+        {QStringLiteral("date"), date.toString(Qt::ISODate)},
         {QStringLiteral("bookingText"), title},
         {QStringLiteral("category"), category},
         {QStringLiteral("documents"), QJsonArray{QJsonObject{{QStringLiteral("documentId"), documentId},
@@ -244,11 +267,58 @@ Reply DocumentBox::upload(const Request& request, const Caller& caller)
     QJsonArray list = box.value(QStringLiteral("items")).toArray();
     list.append(item);
     box.insert(QStringLiteral("items"), list);
-    if (!writeFileAtomically(itemsPath(caller.accountId), QJsonDocument(box).toJson())) {
-        QFile::remove(documentPath(caller.accountId, documentId));
-        return storeFailed();
+    if (!writeFileAtomically(itemsPath(account), QJsonDocument(box).toJson())) {
+        QFile::remove(documentPath(account, documentId));
+        *error = QStringLiteral("Der Speicher konnte nicht geschrieben werden.");
+        return false;
     }
-    return jsonReply(201, item);
+    *created = item;
+    return true;
+}
+
+bool addReceipt(const QString& dataDir, const QString& accountName, const QString& file, const QString& title,
+                const QDate& date, QString* error)
+{
+    QJsonObject root;
+    if (!readObjectFile(QDir(dataDir).filePath(QStringLiteral("accounts.json")), &root)) {
+        *error = QStringLiteral("Die Kontendatei ist beschädigt.");
+        return false;
+    }
+    // Without a name the folder's one account (the installation's own) takes it.
+    const QJsonArray accounts = root.value(QStringLiteral("accounts")).toArray();
+    QString account;
+    for (const QJsonValue& v : accounts)
+        if (accountName.isEmpty() ? accounts.size() == 1
+                                  : v.toObject().value(QStringLiteral("name")).toString().compare(accountName, Qt::CaseInsensitive) == 0)
+            account = v.toObject().value(QStringLiteral("id")).toString();
+    if (!isSafeId(account)) {
+        *error = accountName.isEmpty()
+                     ? QStringLiteral("Der Datenordner hat %1 Konten; bitte nennen Sie eines mit --account.").arg(accounts.size())
+                     : QStringLiteral("Ein Konto %1 gibt es in diesem Datenordner nicht.").arg(accountName);
+        return false;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Die Datei %1 lässt sich nicht lesen.").arg(file);
+        return false;
+    }
+    const QByteArray bytes = in.read(64 * 1024 * 1024 + 1);
+    if (bytes.isEmpty() || bytes.size() > 64 * 1024 * 1024) {
+        *error = QStringLiteral("Die Datei %1 ist leer oder größer als 64 MB.").arg(file);
+        return false;
+    }
+    const QString name = title.trimmed().isEmpty() ? QFileInfo(file).fileName() : title.trimmed();
+    if (name.size() > 200 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..")) {
+        *error = QStringLiteral("Der Titel des Belegs ist ungültig.");
+        return false;
+    }
+    if (!date.isValid()) {
+        *error = QStringLiteral("Das Datum des Belegs ist ungültig.");
+        return false;
+    }
+    const DocumentBox box(dataDir, nullptr);
+    QJsonObject created;
+    return box.store(account, name, bytes, QStringLiteral("0"), date, &created, error);
 }
 
 // ---------------------------------------------------------------- banking
@@ -366,22 +436,27 @@ QJsonObject Banking::testBank() const
         };
     }
     const QString pin = access.value(QStringLiteral("pin")).toString();
+    const QString user = access.value(QStringLiteral("user")).toString();
+    // A made-up bank of this computer: its access is shown where it is asked
+    // for, so a user tries it without reading the service's files.
     return QJsonObject{
         {QStringLiteral("BankCode"), code},
         {QStringLiteral("BankName"), QStringLiteral("Testbank des Dienstes")},
         {QStringLiteral("Bic"), QStringLiteral("TESTDEX1XXX")},
         {QStringLiteral("fields"),
          QJsonArray{QJsonObject{{QStringLiteral("Id"), QStringLiteral("USERNAME")},
-                                {QStringLiteral("Label"), QStringLiteral("Anmeldename")},
+                                {QStringLiteral("Label"), QStringLiteral("Anmeldename (Testbank: %1)").arg(user)},
+                                {QStringLiteral("HelpTextShort"), QStringLiteral("Der Anmeldename der Testbank lautet %1.").arg(user)},
                                 {QStringLiteral("IsSecurityField"), false},
                                 {QStringLiteral("IsOptional"), false}},
                     QJsonObject{{QStringLiteral("Id"), QStringLiteral("PIN")},
-                                {QStringLiteral("Label"), QStringLiteral("PIN (siehe testbank.json im Datenordner des Dienstes)")},
+                                {QStringLiteral("Label"), QStringLiteral("PIN (Testbank: %1)").arg(pin)},
+                                {QStringLiteral("HelpTextShort"), QStringLiteral("Die PIN der Testbank lautet %1.").arg(pin)},
                                 {QStringLiteral("IsSecurityField"), true},
                                 {QStringLiteral("SecurityKey"), QStringLiteral("PIN")},
                                 {QStringLiteral("IsOptional"), false}}}},
         {QStringLiteral("credentials"),
-         QJsonObject{{QStringLiteral("USERNAME"), access.value(QStringLiteral("user")).toString()},
+         QJsonObject{{QStringLiteral("USERNAME"), user},
                      {QStringLiteral("PIN"), pin}}},
         {QStringLiteral("retrievalPin"), QString()},
         {QStringLiteral("accounts"),
@@ -688,12 +763,15 @@ Reply Banking::setupStep(Transaction& t, const QJsonObject& body)
         const QString code = values.value(QStringLiteral("BANK_CODE")).toString().trimmed();
         if (bankOf(banks, code).isEmpty()) {
             const QJsonObject german = ownCatalogue() ? QJsonObject() : bankOf(germanBanks(), code);
+            // The test bank is served only without a catalogue of the folder's own.
             t.message = german.isEmpty()
-                            ? QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.")
+                            ? ownCatalogue() ? QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt.")
+                                             : QStringLiteral("Zu dieser Bankleitzahl ist keine Bank bekannt. Zum "
+                                                              "Ausprobieren steht die Testbank (Bankleitzahl %1) bereit.")
+                                                   .arg(testBankCode())
                             : QStringLiteral("Die Bank %1 ist bekannt, über den Dienst dieser Installation aber nicht "
                                              "erreichbar. Zum Ausprobieren steht die Testbank (Bankleitzahl %2) "
-                                             "bereit; ihre Zugangsdaten stehen in der Datei testbank.json im "
-                                             "Datenordner des Dienstes.")
+                                             "bereit; ihre Zugangsdaten zeigt die Anmeldeseite.")
                                   .arg(german.value(QStringLiteral("BankName")).toString(), testBankCode());
             return jsonReply(200, QJsonObject());
         }

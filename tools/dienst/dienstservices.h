@@ -31,11 +31,22 @@ private:
     QString thumbnailPath(const QString& account, const QString& documentId) const;
     Reply items(const Request& request, const Caller& caller);
     Reply upload(const Request& request, const Caller& caller);
+public:
+    // Keeps a receipt of the document in the account's box (the box becomes
+    // active); created is the item as the box lists it.
+    bool store(const QString& account, const QString& title, const QByteArray& document, const QString& category,
+               const QDate& date, QJsonObject* created, QString* error) const;
+private:
     Reply file(const QString& path, const QString& missingText) const;
 
     QString m_dataDir;
     const Banking* m_banking;
 };
+
+// A receipt arriving from outside the program (the service's --add-receipt):
+// the file goes into the box of the account of that login name, dated date.
+bool addReceipt(const QString& dataDir, const QString& accountName, const QString& file, const QString& title,
+                const QDate& date, QString* error);
 
 // The online banking product: a catalogue of banks the data folder holds
 // (banks.json), the product's accounts per account, the contact set-up as a

@@ -23,7 +23,15 @@
 //   dienst --data <dir> --set-account <name> --account-id <id> [--identity-status <n>]
 // reads the password as one UTF-8 line from standard input (never from the
 // command line) and stores only its salted hash.
+//
+// A receipt arriving in an account's document box, as the phone app would
+// send it (also while the service runs):
+//   dienst --data <dir> --add-receipt <file> [--account <name>]
+//          [--receipt-title <text>] [--receipt-date <yyyy-MM-dd>]
+// (without --account the folder's only account). The box becomes active;
+// the program fetches the receipt with its next refresh.
 #include "diensthttp.h"
+#include "dienstservices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,8 +93,35 @@ int main(int argc, char** argv)
                                      QStringLiteral("seconds"), QStringLiteral("300"));
     const QCommandLineOption withParent(QStringLiteral("with-parent"),
                                         QStringLiteral("Enden, sobald die Standardeingabe geschlossen wird."));
-    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending, lockout, withParent});
+    const QCommandLineOption addReceipt(QStringLiteral("add-receipt"),
+                                        QStringLiteral("Beleg in die Belegbox eines Kontos legen."), QStringLiteral("file"));
+    const QCommandLineOption receiptAccount(QStringLiteral("account"), QStringLiteral("Anmeldename des Kontos."),
+                                            QStringLiteral("name"));
+    const QCommandLineOption receiptTitle(QStringLiteral("receipt-title"), QStringLiteral("Titel des Belegs."),
+                                          QStringLiteral("text"));
+    const QCommandLineOption receiptDate(QStringLiteral("receipt-date"), QStringLiteral("Datum des Belegs (JJJJ-MM-TT)."),
+                                         QStringLiteral("date"));
+    parser.addOptions({data, port, cert, key, lifetime, stall, setName, setId, setStatus, pending, lockout, withParent,
+                       addReceipt, receiptAccount, receiptTitle, receiptDate});
     parser.process(app);
+
+    if (parser.isSet(addReceipt)) {
+        QString error;
+        const QDate date = parser.isSet(receiptDate) ? QDate::fromString(parser.value(receiptDate), Qt::ISODate)
+                                                     : QDate::currentDate();
+        if (!parser.isSet(data) || !QFileInfo(parser.value(data)).isDir()) {
+            err << "dienst: --add-receipt needs --data <dir>\n";
+            return 2;
+        }
+        Dienst::keepPrivate(parser.value(data));
+        if (!Dienst::addReceipt(parser.value(data), parser.value(receiptAccount), parser.value(addReceipt),
+                                parser.value(receiptTitle), date, &error)) {
+            err << "dienst: " << error << "\n";
+            return 2;
+        }
+        out << "dienst: Beleg abgelegt\n";
+        return 0;
+    }
 
     if (parser.isSet(setName)) {
         if (parser.isSet(data))

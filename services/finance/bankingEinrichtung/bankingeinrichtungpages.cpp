@@ -3,7 +3,9 @@
 #include "bankingeinrichtungwizard.h"
 
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserreplace.h>
@@ -34,6 +36,27 @@ QString header(const QString& title)
         .arg(title);
 }
 
+
+// Online bookings the service has not filed go through the categorisation
+// engine as a bank file's do; a category already given stays.
+QList<KLT::BoxItem> categorised(QList<KLT::BoxItem> bookings)
+{
+    QList<KLT::BoxItem> open;
+    QList<int> at;
+    for (int i = 0; i < bookings.size(); ++i)
+        if (bookings.at(i).getType() == KLT::BoxItem::TypeBooking
+            && (!bookings.at(i).hasValidCategory()
+                || bookings.at(i).getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)) {
+            open << bookings.at(i);
+            at << i;
+        }
+    if (open.isEmpty())
+        return bookings;
+    const QList<KLT::BoxItem> filed = ZorvaneAutokategorization::doAutokategorization(open);
+    for (int k = 0; k < filed.size() && k < at.size(); ++k)
+        bookings[at.at(k)] = filed.at(k);
+    return bookings;
+}
 
 const QStringList OnlineHeaders{QStringLiteral("ID"), QStringLiteral("Bank"), QStringLiteral("Konto-Nr."),
                                 QStringLiteral("Konto-Name"), QStringLiteral("Verwenden")};
@@ -144,16 +167,22 @@ void BankingEinrichtungPage2::doBeforeShow()
 
 bool BankingEinrichtungPage2::eingabeOk()
 {
-    // The product's address comes from the translations: only a secure web address is opened.
-    const QUrl url(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
-    const bool secure = url.isValid() && url.scheme() == QLatin1String("https");
-    if (!secure)
-        kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
-    const bool opened = secure && KltServices::Desktop::openUrl(url);
-    KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")), browserText(opened, secure ? url : QUrl()),
-                                  0x40, 0x40);
-    auto* data = dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud && cloud->usesLocalService()) {
+        // The program's own service is the banking product of this computer: its
+        // bank contacts are set up in the program, through that service.
+        KontoEinrichtungDialog::start(this);
+    } else {
+        // The product's address comes from the translations: only a secure web address is opened.
+        const QUrl url(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
+        const bool secure = url.isValid() && url.scheme() == QLatin1String("https");
+        if (!secure)
+            kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
+        const bool opened = secure && KltServices::Desktop::openUrl(url);
+        KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
+                                      browserText(opened, secure ? url : QUrl()), 0x40, 0x40);
+    }
+    auto* data = dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
     if (!data || !cloud)
         return true;
     cloud->renewLogin();
@@ -477,8 +506,8 @@ bool BankingEinrichtungPage3::eingabeOk()
         plugin->setVisibleBookingAccounts(data->userGlobalId(), data->tamrikkonto(), selection);
         for (const auto& group : groups) {
             int c1 = 0, c2 = 0, c3 = 0;
-            plugin->setBoxItems(data->userGlobalId(), data->tamrikkonto(), KLT::BoxItem::TypeBooking, group.second, c1,
-                                c2, c3);
+            plugin->setBoxItems(data->userGlobalId(), data->tamrikkonto(), KLT::BoxItem::TypeBooking,
+                                categorised(group.second), c1, c2, c3);
         }
         const int after = plugin->countOnlineBookingsForActiveAccounts();
         data->setCount("buchungencount", after > before ? unsigned(after - before) : 0u);

@@ -361,6 +361,10 @@ bool BoxEinrichtungPage1::eingabeOk()
     }
     if (!data->userGlobalId().isEmpty() && cloud->accountId() != data->userGlobalId())
         return false;
+    // The program's own service has no phone app before it: its box is
+    // switched on at the end of this set-up.
+    if (!active && cloud->usesLocalService())
+        return true;
     // The service's answer counts, also for an account signed in before:
     // a box it reports inactive is not set up here.
     if (!active || data->dokaloStatus().status() != 0) {

@@ -11,6 +11,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/services/guards.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -256,6 +257,16 @@ void BoxEinrichtungWizard::start(QWidget* parent)
                    KLT::DialogButton::No)
                    != KLT::DialogButton::Yes)
             return;
+    }
+    if (active && cloud->lastDokaloStatus() != 2) {
+        // The program's own service keeps a box once it is switched on; the set-up does that.
+        const kxCloudAccessManager::Error error = cloud->activateDokalo();
+        if (!error.isOk()) {
+            KltServices::Message::message(parent, macros(QStringLiteral("$TR(DOKALO) - Fehler")),
+                                          macros(QStringLiteral("Die $TR(DOKALO) konnte nicht eingeschaltet werden. "))
+                                              + KltServices::literalText(error.text()));
+            return;
+        }
     }
     BoxCaseSettings::setDokaloEingerichtet(true);
     BoxCaseSettings::setDokaloAktiv(active);

@@ -496,6 +496,16 @@ bool KontoEinrichtungPage2::eingabeOk()
     if (kontoCloudFailed(this, cloud->getTransactionStatusAsync(transaction, Zelvanto, session, page)))
         return false;
     m_data->readContactSetupPage(page);
+    // The service refused the bank and asks for a sort code again: its reason
+    // stands under the field, the page stays.
+    const QString refusal = m_data->text(QStringLiteral("errormessage"));
+    if (!m_data->flag(QStringLiteral("issetupcompleted")) && m_data->fields.size() == 1
+        && m_data->fields.first().id == QLatin1String("BANK_CODE") && !refusal.isEmpty()) {
+        m_data->setText(QStringLiteral("bankleitzahlPlausi"), refusal.toHtmlEscaped());
+        refreshControls();
+        m_dialog->refreshButtonsFor(this);
+        return false;
+    }
     m_dialog->appendNextPage();
     return true;
 }
@@ -667,14 +677,15 @@ QString KontoEinrichtungPage3::buildXml(const KontoEinrichtungDialog_& data, boo
     row(false);
     ctrl(QStringLiteral("errorstatic"), Attrs{{"col", "max"}, {"fromcol", "txt"}, {"multicell", "true"}});
     w.end();
-    for (const QString& name : qAsConst(buttonNames)) {
-        row(false);
-        ctrl(name, Attrs{{"col", "txt"}});
-        w.end();
-    }
+    // The service's buttons act on the values typed: they stand below the fields.
     for (const QString& name : qAsConst(fieldNames)) {
         row(false);
         ctrl(name, Attrs{{"col", "max"}, {"fromcol", "ctrlstart"}, {"multicell", "true"}});
+        w.end();
+    }
+    for (const QString& name : qAsConst(buttonNames)) {
+        row(false);
+        ctrl(name, Attrs{{"col", "txt"}});
         w.end();
     }
     if (withFaqs) {

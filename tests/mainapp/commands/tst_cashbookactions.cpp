@@ -84,21 +84,44 @@ private slots:
         if (before.isValid())
             QVERIFY(book->setFestgeschriebenBis(zDate(before)));
         Interaction::ScriptGuard script;
-        if (told)
+        if (told) {
+            // Asked first; only a yes locks.
+            script.expect(Kind::Message)
+                .title(LockTitle)
+                .text(QStringLiteral("Sollen jetzt alle Buchungen bis einschließlich ")
+                      + after.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" festgeschrieben werden?"))
+                .answer(QStringLiteral("Ja"));
             script.expect(Kind::Message)
                 .title(LockTitle)
                 .text(QStringLiteral("Daher sind jetzt alle Buchungen bis einschließlich ")
                       + after.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" festgeschrieben."))
                 .answer(QStringLiteral("OK"));
+        }
         CashBookActions::festschreibenNachUstVA(nullptr, book, monat, quartal, false);
         QVERIFY(script.verify());
-        QCOMPARE(script.asked().size(), told ? 1 : 0);
+        QCOMPARE(script.asked().size(), told ? 2 : 0);
         // Read back from the case's document by a new cash book object.
         kx_releaseKontoGlobals();
         QCOMPARE(GetKontoGlobal(ProjektIndex::activeIndex())->getFestgeschriebenBis().toQDate(), after);
         const bool outOfRange = monat > 12 || quartal > 4 || (monat == 0 && quartal == 0);
         QCOMPARE(KltPlatformApi::LogCapture::texts().join('\n').contains(QStringLiteral("ungültiger Zeitraum")),
                  outOfRange);
+    }
+
+    // Answered no, the lock stays where it was and the user is told where to set it later.
+    void lockRefusedKeepsTheBookingsOpen()
+    {
+        QuonFixture fixture;
+        KontoGlobal* book = freshBook(2019);
+        QVERIFY(book->setFestgeschriebenBis(zDate(QDate(2019, 3, 31))));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(LockTitle).text(QStringLiteral("bis einschließlich 30.06.2019 festgeschrieben werden?"))
+            .answer(QStringLiteral("Nein"));
+        script.expect(Kind::Message).title(LockTitle).text(QStringLiteral("nicht festgeschrieben")).answer(QStringLiteral("OK"));
+        QCOMPARE(CashBookActions::festschreibenNachUstVA(nullptr, book, 0, 2, false).toQDate(), QDate(2019, 3, 31));
+        QVERIFY(script.verify());
+        kx_releaseKontoGlobals();
+        QCOMPARE(GetKontoGlobal(ProjektIndex::activeIndex())->getFestgeschriebenBis().toQDate(), QDate(2019, 3, 31));
     }
 
     // From the VAT pre-return mode only the notice: the cash book is not touched.

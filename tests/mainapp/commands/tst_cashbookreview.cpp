@@ -16,6 +16,9 @@
 #include <QTest>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+#include <QApplication>
+#include <QWheelEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -67,6 +70,11 @@ private slots:
         QTest::newRow("van insurance") << qint64(-31700) << "Allianz" << "Kfz-Versicherung Transporter" << "4520" << 0;
         QTest::newRow("sale") << qint64(59500) << "Kunde Meier" << "Rechnung 2019-12" << "8400" << 1;
         QTest::newRow("other expense") << qint64(-7140) << "Papierhaus" << "Druckerpapier" << "4900" << 3;
+        // Books, journals and newspapers: their account at 7 % input VAT.
+        QTest::newRow("book") << qint64(-1250) << "Buchhandlung Meier" << "Fachbuch Steuerrecht" << "4940" << 4;
+        QTest::newRow("journal") << qint64(-8560) << "Verlag Technik" << "Abo Zeitschrift Fahrradmarkt 2019" << "4940" << 4;
+        QTest::newRow("newspaper") << qint64(-3210) << "Nordkurier" << "Tageszeitung Januar" << "4940" << 4;
+        QTest::newRow("bookkeeping is no book") << qint64(-11900) << "Büro Schmidt" << "Buchhaltung Januar" << "4900" << 3;
     }
     void suggestions()
     {
@@ -89,6 +97,48 @@ private slots:
         QCOMPARE(b.konto, konto);
         QCOMPARE(b.betrag.cents(), cents);
         QCOMPARE(b.gegenkonto, book->bankKonto());
+        kx_releaseKontoGlobals();
+        kx_deleteAllSteuerPtr();
+    }
+
+    // The wheel over the rows scrolls the list; a drop-down changes by the
+    // wheel only after the user clicked it.
+    void wheelChangesNoBoxWithoutFocus()
+    {
+        QuonFixture fixture;
+        QList<STBStruct> rows;
+        for (int i = 1; i <= 28; ++i)
+            rows << turnover(i, -1000 - i, "Papierhaus", "Druckerpapier");
+        KontoGlobal* book = bookWith(rows);
+        CashBookReview review(book);
+        review.resize(900, 300);
+        review.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&review));
+        const auto wheel = [](QWidget* w) {
+            const QPoint at = w->rect().center();
+            QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &e);
+        };
+        QComboBox* konto = review.kontoBox(0);
+        QComboBox* steuer = review.steuerBox(0);
+        QVERIFY(konto && steuer);
+        const int kontoBefore = konto->currentIndex();
+        const int steuerBefore = steuer->currentIndex();
+        QCOMPARE(review.table()->verticalScrollBar()->value(), 0);
+        wheel(konto);
+        wheel(steuer);
+        QCOMPARE(konto->currentIndex(), kontoBefore);
+        QCOMPARE(steuer->currentIndex(), steuerBefore);
+        QVERIFY(!konto->hasFocus() && !steuer->hasFocus());
+        // The list scrolled instead.
+        QTRY_VERIFY_WITH_TIMEOUT(review.table()->verticalScrollBar()->value() > 0, 10000);
+        // Clicked, the box takes the wheel.
+        review.table()->verticalScrollBar()->setValue(0);
+        steuer->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(steuer->hasFocus(), 10000);
+        wheel(steuer);
+        QVERIFY(steuer->currentIndex() != steuerBefore);
         kx_releaseKontoGlobals();
         kx_deleteAllSteuerPtr();
     }

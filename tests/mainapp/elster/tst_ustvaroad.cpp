@@ -89,6 +89,8 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
+            .text(QStringLiteral("bis einschließlich 31.03.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+        script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
             .text(QStringLiteral("Daher sind jetzt alle Buchungen bis einschließlich 31.03.2019 festgeschrieben."))
             .answer(QStringLiteral("OK"));
 

@@ -15,6 +15,7 @@
 #include <platform/gui/bookingoverviewdialogresult.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/viewers.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/desktop.h>
@@ -34,6 +35,8 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -121,6 +124,19 @@ QStringList formRows(kxQvkMainWindow* w)
     return rows;
 }
 
+// What the user sees: the texts of the shown form's pages' fields.
+QStringList pageValues(kxQvkMainWindow* w)
+{
+    QStringList values;
+    if (FormularApp* app = shownForm(w))
+        for (kxFormPage* page : app->formPages())
+            if (page->recordPath().startsWith(So))
+                for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+                    if (!edit->text().isEmpty())
+                        values << edit->text();
+    return values;
+}
+
 qint64 computed(const QString& name)
 {
     ZeigeSteuer* zs = ZeigeSteuer::fuerSlot(ProjektIndex::activeIndex());
@@ -184,7 +200,7 @@ private slots:
         QString overviewTitle;
         QRect overviewGeometry;
         QStringList entryTitles;
-        QStringList afterEntry, afterFitting, afterRefile;
+        QStringList afterEntry, afterFitting, afterRefile, pageAfterFitting;
         QStringList starterAfterEntry, starterAfterFitting;
         QString fittingButton;
         QStringList categories;
@@ -274,6 +290,8 @@ private slots:
                           for (int i = 0; i < starter->list()->count(); ++i)
                               starterAfterFitting << starter->list()->item(i)->text();
                           afterFitting = formRows(mainWindow());
+                          // The page shows what was taken at once, without leaving it.
+                          pageAfterFitting = pageValues(mainWindow());
                           QWidget* top = mainWindow()->window();
                           top->resize(1024, 740);
                       })
@@ -322,6 +340,7 @@ private slots:
         // The three donations filed: 50 + 100 + 30.
         QCOMPARE(starterAfterFitting.size(), 4);
         QVERIFY2(afterFitting.contains(QStringLiteral("Spenden = 180,00")), qPrintable(afterFitting.join('|')));
+        QVERIFY2(pageAfterFitting.contains(QStringLiteral("180,00")), qPrintable(pageAfterFitting.join('|')));
         // Refiled: its 30,00 moved to the party donations.
         QCOMPARE(refiledTo, QStringLiteral("2030768"));
         QVERIFY2(afterRefile.contains(QStringLiteral("Spenden = 150,00")), qPrintable(afterRefile.join('|')));

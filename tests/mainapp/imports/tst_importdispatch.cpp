@@ -67,6 +67,8 @@ private slots:
     void cashBookTakesTheTurnoversOnce();
     void statementsIntoCashBookAndTree();
     void eurLinesFromOneCaseIntoAnother();
+    void eurLinesKeepEverything_data();
+    void eurLinesKeepEverything();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
     void eurImportFromItsDialog_data();
@@ -427,9 +429,21 @@ void TestImportDispatch::otherModesFillTheImportTree()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Zuordnung der Buchungen"));
 
     // Shown again: no hint, the same dialog.
-    Interaction::ScriptGuard quiet;
-    QCOMPARE(f.window->showImportTreeDialog(1369), 1);
-    QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
+    {
+        Interaction::ScriptGuard quiet;
+        QCOMPARE(f.window->showImportTreeDialog(1369), 1);
+        QCOMPARE(f.window->findChildren<kxImportTreeDialog*>().size(), 1);
+    }
+
+    // The same file imported again in the session: each booking listed once,
+    // in the tree and in its dialog.
+    Interaction::ScriptGuard again;
+    again.expect(Kind::FileOpen).answerValue(csv);
+    again.expect(Kind::FileSave).cancel();
+    QCOMPARE(f.window->runImportWizzard(1355), 2);
+    QVERIFY(again.verify());
+    QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("CSV-Import")).size(), 2);
+    QCOMPARE(f.window->getImportTree(false)->count(), 2);
 }
 
 // Income-surplus accounting: the file's rows become turnovers of the case's
@@ -528,17 +542,24 @@ void TestImportDispatch::eurLinesFromOneCaseIntoAnother()
         WindowFixture f;
         KLT::Project::setCurrentModi(0x200);
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        book->setSteuerjahr(2018);
+        book->setKontenplanName(QStringLiteral("SKR03"));
+        // A book at 7 % booked on office supplies (whose own key is 19 %), with its receipt.
         KontoBuchung b;
         b.datum = QDate(2018, 5, 2);
-        b.betrag = EuroType::fromCents(-8990);
+        b.betrag = EuroType::fromCents(-10700);
         b.konto = QStringLiteral("4930");
         b.gegenkonto = QStringLiteral("1200");
-        b.text = QStringLiteral("Bürobedarf; \"Müller\"");
+        b.text = QStringLiteral("Fachbuch; \"Müller\"");
+        b.steuerschluessel = 4;
+        b.beleg = QStringLiteral("Beleg 17; Quittung");
         QVERIFY(book->addBuchung(b) > 0);
         b.datum = QDate(2018, 5, 30);
         b.betrag = EuroType::fromCents(119000);
         b.konto = QStringLiteral("8400");
         b.text = QStringLiteral("Rechnung 2018-05");
+        b.steuerschluessel = 0;
+        b.beleg = QStringLiteral("RE 2018-05");
         QVERIFY(book->addBuchung(b) > 0);
         Interaction::ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("buchungen")));
@@ -549,6 +570,8 @@ void TestImportDispatch::eurLinesFromOneCaseIntoAnother()
     QVERIFY(QFileInfo::exists(file));
     WindowFixture g;
     KLT::Project::setCurrentModi(0x200);
+    GetKontoGlobal(ProjektIndex::activeIndex())->setSteuerjahr(2018);
+    GetKontoGlobal(ProjektIndex::activeIndex())->setKontenplanName(QStringLiteral("SKR03"));
     Interaction::ScriptGuard script;
     script.expect(Kind::FileOpen).answerValue(file);
     script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden in das Kassenbuch übernommen."));
@@ -565,9 +588,60 @@ void TestImportDispatch::eurLinesFromOneCaseIntoAnother()
     QVERIFY(script.verify());
     const QList<KontoBuchung> stored = GetKontoGlobal(ProjektIndex::activeIndex())->buchungen();
     QCOMPARE(stored.size(), 2);
-    QCOMPARE(stored.at(0).text, QStringLiteral("Bürobedarf; \"Müller\""));
-    QCOMPARE(stored.at(0).betrag.cents(), qint64(-8990));
+    QCOMPARE(stored.at(0).text, QStringLiteral("Fachbuch; \"Müller\""));
+    QCOMPARE(stored.at(0).betrag.cents(), qint64(-10700));
+    QCOMPARE(stored.at(0).steuerschluessel, 4);
+    QCOMPARE(stored.at(0).beleg, QStringLiteral("Beleg 17; Quittung"));
     QCOMPARE(stored.at(1).konto, QStringLiteral("8400"));
+    QCOMPARE(stored.at(1).beleg, QStringLiteral("RE 2018-05"));
+}
+
+// The exchange file keeps what a booking holds beyond day, accounts, amount
+// and text; what does not fit is refused with its line; files of the five
+// first columns (written before) are read as well.
+void TestImportDispatch::eurLinesKeepEverything_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "Datum;Konto;Gegenkonto;Betrag;Text;Steuerschlüssel;Beleg;EU-Land;EU-Satz\r\n";
+    QTest::newRow("full") << head + "02.05.2018;8400;1200;119,00;\"Rad\";1;\"RE 1\";;\r\n" << QString();
+    QTest::newRow("one-stop shop") << head + "02.05.2018;8336;1200;120,00;\"Rad AT\";0;;\"AT\";20,00\r\n" << QString();
+    QTest::newRow("five columns") << QByteArray("Datum;Konto;Gegenkonto;Betrag;Text\n02.05.2018;4930;1200;-1,00;A\n") << QString();
+    QTest::newRow("bad key") << head + "02.05.2018;4930;1200;-1,00;A;x;;;\r\n" << QStringLiteral("Zeile 2: Der Steuerschlüssel");
+    QTest::newRow("land without rate") << head + "02.05.2018;8336;1200;1,00;A;0;;AT;\r\n" << QStringLiteral("Zeile 2: EU-Land und EU-Satz");
+    QTest::newRow("bad land") << head + "02.05.2018;8336;1200;1,00;A;0;;Austria;20,00\r\n" << QStringLiteral("Zeile 2: Das EU-Land");
+    QTest::newRow("rate above 100") << head + "02.05.2018;8336;1200;1,00;A;0;;AT;120,00\r\n" << QStringLiteral("Zeile 2: Der EU-Steuersatz");
+    QTest::newRow("mixed columns") << head + "02.05.2018;4930;1200;-1,00;A\r\n" << QStringLiteral("Zeile 2: Die Zeile hat 5 statt 9");
+}
+
+void TestImportDispatch::eurLinesKeepEverything()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    const KLT::EurLinesResult read = KLT::EurLines::read(file);
+    QVERIFY2(error.isEmpty() ? read.ok() : read.error.startsWith(error), qPrintable(read.error));
+    if (!error.isEmpty()) {
+        QVERIFY(read.bookings.isEmpty());
+        return;
+    }
+    QCOMPARE(read.bookings.size(), 1);
+    // Written again, read again: the same booking.
+    const KLT::EurLinesResult again = KLT::EurLines::read(KLT::EurLines::write(read.bookings));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    const KontoBuchung& a = read.bookings.first();
+    const KontoBuchung& b = again.bookings.first();
+    QCOMPARE(b.datum, a.datum);
+    QCOMPARE(b.konto, a.konto);
+    QCOMPARE(b.betrag.cents(), a.betrag.cents());
+    QCOMPARE(b.text, a.text);
+    QCOMPARE(b.steuerschluessel, a.steuerschluessel);
+    QCOMPARE(b.beleg, a.beleg);
+    QCOMPARE(b.euLand, a.euLand);
+    QCOMPARE(b.euSatz, a.euSatz);
+    if (QTest::currentDataTag() == QByteArray("one-stop shop")) {
+        QCOMPARE(a.euLand, QStringLiteral("AT"));
+        QCOMPARE(a.euSatz, 2000);
+    }
 }
 
 // A cash book that cannot take the rows (a damaged document in the case) is

@@ -1,6 +1,7 @@
 #include <mainapp/modes/eurstartassi.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <tests/mainapp/quonfixture.h>
+#include <platform/casefile/kltdateixml.h>
 #include <tests/support/testmain.h>
 
 #include <platform/core/datenbase.h>
@@ -102,6 +103,46 @@ private slots:
         QCOMPARE(master("UStPflicht").toInt(), vat);
     }
 
+    // The name typed reaches the taxpayer's page; a name the page holds stays.
+    void nameReachesTheTaxpayersPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("heldSurname");
+        QTest::addColumn<QString>("firstNames");
+        QTest::addColumn<QString>("surname");
+        QTest::newRow("first and last") << "Erika Beispiel" << "" << "Erika" << "Beispiel";
+        QTest::newRow("two first names, spaces") << "  Anna   Lena Kraus " << "" << "Anna Lena" << "Kraus";
+        QTest::newRow("with particle") << "Karl Theodor von Berg" << "" << "Karl Theodor" << "von Berg";
+        QTest::newRow("one word") << "Fotostudio" << "" << "" << "Fotostudio";
+        QTest::newRow("surname held") << "Erika Beispiel" << "Muster" << "Erika" << "Muster";
+    }
+    void nameReachesTheTaxpayersPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, heldSurname);
+        QFETCH(QString, firstNames);
+        QFETCH(QString, surname);
+        QuonFixture fixture;
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        QVERIFY(steuer);
+        if (!heldSurname.isEmpty())
+            steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Name"), QString(), true)
+                ->setValue(DatenTyp(heldSurname));
+        ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            return fillWizard(d, typed, QStringLiteral("Fotostudio"), 2019, 0, 0);
+        });
+        QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
+        const DatenBase* taxpayer = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
+        QVERIFY(taxpayer);
+        const auto text = [taxpayer](const char* name) {
+            const Variable* v = taxpayer->getVar(QString::fromLatin1(name));
+            return v ? v->value().toQString() : QString();
+        };
+        QCOMPARE(text("aa1_Vorname"), firstNames);
+        QCOMPARE(text("aa1_Name"), surname);
+    }
+
     void aMissingNameKeepsTheStep()
     {
         QuonFixture fixture;
@@ -146,6 +187,9 @@ private slots:
         // The assistant's working file is never kept as the last case.
         const QString temp = QuonIni().getString(QStringLiteral("LastProject"));
         QVERIFY2(!temp.contains(QStringLiteral("eurtmp")), qPrintable(temp));
+        // Nor offered among the recent files.
+        for (const kltDateiXmlEntry& e : kltDateiXml::instance()->getEntries(0))
+            QVERIFY2(!QFileInfo(e.getFilePath()).fileName().startsWith(QLatin1String("eurtmp")), qPrintable(e.getFilePath()));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("IsAfterDUE"), QStringLiteral("Private")).toInt(), 1);
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
                                                 QStringLiteral("Private")).toInt(), 0);

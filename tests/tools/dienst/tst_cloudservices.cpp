@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTimer>
 #include <QStandardPaths>
 
@@ -467,6 +468,19 @@ private slots:
         const QString told = real.value("ProvidePinRequest").toObject().value("SecurityDescription").toString();
         QVERIFY2(told.contains("nicht erreichbar") && told.contains("99912345"), qPrintable(told));
 
+        // Unknown and out-of-reach codes both name the test bank, without sending the user to files.
+        const QJsonObject unknown = setUp(credentials, {StartRequest, R"({"FieldValues":{"BANK_CODE":"99900000"},"TransactionId":"$ID"})"});
+        const QString unknownTold = unknown.value("ProvidePinRequest").toObject().value("SecurityDescription").toString();
+        QVERIFY2(unknownTold.contains("keine Bank bekannt") && unknownTold.contains("99912345"), qPrintable(unknownTold));
+        QVERIFY2(!told.contains("testbank.json"), qPrintable(told));
+        // The test bank's credential page shows its access where it asks for it.
+        const QJsonObject asked = setUp(credentials, {StartRequest, R"({"FieldValues":{"BANK_CODE":"99912345"},"TransactionId":"$ID"})"});
+        QStringList labels;
+        for (const QJsonValue& f : asked.value("ContactSetupResult").toObject().value("Fields").toArray())
+            labels << f.toObject().value("Label").toString();
+        QCOMPARE(labels, (QStringList{QStringLiteral("Anmeldename (Testbank: %1)").arg(access.value("user").toString()),
+                                      QStringLiteral("PIN (Testbank: %1)").arg(pin)}));
+
         const QJsonObject done = setUp(
             credentials,
             {StartRequest, R"({"FieldValues":{"BANK_CODE":"99912345"},"TransactionId":"$ID"})",
@@ -490,6 +504,68 @@ private slots:
         // 2.500,00 - 40,00 - 58,32 - 26,50 - 410,00 - 12,50
         QCOMPARE(total, qint64(195268));
         QVERIFY(m_cloud->logoutZelvanto({0}, credentials).isOk());
+    }
+
+    // The set-up switches a box on; a receipt then arrives from outside the
+    // program through the service's --add-receipt (as the phone app would
+    // send one) and the program's client lists and downloads it.
+    void boxActivatedAndReceiptArriving()
+    {
+        start();
+        auto bert = std::make_unique<kxCloudAccessManager>();
+        QVERIFY(bert->login(QStringLiteral("bert"), QStringLiteral("bert-pw")).isOk());
+        bool active = true;
+        QVERIFY(bert->loadDokaloStatus(active).isOk());
+        QVERIFY(!active);
+        QCOMPARE(bert->lastDokaloStatus(), 1);
+        QVERIFY(bert->activateDokalo().isOk());
+        QCOMPARE(bert->lastDokaloStatus(), 2);
+        QVERIFY(bert->loadDokaloStatus(active).isOk());
+        QVERIFY(active);
+        QByteArray json;
+        QVERIFY(bert->getDokaloItems(2, 0, json).isOk());
+        QCOMPARE(json, QByteArray("[]"));
+        // Switching on again keeps what Anna's box holds.
+        QVERIFY(m_cloud->activateDokalo().isOk());
+        QVERIFY(m_cloud->getDokaloItems(2, 0, json).isOk());
+        QCOMPARE(QJsonDocument::fromJson(json).array().size(), 2);
+
+        const QString file = writeFile(QStringLiteral("Quittung Apotheke.pdf"), "%PDF-1.4 Zuzahlung 10,00");
+        const auto addReceipt = [this](const QStringList& extra, QString* said) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral(DIENST_EXE), QStringList{QStringLiteral("--data"), m_data} + extra);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *said = QString::fromUtf8(p.readAll());
+            return p.exitCode();
+        };
+        QString said;
+        QCOMPARE(addReceipt({"--add-receipt", file, "--account", "bert", "--receipt-date", "2025-03-14"}, &said), 0);
+        // Refused with a reason, nothing stored: no such account, no such file, a bad date, two accounts unnamed.
+        QCOMPARE(addReceipt({"--add-receipt", file, "--account", "carla"}, &said), 2);
+        QVERIFY2(said.contains("carla"), qPrintable(said));
+        QCOMPARE(addReceipt({"--add-receipt", file + ".fehlt", "--account", "bert"}, &said), 2);
+        QCOMPARE(addReceipt({"--add-receipt", file, "--account", "bert", "--receipt-date", "14.03.2025"}, &said), 2);
+        QCOMPARE(addReceipt({"--add-receipt", file}, &said), 2);
+        QVERIFY2(said.contains("--account"), qPrintable(said));
+
+        QVERIFY(bert->getDokaloItems(2, 0, json).isOk());
+        QList<KLT::BoxItem> items;
+        KLT::ImportBoxItemError code;
+        QVERIFY(KLT::BoxItem::fromJSON(QString::fromUtf8(json), items, code));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().getType(), KLT::BoxItem::TypeReceipt);
+        QCOMPARE(items.first().getDate(), QDate(2025, 3, 14));
+        QCOMPARE(items.first().getDocuments().size(), 1);
+        const QTemporaryDir into;
+        QString path;
+        QVERIFY(bert->downloadDocument(items.first().getDocuments().first(), into.path(), path).isOk());
+        QCOMPARE(readFile(path), QByteArray("%PDF-1.4 Zuzahlung 10,00"));
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Quittung Apotheke.pdf"));
+        // Anna's box did not get it.
+        QVERIFY(m_cloud->getDokaloItems(2, 0, json).isOk());
+        QCOMPARE(QJsonDocument::fromJson(json).array().size(), 2);
     }
 
     void retrievalWithPin()
