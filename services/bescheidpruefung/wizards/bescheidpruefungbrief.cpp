@@ -135,8 +135,11 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
             klt_logAssert(SourceFile, __LINE__, variableNichtGefunden(variable));
         *werte = w;
         // The point being edited, with its first reason or as a new one.
-        if (w)
-            blocks.append(grundBlock(variable, text, w->einspruchText().split(Separator).value(0)));
+        // A value changed since filing comes with its reason proposed.
+        if (w) {
+            const QString erster = w->einspruchText().split(Separator).value(0);
+            blocks.append(grundBlock(variable, text, erster.simplified().isEmpty() ? aenderungsBegruendung(w) : erster));
+        }
     }
 
     standard(QStringLiteral("End"), QStringLiteral("Grußformel"), &BescheidpruefungWizardData::getGrussformel);

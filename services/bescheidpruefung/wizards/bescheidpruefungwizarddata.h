@@ -86,6 +86,18 @@ public:
     bool isProgrammErstattung() const { return m_programmErstattung; }
     EuroType getProgrammwert() const { return m_programmwert; }
     EuroType getGemerkterProgrammwert() const { return m_gemerkterProgrammwert; }
+    // The recorded value is a refund (as the program's value was then).
+    bool isGemerkterProgrammwertErstattung() const { return m_gemerkteErstattung; }
+    // The program's result now less its result at filing, each counted
+    // positive for a refund: above zero the case changed in the taxpayer's favour.
+    EuroType getAenderungSeitAbgabe() const;
+    // A value of the case changed since the assessment was first read (the
+    // program's value at filing differs from the one now): true, with the
+    // amounts as texts; false for a text or number, or when nothing changed.
+    static bool isGeaendertSeitAbgabe(const TBescheidWerte* werte, QString* abgabe = nullptr, QString* jetzt = nullptr,
+                                      QString* amt = nullptr);
+    // The reason a letter proposes for a value changed since filing ("" for none).
+    static QString aenderungsBegruendung(const TBescheidWerte* werte);
     bool isBescheidErstattung() const { return m_bescheidErstattung; }
     EuroType getFestsetzungsbetrag() const { return m_festsetzungsbetrag; }
     QString getSteuernummer() const { return m_steuernummer; }
@@ -134,6 +146,11 @@ public:
     // the sample case's): the case holds no ELSTER assessment of the person,
     // its values stand in the check's table.
     bool isPapierBescheid() const;
+    // What a typed-in assessment settles: the assessed income tax, surcharge
+    // and church tax against what was withheld (the case's wage and capital
+    // statements); *erstattung when the office refunds. Null without a typed
+    // assessment or its income tax.
+    EuroType papierFestsetzung(bool* erstattung) const;
     ElsterAPI::Steuerbescheid getAktuellerSteuerbescheid() const;
     // How many assessments of the person the case keeps (the current one among them).
     int getAnzahlBescheide() const;
@@ -150,6 +167,8 @@ public:
     void getPersonenText(QString& text1, QString& text2) const;
     // The option keys of the recorded program value.
     static QString programmwertKey(int besitzer);
+    // The option beside it: 1 when the recorded value is a refund.
+    static QString programmwertArtKey(int besitzer);
 
     // -- check texts
     QString getBescheidpruefungstext(const QString& key, QString& schlagwort, QStringList& mbids,
@@ -222,6 +241,7 @@ private:
     bool m_programmErstattung = false;
     EuroType m_programmwert = EuroType::fromCents(0);
     EuroType m_gemerkterProgrammwert = EuroType::fromCents(0);
+    bool m_gemerkteErstattung = false;
     bool m_bescheidErstattung = false;
     EuroType m_festsetzungsbetrag = EuroType::fromCents(0);
     QString m_steuernummer;

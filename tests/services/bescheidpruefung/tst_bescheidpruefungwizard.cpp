@@ -27,6 +27,8 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <platform/core/datehelper.h>
 #include <platform/core/documentcontainer.h>
@@ -311,6 +313,85 @@ private slots:
         // Finishing leaves for the form dialog and keeps the wizard.
         QVERIFY(!check->checkInput(WizardStepFinish));
         QVERIFY(check->checkInput(WizardStepBack));
+    }
+
+    // Filed and assessed as filed, then a forgotten receipt added: training
+    // costs of 300 €. Taxable income 32,100: z = 1.8104, tariff 6,009,
+    // surcharge 330.49, church tax 540.81; 7,640.58 withheld less 6,880.30
+    // is a refund of 760.28, 109.92 more than the 650.36 assessed. The
+    // headline says what it compares; the rows show the change and a
+    // point of it reaches the letter.
+    void caseChangedSinceFilingCanBeClaimed()
+    {
+        Steuer* fall = BescheidFall::koelnerFall();
+        BescheidFall::mitBescheid(fall, BescheidFall::koelnerBescheid());
+        {
+            // The first check, right after filing, records the program's value.
+            BescheidpruefungWizardData first{QString()};
+            first.calcProgrammwerte();
+            first.loadElsterBescheid();
+            first.readBescheiddaten();
+            QCOMPARE(first.getProgrammwert().cents(), qint64(65036));
+            QVERIFY(!first.hatAktuelleAbweichung());
+        }
+        BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Fortbildungskosten"), EuroType::fromCents(30000));
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        BescheidpruefungWizardData* d = daten(wizard);
+        QVERIFY(d);
+        QCOMPARE(d->getProgrammwert().cents(), qint64(76028));
+        QCOMPARE(d->getGemerkterProgrammwert().cents(), qint64(65036));
+        QVERIFY(!d->hatAbweichung());
+        QCOMPARE(d->getAenderungSeitAbgabe().cents(), qint64(10992));
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 2);
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check);
+        // No "all accepted" beside rows that differ: the headline names its figures.
+        QVERIFY(!check->findChild<QLabel*>(QStringLiteral("bescheidErgebnisBox")));
+        auto* summary = check->findChild<QLabel*>(QStringLiteral("bescheidVergleichBox"));
+        QVERIFY(summary);
+        QTextDocument doc;
+        doc.setHtml(summary->text());
+        const QString text = doc.toPlainText().simplified();
+        QVERIFY2(text.contains(QStringLiteral("Finanzamt (Bescheid): Erstattung 650,36")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Bei Abgabe im Programm: Erstattung 650,36")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Jetzt im Programm: Erstattung 760,28")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("109,92 € mehr zu Ihren Gunsten")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("mit einem Einspruch geltend machen")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Alles anerkannt")), qPrintable(text));
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter: Prüfung abschließen"));
+        // The taxable income's row shows the change as such.
+        TBescheidWerte* zve = d->getBds003()->getWerte(QStringLiteral("ZuVersteuerndesEinkommen"));
+        QVERIFY(zve);
+        QCOMPARE(zve->amtBetrag().cents(), qint64(3240000));
+        QCOMPARE(zve->orgBetrag().cents(), qint64(3240000));
+        QCOMPARE(zve->programmBetrag().cents(), qint64(3210000));
+        QVERIFY(BescheidpruefungWizardData::isGeaendertSeitAbgabe(zve));
+        bool change = false;
+        for (QLabel* l : check->findChildren<QLabel*>(QStringLiteral("bescheidpruefwidgetAccordionAenderung")))
+            change = change || l->text().contains(QStringLiteral("32.400,00")) && l->text().contains(QStringLiteral("32.100,00"));
+        QVERIFY(change);
+        // Marked like any deviation: the proposed reason names the figures
+        // and reaches the letter's facts.
+        TBescheidWerte* record = nullptr;
+        const QVector<EinspruchTextblock> blocks =
+            d->getEinspruchTextblocks(QStringLiteral("ZuVersteuerndesEinkommen"), QStringLiteral("zvE"), &record);
+        QCOMPARE(record, zve);
+        QVERIFY(!blocks.isEmpty());
+        const EinspruchTextblock& grund = blocks.at(blocks.size() - 2);
+        QCOMPARE(grund.type, EinspruchTextblock::Grund);
+        QVERIFY2(grund.text.contains(QStringLiteral("32.100,00")), qPrintable(grund.text));
+        kltBescheidEinspruchDialog::writeToCase(d, blocks);
+        QCOMPARE(zve->einspruch(), int(TBescheidWerte::EinspruchJa));
+        check->checkSteps();
+        QVERIFY(wizard.isStepVisible(4));
+        const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
+        QCOMPARE(facts.punkte.size(), 1);
+        QVERIFY2(facts.gruende.value(0).contains(QStringLiteral("anzusetzen sind 32.100,00 € statt der im Bescheid "
+                                                               "angesetzten 32.400,00 €")),
+                 qPrintable(facts.gruende.value(0)));
     }
 
     void checkListsMarkedPointsAndShowsTheObjectionStep()
