@@ -54,6 +54,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPageLayout>
@@ -452,9 +454,12 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const
 {
     // The office's fields come from outside: escaped, and links only of safe kinds.
     const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
-    QString html = QStringLiteral("%1<br>").arg(e(name)) + QStringLiteral("%1<br>").arg(e(strasse)) +
-                   QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort)) +
-                   QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Telefon</b><br>") +
+    // An address not yet known is asked for where it would stand.
+    const bool anschrift = !strasse.trimmed().isEmpty() || !(plz + ort).trimmed().isEmpty();
+    QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(name)));
+    html += anschrift ? QStringLiteral("%1<br>").arg(e(strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort))
+                      : QStringLiteral("<a href=\"anschrift\">Anschrift des Finanzamts eintragen</a><br><br>");
+    html += QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Telefon</b><br>") +
                    QStringLiteral("%1<br><br>").arg(e(telefon)) + QStringLiteral("<b>Fax</b><br>") +
                    QStringLiteral("%1<br><br>").arg(e(fax)) + QStringLiteral("<b>E-Mail</b><br>");
     QUrl mail;
@@ -787,6 +792,49 @@ QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse,
         .trimmed();
 }
 
+bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return false;
+    BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("einspruch-finanzamt-anschrift"));
+    dialog.setWindowTitle(QStringLiteral("Anschrift des Finanzamts"));
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(QStringLiteral("%1: die Anschrift steht im Kopf Ihres Steuerbescheids.")
+                                .arg(Musterbriefe::finanzamtName(fa.name).toHtmlEscaped()),
+                            &dialog));
+    const auto field = [&](const QString& label, const char* name, const QString& value) {
+        auto* edit = new QLineEdit(value, &dialog);
+        edit->setObjectName(QString::fromLatin1(name));
+        form->addRow(label, edit);
+        return edit;
+    };
+    QLineEdit* strasse = field(QStringLiteral("Straße und Hausnummer"), "strasse", fa.strasse);
+    QLineEdit* plz = field(QStringLiteral("Postleitzahl"), "plz", fa.plz);
+    QLineEdit* ort = field(QStringLiteral("Ort"), "ort", fa.ort);
+    QLineEdit* telefon = field(QStringLiteral("Telefon"), "telefon", fa.telefon);
+    QLineEdit* email = field(QStringLiteral("E-Mail"), "email", fa.email);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Übernehmen"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (KltServices::Interaction::execDialog(&dialog) != QDialog::Accepted)
+        return false;
+    fa.strasse = strasse->text().simplified();
+    fa.plz = plz->text().simplified();
+    fa.ort = ort->text().simplified();
+    fa.telefon = telefon->text().simplified();
+    fa.email = email->text().simplified();
+    BescheidpruefungWizardData::setFinanzamtAnschrift(fa);
+    if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
+        block->setText(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet));
+    return true;
+}
+
 QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString& ziel)
 {
     // The map service is a setting (section "Private"); the addresses go
@@ -818,9 +866,22 @@ void BescheidpruefungStepEinspruch::processLinks(const QString& link)
             return;
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
         const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
-        const QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        // The office's address; not yet known, the office by its name.
+        QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        if (!ziel.isEmpty())
+            ziel = Musterbriefe::finanzamtName(fa.name) + QStringLiteral(", ") + ziel;
+        else
+            ziel = Musterbriefe::finanzamtName(fa.name);
+        if (ziel.isEmpty()) {
+            kx_logInfo(QStringLiteral("Route nicht berechnet: das Finanzamt ist nicht bekannt"));
+            return;
+        }
         const QString start = adresseForBrowser(person.strasse, person.plz, person.ort);
         KltServices::Desktop::openUrl(routeUrl(start, ziel));
+        return;
+    }
+    if (link == QLatin1String("anschrift")) {
+        editFinanzamtAnschrift();
         return;
     }
     if (!isAllowedLink(link)) {

@@ -54,6 +54,9 @@ public:
     // The map service's route from start to ziel; without a start the
     // place ziel alone.
     static QUrl routeUrl(const QString& start, const QString& ziel);
+    // Asks for the office's address and contact and keeps them with the
+    // case (the block's link "anschrift"); false when cancelled.
+    bool editFinanzamtAnschrift();
     // The tax office block of the letter way, every outside text escaped;
     // its link "route" opens the route from the person's address.
     static QString finanzamtBlock(const QString& name, const QString& strasse, const QString& plz, const QString& ort,

@@ -623,7 +623,31 @@ BescheidpruefungWizardData::FinanzamtInfo BescheidpruefungWizardData::getFinanza
     f.name = var(fa, QStringLiteral("ad31_Finanzamt.Beide"));
     if (f.name.isEmpty())
         f.name = var(fa, QStringLiteral("ad31_Finanzamt.Mann"));
+    const QString section = QStringLiteral("FileProperties");
+    const auto option = [&section](const char* key) {
+        return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), section).toQString().trimmed();
+    };
+    f.strasse = option("FinanzamtStrasse");
+    f.plz = option("FinanzamtPLZ");
+    f.ort = option("FinanzamtOrt");
+    f.telefon = option("FinanzamtTelefon");
+    f.fax = option("FinanzamtFax");
+    f.email = option("FinanzamtEMail");
+    f.internet = option("FinanzamtInternet");
     return f;
+}
+
+void BescheidpruefungWizardData::setFinanzamtAnschrift(const FinanzamtInfo& f)
+{
+    const QString section = QStringLiteral("FileProperties");
+    const QList<QPair<const char*, QString>> felder = {
+        {"FinanzamtStrasse", f.strasse}, {"FinanzamtPLZ", f.plz},     {"FinanzamtOrt", f.ort},
+        {"FinanzamtTelefon", f.telefon}, {"FinanzamtFax", f.fax},     {"FinanzamtEMail", f.email},
+        {"FinanzamtInternet", f.internet}};
+    for (const auto& feld : felder)
+        kxOptionsGlobal::updateOptionData(DatenTyp(feld.second.trimmed()), QString::fromLatin1(feld.first), section);
+    if (Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex()))
+        s->SetSichernNoetig();
 }
 
 QString BescheidpruefungWizardData::getFinanzamtName() const

@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class Bds003_;
 class DatenBase;
 class kltABAEinspruchData;
@@ -212,10 +214,18 @@ public:
     struct FinanzamtInfo {
         QString name, strasse, plz, ort, telefon, fax, email, internet;
     };
+    // The office's name from the case's tax number page, its address and
+    // ways of contact as the user entered them for the case.
     FinanzamtInfo getFinanzamtInfo() const;
+    // Keeps the office's address and contact with the case.
+    static void setFinanzamtAnschrift(const FinanzamtInfo& info);
     // What the objection letter is filled with: names, address, tax number,
     // tax office, assessment year and date, the points marked.
     Musterbriefe::BriefAngaben getBriefAngaben() const;
+    // The same facts of the open case for any letter (the sample letters):
+    // the assessment the case holds, both names for a joint assessment;
+    // none without an open case.
+    static std::optional<Musterbriefe::BriefAngaben> briefAngabenDesFalls();
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
