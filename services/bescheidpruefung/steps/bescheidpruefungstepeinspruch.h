@@ -137,6 +137,9 @@ private:
     void saveSignatureSelection(const QString& index);
     void updateTestversandBlock();
     QPrinter* selectedPrinter();
+    // Prints the letter onto the printer with the letter's margins; the
+    // printer's own margins come back afterwards.
+    static void printLetter(QTextDocument* letter, QPrinter& printer);
     bool sendEinspruch(int versandart);
     void showPreview();
     void erfolg(const QString& title, const QString& text);
