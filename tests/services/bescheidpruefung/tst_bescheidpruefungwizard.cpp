@@ -46,6 +46,8 @@
 #include <QVBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <memory>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -789,6 +791,61 @@ private slots:
         delete wizard;
     }
 
+    // The office's address, entered once on the letter way, stands in its
+    // block, in both letters and is the route's destination; its name
+    // appears once however the case writes it.
+    void officeAddressReachesBlockLettersAndRoute()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2, QStringLiteral("Finanzamt Mitte"));
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        auto* block = page->findChild<QLabel*>(QStringLiteral("einspruch-finanzamt"));
+        QVERIFY(block);
+        QVERIFY2(block->text().contains(QStringLiteral("href=\"anschrift\"")), qPrintable(block->text()));
+        KltServices::Desktop::Recorder desktop;
+        // Before the address is known the route leads to the office by name.
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        QCOMPARE(QUrlQuery(desktop.openedUrls().at(0)).queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
+                 QStringLiteral("Finanzamt Mitte"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Anschrift des Finanzamts")).onDialog([](QDialog* d) {
+            const QList<QPair<const char*, const char*>> felder = {
+                {"strasse", "Musterweg 7"}, {"plz", "10115"}, {"ort", "Berlin"}, {"telefon", "030 1234"},
+                {"email", "poststelle@fa-mitte.example"}};
+            for (const auto& f : felder) {
+                auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(f.first));
+                if (!edit)
+                    return int(QDialog::Rejected);
+                edit->setText(QString::fromUtf8(f.second));
+            }
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+        QVERIFY(script.verify());
+        QVERIFY2(block->text().contains(QStringLiteral("Musterweg 7<br>10115 Berlin")), qPrintable(block->text()));
+        QVERIFY(!block->text().contains(QStringLiteral("Finanzamt Finanzamt")));
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QCOMPARE(desktop.openedUrls().size(), 2);
+        const QUrlQuery route(desktop.openedUrls().at(1));
+        QCOMPARE(route.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
+                 QStringLiteral("Finanzamt Mitte, Musterweg 7, 10115 Berlin"));
+        // The letter filled from the case and the printed one.
+        QTextDocument filled;
+        filled.setHtml(page->letterHtml());
+        const QString brief = filled.toPlainText();
+        QVERIFY2(brief.contains(QStringLiteral("An das Finanzamt Mitte\nMusterweg 7\n10115 Berlin")), qPrintable(brief));
+        bool forMail = false;
+        std::unique_ptr<QTextDocument> printed(page->createEinspruchDocument(forMail));
+        const QString gedruckt = printed->toPlainText();
+        QVERIFY2(gedruckt.contains(QStringLiteral("Finanzamt Mitte\nMusterweg 7\n10115 Berlin")), qPrintable(gedruckt));
+        for (const QString& text : {brief, gedruckt}) {
+            QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
+            QVERIFY2(text.trimmed().endsWith(QStringLiteral("Erika Musterfrau")), qPrintable(text));
+        }
+        delete wizard;
+    }
+
     // "Einspruchsschreiben als PDF speichern": the letter names the point
     // and below it each reason the user wrote for it.
     void savedLetterHoldsTheTypedReasons()
@@ -1074,9 +1131,11 @@ private slots:
 
 private:
     // A wizard on its objection page for the way, the church tax objected to.
-    BescheidpruefungWizard* objectionWizard(int weg)
+    BescheidpruefungWizard* objectionWizard(int weg, const QString& finanzamt = QString())
     {
-        fallMitBescheid(20000);
+        Steuer* fall = fallMitBescheid(20000);
+        if (!finanzamt.isEmpty())
+            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Ad0031_\\ad31_Finanzamt.Beide"), finanzamt);
         Interaction::ScriptGuard script;
         auto* wizard = new BescheidpruefungWizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
         wizard->start();
