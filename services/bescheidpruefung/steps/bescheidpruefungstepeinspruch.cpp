@@ -219,19 +219,7 @@ void BescheidpruefungStepEinspruch::showStep()
         if (way == bescheidpruefung::ELSTER || way == bescheidpruefung::SENDEDIENST) {
             createElsterPreview();
         } else {
-            delete m_letter;
-            bool forMail = false;
-            m_letter = createEinspruchDocument(forMail);
-            m_printItems.clear();
-            m_printItems.append(kltElsterPDFPrintItem(
-                KLT::global::kx_toNativeSeparators(
-                    KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
-                QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
-            // The preview file through the private PDF printer.
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(m_printItems.first().first);
-            printLetter(m_letter, printer);
+            rebuildLetter();
         }
         emit progressBarStep();
         showPreview();

@@ -140,6 +140,9 @@ private:
     // Prints the letter onto the printer with the letter's margins; the
     // printer's own margins come back afterwards.
     static void printLetter(QTextDocument* letter, QPrinter& printer);
+    // The letter of the ways of letter and e-mail composed anew, with its
+    // preview file printed through the private PDF printer.
+    void rebuildLetter();
     bool sendEinspruch(int versandart);
     void showPreview();
     void erfolg(const QString& title, const QString& text);

@@ -9,11 +9,14 @@
 #include <services/musterbriefe/musterbrieftext.h>
 
 #include <platform/forms/bescheidtabellen.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/core/globalinst.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QDateTime>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -26,6 +29,23 @@ namespace KLT {
 namespace {
 const char* const SourceFile = "services/bescheidpruefung/steps/bescheidpruefungstepeinspruchbrief";
 } // namespace
+
+void BescheidpruefungStepEinspruch::rebuildLetter()
+{
+    delete m_letter;
+    bool forMail = false;
+    m_letter = createEinspruchDocument(forMail);
+    m_printItems.clear();
+    m_printItems.append(kltElsterPDFPrintItem(
+        KLT::global::kx_toNativeSeparators(
+            KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
+        QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
+    // The preview file through the private PDF printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_printItems.first().first);
+    printLetter(m_letter, printer);
+}
 
 void BescheidpruefungStepEinspruch::printLetter(QTextDocument* letter, QPrinter& printer)
 {

@@ -3,6 +3,8 @@
 // block may open.
 #include "bescheidpruefungstepeinspruch.h"
 
+#include "bescheidpruefungwizardids.h"
+
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <services/musterbriefe/musterbrieftext.h>
 
@@ -109,6 +111,11 @@ bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
     BescheidpruefungWizardData::setFinanzamtAnschrift(fa);
     if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
         block->setText(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet));
+    // The letter addresses the office anew, its preview and file with it.
+    if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
+        rebuildLetter();
+        showPreview();
+    }
     return true;
 }
 

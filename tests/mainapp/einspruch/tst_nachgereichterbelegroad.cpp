@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,27 @@ void neuerFall(ProgramRun& run)
         QTest::keyClick(button, Qt::Key_Space);
 }
 
+// The text typed into the focused field over what it held, then Return;
+// a letter beyond the keyboard's plain keys ("ö") comes as its text, as a
+// German keyboard sends it.
+void tippeFeld(const QString& text)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->selectAll();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(w, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 // A form page ("2003+" a repeated record's first one) and its "field=text" pairs, ";" apart.
 void tippe(ProgramRun& run, const QStringList& seiten)
 {
@@ -75,7 +97,7 @@ void tippe(ProgramRun& run, const QStringList& seiten)
         for (const QString& paar : seite.section(QLatin1Char(':'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString field = paar.section(QLatin1Char('='), 0, 0);
             run.check(tabTo(field), field);
-            type(paar.section(QLatin1Char('='), 1));
+            tippeFeld(paar.section(QLatin1Char('='), 1));
             const QString message = app->formPages().first()->controlMessage(field);
             run.check(message.isEmpty(), field + QStringLiteral(": ") + message);
         }
