@@ -200,8 +200,10 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
     if (reasons.isEmpty())
         reasons = QStringLiteral("Die Begründung reiche ich nach.\\par ");
     // The office's name as the address line carries it: "Finanzamt" once.
-    if (!a.finanzamt.trimmed().isEmpty())
-        text.replace(QStringLiteral("An das Finanzamt [Finanzamt]"), QStringLiteral("An das ") + rtf(finanzamtName(a.finanzamt)));
+    // Not named in the case, the line addresses the office without a name.
+    text.replace(QStringLiteral("An das Finanzamt [Finanzamt]"),
+                 a.finanzamt.trimmed().isEmpty() ? QStringLiteral("An das Finanzamt")
+                                                 : QStringLiteral("An das ") + rtf(finanzamtName(a.finanzamt)));
     // An unknown office address leaves no line behind.
     if (address.isEmpty())
         text.replace(QStringLiteral("[Anschrift des Finanzamts]\\par"), QString());

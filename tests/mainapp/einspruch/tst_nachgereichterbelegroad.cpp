@@ -5,10 +5,13 @@
 // of 300 € typed in: the check again names the figures it compares, shows
 // the change since filing, the taxable income's row is marked for the
 // objection, the office's address entered, and the letter kept as a PDF
-// and printed on the program's PDF printer; both read back with pdftotext.
+// and printed on the program's PDF printer; the check's link to the
+// deadline objection opens the sample letter filled from the same case,
+// kept as PDF; all read back with pdftotext.
 // Second road: the shipped sample "Steuerbescheid" (a typed-in assessment)
 // shows in step 1 the office's refund and the taxpayer's advantage.
 // Screenshots of the steps at 1280 x 800 and 1024 x 768.
+#include <mainapp/backstage/kxlinkaction.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
@@ -24,6 +27,7 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/patternletter.h>
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
@@ -38,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 namespace Interaction = KltServices::Interaction;
@@ -263,6 +268,25 @@ private slots:
         script.expect(Kind::Message).text(QStringLiteral("als PDF gespeichert")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileSave).answerValue(gedruckt);
         script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
+        // The check's link "Einspruch zum Einhalten der Frist einlegen (ohne
+        // Begründung)": the sample letter filled from the same case, as PDF.
+        const QString fristPdf = fixture.dir.filePath(QStringLiteral("Fristwahrung.pdf"));
+        QString fristVorschau;
+        bool alsPdf = false;
+        script.expect(Kind::Dialog).title(QStringLiteral("Musterschreiben")).onDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<KLT::PatternLetterDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            d->show();
+            d->resize(1024, 640);
+            QCoreApplication::processEvents();
+            d->grab().save(shots.filePath(QStringLiteral("beleg-musterschreiben.png")));
+            fristVorschau = dialog->view()->toPlainText();
+            if (auto* pdf = d->findChild<QPushButton*>(QStringLiteral("savePdf")))
+                alsPdf = pdf->isVisible() && pdf->isEnabled() && (pdf->click(), true);
+            return int(QDialog::Rejected);
+        });
+        script.expect(Kind::FileSave).title(QStringLiteral("Musterschreiben als PDF speichern")).answerValue(fristPdf);
 
         ProgramRun run;
         qint64 zvEVorher = 0, zvENachher = 0, ergebnisVorher = 0, ergebnisNachher = 0;
@@ -307,7 +331,10 @@ private slots:
                 if (QPushButton* button = FilingSteps::assessmentCheckButton(run))
                     button->click();
             })
-            .thenWhen([&] { return script.asked().size() >= 14; }, QStringLiteral("Einspruch erstellt"), [] {});
+            .thenWhen([&] { return script.asked().size() >= 14; }, QStringLiteral("Einspruch erstellt"), [] {
+                kxLinkAction::getSingleInstanz()->doLinkAction(QStringLiteral("mbrbrowser:///20001"));
+            })
+            .thenWhen([&] { return script.asked().size() >= 16; }, QStringLiteral("Musterschreiben"), [] {});
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -360,6 +387,17 @@ private slots:
                                  "Mit freundlichen Grüßen Jan Becker"})
             QVERIFY2(druck.contains(QString::fromUtf8(part)), qPrintable(QString::fromUtf8(part) + " in: " + druck));
         QVERIFY2(!druck.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(druck));
+        // The deadline objection of the template road: the same case's facts, no sample's.
+        QVERIFY(alsPdf);
+        const QString frist = FilingSteps::pdfText(fristPdf);
+        for (const QString& text : {QString(fristVorschau).simplified(), frist}) {
+            for (const char* part : {"Jan Becker Domstraße 3 50667 Köln", "An das Finanzamt Köln-Altstadt Am Weidenbach 2-4 50676 Köln",
+                                     "Steuernummer: 214/8150/8157", "Einspruch gegen den Einkommensteuerbescheid für 2018 vom",
+                                     "hiermit lege ich", "Mit freundlichen Grüßen Jan Becker"})
+                QVERIFY2(text.contains(QString::fromUtf8(part)), qPrintable(QString::fromUtf8(part) + " in: " + text));
+            for (const char* gone : {"[", "]", "Finanzamt Finanzamt", "Ehefrau", "Erika Beispiel", "im Namen"})
+                QVERIFY2(!text.contains(QString::fromUtf8(gone)), qPrintable(QString::fromUtf8(gone) + " in: " + text));
+        }
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
                                                        QStringLiteral("-singlefile"), schreiben,
                                                        shots.filePath(QStringLiteral("beleg-einspruchsschreiben"))});

@@ -219,6 +219,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("An das Finanzamt München\n")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("[Anschrift des Finanzamts]")));
         QVERIFY(!text.contains(Musterbriefe::signatureName()));
+        // An office the case does not name: the line without a name.
+        a.finanzamt.clear();
+        doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, 20001, a)));
+        QVERIFY2(doc.toPlainText().contains(QStringLiteral("An das Finanzamt\n")), qPrintable(doc.toPlainText()));
+        QVERIFY(!doc.toPlainText().contains(QStringLiteral("[Finanzamt]")));
         QCOMPARE(Musterbriefe::finanzamtName(QStringLiteral("finanzamt Bonn-Innenstadt")), QStringLiteral("finanzamt Bonn-Innenstadt"));
         QCOMPARE(Musterbriefe::finanzamtName(QStringLiteral(" Bonn ")), QStringLiteral("Finanzamt Bonn"));
         QCOMPARE(Musterbriefe::finanzamtName(QString()), QString());
