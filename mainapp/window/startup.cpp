@@ -34,6 +34,7 @@
 
 #include <inc/repdef/repdefsp.h>
 #include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/patternletter.h>
 #include <mandverw/mvlink.h>
 #include <platform/core/varkelparameter.h>
 #include <steuer/assfunc.h>
@@ -81,6 +82,7 @@
 #include <platform/forms/formschema.h>
 #include <platform/expressions/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 #include <platform/gui/kxmessagebridge.h>
@@ -601,6 +603,8 @@ void registerAssessmentCheck()
         kx_logWarning(QStringLiteral("Ressourcendatei qanl19.rsc fehlt: die Bescheidprüfung hat keine Prüftexte"));
     if (!Musterbriefe::database().isOpen())
         kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
+    // The sample letters are filled from the open case.
+    KLT::PatternLetter::setFactsSource(&KLT::BescheidpruefungWizardData::briefAngabenDesFalls);
 }
 
 // The theme filter: the data paths of a topic bit (the filter widening to an

@@ -92,14 +92,25 @@ bool filledBlock(int number, const BriefAngaben& a, QString* text)
     case 105:
         block = QStringLiteral("\\par gegen den Einkommensteuerbescheid und Bescheid über den Solidaritätszuschlag für "
                                "%1 vom %2 %3 Einspruch ein.\\par\\par")
-                    .arg(rtf(a.jahr), rtf(a.bescheiddatum),
+                    .arg(a.jahr.isEmpty() ? QStringLiteral("[Jahr]") : rtf(a.jahr),
+                         a.bescheiddatum.isEmpty() ? QStringLiteral("[Datum des Bescheides]") : rtf(a.bescheiddatum),
                          a.zusammen ? QStringLiteral("legen wir") : QStringLiteral("lege ich"));
         break;
     case 110:
-        block = QStringLiteral("\\par Mit freundlichen Grüßen\\par\\par\\par\\par ") + rtf(a.namen.join(QStringLiteral(" und ")));
+        block = QStringLiteral("\\par Mit freundlichen Grüßen\\par\\par\\par\\par ")
+                + (a.namen.isEmpty() ? QStringLiteral("[Vorname Name]") : rtf(a.namen.join(QStringLiteral(" und "))));
         break;
     case 140:
+        // The suspension is asked for in the assessment check, not here.
+        break;
     case 160:
+        // The late objection's request stands; its grounds are the user's to write.
+        block = (a.zusammen ? QStringLiteral("\\par Zeitgleich beantragen wir Wiedereinsetzung in den vorigen Stand, weil wir "
+                                             "schuldlos verhindert waren, den Einspruch fristgerecht einzulegen.\\par\\par ")
+                            : QStringLiteral("\\par Zeitgleich beantrage ich Wiedereinsetzung in den vorigen Stand, weil ich "
+                                             "schuldlos verhindert war, den Einspruch fristgerecht einzulegen.\\par\\par "))
+                + QStringLiteral("Begründung:\\par\\par [z. B. Krankenhausaufenthalt, beruflich bedingte Abwesenheit, "
+                                 "schwere Krankheit, etc.]\\par");
         break;
     default:
         return false;
@@ -188,6 +199,14 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
     }
     if (reasons.isEmpty())
         reasons = QStringLiteral("Die Begründung reiche ich nach.\\par ");
+    // The office's name as the address line carries it: "Finanzamt" once.
+    // Not named in the case, the line addresses the office without a name.
+    text.replace(QStringLiteral("An das Finanzamt [Finanzamt]"),
+                 a.finanzamt.trimmed().isEmpty() ? QStringLiteral("An das Finanzamt")
+                                                 : QStringLiteral("An das ") + rtf(finanzamtName(a.finanzamt)));
+    // An unknown office address leaves no line behind.
+    if (address.isEmpty())
+        text.replace(QStringLiteral("[Anschrift des Finanzamts]\\par"), QString());
     const QList<QPair<QString, QString>> fields = {
         {QStringLiteral("[Vorname Name]"), rtf(a.namen.join(QStringLiteral(" und ")))},
         {QStringLiteral("[Straße Hausnummer]"), rtf(a.strasse)},
@@ -200,19 +219,40 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
         {QStringLiteral("[Datum des Bescheides]"), rtf(a.bescheiddatum)},
         {QStringLiteral("[Steuernummer]"), rtf(a.steuernummer)},
     };
+    // What the case does not know stays a placeholder for the user to complete.
     for (const auto& field : fields)
-        text.replace(field.first, field.second);
+        if (!field.second.trimmed().isEmpty())
+            text.replace(field.first, field.second);
     // The reasons' hint becomes the points marked in the assessment check.
     static const QRegularExpression hint(QStringLiteral("\\[Beschreiben Sie hier[^\\]]*\\]\\\\par"));
     text.replace(hint, reasons);
     // The letter speaks for both when they are assessed together.
-    if (a.zusammen)
-        text.replace(QStringLiteral("hiermit lege ich"), QStringLiteral("hiermit legen wir"));
+    if (a.zusammen) {
+        static const QList<QPair<QString, QString>> wir = {
+            {QStringLiteral("hiermit lege ich"), QStringLiteral("hiermit legen wir")},
+            {QStringLiteral("hiermit beantrage ich"), QStringLiteral("hiermit beantragen wir")},
+            {QStringLiteral("meiner Einkommensteuererklärung"), QStringLiteral("unserer Einkommensteuererklärung")},
+            {QStringLiteral("\\par ich beantrage"), QStringLiteral("\\par wir beantragen")},
+            {QStringLiteral("Begründung reiche ich nach, sobald mir"), QStringLiteral("Begründung reichen wir nach, sobald uns")},
+            {QStringLiteral("Begründung reiche ich nach."), QStringLiteral("Begründung reichen wir nach.")},
+            {QStringLiteral("füge ich bei"), QStringLiteral("fügen wir bei")},
+        };
+        for (const auto& w : wir)
+            text.replace(w.first, w.second);
+    }
     // The sample's spouse sentence names a wife; the filled one names the spouse.
     if (a.namen.size() > 1)
         text.replace(QStringLiteral("auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde."),
                      QStringLiteral("auch im Namen von %1 eingelegt; wir werden zusammen veranlagt.").arg(rtf(a.namen.at(1))));
     return text;
+}
+
+QString finanzamtName(const QString& name)
+{
+    const QString n = name.simplified();
+    if (n.isEmpty() || n.startsWith(QLatin1String("Finanzamt"), Qt::CaseInsensitive))
+        return n;
+    return QStringLiteral("Finanzamt ") + n;
 }
 
 QString rtfToHtml(const QString& text)

@@ -35,9 +35,14 @@ struct BriefAngaben {
     QStringList gruende;
     bool zusammen = false;  // joint assessment: the spouse sentence and "wir"
 };
-// Letter nr filled from the facts (RTF): no placeholder left, the rows for a
-// joint assessment only when it is joint, signed with the names.
+// Letter nr filled from the facts (RTF): every placeholder the facts know
+// filled (one they lack stays for the user), the rows for a joint
+// assessment only when it is joint, signed with the names.
 QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& facts);
+// The office's name as a letter addresses it: "Finanzamt" put in front
+// unless the name begins with it ("München" and "Finanzamt München" both
+// give "Finanzamt München").
+QString finanzamtName(const QString& name);
 // The letter's RTF as HTML for a QTextDocument (paragraphs, bold, right alignment).
 QString rtfToHtml(const QString& rtf);
 } // namespace Musterbriefe

@@ -1,6 +1,7 @@
 #include "patternletter.h"
 
 #include "briefbogen.h"
+#include "briefpdf.h"
 
 #include <QDir>
 
@@ -30,6 +31,19 @@ namespace KLT {
 namespace {
 constexpr int LetterRole = Qt::UserRole + 1;
 
+PatternLetter::FactsSource& factsSource()
+{
+    static PatternLetter::FactsSource source;
+    return source;
+}
+
+QString fileProposal(const QString& title, const QString& folder, const QString& suffix)
+{
+    QString proposal = title;
+    proposal.replace(QRegularExpression(QStringLiteral("[^\\w äöüÄÖÜß-]")), QStringLiteral("_"));
+    return folder.isEmpty() ? proposal + suffix : QDir(folder).filePath(proposal + suffix);
+}
+
 QString themeTitle(QSqlDatabase& db, int id)
 {
     QSqlQuery q(db);
@@ -41,7 +55,8 @@ QString themeTitle(QSqlDatabase& db, int id)
 
 PatternLetterDialog::PatternLetterDialog(QWidget* parent, QSqlDatabase db)
     : QDialog(parent), m_db(db), m_tree(new QTreeWidget(this)), m_view(new QTextBrowser(this)),
-      m_save(new QPushButton(QStringLiteral("Als Word-Dokument speichern..."), this))
+      m_save(new QPushButton(QStringLiteral("Als Word-Dokument speichern..."), this)),
+      m_savePdf(new QPushButton(QStringLiteral("Als PDF speichern..."), this)), m_facts(PatternLetter::facts())
 {
     setObjectName(QStringLiteral("PatternLetterDialog"));
     setWindowTitle(QStringLiteral("Musterschreiben"));
@@ -51,6 +66,8 @@ PatternLetterDialog::PatternLetterDialog(QWidget* parent, QSqlDatabase db)
     m_view->setObjectName(QStringLiteral("letterView"));
     m_save->setObjectName(QStringLiteral("saveDocx"));
     m_save->setEnabled(false);
+    m_savePdf->setObjectName(QStringLiteral("savePdf"));
+    m_savePdf->setEnabled(false);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_tree);
@@ -59,14 +76,22 @@ PatternLetterDialog::PatternLetterDialog(QWidget* parent, QSqlDatabase db)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
     buttons->addButton(m_save, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_savePdf, QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Wählen Sie ein Musterschreiben. Die Angaben in eckigen Klammern "
-                                                "ergänzen Sie im gespeicherten Dokument."),
-                                 this));
+    auto* hint = new QLabel(m_facts ? QStringLiteral("Wählen Sie ein Musterschreiben. Es ist mit den Angaben Ihres Steuerfalls "
+                                                     "ausgefüllt; was noch in eckigen Klammern steht, ergänzen Sie im "
+                                                     "gespeicherten Dokument.")
+                                    : QStringLiteral("Wählen Sie ein Musterschreiben. Die Angaben in eckigen Klammern "
+                                                     "ergänzen Sie im gespeicherten Dokument."),
+                            this);
+    hint->setObjectName(QStringLiteral("letterHint"));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { saveAsDocx(); });
+    connect(m_savePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { showCurrent(); });
 
     // Themes, then kinds, then the letters, in the order of the table.
@@ -121,30 +146,55 @@ void PatternLetterDialog::showCurrent()
     QTreeWidgetItem* item = m_tree->currentItem();
     m_letter = item ? item->data(0, LetterRole).toInt() : 0;
     m_save->setEnabled(m_letter != 0);
+    m_savePdf->setEnabled(m_letter != 0);
     if (!m_letter) {
         m_view->clear();
         return;
     }
     m_title = item->text(0);
+    m_view->setHtml(Musterbriefe::previewHtmlLetter(m_title, letterRtf()));
+}
+
+QString PatternLetterDialog::letterRtf() const
+{
+    if (!m_letter)
+        return QString();
+    QSqlDatabase db = m_db;
+    if (m_facts)
+        return Musterbriefe::filledLetterText(&db, m_letter, *m_facts);
     int nr = m_letter;
-    m_view->setHtml(Musterbriefe::previewHtmlLetter(m_title, getMusterbriefText(&m_db, nr)));
+    return getMusterbriefText(&db, nr);
+}
+
+bool PatternLetterDialog::saveAsPdf()
+{
+    if (!m_letter)
+        return false;
+    const QString file = KltServices::Interaction::getSaveFileName(this, QStringLiteral("Musterschreiben als PDF speichern"),
+                                                                   fileProposal(m_title, m_saveFolder, QStringLiteral(".pdf")),
+                                                                   QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!Musterbriefe::writeLetterPdf(Musterbriefe::rtfToHtml(letterRtf()), file, m_title, &error)) {
+        kx_logWarning(error);
+        KltServices::Message::message(this, QStringLiteral("Musterschreiben speichern"),
+                                      QStringLiteral("Das Musterschreiben konnte nicht als PDF gespeichert werden.\n%1").arg(error));
+        return false;
+    }
+    return true;
 }
 
 bool PatternLetterDialog::saveAsDocx()
 {
     if (!m_letter)
         return false;
-    QString proposal = m_title;
-    proposal.replace(QRegularExpression(QStringLiteral("[^\\w äöüÄÖÜß-]")), QStringLiteral("_"));
     const QString file = KltServices::Interaction::getSaveFileName(
-        this, QStringLiteral("Musterschreiben speichern"),
-        m_saveFolder.isEmpty() ? proposal + QStringLiteral(".docx")
-                               : QDir(m_saveFolder).filePath(proposal + QStringLiteral(".docx")),
+        this, QStringLiteral("Musterschreiben speichern"), fileProposal(m_title, m_saveFolder, QStringLiteral(".docx")),
         QStringLiteral("Word-Dokumente (*.docx)"));
     if (file.isEmpty())
         return false;
-    int nr = m_letter;
-    const QString text = Musterbriefe::colourPlaceholders(getMusterbriefText(&m_db, nr));
+    const QString text = Musterbriefe::colourPlaceholders(letterRtf());
     QString error;
     if (!Musterbriefe::writeDocx(Musterbriefe::letterTemplate(), file, Musterbriefe::parseRtf(text), &error)) {
         kx_logWarning(error);
@@ -153,6 +203,16 @@ bool PatternLetterDialog::saveAsDocx()
         return false;
     }
     return true;
+}
+
+void PatternLetter::setFactsSource(FactsSource source)
+{
+    factsSource() = std::move(source);
+}
+
+std::optional<Musterbriefe::BriefAngaben> PatternLetter::facts()
+{
+    return factsSource() ? factsSource()() : std::nullopt;
 }
 
 int PatternLetter::call(QWidget* parent, int letter, const QString& saveFolder)

@@ -1,8 +1,14 @@
 #pragma once
 // The sample-letter browser: the letters by life situation and kind in a
-// tree, the chosen letter beside it, saved as a Word document on request.
+// tree, the chosen letter beside it filled from the open case, saved as a
+// Word document or a PDF on request.
+#include "musterbrieftext.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
+
+#include <functional>
+#include <optional>
 
 class QPushButton;
 class QTextBrowser;
@@ -23,6 +29,9 @@ public:
     bool selectLetter(int id);
     // Asks where to save the shown letter and writes it; false when cancelled or failed.
     bool saveAsDocx();
+    bool saveAsPdf();
+    // The shown letter's RTF, filled from the case when one is open.
+    QString letterRtf() const;
     // The folder a saved letter is proposed in (empty: the dialog's own choice).
     void setSaveFolder(const QString& folder) { m_saveFolder = folder; }
 
@@ -32,6 +41,8 @@ private:
     QTreeWidget* m_tree;
     QTextBrowser* m_view;
     QPushButton* m_save;
+    QPushButton* m_savePdf;
+    std::optional<Musterbriefe::BriefAngaben> m_facts;
     int m_letter = 0;
     QString m_title;
     QString m_saveFolder;
@@ -44,6 +55,12 @@ public:
     // letter of that number when given, a saved letter proposed in the
     // folder when one is given; answers its result.
     static int call(QWidget* parent, int letter = 0, const QString& saveFolder = QString());
+
+    // What the open case fills a letter with (names, address, tax office,
+    // tax number, assessment); none without a case. Set at start-up.
+    using FactsSource = std::function<std::optional<Musterbriefe::BriefAngaben>()>;
+    static void setFactsSource(FactsSource source);
+    static std::optional<Musterbriefe::BriefAngaben> facts();
 };
 
 } // namespace KLT

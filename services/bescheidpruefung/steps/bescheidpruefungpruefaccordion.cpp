@@ -107,6 +107,18 @@ BescheidpruefungPruefAccordionContent::BescheidpruefungPruefAccordionContent(con
     reasons->setText(QStringLiteral("<table><tr><td>&bull;</td><td>") + m_begruendung + QStringLiteral("</td></tr></table>"));
     connect(reasons, &QLabel::linkActivated, this, &BescheidpruefungPruefAccordionContent::linkActivated);
     column->addWidget(reasons);
+    // A value the user changed after filing: the deviation is that change.
+    QString abgabe, jetzt, amt;
+    if (BescheidpruefungWizardData::isGeaendertSeitAbgabe(werte(false), &abgabe, &jetzt, &amt)) {
+        auto* change = new Label(this);
+        change->setObjectName(QStringLiteral("bescheidpruefwidgetAccordionAenderung"));
+        change->setWordWrap(true);
+        change->setText(QStringLiteral("<table><tr><td>&bull;</td><td><b>Seit der Abgabe geändert:</b> bei Abgabe %1, jetzt "
+                                       "im Programm %2; das Finanzamt hat %3 angesetzt. Was Sie nach der Abgabe ergänzt "
+                                       "haben, machen Sie mit einem Einspruch innerhalb der Frist geltend.</td></tr></table>")
+                            .arg(abgabe.toHtmlEscaped(), jetzt.toHtmlEscaped(), amt.toHtmlEscaped()));
+        column->addWidget(change);
+    }
     auto* row = new QHBoxLayout;
     auto* comments = new Label(this);
     comments->setWordWrap(true);

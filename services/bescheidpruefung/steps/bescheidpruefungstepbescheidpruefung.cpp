@@ -134,7 +134,7 @@ bool BescheidpruefungStepBescheidpruefung::checkInput(WizardStepDirections direc
         }
         return true;
     }
-    if (direction == WizardStepFinish && d && !d->hatAbweichung()) {
+    if (direction == WizardStepFinish && d && !m_differing) {
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("NB[M]")));
         return false;
@@ -156,8 +156,7 @@ void BescheidpruefungStepBescheidpruefung::afterShow()
         return;
     m_saved = navigationButtonTexts();
     WizardNavigationButtonTexts texts = m_saved;
-    texts.forward = (!data() || data()->hatAbweichung()) ? QStringLiteral("Weiter: Prüfung abschließen")
-                                                          : QStringLiteral("Fertig");
+    texts.forward = (!data() || m_differing) ? QStringLiteral("Weiter: Prüfung abschließen") : QStringLiteral("Fertig");
     setNavigationButtonTexts(texts);
 }
 
@@ -167,7 +166,10 @@ void BescheidpruefungStepBescheidpruefung::build()
     if (!d)
         return;
     setObjectName(QStringLiteral("bescheidpruefung-step-pruefung"));
-    m_differing = d->hatAbweichung();
+    // The headline compares the assessment with the program's value at
+    // filing; the rows compare it with the case as it stands now. A case
+    // changed since filing shows its rows, and they can be marked.
+    m_differing = d->hatAbweichung() || d->hatAktuelleAbweichung();
     // Six steps: the separator, the four segments and the information column.
     m_progress.start(this, QStringLiteral("Prüfung vorbereiten"), 0, 6);
     auto* content = new QWidget(this);
@@ -214,6 +216,44 @@ QString BescheidpruefungStepBescheidpruefung::infoText(bool differing)
                             "<p>Einige Werte werden von einzelnen Bundesländern gar nicht übermittelt. Es stimmen aber "
                             "die Summen.</p>"
                             "<p><a href=\"help:///tech/elster_herunterladensteuerbescheid.html\">mehr ...</a></p>");
+}
+
+QString BescheidpruefungStepBescheidpruefung::vergleichText(const BescheidpruefungWizardData& d)
+{
+    const auto ergebnis = [](const EuroType& betrag, bool erstattung) {
+        if (betrag.isNull() || betrag.cents() == 0)
+            return QStringLiteral("0,00&nbsp;€");
+        return (erstattung ? QStringLiteral("Erstattung ") : QStringLiteral("Nachzahlung "))
+               + betrag.getText(2, 12).toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    };
+    const bool abgabeErstattung = d.isGemerkterProgrammwertErstattung();
+    QString html = QStringLiteral("<table><tr><td>Finanzamt (Bescheid):</td><td align=\"right\">&nbsp;&nbsp;%1</td></tr>"
+                                  "<tr><td>Bei Abgabe im Programm:</td><td align=\"right\">&nbsp;&nbsp;%2</td></tr>"
+                                  "<tr><td>Jetzt im Programm:</td><td align=\"right\">&nbsp;&nbsp;%3</td></tr></table>")
+                       .arg(ergebnis(d.getFestsetzungsbetrag(), d.isBescheidErstattung()),
+                            ergebnis(d.getGemerkterProgrammwert(), abgabeErstattung),
+                            ergebnis(d.getProgrammwert(), d.isProgrammErstattung()));
+    if (!d.hatAbweichung() && d.hatAktuelleAbweichung()) {
+        const EuroType diff = d.getAenderungSeitAbgabe();
+        const QString betrag = EuroType::fromCents(qAbs(diff.cents())).getText(2, 12).toHtmlEscaped();
+        html += QStringLiteral("<p>$SEMIBOLD_ON()Das Finanzamt hat Ihre Steuererklärung so anerkannt, wie Sie sie "
+                               "abgegeben haben.$SEMIBOLD_OFF()</p>")
+                + QStringLiteral("<p>Seit der Abgabe haben Sie Ihre Daten geändert: das Programm kommt jetzt auf %1 %2 "
+                                 "zu Ihren %3. Die Abweichungen unten vergleichen den Bescheid mit dem jetzigen Stand.")
+                      .arg(betrag, diff.cents() > 0 ? QStringLiteral("mehr") : QStringLiteral("weniger"),
+                           diff.cents() > 0 ? QStringLiteral("Gunsten") : QStringLiteral("Ungunsten"));
+        if (diff.cents() > 0) {
+            const zDate frist = d.getFristablauf();
+            html += frist.isValid()
+                        ? QStringLiteral(" Was Sie nach der Abgabe ergänzt haben, können Sie bis zum %1 mit einem Einspruch "
+                                         "geltend machen: merken Sie die Abweichungen dafür vor.")
+                              .arg(frist.getString(QString()))
+                        : QStringLiteral(" Was Sie nach der Abgabe ergänzt haben, können Sie innerhalb der Einspruchsfrist "
+                                         "mit einem Einspruch geltend machen: merken Sie die Abweichungen dafür vor.");
+        }
+        html += QStringLiteral("</p>");
+    }
+    return macro(html);
 }
 
 void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
@@ -300,6 +340,11 @@ void BescheidpruefungStepBescheidpruefung::buildDiffering(QWidget* content, QVBo
     // not fit a 1024-pixel screen.
     above->setContentsMargins(0, 10, 0, 10);
     above->setSpacing(10);
+    auto* summary = new Label(vergleichText(*d), this);
+    summary->setObjectName(QStringLiteral("bescheidVergleichBox"));
+    summary->setWordWrap(true);
+    summary->setContentsMargins(20, 0, 20, 0);
+    above->addWidget(summary);
     above->addLayout(segmentRow);
     above->addWidget(separator);
     auto* layout = new QVBoxLayout(content);

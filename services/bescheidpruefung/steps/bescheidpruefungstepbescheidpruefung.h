@@ -45,6 +45,10 @@ public:
     BescheidpruefungInfocenter* infocenter() const { return m_infocenter; }
     // The information column's text for differing or agreeing results.
     static QString infoText(bool differing);
+    // What the step compares: the assessment's result, the program's at
+    // filing and now; for a case changed since filing, that change and how
+    // it can still be claimed.
+    static QString vergleichText(const BescheidpruefungWizardData& data);
 
 public slots:
     void afterShow() override;

@@ -54,6 +54,9 @@ public:
     // The map service's route from start to ziel; without a start the
     // place ziel alone.
     static QUrl routeUrl(const QString& start, const QString& ziel);
+    // Asks for the office's address and contact and keeps them with the
+    // case (the block's link "anschrift"); false when cancelled.
+    bool editFinanzamtAnschrift();
     // The tax office block of the letter way, every outside text escaped;
     // its link "route" opens the route from the person's address.
     static QString finanzamtBlock(const QString& name, const QString& strasse, const QString& plz, const QString& ort,
@@ -134,6 +137,12 @@ private:
     void saveSignatureSelection(const QString& index);
     void updateTestversandBlock();
     QPrinter* selectedPrinter();
+    // Prints the letter onto the printer with the letter's margins; the
+    // printer's own margins come back afterwards.
+    static void printLetter(QTextDocument* letter, QPrinter& printer);
+    // The letter of the ways of letter and e-mail composed anew, with its
+    // preview file printed through the private PDF printer.
+    void rebuildLetter();
     bool sendEinspruch(int versandart);
     void showPreview();
     void erfolg(const QString& title, const QString& text);

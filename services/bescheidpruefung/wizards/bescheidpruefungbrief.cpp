@@ -135,8 +135,11 @@ QVector<EinspruchTextblock> BescheidpruefungWizardData::getEinspruchTextblocks(c
             klt_logAssert(SourceFile, __LINE__, variableNichtGefunden(variable));
         *werte = w;
         // The point being edited, with its first reason or as a new one.
-        if (w)
-            blocks.append(grundBlock(variable, text, w->einspruchText().split(Separator).value(0)));
+        // A value changed since filing comes with its reason proposed.
+        if (w) {
+            const QString erster = w->einspruchText().split(Separator).value(0);
+            blocks.append(grundBlock(variable, text, erster.simplified().isEmpty() ? aenderungsBegruendung(w) : erster));
+        }
     }
 
     standard(QStringLiteral("End"), QStringLiteral("Grußformel"), &BescheidpruefungWizardData::getGrussformel);
@@ -270,7 +273,8 @@ QString BescheidpruefungWizardData::getGrussformel(QVector<QPair<QString, QStrin
 
 QString BescheidpruefungWizardData::getStandardGrussformel()
 {
-    return replaceBriefPlatzhalter(brZeilen(QStringLiteral("\n\nMit freundlichen Grüßen\n\n\n")), false, true);
+    // Signed by whoever the letter speaks for.
+    return replaceBriefPlatzhalter(brZeilen(QStringLiteral("\n\nMit freundlichen Grüßen\n\n\n{UNTERSCHRIFT}\n")), false, true);
 }
 
 QString BescheidpruefungWizardData::getAdVText() const
@@ -499,6 +503,17 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     }
     const bool zusammen = isZusammenveranlagung();
     auto set = [&map](const char* key, const QString& value) { map.insert(QString::fromLatin1(key), value); };
+    const auto voll = [&mitTitel](const PersonInfo& p) { return (mitTitel(p) + QLatin1Char(' ') + p.name).trimmed(); };
+    QString unterschrift;
+    if (absenderArt == 0 || absenderArt == 1 || absenderArt == 8) {
+        // The taxpayers themselves: both sign a joint objection.
+        unterschrift = m_besitzer == BESITZER_EHEGATTE ? voll(ehegatte) : voll(getPersonInfo(0));
+        if (m_besitzer != BESITZER_EHEGATTE && zusammen && !voll(ehegatte).isEmpty())
+            unterschrift += QStringLiteral(" und ") + voll(ehegatte);
+    } else {
+        unterschrift = voll(absender);
+    }
+    set("{UNTERSCHRIFT}", unterschrift.trimmed());
     set("{ABSENDER_TITEL}", absender.titel);
     set("{ABSENDER_VORNAME}", vorname);
     set("{ABSENDER_VORNAMEUNDTITEL}", vornameTitel);
@@ -512,7 +527,7 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     set("{ABSENDER_MOBIL}", absender.mobil);
     set("{ABSENDER_EMAIL}", absender.email);
     set("{ABSENDER_INTERNET}", absender.internet);
-    set("{EMPFAENGER_NAME}", QStringLiteral("Finanzamt ") + amt.name);
+    set("{EMPFAENGER_NAME}", Musterbriefe::finanzamtName(amt.name));
     set("{EMPFAENGER_NAME2}", QString());
     set("{EMPFAENGER_STRASSE}", amt.strasse);
     set("{EMPFAENGER_PLZ}", amt.plz);
@@ -556,6 +571,16 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     set("{BESCHEIDJAHR}", jahr);
     set("{J_BESCHEID}", jahr);
     return map;
+}
+
+std::optional<Musterbriefe::BriefAngaben> BescheidpruefungWizardData::briefAngabenDesFalls()
+{
+    if (!GetSteuerPtr(ProjektIndex::activeIndex()))
+        return std::nullopt;
+    BescheidpruefungWizardData data{QStringLiteral("Musterbrief")};
+    data.setBesitzer(data.isZusammenveranlagung() ? BESITZER_BEIDE : BESITZER_STPFL);
+    data.loadElsterBescheid();
+    return data.getBriefAngaben();
 }
 
 Musterbriefe::BriefAngaben BescheidpruefungWizardData::getBriefAngaben() const

@@ -86,7 +86,9 @@ BescheidpruefungWizard::BescheidpruefungWizard(const QString& name, int besitzer
         data->setBesitzer(besitzer);
         data->calcProgrammwerte();
         data->loadElsterBescheid();
-        abweichung = data->hatAbweichung();
+        // A case changed since filing is checked in full too: its change
+        // can be claimed with an objection.
+        abweichung = data->hatAbweichung() || data->hatAktuelleAbweichung();
     }
     setObjectName(QStringLiteral("bescheidpruefungwizard"));
     setWindowTitle(QStringLiteral("Steuerbescheid prüfen"));
@@ -222,8 +224,11 @@ bool downloadSteuerbescheid(int besitzer)
         }
     }
     // Only a new assessment makes the recorded program value stale.
-    if (result)
+    if (result) {
         kxOptionsGlobal::updateOptionData(DatenTyp(EuroType::null()),
                                           KLT::BescheidpruefungWizardData::programmwertKey(besitzer), QStringLiteral("FileProperties"));
+        kxOptionsGlobal::updateOptionData(DatenTyp(), KLT::BescheidpruefungWizardData::programmwertArtKey(besitzer),
+                                          QStringLiteral("FileProperties"));
+    }
     return result;
 }

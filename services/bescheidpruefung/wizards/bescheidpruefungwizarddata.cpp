@@ -109,14 +109,30 @@ bool BescheidpruefungWizardData::isElsterTestversand()
     return kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterTestversandAnwender"), QStringLiteral("Printer"));
 }
 
+namespace {
+// A result counted positive for a refund, negative for a back payment.
+qint64 saldo(const EuroType& betrag, bool erstattung)
+{
+    const qint64 cents = betrag.isNull() ? 0 : betrag.cents();
+    return erstattung ? cents : -cents;
+}
+} // namespace
+
 bool BescheidpruefungWizardData::hatAbweichung() const
 {
-    return m_festsetzungsbetrag.cents() != m_gemerkterProgrammwert.cents();
+    // A refund and a back payment of the same amount differ.
+    return saldo(m_festsetzungsbetrag, m_bescheidErstattung) != saldo(m_gemerkterProgrammwert, m_gemerkteErstattung);
 }
 
 bool BescheidpruefungWizardData::hatAktuelleAbweichung() const
 {
-    return m_festsetzungsbetrag.cents() != m_programmwert.cents();
+    return saldo(m_festsetzungsbetrag, m_bescheidErstattung) != saldo(m_programmwert, m_programmErstattung);
+}
+
+EuroType BescheidpruefungWizardData::getAenderungSeitAbgabe() const
+{
+    return EuroType::fromCents(saldo(m_programmwert, m_programmErstattung)
+                               - saldo(m_gemerkterProgrammwert, m_gemerkteErstattung));
 }
 
 EuroType BescheidpruefungWizardData::getDifferenz() const
@@ -124,6 +140,34 @@ EuroType BescheidpruefungWizardData::getDifferenz() const
     const qint64 amt = m_bescheidErstattung ? m_festsetzungsbetrag.cents() : -m_festsetzungsbetrag.cents();
     const qint64 programm = m_programmErstattung ? m_programmwert.cents() : -m_programmwert.cents();
     return EuroType::fromCents(amt - programm);
+}
+
+bool BescheidpruefungWizardData::isGeaendertSeitAbgabe(const TBescheidWerte* w, QString* abgabe, QString* jetzt,
+                                                       QString* amt)
+{
+    if (!w || w->isText() || w->isZahl() || !w->isVorhanden())
+        return false;
+    const qint64 org = w->orgBetrag().isNull() ? 0 : w->orgBetrag().cents();
+    const qint64 now = w->programmBetrag().isNull() ? 0 : w->programmBetrag().cents();
+    if (org == now)
+        return false;
+    if (abgabe)
+        *abgabe = EuroType::fromCents(org).getText(2, 12);
+    if (jetzt)
+        *jetzt = EuroType::fromCents(now).getText(2, 12);
+    if (amt)
+        *amt = w->amtBetrag().getText(2, 12);
+    return true;
+}
+
+QString BescheidpruefungWizardData::aenderungsBegruendung(const TBescheidWerte* w)
+{
+    QString abgabe, jetzt, amt;
+    if (!isGeaendertSeitAbgabe(w, &abgabe, &jetzt, &amt))
+        return QString();
+    return QStringLiteral("<p>Nach Abgabe der Steuererklärung habe ich meine Angaben ergänzt. %1: anzusetzen sind %2 statt "
+                          "der im Bescheid angesetzten %3 (erklärt waren %4).</p>")
+        .arg(w->anzeigetext().toHtmlEscaped(), jetzt.toHtmlEscaped(), amt.toHtmlEscaped(), abgabe.toHtmlEscaped());
 }
 
 QString BescheidpruefungWizardData::variableNichtGefunden(const QString& variable)
@@ -259,6 +303,12 @@ void BescheidpruefungWizardData::loadElsterBescheid()
                     m_fristablauf = frist;
             }
             m_bescheidjahr = s->getSteuerjahr();
+            bool erstattung = false;
+            const EuroType betrag = papierFestsetzung(&erstattung);
+            if (!betrag.isNull()) {
+                m_festsetzungsbetrag = betrag;
+                m_bescheidErstattung = erstattung;
+            }
         }
         return;
     }
@@ -295,6 +345,43 @@ void BescheidpruefungWizardData::loadElsterBescheid()
         m_geaendert = true;
 }
 
+EuroType BescheidpruefungWizardData::papierFestsetzung(bool* erstattung) const
+{
+    if (erstattung)
+        *erstattung = false;
+    const Bds003_* table = isPapierBescheid() ? getBds003() : nullptr;
+    const TSteuer* t = berechnung();
+    if (!table || !t)
+        return EuroType::null();
+    const auto feld = [table](const char* name, bool* da) {
+        const Variable* v = table->getVar(QString::fromLatin1(name));
+        *da = v && !v->isNull() && !v->toQString().trimmed().isEmpty();
+        return *da ? v->toEuro().cents() : qint64(0);
+    };
+    // Without the assessed income tax there is nothing to settle; surcharge
+    // and church tax not typed in were not assessed.
+    bool da = false;
+    const qint64 einkommensteuer = feld("Einkommensteuer", &da);
+    if (!da)
+        return EuroType::null();
+    const qint64 festgesetzt = einkommensteuer + feld("Solidaritaetszuschlag", &da) + feld("Kirchensteuer", &da);
+    // The office sets off what was withheld from wages and capital income
+    // (the case's wage certificates and capital statements).
+    const int index = getSteuerberechnungIndex();
+    if (index > 0 && t->MultiSteuerPtr[index])
+        t = t->MultiSteuerPtr[index];
+    qint64 einbehalten = 0;
+    for (const char* name : {"Anrechnung.Lohnsteuer", "Anrechnung.Kapitalertragsteuer",
+                             "Anrechnung.Solidaritaetszuschlag", "Anrechnung.Kirchensteuer"})
+        einbehalten += t->euro(QString::fromLatin1(name)).cents();
+    const qint64 saldo = einbehalten - festgesetzt;  // positive: the office refunds
+    if (saldo == 0)
+        return EuroType::fromCents(0);
+    if (erstattung)
+        *erstattung = saldo > 0;
+    return EuroType::fromCents(saldo > 0 ? saldo : -saldo);
+}
+
 void BescheidpruefungWizardData::loescheElsterBescheide()
 {
     Steuer* s = steuer();
@@ -327,6 +414,12 @@ QString BescheidpruefungWizardData::programmwertKey(int besitzer)
                                          : QStringLiteral("SteuerpflichtigerProgrammwertBescheidprüfung");
 }
 
+QString BescheidpruefungWizardData::programmwertArtKey(int besitzer)
+{
+    return besitzer == BESITZER_EHEGATTE ? QStringLiteral("EhegatteProgrammwertErstattungBescheidprüfung")
+                                         : QStringLiteral("SteuerpflichtigerProgrammwertErstattungBescheidprüfung");
+}
+
 void BescheidpruefungWizardData::calcProgrammwerte()
 {
     m_programmwert = EuroType::null();
@@ -351,15 +444,24 @@ void BescheidpruefungWizardData::calcProgrammwerte()
     // The first check's value stays the case's reference. A recorded zero is
     // a value: only an absent option is recorded anew.
     const QString key = programmwertKey(m_besitzer);
-    const DatenTyp gemerkt = kxOptionsGlobal::getOptionData(key, QStringLiteral("FileProperties"));
+    const QString section = QStringLiteral("FileProperties");
+    // Whether the recorded value was a refund is kept beside it; a case
+    // recorded without it counts as the program's value is now.
+    const QString artKey = programmwertArtKey(m_besitzer);
+    const DatenTyp gemerkt = kxOptionsGlobal::getOptionData(key, section);
     bool ok = false;
     const EuroType wert = gemerkt.isNull() ? EuroType::null() : gemerkt.toEuro(&ok);
     if (gemerkt.isNull() || !ok) {
         m_gemerkterProgrammwert = m_programmwert;
-        if (!m_programmwert.isNull())
-            kxOptionsGlobal::updateOptionData(DatenTyp(m_programmwert), key, QStringLiteral("FileProperties"));
+        m_gemerkteErstattung = m_programmErstattung;
+        if (!m_programmwert.isNull()) {
+            kxOptionsGlobal::updateOptionData(DatenTyp(m_programmwert), key, section);
+            kxOptionsGlobal::updateOptionData(DatenTyp(m_programmErstattung ? 1 : 0), artKey, section);
+        }
     } else {
         m_gemerkterProgrammwert = wert.isNull() ? EuroType::fromCents(0) : wert;
+        const DatenTyp art = kxOptionsGlobal::getOptionData(artKey, section);
+        m_gemerkteErstattung = art.isNull() ? m_programmErstattung : art.toInt() != 0;
     }
 }
 
@@ -423,8 +525,17 @@ void BescheidpruefungWizardData::readBescheiddaten()
             table->readDaten(quelle, sub, sub->variablenNamen(), true, ersterLauf);
         emit progressBarStep();
     }
-    if (!papier)
+    if (!papier) {
         table->readSteuerbescheid();
+    } else if (TBescheidWerte* saldo = table->getWerte(QStringLiteral("ZahlungErstattungAbschlusszahlung"))) {
+        // The paper assessment's result, settled as the office settles it,
+        // stands in its row like an ELSTER assessment's.
+        bool erstattung = false;
+        const EuroType betrag = papierFestsetzung(&erstattung);
+        saldo->set("AmtBetrag", betrag.isNull() ? DatenTyp()
+                                                : DatenTyp(EuroType::fromCents(erstattung ? betrag.cents() : -betrag.cents())));
+        saldo->set("Vorhanden", betrag.isNull() ? 0 : 1);
+    }
     emit progressBarStep();
     if (!einsprueche.isEmpty())
         table->setEinsprueche(einsprueche);
@@ -512,7 +623,31 @@ BescheidpruefungWizardData::FinanzamtInfo BescheidpruefungWizardData::getFinanza
     f.name = var(fa, QStringLiteral("ad31_Finanzamt.Beide"));
     if (f.name.isEmpty())
         f.name = var(fa, QStringLiteral("ad31_Finanzamt.Mann"));
+    const QString section = QStringLiteral("FileProperties");
+    const auto option = [&section](const char* key) {
+        return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), section).toQString().trimmed();
+    };
+    f.strasse = option("FinanzamtStrasse");
+    f.plz = option("FinanzamtPLZ");
+    f.ort = option("FinanzamtOrt");
+    f.telefon = option("FinanzamtTelefon");
+    f.fax = option("FinanzamtFax");
+    f.email = option("FinanzamtEMail");
+    f.internet = option("FinanzamtInternet");
     return f;
+}
+
+void BescheidpruefungWizardData::setFinanzamtAnschrift(const FinanzamtInfo& f)
+{
+    const QString section = QStringLiteral("FileProperties");
+    const QList<QPair<const char*, QString>> felder = {
+        {"FinanzamtStrasse", f.strasse}, {"FinanzamtPLZ", f.plz},     {"FinanzamtOrt", f.ort},
+        {"FinanzamtTelefon", f.telefon}, {"FinanzamtFax", f.fax},     {"FinanzamtEMail", f.email},
+        {"FinanzamtInternet", f.internet}};
+    for (const auto& feld : felder)
+        kxOptionsGlobal::updateOptionData(DatenTyp(feld.second.trimmed()), QString::fromLatin1(feld.first), section);
+    if (Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex()))
+        s->SetSichernNoetig();
 }
 
 QString BescheidpruefungWizardData::getFinanzamtName() const

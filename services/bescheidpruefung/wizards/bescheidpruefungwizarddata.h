@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class Bds003_;
 class DatenBase;
 class kltABAEinspruchData;
@@ -86,6 +88,18 @@ public:
     bool isProgrammErstattung() const { return m_programmErstattung; }
     EuroType getProgrammwert() const { return m_programmwert; }
     EuroType getGemerkterProgrammwert() const { return m_gemerkterProgrammwert; }
+    // The recorded value is a refund (as the program's value was then).
+    bool isGemerkterProgrammwertErstattung() const { return m_gemerkteErstattung; }
+    // The program's result now less its result at filing, each counted
+    // positive for a refund: above zero the case changed in the taxpayer's favour.
+    EuroType getAenderungSeitAbgabe() const;
+    // A value of the case changed since the assessment was first read (the
+    // program's value at filing differs from the one now): true, with the
+    // amounts as texts; false for a text or number, or when nothing changed.
+    static bool isGeaendertSeitAbgabe(const TBescheidWerte* werte, QString* abgabe = nullptr, QString* jetzt = nullptr,
+                                      QString* amt = nullptr);
+    // The reason a letter proposes for a value changed since filing ("" for none).
+    static QString aenderungsBegruendung(const TBescheidWerte* werte);
     bool isBescheidErstattung() const { return m_bescheidErstattung; }
     EuroType getFestsetzungsbetrag() const { return m_festsetzungsbetrag; }
     QString getSteuernummer() const { return m_steuernummer; }
@@ -134,6 +148,11 @@ public:
     // the sample case's): the case holds no ELSTER assessment of the person,
     // its values stand in the check's table.
     bool isPapierBescheid() const;
+    // What a typed-in assessment settles: the assessed income tax, surcharge
+    // and church tax against what was withheld (the case's wage and capital
+    // statements); *erstattung when the office refunds. Null without a typed
+    // assessment or its income tax.
+    EuroType papierFestsetzung(bool* erstattung) const;
     ElsterAPI::Steuerbescheid getAktuellerSteuerbescheid() const;
     // How many assessments of the person the case keeps (the current one among them).
     int getAnzahlBescheide() const;
@@ -150,6 +169,8 @@ public:
     void getPersonenText(QString& text1, QString& text2) const;
     // The option keys of the recorded program value.
     static QString programmwertKey(int besitzer);
+    // The option beside it: 1 when the recorded value is a refund.
+    static QString programmwertArtKey(int besitzer);
 
     // -- check texts
     QString getBescheidpruefungstext(const QString& key, QString& schlagwort, QStringList& mbids,
@@ -193,10 +214,18 @@ public:
     struct FinanzamtInfo {
         QString name, strasse, plz, ort, telefon, fax, email, internet;
     };
+    // The office's name from the case's tax number page, its address and
+    // ways of contact as the user entered them for the case.
     FinanzamtInfo getFinanzamtInfo() const;
+    // Keeps the office's address and contact with the case.
+    static void setFinanzamtAnschrift(const FinanzamtInfo& info);
     // What the objection letter is filled with: names, address, tax number,
     // tax office, assessment year and date, the points marked.
     Musterbriefe::BriefAngaben getBriefAngaben() const;
+    // The same facts of the open case for any letter (the sample letters):
+    // the assessment the case holds, both names for a joint assessment;
+    // none without an open case.
+    static std::optional<Musterbriefe::BriefAngaben> briefAngabenDesFalls();
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
@@ -222,6 +251,7 @@ private:
     bool m_programmErstattung = false;
     EuroType m_programmwert = EuroType::fromCents(0);
     EuroType m_gemerkterProgrammwert = EuroType::fromCents(0);
+    bool m_gemerkteErstattung = false;
     bool m_bescheidErstattung = false;
     EuroType m_festsetzungsbetrag = EuroType::fromCents(0);
     QString m_steuernummer;

@@ -49,6 +49,40 @@ inline Steuer* neu()
     return fall;
 }
 
+// The single employee in Cologne (docs/taxcalc.md, "what the wage
+// certificate and the further pages carry"): refund 650.36, incomes 40,000,
+// taxable income 32,400.
+inline Steuer* koelnerFall()
+{
+    Steuer* fall = neu();
+    const QString lst = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\");
+    const struct { const char* feld; qint64 cents; } lohn[] = {
+        {"Bruttoarbeitslohn", 4200000}, {"Lohnsteuer", 667300}, {"Solidaritaetszuschlag", 36701},
+        {"Kirchensteuer", 60057}, {"RentenversicherungAN", 390600}, {"RentenversicherungAG", 390600},
+        {"KrankenversicherungAN", 348600}, {"PflegeversicherungAN", 64050}, {"ArbeitslosenversicherungAN", 63000}};
+    for (const auto& l : lohn)
+        setze(fall, lst + QString::fromLatin1(l.feld), EuroType::fromCents(l.cents));
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Entfernungskm"), DatenTyp(25));
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitstage"), DatenTyp(220));
+    setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), EuroType::fromCents(35000));
+    setze(fall, QStringLiteral("So_[M]\\So0001_\\Spenden"), EuroType::fromCents(20000));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("50667"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Ort"), QStringLiteral("Köln"));
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Religion"), QStringLiteral("rk"));
+    return fall;
+}
+
+// The office's assessment of the Cologne employee as filed.
+inline ElsterAPI::SteuerbescheidData koelnerBescheid()
+{
+    return bescheid({{QStringLiteral("SummeDerEinkuenfte"), QStringLiteral("4000000")},
+                     {QStringLiteral("ZuVersteuerndesEinkommen"), QStringLiteral("3240000")},
+                     {QStringLiteral("FestzusetzendeEinkommensteuer"), QStringLiteral("610500")},
+                     {QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("33577")},
+                     {QStringLiteral("Kirchensteuer"), QStringLiteral("54945")},
+                     {QStringLiteral("ZahlungErstattungAbschlusszahlung"), QStringLiteral("65036")}});
+}
+
 inline void mitBescheid(Steuer* fall, const ElsterAPI::SteuerbescheidData& d)
 {
     ElsterBDSListe_ liste(*fall, 0, true);

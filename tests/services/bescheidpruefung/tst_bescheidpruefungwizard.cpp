@@ -27,6 +27,8 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <platform/core/datehelper.h>
 #include <platform/core/documentcontainer.h>
@@ -44,6 +46,8 @@
 #include <QVBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <memory>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -311,6 +315,85 @@ private slots:
         // Finishing leaves for the form dialog and keeps the wizard.
         QVERIFY(!check->checkInput(WizardStepFinish));
         QVERIFY(check->checkInput(WizardStepBack));
+    }
+
+    // Filed and assessed as filed, then a forgotten receipt added: training
+    // costs of 300 €. Taxable income 32,100: z = 1.8104, tariff 6,009,
+    // surcharge 330.49, church tax 540.81; 7,640.58 withheld less 6,880.30
+    // is a refund of 760.28, 109.92 more than the 650.36 assessed. The
+    // headline says what it compares; the rows show the change and a
+    // point of it reaches the letter.
+    void caseChangedSinceFilingCanBeClaimed()
+    {
+        Steuer* fall = BescheidFall::koelnerFall();
+        BescheidFall::mitBescheid(fall, BescheidFall::koelnerBescheid());
+        {
+            // The first check, right after filing, records the program's value.
+            BescheidpruefungWizardData first{QString()};
+            first.calcProgrammwerte();
+            first.loadElsterBescheid();
+            first.readBescheiddaten();
+            QCOMPARE(first.getProgrammwert().cents(), qint64(65036));
+            QVERIFY(!first.hatAktuelleAbweichung());
+        }
+        BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Fortbildungskosten"), EuroType::fromCents(30000));
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        BescheidpruefungWizardData* d = daten(wizard);
+        QVERIFY(d);
+        QCOMPARE(d->getProgrammwert().cents(), qint64(76028));
+        QCOMPARE(d->getGemerkterProgrammwert().cents(), qint64(65036));
+        QVERIFY(!d->hatAbweichung());
+        QCOMPARE(d->getAenderungSeitAbgabe().cents(), qint64(10992));
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 2);
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check);
+        // No "all accepted" beside rows that differ: the headline names its figures.
+        QVERIFY(!check->findChild<QLabel*>(QStringLiteral("bescheidErgebnisBox")));
+        auto* summary = check->findChild<QLabel*>(QStringLiteral("bescheidVergleichBox"));
+        QVERIFY(summary);
+        QTextDocument doc;
+        doc.setHtml(summary->text());
+        const QString text = doc.toPlainText().simplified();
+        QVERIFY2(text.contains(QStringLiteral("Finanzamt (Bescheid): Erstattung 650,36")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Bei Abgabe im Programm: Erstattung 650,36")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Jetzt im Programm: Erstattung 760,28")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("109,92 € mehr zu Ihren Gunsten")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("mit einem Einspruch geltend machen")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Alles anerkannt")), qPrintable(text));
+        QCOMPARE(wizard.navigationButtonTexts().forward, QStringLiteral("Weiter: Prüfung abschließen"));
+        // The taxable income's row shows the change as such.
+        TBescheidWerte* zve = d->getBds003()->getWerte(QStringLiteral("ZuVersteuerndesEinkommen"));
+        QVERIFY(zve);
+        QCOMPARE(zve->amtBetrag().cents(), qint64(3240000));
+        QCOMPARE(zve->orgBetrag().cents(), qint64(3240000));
+        QCOMPARE(zve->programmBetrag().cents(), qint64(3210000));
+        QVERIFY(BescheidpruefungWizardData::isGeaendertSeitAbgabe(zve));
+        bool change = false;
+        for (QLabel* l : check->findChildren<QLabel*>(QStringLiteral("bescheidpruefwidgetAccordionAenderung")))
+            change = change || l->text().contains(QStringLiteral("32.400,00")) && l->text().contains(QStringLiteral("32.100,00"));
+        QVERIFY(change);
+        // Marked like any deviation: the proposed reason names the figures
+        // and reaches the letter's facts.
+        TBescheidWerte* record = nullptr;
+        const QVector<EinspruchTextblock> blocks =
+            d->getEinspruchTextblocks(QStringLiteral("ZuVersteuerndesEinkommen"), QStringLiteral("zvE"), &record);
+        QCOMPARE(record, zve);
+        QVERIFY(!blocks.isEmpty());
+        const EinspruchTextblock& grund = blocks.at(blocks.size() - 2);
+        QCOMPARE(grund.type, EinspruchTextblock::Grund);
+        QVERIFY2(grund.text.contains(QStringLiteral("32.100,00")), qPrintable(grund.text));
+        kltBescheidEinspruchDialog::writeToCase(d, blocks);
+        QCOMPARE(zve->einspruch(), int(TBescheidWerte::EinspruchJa));
+        check->checkSteps();
+        QVERIFY(wizard.isStepVisible(4));
+        const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
+        QCOMPARE(facts.punkte.size(), 1);
+        QVERIFY2(facts.gruende.value(0).contains(QStringLiteral("anzusetzen sind 32.100,00 € statt der im Bescheid "
+                                                               "angesetzten 32.400,00 €")),
+                 qPrintable(facts.gruende.value(0)));
     }
 
     void checkListsMarkedPointsAndShowsTheObjectionStep()
@@ -713,6 +796,61 @@ private slots:
         delete wizard;
     }
 
+    // The office's address, entered once on the letter way, stands in its
+    // block, in both letters and is the route's destination; its name
+    // appears once however the case writes it.
+    void officeAddressReachesBlockLettersAndRoute()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2, QStringLiteral("Finanzamt Mitte"));
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        auto* block = page->findChild<QLabel*>(QStringLiteral("einspruch-finanzamt"));
+        QVERIFY(block);
+        QVERIFY2(block->text().contains(QStringLiteral("href=\"anschrift\"")), qPrintable(block->text()));
+        KltServices::Desktop::Recorder desktop;
+        // Before the address is known the route leads to the office by name.
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        QCOMPARE(QUrlQuery(desktop.openedUrls().at(0)).queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
+                 QStringLiteral("Finanzamt Mitte"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Anschrift des Finanzamts")).onDialog([](QDialog* d) {
+            const QList<QPair<const char*, const char*>> felder = {
+                {"strasse", "Musterweg 7"}, {"plz", "10115"}, {"ort", "Berlin"}, {"telefon", "030 1234"},
+                {"email", "poststelle@fa-mitte.example"}};
+            for (const auto& f : felder) {
+                auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(f.first));
+                if (!edit)
+                    return int(QDialog::Rejected);
+                edit->setText(QString::fromUtf8(f.second));
+            }
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+        QVERIFY(script.verify());
+        QVERIFY2(block->text().contains(QStringLiteral("Musterweg 7<br>10115 Berlin")), qPrintable(block->text()));
+        QVERIFY(!block->text().contains(QStringLiteral("Finanzamt Finanzamt")));
+        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QCOMPARE(desktop.openedUrls().size(), 2);
+        const QUrlQuery route(desktop.openedUrls().at(1));
+        QCOMPARE(route.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
+                 QStringLiteral("Finanzamt Mitte, Musterweg 7, 10115 Berlin"));
+        // The letter filled from the case and the printed one.
+        QTextDocument filled;
+        filled.setHtml(page->letterHtml());
+        const QString brief = filled.toPlainText();
+        QVERIFY2(brief.contains(QStringLiteral("An das Finanzamt Mitte\nMusterweg 7\n10115 Berlin")), qPrintable(brief));
+        bool forMail = false;
+        std::unique_ptr<QTextDocument> printed(page->createEinspruchDocument(forMail));
+        const QString gedruckt = printed->toPlainText();
+        QVERIFY2(gedruckt.contains(QStringLiteral("Finanzamt Mitte\nMusterweg 7\n10115 Berlin")), qPrintable(gedruckt));
+        for (const QString& text : {brief, gedruckt}) {
+            QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
+            QVERIFY2(text.trimmed().endsWith(QStringLiteral("Erika Musterfrau")), qPrintable(text));
+        }
+        delete wizard;
+    }
+
     // "Einspruchsschreiben als PDF speichern": the letter names the point
     // and below it each reason the user wrote for it.
     void savedLetterHoldsTheTypedReasons()
@@ -1031,6 +1169,13 @@ private slots:
 
 private:
     // A wizard on its objection page for the way, the church tax objected to.
+    // The office named, where given.
+    BescheidpruefungWizard* objectionWizard(int weg, const QString& finanzamt)
+    {
+        return objectionWizard(weg, [finanzamt](Steuer* fall) {
+            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Ad0031_\\ad31_Finanzamt.Beide"), finanzamt);
+        });
+    }
     BescheidpruefungWizard* objectionWizard(int weg, const std::function<void(Steuer*)>& prepare = {})
     {
         Steuer* fall = fallMitBescheid(20000);

@@ -106,12 +106,22 @@ private slots:
         // 25.8.2019: the deadline is Monday 26.8.2019.
         QCOMPARE(data.getFristablauf().toQDate(), QDate(2019, 8, 26));
         QCOMPARE(data.getBescheidjahr(), 2018);
+        // The office settles its own figures against what was withheld:
+        // 10,283 + 565.56 + 822.64 = 11,671.20 assessed, 11,025 + 606.37 +
+        // 882 = 12,513.37 withheld (the wage certificate): a refund of 842.17.
+        QCOMPARE(data.getFestsetzungsbetrag().cents(), qint64(84217));
+        QVERIFY(data.isBescheidErstattung());
+        // Against the program's back payment the refund is wholly in the
+        // taxpayer's favour: 842.17 + the back payment.
+        QVERIFY(!data.isProgrammErstattung());
+        QCOMPARE(data.getDifferenz().cents(), qint64(84217) + data.getProgrammwert().cents());
         data.readBescheiddaten();
         Bds003_* table = data.getBds003();
         QVERIFY(table);
         const struct { const char* name; qint64 cents; } amt[] = {
             {"ZuVersteuerndesEinkommen", 4443200}, {"FestzusetzendeEinkommensteuer", 1028300},
-            {"Solidaritaetszuschlag", 56556}, {"Kirchensteuer", 82264}};
+            {"Solidaritaetszuschlag", 56556}, {"Kirchensteuer", 82264},
+            {"ZahlungErstattungAbschlusszahlung", 84217}};
         for (const auto& a : amt) {
             TBescheidWerte* w = table->getWerte(QString::fromLatin1(a.name));
             QVERIFY2(w, a.name);

@@ -143,17 +143,23 @@ private slots:
         QTest::addColumn<int>("letter");
         QTest::addColumn<bool>("joint");
         QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QString>("office");  // as the case names it
         const QStringList one{QStringLiteral("Werbungskosten: Fahrten zur Arbeit")};
-        QTest::newRow("objection, single") << 200 << false << one;
-        QTest::newRow("objection, joint") << 200 << true << one;
-        QTest::newRow("deadline objection, single") << 20001 << false << QStringList();
-        QTest::newRow("deadline objection, joint") << 20001 << true << QStringList();
+        const QString bare = QStringLiteral("Köln-Mitte");
+        const QString named = QStringLiteral("Finanzamt Köln-Mitte");
+        QTest::newRow("objection, single") << 200 << false << one << bare;
+        QTest::newRow("objection, joint") << 200 << true << one << bare;
+        QTest::newRow("objection, office named in full") << 200 << false << one << named;
+        QTest::newRow("deadline objection, single") << 20001 << false << QStringList() << bare;
+        QTest::newRow("deadline objection, joint") << 20001 << true << QStringList() << bare;
+        QTest::newRow("deadline objection, office named in full") << 20001 << false << QStringList() << named;
     }
     void filledLetter()
     {
         QFETCH(int, letter);
         QFETCH(bool, joint);
         QFETCH(QStringList, points);
+        QFETCH(QString, office);
         QStandardPaths::setTestModeEnabled(true);
         QSqlDatabase db = Musterbriefe::database();
         QVERIFY(db.isOpen());
@@ -166,7 +172,7 @@ private slots:
         a.plzOrt = QStringLiteral("50667 Köln");
         a.ort = QStringLiteral("Köln");
         a.datum = QStringLiteral("16.12.2026");
-        a.finanzamt = QStringLiteral("Köln-Mitte");
+        a.finanzamt = office;
         a.finanzamtStrasse = QStringLiteral("Am Weidenbach 2");
         a.finanzamtPlzOrt = QStringLiteral("50676 Köln");
         a.steuernummer = QStringLiteral("214/5678/9012");
@@ -192,6 +198,35 @@ private slots:
         for (const QString& point : points)
             QVERIFY2(text.contains(QStringLiteral("- ") + point), qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("lege ich")), !joint);
+        QVERIFY2(text.contains(QStringLiteral("An das Finanzamt Köln-Mitte\n")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
+    }
+
+    // What the case does not know stays a placeholder, and an unknown
+    // office address leaves no line; the office's name comes first once.
+    void unknownFactsStayPlaceholders()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSqlDatabase db = Musterbriefe::database();
+        QVERIFY(db.isOpen());
+        Musterbriefe::BriefAngaben a;
+        a.finanzamt = QStringLiteral("München");
+        QTextDocument doc;
+        doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, 20001, a)));
+        const QString text = doc.toPlainText();
+        for (const char* kept : {"[Vorname Name]", "[Straße Hausnummer]", "[Jahr]", "[Datum des Bescheides]"})
+            QVERIFY2(text.contains(QString::fromUtf8(kept)), kept);
+        QVERIFY2(text.contains(QStringLiteral("An das Finanzamt München\n")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("[Anschrift des Finanzamts]")));
+        QVERIFY(!text.contains(Musterbriefe::signatureName()));
+        // An office the case does not name: the line without a name.
+        a.finanzamt.clear();
+        doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, 20001, a)));
+        QVERIFY2(doc.toPlainText().contains(QStringLiteral("An das Finanzamt\n")), qPrintable(doc.toPlainText()));
+        QVERIFY(!doc.toPlainText().contains(QStringLiteral("[Finanzamt]")));
+        QCOMPARE(Musterbriefe::finanzamtName(QStringLiteral("finanzamt Bonn-Innenstadt")), QStringLiteral("finanzamt Bonn-Innenstadt"));
+        QCOMPARE(Musterbriefe::finanzamtName(QStringLiteral(" Bonn ")), QStringLiteral("Finanzamt Bonn"));
+        QCOMPARE(Musterbriefe::finanzamtName(QString()), QString());
     }
 };
 

@@ -7,6 +7,8 @@
 #include <platform/services/interactiontest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -50,6 +52,89 @@ private slots:
         ScriptGuard script;
         script.expect(Kind::FileSave).cancel();
         QVERIFY(!dialog.saveAsDocx());
+    }
+
+    // With a case open the browser fills every letter from it: the
+    // deadline objection of a single man names him, his office once, its
+    // address, his tax number and the assessment; no spouse sentence, no
+    // stranger's signature; as a Word document and as a PDF.
+    void browserFillsTheLetterFromTheCase_data()
+    {
+        QTest::addColumn<int>("letter");
+        QTest::newRow("deadline objection") << 20001;
+        QTest::newRow("objection") << 200;
+        QTest::newRow("late objection") << 230;
+        QTest::newRow("extension") << 210;
+        QTest::newRow("amendment") << 220;
+    }
+    void browserFillsTheLetterFromTheCase()
+    {
+        QFETCH(int, letter);
+        QSqlDatabase db = Musterbriefe::database();
+        QVERIFY(db.isOpen());
+        Musterbriefe::BriefAngaben a;
+        a.namen << QStringLiteral("Max Muster");
+        a.strasse = QStringLiteral("Lindenweg 3");
+        a.plzOrt = QStringLiteral("50667 Köln");
+        a.ort = QStringLiteral("Köln");
+        a.datum = QStringLiteral("16.12.2026");
+        a.finanzamt = QStringLiteral("Finanzamt Köln-Altstadt");
+        a.finanzamtStrasse = QStringLiteral("Am Weidenbach 2");
+        a.finanzamtPlzOrt = QStringLiteral("50676 Köln");
+        a.steuernummer = QStringLiteral("214/5678/9012");
+        a.jahr = QStringLiteral("2018");
+        a.bescheiddatum = QStringLiteral("03.06.2019");
+        KLT::PatternLetter::setFactsSource([a] { return std::optional<Musterbriefe::BriefAngaben>(a); });
+        struct Reset {
+            ~Reset() { KLT::PatternLetter::setFactsSource(nullptr); }
+        } reset;
+        KLT::PatternLetterDialog dialog(nullptr, db);
+        QVERIFY(dialog.selectLetter(letter));
+        QTemporaryDir dir;
+        const QString docx = dir.filePath(QStringLiteral("brief.docx"));
+        const QString pdf = dir.filePath(QStringLiteral("brief.pdf"));
+        {
+            ScriptGuard script;
+            script.expect(Kind::FileSave).title(QStringLiteral("Musterschreiben speichern")).answerValue(docx);
+            script.expect(Kind::FileSave).title(QStringLiteral("Musterschreiben als PDF speichern")).answerValue(pdf);
+            QVERIFY(dialog.saveAsDocx());
+            QVERIFY(dialog.saveAsPdf());
+            QVERIFY(script.verify());
+        }
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), docx, QStringLiteral("word/document.xml")});
+        QVERIFY(unzip.waitForFinished(10000));
+        QString document = QString::fromUtf8(unzip.readAllStandardOutput());
+        document.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString pdfText = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QStringList wanted{QStringLiteral("Max Muster"), QStringLiteral("Lindenweg 3"), QStringLiteral("50667 Köln"),
+                           QStringLiteral("An das Finanzamt Köln-Altstadt"), QStringLiteral("Am Weidenbach 2"),
+                           QStringLiteral("50676 Köln"), QStringLiteral("Köln, den 16.12.2026"),
+                           QStringLiteral("Steuernummer: 214/5678/9012"), QStringLiteral("2018")};
+        if (letter == 200 || letter == 230 || letter == 20001 || letter == 220)
+            wanted << QStringLiteral("03.06.2019");
+        for (const QString& shown : {dialog.view()->toPlainText().simplified(), document.simplified(), pdfText}) {
+            for (const QString& part : wanted)
+                QVERIFY2(shown.contains(part), qPrintable(part + QStringLiteral(" fehlt in: ") + shown));
+            for (const char* gone : {"Finanzamt Finanzamt", "[Vorname Name]", "[Finanzamt]", "[Steuernummer]", "[2018]",
+                                     "[1.1.2019]", "[Jahr]", "[Datum des Bescheides]", "[Anschrift des Finanzamts]",
+                                     "Ehefrau", "Erika Beispiel", "[Ort]", "[Datum]"})
+                QVERIFY2(!shown.contains(QString::fromUtf8(gone)), qPrintable(QString::fromUtf8(gone) + QStringLiteral(" in: ") + shown));
+            // Signed by the taxpayer: his name is the letter's last line.
+            QVERIFY2(shown.trimmed().endsWith(QStringLiteral("Max Muster")), qPrintable(shown));
+        }
+    }
+
+    // Without a case the letters stay samples with their placeholders.
+    void withoutACaseTheSampleStands()
+    {
+        QSqlDatabase db = Musterbriefe::database();
+        KLT::PatternLetterDialog dialog(nullptr, db);
+        QVERIFY(dialog.selectLetter(20001));
+        QVERIFY(dialog.view()->toPlainText().contains(QStringLiteral("[Vorname Name]")));
     }
 
     void aTemplateWithoutPlaceholderIsRefused()

@@ -1,0 +1,146 @@
+// The objection step's letter: the letter for the ways of letter and
+// e-mail as the assessment check composed it, printed with a letter's
+// margins, and the letter filled from the case kept as a PDF.
+#include "bescheidpruefungstepeinspruch.h"
+
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/briefpdf.h>
+#include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/musterbrieftext.h>
+
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/resources/resourcemodule.h>
+#include <platform/core/globalinst.h>
+#include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+
+#include <QDateTime>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace KLT {
+
+namespace {
+const char* const SourceFile = "services/bescheidpruefung/steps/bescheidpruefungstepeinspruchbrief";
+} // namespace
+
+void BescheidpruefungStepEinspruch::rebuildLetter()
+{
+    delete m_letter;
+    bool forMail = false;
+    m_letter = createEinspruchDocument(forMail);
+    m_printItems.clear();
+    m_printItems.append(kltElsterPDFPrintItem(
+        KLT::global::kx_toNativeSeparators(
+            KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
+        QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
+    // The preview file through the private PDF printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_printItems.first().first);
+    printLetter(m_letter, printer);
+}
+
+void BescheidpruefungStepEinspruch::printLetter(QTextDocument* letter, QPrinter& printer)
+{
+    const QMarginsF vorher = printer.pageLayout().margins(QPageLayout::Millimeter);
+    printer.setPageMargins(Musterbriefe::briefRaender(), QPageLayout::Millimeter);
+    letter->setPageSize(printer.pageRect(QPrinter::Point).size());
+    letter->print(&printer);
+    printer.setPageMargins(vorher, QPageLayout::Millimeter);
+}
+
+QTextDocument* BescheidpruefungStepEinspruch::createEinspruchDocument(bool& forMail)
+{
+    auto* doc = new QTextDocument;
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return doc;
+    doc->setHtml(d->getBriefkopf(forMail, false));
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    const auto insert = [&cursor](const QString& html) {
+        cursor.insertHtml(html);
+        cursor.movePosition(QTextCursor::End);
+    };
+    insert(d->getEinleitung(nullptr));
+    const QString adv = d->getAdVText();
+    if (!adv.isEmpty())
+        insert(adv);
+    Bds003_* table = d->getBds003();
+    bool erster = true;
+    for (const auto& pair : d->getSortierteEinsprueche()) {
+        const TBescheidWerte* w = table ? table->getWerte(pair.first) : nullptr;
+        if (!w) {
+            klt_logAssert(SourceFile, __LINE__, QStringLiteral("Variable nicht gefunden: %1").arg(pair.first));
+            continue;
+        }
+        for (const QString& teil : w->einspruchText().split(QStringLiteral("<EINSPRUCHSEPERATOR>"))) {
+            if (teil.simplified().isEmpty())
+                continue;
+            insert((erster ? QString() : QStringLiteral("<br><br>")) +
+                   QStringLiteral("<b>%1</b><br><br>").arg(pair.second.toHtmlEscaped()));
+            insert(teil);
+            erster = false;
+        }
+    }
+    insert(d->getGrussformel(nullptr));
+    return doc;
+}
+
+QString BescheidpruefungStepEinspruch::letterHtml() const
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return QString();
+    QSqlDatabase db = Musterbriefe::database();
+    // Letter 200 has a reason; without a marked point the one that keeps the deadline.
+    const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
+    const int nr = facts.punkte.isEmpty() ? 20001 : 200;
+    return Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, nr, facts));
+}
+
+bool BescheidpruefungStepEinspruch::writeLetterPdf(const QString& path) const
+{
+    const QString html = letterHtml();
+    if (html.isEmpty()) {
+        kx_logError(QStringLiteral("Einspruchsschreiben: kein Brieftext (Musterbriefe nicht lesbar)"));
+        return false;
+    }
+    QString error;
+    if (!Musterbriefe::writeLetterPdf(html, path, QStringLiteral("Einspruch"), &error)) {
+        kx_logError(QStringLiteral("Einspruchsschreiben: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+void BescheidpruefungStepEinspruch::saveLetterPdf()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return;
+    QString proposal = d->getEinspruchPdfDateiname(false, 0);
+    proposal.replace(QRegularExpression(QStringLiteral("\\.pdf$")), QStringLiteral(" - Schreiben.pdf"));
+    const QString target = KltServices::Interaction::getSaveFileName(
+        this, QStringLiteral("Einspruchsschreiben als PDF speichern"), proposal, QStringLiteral("*.pdf"));
+    if (target.isEmpty())
+        return;
+    if (!writeLetterPdf(target)) {
+        kltMessageError(this,
+                        QStringLiteral("Das Einspruchsschreiben konnte nicht als PDF gespeichert werden (%1).")
+                            .arg(KltServices::literalText(target)),
+                        false, QStringLiteral("Fehler"));
+        return;
+    }
+    kltMessageHinweis(this, QStringLiteral("Das Einspruchsschreiben wurde als PDF gespeichert:<br>%1").arg(KltServices::literalText(target)),
+                      false, QStringLiteral("Einspruchsschreiben gespeichert"));
+}
+
+} // namespace KLT

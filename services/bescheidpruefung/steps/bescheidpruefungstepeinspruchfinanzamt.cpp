@@ -1,0 +1,178 @@
+// The objection step's tax office: its block on the letter way (address,
+// contact, the route there), the entry of its address, and the links the
+// block may open.
+#include "bescheidpruefungstepeinspruch.h"
+
+#include "bescheidpruefungwizardids.h"
+
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/musterbrieftext.h>
+
+#include <platform/core/optionsglobal.h>
+#include <platform/services/desktop.h>
+#include <platform/services/interaction.h>
+#include <platform/system/log.h>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace KLT {
+
+QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const QString& strasse, const QString& plz,
+                                                      const QString& ort, const QString& telefon, const QString& fax,
+                                                      const QString& email, const QString& internet)
+{
+    // The office's fields come from outside: escaped, and links only of safe kinds.
+    const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
+    // An address not yet known is asked for where it would stand.
+    const bool anschrift = !strasse.trimmed().isEmpty() || !(plz + ort).trimmed().isEmpty();
+    QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(name)));
+    html += anschrift ? QStringLiteral("%1<br>").arg(e(strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort))
+                      : QStringLiteral("<a href=\"anschrift\">Anschrift des Finanzamts eintragen</a><br><br>");
+    html += QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Telefon</b><br>") +
+                   QStringLiteral("%1<br><br>").arg(e(telefon)) + QStringLiteral("<b>Fax</b><br>") +
+                   QStringLiteral("%1<br><br>").arg(e(fax)) + QStringLiteral("<b>E-Mail</b><br>");
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(email);
+    html += email.isEmpty() ? QStringLiteral("<br>")
+                            : QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(mail.toString(QUrl::FullyEncoded)), e(email));
+    if (!internet.isEmpty()) {
+        QUrl web = QUrl::fromUserInput(internet);
+        html += QStringLiteral("<br><b>Internet</b><br>");
+        if (isAllowedLink(web.toString()) && web.scheme() != QLatin1String("mailto"))
+            html += QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(web.toString(QUrl::FullyEncoded)), e(internet));
+        else
+            html += e(internet) + QStringLiteral("<br>");
+    }
+    return html;
+}
+
+bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
+{
+    const QUrl url(link);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("mailto"));
+}
+
+QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
+{
+    return QStringList{strasse.trimmed(), QStringList{plz.trimmed(), ort.trimmed()}.join(QLatin1Char(' ')).trimmed()}
+        .join(QStringLiteral(", "))
+        .remove(QRegularExpression(QStringLiteral("^, |, $")))
+        .trimmed();
+}
+
+bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
+{
+    BescheidpruefungWizardData* d = data();
+    if (!d)
+        return false;
+    BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("einspruch-finanzamt-anschrift"));
+    dialog.setWindowTitle(QStringLiteral("Anschrift des Finanzamts"));
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(QStringLiteral("%1: die Anschrift steht im Kopf Ihres Steuerbescheids.")
+                                .arg(Musterbriefe::finanzamtName(fa.name).toHtmlEscaped()),
+                            &dialog));
+    const auto field = [&](const QString& label, const char* name, const QString& value) {
+        auto* edit = new QLineEdit(value, &dialog);
+        edit->setObjectName(QString::fromLatin1(name));
+        form->addRow(label, edit);
+        return edit;
+    };
+    QLineEdit* strasse = field(QStringLiteral("Straße und Hausnummer"), "strasse", fa.strasse);
+    QLineEdit* plz = field(QStringLiteral("Postleitzahl"), "plz", fa.plz);
+    QLineEdit* ort = field(QStringLiteral("Ort"), "ort", fa.ort);
+    QLineEdit* telefon = field(QStringLiteral("Telefon"), "telefon", fa.telefon);
+    QLineEdit* email = field(QStringLiteral("E-Mail"), "email", fa.email);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Übernehmen"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (KltServices::Interaction::execDialog(&dialog) != QDialog::Accepted)
+        return false;
+    fa.strasse = strasse->text().simplified();
+    fa.plz = plz->text().simplified();
+    fa.ort = ort->text().simplified();
+    fa.telefon = telefon->text().simplified();
+    fa.email = email->text().simplified();
+    BescheidpruefungWizardData::setFinanzamtAnschrift(fa);
+    if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
+        block->setText(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet));
+    // The letter addresses the office anew, its preview and file with it.
+    if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
+        rebuildLetter();
+        showPreview();
+    }
+    return true;
+}
+
+QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString& ziel)
+{
+    // The map service is a setting (section "Private"); the addresses go
+    // into its query as values, never into the address itself.
+    QString base = kxOptionsGlobal::getOptionData(QStringLiteral("KartenRoutenAdresse"), QStringLiteral("Private"))
+                       .toQString()
+                       .trimmed();
+    QUrl url(base.isEmpty() ? QStringLiteral("https://www.openstreetmap.org/directions") : base);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        url = QUrl(QStringLiteral("https://www.openstreetmap.org/directions"));
+    QUrlQuery query;
+    if (start.isEmpty()) {
+        // Without an own address the office's address alone.
+        url.setPath(QStringLiteral("/search"));
+        query.addQueryItem(QStringLiteral("query"), ziel);
+    } else {
+        query.addQueryItem(QStringLiteral("from"), start);
+        query.addQueryItem(QStringLiteral("to"), ziel);
+    }
+    url.setQuery(query);
+    return url;
+}
+
+void BescheidpruefungStepEinspruch::processLinks(const QString& link)
+{
+    if (link.startsWith(QLatin1String("route"))) {
+        BescheidpruefungWizardData* d = data();
+        if (!d)
+            return;
+        const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
+        const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
+        // The office's address; not yet known, the office by its name.
+        QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
+        if (!ziel.isEmpty())
+            ziel = Musterbriefe::finanzamtName(fa.name) + QStringLiteral(", ") + ziel;
+        else
+            ziel = Musterbriefe::finanzamtName(fa.name);
+        if (ziel.isEmpty()) {
+            kx_logInfo(QStringLiteral("Route nicht berechnet: das Finanzamt ist nicht bekannt"));
+            return;
+        }
+        const QString start = adresseForBrowser(person.strasse, person.plz, person.ort);
+        KltServices::Desktop::openUrl(routeUrl(start, ziel));
+        return;
+    }
+    if (link == QLatin1String("anschrift")) {
+        editFinanzamtAnschrift();
+        return;
+    }
+    if (!isAllowedLink(link)) {
+        kx_logInfo(QStringLiteral("Verweis nicht geöffnet: %1").arg(link));
+        return;
+    }
+    KltServices::Desktop::openUrl(QUrl(link));
+}
+
+} // namespace KLT
