@@ -1,7 +1,7 @@
 // "$PERSON", "$MANNFRAU" and the grammar macros of the person handler: the
-// right German words for the taxpayer and the spouse. The handler's other
-// macros (owner names, icons, tax numbers, ...) are not built yet and leave
-// the node as the engine gave it.
+// right German words for the taxpayer and the spouse. The case-data macros
+// of the same handler (owner names, icons, tax numbers, ...) are in
+// repdefsp_falldaten.cpp.
 #include "repdefsp.h"
 
 #include <platform/expressions/parserstringhelper.h>

@@ -304,8 +304,9 @@ void RepStrFuncSpNimbraAccountName(RepNode* node, const QString&)
         node->setDestLiteral(cloud->accountName());
 }
 
-// The association connector is not part of this program yet: it is never
-// connected, so there is no client information either.
+// The association connector, installed by the program at start-up
+// (setRepEkvConnector); without one (a test, a tool) nothing is connected and
+// there is no client information either.
 namespace {
 RepEkvConnector& ekvConnector()
 {

@@ -2,7 +2,7 @@
 // question the case-file reader asks for a protected case.
 #include <mainapp/window/kxqvkmainwindow.h>
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/casefile/casefileroad.h>
 #include <platform/casefile/casepassword.h>

@@ -1,7 +1,7 @@
 #include <mainapp/casefiles/backuprestore.h>
 
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/services/interaction.h>
@@ -67,7 +67,7 @@ QList<Entry> list(const QString& caseFile)
     const QString suffix = caseInfo.suffix();
     // "<name>_<label>_<yyyyMMdd-HHmmss>" with a counter "-n" when two fell in one second.
     static const QRegularExpression stampRe(QStringLiteral("^(.+)_(\\d{8}-\\d{6})(?:-\\d+)?$"));
-    const QDir folder(ImportDispatch::backupFolder());
+    const QDir folder(ImportDecisions::backupFolder());
     const QString prefix = base + QLatin1Char('_');
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
         if (!f.fileName().startsWith(prefix) || f.suffix() != suffix)
@@ -119,7 +119,7 @@ Result restore(const QString& caseFile, const Entry& backup)
     }
     const QByteArray bytes = source.readAll();
     if (QFileInfo(caseFile).isFile()) {
-        r.keptAs = ImportDispatch::backupCaseFile(caseFile, restoreLabel());
+        r.keptAs = ImportDecisions::backupCaseFile(caseFile, restoreLabel());
         if (r.keptAs.isEmpty()) {
             r.error = QStringLiteral("Die aktuelle Datei konnte nicht gesichert werden; es wurde nichts ersetzt.");
             return r;
@@ -154,7 +154,7 @@ kltRestoreBackupAssistent::kltRestoreBackupAssistent(QWidget* parent, const QStr
     // Where the copies are and how many of them stay.
     auto* where = new QLabel(QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 "
                                             "erhalten, die beim Speichern und bei Importen angelegt wurden.")
-                                 .arg(QDir::toNativeSeparators(ImportDispatch::backupFolder()))
+                                 .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
                                  .arg(CaseSave::Backup::keepCount()),
                              this);
     where->setObjectName(QStringLiteral("backupFolder"));

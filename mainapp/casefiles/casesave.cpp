@@ -1,5 +1,5 @@
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>
@@ -218,7 +218,7 @@ QString keepSaved(const QString& caseFile, int keep)
 {
     const QString label = nextLabel().isEmpty() ? savedLabel() : nextLabel();
     nextLabel().clear();
-    const QString made = ImportDispatch::backupCaseFile(caseFile, label);
+    const QString made = ImportDecisions::backupCaseFile(caseFile, label);
     lastKeptCopy() = made;
     if (made.isEmpty())
         return made;
@@ -228,7 +228,7 @@ QString keepSaved(const QString& caseFile, int keep)
     const QFileInfo info(caseFile);
     const QString prefix = info.completeBaseName() + QLatin1Char('_');
     static const QRegularExpression kept(QStringLiteral("^(gespeichert|nach_[^_]+)_(\\d{8}-\\d{6})(-\\d+)?$"));
-    QDir folder(ImportDispatch::backupFolder());
+    QDir folder(ImportDecisions::backupFolder());
     // The older ones by their time: a name with a counter may be newer than
     // one without, once that one went.
     struct Version {

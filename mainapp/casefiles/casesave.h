@@ -66,7 +66,7 @@ bool create(const QString& caseFile);
 // Removes the copy; called only after the new file was written.
 void remove(const QString& caseFile);
 // After every save the written file is kept among the case's backups
-// (ImportDispatch::backupFolder, label "gespeichert", or the one given to
+// (ImportDecisions::backupFolder, label "gespeichert", or the one given to
 // labelNextSave), the newest `keep` of the copies saves and imports made
 // (their labels "gespeichert" and "nach_…"); answers the backup made,
 // empty when none could be made.

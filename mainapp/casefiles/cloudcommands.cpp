@@ -6,10 +6,10 @@
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/commands/nimbracommand.h>
-#include <mainapp/backstage/cloudfile.h>
-#include <mainapp/backstage/cloudflyout.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
+#include <mainapp/startcenterwindow/cloudflyout.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>

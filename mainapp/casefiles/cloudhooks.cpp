@@ -1,8 +1,8 @@
 #include <mainapp/casefiles/cloudhooks.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
-#include <mainapp/backstage/cloudfile.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/kltdateixml.h>

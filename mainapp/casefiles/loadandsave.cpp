@@ -9,7 +9,7 @@
 #include <platform/logbook/fabuglobal.h>
 
 #include <mainapp/commands/commandids.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/notavailable.h>
 
 #include <platform/casefile/casefile.h>

@@ -1,6 +1,6 @@
 // Saving a case and save-as.
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/notavailable.h>
 
 #include <mainapp/casefiles/casesave.h>

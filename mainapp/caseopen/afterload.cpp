@@ -3,8 +3,8 @@
 // The Edit menu, the booking aids of the cash book and the logbook, the lock
 // date after a VAT pre-return and the takeover of the cash book's values
 // into the forms; their logic without the window is in cashbookactions.cpp.
-// Members still marked "for now" do the least their callers rely on. The
-// data takeover is in takeoverstart.cpp, calendar and handbooks in calendarandhandbooks.cpp.
+// The data takeover is in takeoverstart.cpp, calendar and handbooks in
+// calendarandhandbooks.cpp.
 #include <mainapp/caseopen/eurvorjahr.h>
 #include <mainapp/imports/ossuebernahme.h>
 #include <mainapp/filing/ustvaabgabe.h>
@@ -15,7 +15,7 @@
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/caseopen/eurtakeover.h>
 #include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/filing/bmgprintout.h>
 #include <mainapp/window/notavailable.h>
 
@@ -62,7 +62,8 @@
 
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
-    // For now only the GUI update the after-load hook asks for.
+    // The after-load hook asks for the GUI update alone; the after-load steps
+    // run in slotDoAfterLaden.
     updateGui(0x28);
 }
 

@@ -3,7 +3,7 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/casefiles/filenameproposal.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/notavailable.h>
 
 #include <mainapp/opendialog/opendialog.h>

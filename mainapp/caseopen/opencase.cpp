@@ -3,7 +3,7 @@
 // and the program mode the file needs.
 #include <mainapp/window/kxqvkmainwindow.h>
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>

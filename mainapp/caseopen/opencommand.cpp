@@ -4,7 +4,7 @@
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/filenameproposal.h>
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mandverw/mvlink.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>

@@ -8,7 +8,7 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/developer/devbatchcollect.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <datenuebernahme/dudirect.h>
 #include <mandverw/mvlink.h>

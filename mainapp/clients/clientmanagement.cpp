@@ -4,7 +4,7 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/clients/clientdatabase.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/views/sampleletterfolders.h>
 
 #include <mandverw/mvlink.h>

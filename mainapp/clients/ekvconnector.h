@@ -7,7 +7,7 @@
 // process the command line named is talked to; what it answers is checked
 // before it is used (the case file must be a file, person fields must be
 // fields of the person record).
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <QHash>
 #include <QJsonObject>

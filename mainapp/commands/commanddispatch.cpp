@@ -32,7 +32,7 @@
 #include <platform/system/log.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/help.h>
 #include <platform/gui/kxinet.h>
 

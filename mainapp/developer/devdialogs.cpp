@@ -4,7 +4,7 @@
 #include <mainapp/filter/themefilter.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kltframedialog.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -10,7 +10,7 @@
 #include <mainapp/filing/ustvaabgabe.h>
 #include <mainapp/views/viewcontroller.h>
 
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <services/musterbriefe/patternletter.h>
 
 #include <platform/cloud/abgabechoicecore.h>

@@ -1,6 +1,6 @@
 #include "themefilterentry.h"
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datenbase.h>

@@ -13,7 +13,7 @@
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
-#include <mainapp/backstage/cloudfile.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
 #include <platform/gui/kxcommonapplication.h>
 
 #include <platform/cloud/cloudaccessmanager.h>

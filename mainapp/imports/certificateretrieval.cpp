@@ -4,7 +4,7 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/commands/commandids.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/updatehooks.h>
 
 #include <platform/core/datehelper.h>

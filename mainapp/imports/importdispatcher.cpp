@@ -6,7 +6,7 @@
 
 #include <mainapp/imports/csvwizzarddlg.h>
 #include <mainapp/imports/elsterxmlimport.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/imports/statementwizzard.h>
 #include <platform/gui/kxfensterstack.h>
@@ -272,7 +272,7 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
                           HinweisTitle);
         return;
     }
-    if (ImportDispatch::personalDataModeActive() && ImportDispatch::needsPersonalData(id) && !personalDataPresent()) {
+    if (ImportDecisions::personalDataModeActive() && ImportDecisions::needsPersonalData(id) && !personalDataPresent()) {
         kltMessageHinweis(this,
                           QStringLiteral("Für eine Zuordnung der Daten sind die persönlichen Angaben erforderlich. "
                                          "Bitte tragen Sie diese zuerst ein und wiederholen dann den entsprechenden "
@@ -283,11 +283,11 @@ void kxQvkMainWindow::importFromOtherPrograms(int id)
         return;
     }
     if (id == 34 || id == 45 || id == 37) {
-        const ImportDispatch::FormImport form = ImportDispatch::formImport(id);
+        const ImportDecisions::FormImport form = ImportDecisions::formImport(id);
         kx_xmlFormularImport(form.kind, QString(), form.title, form.text);
         return;
     }
-    if (ImportDispatch::isBankImport(id)) {
+    if (ImportDecisions::isBankImport(id)) {
         runImportWizzard(id);
         return;
     }
@@ -370,7 +370,7 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
     KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
     if (byAccount.isEmpty() || !plugin)
         return 0;
-    ImportDispatch::ImportCounts counts;
+    ImportDecisions::ImportCounts counts;
     KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
     int otherYears = 0;
     for (auto it = byAccount.begin(); it != byAccount.end(); ++it) {
@@ -413,7 +413,7 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
     // The info column counts the new bookings before the user reads the result.
     if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
         window->updateNumberOfUnassigendBookings();
-    const ImportDispatch::Message m = ImportDispatch::boxItemResult(counts, worst);
+    const ImportDecisions::Message m = ImportDecisions::boxItemResult(counts, worst);
     if (m.isError)
         kltMessageError(parent, m.text, false, m.title);
     else
@@ -464,8 +464,8 @@ int storeTransactionsInCashBook(QList<kxDravikCommon::Transaction>* transactions
         for (auto it = info.constBegin(); it != info.constEnd(); ++it)
             book->updateImportBankverbindung(it.key(), zDate(it.value().date), it.value().amount);
     kx_logInfo(QStringLiteral("END: KontoGlobal::updateUmsatz"));
-    const ImportDispatch::Message m =
-        ImportDispatch::cashBookResult(result.read, result.added, result.failed ? book->lastError() : QString());
+    const ImportDecisions::Message m =
+        ImportDecisions::cashBookResult(result.read, result.added, result.failed ? book->lastError() : QString());
     if (m.isError)
         kltMessageError(parent, m.text, false, m.title);
     else
@@ -559,12 +559,12 @@ int kx_importZelvanto(QWidget* parent, BoxItemsByAccount& byAccount, QList<HbsQi
 
 int kxQvkMainWindow::runImportWizzard(int importId)
 {
-    const ImportDispatch::Source source = ImportDispatch::source(importId);
+    const ImportDecisions::Source source = ImportDecisions::source(importId);
     if (source.name.isEmpty())
         return 0;
-    const QString label = ImportDispatch::backupLabel(source.name);
-    const bool cashBook = ImportDispatch::destination() == ImportDispatch::Destination::CashBook;
-    const bool bookingTable = ImportDispatch::destination() == ImportDispatch::Destination::BookingTable;
+    const QString label = ImportDecisions::backupLabel(source.name);
+    const bool cashBook = ImportDecisions::destination() == ImportDecisions::Destination::CashBook;
+    const bool bookingTable = ImportDecisions::destination() == ImportDecisions::Destination::BookingTable;
 
     int answer = 0;
     int step = 0;
@@ -740,7 +740,7 @@ int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
                               : QStringLiteral("Sicherung angelegt: %1 (die letzten %2 Sicherungen des Falls bleiben im Ordner %3)")
                                     .arg(QDir::toNativeSeparators(copy))
                                     .arg(CaseSave::Backup::keepCount())
-                                    .arg(QDir::toNativeSeparators(ImportDispatch::backupFolder())));
+                                    .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder())));
     return 1;
 }
 
@@ -773,7 +773,7 @@ void kxQvkMainWindow::importFromAdditionalModule(int id)
 kxImportTree* kxQvkMainWindow::createImportTree()
 {
     if (!m_importTree)
-        m_importTree = new kxImportTree(ImportDispatch::importTreeName());
+        m_importTree = new kxImportTree(ImportDecisions::importTreeName());
     return m_importTree;
 }
 
@@ -829,7 +829,7 @@ int askXmlSaveFileName(int, QString& path, const QString& start)
                                                     QStringLiteral("*.xml"));
         if (name.isEmpty())
             return 0;
-        name = ImportDispatch::withXmlSuffix(name);
+        name = ImportDecisions::withXmlSuffix(name);
         if (!QFileInfo::exists(name)) {
             path = name;
             return 1;
@@ -878,7 +878,7 @@ int kxQvkMainWindow::importXmlFiles(int kind)
         kxCommonApplication::appMainWidget(false),
         QStringLiteral("Bitte wählen Sie eine oder mehrere Dateien für den Import aus"), dir,
         QStringLiteral("Buchungsdateien (*.xml);;Alle Dateien (*)"));
-    kxImportTree temporary(ImportDispatch::importTreeName());
+    kxImportTree temporary(ImportDecisions::importTreeName());
     if (files.isEmpty())
         return 1;
     int flag = 1;

@@ -4,7 +4,7 @@
 
 #include <mainapp/modes/eurstartassi.h>
 #include <mainapp/casefiles/filenameproposal.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/modetable.h>
 
 #include <platform/accounting/kontoglobal.h>

@@ -3,16 +3,13 @@
 // The program-mode selection runs here: handelModiSelection in its stages,
 // the requests of the start center and the dialogs (slotHandleModiSelection)
 // and the first selection at program start (startMode). The decisions that
-// need no window are in modiselection.cpp.
-//
-// Members still marked "for now" do the least their callers rely on; the
-// start center, the open dialog and the cloud commands fill them in place.
+// need no window are in modedecisions.cpp.
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/caseopen/lastprojects.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/notavailable.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
@@ -108,7 +105,7 @@ void restoreFilters(quint32 mainFilter, quint32 subFilter, int freibetrag)
     const ProjektIndex active = ProjektIndex::activeIndex();
     kxTaxFilters::setMainFilter(active, mainFilter);
     kxTaxFilters::setSubFilter(active, subFilter);
-    if (!KLT::Project::isModiActive(ModiSelection::DeclarationMode))
+    if (!KLT::Project::isModiActive(ModeDecisions::DeclarationMode))
         GlobalInst::instance().SetWelcherFreibetrag(freibetrag);
 }
 
@@ -142,8 +139,8 @@ int kxQvkMainWindow::handelModiSelection(unsigned long level, unsigned long comm
         if (!m_modiCommandGiven)
             return handelModiSelection(99, 0, -1, MandantenModus_);
         if (ribbonOrBackstage()) {
-            const quint32 mode = ModiSelection::defaultMode(PendingPlatform::programIs(),
-                                                            PendingPlatform::programModeFromTaxMode());
+            const quint32 mode = ModeDecisions::defaultMode(ProgramInfo::programIs(),
+                                                            ProgramInfo::programModeFromTaxMode());
             if (hasComponent("COMPONENTSDB_OPTION_FEAT_MENUE"))
                 updateMenuBar();
             return handelModiSelection(1, mode, -1, 0);
@@ -167,12 +164,12 @@ int kxQvkMainWindow::handelModiSelection(unsigned long level, unsigned long comm
         }
         m_modiChosen = PROGRAM_MODE(quint32(command));
         if (kxAssociationExchange* a = connectedAssociation()) {
-            if (command != ModiSelection::AllFileTypes) {
+            if (command != ModeDecisions::AllFileTypes) {
                 try {
                     a->UpdatePersData(0, 1);
                     emit signal_setMandantText(a->getMandantInfo(0));
                     const int action = a->getAction(quint32(command));
-                    if (const quint16 next = ModiSelection::associationCommand(action))
+                    if (const quint16 next = ModeDecisions::associationCommand(action))
                         return handelModiSelection(2, next, action == 1 ? startUp : -1, 0);
                 } catch (const kxAssociationExchange::Failure& failure) {
                     reportAssociationFailure(failure);
@@ -187,38 +184,38 @@ int kxQvkMainWindow::handelModiSelection(unsigned long level, unsigned long comm
 
     case 2: {
         setPrivate("KeinFallAngelegt", DatenTyp(0));
-        const bool startCenterRoad = m_modiStartUp || KLT::Project::isModiActive(ModiSelection::AllFileTypes)
+        const bool startCenterRoad = m_modiStartUp || KLT::Project::isModiActive(ModeDecisions::AllFileTypes)
                                      || kx_isBackStageActive();
-        const ModiSelection::Stage2Action action = ModiSelection::stage2Action(command, startCenterRoad);
+        const ModeDecisions::Stage2Action action = ModeDecisions::stage2Action(command, startCenterRoad);
         const ProjektIndex active = ProjektIndex::activeIndex();
         switch (action.kind) {
-        case ModiSelection::Stage2Action::BackToStage1:
+        case ModeDecisions::Stage2Action::BackToStage1:
             return handelModiSelection(1, modicmd::Back, startUp, MandantenModus_);
-        case ModiSelection::Stage2Action::ClearFilters:
+        case ModeDecisions::Stage2Action::ClearFilters:
             kxTaxFilters::clearMainFilter(active);
             kxTaxFilters::clearSubFilter(active);
             GlobalInst::instance().SetWelcherFreibetrag(-1);
             return 0;
-        case ModiSelection::Stage2Action::Nothing:
+        case ModeDecisions::Stage2Action::Nothing:
             return 0;
-        case ModiSelection::Stage2Action::OpenChosenFile:
+        case ModeDecisions::Stage2Action::OpenChosenFile:
             handelModiSelection(99, 1);
             menuLastProjectLaden(1);
             setPrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(QString()));
             if (ribbonOrBackstage())
                 updateGui(110);
             return 1;
-        case ModiSelection::Stage2Action::Post:
+        case ModeDecisions::Stage2Action::Post:
             if (action.posted)
                 KLT::global::PostQtWmCommand(*mainWidgetOr(this), action.posted, 0);
             break;
-        case ModiSelection::Stage2Action::NewCase: {
+        case ModeDecisions::Stage2Action::NewCase: {
             const bool naviMode8 =
                 kxOptionsGlobal::isOptionData(DatenTyp(8), QStringLiteral("NaviMode"), QString());
-            if (ModiSelection::newCaseSetsFilters(m_modiChosen, naviMode8)) {
+            if (ModeDecisions::newCaseSetsFilters(m_modiChosen, naviMode8)) {
                 kxTaxFilters::clearMainFilter(active);
                 kxTaxFilters::clearSubFilter(active);
-                GlobalInst::instance().SetWelcherFreibetrag(ModiSelection::newCaseAllowanceKind(m_modiChosen));
+                GlobalInst::instance().SetWelcherFreibetrag(ModeDecisions::newCaseAllowanceKind(m_modiChosen));
                 m_savedMainFilter = kxTaxFilters::mainFilter(active);
                 m_savedSubFilter = kxTaxFilters::subFilter(active);
                 m_savedFreibetrag = GlobalInst::instance().WelcherFreibetrag();
@@ -318,7 +315,7 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
     const QString code = kxStartCode::startModus();
     if (!code.isEmpty() && !kxStartCode::isApplied() && !isPlatformCase()) {
         const quint32 mode =
-            ModiSelection::startModeForCode(code, kxOptionsGlobal::isProg(QStringLiteral("VK_ORSTEUER*")));
+            ModeDecisions::startModeForCode(code, kxOptionsGlobal::isProg(QStringLiteral("VK_ORSTEUER*")));
         if (mode != 0) {
             m_modiPrevious = PROGRAM_MODE(mode);
             codeApplied = true;
@@ -362,8 +359,8 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
 
     const bool fkEdition = kxOptionsGlobal::isProg(QStringLiteral("FK*"));
     if (associationStart) {
-        const quint32 mode = ModiSelection::defaultMode(PendingPlatform::programIs(),
-                                                        PendingPlatform::programModeFromTaxMode()) == 2
+        const quint32 mode = ModeDecisions::defaultMode(ProgramInfo::programIs(),
+                                                        ProgramInfo::programModeFromTaxMode()) == 2
                                  ? 2
                                  : quint32(m_modiPrevious);
         if (property("EKV_CREATE_NEU_AFTER_DUE").toBool()) {
@@ -371,7 +368,7 @@ int kxQvkMainWindow::startMode(unsigned long, unsigned long command, int, int)
         } else {
             quint16 next = 0;
             try {
-                next = ModiSelection::associationStartCommand(a->getActionChoose(mode));
+                next = ModeDecisions::associationStartCommand(a->getActionChoose(mode));
             } catch (const kxAssociationExchange::Failure& failure) {
                 reportAssociationFailure(failure);
             }
@@ -446,7 +443,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         }
     }
 
-    if (ModiSelection::asksToSave(command) && privateInt("KeinFallAngelegt") == 0) {
+    if (ModeDecisions::asksToSave(command) && privateInt("KeinFallAngelegt") == 0) {
         Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
         if (steuer && steuer->SichernNoetig()) {
             kxWarning question(this, QStringLiteral("Möchten Sie die erfassten Daten $TR(speichern)?"), false,
@@ -470,11 +467,11 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         }
     }
 
-    if (ModiSelection::leavesSpecialViews(command) && leaveSpecialViews())
+    if (ModeDecisions::leavesSpecialViews(command) && leaveSpecialViews())
         return;
-    if (ModiSelection::closesCloudCase(command) && kxCloudCases::isCloudCase(getFName()))
+    if (ModeDecisions::closesCloudCase(command) && kxCloudCases::isCloudCase(getFName()))
         kxCloudCases::closeCurrent(this);
-    if (ModiSelection::marksFromBackstage(command))
+    if (ModeDecisions::marksFromBackstage(command))
         main->setProperty("fromBackstage", QStringLiteral("1"));
     if (command == modicmd::SampleCase)
         main->setProperty("musterfallFromBackstage", true);
@@ -482,7 +479,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         || command == modicmd::NewCaseImport51)
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
 
-    if (ModiSelection::checksCasePassword(command)) {
+    if (ModeDecisions::checksCasePassword(command)) {
         // The password of the case to open stays in memory for its load only.
         kxTempCasePassword::clear();
         setPrivate("PasswortAbgefragt", DatenTyp(0));
@@ -514,9 +511,9 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
     }
 
     const bool siblingWithAssociation = GlobalInst::instance().isFENKO() && connectedAssociation();
-    const ModiSelection::RequestRoute route =
-        ModiSelection::requestRoute(modi, KLT::Project::getCurrentModi(), command, siblingWithAssociation);
-    if (route == ModiSelection::RequestRoute::End)
+    const ModeDecisions::RequestRoute route =
+        ModeDecisions::requestRoute(modi, KLT::Project::getCurrentModi(), command, siblingWithAssociation);
+    if (route == ModeDecisions::RequestRoute::End)
         return;
 
     const bool takeoverInIncomeTax =
@@ -525,7 +522,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
 
-    if (route == ModiSelection::RequestRoute::Switch) {
+    if (route == ModeDecisions::RequestRoute::Switch) {
         QCoreApplication::processEvents();
         if (!qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
             return;

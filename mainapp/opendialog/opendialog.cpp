@@ -2,9 +2,9 @@
 
 #include "opendialogpages.h"
 
-#include <mainapp/backstage/cloudfile.h>
-#include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>

@@ -1,8 +1,8 @@
 #include "opendialogpages.h"
 
-#include <mainapp/backstage/cloudfile.h>
-#include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>

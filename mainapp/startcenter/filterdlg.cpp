@@ -1,7 +1,7 @@
 #include <mainapp/startcenter/filterdlg.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/filter/themefilter.h>
 
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>

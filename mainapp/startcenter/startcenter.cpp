@@ -10,9 +10,9 @@
 #include <mainapp/casefiles/filenameproposal.h>
 #include <mainapp/caseopen/lastprojects.h>
 
-#include <mainapp/backstage/backstagecommand.h>
-#include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/backstagecommand.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/modes/eurstartassi.h>
 
@@ -544,7 +544,7 @@ void kxQvkMainWindow::runBackstagePageCommand(const BackstageCommand& c)
     using P = BackstageCommand::Page;
     switch (c.page) {
     case P::ShowLast:
-        // The platform's start page, which these address, is not built.
+        // Marks the start center's info page as the one it shows next.
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->setProperty("kxBackstageZuletzt", QStringLiteral("Info"));
         break;

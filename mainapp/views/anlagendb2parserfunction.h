@@ -1,7 +1,7 @@
 #pragma once
 // The platform's plug-in for the annex database functions ("AnlagenDB2_UserFunc").
-// For now it knows none of them and answers 0 for every name, so the
-// expression engine goes on to the next plug-in.
+// The program's form set calls none of them, so it answers 0 for every name
+// and the expression engine goes on to the next plug-in.
 #include <platform/expressions/parserfunction.h>
 
 class AnlagenDB2Parserfunction : public kxParserfunction

@@ -2,8 +2,8 @@
 // program's name with its tax year. Composed anew on every call.
 #include <mainapp/window/kxqvkmainwindow.h>
 
-#include <mainapp/modes/modiselection.h>
-#include <mainapp/window/pendingplatform.h>
+#include <mainapp/modes/modedecisions.h>
+#include <platform/core/programinfo.h>
 
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
@@ -68,9 +68,9 @@ void kxQvkMainWindow::setMainCaption()
             if (!kept.isEmpty())
                 caption += QFileInfo(kept).completeBaseName();
             caption += QStringLiteral(" (Planspiel-Modus)");
-        } else if (backstage && PendingPlatform::programIs() == 17
-                   && (!PendingPlatform::hasProgramParameters()
-                       || PendingPlatform::programModeFromTaxMode() == 0x80000000u)) {
+        } else if (backstage && ProgramInfo::programIs() == 17
+                   && (!ProgramInfo::hasProgramParameters()
+                       || ProgramInfo::programModeFromTaxMode() == 0x80000000u)) {
             caption += QStringLiteral("Morvalin");
         }
     } else {

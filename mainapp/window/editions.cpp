@@ -2,7 +2,7 @@
 #include <mainapp/window/modetable.h>
 #include <mainapp/window/help.h>
 
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
@@ -104,7 +104,7 @@ bool setupMode(quint32 mode)
         g.setUnternehmerVersion(true);
         g.setBusinessVersion(true);
     }
-    if (mode == 0x4000000 && PendingPlatform::programIsFahrtenbuch()) {
+    if (mode == 0x4000000 && ProgramInfo::programIsFahrtenbuch()) {
         g.setFahrtenbuchVersion(true);
         g.setUnternehmerVersion(true);
     }
@@ -149,7 +149,7 @@ void setupClientManagement(quint32 mode)
 void setupDefault()
 {
     KLT::Project::setAvailibleModi(0);
-    if (!PendingPlatform::hasProgramParameters()) {
+    if (!ProgramInfo::hasProgramParameters()) {
         KLT_LOG_ASSERT(QStringLiteral("paramptr"));
         return;
     }
@@ -158,12 +158,12 @@ void setupDefault()
 
     GlobalInst& g = GlobalInst::instance();
     if (g.getProgrammname().isEmpty() || QuonIni::getDefaultMainSection().isEmpty()) {
-        const QString name = PendingPlatform::programNameWithYear();
+        const QString name = ProgramInfo::programNameWithYear();
         if (g.getProgrammname().isEmpty())
             g.setProgrammname(name);
         if (QuonIni::getDefaultMainSection().isEmpty()) {
             QuonIni::setDefaultMainSection(name, false);
-            QuonIni::setDefaultMainSection(PendingPlatform::programNameWithPrevYear(), true);
+            QuonIni::setDefaultMainSection(ProgramInfo::programNameWithPrevYear(), true);
         }
     }
 
@@ -172,7 +172,7 @@ void setupDefault()
     for (const DbRow& row : databaseTable())
         setSlot(row.slot, row.file, row.connection);
 
-    switch (PendingPlatform::programIs()) {
+    switch (ProgramInfo::programIs()) {
     case 1:
         setSlot(0, QStringLiteral("main19.mdb"), QStringLiteral("Varkel"));
         setupMode(0x4000000);
@@ -192,9 +192,9 @@ void setupDefault()
         setupMode(0x200);
         break;
     case 17: {
-        QuonIni::setApplicationName(PendingPlatform::siblingShortName());
+        QuonIni::setApplicationName(ProgramInfo::siblingShortName());
         setupMode(0x1);
-        const quint32 taxMode = PendingPlatform::programModeFromTaxMode();
+        const quint32 taxMode = ProgramInfo::programModeFromTaxMode();
         if (g.isFENKOVersion() && taxMode != 0x80000000u) {
             KLT::Project::setCurrentModi(taxMode);
             const quint32 remembered = g.getRestartModi();
@@ -212,8 +212,8 @@ void setupDefault()
 
 void setupProgramMode()
 {
-    PendingPlatform::setPreliminarilyModi(0x10000);
-    PendingPlatform::setPreliminarilyModiNextYear(0x300);
+    ProgramInfo::setPreliminarilyModi(0x10000);
+    ProgramInfo::setPreliminarilyModiNextYear(0x300);
     GlobalInst& g = GlobalInst::instance();
     const quint32 restart = g.getRestartModi();
     if (restart == 0x80000 || restart == 0x100000)

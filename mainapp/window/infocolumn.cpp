@@ -17,7 +17,7 @@
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>
 
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <services/tacho/tachoflyout.h>
 
 namespace {

@@ -1,15 +1,13 @@
 #pragma once
 // The program's main window. Every subsystem reaches the active case, the
-// commands and the views through it. Its members are spread over the sources
-// of their subsystems:
-//   mainwindow.cpp      construction, destruction, start-center re-show guard
-//   afterload.cpp    case files, takeover, import and export
-//   modeselection.cpp  start center, open dialog, cloud files, program modes
-//   testslots.cpp  test and debug harness
-//   menus.cpp  menu bar and caption
-// Members marked "for now" do the least their callers rely on until the
-// subsystem that owns them is built.
-#include <mainapp/backstage/cloudfile.h>
+// commands and the views through it. Its members are implemented by subject,
+// in the folders of mainapp/ (docs/architecture.md): window/ (construction,
+// menus, caption, info column, help), commands/ (dispatch, named and special
+// actions), casefiles/ and caseopen/ (saving, opening, takeover), modes/ (mode
+// selection and switch), imports/, filing/, cashbook/, startcenter/, views/,
+// clients/, and the harness/ and developer/ slots; each section below names
+// its source files.
+#include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/commands/commandrouting.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/core/identifikator.h>
@@ -27,7 +25,6 @@
 
 class QMenu;
 class QNetworkReply;
-class QMenu;
 class kxRibbon;
 class kxToolBar;
 class QRect;

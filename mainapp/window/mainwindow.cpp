@@ -46,8 +46,8 @@
 #include <platform/gui/kxwmcommand.h>
 #include <mainapp/clients/clientdatabase.h>
 #include <mainapp/views/infocenterplan.h>
-#include <mainapp/modes/modiselection.h>
-#include <mainapp/window/pendingplatform.h>
+#include <mainapp/modes/modedecisions.h>
+#include <platform/core/programinfo.h>
 #include <platform/gui/kxstartup.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
@@ -672,7 +672,7 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
     case 1353:
         if (!viewController() || viewController()->existViewer(13))
             return false;
-        if (isBackStageActive() && PendingPlatform::programIs() != 17)
+        if (isBackStageActive() && ProgramInfo::programIs() != 17)
             return false;
         if (property("isFormularerfassung").toBool())
             return false;

@@ -1,7 +1,7 @@
 // The program's start-up registrations (see startup.h).
 #include <mainapp/window/startup.h>
 #include <mainapp/window/taxcomputation.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/developer/devtools.h>
 #include <mainapp/developer/devbatchcollect.h>
 #include <mainapp/window/localservices.h>
@@ -25,8 +25,8 @@
 #include <datenuebernahme/teilduwizzarddialog.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/filter/themefilterentry.h>
-#include <mainapp/modes/modiselection.h>
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/window/modetable.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
@@ -813,7 +813,7 @@ void registerWindowHooks(kxQvkMainWindow* window)
         return kxLinkAction::getSingleInstanz()->doLinkAction(link, kxLinkAction::Origin::ProgramText)
                == kxLinkAction::Result::Done;
     });
-    kxDlgPathDialog::setChildIdOf(&ImportDispatch::childIdOfPage);
+    kxDlgPathDialog::setChildIdOf(&ImportDecisions::childIdOfPage);
     // The default page ("DEFAULTDLG", after a takeover): the mode's start page;
     // a member case of the association platform is led by the platform.
     kxMainWidgetFactory::setDefaultDialogPath([] {

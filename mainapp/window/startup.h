@@ -5,8 +5,8 @@
 // assistant functions' module hooks, the toolbar's case hooks, the peers of
 // the message bus, the client database); every one of them is filled here,
 // so what the running program has registered can be read in one place.
-// Where a collaborator is not built yet, its hook gets the behaviour of
-// "none there" that the calling code defines, never a made-up success.
+// A hook left unset (in a test or a tool) keeps the behaviour of "none
+// there" that the calling code defines, never a made-up success.
 #include <platform/core/identifikator.h>
 
 #include <QList>

@@ -2,7 +2,7 @@
 // message, the association's connection property and the video browser.
 #include <mainapp/window/kxqvkmainwindow.h>
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/window/videopopup.h>
 
 #include <platform/core/datapath.h>

@@ -15,7 +15,7 @@
 #include <platform/forms/plausiliste.h>
 
 #include <mainapp/views/infocenterplan.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <services/finance/core/zorvaneplugin.h>
 
 #include <mandverw/mvlink.h>

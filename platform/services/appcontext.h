@@ -82,7 +82,7 @@ public:
 // The macro parser as the dialogs use it: the active dialog's configuration
 // selects the case and person the macros refer to.
 // The configuration names the case and person the macros refer to; the
-// macro replacer installed above receives only the text for now, so every
+// macro replacer installed above receives the text alone, so every
 // configuration expands the same way.
 struct ParserConfig {
     int person = 0;

@@ -1,7 +1,7 @@
 // Start-center command strings.
 #include "fuzzsupport.h"
 
-#include <mainapp/backstage/backstagecommand.h>
+#include <mainapp/startcenterwindow/backstagecommand.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,8 +2,8 @@
 // Runs the program as a user starts it, through its own start-up path
 // (kx_runApplication with the program's hooks), and plays test steps from its
 // event loop, each after the previous one has returned to the loop.
-#include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Puts the program-wide state the start-up touches back to its start, with
 // the ini and the option store in a temporary folder.
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -21,7 +21,7 @@ struct QuonFixture {
         QuonIni::resetDefaults();
         QuonIni::setIniFolder(dir.path());
         kxOptionsGlobal::setStorePath(dir.filePath(QStringLiteral("options.ini")));
-        PendingPlatform::reset();
+        ProgramInfo::reset();
         KLT::testrun::set(false);
         KltServices::AppContext::instance().setTestMode(false);
         KltPlatformApi::LogCapture::clear();

@@ -2,7 +2,7 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>

@@ -60,8 +60,8 @@ private slots:
         QCOMPARE(g.WelcherFreibetrag(), allowance);
         QCOMPARE(kxDialogFactory::dlgFrameWithStatusbar(), statusbar);
         QCOMPARE(g.getRestartModi(), 0u);
-        QCOMPARE(PendingPlatform::getPreliminarilyModi(), 0x10000u);
-        QCOMPARE(PendingPlatform::getPreliminarilyModiNextYear(), 0x300u);
+        QCOMPARE(ProgramInfo::getPreliminarilyModi(), 0x10000u);
+        QCOMPARE(ProgramInfo::getPreliminarilyModiNextYear(), 0x300u);
     }
 
     void modeOneSwitchesTheEntrepreneurVariants()
@@ -75,7 +75,7 @@ private slots:
     void logbookProductStartsInLogbookMode()
     {
         QuonFixture fixture;
-        PendingPlatform::setProgramIs(1);
+        ProgramInfo::setProgramIs(1);
         QuonModes::setupProgramMode();
         QCOMPARE(quint32(KLT::Project::getCurrentModi()), 0x4000000u);
         QVERIFY(GlobalInst::instance().isFahrtenbuchVersion());
@@ -144,7 +144,7 @@ private slots:
     void missingProgramParametersLeaveNoModes()
     {
         QuonFixture fixture;
-        PendingPlatform::setHasProgramParameters(false);
+        ProgramInfo::setHasProgramParameters(false);
         QuonModes::setupProgramMode();
         QCOMPARE(KLT::Project::getAvailibleModi(), 0u);
         QCOMPARE(KltPlatformApi::LogCapture::asserts().size(), 1);
@@ -164,12 +164,12 @@ private slots:
     {
         QuonFixture fixture;
         GlobalInst::instance().setFENKOVersion(true);
-        PendingPlatform::setProgramIs(17);
-        PendingPlatform::setProgramModeFromTaxMode(0x2);
+        ProgramInfo::setProgramIs(17);
+        ProgramInfo::setProgramModeFromTaxMode(0x2);
         QuonModes::setupProgramMode();
         QCOMPARE(quint32(KLT::Project::getCurrentModi()), 0x2u);
         QCOMPARE(GlobalInst::instance().getProgModeName(), QStringLiteral("Lohnsteuer-Ermäßigung 2019"));
-        QCOMPARE(QuonIni::applicationName(), PendingPlatform::siblingShortName());
+        QCOMPARE(QuonIni::applicationName(), ProgramInfo::siblingShortName());
         QCOMPARE(GlobalInst::instance().getRestartModi(), 0u);
     }
 };

@@ -4,7 +4,7 @@
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/caseopen/lastprojects.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/dateifabrik.h>

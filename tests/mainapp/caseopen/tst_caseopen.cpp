@@ -6,7 +6,7 @@
 #include <tests/mainapp/quonfixture.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>

@@ -2,7 +2,7 @@
 // wage-tax reduction, the declaration kind of the assessment declaration
 // with its switch question, the guided mode and the modes without a choice.
 #include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -4,7 +4,7 @@
 // "Dialoge"), pressing one, and keeping a window as a picture when
 // QUON_SCREENSHOT_DIR names a folder.
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/quonini.h>
 #include <platform/system/testflags.h>
@@ -31,7 +31,7 @@ inline void startRoad()
 // chooses it: 4 shows the developer menu.
 inline void flagsInIni(int flags = 4)
 {
-    QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
+    QuonIni::setDefaultMainSection(ProgramInfo::programNameWithYear());
     QuonIni().writeInt(QStringLiteral("TestFlags"), flags, true);
 }
 

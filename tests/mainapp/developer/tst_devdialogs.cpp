@@ -6,7 +6,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/developer/devdialogs.h>
 #include <mainapp/window/kxqvkmainwindow.h>

@@ -7,7 +7,7 @@
 // switched off there is the case's filter afterwards. The frame,
 // print and login dialogs are kept as pictures (QUON_SCREENSHOT_DIR).
 #include <mainapp/filter/themefilter.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

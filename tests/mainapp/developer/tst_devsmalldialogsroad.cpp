@@ -5,9 +5,9 @@
 // with its employment, and the copy dialog copies the case's cash book into
 // a chosen file equal to it. Both windows are kept as pictures
 // (QUON_SCREENSHOT_DIR).
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/developer/devsmalldialogs.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>

@@ -11,7 +11,7 @@
 // Second road: the shipped sample "Steuerbescheid" (a typed-in assessment)
 // shows in step 1 the office's refund and the taxpayer's advantage.
 // Screenshots of the steps at 1280 x 800 and 1024 x 768.
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>

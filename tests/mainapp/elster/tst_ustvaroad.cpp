@@ -5,7 +5,7 @@
 // the local tax office; the receipt shown, the quarter's bookings locked (a
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A case in the active slot with the shipped form set and a navigation tree:
 // either the form set's own, or one top-level node per theme of the form set.
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>

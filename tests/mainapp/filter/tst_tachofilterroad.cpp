@@ -10,7 +10,7 @@
 // names the folder).
 #include <mainapp/commands/commandids.h>
 #include <mainapp/filter/themefilter.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxwmcommand.h>

@@ -8,7 +8,7 @@
 // GDPdU export is valid against the DTD and its journal holds the 50
 // bookings; Abschluss > "Jahresabschluss durchführen"; saved, and the cash
 // book read back from the case file: booked, closed and locked.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/cashbook/cashbookview.h>
 #include <mainapp/modes/eurstartassi.h>

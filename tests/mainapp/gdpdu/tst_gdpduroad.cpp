@@ -5,7 +5,7 @@
 // "Jetzt exportieren", "Verzeichnis öffnen" and yes to locking. The export folder holds
 // the six tables, index.xml and the DTD, valid and read back by Python; the
 // desktop was asked to open the folder; the bookings are locked.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>

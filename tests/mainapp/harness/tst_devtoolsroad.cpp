@@ -4,7 +4,7 @@
 // nothing; "Entwickler" > 142 writes "formulare.csv"; the resource check
 // over the program's dialog table finds every page; the open case's
 // computation goes out as XML (71) and comes back in (72).
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <mainapp/views/varlisthtmldlg.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
@@ -90,7 +90,7 @@ private slots:
         // The road starts without a case, as the program does.
         kx_deleteAllSteuerPtr();
         // The developer menu is there with test flag 0x4 in the program's ini.
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
+        QuonIni::setDefaultMainSection(ProgramInfo::programNameWithYear());
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
         const QString file = writeCase(fixture.dir.filePath(QStringLiteral("Max Muster 2018.quon")));
         const QString xml = fixture.dir.filePath(QStringLiteral("steuer.xml"));

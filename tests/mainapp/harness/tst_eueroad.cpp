@@ -5,9 +5,9 @@
 // with that booking named. And a user's road: the case opened in the
 // program, "Entwickler > Buchhaltung > Buchungen des Kassenbuchs prüfen"
 // names the booking without an account in the log.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/caseopen/eurtakeover.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
@@ -185,7 +185,7 @@ private slots:
     {
         QuonFixture fixture;
         kx_deleteAllSteuerPtr();
-        QuonIni::setDefaultMainSection(PendingPlatform::programNameWithYear());
+        QuonIni::setDefaultMainSection(ProgramInfo::programNameWithYear());
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeCase(file, Change::BookingWithoutAccount));

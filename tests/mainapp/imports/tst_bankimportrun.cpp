@@ -3,9 +3,9 @@
 // with a bank's Windows-1252 export; the case file holds every row once and
 // both equal card payments, categorised; the same file again adds nothing
 // and says so; a backup labelled "nach_CSV-Import" was made.
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/imports/csvwizzarddlg.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
@@ -63,7 +63,7 @@ ProgramRun& openSingleSample(ProgramRun& run)
 
 QStringList backups(const QString& label)
 {
-    return QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_") + label + QStringLiteral("_*")},
+    return QDir(ImportDecisions::backupFolder()).entryList({QStringLiteral("*_") + label + QStringLiteral("_*")},
                                                           QDir::Files);
 }
 
@@ -78,7 +78,7 @@ private slots:
     void csvExportImportedTwice()
     {
         QuonFixture fixture;
-        QDir(ImportDispatch::backupFolder()).removeRecursively();
+        QDir(ImportDecisions::backupFolder()).removeRecursively();
         const QString target = fixture.dir.filePath(QStringLiteral("Julia Hoffmann 2018.quon"));
         const QString csv = fixture.dir.filePath(QStringLiteral("umsaetze.csv"));
         {
@@ -158,7 +158,7 @@ private slots:
 
         QCOMPARE(backupsAfterFirst.size(), 1);
         QVERIFY(backups(QStringLiteral("nach_CSV-Import")).size() >= 1);
-        const QString copy = QDir(ImportDispatch::backupFolder()).filePath(backupsAfterFirst.first());
+        const QString copy = QDir(ImportDecisions::backupFolder()).filePath(backupsAfterFirst.first());
         QCOMPARE(CaseFile::readCase(copy).error, DB_ERROR(0));
     }
 

@@ -7,8 +7,8 @@
 // and its amount moves to that line. The computation's special expenses
 // follow by the amounts; the case is saved, the program ended, started
 // again, the file opened: the form and the bookings behind it are as left.
-#include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
+#include <mainapp/imports/importdecisions.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>

@@ -4,8 +4,8 @@
 // equal card payments of one day among them; the same file again adds
 // nothing and says so; no backup is made; saved under a name of the user's,
 // the case file carries the cash book.
-#include <mainapp/backstage/klt_startcenter.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/imports/importdecisions.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/resources/resourcemodule.h>
@@ -88,7 +88,7 @@ private slots:
     void csvExportIntoTheCashBookTwice()
     {
         QuonFixture fixture;
-        QDir(ImportDispatch::backupFolder()).removeRecursively();
+        QDir(ImportDecisions::backupFolder()).removeRecursively();
         const QDir home(KLT_ApplicationDirectories::getWriteableHomeDir());
         for (const QString& f : home.entryList({QStringLiteral("eurtmp*.quon")}))
             QFile::remove(home.filePath(f));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(afterFirst, 5);
         QCOMPARE(afterSecond, 5);
         // The cash-basis paths make no import backup (the save keeps the file it wrote).
-        QVERIFY(QDir(ImportDispatch::backupFolder()).entryList({QStringLiteral("*_nach_*")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(ImportDecisions::backupFolder()).entryList({QStringLiteral("*_nach_*")}, QDir::Files).isEmpty());
 
         {
             CaseFile::LoadResult saved = CaseFile::readCase(target);

@@ -8,7 +8,7 @@
 // and "Passende Buchungen übernehmen" puts the donation and the technical
 // book into their lines with the sums worked by hand. A broken MT940 file is
 // told as a bad MT940 file.
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <platform/casefile/casefile.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>

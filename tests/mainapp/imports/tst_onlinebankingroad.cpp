@@ -4,7 +4,7 @@
 // Importieren > Zelvanto-Import. The bookings land in the cash book, each
 // account notes its import state, a second import adds nothing; the saved
 // case file holds the turnovers and the import state.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>

@@ -5,7 +5,7 @@
 // message counts one booking open; Extras > "Buchungsübersicht" shows it
 // under "Noch zu prüfen", apart from the bookings judged, and "Nicht für
 // meine Steuer" holds only what was judged not relevant.
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>

@@ -4,7 +4,7 @@
 // book, and opening the saved case again adds none. Then the user opens
 // Extras > Terminkalender, enters a deadline and saves the case: the
 // deadline is in the case file.
-#include <mainapp/backstage/klt_startcenter.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/window/kxcalendar.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>

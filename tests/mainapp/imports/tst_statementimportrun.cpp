@@ -6,8 +6,8 @@
 // adds nothing and says so; a camt.053 file with a bad entry takes nothing
 // and names its line; a QIF file whose bad date holds a macro and markup
 // says why with the file's text exactly as it stands.
-#include <mainapp/backstage/kxfilebutton.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/imports/sks0001.h>

@@ -7,10 +7,10 @@
 // store, never in the options or the log. A service another program of the
 // user runs on the folder is used and left running; a service that cannot
 // be set up says so in German.
-#include <mainapp/backstage/cloudflyout.h>
+#include <mainapp/startcenterwindow/cloudflyout.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
 #include <mainapp/window/localservices.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/cloud/secretstore.h>

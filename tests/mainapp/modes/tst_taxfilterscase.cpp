@@ -3,7 +3,7 @@
 // nothing, and each slot's case has its own words.
 #include <tests/support/testmain.h>
 
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 
 #include <platform/core/projektindex.h>
 

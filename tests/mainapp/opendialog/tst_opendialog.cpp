@@ -1,4 +1,4 @@
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>

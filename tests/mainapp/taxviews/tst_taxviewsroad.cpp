@@ -7,7 +7,7 @@
 // Then the income-surplus mode's sample case: the "Kontenplan" tab lists the
 // shipped chart, and a double click on 8400 puts 8400 into the field being
 // edited in the open dialog.
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>

@@ -1,5 +1,5 @@
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/pendingplatform.h>
+#include <platform/core/programinfo.h>
 #include <mainapp/window/modetable.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -83,8 +83,8 @@ private slots:
 
         QuonFixture fixture;
         kxOptionsGlobal::setEdition(edition);
-        PendingPlatform::setProgramIs(programKind);
-        PendingPlatform::setProgramModeFromTaxMode(0x80000000u);
+        ProgramInfo::setProgramIs(programKind);
+        ProgramInfo::setProgramModeFromTaxMode(0x80000000u);
         KltPlatformApi::TestFlagsGuard flags(testFlags);
         kxQvkMainWindow::setCloudNameHook(&cloudName);
         if (sample)

@@ -1,7 +1,7 @@
 // A return entered through the form views, from the program's own start-up:
 // a new case, every core topic filled in its form, saved, the program ended;
 // started again, the file opened, every value as entered.
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>

@@ -7,7 +7,7 @@
 // mode with pages of its own (the VAT advance return, the mini-job in a
 // private household) shows its own topics and the general pages it needs,
 // none of the income-tax return's.
-#include <mainapp/backstage/kxfilebutton.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>

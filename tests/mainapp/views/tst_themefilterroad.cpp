@@ -3,7 +3,7 @@
 // and employment topics, opens; the navigation shows those topics and no
 // rental topic; once the rental bit is set and the view rebuilt, the rental
 // topic shows. The assistant functions answer from the same filter.
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <steuer/assfunc.h>
 

@@ -5,7 +5,7 @@
 // holds the change.
 #include <mainapp/clients/ekvconnector.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>

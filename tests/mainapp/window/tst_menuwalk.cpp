@@ -8,12 +8,12 @@
 // has one in the table, not only its name; the pages the navigation
 // entries and the default page open are opened, and no unknown dialog path
 // is logged on the way.
-#include <mainapp/backstage/kxlinkaction.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/window/help.h>
 #include <mainapp/window/menuroads.h>
 #include <platform/gui/kxfensterstack.h>
@@ -136,7 +136,7 @@ QStringList flyoutProblems(const kltCommandLinkFlyout* flyout)
                 problem = QStringLiteral("kein Slot ") + e.target;
             break;
         case kltFlyoutEntry::Import:
-            if (!ImportDispatch::isBankImport(e.commandId) && !otherImports.contains(e.commandId))
+            if (!ImportDecisions::isBankImport(e.commandId) && !otherImports.contains(e.commandId))
                 problem = QStringLiteral("unbekannter Import %1").arg(e.commandId);
             break;
         }
@@ -168,7 +168,7 @@ QString actionProblem(QAction* a, QStringList* flyoutsOpened)
         if (!named.isEmpty())
             return NamedActions::indexOf(named) < 0 ? QStringLiteral("unbekannte Sonderaktion") : QString();
         const int id = name.mid(7).toInt();
-        return ImportDispatch::isBankImport(id) || otherImports.contains(id) ? QString() : QStringLiteral("unbekannter Import");
+        return ImportDecisions::isBankImport(id) || otherImports.contains(id) ? QString() : QStringLiteral("unbekannter Import");
     }
     bool isId = false;
     const int id = name.startsWith(QLatin1String("menu_")) ? name.mid(5).toInt(&isId) : 0;

@@ -6,7 +6,7 @@
 #include <mainapp/casefiles/backuprestore.h>
 #include <mainapp/developer/devwindows.h>
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/modes/lotseview.h>
 
@@ -84,7 +84,7 @@ struct BackupFixture {
     ~BackupFixture()
     {
         const QString base = QFileInfo(file).completeBaseName();
-        for (const QFileInfo& f : QDir(ImportDispatch::backupFolder()).entryInfoList(QDir::Files))
+        for (const QFileInfo& f : QDir(ImportDecisions::backupFolder()).entryInfoList(QDir::Files))
             if (f.fileName().startsWith(base))
                 QFile::remove(f.absoluteFilePath());
     }
@@ -93,8 +93,8 @@ struct BackupFixture {
     QString backup(const QString& label, const QDateTime& when, const QString& firstName,
                    const QByteArray& bytes = QByteArray())
     {
-        QDir().mkpath(ImportDispatch::backupFolder());
-        const QString path = QDir(ImportDispatch::backupFolder())
+        QDir().mkpath(ImportDecisions::backupFolder());
+        const QString path = QDir(ImportDecisions::backupFolder())
                                  .filePath(QStringLiteral("%1_%2_%3.quon")
                                                .arg(QFileInfo(file).completeBaseName(), label,
                                                     when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
@@ -138,9 +138,9 @@ private slots:
         b.backup(QStringLiteral("nach_QIF-Import"), t0.addDays(1), QString(), QByteArray("<kaputt"));
         b.backup(QStringLiteral("vor_Wiederherstellung"), t0.addDays(2), QStringLiteral("Mittel"));
         // Another case's backup and a file without stamp are not this case's.
-        writeCase(QDir(ImportDispatch::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("x_nach_A_20190301-100000.quon")),
+        writeCase(QDir(ImportDecisions::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("x_nach_A_20190301-100000.quon")),
                   QStringLiteral("Fremd"));
-        writeCase(QDir(ImportDispatch::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("_ohne.quon")),
+        writeCase(QDir(ImportDecisions::backupFolder()).filePath(QFileInfo(b.file).completeBaseName() + QStringLiteral("_ohne.quon")),
                   QStringLiteral("Fremd"));
         // The save road's copy beside the file.
         QVERIFY(QFile::copy(b.file, CaseSave::Backup::pathFor(b.file)));
@@ -251,12 +251,12 @@ private slots:
                 return writeCase(b.file, QStringLiteral("Stand 2")).isEmpty() ? -1 : 0;
             },
             nullptr);
-        const QString imported = ImportDispatch::backupCaseFile(b.file, QStringLiteral("nach_CSV-Import"));
+        const QString imported = ImportDecisions::backupCaseFile(b.file, QStringLiteral("nach_CSV-Import"));
         ::umask(maskBefore);
         QCOMPARE(int(r), 0);
         QCOMPARE(aside, QStringLiteral("600"));
         QCOMPARE(modeOf(b.file), 0644); // the case keeps the mode the user gave it
-        QCOMPARE(modeOf(ImportDispatch::backupFolder()), 0700);
+        QCOMPARE(modeOf(ImportDecisions::backupFolder()), 0700);
         const QList<BackupRestore::Entry> list = BackupRestore::list(b.file);
         QCOMPARE(list.size(), 2);
         for (const BackupRestore::Entry& e : list)

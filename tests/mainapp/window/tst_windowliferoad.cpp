@@ -5,7 +5,7 @@
 // backup restored from the assistant.
 #include <mainapp/casefiles/backuprestore.h>
 #include <mainapp/commands/commandids.h>
-#include <mainapp/imports/importdispatch.h>
+#include <mainapp/imports/importdecisions.h>
 #include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/modes/lotseview.h>
 
@@ -361,7 +361,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(modeOf(target), 0600);
-        QCOMPARE(modeOf(ImportDispatch::backupFolder()), 0700);
+        QCOMPARE(modeOf(ImportDecisions::backupFolder()), 0700);
         QStringList kept;
         for (const BackupRestore::Entry& e : BackupRestore::list(target)) {
             kept << e.label;
@@ -380,8 +380,8 @@ private slots:
             fixture.dir.filePath(QStringLiteral("Sicherung-%1.quon").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))),
             QStringLiteral("Jetzt"));
         const QString base = QFileInfo(file).completeBaseName();
-        QDir().mkpath(ImportDispatch::backupFolder());
-        const QString folder = ImportDispatch::backupFolder();
+        QDir().mkpath(ImportDecisions::backupFolder());
+        const QString folder = ImportDecisions::backupFolder();
         writeCase(QDir(folder).filePath(base + QStringLiteral("_nach_Bankimport_20190301-100000.quon")), QStringLiteral("Alt"));
         {
             QFile damaged(QDir(folder).filePath(base + QStringLiteral("_nach_QIF-Import_20190302-100000.quon")));

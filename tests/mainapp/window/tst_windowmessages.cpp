@@ -1,7 +1,7 @@
 #include "windowfixture.h"
 
 #include <mainapp/commands/commandids.h>
-#include <mainapp/modes/modiselection.h>
+#include <mainapp/modes/modedecisions.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
