@@ -28,6 +28,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -221,6 +222,15 @@ class TestMenuWalk : public QObject
 {
     Q_OBJECT
 private slots:
+    // No menu or flyout of a road stays open for the tests after this one.
+    void cleanup()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (qobject_cast<QMenu*>(top) || qobject_cast<kltCommandLinkFlyout*>(top)))
+                top->close();
+        QCoreApplication::processEvents();
+    }
+
     void init() { QuonTest::skipWithoutSourceTree(); }
 
     // The table holds a road to every named special action and to every
