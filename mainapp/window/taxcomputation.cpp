@@ -121,7 +121,7 @@ private:
         if (!cents && !immer)
             return;
         const QString t = text.toHtmlEscaped();
-        m_html += QStringLiteral("<tr><td style=\"padding-right:20px;\">%1</td>"
+        m_html += QStringLiteral("<tr><td style=\"padding-right:6px;\">%1</td>"
                                  "<td style=\"text-align:right;\"><span style=\"whitespace-nowrap\">%2</span></td></tr>")
                       .arg(fett ? QStringLiteral("<b>%1</b>").arg(t) : t,
                            fett ? QStringLiteral("<b>%1</b>").arg(betrag(cents)) : betrag(cents));
