@@ -2,6 +2,7 @@
 // the sample case's computation is shown, then a new case is made. The
 // window shows nothing of the case before: none of its names, none of the
 // amounts of its result.
+#include <platform/casefile/autosavestore.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
@@ -65,7 +66,13 @@ class TestNewCaseRoad : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QuonTest::skipWithoutSourceTree(); }
+    void init()
+    {
+        QuonTest::skipWithoutSourceTree();
+        // No copy another test's run left behind is offered for recovery at the start.
+        for (const QString& copy : AutoSaveStore::recoverableCopies())
+            AutoSaveStore::discardCopy(copy);
+    }
 
     void newCaseShowsNothingOfTheLast()
     {

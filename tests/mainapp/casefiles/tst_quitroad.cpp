@@ -5,6 +5,7 @@
 #include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/casefile/autosavestore.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
@@ -34,6 +35,13 @@ class TestQuitRoad : public QObject
 {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        // No copy another test's run left behind is offered for recovery at the start.
+        for (const QString& copy : AutoSaveStore::recoverableCopies())
+            AutoSaveStore::discardCopy(copy);
+    }
+
     void changedCaseIsAskedAboutOnce_data()
     {
         QTest::addColumn<bool>("byMenu");

@@ -1,0 +1,71 @@
+// A postcode of a region that lies in several states, typed on the
+// taxpayer's page from the program's own start-up: the state is asked at
+// once on that page and the answer is the taxpayer's state.
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxformpage.h>
+#include <platform/services/interactiontest.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <tests/mainapp/formrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+
+namespace Interaction = KltServices::Interaction;
+namespace Kind = Interaction::Kind;
+using namespace QuonProgramRun;
+
+class TestPostcodeRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QuonTest::skipWithoutSourceTree(); }
+
+    void stateOfASharedRegionIsAsked_data()
+    {
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("number");
+        QTest::newRow("04107 Leipzig") << QStringLiteral("04107") << QStringLiteral("Sachsen") << 13;
+        QTest::newRow("53113 Bonn") << QStringLiteral("53113") << QStringLiteral("Nordrhein-Westfalen") << 10;
+    }
+    void stateOfASharedRegionIsAsked()
+    {
+        QFETCH(QString, postcode);
+        QFETCH(QString, state);
+        QFETCH(int, number);
+        QuonFixture fixture;
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Input).title(QStringLiteral("Bundesland zur Postleitzahl")).text(postcode).answerValue(state);
+        int chosen = 0;
+        ProgramRun run;
+        run.then([&] { run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
+            .then([&] {
+                FormularApp* app = openForm(mainWindow(), 2001);
+                QWidget* field = nullptr;
+                for (kxFormPage* page : app ? app->formPages() : QList<kxFormPage*>{})
+                    if (!field)
+                        field = page->getControl(QStringLiteral("aa1_PLZ"));
+                run.check(field != nullptr, QStringLiteral("Feld Postleitzahl"));
+                if (!field)
+                    return;
+                field->setFocus();
+                type(postcode);
+            })
+            .then([] {})
+            .then([&] {
+                const DatenBase* person = GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
+                const Variable* v = person ? person->getVar(QStringLiteral("aa1_Bundesland")) : nullptr;
+                chosen = v ? v->value().toInt() : 0;
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(chosen, number);
+    }
+};
+
+QUON_TEST(TestPostcodeRoad)
+#include "tst_postcoderoad.moc"
