@@ -726,11 +726,13 @@ int kxQvkMainWindow::saveAndBackupAfterImport(const QString& label, bool doIt)
     // case's bounded backups.
     CaseSave::Backup::labelNextSave(label);
     const int saved = saveCase(nullptr, ProjektIndex::activeIndex(), 0, QString());
+    // The copy that save kept, read before the label is cleared (which
+    // forgets it).
+    QString copy = CaseSave::Backup::lastKept();
     CaseSave::Backup::labelNextSave(QString());
     if (saved == 0)
         return 0;
     const QString file = getFName();
-    QString copy = CaseSave::Backup::lastKept();
     if (copy.isEmpty() && !file.isEmpty() && QFileInfo::exists(file)) {
         // Nothing was written (the case was saved already): the copy of the file as it stands.
         CaseSave::Backup::labelNextSave(label);

@@ -377,6 +377,11 @@ void updateErgebnistext(FormularApp* viewer)
     // An amount's span keeps it on one line, as the report texts mean it (the
     // rich text keeps a cell's lines whole, not a span's); a label may wrap.
     QString html = ergebnistext();
+    // The page beside the navigation is narrow, and with the details below
+    // the result it scrolls: the tables' columns stand closer than in a
+    // printout, so that the table of prepayments fits beside the scroll bar.
+    html.replace(QLatin1String("padding-right:20px;"), QLatin1String("padding-right:8px;"))
+        .replace(QLatin1String("padding-right:10px;"), QLatin1String("padding-right:5px;"));
     static const QRegularExpression amountCell(QStringLiteral("<td style=\"([^\"]*)\"><span style=\"whitespace-nowrap\">"));
     html.replace(amountCell, QStringLiteral("<td style=\"\\1white-space:nowrap;\"><span>"));
     // Long compounds in the tables' cells ("Sondervorauszahlung") may break

@@ -247,6 +247,14 @@ int Velmo::readPdf(const QString& path, int service, QString& result)
         return VelmoReadPdfInterface::NoText;
     if (!tableSeen || header.getVZ() == 0)
         return VelmoReadPdfInterface::NotElsterPrint;
+    // The print groups an amount's thousands for the reader ("42.350,00");
+    // the field's value is the amount as the data set holds it ("42350,00").
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+,\\d{2}$"));
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QString wert = it.value().getWert();
+        if (grouped.match(wert).hasMatch())
+            it.value() = ElsterFeld(it.key(), QString(wert).remove(QLatin1Char('.')));
+    }
     result = toJson(header, table);
     return VelmoReadPdfInterface::Ok;
 }

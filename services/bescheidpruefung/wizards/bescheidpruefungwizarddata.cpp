@@ -507,7 +507,10 @@ void BescheidpruefungWizardData::readBescheiddaten()
         grussformel = alt->getGrussformel();
         DatenBase* record = alt;
         DatenBase::release(record);
-        ersterLauf = false;
+        // The table may stand before the first check (the assessment page
+        // lists a fetched assessment as soon as it is stored): the first
+        // check is the one that finds no program value recorded yet.
+        ersterLauf = orgwerte.isEmpty();
     }
     auto* table = dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(m_besitzer), true, true, true, false));
     if (!table)

@@ -26,6 +26,21 @@ QString fixturePath(const QString& name)
     return QuonTest::sourceDir() + QStringLiteral("/tests/platform/imports/fixtures/") + name;
 }
 
+// A statement fixture as of the program's tax year: its bookings of March
+// 2025 moved into March 2018 (a case takes only bookings of its year).
+QString of2018(const QString& name, const QString& dir)
+{
+    QFile in(fixturePath(name));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = in.readAll();
+    bytes.replace(".2025", ".2018").replace(":61:2503", ":61:1803").replace(":60F:C2503", ":60F:C1803")
+        .replace(":62F:C2503", ":62F:C1803");
+    const QString path = QDir(dir).filePath(name);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? path : QString();
+}
+
 QList<KLT::BoxItem> ofAccount(const QList<KLT::BoxItem>& all, const QString& account)
 {
     QList<KLT::BoxItem> list;
@@ -54,27 +69,30 @@ private slots:
     void statementAndQifThroughOneEntry()
     {
         QuonFixture fixture;
-        const QString target = fixture.dir.filePath(QStringLiteral("Bankbuchungen 2025.quon"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Bankbuchungen 2018.quon"));
         const QDir shots = screenshotDir(QStringLiteral(QUON_SHOT_DIR));
 
+        const QString mt940 = of2018(QStringLiteral("einkonto.mt940.sta"), fixture.dir.path());
+        const QString qifFile = of2018(QStringLiteral("buchungen.qif"), fixture.dir.path());
+        QVERIFY(!mt940.isEmpty() && !qifFile.isEmpty());
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);
         // einkonto.mt940.sta: six bookings of 37040044/0532013000, two equal
         // card payments of a day among them.
         script.expect(Kind::FileOpen).title(QStringLiteral("Bankbuchungen-Import"))
-            .answerValue(fixturePath(QStringLiteral("einkonto.mt940.sta")));
+            .answerValue(mt940);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
             .text(QStringLiteral("Gelesen:</td><td align=\"right\">6</td></tr><tr><td>Neu übernommen:</td><td align=\"right\">6<"))
             .answer(QStringLiteral("OK"));
         // buchungen.qif: four records, one of them split in two.
         script.expect(Kind::FileOpen).title(QStringLiteral("Bankbuchungen-Import"))
-            .answerValue(fixturePath(QStringLiteral("buchungen.qif")));
+            .answerValue(qifFile);
         script.expect(Kind::Message).title(QStringLiteral("Buchungen übernommen"))
             .text(QStringLiteral("Gelesen:</td><td align=\"right\">5</td></tr><tr><td>Neu übernommen:</td><td align=\"right\">5<"))
             .answer(QStringLiteral("OK"));
         // The statement again: nothing new.
         script.expect(Kind::FileOpen).title(QStringLiteral("Bankbuchungen-Import"))
-            .answerValue(fixturePath(QStringLiteral("einkonto.mt940.sta")));
+            .answerValue(mt940);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen")).text(QStringLiteral("Alle 6 Buchungen"))
             .answer(QStringLiteral("OK"));
 

@@ -97,7 +97,12 @@ private slots:
     void retiredCoupleTypedComputedAndMoved()
     {
         QuonFixture fixture;
-        KltServices::Interaction::ScriptGuard script;  // no question on this road
+        KltServices::Interaction::ScriptGuard script;
+        // Bonn's postcode region reaches into two states: the state is asked at once.
+        script.expect(KltServices::Interaction::Kind::Input)
+            .title(QStringLiteral("Bundesland zur Postleitzahl"))
+            .text(QStringLiteral("53111"))
+            .answerValue(QStringLiteral("Nordrhein-Westfalen"));
         ProgramRun run;
         QMap<QString, qint64> figures;
         QStringList leftAside;

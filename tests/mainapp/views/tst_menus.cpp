@@ -150,8 +150,9 @@ private slots:
         if (ribbon) {
             QVERIFY(window.ribbon()->tabCount() >= 2);
             QCOMPARE(window.ribbon()->tabTitle(0), QStringLiteral("Start"));
+            // "Tavirel": the cloud login's flyout while no one is logged in.
             QCOMPARE(window.ribbon()->groupTitles(0),
-                     (QStringList{"Datei", "Drucken", "Bearbeiten", "Importe", "Anträge", "Importieren"}));
+                     (QStringList{"Datei", "Drucken", "Bearbeiten", "Importe", "Anträge", "Tavirel", "Importieren"}));
             QCOMPARE(window.ribbon()->isToolbarView(), toolbar);
         }
     }

@@ -357,7 +357,13 @@ private slots:
         KltPlatformApi::LogCapture::clear();
         const QString out = kx_replaceMacroText(QStringLiteral("$TSTLOOP"), nullptr, nullptr);
         QVERIFY(out.startsWith(QLatin1String("x")));
-        QVERIFY(!KltPlatformApi::LogCapture::asserts().isEmpty());
+        // A handler whose result never shrinks stops at the bound as an error
+        // of the text, not as a fault of the program.
+        QVERIFY(KltPlatformApi::LogCapture::asserts().isEmpty());
+        bool told = false;
+        for (const auto& e : KltPlatformApi::LogCapture::entries())
+            told = told || (e.level == KltPlatformApi::LogLevel::Error && e.text.contains(QLatin1String("zu tief verschachtelt")));
+        QVERIFY(told);
     }
 
 private:

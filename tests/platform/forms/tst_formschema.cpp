@@ -295,7 +295,9 @@ private slots:
         }
         QCOMPARE(children, (QStringList{QStringLiteral("Kind 1: Lina|Ki_[M]\\Ki0000_\\Ki0001_{1}"),
                                         QStringLiteral("Kind 2|Ki_[M]\\Ki0000_\\Ki0001_{2}")}));
-        QCOMPARE(employers, (QStringList{QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_"),
+        // The first record is named by its index, so that its node opens its
+        // own page and not the list of all of them.
+        QCOMPARE(employers, (QStringList{QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_[0]"),
                                          QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_[1]")}));
         QCOMPARE(tree.findByPath(QStringLiteral("AN[F]\\STS0003"))->owner, 2);
         QCOMPARE(tree.findByPath(QStringLiteral("AN[F]\\STS0003"))->formNr, 2013);

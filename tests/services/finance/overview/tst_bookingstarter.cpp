@@ -76,7 +76,7 @@ private slots:
     {
         kx_deleteAllSteuerPtr();
         ProjektIndex::setActiveIndex(ProjektIndex(0));
-        kx_neuesProjekt(ProjektIndex(0));
+        kx_neuesProjekt(ProjektIndex(0))->setSteuerjahr(2018);  // the case takes bookings of its year
         auto* plugin = KLT::ZorvanePlugin::instance();
         QList<KLT::BoxItem> items;
         for (int i = 0; i < 3; ++i) {
