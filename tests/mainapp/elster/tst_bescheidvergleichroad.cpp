@@ -182,6 +182,7 @@ private slots:
 
         QStringList problems;
         bool kommentareGezeigt = false;
+        bool absatzGeschrieben = false;  // the objection's paragraph editor closed
         auto want = [&](bool ok, const QString& what) {
             if (!ok)
                 problems << what;
@@ -214,6 +215,9 @@ private slots:
             if (!want(vormerken && vormerken->title() == QStringLiteral("Für Einspruch vormerken"), QStringLiteral("Knopf Für Einspruch vormerken")))
                 return int(QDialog::Rejected);
             vormerken->click();
+            // The objection's dialogs may come after the click returned: they
+            // are done before the next button is pressed.
+            want(QTest::qWaitFor([&] { return absatzGeschrieben; }, 30000), QStringLiteral("Absatzeditor nicht geschlossen"));
             buttonText = vormerken->title();
             einspruchSichtbar = wizard->isStepVisible(4);
             frame->grab().save(shots.filePath(QStringLiteral("bescheidvergleich-vorgemerkt.png")));
@@ -288,6 +292,7 @@ private slots:
             QTest::keyClicks(editor->editor(), Datum);
             editor->grab().save(shots.filePath(QStringLiteral("bescheidvergleich-editor.png")));
             editor->acceptButton()->click();
+            absatzGeschrieben = true;
             return editor->result();
         });
 

@@ -228,7 +228,15 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && (qobject_cast<QMenu*>(top) || qobject_cast<kltCommandLinkFlyout*>(top)))
                 top->close();
+        // Nor a dialog a road opened, which would keep the keys from the
+        // window behind it.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(top) && (top->isVisible() || top->isModal())) {
+                top->close();
+                top->deleteLater();
+            }
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void init() { QuonTest::skipWithoutSourceTree(); }
@@ -276,6 +284,17 @@ private slots:
         const auto setComponent = [](const char* name, bool on) {
             kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(on ? 1 : 0), QLatin1String(name), QStringLiteral("Components"));
         };
+        // The surfaces as they were come back for the tests after this one
+        // (a ribbon left on takes the menu's keys, Strg+S among them).
+        struct Restore {
+            DatenTyp ribbon = kxOptionsGlobal::getOptionData(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"), QStringLiteral("Components"));
+            DatenTyp menu = kxOptionsGlobal::getOptionData(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MENUE"), QStringLiteral("Components"));
+            ~Restore()
+            {
+                kxOptionsGlobal::updateOptionDataNotPersistent(ribbon, QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"), QStringLiteral("Components"));
+                kxOptionsGlobal::updateOptionDataNotPersistent(menu, QStringLiteral("COMPONENTSDB_OPTION_FEAT_MENUE"), QStringLiteral("Components"));
+            }
+        } restore;
         setComponent("COMPONENTSDB_OPTION_FEAT_RIBBON", ribbon);
         setComponent("COMPONENTSDB_OPTION_FEAT_MENUE", true);
         Interaction::ScriptGuard script;
