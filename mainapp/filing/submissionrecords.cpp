@@ -50,22 +50,30 @@ void applyPersonRules(kxNaviTree_* tree)
     }
 }
 
+namespace {
+// The field prefix of the taxpayer's (aa1_) or the spouse's (aa6_) record
+// of the path; empty for any other record.
+QString personFieldPrefix(const QString& path)
+{
+    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
+        return QStringLiteral("aa1_");
+    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
+        return QStringLiteral("aa6_");
+    return QString();
+}
+} // namespace
+
 bool changesPersons(const QString& path)
 {
-    return path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive);
+    return !personFieldPrefix(path).isEmpty();
 }
 
 bool completeFromPostcode(DatenBase* root, const QString& path)
 {
     if (!root)
         return false;
-    QString prefix;
-    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
-        prefix = QStringLiteral("aa1_");
-    else if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
-        prefix = QStringLiteral("aa6_");
-    else
+    const QString prefix = personFieldPrefix(path);
+    if (prefix.isEmpty())
         return false;
     DatenBase* person = root->GetDB(path, false, true, false, false);
     const Variable* plz = person ? person->getVar(prefix + QStringLiteral("PLZ")) : nullptr;
@@ -119,12 +127,8 @@ bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path)
 {
     if (!root)
         return false;
-    QString prefix;
-    if (path.startsWith(QLatin1String("Aa_[M]\\Aa0001_"), Qt::CaseInsensitive))
-        prefix = QStringLiteral("aa1_");
-    else if (path.startsWith(QLatin1String("Aa_[M]\\Aa0006_"), Qt::CaseInsensitive))
-        prefix = QStringLiteral("aa6_");
-    else
+    const QString prefix = personFieldPrefix(path);
+    if (prefix.isEmpty())
         return false;
     DatenBase* person = root->GetDB(path, false, true, false, false);
     const Variable* plzVar = person ? person->getVar(prefix + QStringLiteral("PLZ")) : nullptr;
