@@ -2,6 +2,8 @@
 // pages the assistants get, what a cancel still does, the unsaved-changes
 // question of the logbook takeover, and the import ids that reach them.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/myrosterassi.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
