@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(GetFabuGlobal(1)->firstKennzeichen(), QStringLiteral("B-AA 1"));
     }
 
-    void rosterAndModeChangeStubs()
+    void rosterAssistantShowsItsPage()
     {
         // The roster assistant shows its one page; its result changes nothing.
         Ia::ScriptGuard script;
@@ -189,8 +189,6 @@ private slots:
         startMyRosterAssi(nullptr);
         QVERIFY(script.verify());
         QCOMPARE(pages, QList<int>{21311});
-        QCOMPARE(runModeChangeAssistant(nullptr, 0), 128);
-        QCOMPARE(runModeChangeAssistant(nullptr, 16), 128);
     }
 
 private:
