@@ -3,6 +3,7 @@
 // after a case change, and the opening road by the file's header with the
 // case password.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 
 #include <platform/core/personenlist.h>
 #include <platform/gui/kxhelpbrowser.h>

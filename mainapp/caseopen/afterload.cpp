@@ -6,6 +6,7 @@
 // The data takeover is in takeoverstart.cpp, calendar and handbooks in
 // calendarandhandbooks.cpp.
 #include <mainapp/caseopen/eurvorjahr.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/imports/ossuebernahme.h>
 #include <mainapp/filing/ustvaabgabe.h>
 #include <mainapp/cashbook/rechnungsbuch.h>
@@ -730,7 +731,3 @@ int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* d
     return result;
 }
 
-int runModeChangeAssistant(QWidget*, int)
-{
-    return 128;
-}

@@ -358,7 +358,7 @@ void kxQvkMainWindow::deleteFileAfterDue()
 
 // ---------------------------------------------------------------- batch takeover
 
-int appendHtmlFileList(const QStringList& list, const QString& heading, QString& html)
+static int appendHtmlFileList(const QStringList& list, const QString& heading, QString& html)
 {
     return appendHtmlList(list, heading, &html);
 }

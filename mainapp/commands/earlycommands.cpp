@@ -2,6 +2,7 @@
 // before the main switch, runs its own rows and hands the view and tool ids
 // on. Which id goes where is decided in commandrouting.cpp.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/casefiles/fileproperties.h>
 #include <mainapp/startcenter/filterdlg.h>
 #include <mainapp/window/notavailable.h>

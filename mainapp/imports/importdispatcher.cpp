@@ -2,6 +2,9 @@
 // source and mode, its result steps, and the import tree with its dialog
 // "Zuordnung der Buchungen" and XML files.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/myrosterassi.h>
+#include <mainapp/imports/formimport.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/cashbook/cashbookactions.h>
 
 #include <mainapp/imports/csvwizzarddlg.h>

@@ -778,8 +778,7 @@ private:
     int m_resetValue = 0;
     QPointer<kxCalendarDialog> m_calendarDialog;
     bool m_eurStart = false;
-    // ---- msgs
-    void fullGuiRebuild(quint32 flags);
+        void fullGuiRebuild(quint32 flags);
     void clientManagementRefresh();
     long restoreHandling();
     long answerQuery(kxEvent* event, bool instanceQuery);
@@ -1046,7 +1045,6 @@ public:
     void openDialogs(const QString& names);
 };
 
-// ---- msgs
 // The restore of the minimised window: a restore request that arrives while
 // one is handled (its question is open) answers at once.
 class kxRestoreGuard
@@ -1066,34 +1064,10 @@ private:
 // Which of the modules that load on demand are loaded; a diagnostic only.
 void checkDelayLoadDlls();
 
-// The programs that depend on this one and must end before it quits (the
-// client-management peer the program knows, while it runs). While there are
-// any, the user is asked to close them; answers how many still run when the
-// user gives up, 0 when none are left.
-int kx_askCloseDependentPrograms();
-// One running program as the check sees it: one entry per window of it,
-// so a program may come several times.
-struct kxRunningProgram {
-    qint64 pid = 0;
-    QString executable; // full path, empty when it cannot be read
-    QString title;      // its main window's title, may be empty
-};
-using kxDependentProgramsLister = QList<kxRunningProgram> (*)();
-// Replaces how the running programs are found (null: the processes of this
-// user in /proc, by their executable).
-void kx_setDependentProgramsLister(kxDependentProgramsLister lister);
-// The running programs of this user, read from /proc.
-QList<kxRunningProgram> kx_runningProgramsOfUser();
-
 // The data paths of a topic bit of the main filter; the filter code registers
 // it. ensureFilter widens the filter to the edited dialog's topic with it.
 using kxFilterPathsHook = QStringList (*)(int bit);
 void kx_setFilterPathsHook(kxFilterPathsHook hook);
-
-// How many theme-filter entries of the case are not shown.
-// The theme filter's count of hidden topics (mainapp/filter/themefilterentry).
-int countHiddenThemeFilterEntries(ProjektIndex index);
-// ---- end msgs
 
 // Asks for the start center to be shown again when the scope ends.
 class kxStartcenterReshowGuard
@@ -1109,33 +1083,3 @@ private:
 
 // The view controller of the main window.
 #include <mainapp/views/viewcontroller.h>
-
-// The starters of the logbook's and the roster's assistants (afterload.cpp).
-// The logbook XML import: the assistant's answer (16 finished).
-int startFabuXmlImportAssi(QWidget* parent);
-// The logbook trips of a logbook XML file, without the assistant; 1 when taken.
-int kx_importFabu(bool sibling);
-// The form import of another program's export file (docs/formats.md, "Form
-// import file"): kind 7 landlord, 8 office, 40 mini-jobs, 41 co-payments;
-// without a file the assistant introduces itself with the text and asks for
-// one. The number of values taken.
-int kx_xmlFormularImport(int kind, const QString& fileText, const QString& title, const QString& text);
-// The add-on modules' exports into the income-tax case.
-int importZMM2EST();
-int importZMZ2EST();
-// The personal data of an income-tax case file (taxpayer and spouse) into
-// the active case, the investment planning's general data; 0, the read
-// error, or 1 when no file was chosen.
-DB_ERROR importEST2Investitionsplanung(const QString& path);
-// The logbook takeover: 16 when taken over, 128 or 256 when the user chose
-// another program mode, 16 also when the user keeps unsaved changes; then
-// *declined is set, and nothing else happened.
-int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* declined = nullptr);
-// The roster assistant (not built: the user is told).
-void startMyRosterAssi(QWidget* parent);
-// The program-mode switch's takeover stub: shows nothing, answers 128.
-int runModeChangeAssistant(QWidget* parent, int kind);
-
-// One section of the batch takeover's report: heading and entries (escaped);
-// the number of entries written.
-int appendHtmlFileList(const QStringList& list, const QString& heading, QString& html);

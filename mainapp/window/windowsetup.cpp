@@ -3,6 +3,7 @@
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
 #include <mainapp/window/quitquestion.h>
+#include <mainapp/window/dependentprograms.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/developer/devwindows.h>

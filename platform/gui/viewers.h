@@ -12,6 +12,10 @@
 // The form content (FormularTypeBase) is the list of pages the case has, with
 // the general annexes per person; the view controller builds it from the
 // active case on demand and drops it when the data changed.
+//
+// The form view (kxFormView) is in formview.cpp, the form viewer in
+// formviewer.cpp, the form content, the registry and the view controller in
+// viewers.cpp; what they share in viewerparts.h.
 #include <platform/core/identifikator.h>
 #include <platform/gui/kxevent.h>
 #include <platform/core/formpaths.h>

@@ -1,18 +1,47 @@
 #pragma once
-// The service's parts beside the account and the case store: the document
-// box, banking and the sending service. Each answers the calls below its own
-// address for the logged-in account; State serialises all calls.
+// The service's parts beside the accounts and sessions: the cloud case
+// store, the document box, banking, the sending service and the automatic
+// data retrieval. Each answers the calls below its own address for the
+// logged-in account; State serialises all calls.
 #include "dienststate.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 
+#include <functional>
+
 namespace Dienst {
 
 struct Caller {
     QString accountId;
     QString accountName;
+    QString clientId;    // the installation that logged in
+    QString sessionKey;  // the session's key, which a case file's lock names
+};
+
+// The cloud case store: the account's case files (store/index.json), their
+// contents (store/<id>.bin) and the lock of the installation that has one
+// open. A lock whose session has ended is shown as never given back.
+class CaseStore
+{
+public:
+    CaseStore(const QString& dataDir, std::function<bool(const QString& sessionKey)> sessionAlive);
+    // Calls below /files.
+    Reply handle(const Request& request, const QString& call, const Caller& caller);
+
+private:
+    Reply listFiles(const Request& request, const Caller& caller);
+    Reply createFile(const Request& request, const Caller& caller);
+    Reply fileCall(const Request& request, const Caller& caller, int fileId, const QString& tail);
+    bool loadIndex(QJsonObject* index) const;
+    bool saveIndex(const QJsonObject& index) const;
+    QString contentPath(int fileId) const;
+    QJsonObject describe(const QJsonObject& file, const Caller& caller) const;
+    int lockStateOf(const QJsonObject& file) const;
+
+    QString m_dataDir;
+    std::function<bool(const QString&)> m_sessionAlive;
 };
 
 // Receipts (box items of kind 2) with their documents and thumbnails, and the

@@ -26,7 +26,6 @@ namespace Dienst {
 namespace {
 
 const QString Api = QStringLiteral("/api/v1");
-constexpr int MaxNameLength = 200;
 
 QByteArray tokenKey(const QByteArray& token)
 {
@@ -166,9 +165,10 @@ State::State(const Options& options)
       m_box(std::make_unique<DocumentBox>(options.dataDir, m_banking.get())),
       m_sending(std::make_unique<Sending>(options.dataDir, options.pendingMs)),
       m_retrieval(std::make_unique<Retrieval>(options.dataDir)),
+      m_cases(std::make_unique<CaseStore>(options.dataDir,
+                                          [this](const QString& key) { return sessionAlive(key); })),
       m_logins(5, options.lockoutSeconds)
 {
-    QDir().mkpath(QDir(m_options.dataDir).filePath(QStringLiteral("store")));
 }
 
 State::~State() = default;
@@ -250,11 +250,14 @@ Reply State::route(const Request& request, QString* accountForLog)
         live.expires = QDateTime::currentDateTimeUtc().addSecs(m_options.tokenLifetimeSeconds);
         return jsonReply(200, QJsonObject{{QStringLiteral("expiresIn"), m_options.tokenLifetimeSeconds}});
     }
-    if (call == QLatin1String("/files")) {
-        if (request.method == QLatin1String("GET"))
-            return listFiles(request, session);
-        if (request.method == QLatin1String("POST"))
-            return createFile(request, session);
+    if (call == QLatin1String("/files") || call.startsWith(QLatin1String("/files/"))) {
+        QList<Account> accounts;
+        QString error;
+        readAccounts(&accounts, &error);
+        const Account* account = findAccount(accounts, session.accountId);
+        const Caller caller{session.accountId, account ? account->name : QString(), session.clientId,
+                            QString::fromLatin1(tokenKey(request.authorization.mid(7)))};
+        return m_cases->handle(request, call, caller);
     }
     if (call.startsWith(QLatin1String("/box/")) || call.startsWith(QLatin1String("/banking/"))
         || call.startsWith(QLatin1String("/sending/")) || call.startsWith(QLatin1String("/retrieval/"))) {
@@ -273,10 +276,6 @@ Reply State::route(const Request& request, QString* accountForLog)
             return m_retrieval->handle(request, call, caller);
         return m_sending->handle(request, call, caller);
     }
-    static const QRegularExpression fileRe(QStringLiteral("^/files/([1-9][0-9]{0,8})(/content|/lock)?$"));
-    const QRegularExpressionMatch m = fileRe.match(call);
-    if (m.hasMatch())
-        return fileCall(request, session, m.captured(1).toInt(), m.captured(2));
     return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
 }
 
@@ -404,217 +403,6 @@ const State::Account* State::findAccount(const QList<Account>& accounts, const Q
             return &a;
     }
     return nullptr;
-}
-
-bool State::loadIndex(QJsonObject* index) const
-{
-    QFile file(QDir(m_options.dataDir).filePath(QStringLiteral("store/index.json")));
-    if (!file.exists()) {
-        *index = QJsonObject{{QStringLiteral("nextId"), 1001}, {QStringLiteral("files"), QJsonArray()}};
-        return true;
-    }
-    return file.open(QIODevice::ReadOnly) && parseObject(file.readAll(), index);
-}
-
-bool State::saveIndex(const QJsonObject& index) const
-{
-    return writeFileAtomically(QDir(m_options.dataDir).filePath(QStringLiteral("store/index.json")),
-                               QJsonDocument(index).toJson(QJsonDocument::Indented));
-}
-
-QString State::contentPath(int fileId) const
-{
-    return QDir(m_options.dataDir).filePath(QStringLiteral("store/%1.bin").arg(fileId));
-}
-
-int State::lockStateOf(const QJsonObject& file) const
-{
-    const QJsonObject lock = file.value(QStringLiteral("lock")).toObject();
-    if (lock.isEmpty())
-        return 1;
-    // A lock whose session has ended was never given back: still marked open.
-    return sessionAlive(lock.value(QStringLiteral("session")).toString()) ? 2 : 3;
-}
-
-QJsonObject State::describe(const QJsonObject& file, const Session& session) const
-{
-    const QJsonObject lock = file.value(QStringLiteral("lock")).toObject();
-    QJsonObject out = file;
-    out.remove(QStringLiteral("lock"));
-    out.remove(QStringLiteral("owner"));
-    out.insert(QStringLiteral("lockState"), lockStateOf(file));
-    out.insert(QStringLiteral("lockedFromMe"), !lock.isEmpty()
-                   && lock.value(QStringLiteral("client")).toString() == session.clientId
-                   && lock.value(QStringLiteral("account")).toString() == session.accountId);
-    return out;
-}
-
-Reply State::listFiles(const Request& request, const Session& session)
-{
-    QJsonObject index;
-    if (!loadIndex(&index))
-        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
-    bool ok = true;
-    const int filter = request.query.value(QStringLiteral("filter"), QStringLiteral("0")).toInt(&ok);
-    bool okType = true;
-    const int filterType = request.query.value(QStringLiteral("filterType"), QStringLiteral("3")).toInt(&okType);
-    if (!ok || !okType || filter < 0 || filter > 2 || filterType < 0 || filterType > 3)
-        return errorReply(400, QStringLiteral("bad-request"), QStringLiteral("Ungültiger Filter."));
-    const QString taxType = request.query.value(QStringLiteral("taxType"));
-    QJsonArray out;
-    for (const QJsonValue& v : index.value(QStringLiteral("files")).toArray()) {
-        const QJsonObject file = v.toObject();
-        if (file.value(QStringLiteral("owner")).toString() != session.accountId)
-            continue;
-        const int kind = file.value(QStringLiteral("kind")).toInt(1);
-        if (!(filterType & (kind == 0 ? 1 : 2)))
-            continue;
-        if (!taxType.isEmpty() && file.value(QStringLiteral("taxType")).toString() != taxType)
-            continue;
-        const QJsonObject described = describe(file, session);
-        if (filter == 1 && !described.value(QStringLiteral("lockedFromMe")).toBool())
-            continue;
-        if (filter == 2 && file.value(QStringLiteral("size")).toInt(-1) < 0)
-            continue;
-        out.append(described);
-    }
-    return jsonReply(200, QJsonObject{{QStringLiteral("files"), out}});
-}
-
-Reply State::createFile(const Request& request, const Session& session)
-{
-    QJsonObject body;
-    if (!parseObject(request.body, &body))
-        return errorReply(400, QStringLiteral("bad-request"), QStringLiteral("Ungültige Anfrage."));
-    const QString fileName = body.value(QStringLiteral("fileName")).toString();
-    const QString taxType = body.value(QStringLiteral("taxType")).toString();
-    const int kind = body.value(QStringLiteral("kind")).toInt(1);
-    if (fileName.trimmed().isEmpty() || fileName.size() > MaxNameLength || (kind != 0 && kind != 1)
-        || !QRegularExpression(QStringLiteral("^[A-Z]{0,8}$")).match(taxType).hasMatch())
-        return errorReply(400, QStringLiteral("bad-request"), QStringLiteral("Ungültige Dateiangaben."));
-    QJsonObject index;
-    if (!loadIndex(&index))
-        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
-    QList<Account> accounts;
-    QString error;
-    readAccounts(&accounts, &error);
-    const Account* account = findAccount(accounts, session.accountId);
-    const int id = index.value(QStringLiteral("nextId")).toInt(1001);
-    QJsonObject file{{QStringLiteral("fileId"), id},
-                     {QStringLiteral("owner"), session.accountId},
-                     {QStringLiteral("fileName"), fileName},
-                     {QStringLiteral("taxType"), taxType},
-                     {QStringLiteral("taxYear"), body.value(QStringLiteral("taxYear")).toInt()},
-                     {QStringLiteral("kind"), kind},
-                     {QStringLiteral("size"), -1},
-                     {QStringLiteral("saveUserName"), account ? account->name : QString()},
-                     {QStringLiteral("saveUserId"), session.accountId},
-                     {QStringLiteral("modified"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
-    QJsonArray files = index.value(QStringLiteral("files")).toArray();
-    files.append(file);
-    index.insert(QStringLiteral("files"), files);
-    index.insert(QStringLiteral("nextId"), id + 1);
-    if (!saveIndex(index))
-        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher kann nicht geschrieben werden."));
-    return jsonReply(201, describe(file, session));
-}
-
-Reply State::fileCall(const Request& request, const Session& session, int fileId, const QString& tail)
-{
-    QJsonObject index;
-    if (!loadIndex(&index))
-        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
-    QJsonArray files = index.value(QStringLiteral("files")).toArray();
-    int at = -1;
-    for (int i = 0; i < files.size(); ++i) {
-        if (files.at(i).toObject().value(QStringLiteral("fileId")).toInt() == fileId)
-            at = i;
-    }
-    // Another account's file is answered like a missing one.
-    if (at < 0 || files.at(at).toObject().value(QStringLiteral("owner")).toString() != session.accountId)
-        return errorReply(404, QStringLiteral("not-found"), QStringLiteral("Die Datei wurde nicht gefunden."));
-    QJsonObject file = files.at(at).toObject();
-    const QJsonObject lock = file.value(QStringLiteral("lock")).toObject();
-    const bool mine = !lock.isEmpty() && lock.value(QStringLiteral("client")).toString() == session.clientId;
-    const int lockState = lockStateOf(file);
-    const bool heldByOther = !lock.isEmpty() && !mine && lockState == 2;
-    const QString& method = request.method;
-    const Reply lockedReply = errorReply(409, QStringLiteral("locked"),
-                                         QStringLiteral("Die Datei ist auf einem anderen Computer geöffnet."));
-
-    auto store = [&]() -> bool {
-        files.replace(at, file);
-        index.insert(QStringLiteral("files"), files);
-        return saveIndex(index);
-    };
-    const Reply storeFailed = errorReply(500, QStringLiteral("store"),
-                                         QStringLiteral("Der Speicher kann nicht geschrieben werden."));
-
-    if (tail.isEmpty() && method == QLatin1String("GET"))
-        return jsonReply(200, describe(file, session));
-    if (tail.isEmpty() && method == QLatin1String("DELETE")) {
-        if (heldByOther)
-            return lockedReply;
-        files.removeAt(at);
-        index.insert(QStringLiteral("files"), files);
-        if (!saveIndex(index))
-            return storeFailed;
-        QFile::remove(contentPath(fileId));
-        return jsonReply(200, QJsonObject());
-    }
-    if (tail == QLatin1String("/lock") && method == QLatin1String("POST")) {
-        QJsonObject body;
-        parseObject(request.body, &body);
-        const bool force = body.value(QStringLiteral("force")).toBool();
-        if (heldByOther || (lockState == 3 && !mine && !force))
-            return lockedReply;
-        const QString key = QString::fromLatin1(tokenKey(request.authorization.mid(7)));
-        file.insert(QStringLiteral("lock"), QJsonObject{{QStringLiteral("account"), session.accountId},
-                                                        {QStringLiteral("client"), session.clientId},
-                                                        {QStringLiteral("session"), key}});
-        if (!store())
-            return storeFailed;
-        return jsonReply(200, describe(file, session));
-    }
-    if (tail == QLatin1String("/lock") && method == QLatin1String("DELETE")) {
-        if (lock.isEmpty())
-            return jsonReply(200, describe(file, session));
-        if (!mine)
-            return lockedReply;
-        file.remove(QStringLiteral("lock"));
-        if (!store())
-            return storeFailed;
-        return jsonReply(200, describe(file, session));
-    }
-    if (tail == QLatin1String("/content") && method == QLatin1String("GET")) {
-        if (file.value(QStringLiteral("size")).toInt(-1) < 0)
-            return errorReply(404, QStringLiteral("empty"), QStringLiteral("Die Datei hat noch keinen Inhalt."));
-        QFile content(contentPath(fileId));
-        if (!content.open(QIODevice::ReadOnly))
-            return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Inhalt fehlt im Speicher."));
-        Reply reply;
-        reply.contentType = "application/octet-stream";
-        reply.body = content.readAll();
-        reply.sha256 = QCryptographicHash::hash(reply.body, QCryptographicHash::Sha256).toHex();
-        return reply;
-    }
-    if (tail == QLatin1String("/content") && method == QLatin1String("PUT")) {
-        if (heldByOther || (lockState == 3 && !mine))
-            return lockedReply;
-        const QByteArray sha = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
-        const QString expected = request.query.value(QStringLiteral("sha256"));
-        if (!expected.isEmpty() && expected.toLatin1() != sha)
-            return errorReply(400, QStringLiteral("incomplete"), QStringLiteral("Die Datei kam unvollständig an."));
-        if (!writeFileAtomically(contentPath(fileId), request.body))
-            return storeFailed;
-        file.insert(QStringLiteral("size"), request.body.size());
-        file.insert(QStringLiteral("sha256"), QString::fromLatin1(sha));
-        file.insert(QStringLiteral("modified"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        if (!store())
-            return storeFailed;
-        return jsonReply(200, describe(file, session));
-    }
-    return errorReply(405, QStringLiteral("method"), QStringLiteral("Aufruf nicht erlaubt."));
 }
 
 void State::logCall(const Request& request, int status, const QString& account) const

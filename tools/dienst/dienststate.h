@@ -1,6 +1,7 @@
 #pragma once
-// The stand-in service's state and its answers: accounts, sessions and the
-// cloud case store over a data folder. Transport-free, so the HTTP side in
+// The stand-in service's state and its answers: accounts and sessions over a
+// data folder, handing each call to the part that plays its service
+// (dienstservices.h). Transport-free, so the HTTP side in
 // main.cpp only hands requests in and answers out. Every call is serialised
 // by one mutex (the slow password check of a login runs outside it); the
 // service is small and its files are small.
@@ -68,6 +69,7 @@ class DocumentBox;
 class Banking;
 class Sending;
 class Retrieval;
+class CaseStore;
 
 class State
 {
@@ -97,20 +99,10 @@ private:
     // A verifier of the same cost as the accounts', checked for an unknown
     // name so that it takes as long as a known one.
     QString dummyVerifier(const QString& like);
-    Reply listFiles(const Request& request, const Session& session);
-    Reply createFile(const Request& request, const Session& session);
-    Reply fileCall(const Request& request, const Session& session, int fileId, const QString& tail);
-
     const Session* sessionOf(const Request& request);
     bool sessionAlive(const QString& sessionKey) const;
     bool readAccounts(QList<Account>* out, QString* error) const;
     const Account* findAccount(const QList<Account>& accounts, const QString& id) const;
-
-    bool loadIndex(QJsonObject* index) const;
-    bool saveIndex(const QJsonObject& index) const;
-    QString contentPath(int fileId) const;
-    QJsonObject describe(const QJsonObject& file, const Session& session) const;
-    int lockStateOf(const QJsonObject& file) const;
 
     void logCall(const Request& request, int status, const QString& account) const;
 
@@ -120,6 +112,7 @@ private:
     std::unique_ptr<DocumentBox> m_box;
     std::unique_ptr<Sending> m_sending;
     std::unique_ptr<Retrieval> m_retrieval;
+    std::unique_ptr<CaseStore> m_cases;
     Attempts m_logins;
     QHash<int, QString> m_dummies;            // by iteration count
     std::mutex m_mutex;

@@ -1,4 +1,5 @@
 #include <tests/mainapp/window/windowfixture.h>
+#include <mainapp/imports/formimport.h>
 #include <tests/support/testmain.h>
 
 #include <mainapp/imports/importdecisions.h>

@@ -2,6 +2,8 @@
 // pages the assistants get, what a cancel still does, the unsaved-changes
 // question of the logbook takeover, and the import ids that reach them.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/views/myrosterassi.h>
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
@@ -173,7 +175,7 @@ private slots:
         QCOMPARE(GetFabuGlobal(1)->firstKennzeichen(), QStringLiteral("B-AA 1"));
     }
 
-    void rosterAndModeChangeStubs()
+    void rosterAssistantShowsItsPage()
     {
         // The roster assistant shows its one page; its result changes nothing.
         Ia::ScriptGuard script;
@@ -187,8 +189,6 @@ private slots:
         startMyRosterAssi(nullptr);
         QVERIFY(script.verify());
         QCOMPARE(pages, QList<int>{21311});
-        QCOMPARE(runModeChangeAssistant(nullptr, 0), 128);
-        QCOMPARE(runModeChangeAssistant(nullptr, 16), 128);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "windowfixture.h"
+#include <mainapp/window/dependentprograms.h>
 
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
